@@ -1,0 +1,15 @@
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Quorvane"));
+    window.resize(960, 720);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,52 @@
+#include "DateForms.h"
+
+
+#include <cmath>
+
+namespace {
+
+const QDateTime &referenceDate()
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return reference;
+}
+
+} // namespace
+
+QString toIso8601(const QDateTime &date)
+{
+    const QDateTime utc = date.toUTC();
+    const QDateTime whole = utc.addMSecs(-(utc.time().msec()));
+    return whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+std::optional<QDateTime> fromIso8601(const QString &text)
+{
+    // Qt's reader accepts a date without a time; a stored date always has both.
+    if (!text.contains(QLatin1Char('T')))
+        return std::nullopt;
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    // Without a zone designator the text would be read as local time; a stored date always names its zone.
+    if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+double toSecondsSince2001(const QDateTime &date)
+{
+    return static_cast<double>(referenceDate().msecsTo(date)) / 1000.0;
+}
+
+std::optional<QDateTime> fromSecondsSince2001(double seconds)
+{
+    constexpr double limit = 1.0e14; // far beyond year 9999 either way
+    if (!std::isfinite(seconds) || std::fabs(seconds) > limit)
+        return std::nullopt;
+    return referenceDate().addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
+}
+
+QDateTime distantPast()
+{
+    static const QDateTime past(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return past;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "DateForms.h"
+#include "Error.h"
+#include "StoredName.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The one strict reader of stored JSON records. Required keys must be present and not null; optional keys
+// read null as missing; every value must have the expected JSON type (an integer must be integral and in
+// range); enumerations match their stored names exactly; unknown keys are ignored.
+//
+// The first failure is remembered and every later read returns a default value, so a decoder reads all its
+// fields in a row and checks `failed()` once at the end.
+class JsonReader {
+public:
+    explicit JsonReader(QJsonObject object);
+
+    QString requiredString(const QString &key);
+    std::optional<QString> optionalString(const QString &key);
+    bool requiredBool(const QString &key);
+    std::optional<bool> optionalBool(const QString &key);
+    double requiredDouble(const QString &key);
+    std::optional<double> optionalDouble(const QString &key);
+    qint64 requiredInteger(const QString &key);
+    std::optional<qint64> optionalInteger(const QString &key);
+    // Dates in the ISO-8601 text form of the stored files.
+    QDateTime requiredDate(const QString &key);
+    std::optional<QDateTime> optionalDate(const QString &key);
+    QJsonObject requiredObject(const QString &key);
+    std::optional<QJsonObject> optionalObject(const QString &key);
+    QJsonArray requiredArray(const QString &key);
+    std::optional<QJsonArray> optionalArray(const QString &key);
+
+    template <typename E>
+    E requiredEnum(const QString &key)
+    {
+        return enumFrom<E>(key, requiredString(key)).value_or(E{});
+    }
+
+    template <typename E>
+    std::optional<E> optionalEnum(const QString &key)
+    {
+        const std::optional<QString> text = optionalString(key);
+        return text ? enumFrom<E>(key, *text) : std::nullopt;
+    }
+
+    // A list whose every element is an object that `decode` turns into a record; one bad element fails all.
+    template <typename T>
+    QList<T> requiredList(const QString &key, const std::function<Result<T>(const QJsonObject &)> &decode)
+    {
+        return listFrom<T>(key, requiredArray(key), decode);
+    }
+
+    template <typename T>
+    std::optional<QList<T>> optionalList(const QString &key,
+                                         const std::function<Result<T>(const QJsonObject &)> &decode)
+    {
+        const std::optional<QJsonArray> array = optionalArray(key);
+        if (!array)
+            return std::nullopt;
+        return listFrom<T>(key, *array, decode);
+    }
+
+    // A nested record; its failure becomes this reader's failure.
+    template <typename T>
+    T requiredRecord(const QString &key, const std::function<Result<T>(const QJsonObject &)> &decode)
+    {
+        return recordFrom<T>(requiredObject(key), decode).value_or(T{});
+    }
+
+    template <typename T>
+    std::optional<T> optionalRecord(const QString &key, const std::function<Result<T>(const QJsonObject &)> &decode)
+    {
+        const std::optional<QJsonObject> object = optionalObject(key);
+        return object ? recordFrom<T>(*object, decode) : std::nullopt;
+    }
+
+    bool failed() const { return m_error.has_value(); }
+    Error error() const;
+
+    // Records a failure found by the decoder itself (a value out of its allowed range, say).
+    void fail(const QString &message);
+
+private:
+    std::optional<QJsonValue> present(const QString &key, bool required);
+    void failType(const QString &key, const char *expected);
+
+    template <typename E>
+    std::optional<E> enumFrom(const QString &key, const QString &text)
+    {
+        if (failed())
+            return std::nullopt;
+        std::optional<E> value = fromStoredName<E>(text);
+        if (!value)
+            fail(QStringLiteral("The value \"%1\" of \"%2\" is not a known case.").arg(text, key));
+        return value;
+    }
+
+    template <typename T>
+    std::optional<T> recordFrom(const QJsonObject &object, const std::function<Result<T>(const QJsonObject &)> &decode)
+    {
+        if (failed())
+            return std::nullopt;
+        Result<T> record = decode(object);
+        if (!record) {
+            m_error = record.error();
+            return std::nullopt;
+        }
+        return std::move(*record);
+    }
+
+    template <typename T>
+    QList<T> listFrom(const QString &key, const QJsonArray &array,
+                      const std::function<Result<T>(const QJsonObject &)> &decode)
+    {
+        QList<T> list;
+        if (failed())
+            return list;
+        list.reserve(array.size());
+        for (const QJsonValue &element : array) {
+            if (!element.isObject()) {
+                failType(key, "a list of objects");
+                return {};
+            }
+            std::optional<T> record = recordFrom<T>(element.toObject(), decode);
+            if (!record)
+                return {};
+            list.append(std::move(*record));
+        }
+        return list;
+    }
+
+    QJsonObject m_object;
+    std::optional<Error> m_error;
+};
+
+// The integral value of a JSON number, or none when it is not a number, not integral or out of range.
+std::optional<qint64> jsonInteger(const QJsonValue &value);
+
+// The top-level object of a JSON text, or a decoding error.
+Result<QJsonObject> parseJsonObject(const QByteArray &bytes);

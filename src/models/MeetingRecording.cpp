@@ -1,0 +1,101 @@
+#include "MeetingRecording.h"
+
+#include "JsonReader.h"
+#include "NaturalSort.h"
+#include "Sha256.h"
+
+#include <QJsonArray>
+
+namespace {
+
+QList<RecordingAsset> assetsOfKind(const QList<RecordingAsset> &assets, RecordingAssetKind kind)
+{
+    QList<RecordingAsset> selected;
+    for (const RecordingAsset &asset : assets) {
+        if (asset.kind == kind)
+            selected.append(asset);
+    }
+    naturalSort(selected, &RecordingAsset::fileName);
+    return selected;
+}
+
+} // namespace
+
+QString MeetingRecording::recordingID() const
+{
+    if (persistentID)
+        return sha256Hex(QStringLiteral("resource:") + *persistentID);
+    return legacyRecordingID();
+}
+
+QString MeetingRecording::legacyRecordingID() const
+{
+    const QList<RecordingAsset> candidates = transcriptionCandidates();
+    return sha256Hex(candidates.isEmpty() ? folderPath : candidates.first().path);
+}
+
+QList<RecordingAsset> MeetingRecording::existingTranscriptAssets() const
+{
+    QList<RecordingAsset> selected;
+    for (const RecordingAsset &asset : assets) {
+        if (asset.kind == RecordingAssetKind::transcript || asset.kind == RecordingAssetKind::captions
+            || asset.kind == RecordingAssetKind::chatText)
+            selected.append(asset);
+    }
+    return selected;
+}
+
+QList<RecordingAsset> MeetingRecording::audioCandidates() const
+{
+    QList<RecordingAsset> participants = assetsOfKind(assets, RecordingAssetKind::participantAudio);
+    if (!participants.isEmpty())
+        return participants;
+    return assetsOfKind(assets, RecordingAssetKind::audio);
+}
+
+QList<RecordingAsset> MeetingRecording::videoAssets() const
+{
+    return assetsOfKind(assets, RecordingAssetKind::video);
+}
+
+QList<RecordingAsset> MeetingRecording::transcriptionCandidates() const
+{
+    QList<RecordingAsset> audio = audioCandidates();
+    if (!audio.isEmpty())
+        return audio;
+    const QList<RecordingAsset> videos = videoAssets();
+    if (!videos.isEmpty())
+        return {videos.first()};
+    return {};
+}
+
+QJsonObject MeetingRecording::toJson() const
+{
+    QJsonArray storedAssets;
+    for (const RecordingAsset &asset : assets)
+        storedAssets.append(asset.toJson());
+    QJsonObject object{
+        {QStringLiteral("folderPath"), folderPath},
+        {QStringLiteral("folderName"), folderName},
+        {QStringLiteral("importedAt"), toIso8601(importedAt)},
+        {QStringLiteral("assets"), storedAssets},
+    };
+    if (persistentID)
+        object.insert(QStringLiteral("persistentID"), *persistentID);
+    return object;
+}
+
+Result<MeetingRecording> MeetingRecording::fromJson(const QJsonObject &object)
+{
+    JsonReader reader(object);
+    MeetingRecording recording{
+        .folderPath = reader.requiredString(QStringLiteral("folderPath")),
+        .folderName = reader.requiredString(QStringLiteral("folderName")),
+        .importedAt = reader.requiredDate(QStringLiteral("importedAt")),
+        .assets = reader.requiredList<RecordingAsset>(QStringLiteral("assets"), RecordingAsset::fromJson),
+        .persistentID = reader.optionalString(QStringLiteral("persistentID")),
+    };
+    if (reader.failed())
+        return std::unexpected(reader.error());
+    return recording;
+}

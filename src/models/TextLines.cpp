@@ -1,0 +1,21 @@
+#include "TextLines.h"
+
+bool isNewlineCharacter(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= 0x000A && code <= 0x000D) || code == 0x0085 || code == 0x2028 || code == 0x2029;
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (isNewlineCharacter(text.at(index))) {
+            lines.append(text.mid(start, index - start));
+            start = index + 1;
+        }
+    }
+    lines.append(text.mid(start));
+    return lines;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// True for every character the system treats as a line end: LF, VT, FF, CR, NEL, LS and PS.
+bool isNewlineCharacter(QChar character);
+
+// Splits at every newline character on its own, so "a\r\nb" gives "a", "", "b". Lines are not trimmed.
+QStringList splitLines(const QString &text);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file reads and writes. Every write is atomic: a reader (or a crash) sees the old content or the new,
+// never a mix.
+
+Result<QByteArray> readFileContents(const QString &path);
+
+// Replaces the file's content in one step, creating missing parent folders.
+VoidResult writeFileAtomically(const QString &path, const QByteArray &contents);
+
+// Writes the file only when nothing exists at `path`: the content goes to a temporary file beside it that is
+// hard-linked into place, so two writers racing for the same path cannot both win. True when written,
+// false when something already existed; the temporary file is removed on every path.
+Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents);
+
+// The folder, created with its parents when missing.
+VoidResult ensureFolder(const QString &path);
