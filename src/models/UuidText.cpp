@@ -10,7 +10,8 @@ QString uuidText(const QUuid &uuid)
 std::optional<QUuid> uuidFromText(const QString &text)
 {
     static const QRegularExpression form(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"),
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")),
         QRegularExpression::UseUnicodePropertiesOption);
     if (!form.match(text).hasMatch())
         return std::nullopt;

@@ -10,6 +10,7 @@ TEST(UuidText, WritesUpperCaseAndReadsOnlyTheHyphenatedForm)
     EXPECT_EQ(uuidFromText(uuidText(uuid)), uuid);
     for (const char *refused : {"{6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B}", "6F1C2B3A4D5E4F608A7B9C0D1E2F3A4B",
                                 "6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4", "6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4G",
-                                " 6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B", ""})
+                                " 6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B",
+                                "6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B\n", ""})
         EXPECT_FALSE(uuidFromText(QString::fromLatin1(refused))) << refused;
 }
