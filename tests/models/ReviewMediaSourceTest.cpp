@@ -1,21 +1,10 @@
 #include "ReviewMediaSource.h"
 
+#include "RecordingBuilders.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-RecordingAsset asset(const QString &path, RecordingAssetKind kind)
-{
-    return RecordingAsset{.path = path, .fileName = path.section(QLatin1Char('/'), -1), .kind = kind,
-                          .byteCount = 100, .durationSeconds = 60.0};
-}
-
-MeetingRecording recording(const QString &folderPath, QList<RecordingAsset> assets)
-{
-    return MeetingRecording{.folderPath = folderPath, .folderName = folderPath.section(QLatin1Char('/'), -1),
-                            .importedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
-                            .assets = std::move(assets), .persistentID = std::nullopt};
-}
 
 const QString participantSentence =
     QStringLiteral("This transcript combines %1 separate participant tracks. Playback is one track at a time.");
@@ -24,11 +13,11 @@ const QString participantSentence =
 
 TEST(ReviewMediaSource, ParticipantTracksBecomeOneSourceEach)
 {
-    const MeetingRecording meeting = recording(
+    const MeetingRecording meeting = recordingIn(
         QStringLiteral("/meetings/Weekly"),
-        {asset(QStringLiteral("/meetings/Weekly/Meeting.m4a"), RecordingAssetKind::audio),
-         asset(QStringLiteral("/meetings/Weekly/audio record/Bob_2.m4a"), RecordingAssetKind::participantAudio),
-         asset(QStringLiteral("/meetings/Weekly/audio record/Alice.m4a"), RecordingAssetKind::participantAudio)});
+        {assetAt(QStringLiteral("/meetings/Weekly/Meeting.m4a"), RecordingAssetKind::audio),
+         assetAt(QStringLiteral("/meetings/Weekly/audio record/Bob_2.m4a"), RecordingAssetKind::participantAudio),
+         assetAt(QStringLiteral("/meetings/Weekly/audio record/Alice.m4a"), RecordingAssetKind::participantAudio)});
     const QList<ReviewMediaSource> sources =
         ReviewMediaSource::sources(meeting, ReviewMediaSource::Provenance::recordedAtTranscription);
     ASSERT_EQ(sources.size(), 2);
@@ -52,8 +41,8 @@ TEST(ReviewMediaSource, ParticipantTracksBecomeOneSourceEach)
 TEST(ReviewMediaSource, VideoOnlyMeetingUsesTheFirstVideoByName)
 {
     const MeetingRecording meeting =
-        recording(QStringLiteral("/meetings/Call"), {asset(QStringLiteral("/meetings/Call/Call.mp4"), RecordingAssetKind::video),
-                                                     asset(QStringLiteral("/meetings/Call/Call.mov"), RecordingAssetKind::video)});
+        recordingIn(QStringLiteral("/meetings/Call"), {assetAt(QStringLiteral("/meetings/Call/Call.mp4"), RecordingAssetKind::video),
+                                                     assetAt(QStringLiteral("/meetings/Call/Call.mov"), RecordingAssetKind::video)});
     const QList<ReviewMediaSource> sources =
         ReviewMediaSource::sources(meeting, ReviewMediaSource::Provenance::recordedAtTranscription);
     ASSERT_EQ(sources.size(), 1);
@@ -63,17 +52,17 @@ TEST(ReviewMediaSource, VideoOnlyMeetingUsesTheFirstVideoByName)
     EXPECT_EQ(sources.first().displayName(), QStringLiteral("Video audio: Call.mov"));
     EXPECT_FALSE(sources.first().contextDetail());
 
-    EXPECT_TRUE(ReviewMediaSource::sources(recording(QStringLiteral("/meetings/Empty"), {}),
+    EXPECT_TRUE(ReviewMediaSource::sources(recordingIn(QStringLiteral("/meetings/Empty"), {}),
                                            ReviewMediaSource::Provenance::recordedAtTranscription)
                     .isEmpty());
 }
 
 TEST(ReviewMediaSource, RelativePathsCompareWholeComponents)
 {
-    const MeetingRecording meeting = recording(
+    const MeetingRecording meeting = recordingIn(
         QStringLiteral("/meetings/Meet/"),
-        {asset(QStringLiteral("/meetings/Meeting/Other.m4a"), RecordingAssetKind::audio),
-         asset(QStringLiteral("/meetings/Meet/./sub/../Mixed.M4A"), RecordingAssetKind::audio)});
+        {assetAt(QStringLiteral("/meetings/Meeting/Other.m4a"), RecordingAssetKind::audio),
+         assetAt(QStringLiteral("/meetings/Meet/./sub/../Mixed.M4A"), RecordingAssetKind::audio)});
     const QList<ReviewMediaSource> sources =
         ReviewMediaSource::sources(meeting, ReviewMediaSource::Provenance::recordedAtTranscription);
     ASSERT_EQ(sources.size(), 2);

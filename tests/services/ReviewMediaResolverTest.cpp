@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "RecordingBuilders.h"
 #include "ReviewMediaResolver.h"
 
 #include <QDir>
@@ -7,19 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-RecordingAsset asset(const QString &path, RecordingAssetKind kind)
-{
-    return RecordingAsset{.path = path, .fileName = QFileInfo(path).fileName(), .kind = kind, .byteCount = 5,
-                          .durationSeconds = std::nullopt};
-}
-
-MeetingRecording recording(const QString &folderPath, QList<RecordingAsset> assets)
-{
-    return MeetingRecording{.folderPath = folderPath, .folderName = QFileInfo(folderPath).fileName(),
-                            .importedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
-                            .assets = std::move(assets), .persistentID = std::nullopt};
-}
 
 // A meeting folder on disk with a mixed file and one participant track, and the sources made from it.
 struct MeetingOnDisk {
@@ -37,7 +25,7 @@ struct MeetingOnDisk {
     ReviewMediaSource trackSource() const
     {
         const MeetingRecording meeting =
-            recording(folder, {asset(mixed, RecordingAssetKind::audio), asset(track, RecordingAssetKind::participantAudio)});
+            recordingIn(folder, {assetAt(mixed, RecordingAssetKind::audio), assetAt(track, RecordingAssetKind::participantAudio)});
         return ReviewMediaSource::sources(meeting, ReviewMediaSource::Provenance::recordedAtTranscription).first();
     }
 };
@@ -68,7 +56,7 @@ TEST(ReviewMediaResolver, FindsTheFileInAMovedMeetingFolderByItsRelativePath)
     const QString movedFolder = meeting.root.filePath(QStringLiteral("Archive 2026 Weekly"));
     ASSERT_TRUE(QDir().rename(meeting.folder, movedFolder));
     // The recording as read now lists no assets that would match by name, so only the relative path can help.
-    const ReviewMediaResolution resolution = ReviewMediaResolver().resolve(source, recording(movedFolder, {}));
+    const ReviewMediaResolution resolution = ReviewMediaResolver().resolve(source, recordingIn(movedFolder, {}));
     EXPECT_EQ(resolution.url, movedFolder + QStringLiteral("/audio record/Alice.m4a"));
 }
 
@@ -80,15 +68,15 @@ TEST(ReviewMediaResolver, FindsAFileMovedWithinTheFolderByKindAndNameInAnyCase)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(movedTrack).path()));
     ASSERT_TRUE(QFile::rename(meeting.track, movedTrack));
 
-    const MeetingRecording now = recording(
-        meeting.folder, {asset(meeting.folder + QStringLiteral("/Alice.m4a"), RecordingAssetKind::audio), // other kind
-                         asset(movedTrack, RecordingAssetKind::participantAudio)});
+    const MeetingRecording now = recordingIn(
+        meeting.folder, {assetAt(meeting.folder + QStringLiteral("/Alice.m4a"), RecordingAssetKind::audio), // other kind
+                         assetAt(movedTrack, RecordingAssetKind::participantAudio)});
     EXPECT_EQ(ReviewMediaResolver().resolve(source, now).url, movedTrack);
 
     // Only the first asset with the name is tried: when its file is gone there is no answer.
-    const MeetingRecording stale = recording(
-        meeting.folder, {asset(meeting.folder + QStringLiteral("/gone/alice.m4a"), RecordingAssetKind::participantAudio),
-                         asset(movedTrack, RecordingAssetKind::participantAudio)});
+    const MeetingRecording stale = recordingIn(
+        meeting.folder, {assetAt(meeting.folder + QStringLiteral("/gone/alice.m4a"), RecordingAssetKind::participantAudio),
+                         assetAt(movedTrack, RecordingAssetKind::participantAudio)});
     EXPECT_FALSE(ReviewMediaResolver().resolve(source, stale).url);
 }
 
@@ -99,5 +87,5 @@ TEST(ReviewMediaResolver, AnEmptyStoredPathNeverResolvesToTheFolderItself)
     source.originalPath.clear();
     source.relativePath.clear();
     source.fileName = QStringLiteral("Nowhere.m4a");
-    EXPECT_FALSE(ReviewMediaResolver().resolve(source, recording(meeting.folder, {})).url);
+    EXPECT_FALSE(ReviewMediaResolver().resolve(source, recordingIn(meeting.folder, {})).url);
 }
