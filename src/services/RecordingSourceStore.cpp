@@ -28,7 +28,7 @@ std::optional<QList<RecordingSource>> decodedSources(const QVariant &stored)
 {
     if (!stored.isValid())
         return std::nullopt;
-    // Written as text; bytes are read too, as a value other tools may have put there.
+    // Written as bytes; text is read too, as what a hand-edited settings file holds.
     const int type = stored.typeId();
     if (type != QMetaType::QString && type != QMetaType::QByteArray)
         return std::nullopt;
@@ -130,6 +130,6 @@ void RecordingSourceStore::save(const QList<RecordingSource> &sources)
     QJsonArray array;
     for (const RecordingSource &source : sources)
         array.append(source.toJson());
-    m_settings.setValue(sourcesKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    m_settings.setValue(sourcesKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
     m_settings.remove(legacyFolderPathsKey);
 }

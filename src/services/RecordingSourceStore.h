@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-// The remembered recording folders, kept in the caller's settings as one JSON text under
+// The remembered recording folders, kept in the caller's settings as one compact JSON value under
 // "recordingSourcesV2". Folders remembered by older versions under "recordingSourceFolderPaths" are read
 // when the current value is missing or unreadable, and that older key goes at the next save.
 //

@@ -83,6 +83,7 @@ TEST_F(RecordingSourceStoreTest, ChangedSourcesSurviveReopeningTheSettings)
     RecordingSource team = RecordingSource::forFolder(QStringLiteral("/recordings/Team"));
     team.notificationsEnabled = true;
     EXPECT_EQ(sources[1], team);
+    EXPECT_EQ(settings().value(RecordingSourceStore::sourcesKey).typeId(), QMetaType::QByteArray);
     // The stored list keeps the order of the read it was saved from.
     EXPECT_EQ(storedArray().first().toObject().value(QStringLiteral("path")), QStringLiteral("/recordings/Inbox"));
 }
