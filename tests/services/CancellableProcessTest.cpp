@@ -3,14 +3,12 @@
 #include "MediaFixtures.h"
 #include "WhisperStandIn.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <thread>
 
 namespace {
 
@@ -36,18 +34,6 @@ protected:
     {
         return CancellableProcess().run(whisperStandInPath(), validArguments(), environment, token);
     }
-
-    // The child's process id as the stand-in logged it.
-    pid_t loggedPid() const
-    {
-        for (const QString &line : readStandInLog(logPath)) {
-            if (line.startsWith(QStringLiteral("pid ")))
-                return line.mid(4).toInt();
-        }
-        return 0;
-    }
-
-    static bool processIsGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
     QTemporaryDir folder;
     QString logPath = folder.filePath(QStringLiteral("stand-in.log"));
@@ -98,42 +84,27 @@ TEST_F(CancellableProcessTest, CancelledBeforeTheStartRunsNothing)
 TEST_F(CancellableProcessTest, CancellingARunningChildTerminatesItAndWaitsForItsEnd)
 {
     ScopedEnvironment hang("WHISPER_STAND_IN_HANG", "1");
-    std::stop_source stop;
-    std::optional<Result<qint32>> result;
-    std::thread worker([&] { result = run(stop.get_token()); });
-    ASSERT_TRUE(waitForStandInLogLine(logPath, QStringLiteral("running")));
-    const pid_t child = loggedPid();
-    EXPECT_FALSE(processIsGone(child));
-
-    QElapsedTimer timer;
-    timer.start();
-    stop.request_stop();
-    worker.join();
-    EXPECT_LT(timer.elapsed(), 2000);
-    ASSERT_TRUE(result && !*result);
-    EXPECT_TRUE(result->error().isCancellation());
-    EXPECT_TRUE(processIsGone(child));
+    const auto stopped = runStoppedAtLogLine(logPath, QStringLiteral("running"),
+                                             [&](std::stop_token token) { return run(token); });
+    ASSERT_TRUE(stopped.sawLine && stopped.childWasRunning);
+    EXPECT_LT(stopped.millisecondsAfterStop, 2000);
+    ASSERT_TRUE(stopped.result && !*stopped.result);
+    EXPECT_TRUE(stopped.result->error().isCancellation());
+    EXPECT_FALSE(standInProcessIsRunning(stopped.childPid)) << "the run returned before its child had ended";
 }
 
 TEST_F(CancellableProcessTest, AChildThatIgnoresTerminationIsKilledAndTheRunStillEndsCancelled)
 {
     ScopedEnvironment hang("WHISPER_STAND_IN_HANG", "1");
     ScopedEnvironment stubborn("WHISPER_STAND_IN_IGNORE_SIGTERM", "1");
-    std::stop_source stop;
-    std::optional<Result<qint32>> result;
-    std::thread worker([&] { result = run(stop.get_token()); });
-    ASSERT_TRUE(waitForStandInLogLine(logPath, QStringLiteral("running")));
-    const pid_t child = loggedPid();
-
-    QElapsedTimer timer;
-    timer.start();
-    stop.request_stop();
-    worker.join();
-    EXPECT_GE(timer.elapsed(), 4900);
-    EXPECT_LT(timer.elapsed(), 9000);
-    ASSERT_TRUE(result && !*result);
-    EXPECT_TRUE(result->error().isCancellation());
-    EXPECT_TRUE(processIsGone(child));
+    const auto stopped = runStoppedAtLogLine(logPath, QStringLiteral("running"),
+                                             [&](std::stop_token token) { return run(token); });
+    ASSERT_TRUE(stopped.sawLine && stopped.childWasRunning);
+    EXPECT_GE(stopped.millisecondsAfterStop, 4900);
+    EXPECT_LT(stopped.millisecondsAfterStop, 9000);
+    ASSERT_TRUE(stopped.result && !*stopped.result);
+    EXPECT_TRUE(stopped.result->error().isCancellation());
+    EXPECT_FALSE(standInProcessIsRunning(stopped.childPid));
 }
 
 TEST_F(CancellableProcessTest, AStatusArrivingAfterTheCancellationIsStillACancellation)
@@ -141,15 +112,12 @@ TEST_F(CancellableProcessTest, AStatusArrivingAfterTheCancellationIsStillACancel
     // The child shrugs off the termination request and ends normally, with status 0, a moment later.
     ScopedEnvironment stubborn("WHISPER_STAND_IN_IGNORE_SIGTERM", "1");
     ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "300");
-    std::stop_source stop;
-    std::optional<Result<qint32>> result;
-    std::thread worker([&] { result = run(stop.get_token()); });
-    ASSERT_TRUE(waitForStandInLogLine(logPath, QStringLiteral("sleeping")));
-    stop.request_stop();
-    worker.join();
+    const auto stopped = runStoppedAtLogLine(logPath, QStringLiteral("sleeping"),
+                                             [&](std::stop_token token) { return run(token); });
+    ASSERT_TRUE(stopped.sawLine);
     EXPECT_TRUE(readStandInLog(logPath).contains(QStringLiteral("wrote json")));
-    ASSERT_TRUE(result && !*result);
-    EXPECT_TRUE(result->error().isCancellation());
+    ASSERT_TRUE(stopped.result && !*stopped.result);
+    EXPECT_TRUE(stopped.result->error().isCancellation());
 }
 
 TEST_F(CancellableProcessTest, TheChildInheritsTheEnvironmentOrGetsExactlyTheGivenOne)

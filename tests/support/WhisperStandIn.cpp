@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+
 QString whisperStandInPath()
 {
     return QStringLiteral(WHISPER_STAND_IN_PATH);
@@ -43,4 +46,18 @@ bool waitForStandInLogLine(const QString &logPath, const QString &line, int time
         QThread::msleep(10);
     }
     return true;
+}
+
+qint64 standInLoggedPid(const QString &logPath)
+{
+    for (const QString &line : readStandInLog(logPath)) {
+        if (line.startsWith(QStringLiteral("pid ")))
+            return line.mid(4).toLongLong();
+    }
+    return 0;
+}
+
+bool standInProcessIsRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }

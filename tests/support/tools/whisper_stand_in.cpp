@@ -13,7 +13,7 @@
 //   WHISPER_STAND_IN_EXIT=code         exit with this code after writing the output
 //   WHISPER_STAND_IN_SIGNAL=number     end by this signal right after logging
 //   WHISPER_STAND_IN_SLEEP_MS=n        wait this long before doing its work
-//   WHISPER_STAND_IN_HANG=1            log "pid N" and "running", then never end by itself
+//   WHISPER_STAND_IN_HANG=1            after writing the output log "pid N" and "running", then never end
 //   WHISPER_STAND_IN_IGNORE_SIGTERM=1  ignore the polite termination signal
 
 #include <csignal>
@@ -173,12 +173,6 @@ int main(int argc, char *argv[])
         log("sleeping");
         ::usleep(static_cast<useconds_t>(std::atoi(milliseconds)) * 1000U);
     }
-    if (setting("WHISPER_STAND_IN_HANG")) {
-        log("pid " + std::to_string(::getpid()));
-        log("running");
-        for (;;)
-            ::pause();
-    }
 
     if (arguments.size() != 10 || arguments[0] != "-m" || arguments[2] != "-f" || arguments[4] != "-l" ||
         arguments[6] != "-ng" || arguments[7] != "-oj" || arguments[8] != "-of") {
@@ -217,6 +211,12 @@ int main(int argc, char *argv[])
     else if (mode == "malformed")
         writeFile(outputPath, "{\n\t\"transcription\": [\n\t\t{\"offsets\": {\"from\": 0, \"to\"");
     log("wrote " + mode);
+    if (setting("WHISPER_STAND_IN_HANG")) {
+        log("pid " + std::to_string(::getpid()));
+        log("running");
+        for (;;)
+            ::pause();
+    }
 
     const char *code = setting("WHISPER_STAND_IN_EXIT");
     return code != nullptr ? std::atoi(code) : 0;
