@@ -177,9 +177,11 @@ QProcessEnvironment WhisperCommandTranscriptionService::environment() const
     if (!configuration.libraryDirectoryPath.isEmpty()) {
         const QString libraryVariable = QStringLiteral("LD_LIBRARY_PATH");
         QString value = withoutTrailingSlash(configuration.libraryDirectoryPath);
-        // A variable that exists, even empty, keeps its place behind the colon.
-        if (environment.contains(libraryVariable))
-            value += QLatin1Char(':') + environment.value(libraryVariable);
+        // The inherited search path keeps its place behind ours. An empty one is not carried over: on Linux
+        // an empty entry means the current folder, and no library may be picked up from wherever we run.
+        const QString inherited = environment.value(libraryVariable);
+        if (!inherited.isEmpty())
+            value += QLatin1Char(':') + inherited;
         environment.insert(libraryVariable, value);
     }
     environment.remove(QStringLiteral("GGML_BACKEND_PATH"));

@@ -271,7 +271,8 @@ TEST_F(WhisperCommandLineTest, EnvironmentPutsTheToolsFoldersFirst)
         {"/w/lib/", "/w/libexec/", QByteArray("/usr/local/lib"), QStringLiteral("/w/lib:/usr/local/lib"),
          QStringLiteral("/w/libexec")},
         {"/w/lib", "", std::nullopt, QStringLiteral("/w/lib"), QStringLiteral("/inherited/backends")},
-        {"/w/lib", "", QByteArray(""), QStringLiteral("/w/lib:"), QStringLiteral("/inherited/backends")},
+        // An empty entry would make the loader search the current folder.
+        {"/w/lib", "", QByteArray(""), QStringLiteral("/w/lib"), QStringLiteral("/inherited/backends")},
         {"", "/w/libexec", QByteArray("/kept"), QStringLiteral("/kept"), QStringLiteral("/w/libexec")},
     };
     ScopedEnvironment backendPath("GGML_BACKEND_PATH", "/never/passed");
