@@ -142,7 +142,7 @@ std::optional<QUuid> JsonReader::optionalUuid(const QString &key)
         return std::nullopt;
     std::optional<QUuid> uuid = uuidFromText(*text);
     if (!uuid)
-        failType(key, "an identifier");
+        failType(key, "a UUID");
     return uuid;
 }
 

@@ -36,7 +36,7 @@ public:
     // Dates in the ISO-8601 text form of the stored files.
     QDateTime requiredDate(const QString &key);
     std::optional<QDateTime> optionalDate(const QString &key);
-    // Identifiers in their 36-character text form.
+    // UUIDs in their standard 36-character text form.
     QUuid requiredUuid(const QString &key);
     std::optional<QUuid> optionalUuid(const QString &key);
     QJsonObject requiredObject(const QString &key);

@@ -1,7 +1,5 @@
 #include "UuidText.h"
 
-#include <QRegularExpression>
-
 QString uuidText(const QUuid &uuid)
 {
     return uuid.toString(QUuid::WithoutBraces).toUpper();
@@ -9,11 +7,12 @@ QString uuidText(const QUuid &uuid)
 
 std::optional<QUuid> uuidFromText(const QString &text)
 {
-    static const QRegularExpression form(
-        QRegularExpression::anchoredPattern(
-            QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")),
-        QRegularExpression::UseUnicodePropertiesOption);
-    if (!form.match(text).hasMatch())
+    static const QString nilText = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    if (text.size() != nilText.size())
         return std::nullopt;
-    return QUuid::fromString(text);
+    const QUuid uuid = QUuid::fromString(text);
+    // QUuid reads anything it cannot parse as the nil UUID, so only the nil text itself may give it.
+    if (uuid.isNull() && text != nilText)
+        return std::nullopt;
+    return uuid;
 }

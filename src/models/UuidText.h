@@ -5,9 +5,9 @@
 
 #include <optional>
 
-// Stored identifiers are written as 36 characters: upper-case hexadecimal digits in groups of 8, 4, 4, 4 and
-// 12 joined by hyphens.
+// Stored files write a UUID as its standard 36-character text with upper-case digits
+// ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
 QString uuidText(const QUuid &uuid);
 
-// Reads that form in either letter case; braces, URNs and the 32-digit form are refused.
+// Reads the 36-character form in either letter case; braces, other lengths and non-hex digits are refused.
 std::optional<QUuid> uuidFromText(const QString &text);
