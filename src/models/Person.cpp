@@ -3,7 +3,6 @@
 #include "JsonReader.h"
 #include "UuidText.h"
 
-#include <QJsonArray>
 
 QString Person::searchableText() const
 {
@@ -46,12 +45,9 @@ Result<Person> Person::fromJson(const QJsonObject &object)
 
 QJsonObject PersonCatalog::toJson() const
 {
-    QJsonArray storedPeople;
-    for (const Person &person : people)
-        storedPeople.append(person.toJson());
     return QJsonObject{
         {QStringLiteral("schemaVersion"), schemaVersion},
-        {QStringLiteral("people"), storedPeople},
+        {QStringLiteral("people"), jsonArrayOf(people)},
     };
 }
 
