@@ -384,12 +384,10 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
 Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray &data, const QString &fileExtension,
                                                                SourceArtifactKind kind) const
 {
-    // Decoding replaces every invalid sequence, so a text that does not encode back to the very same bytes
-    // was not UTF-8. A byte-order mark is kept as a character: the plain decoder would drop it.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(data);
-    if (text.toUtf8() != data)
+    const std::optional<QString> decoded = utf8Text(data);
+    if (!decoded)
         return std::unexpected(Error::from(SourceArtifactParserError::notUTF8));
+    const QString &text = *decoded;
 
     if (fileExtension == QLatin1String("vtt"))
         return parseVTT(text);
@@ -398,6 +396,17 @@ Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray 
     if (fileExtension == QLatin1String("html") || fileExtension == QLatin1String("htm"))
         return parseText(plainTextFromHTML(text), kind);
     return parseText(text, kind);
+}
+
+std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
+{
+    // Decoding replaces every invalid sequence, so a text that does not encode back to the very same bytes
+    // was not UTF-8. A byte-order mark is kept as a character: the plain decoder would drop it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(data);
+    if (text.toUtf8() != data)
+        return std::nullopt;
+    return text;
 }
 
 std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text)

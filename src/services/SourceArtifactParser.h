@@ -41,6 +41,9 @@ public:
     Result<QList<SourceArtifactEntry>> parse(const QByteArray &data, const QString &fileExtension,
                                              SourceArtifactKind kind) const;
 
+    // The bytes as text when they are UTF-8 to the byte, a leading byte-order mark kept as a character.
+    static std::optional<QString> utf8Text(const QByteArray &data);
+
     // Seconds from "hh:mm:ss", "mm:ss" (either with a fraction, "," or "."), or none when the text is no such
     // time, is out of range, or is too large to have a canonical form.
     static std::optional<double> timestampSeconds(const QString &text);
