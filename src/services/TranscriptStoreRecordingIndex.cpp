@@ -1,7 +1,6 @@
 #include "TranscriptStore.h"
 
 #include "FileContents.h"
-#include "JsonReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,10 +32,7 @@ Result<RecordingIndex> TranscriptStore::loadRecordingIndex() const
     const QString path = QDir(*root).filePath(recordingIndexFileName);
     if (!QFileInfo::exists(path))
         return RecordingIndex{};
-    const Result<QByteArray> contents = readFileContents(path);
-    if (!contents)
-        return std::unexpected(contents.error());
-    const Result<QJsonObject> object = parseJsonObject(*contents);
+    const Result<QJsonObject> object = readJsonObject(path);
     if (!object)
         return std::unexpected(object.error());
     return recordingIndexFromJson(*object);
@@ -54,7 +50,7 @@ Result<std::optional<RecordingIndexEntry>> TranscriptStore::recordingIndexEntry(
 
 VoidResult TranscriptStore::changeRecordingIndexEntry(
     const MeetingRecording &recording,
-    const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change)
+    const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const
 {
     Result<RecordingIndex> index = loadRecordingIndex();
     if (!index)
@@ -79,7 +75,7 @@ VoidResult TranscriptStore::changeRecordingIndexEntry(
 }
 
 VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
-                                                      const std::optional<QString> &statusDetail)
+                                                      const std::optional<QString> &statusDetail) const
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
@@ -94,7 +90,7 @@ VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &re
 }
 
 VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
-                                           const QDateTime &at)
+                                           const QDateTime &at) const
 {
     return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
         RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
@@ -110,7 +106,7 @@ VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, co
     });
 }
 
-VoidResult TranscriptStore::markNotificationSent(const MeetingRecording &recording, const QDateTime &at)
+VoidResult TranscriptStore::markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const
 {
     return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
         std::optional<RecordingIndexEntry> entry = existing;
