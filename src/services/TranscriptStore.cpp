@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 const QString TranscriptStore::transcriptsFolderName = QStringLiteral("Transcripts");
 const QString TranscriptStore::samplesFolderName = QStringLiteral("Samples");
 const QString TranscriptStore::sampleTranscriptFileName = QStringLiteral("Quorvane-Sample.quorvane.json");
