@@ -132,13 +132,17 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
     features->clear();
     features->shrink_to_fit();
 
-    Result<std::vector<int>> labels = SpeakerClustering::cluster(embeddings, 2 * p.cepstrumCount(),
+    const double secondsPerFrame = double(p.frameHop) / p.sampleRate;
+    std::vector<bool> voting(windows.size());
+    for (size_t index = 0; index < windows.size(); ++index)
+        voting[index] = (windows[index].endFrame - windows[index].firstFrame) * secondsPerFrame
+            >= p.shortestClusteredWindowSeconds - 1e-9;
+    Result<std::vector<int>> labels = SpeakerClustering::cluster(embeddings, 2 * p.cepstrumCount(), voting,
                                                                  p.clusterCutDistance, p.smallClusterFraction, stopToken);
     if (!labels)
         return std::unexpected(labels.error());
 
     // A frame's span of time is its hop, centred in the frame.
-    const double secondsPerFrame = double(p.frameHop) / p.sampleRate;
     const double firstFrameStart = 0.5 * double(p.frameLength - p.frameHop) / p.sampleRate;
     auto seconds = [&](int frame) { return static_cast<float>(firstFrameStart + frame * secondsPerFrame); };
     const int smoothedGap = static_cast<int>(std::lround(p.longestSmoothedGapSeconds / secondsPerFrame));

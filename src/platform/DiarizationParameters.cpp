@@ -77,6 +77,7 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("windowSeconds"), parameters.windowSeconds},
         {QStringLiteral("windowHopSeconds"), parameters.windowHopSeconds},
         {QStringLiteral("loudestFrameRangeDecibels"), parameters.loudestFrameRangeDecibels},
+        {QStringLiteral("shortestClusteredWindowSeconds"), parameters.shortestClusteredWindowSeconds},
         {QStringLiteral("clusterCutDistance"), parameters.clusterCutDistance},
         {QStringLiteral("smallClusterFraction"), parameters.smallClusterFraction},
         {QStringLiteral("longestSmoothedGapSeconds"), parameters.longestSmoothedGapSeconds},
@@ -101,7 +102,7 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
           && p.windowHopSeconds <= p.windowSeconds))
         return QStringLiteral("the window sizes do not fit together");
     for (double value : {p.speechMarginDecibels, p.loudestFrameRangeDecibels, p.longestBridgedPauseSeconds,
-                         p.shortestStretchSeconds, p.longestSmoothedGapSeconds}) {
+                         p.shortestStretchSeconds, p.longestSmoothedGapSeconds, p.shortestClusteredWindowSeconds}) {
         if (!(value >= 0 && value <= 1000))
             return QStringLiteral("a length or level is out of range");
     }
@@ -168,6 +169,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.windowSeconds = reader.requiredDouble(QStringLiteral("windowSeconds"));
     p.windowHopSeconds = reader.requiredDouble(QStringLiteral("windowHopSeconds"));
     p.loudestFrameRangeDecibels = reader.requiredDouble(QStringLiteral("loudestFrameRangeDecibels"));
+    p.shortestClusteredWindowSeconds = reader.requiredDouble(QStringLiteral("shortestClusteredWindowSeconds"));
     p.clusterCutDistance = reader.requiredDouble(QStringLiteral("clusterCutDistance"));
     p.smallClusterFraction = reader.requiredDouble(QStringLiteral("smallClusterFraction"));
     p.longestSmoothedGapSeconds = reader.requiredDouble(QStringLiteral("longestSmoothedGapSeconds"));

@@ -38,6 +38,9 @@ struct DiarizationParameters {
     double windowSeconds = 3.0;
     double windowHopSeconds = 1.5;
     double loudestFrameRangeDecibels = 12;
+    // Windows shorter than this (from short stretches) describe a voice too loosely to shape the groups;
+    // they take the speaker nearest to them afterwards.
+    double shortestClusteredWindowSeconds = 1.5;
 
     // Clustering: the average cosine distance at which two groups of windows count as different speakers,
     // and the share of the windows below which a group is taken for a stray part of a larger one.

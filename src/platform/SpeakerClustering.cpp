@@ -34,14 +34,17 @@ public:
     size_t count() const { return m_count; }
     int size(size_t group) const { return m_sizes[group]; }
 
-    double distance(size_t a, size_t b) const
+    double distance(size_t a, size_t b) const { return distanceTo(a, *this, b); }
+
+    // Between group `a` of these groups and group `b` of `other` (of the same dimension).
+    double distanceTo(size_t a, const Groups &other, size_t b) const
     {
         const double *x = m_sums.data() + a * m_dimension;
-        const double *y = m_sums.data() + b * m_dimension;
+        const double *y = other.m_sums.data() + b * m_dimension;
         double dot = 0;
         for (size_t index = 0; index < m_dimension; ++index)
             dot += x[index] * y[index];
-        return 1.0 - dot / (double(m_sizes[a]) * m_sizes[b]);
+        return 1.0 - dot / (double(m_sizes[a]) * other.m_sizes[b]);
     }
 
     // `from` joins `into`.
@@ -125,20 +128,35 @@ size_t root(std::vector<size_t> &parents, size_t item)
 } // namespace
 
 Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &embeddings, int dimension,
-                                                    double cutDistance, double smallClusterFraction,
-                                                    std::stop_token stopToken)
+                                                    const std::vector<bool> &voting, double cutDistance,
+                                                    double smallClusterFraction, std::stop_token stopToken)
 {
-    Groups tree(embeddings, dimension);
-    const size_t count = tree.count();
-    if (count == 0)
+    const auto width = static_cast<size_t>(dimension);
+    const size_t count = dimension > 0 ? embeddings.size() / width : 0;
+    std::vector<size_t> voters;
+    for (size_t item = 0; item < count; ++item) {
+        if (item < voting.size() && voting[item])
+            voters.push_back(item);
+    }
+    if (voters.size() < 2) {
+        voters.resize(count);
+        std::iota(voters.begin(), voters.end(), size_t{0});
+    }
+    if (voters.empty())
         return std::vector<int>{};
+    std::vector<float> voterEmbeddings;
+    voterEmbeddings.reserve(voters.size() * width);
+    for (size_t item : voters)
+        voterEmbeddings.insert(voterEmbeddings.end(), embeddings.begin() + static_cast<std::ptrdiff_t>(item * width),
+                               embeddings.begin() + static_cast<std::ptrdiff_t>((item + 1) * width));
+
+    Groups tree(voterEmbeddings, dimension);
     Result<std::vector<Merge>> merges = mergeTree(tree, stopToken);
     if (!merges)
         return std::unexpected(merges.error());
     std::stable_sort(merges->begin(), merges->end(),
                      [](const Merge &a, const Merge &b) { return a.distance < b.distance; });
-
-    std::vector<size_t> parents(count);
+    std::vector<size_t> parents(voters.size());
     std::iota(parents.begin(), parents.end(), size_t{0});
     for (const Merge &merge : *merges) {
         if (merge.distance > cutDistance)
@@ -146,51 +164,65 @@ Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &em
         parents[root(parents, merge.from)] = root(parents, merge.into);
     }
 
-    // The cut groups, as sums of unit vectors again, to measure how far the small ones are from the large.
-    Groups cut(embeddings, dimension);
-    std::vector<size_t> groupOf(count);
-    for (size_t item = 0; item < count; ++item) {
-        groupOf[item] = root(parents, item);
-        if (groupOf[item] != item)
-            cut.merge(groupOf[item], item);
-    }
+    // The groups of the cut, with every window (voting or not) as a group of its own beside them, so that
+    // distances between any window and any group come from the same sums of unit vectors.
+    Groups all(voterEmbeddings, dimension);
+    std::vector<size_t> groupOf(voters.size());
     std::vector<size_t> groups;
-    for (size_t item = 0; item < count; ++item) {
-        if (groupOf[item] == item)
-            groups.push_back(item);
+    for (size_t voter = 0; voter < voters.size(); ++voter) {
+        groupOf[voter] = root(parents, voter);
+        if (groupOf[voter] != voter)
+            all.merge(groupOf[voter], voter);
+        else
+            groups.push_back(voter);
     }
-    const double smallBelow = smallClusterFraction * double(count);
+
+    // Small groups are stray parts of a speaker's windows, not speakers: each joins the nearest large one.
+    const double smallBelow = smallClusterFraction * double(voters.size());
     std::vector<size_t> large;
     for (size_t group : groups) {
-        if (cut.size(group) >= smallBelow)
+        if (all.size(group) >= smallBelow)
             large.push_back(group);
     }
     if (large.empty())
         large.push_back(*std::max_element(groups.begin(), groups.end(),
-                                          [&](size_t a, size_t b) { return cut.size(a) < cut.size(b); }));
-    std::vector<size_t> destination(count);
-    for (size_t group : groups) {
-        destination[group] = group;
-        if (std::find(large.begin(), large.end(), group) != large.end())
-            continue;
+                                          [&](size_t a, size_t b) { return all.size(a) < all.size(b); }));
+    auto nearestLarge = [&](const Groups &from, size_t group) {
+        size_t nearest = large.front();
         double nearestDistance = INFINITY;
         for (size_t candidate : large) {
-            const double distance = cut.distance(group, candidate);
+            const double distance = from.distanceTo(group, all, candidate);
             if (distance < nearestDistance) {
                 nearestDistance = distance;
-                destination[group] = candidate;
+                nearest = candidate;
             }
         }
+        return nearest;
+    };
+    std::vector<size_t> speakerOfGroup(voters.size());
+    for (size_t group : groups)
+        speakerOfGroup[group] = std::find(large.begin(), large.end(), group) != large.end() ? group : nearestLarge(all, group);
+
+    std::vector<size_t> speakerOf(count);
+    std::vector<bool> isVoter(count, false);
+    for (size_t voter = 0; voter < voters.size(); ++voter) {
+        speakerOf[voters[voter]] = speakerOfGroup[groupOf[voter]];
+        isVoter[voters[voter]] = true;
+    }
+    const Groups single(embeddings, dimension);
+    for (size_t item = 0; item < count; ++item) {
+        if (!isVoter[item])
+            speakerOf[item] = nearestLarge(single, item);
     }
 
     std::vector<int> labels(count);
-    std::vector<int> labelOf(count, -1);
+    std::vector<int> labelOf(voters.size(), -1);
     int next = 0;
     for (size_t item = 0; item < count; ++item) {
-        const size_t speaker = destination[groupOf[item]];
-        if (labelOf[speaker] < 0)
-            labelOf[speaker] = next++;
-        labels[item] = labelOf[speaker];
+        int &label = labelOf[speakerOf[item]];
+        if (label < 0)
+            label = next++;
+        labels[item] = label;
     }
     return labels;
 }
