@@ -31,24 +31,24 @@ struct DiarizationParameters {
     // absolute floor; pauses up to the bridged length do not end a speech stretch.
     double speechMarginDecibels = 15;
     double quietestSpeechDecibels = -55;
-    double longestBridgedPauseSeconds = 0.1;
+    double longestBridgedPauseSeconds = 0.2;
     double shortestStretchSeconds = 0.1;
 
     // Speaker windows inside the speech stretches, and the frames of a window that describe its voice.
     double windowSeconds = 3.0;
     double windowHopSeconds = 1.5;
-    double loudestFrameRangeDecibels = 12;
+    double loudestFrameRangeDecibels = 20;
     // Windows shorter than this (from short stretches) describe a voice too loosely to shape the groups;
     // they take the speaker nearest to them afterwards.
     double shortestClusteredWindowSeconds = 1.5;
 
     // Clustering: the average cosine distance at which two groups of windows count as different speakers,
     // and the share of the windows below which a group is taken for a stray part of a larger one.
-    double clusterCutDistance = 0.08;
+    double clusterCutDistance = 0.08; // calibrated: scripts/diarization-calibration/results.txt
     double smallClusterFraction = 0.10;
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.
-    double longestSmoothedGapSeconds = 1.0;
+    double longestSmoothedGapSeconds = 0.5;
 
     // melBandCount rows of fftSize / 2 + 1 weights over the power spectrum.
     std::vector<float> melFilterBank;

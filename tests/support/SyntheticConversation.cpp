@@ -223,6 +223,7 @@ ConversationScript planConversation(const QStringList &voices, double seconds, q
     const int speakers = static_cast<int>(voices.size());
     int speaker = std::uniform_int_distribution<int>(0, speakers - 1)(random);
     double planned = 0;
+    std::vector<double> spoken(static_cast<size_t>(speakers), 0.0);
     while (planned < seconds) {
         ScriptedTurn turn;
         turn.speaker = speaker;
@@ -237,8 +238,20 @@ ConversationScript planConversation(const QStringList &voices, double seconds, q
         }
         planned += turn.pauseBeforeSeconds + length;
         script.turns.push_back(turn);
-        if (speakers > 1)
-            speaker = (speaker + std::uniform_int_distribution<int>(1, speakers - 1)(random)) % speakers;
+        spoken[static_cast<size_t>(speaker)] += length;
+        // The next voice is one of the others, the one that has spoken least when there is a choice, so
+        // that every voice of the conversation is heard for a fair share of it.
+        if (speakers > 1) {
+            std::vector<int> others;
+            for (int other = 0; other < speakers; ++other) {
+                if (other != speaker)
+                    others.push_back(other);
+            }
+            std::shuffle(others.begin(), others.end(), random);
+            speaker = *std::min_element(others.begin(), others.end(), [&](int a, int b) {
+                return spoken[static_cast<size_t>(a)] < spoken[static_cast<size_t>(b)];
+            });
+        }
     }
     return script;
 }

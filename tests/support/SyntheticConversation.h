@@ -29,7 +29,8 @@ struct ConversationScript {
 };
 
 // A script of about `seconds` of speech: turns of 3 to 10 s of varied English sentences, each followed by
-// another voice after a pause of 0.2 to 0.8 s. The same seed gives the same script.
+// another voice (of the others, the one that has spoken least) after a pause of 0.2 to 0.8 s. The same
+// seed gives the same script.
 ConversationScript planConversation(const QStringList &voices, double seconds, quint32 seed);
 
 struct SpokenConversation {
