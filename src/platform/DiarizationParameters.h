@@ -44,7 +44,7 @@ struct DiarizationParameters {
 
     // Clustering: the average cosine distance at which two groups of windows count as different speakers,
     // and the share of the windows below which a group is taken for a stray part of a larger one.
-    double clusterCutDistance = 0.08; // calibrated: scripts/diarization-calibration/results.txt
+    double clusterCutDistance = 0.0825; // calibrated: scripts/diarization-calibration/results.txt
     double smallClusterFraction = 0.10;
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.

@@ -90,6 +90,11 @@ struct SpokenCase {
     double largestErrorRate;
 };
 
+void PrintTo(const SpokenCase &test, std::ostream *stream)
+{
+    *stream << test.name;
+}
+
 class DiarizationOfSpeech : public ::testing::TestWithParam<SpokenCase> {};
 
 TEST_P(DiarizationOfSpeech, FindsEachVoiceAndWhenItSpeaks)

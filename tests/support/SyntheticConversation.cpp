@@ -17,7 +17,7 @@ namespace {
 
 constexpr int waveRate = 22050;
 // espeak-ng speaks about this many characters a second at its default rate; turns are planned with it.
-constexpr double charactersPerSecond = 15.0;
+constexpr double charactersPerSecond = 18.0;
 constexpr double noiseAmplitude = 0.0005; // about -66 dB below full scale
 // Sound below this is taken for the silence around a sentence when trimming it.
 constexpr int trimThreshold = 300;
