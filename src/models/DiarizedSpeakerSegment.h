@@ -1,10 +1,10 @@
 #pragma once
 
-// One span in which a numbered speaker talks, as speaker diarization finds it.
+// A span of audio that the diarization engine gave to one speaker; speakers are numbered from 1.
 struct DiarizedSpeakerSegment {
-    int speakerNumber = 1; // 1 for the first speaker the engine tells apart
-    double startSeconds = 0;
-    double endSeconds = 0;
+    int speakerNumber;
+    double startSeconds;
+    double endSeconds;
 
     bool operator==(const DiarizedSpeakerSegment &) const = default;
 };

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     // Dates in the ISO-8601 text form of the stored files.
     QDateTime requiredDate(const QString &key);
     std::optional<QDateTime> optionalDate(const QString &key);
+    // UUIDs in their standard 36-character text form.
+    QUuid requiredUuid(const QString &key);
+    std::optional<QUuid> optionalUuid(const QString &key);
     QJsonObject requiredObject(const QString &key);
     std::optional<QJsonObject> optionalObject(const QString &key);
     QJsonArray requiredArray(const QString &key);
@@ -142,6 +146,16 @@ private:
     QJsonObject m_object;
     std::optional<Error> m_error;
 };
+
+// The JSON forms of a list of records, in list order.
+template <typename T>
+QJsonArray jsonArrayOf(const QList<T> &records)
+{
+    QJsonArray array;
+    for (const T &record : records)
+        array.append(record.toJson());
+    return array;
+}
 
 // The integral value of a JSON number, or none when it is not a number, not integral or out of range.
 std::optional<qint64> jsonInteger(const QJsonValue &value);

@@ -1,0 +1,104 @@
+#include "WhisperModel.h"
+
+namespace {
+
+// The public repository of ggml whisper model files; both models come from it.
+constexpr auto modelRepositoryURL = "https://huggingface.co/ggerganov/whisper.cpp";
+
+} // namespace
+
+QString title(WhisperModel model)
+{
+    switch (model) {
+    case WhisperModel::fastEnglish:
+        return QStringLiteral("Fast English");
+    case WhisperModel::multilingualQuality:
+        return QStringLiteral("Multilingual");
+    }
+    return {};
+}
+
+QString detail(WhisperModel model)
+{
+    switch (model) {
+    case WhisperModel::fastEnglish:
+        return QStringLiteral("English only \u00B7 31 MB");
+    case WhisperModel::multilingualQuality:
+        return QStringLiteral("Required for Auto and Chinese \u00B7 181 MB");
+    }
+    return {};
+}
+
+QString title(TranscriptionLanguage language)
+{
+    switch (language) {
+    case TranscriptionLanguage::autoDetect:
+        return QStringLiteral("Auto-detect");
+    case TranscriptionLanguage::english:
+        return QStringLiteral("English");
+    case TranscriptionLanguage::chinese:
+        return QStringLiteral("Chinese");
+    }
+    return {};
+}
+
+QString fileName(WhisperModel model)
+{
+    switch (model) {
+    case WhisperModel::fastEnglish:
+        return QStringLiteral("ggml-tiny.en-q5_1.bin");
+    case WhisperModel::multilingualQuality:
+        return QStringLiteral("ggml-small-q5_1.bin");
+    }
+    return {};
+}
+
+QString legacyFileName(WhisperModel model)
+{
+    switch (model) {
+    case WhisperModel::fastEnglish:
+        return QStringLiteral("ggml-base.en.bin");
+    case WhisperModel::multilingualQuality:
+        return QStringLiteral("ggml-base.bin");
+    }
+    return {};
+}
+
+QString whisperCode(TranscriptionLanguage language)
+{
+    switch (language) {
+    case TranscriptionLanguage::autoDetect:
+        return QStringLiteral("auto");
+    case TranscriptionLanguage::english:
+        return QStringLiteral("en");
+    case TranscriptionLanguage::chinese:
+        return QStringLiteral("zh");
+    }
+    return {};
+}
+
+bool supports(WhisperModel model, TranscriptionLanguage language)
+{
+    return model == WhisperModel::multilingualQuality || language == TranscriptionLanguage::english;
+}
+
+QUrl downloadURL(WhisperModel model)
+{
+    return QUrl(QString::fromLatin1(modelRepositoryURL) + QStringLiteral("/resolve/main/") + fileName(model) +
+                QStringLiteral("?download=true"));
+}
+
+std::optional<WhisperModel> identifyWhisperModel(const QString &fileName)
+{
+    static const std::array known{
+        std::pair{"ggml-tiny.en-q5_1.bin", WhisperModel::fastEnglish},
+        std::pair{"ggml-base.en.bin", WhisperModel::fastEnglish},
+        std::pair{"ggml-small-q5_1.bin", WhisperModel::multilingualQuality},
+        std::pair{"ggml-base.bin", WhisperModel::multilingualQuality},
+    };
+    for (const auto &[name, model] : known) {
+        if (fileName == QLatin1String(name))
+            return model;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,310 @@
+#include "RecordingFolderParser.h"
+
+#include "DateForms.h"
+#include "FileIdentity.h"
+#include "MediaDuration.h"
+#include "NaturalSort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+QString describe(RecordingFolderParserError error)
+{
+    switch (error) {
+    case RecordingFolderParserError::notAFolder:
+        return QStringLiteral("Select a recording folder, not a file.");
+    case RecordingFolderParserError::noRecordingFiles:
+        return QStringLiteral("No supported recording files were found in that folder.");
+    case RecordingFolderParserError::unreadableFolder:
+        return QStringLiteral("Quorvane could not read that folder.");
+    }
+    return {};
+}
+
+namespace {
+
+Error fileSystemError(const QString &path, int code)
+{
+    return Error::fileSystem(QStringLiteral("“%1” could not be read: %2")
+                                 .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(code))));
+}
+
+// The flags of the entry itself, as lstat reports them.
+struct EntryStatus {
+    bool isDirectory = false;
+    bool isRegularFile = false;
+    qint64 byteCount = 0;
+    QDateTime modified;
+};
+
+Result<EntryStatus> entryStatus(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::unexpected(fileSystemError(path, errno));
+    return EntryStatus{
+        .isDirectory = S_ISDIR(status.st_mode),
+        .isRegularFile = S_ISREG(status.st_mode),
+        .byteCount = static_cast<qint64>(status.st_size),
+        .modified = QDateTime::fromMSecsSinceEpoch(
+            static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC),
+    };
+}
+
+// The names of a folder's visible entries. The kernel lists them in an order of its own that differs between
+// file systems; sorting them by name makes every parse of the same folder come out the same.
+Result<QStringList> visibleNames(const QString &folderPath)
+{
+    DIR *folder = ::opendir(QFile::encodeName(folderPath).constData());
+    if (folder == nullptr)
+        return std::unexpected(fileSystemError(folderPath, errno));
+    QStringList names;
+    int readError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder);
+        if (entry == nullptr) {
+            readError = errno;
+            break;
+        }
+        if (entry->d_name[0] == '.')
+            continue; // hidden, and the "." and ".." entries
+        names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(folder);
+    if (readError != 0)
+        return std::unexpected(fileSystemError(folderPath, readError));
+    std::ranges::sort(names);
+    return names;
+}
+
+QString childPath(const QString &folderPath, const QString &name)
+{
+    return folderPath.endsWith(QLatin1Char('/')) ? folderPath + name : folderPath + QLatin1Char('/') + name;
+}
+
+enum class Step { next, enter, stop };
+
+// Visits the entries below a folder whose names have been listed, depth first: a folder the visitor enters
+// is walked right after it, before its next sibling. A folder below that cannot be listed is passed over;
+// an entry whose flags cannot be read ends the walk with that error. True when the visitor stopped it.
+template <typename Visitor>
+Result<bool> walk(const QString &folderPath, const QStringList &names, Visitor &visit)
+{
+    for (const QString &name : names) {
+        const QString path = childPath(folderPath, name);
+        const Result<EntryStatus> status = entryStatus(path);
+        if (!status)
+            return std::unexpected(status.error());
+        const Step step = visit(path, name, *status);
+        if (step == Step::stop)
+            return true;
+        if (step != Step::enter || !status->isDirectory)
+            continue;
+        const Result<QStringList> inner = visibleNames(path);
+        if (!inner)
+            continue;
+        const Result<bool> stopped = walk(path, *inner, visit);
+        if (!stopped || *stopped)
+            return stopped;
+    }
+    return false;
+}
+
+bool isAudioRecordFolder(const QString &name)
+{
+    return name.toLower() == QLatin1String("audio record");
+}
+
+} // namespace
+
+Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString &folderPath) const
+{
+    const QString chosen = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
+    const Result<EntryStatus> status = entryStatus(chosen);
+    if (!status)
+        return std::unexpected(status.error());
+    if (!status->isDirectory)
+        return std::unexpected(Error::from(RecordingFolderParserError::notAFolder));
+
+    const Result<bool> isMeeting = containsRecordingFilesDirectly(chosen);
+    if (!isMeeting)
+        return std::unexpected(isMeeting.error());
+    if (*isMeeting) {
+        Result<MeetingRecording> meeting = recording(chosen);
+        if (!meeting)
+            return std::unexpected(meeting.error());
+        return QList<MeetingRecording>{std::move(*meeting)};
+    }
+
+    const Result<QStringList> names = visibleNames(chosen);
+    if (!names)
+        return std::unexpected(names.error());
+    struct Subfolder {
+        QString path;
+        QDateTime modified;
+    };
+    QList<Subfolder> kept;
+    for (const QString &name : *names) {
+        const QString path = childPath(chosen, name);
+        const Result<EntryStatus> entry = entryStatus(path);
+        if (!entry || !entry->isDirectory)
+            continue;
+        const Result<bool> holdsRecordings = containsRecordingFilesRecursively(path);
+        if (!holdsRecordings)
+            return std::unexpected(holdsRecordings.error());
+        if (*holdsRecordings)
+            kept.append({path, QDateTime()});
+    }
+
+    // Each date is read once before sorting: a date that changed between two comparisons would leave the
+    // sort without a consistent order.
+    for (Subfolder &subfolder : kept)
+        subfolder.modified = modificationDate(subfolder.path);
+    std::ranges::stable_sort(kept, [](const Subfolder &left, const Subfolder &right) {
+        return left.modified > right.modified;
+    });
+
+    QList<MeetingRecording> meetings;
+    for (const Subfolder &subfolder : kept) {
+        Result<MeetingRecording> meeting = recording(subfolder.path);
+        // A subfolder whose recognised files all lie in folders a meeting never looks into is no meeting
+        // of its own; it must not cost the user the good meetings beside it.
+        if (!meeting && meeting.error().is(RecordingFolderParserError::noRecordingFiles))
+            continue;
+        if (!meeting)
+            return std::unexpected(meeting.error());
+        meetings.append(std::move(*meeting));
+    }
+    if (meetings.isEmpty())
+        return std::unexpected(Error::from(RecordingFolderParserError::noRecordingFiles));
+    return meetings;
+}
+
+Result<bool> RecordingFolderParser::containsRecordingFilesDirectly(const QString &folderPath)
+{
+    const Result<QStringList> names = visibleNames(folderPath);
+    if (!names)
+        return std::unexpected(names.error());
+    for (const QString &name : *names) {
+        const QString path = childPath(folderPath, name);
+        const Result<EntryStatus> status = entryStatus(path);
+        if (!status)
+            return std::unexpected(status.error());
+        if (status->isRegularFile && classify(path, folderPath) != RecordingAssetKind::unknown)
+            return true;
+    }
+    return false;
+}
+
+Result<bool> RecordingFolderParser::containsRecordingFilesRecursively(const QString &folderPath)
+{
+    const Result<QStringList> names = visibleNames(folderPath);
+    if (!names)
+        return false;
+    auto visit = [&](const QString &path, const QString &, const EntryStatus &status) {
+        if (status.isRegularFile && classify(path, folderPath) != RecordingAssetKind::unknown)
+            return Step::stop;
+        return Step::enter;
+    };
+    return walk(folderPath, *names, visit);
+}
+
+Result<MeetingRecording> RecordingFolderParser::recording(const QString &folderPath)
+{
+    Result<QList<RecordingAsset>> assets = recordingAssets(folderPath);
+    if (!assets)
+        return std::unexpected(assets.error());
+    if (assets->isEmpty())
+        return std::unexpected(Error::from(RecordingFolderParserError::noRecordingFiles));
+    naturalSort(*assets, &RecordingAsset::fileName);
+    return MeetingRecording{
+        .folderPath = folderPath,
+        .folderName = QFileInfo(folderPath).fileName(),
+        .importedAt = modificationDate(folderPath),
+        .assets = std::move(*assets),
+        .persistentID = fileIdentity(folderPath),
+    };
+}
+
+Result<QList<RecordingAsset>> RecordingFolderParser::recordingAssets(const QString &folderPath)
+{
+    const Result<QStringList> names = visibleNames(folderPath);
+    if (!names)
+        return std::unexpected(Error::from(RecordingFolderParserError::unreadableFolder));
+    QList<RecordingAsset> assets;
+    auto visit = [&](const QString &path, const QString &name, const EntryStatus &status) {
+        if (status.isDirectory)
+            return isAudioRecordFolder(name) ? Step::enter : Step::next;
+        if (!status.isRegularFile)
+            return Step::next;
+        const RecordingAssetKind kind = classify(path, folderPath);
+        if (kind != RecordingAssetKind::unknown) {
+            assets.append({
+                .path = path,
+                .fileName = name,
+                .kind = kind,
+                .byteCount = status.byteCount,
+                .durationSeconds = durationSeconds(path, kind),
+            });
+        }
+        return Step::next;
+    };
+    if (const Result<bool> walked = walk(folderPath, *names, visit); !walked)
+        return std::unexpected(walked.error());
+    return assets;
+}
+
+RecordingAssetKind RecordingFolderParser::classify(const QString &filePath, const QString &rootPath)
+{
+    const QString lastComponent = filePath.section(QLatin1Char('/'), -1);
+    const qsizetype dot = lastComponent.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : lastComponent.mid(dot + 1).toLower();
+    const QString baseName = (dot < 0 ? lastComponent : lastComponent.left(dot)).toLower();
+    QString relativePath = filePath;
+    relativePath.remove(rootPath);
+    relativePath = relativePath.toLower();
+
+    const auto among = [&](std::initializer_list<const char *> extensions) {
+        return std::ranges::any_of(extensions, [&](const char *candidate) {
+            return extension == QLatin1String(candidate);
+        });
+    };
+    if (among({"mp4", "mov"}))
+        return RecordingAssetKind::video;
+    if (among({"m4a", "mp3", "wav", "aac", "flac", "ogg"}))
+        return relativePath.contains(QLatin1String("audio record")) ? RecordingAssetKind::participantAudio
+                                                                     : RecordingAssetKind::audio;
+    if (among({"txt", "md", "markdown", "html", "htm"}))
+        return baseName.contains(QLatin1String("chat")) ? RecordingAssetKind::chatText
+                                                         : RecordingAssetKind::transcript;
+    if (among({"vtt", "srt"}))
+        return RecordingAssetKind::captions;
+    return RecordingAssetKind::unknown;
+}
+
+std::optional<double> RecordingFolderParser::durationSeconds(const QString &filePath, RecordingAssetKind kind)
+{
+    switch (kind) {
+    case RecordingAssetKind::audio:
+    case RecordingAssetKind::participantAudio:
+    case RecordingAssetKind::video:
+        return mediaDurationSeconds(filePath);
+    default:
+        return std::nullopt;
+    }
+}
+
+QDateTime RecordingFolderParser::modificationDate(const QString &path)
+{
+    const Result<EntryStatus> status = entryStatus(path);
+    return status ? status->modified : distantPast();
+}

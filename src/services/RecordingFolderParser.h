@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Error.h"
+#include "MeetingRecording.h"
+#include "RecordingAsset.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+enum class RecordingFolderParserError { notAFolder, noRecordingFiles, unreadableFolder };
+
+QString describe(RecordingFolderParserError error);
+
+// Turns a folder the user chose into meeting recordings. It only reads the file system, blocking on the disk
+// and on media files, so callers run it in a background task. It holds no state: any number of parses may
+// run at once.
+//
+// Hidden entries (a name starting with ".") are skipped everywhere, and an entry is a folder or a regular
+// file only by its own flags: a symbolic link is neither, and is never followed.
+class RecordingFolderParser {
+public:
+    // The chosen folder as one meeting when a recognised file lies directly in it; otherwise one meeting per
+    // subfolder that holds recognised files, newest subfolder first. Fails when the path is no folder, when
+    // nothing is recognised, or with the file system's own error; never with a partial result.
+    Result<QList<MeetingRecording>> recordings(const QString &folderPath) const;
+
+private:
+    static Result<bool> containsRecordingFilesDirectly(const QString &folderPath);
+    static Result<bool> containsRecordingFilesRecursively(const QString &folderPath);
+    static Result<MeetingRecording> recording(const QString &folderPath);
+    // The meeting's files in listing order; only chains of "audio record" folders are entered.
+    static Result<QList<RecordingAsset>> recordingAssets(const QString &folderPath);
+    static RecordingAssetKind classify(const QString &filePath, const QString &rootPath);
+    static std::optional<double> durationSeconds(const QString &filePath, RecordingAssetKind kind);
+    static QDateTime modificationDate(const QString &path);
+};

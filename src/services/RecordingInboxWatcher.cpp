@@ -1,0 +1,122 @@
+#include "RecordingInboxWatcher.h"
+
+#include "DateForms.h"
+#include "FileIdentity.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace {
+
+// Seconds since 2001 as the shortest decimal text that reads back as the same double, with ".0" after an
+// integral value.
+QString secondsText(double seconds)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
+    QString text = error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString::number(seconds);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// The identity a file's part ends with: its file identity, else its modification date, else "unknown".
+QString identityText(const QString &path)
+{
+    const FileIdentityAndDate read = fileIdentityAndModificationDate(path);
+    if (read.identity)
+        return *read.identity;
+    if (read.modified)
+        return secondsText(toSecondsSince2001(*read.modified));
+    return QStringLiteral("unknown");
+}
+
+template <typename Prefix>
+QString signature(const MeetingRecording &recording, Prefix prefix)
+{
+    QStringList parts;
+    for (const RecordingAsset &asset : recording.assets)
+        parts.append(prefix(asset) + QString::number(asset.byteCount) + QLatin1Char(':') + identityText(asset.path));
+    // Plain text order by code point, which UTF-8 bytes keep and UTF-16 units do not.
+    std::ranges::sort(parts, [](const QString &left, const QString &right) { return left.toUtf8() < right.toUtf8(); });
+    return parts.join(QLatin1Char('|'));
+}
+
+qint64 saturatingSum(qint64 left, qint64 right)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(left, right, &sum))
+        return right > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+} // namespace
+
+Result<RecordingInboxScanResult> RecordingInboxWatcher::scan(const RecordingSource &source,
+                                                             const RecordingFolderParser &parser,
+                                                             const QHash<QString, Fingerprint> &previousFingerprints,
+                                                             const QDateTime &now) const
+{
+    const Result<QList<MeetingRecording>> recordings = parser.recordings(source.path);
+    if (!recordings)
+        return std::unexpected(recordings.error());
+
+    RecordingInboxScanResult result;
+    for (const MeetingRecording &recording : *recordings) {
+        const QString id = recording.recordingID();
+        // A later recording with the same identifier replaces the earlier one everywhere.
+        result.stableNewRecordingIDs.remove(id);
+        result.recognizedRecordingIDs.remove(id);
+        result.recordings.insert(id, recording);
+
+        const Fingerprint current = fingerprint(recording);
+        result.fingerprints.insert(id, current);
+        const QString currentSignature = recordingSignature(recording);
+        result.signatures.insert(id, currentSignature);
+
+        if (source.knownRecordingIDs.contains(id) || source.knownRecordingSignatures.contains(currentSignature)
+            || source.knownRecordingSignatures.contains(legacyRecordingSignature(recording))) {
+            result.recognizedRecordingIDs.insert(id);
+            continue;
+        }
+
+        const auto previous = previousFingerprints.constFind(id);
+        const bool unchanged = previous != previousFingerprints.constEnd() && *previous == current;
+        const double quietSeconds = static_cast<double>(current.newestModificationDate.msecsTo(now)) / 1000.0;
+        if (unchanged && quietSeconds >= stabilityInterval)
+            result.stableNewRecordingIDs.insert(id);
+    }
+    return result;
+}
+
+QString RecordingInboxWatcher::recordingSignature(const MeetingRecording &recording)
+{
+    return signature(recording, [](const RecordingAsset &) { return QString(); });
+}
+
+QString RecordingInboxWatcher::legacyRecordingSignature(const MeetingRecording &recording)
+{
+    return signature(recording, [](const RecordingAsset &asset) { return asset.fileName.toLower() + QLatin1Char(':'); });
+}
+
+RecordingInboxWatcher::Fingerprint RecordingInboxWatcher::fingerprint(const MeetingRecording &recording)
+{
+    qint64 byteCount = 0;
+    for (const RecordingAsset &asset : recording.assets)
+        byteCount = saturatingSum(byteCount, asset.byteCount);
+    return {.byteCount = byteCount, .newestModificationDate = newestModificationDate(recording)};
+}
+
+QDateTime RecordingInboxWatcher::newestModificationDate(const MeetingRecording &recording)
+{
+    std::optional<QDateTime> newest;
+    for (const RecordingAsset &asset : recording.assets) {
+        const std::optional<QDateTime> modified = fileIdentityAndModificationDate(asset.path).modified;
+        if (modified && (!newest || *modified > *newest))
+            newest = modified;
+    }
+    return newest.value_or(recording.importedAt);
+}

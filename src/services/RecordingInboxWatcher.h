@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Error.h"
+#include "MeetingRecording.h"
+#include "RecordingFolderParser.h"
+#include "RecordingSource.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+struct RecordingInboxScanResult;
+
+// One poll of a watched folder: which of its recordings are new and have stopped changing. A scan only reads
+// the folder and keeps nothing; the caller carries the fingerprints from one scan of a source to the next and
+// records what became known.
+class RecordingInboxWatcher {
+public:
+    // The state of one recording at one scan.
+    struct Fingerprint {
+        // The sum of its files' sizes, held at the largest value rather than wrapping around.
+        qint64 byteCount = 0;
+        // Its newest file change, or the recording's `importedAt` when no file reports one.
+        QDateTime newestModificationDate;
+
+        bool operator==(const Fingerprint &) const = default;
+    };
+
+    // How long a recording's newest file change must lie in the past before an unchanged recording counts
+    // as stable.
+    double stabilityInterval = 8;
+
+    // Parses the folder of `source` and sorts its recordings into known ones and new ones; a new recording
+    // is stable when `previousFingerprints` holds the same fingerprint for it and its newest change lies at
+    // least `stabilityInterval` seconds before `now`. Fails with the parser's failure.
+    Result<RecordingInboxScanResult> scan(const RecordingSource &source, const RecordingFolderParser &parser,
+                                          const QHash<QString, Fingerprint> &previousFingerprints,
+                                          const QDateTime &now) const;
+
+    // Describes a recording's files by size and file identity, not by name, so it stays recognisable after
+    // its files or folder are renamed: one "byte count:identity" part per file, sorted, joined with "|".
+    static QString recordingSignature(const MeetingRecording &recording);
+    // The form older versions stored: the lower-cased file name and ":" in front of each part. Only ever
+    // compared with stored signatures, never stored.
+    static QString legacyRecordingSignature(const MeetingRecording &recording);
+
+    static Fingerprint fingerprint(const MeetingRecording &recording);
+    static QDateTime newestModificationDate(const MeetingRecording &recording);
+};
+
+// The outcome of one scan; every map is keyed by recording identifier and holds every recording parsed.
+struct RecordingInboxScanResult {
+    // New to the source and stable at this scan. Never shares an identifier with `recognizedRecordingIDs`.
+    QSet<QString> stableNewRecordingIDs;
+    // Known to the source by identifier or by signature.
+    QSet<QString> recognizedRecordingIDs;
+    QHash<QString, RecordingInboxWatcher::Fingerprint> fingerprints;
+    // The current form only.
+    QHash<QString, QString> signatures;
+    QHash<QString, MeetingRecording> recordings;
+
+    bool operator==(const RecordingInboxScanResult &) const = default;
+};

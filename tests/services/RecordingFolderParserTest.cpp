@@ -1,0 +1,319 @@
+#include "FileIdentity.h"
+#include "MediaFixtures.h"
+#include "RecordingFolderParser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using Kind = RecordingAssetKind;
+
+// Each format of speech is made once per test program, when a test first asks for it, and copied into the
+// test's own folder.
+class RecordingFolderParserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_media = new QTemporaryDir; }
+
+    static void TearDownTestSuite()
+    {
+        delete s_media;
+        s_media = nullptr;
+    }
+
+    // The suite's speech in the given format ("m4a", "mp3", "wav", "mp4").
+    static QString media(const char *format)
+    {
+        const QString made = s_media->filePath(QStringLiteral("speech.") + QLatin1String(format));
+        if (!QFileInfo::exists(made)) {
+            if (QLatin1String(format) == QLatin1String("mp4"))
+                makeSpeechVideo(made);
+            else
+                makeSpeechFile(made);
+        }
+        return made;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_media->isValid());
+        ASSERT_TRUE(m_root.isValid());
+    }
+
+    QString path(const QString &relativePath) const { return m_root.filePath(relativePath); }
+
+    // A copy of the suite's speech in the given format ("m4a", "mp3", "wav", "mp4").
+    void placeMedia(const QString &relativePath, const char *format) const
+    {
+        QDir().mkpath(QFileInfo(path(relativePath)).absolutePath());
+        ASSERT_TRUE(QFile::copy(media(format), path(relativePath)))
+            << relativePath.toStdString();
+    }
+
+    void placeText(const QString &relativePath, const QByteArray &contents = "text") const
+    {
+        writeTextFile(path(relativePath), contents);
+    }
+
+    void placeLink(const QString &relativePath, const QString &target) const
+    {
+        ASSERT_TRUE(QFile::link(target, path(relativePath))) << relativePath.toStdString();
+    }
+
+    // Sets the entry's own modification time (after its contents are in place, which would change it).
+    void setModified(const QString &relativePath, const QDateTime &date) const
+    {
+        const timespec times[2] = {{date.toSecsSinceEpoch(), 0}, {date.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relativePath)).constData(), times, 0), 0);
+    }
+
+    Result<QList<MeetingRecording>> parse(const QString &relativePath = QString()) const
+    {
+        return RecordingFolderParser().recordings(relativePath.isEmpty() ? m_root.path() : path(relativePath));
+    }
+
+    // Each asset's path below the test folder with its kind.
+    QMap<QString, Kind> kinds(const MeetingRecording &recording) const
+    {
+        QMap<QString, Kind> found;
+        for (const RecordingAsset &asset : recording.assets)
+            found.insert(QDir(m_root.path()).relativeFilePath(asset.path), asset.kind);
+        return found;
+    }
+
+    static QStringList folderNames(const QList<MeetingRecording> &recordings)
+    {
+        QStringList names;
+        for (const MeetingRecording &recording : recordings)
+            names.append(recording.folderName);
+        return names;
+    }
+
+    static double speechSeconds()
+    {
+        // espeak-ng writes 16-bit mono samples at 22.05 kHz behind a 44-byte header.
+        return (QFileInfo(media("wav")).size() - 44) / (2.0 * 22050.0);
+    }
+
+    QTemporaryDir m_root;
+    static inline QTemporaryDir *s_media = nullptr;
+};
+
+} // namespace
+
+TEST_F(RecordingFolderParserTest, ClassifiesFilesByExtensionNameAndPlace)
+{
+    placeMedia(QStringLiteral("Meeting.m4a"), "m4a");
+    placeMedia(QStringLiteral("Audio Record/Alice_1.m4a"), "m4a");
+    placeMedia(QStringLiteral("Audio Record/Bob_2.m4a"), "m4a");
+    const QMap<QString, Kind> expected{
+        {QStringLiteral("Meeting.m4a"), Kind::audio},
+        {QStringLiteral("Audio Record/Alice_1.m4a"), Kind::participantAudio},
+        {QStringLiteral("Audio Record/Bob_2.m4a"), Kind::participantAudio},
+        {QStringLiteral("Audio Record/AUDIO RECORD/Carol_3.wav"), Kind::participantAudio},
+        {QStringLiteral("Audio Record/notes.txt"), Kind::transcript},
+        {QStringLiteral("Audio Record/subtitles.vtt"), Kind::captions},
+        {QStringLiteral("My audio recording.m4a"), Kind::participantAudio},
+        {QStringLiteral("Team CHAT.TXT"), Kind::chatText},
+        {QStringLiteral("chat-export.htm"), Kind::chatText},
+        {QStringLiteral("Notes.Markdown"), Kind::transcript},
+        {QStringLiteral("summary.html"), Kind::transcript},
+        {QStringLiteral("agenda.md"), Kind::transcript},
+        {QStringLiteral("Call.SRT"), Kind::captions},
+        {QStringLiteral("talk.mov"), Kind::video},
+        {QStringLiteral("screen.MP4"), Kind::video},
+        {QStringLiteral("mix.aac"), Kind::audio},
+        {QStringLiteral("mix.flac"), Kind::audio},
+        {QStringLiteral("mix.ogg"), Kind::audio},
+        {QStringLiteral("MIX.WAV"), Kind::audio},
+        {QStringLiteral("mix.mp3"), Kind::audio},
+    };
+    for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
+        if (!QFileInfo::exists(path(entry.key())))
+            placeText(entry.key());
+    }
+    // Passed over: unknown extensions, hidden files, folders other than a chain of "audio record" folders,
+    // and symbolic links, which are neither files nor folders.
+    for (const char *ignored : {"clip.m4v", "archive.zip", "README", "m4a", ".hidden.m4a", ".hidden/x.m4a",
+                                "audio recordings/y.m4a", "notes/z.m4a", "Audio Record/extra/x.m4a"})
+        placeText(QLatin1String(ignored));
+    placeLink(QStringLiteral("linked.m4a"), path(QStringLiteral("Meeting.m4a")));
+    placeLink(QStringLiteral("audio record"), path(QStringLiteral("Audio Record")));
+
+    const Result<QList<MeetingRecording>> parsed = parse();
+    ASSERT_TRUE(parsed) << parsed.error().message.toStdString();
+    ASSERT_EQ(parsed->size(), 1);
+    const MeetingRecording &meeting = parsed->first();
+    EXPECT_EQ(kinds(meeting), expected);
+    for (const RecordingAsset &asset : meeting.assets) {
+        EXPECT_EQ(asset.fileName, QFileInfo(asset.path).fileName());
+        EXPECT_EQ(asset.byteCount, QFileInfo(asset.path).size()) << asset.fileName.toStdString();
+    }
+}
+
+TEST_F(RecordingFolderParserTest, ReadsDurationsOnlyOfMediaThatDecodes)
+{
+    placeMedia(QStringLiteral("m4a.m4a"), "m4a");
+    placeMedia(QStringLiteral("mp3.mp3"), "mp3");
+    placeMedia(QStringLiteral("wav.wav"), "wav");
+    placeMedia(QStringLiteral("video.mp4"), "mp4");
+    placeMedia(QStringLiteral("Audio Record/Alice_1.m4a"), "m4a");
+    placeText(QStringLiteral("broken.m4a"), "this is no audio at all");
+    placeText(QStringLiteral("empty.mp3"), QByteArray());
+    placeText(QStringLiteral("speech.txt"), "media inside a text file has no duration");
+    QFile::copy(path(QStringLiteral("m4a.m4a")), path(QStringLiteral("captions.vtt")));
+
+    const Result<QList<MeetingRecording>> parsed = parse();
+    ASSERT_TRUE(parsed) << parsed.error().message.toStdString();
+    ASSERT_EQ(parsed->size(), 1);
+    const double speech = speechSeconds();
+    ASSERT_GT(speech, 0.5);
+    QMap<QString, std::optional<double>> durations;
+    for (const RecordingAsset &asset : parsed->first().assets)
+        durations.insert(asset.fileName, asset.durationSeconds);
+    ASSERT_EQ(durations.size(), 9);
+    for (const char *timed : {"m4a.m4a", "mp3.mp3", "wav.wav", "video.mp4", "Alice_1.m4a"}) {
+        const std::optional<double> seconds = durations.value(QLatin1String(timed));
+        ASSERT_TRUE(seconds) << timed;
+        // Encoders pad and MP3 lengths are estimates: a tolerance, not equality.
+        EXPECT_NEAR(*seconds, speech, 0.15) << timed;
+    }
+    for (const char *untimed : {"broken.m4a", "empty.mp3", "speech.txt", "captions.vtt"})
+        EXPECT_FALSE(durations.value(QLatin1String(untimed))) << untimed;
+}
+
+TEST_F(RecordingFolderParserTest, AFolderWithARecognisedFileIsOneMeetingWithTheFolderIdentity)
+{
+    placeText(QStringLiteral("Chosen/readme.txt"));
+    placeMedia(QStringLiteral("Chosen/audio record/Alice_1.m4a"), "m4a");
+    placeMedia(QStringLiteral("Chosen/Monday/Meeting.m4a"), "m4a");
+    placeMedia(QStringLiteral("Chosen/Tuesday/Meeting.m4a"), "m4a");
+    const QDateTime modified(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    setModified(QStringLiteral("Chosen"), modified);
+
+    const Result<QList<MeetingRecording>> parsed = parse(QStringLiteral("Chosen/"));
+    ASSERT_TRUE(parsed) << parsed.error().message.toStdString();
+    ASSERT_EQ(parsed->size(), 1);
+    const MeetingRecording &meeting = parsed->first();
+    EXPECT_EQ(meeting.folderPath, path(QStringLiteral("Chosen")));
+    EXPECT_EQ(meeting.folderName, QStringLiteral("Chosen"));
+    EXPECT_EQ(meeting.importedAt, modified);
+    EXPECT_EQ(kinds(meeting), (QMap<QString, Kind>{{QStringLiteral("Chosen/readme.txt"), Kind::transcript},
+                                                   {QStringLiteral("Chosen/audio record/Alice_1.m4a"),
+                                                    Kind::participantAudio}}));
+    ASSERT_TRUE(meeting.persistentID);
+    EXPECT_EQ(meeting.persistentID, fileIdentity(path(QStringLiteral("Chosen"))));
+
+    // The folder keeps its identifier when it is renamed, though every path in it changes.
+    ASSERT_TRUE(QDir(m_root.path()).rename(QStringLiteral("Chosen"), QStringLiteral("Renamed")));
+    const Result<QList<MeetingRecording>> renamed = parse(QStringLiteral("Renamed"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->first().folderPath, path(QStringLiteral("Renamed")));
+    EXPECT_EQ(renamed->first().recordingID(), meeting.recordingID());
+    EXPECT_NE(renamed->first().legacyRecordingID(), meeting.legacyRecordingID());
+}
+
+TEST_F(RecordingFolderParserTest, AFolderOfMeetingsListsSubfoldersNewestFirst)
+{
+    // C is made before A, so that a listing in creation order would differ from the order by name.
+    placeMedia(QStringLiteral("C/Meeting.mp3"), "mp3");
+    placeMedia(QStringLiteral("A/Meeting.m4a"), "m4a");
+    placeMedia(QStringLiteral("B/Track 10.m4a"), "m4a");
+    placeMedia(QStringLiteral("B/Track 2.m4a"), "m4a");
+    placeText(QStringLiteral("B/track 1.txt"));
+    placeText(QStringLiteral("B/notes/ignored.txt"));
+    placeText(QStringLiteral("D only a document/slides.pdf"));
+    // Recognised files only below a folder that a meeting never enters: no meeting, and no failure.
+    placeText(QStringLiteral("E nested/notes/minutes.txt"));
+    placeText(QStringLiteral("stray.pdf"));
+    placeLink(QStringLiteral("F linked"), path(QStringLiteral("A")));
+    const QDateTime today(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    const QDateTime yesterday = today.addDays(-1);
+    setModified(QStringLiteral("A"), yesterday);
+    setModified(QStringLiteral("B"), today);
+    setModified(QStringLiteral("C"), yesterday);
+    setModified(QStringLiteral("E nested"), today.addDays(1));
+
+    const Result<QList<MeetingRecording>> parsed = parse();
+    ASSERT_TRUE(parsed) << parsed.error().message.toStdString();
+    // Equal dates keep the listing order, which is by name.
+    EXPECT_EQ(folderNames(*parsed), (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}));
+    ASSERT_EQ(parsed->size(), 3);
+    EXPECT_EQ((*parsed)[0].importedAt, today);
+    EXPECT_EQ((*parsed)[1].importedAt, yesterday);
+    QStringList order;
+    for (const RecordingAsset &asset : (*parsed)[0].assets)
+        order.append(asset.fileName);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("track 1.txt"), QStringLiteral("Track 2.m4a"),
+                                  QStringLiteral("Track 10.m4a")}));
+}
+
+TEST_F(RecordingFolderParserTest, FailsWithTheMessageOfEachCase)
+{
+    placeText(QStringLiteral("file.m4a"));
+    QDir().mkpath(path(QStringLiteral("empty")));
+    placeText(QStringLiteral("hidden only/.secret.m4a"));
+    placeText(QStringLiteral("hidden only/.cache/meeting.m4a"));
+    placeText(QStringLiteral("documents only/Monday/slides.pdf"));
+    placeText(QStringLiteral("nested only/Monday/notes/minutes.txt"));
+    placeText(QStringLiteral("nested only/Tuesday/extra/audio.m4a"));
+    placeMedia(QStringLiteral("meeting/Meeting.m4a"), "m4a");
+    placeLink(QStringLiteral("linked meeting"), path(QStringLiteral("meeting")));
+
+    const QString notAFolder = QStringLiteral("Select a recording folder, not a file.");
+    const QString nothingFound = QStringLiteral("No supported recording files were found in that folder.");
+    const struct {
+        const char *chosen;
+        QString message;
+    } cases[] = {
+        {"file.m4a", notAFolder},
+        {"linked meeting", notAFolder},
+        {"empty", nothingFound},
+        {"hidden only", nothingFound},
+        {"documents only", nothingFound},
+        {"nested only", nothingFound},
+    };
+    for (const auto &testCase : cases) {
+        const Result<QList<MeetingRecording>> parsed = parse(QLatin1String(testCase.chosen));
+        ASSERT_FALSE(parsed) << testCase.chosen;
+        EXPECT_EQ(parsed.error().message, testCase.message) << testCase.chosen;
+        EXPECT_EQ(parsed.error().kind, Error::Kind::Failure) << testCase.chosen;
+    }
+    EXPECT_TRUE(parse(QStringLiteral("file.m4a")).error().is(RecordingFolderParserError::notAFolder));
+    EXPECT_TRUE(parse(QStringLiteral("empty")).error().is(RecordingFolderParserError::noRecordingFiles));
+
+    const Result<QList<MeetingRecording>> missing = parse(QStringLiteral("no such folder"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, Error::Kind::FileSystem);
+    EXPECT_TRUE(missing.error().message.contains(QStringLiteral("no such folder")));
+
+    EXPECT_EQ(describe(RecordingFolderParserError::unreadableFolder), QStringLiteral("Quorvane could not read that folder."));
+}
+
+TEST_F(RecordingFolderParserTest, ParsesTheSameFolderOnSeveralThreadsAtOnce)
+{
+    for (const char *name : {"One/Meeting.m4a", "One/Audio Record/Alice_1.m4a", "Two/Clip.mp4", "Two/Track 2.mp3"})
+        placeMedia(QLatin1String(name), QFileInfo(QLatin1String(name)).suffix().toLatin1().constData());
+
+    const Result<QList<MeetingRecording>> alone = parse();
+    ASSERT_TRUE(alone);
+    std::vector<Result<QList<MeetingRecording>>> results(4, std::unexpected(Error::failure(QString())));
+    {
+        std::vector<std::jthread> threads;
+        for (auto &result : results)
+            threads.emplace_back([&] { result = parse(); });
+    }
+    for (const auto &result : results) {
+        ASSERT_TRUE(result) << result.error().message.toStdString();
+        EXPECT_EQ(*result, *alone);
+    }
+}

@@ -1,0 +1,195 @@
+#include "RecordingSourceStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Each test has its own settings file, reopened where a test must see what really reached the disk.
+class RecordingSourceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        open(QByteArray());
+    }
+
+    // Settings read from a file of this content. Qt caches a settings file per path within a process, so
+    // every opening uses a path of its own to make the reading come from the disk.
+    void open(const QByteArray &contents)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("settings-%1.ini").arg(++m_openings));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+
+    void reopen()
+    {
+        m_settings->sync();
+        QFile file(m_settings->fileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        open(file.readAll());
+    }
+
+    QSettings &settings() { return *m_settings; }
+    RecordingSourceStore store() { return RecordingSourceStore(*m_settings); }
+
+    QStringList paths() { return store().folderURLs(); }
+
+    QJsonArray storedArray()
+    {
+        return QJsonDocument::fromJson(settings().value(RecordingSourceStore::sourcesKey).toByteArray()).array();
+    }
+
+    QTemporaryDir m_folder;
+    int m_openings = 0;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace
+
+TEST_F(RecordingSourceStoreTest, ChangedSourcesSurviveReopeningTheSettings)
+{
+    store().add(QStringLiteral("/recordings/Team"));
+    store().add(QStringLiteral("/recordings/Inbox"));
+
+    RecordingSource inbox = store().sources().first();
+    ASSERT_EQ(inbox.path, QStringLiteral("/recordings/Inbox"));
+    inbox.isWatching = true;
+    inbox.importMode = WatchedRootImportMode::addAndTranscribe;
+    inbox.transcriptionModel = WhisperModel::multilingualQuality;
+    inbox.transcriptionLanguage = TranscriptionLanguage::autoDetect;
+    inbox.knownRecordingIDs = {QStringLiteral("id-1"), QStringLiteral("id-2")};
+    inbox.knownRecordingSignatures = {QStringLiteral("20:64,1:7:1.5"), QStringLiteral("10, with a comma")};
+    inbox.lastScanAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5, 500), Qt::UTC);
+    inbox.lastError = QStringLiteral("“Inbox” could not be read: Permission denied");
+    store().update(inbox);
+    store().setNotificationsEnabled(true, QStringLiteral("/recordings/Team"));
+
+    reopen();
+    const QList<RecordingSource> sources = store().sources();
+    ASSERT_EQ(sources.size(), 2);
+    EXPECT_EQ(sources[0], inbox);
+    RecordingSource team = RecordingSource::forFolder(QStringLiteral("/recordings/Team"));
+    team.notificationsEnabled = true;
+    EXPECT_EQ(sources[1], team);
+    EXPECT_EQ(settings().value(RecordingSourceStore::sourcesKey).typeId(), QMetaType::QByteArray);
+    // The stored list keeps the order of the read it was saved from.
+    EXPECT_EQ(storedArray().first().toObject().value(QStringLiteral("path")), QStringLiteral("/recordings/Inbox"));
+}
+
+TEST_F(RecordingSourceStoreTest, AddingAFolderTwiceKeepsOneStandardizedSource)
+{
+    store().add(QStringLiteral("/recordings/Inbox/"));
+    store().add(QStringLiteral("/recordings/./Inbox"));
+    store().add(QStringLiteral("/recordings/Other/../Inbox"));
+    EXPECT_EQ(paths(), QStringList{QStringLiteral("/recordings/Inbox")});
+    EXPECT_EQ(store().sources().first().id, QStringLiteral("/recordings/Inbox"));
+}
+
+TEST_F(RecordingSourceStoreTest, SortsByPathWithNumbersByValue)
+{
+    store().add(QStringLiteral("/m/Meetings 10"));
+    store().add(QStringLiteral("/m/meetings 2"));
+    store().add(QStringLiteral("/m/Meetings 9"));
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/m/meetings 2"), QStringLiteral("/m/Meetings 9"),
+                                    QStringLiteral("/m/Meetings 10")}));
+}
+
+TEST_F(RecordingSourceStoreTest, ChangesToAnUnknownSourceWriteNothing)
+{
+    store().update(RecordingSource::forFolder(QStringLiteral("/nowhere")));
+    store().setNotificationsEnabled(true, QStringLiteral("/nowhere"));
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::sourcesKey));
+
+    store().add(QStringLiteral("/m/Inbox"));
+    const QVariant before = settings().value(RecordingSourceStore::sourcesKey);
+    store().update(RecordingSource::forFolder(QStringLiteral("/nowhere")));
+    EXPECT_EQ(settings().value(RecordingSourceStore::sourcesKey), before);
+}
+
+TEST_F(RecordingSourceStoreTest, OlderFolderListIsReadUntilTheNextSaveRemovesIt)
+{
+    settings().setValue(RecordingSourceStore::legacyFolderPathsKey,
+                        QStringList{QStringLiteral("/m/Meetings 10/"), QStringLiteral("/m/Old/../Meetings 9")});
+    reopen();
+
+    const QList<RecordingSource> migrated = store().sources();
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/m/Meetings 9"), QStringLiteral("/m/Meetings 10")}));
+    EXPECT_EQ(migrated.first(), RecordingSource::forFolder(QStringLiteral("/m/Meetings 9")));
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::sourcesKey)) << "reading writes nothing";
+
+    store().setNotificationsEnabled(true, QStringLiteral("/m/Meetings 10"));
+    reopen();
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::legacyFolderPathsKey));
+    const QList<RecordingSource> saved = store().sources();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_TRUE(saved[1].notificationsEnabled);
+}
+
+TEST_F(RecordingSourceStoreTest, OlderListOfOneFolderIsRead)
+{
+    // The settings file keeps a list of one as a single text.
+    settings().setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{QStringLiteral("/m/Only")});
+    reopen();
+    ASSERT_EQ(settings().value(RecordingSourceStore::legacyFolderPathsKey).typeId(), QMetaType::QString);
+    EXPECT_EQ(paths(), QStringList{QStringLiteral("/m/Only")});
+}
+
+TEST_F(RecordingSourceStoreTest, AnUndecodableListFallsBackToTheOlderList)
+{
+    const QStringList legacy{QStringLiteral("/m/Legacy")};
+    const char *undecodable[] = {
+        "not json",
+        R"({"path":"/m/Inbox"})",
+        R"([{"path":"/m/Inbox"}, 3])",
+        R"([{"path":"/m/Inbox"}, {"path":"/m/Team","importMode":"sometimes"}])",
+    };
+    for (const char *stored : undecodable) {
+        settings().setValue(RecordingSourceStore::sourcesKey, QString::fromUtf8(stored));
+        settings().setValue(RecordingSourceStore::legacyFolderPathsKey, legacy);
+        EXPECT_EQ(paths(), legacy) << stored;
+        settings().remove(RecordingSourceStore::legacyFolderPathsKey);
+        EXPECT_EQ(paths(), QStringList()) << stored;
+    }
+
+    settings().setValue(RecordingSourceStore::sourcesKey, QStringList{QStringLiteral("/m/Inbox")});
+    EXPECT_EQ(paths(), QStringList());
+}
+
+TEST_F(RecordingSourceStoreTest, AnUndecodableListIsKeptAsideBeforeTheFirstSaveOverIt)
+{
+    const QString unreadable = QStringLiteral(R"([{"path":"/m/Inbox","importMode":"later-version"}])");
+    settings().setValue(RecordingSourceStore::sourcesKey, unreadable);
+    settings().setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{QStringLiteral("/m/Legacy")});
+    reopen();
+
+    store().add(QStringLiteral("/m/New"));
+    reopen();
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey).toString(), unreadable);
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/m/Legacy"), QStringLiteral("/m/New")}));
+
+    // Saving over a readable list keeps nothing aside, and the first kept value is never replaced.
+    store().setNotificationsEnabled(true, QStringLiteral("/m/New"));
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey).toString(), unreadable);
+    settings().setValue(RecordingSourceStore::sourcesKey, QStringLiteral("garbage"));
+    store().add(QStringLiteral("/m/Third"));
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey).toString(), unreadable);
+}
+
+TEST_F(RecordingSourceStoreTest, ASaveOverAReadableListKeepsNothingAside)
+{
+    store().add(QStringLiteral("/m/Inbox"));
+    store().add(QStringLiteral("/m/Team"));
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::unreadableSourcesKey));
+}

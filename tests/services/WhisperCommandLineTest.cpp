@@ -1,0 +1,422 @@
+#include "WhisperCommandTranscriptionService.h"
+
+#include "MediaFixtures.h"
+#include "TranscriptionError.h"
+#include "WhisperStandIn.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Each test gets a system temporary folder of its own, so it can tell that nothing was left behind in our
+// private folder below it.
+class WhisperCommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(systemTemporary));
+        writeTextFile(modelPath, "ggml model");
+        service.configuration = {whisperStandInPath(), modelPath, QString(), QString(), WhisperModel::fastEnglish};
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(privateFolderEntries(), QStringList()) << "temporary files were left behind";
+    }
+
+    QStringList privateFolderEntries() const
+    {
+        return QDir(privateFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    // A 16 kHz 16-bit WAVE file with speech, which goes to the tool unchanged.
+    QString makeToolReadyWave(const QString &name)
+    {
+        const QString wave = folder.filePath(QStringLiteral("espeak.wav"));
+        speakToWave(QStringLiteral("Hello from the meeting."), QStringLiteral("en-us"), wave);
+        const QString path = folder.filePath(name);
+        encodeMedia(wave, path, {QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"),
+                                 QStringLiteral("pcm_s16le")});
+        return path;
+    }
+
+    Result<WhisperParsedTranscript> transcribe(const QString &audioPath, std::stop_token token = {})
+    {
+        return service.transcribePreparedAudio(audioPath, nullptr, token);
+    }
+
+    QTemporaryDir folder;
+    QString systemTemporary = folder.filePath(QStringLiteral("tmp"));
+    ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(systemTemporary)};
+    QString privateFolder = systemTemporary + QStringLiteral("/Quorvane-%1").arg(::getuid());
+    QString logPath = folder.filePath(QStringLiteral("stand-in.log"));
+    ScopedEnvironment log{"WHISPER_STAND_IN_LOG", QFile::encodeName(logPath)};
+    QString modelPath = folder.filePath(QStringLiteral("Models/ggml-tiny.en-q5_1.bin"));
+    WhisperCommandTranscriptionService service;
+};
+
+QByteArray repeated(char byte, int count)
+{
+    return QByteArray(count, byte);
+}
+
+} // namespace
+
+TEST_F(WhisperCommandLineTest, DirectSourcesAreCheckedByTheirHeader)
+{
+    struct Case {
+        const char *name;
+        QByteArray contents;
+        std::optional<TranscriptionError> failure;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a.flac", "fLaC" + repeated('\0', 40), std::nullopt, ""},
+        {"short.flac", "fLa", TranscriptionError::malformedMedia,
+         "short.flac is malformed or incomplete and could not be decoded."},
+        {"b.flac", "RIFF....WAVE", TranscriptionError::malformedMedia,
+         "b.flac is malformed or incomplete and could not be decoded."},
+        {"c.ogg", "OggS" + repeated('\0', 24) + "\x01vorbis", std::nullopt, ""},
+        {"both.ogg", "OggS" + repeated('\0', 24) + "OpusHead" + repeated('\0', 40) + "vorbis",
+         TranscriptionError::unsupportedCodec,
+         "both.ogg uses Ogg Opus, which this Quorvane build does not support. Ogg support is limited to Vorbis."},
+        {"speex.ogg", "OggS" + repeated('\0', 24) + "Speex   ", TranscriptionError::unsupportedCodec,
+         "speex.ogg uses unknown Ogg codec, which this Quorvane build does not support. Ogg support is limited to "
+         "Vorbis."},
+        // Only the first 128 KiB are looked at.
+        {"late.ogg", "OggS" + repeated('\0', 131072) + "vorbis", TranscriptionError::unsupportedCodec,
+         "late.ogg uses unknown Ogg codec, which this Quorvane build does not support. Ogg support is limited to "
+         "Vorbis."},
+        {"d.ogg", "ID3" + repeated('\0', 10) + "vorbis", TranscriptionError::malformedMedia,
+         "d.ogg is malformed or incomplete and could not be decoded."},
+        {"e.mp3", "anything at all", std::nullopt, ""},
+        {"empty.wav", "", std::nullopt, ""},
+        {"LOUD.WAV", "RIFF", std::nullopt, ""},
+        {"UPPER.FLAC", "nope", TranscriptionError::malformedMedia,
+         "UPPER.FLAC is malformed or incomplete and could not be decoded."},
+    };
+    for (const Case &testCase : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(testCase.name));
+        writeTextFile(path, testCase.contents);
+        const Result<QString> prepared = service.convertToWhisperInputIfNeeded(path, {});
+        if (!testCase.failure) {
+            ASSERT_TRUE(prepared) << testCase.name << ": " << prepared.error().message.toStdString();
+            EXPECT_EQ(*prepared, path) << "a direct source goes to the tool unchanged";
+            continue;
+        }
+        ASSERT_FALSE(prepared) << testCase.name;
+        EXPECT_TRUE(prepared.error().is(*testCase.failure)) << testCase.name;
+        EXPECT_EQ(prepared.error().message, QString::fromLatin1(testCase.message));
+    }
+
+    // A source that cannot be read at all is malformed too.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("folder.mp3"))));
+    for (const char *name : {"gone.flac", "folder.mp3"}) {
+        const VoidResult checked = service.validateDirectRuntimeInput(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_FALSE(checked) << name;
+        EXPECT_EQ(checked.error().message,
+                  QString::fromLatin1(name) + QStringLiteral(" is malformed or incomplete and could not be decoded."));
+    }
+    EXPECT_FALSE(QFile::exists(privateFolder)) << "no conversion may have run";
+}
+
+TEST_F(WhisperCommandLineTest, OtherSourcesAreConvertedToWaveTheToolAccepts)
+{
+    const QString sources[] = {
+        folder.filePath(QStringLiteral("meeting.m4a")),
+        folder.filePath(QStringLiteral("meeting.aac")),
+        folder.filePath(QStringLiteral("-odd:name.m4a")),
+    };
+    for (const QString &source : sources)
+        makeSpeechFile(source);
+    const QString video = folder.filePath(QStringLiteral("meeting.mp4"));
+    makeSpeechVideo(video);
+
+    for (const QString &source : {sources[0], sources[1], sources[2], video}) {
+        const Result<QString> prepared = service.convertToWhisperInputIfNeeded(source, {});
+        ASSERT_TRUE(prepared) << source.toStdString() << ": " << prepared.error().message.toStdString();
+        const QFileInfo converted(*prepared);
+        EXPECT_EQ(converted.absolutePath(), privateFolder);
+        static const QRegularExpression uuidName(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.wav$"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        EXPECT_TRUE(uuidName.match(converted.fileName()).hasMatch()) << converted.fileName().toStdString();
+
+        // The stand-in refuses any WAVE file that is not 16 kHz 16-bit PCM.
+        QFile::remove(logPath);
+        const Result<WhisperParsedTranscript> transcript = transcribe(*prepared);
+        ASSERT_TRUE(transcript) << transcript.error().message.toStdString();
+        EXPECT_TRUE(readStandInLog(logPath).contains(QStringLiteral("accepted audio")));
+
+        WhisperCommandTranscriptionService::removeTemporaryAudio(*prepared, source);
+        EXPECT_FALSE(QFile::exists(*prepared));
+        EXPECT_TRUE(QFile::exists(source));
+    }
+}
+
+TEST_F(WhisperCommandLineTest, AFailedConversionReportsTheConvertersStatusAndLeavesNothing)
+{
+    const QString broken = folder.filePath(QStringLiteral("broken.m4a"));
+    writeTextFile(broken, "this is no MPEG-4 file at all");
+    const QString silentVideo = folder.filePath(QStringLiteral("silent.mov"));
+    runTool(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=5:duration=1"),
+             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("file:") + silentVideo});
+
+    for (const QString &source : {broken, silentVideo}) {
+        const Result<QString> prepared = service.convertToWhisperInputIfNeeded(source, {});
+        ASSERT_FALSE(prepared) << source.toStdString();
+        EXPECT_TRUE(prepared.error().is(TranscriptionError::audioConversionFailed));
+        EXPECT_EQ(prepared.error().message, QStringLiteral("Audio conversion failed with exit code 1."));
+        EXPECT_EQ(privateFolderEntries(), QStringList());
+    }
+}
+
+TEST_F(WhisperCommandLineTest, CancellingAConversionRemovesThePartialWaveAndIsNoFailure)
+{
+    // The converter reads from a pipe that this test feeds, so it is caught mid-way with output written.
+    const QString source = folder.filePath(QStringLiteral("live.m4a"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+
+    std::stop_source stop;
+    std::optional<Result<QString>> prepared;
+    std::thread worker([&] { prepared = service.convertToWhisperInputIfNeeded(source, stop.get_token()); });
+
+    int pipe = -1;
+    const auto finish = [&] {
+        stop.request_stop();
+        // Let the signal land before the converter sees the end of its input.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (pipe >= 0)
+            ::close(pipe);
+        pipe = -1;
+        if (worker.joinable())
+            worker.join();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (pipe < 0 && timer.elapsed() < 10000) {
+        pipe = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+        if (pipe < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pipe < 0) {
+        finish();
+        FAIL() << "the converter never opened its input";
+    }
+    ::fcntl(pipe, F_SETFL, 0);
+    // A mono 16 kHz WAVE header that promises far more samples than will come, then samples a second at a
+    // time until the converter has written some of its output.
+    QByteArray header("RIFF\xff\xff\xff\x7fWAVEfmt ", 16);
+    const char format[] = {16, 0, 0, 0, 1, 0, 1, 0, char(0x80), 0x3e, 0, 0, 0, 0x7d, 0, 0, 2, 0, 16, 0};
+    header.append(format, sizeof format);
+    header.append("data\xf0\xff\xff\x7f", 8);
+    bool written = ::write(pipe, header.constData(), header.size()) == header.size();
+    const QByteArray second(32000, '\x10');
+    const auto outputSize = [&] {
+        const QStringList entries = privateFolderEntries();
+        return entries.isEmpty() ? 0 : QFileInfo(privateFolder + QLatin1Char('/') + entries.first()).size();
+    };
+    while (written && outputSize() <= 44 && timer.elapsed() < 10000)
+        written = ::write(pipe, second.constData(), second.size()) == second.size();
+    const bool partialOutput = outputSize() > 44;
+    finish();
+
+    EXPECT_TRUE(partialOutput) << "the converter wrote nothing before it was cancelled";
+    ASSERT_TRUE(prepared && !*prepared);
+    EXPECT_TRUE(prepared->error().isCancellation()) << prepared->error().message.toStdString();
+}
+
+TEST_F(WhisperCommandLineTest, ArgumentsCarryTheModelAudioLanguageAndOutputBase)
+{
+    const std::pair<TranscriptionLanguage, const char *> languages[] = {
+        {TranscriptionLanguage::autoDetect, "auto"},
+        {TranscriptionLanguage::english, "en"},
+        {TranscriptionLanguage::chinese, "zh"},
+    };
+    for (const auto &[language, code] : languages) {
+        service.language = language;
+        EXPECT_EQ(service.arguments(QStringLiteral("/a/in.wav"), QStringLiteral("/t/OUT"), WhisperOutputFormat::json),
+                  (QStringList{QStringLiteral("-m"), modelPath, QStringLiteral("-f"), QStringLiteral("/a/in.wav"),
+                               QStringLiteral("-l"), QString::fromLatin1(code), QStringLiteral("-ng"),
+                               QStringLiteral("-oj"), QStringLiteral("-of"), QStringLiteral("/t/OUT")}));
+    }
+    EXPECT_EQ(service.arguments(QStringLiteral("/a/in.wav"), QStringLiteral("/t/OUT"), WhisperOutputFormat::text)[7],
+              QStringLiteral("-otxt"));
+}
+
+TEST_F(WhisperCommandLineTest, EnvironmentPutsTheToolsFoldersFirst)
+{
+    struct Case {
+        const char *libraryFolder;
+        const char *backendFolder;
+        std::optional<QByteArray> inheritedLibraryPath;
+        std::optional<QString> libraryPath;
+        std::optional<QString> backendDir;
+    };
+    const Case cases[] = {
+        {"/w/lib/", "/w/libexec/", QByteArray("/usr/local/lib"), QStringLiteral("/w/lib:/usr/local/lib"),
+         QStringLiteral("/w/libexec")},
+        {"/w/lib", "", std::nullopt, QStringLiteral("/w/lib"), QStringLiteral("/inherited/backends")},
+        // An empty entry would make the loader search the current folder.
+        {"/w/lib", "", QByteArray(""), QStringLiteral("/w/lib"), QStringLiteral("/inherited/backends")},
+        {"", "/w/libexec", QByteArray("/kept"), QStringLiteral("/kept"), QStringLiteral("/w/libexec")},
+    };
+    ScopedEnvironment backendPath("GGML_BACKEND_PATH", "/never/passed");
+    ScopedEnvironment backendDir("GGML_BACKEND_DIR", "/inherited/backends");
+    for (const Case &testCase : cases) {
+        std::optional<ScopedEnvironment> libraryPath;
+        if (testCase.inheritedLibraryPath)
+            libraryPath.emplace("LD_LIBRARY_PATH", *testCase.inheritedLibraryPath);
+        else
+            qunsetenv("LD_LIBRARY_PATH");
+        service.configuration.libraryDirectoryPath = QString::fromLatin1(testCase.libraryFolder);
+        service.configuration.backendDirectoryPath = QString::fromLatin1(testCase.backendFolder);
+        const QProcessEnvironment environment = service.environment();
+        const auto value = [&](const char *name) -> std::optional<QString> {
+            if (!environment.contains(QString::fromLatin1(name)))
+                return std::nullopt;
+            return environment.value(QString::fromLatin1(name));
+        };
+        EXPECT_EQ(value("LD_LIBRARY_PATH"), testCase.libraryPath) << testCase.libraryFolder;
+        EXPECT_EQ(value("GGML_BACKEND_DIR"), testCase.backendDir) << testCase.backendFolder;
+        EXPECT_FALSE(environment.contains(QStringLiteral("GGML_BACKEND_PATH")));
+        EXPECT_EQ(value("HOME"), qEnvironmentVariable("HOME")) << "the rest is this process's environment";
+    }
+}
+
+TEST_F(WhisperCommandLineTest, ARunGivesTheToolItsCommandLineAndReadsItsOutput)
+{
+    const QString audio = makeToolReadyWave(QStringLiteral("ready.wav"));
+    service.language = TranscriptionLanguage::english;
+    service.configuration.libraryDirectoryPath = QStringLiteral("/opt/whisper/lib");
+    service.configuration.backendDirectoryPath = QStringLiteral("/opt/whisper/libexec");
+    ScopedEnvironment libraryPath("LD_LIBRARY_PATH", "/usr/lib/extra");
+    ScopedEnvironment backendPath("GGML_BACKEND_PATH", "/never/passed");
+
+    QStringList progressTexts;
+    bool toolHadRunAtProgress = true;
+    const Result<WhisperParsedTranscript> transcript = service.transcribePreparedAudio(
+        audio,
+        [&](const TranscriptionProgress &progress) {
+            progressTexts.append(progress.message);
+            toolHadRunAtProgress = QFile::exists(logPath);
+        },
+        {});
+    ASSERT_TRUE(transcript) << transcript.error().message.toStdString();
+    EXPECT_EQ(progressTexts, QStringList{QStringLiteral("Transcribing locally")});
+    EXPECT_FALSE(toolHadRunAtProgress) << "the progress text comes before the tool starts";
+
+    EXPECT_EQ(transcript->segments,
+              (QList<TimedTranscriptSegment>{{0, 2.5, QStringLiteral("Hello from the meeting.")},
+                                             {2.5, 4.12, QStringLiteral("Thanks, everyone.")}}));
+    EXPECT_EQ(transcript->detectedLanguage, QStringLiteral("en"));
+    EXPECT_EQ(transcript->task, QStringLiteral("transcribe"));
+
+    QStringList arguments;
+    QStringList environment;
+    for (const QString &line : readStandInLog(logPath)) {
+        if (line.startsWith(QStringLiteral("argument ")))
+            arguments.append(line.mid(9));
+        if (line.startsWith(QStringLiteral("environment ")))
+            environment.append(line.mid(12));
+    }
+    ASSERT_EQ(arguments.size(), 10);
+    EXPECT_EQ(arguments.mid(0, 9),
+              (QStringList{QStringLiteral("-m"), modelPath, QStringLiteral("-f"), audio, QStringLiteral("-l"),
+                           QStringLiteral("en"), QStringLiteral("-ng"), QStringLiteral("-oj"),
+                           QStringLiteral("-of")}));
+    EXPECT_EQ(QFileInfo(arguments[9]).absolutePath(), privateFolder);
+    EXPECT_EQ(environment, (QStringList{QStringLiteral("LD_LIBRARY_PATH=/opt/whisper/lib:/usr/lib/extra"),
+                                        QStringLiteral("GGML_BACKEND_DIR=/opt/whisper/libexec"),
+                                        QStringLiteral("GGML_BACKEND_PATH unset")}));
+}
+
+TEST_F(WhisperCommandLineTest, EveryFailedRunFailsAndRemovesTheToolsOutput)
+{
+    const QString audio = makeToolReadyWave(QStringLiteral("ready.wav"));
+    const QString unconvertedWave = folder.filePath(QStringLiteral("espeak-rate.wav"));
+    speakToWave(QStringLiteral("Hello."), QStringLiteral("en-us"), unconvertedWave);
+
+    struct Case {
+        const char *description;
+        std::vector<std::pair<const char *, QByteArray>> environment;
+        QString audio;
+        std::optional<TranscriptionError> failure;
+        Error::Kind kind;
+        QString message;
+    };
+    const Case cases[] = {
+        {"exit code after writing JSON", {{"WHISPER_STAND_IN_EXIT", "4"}}, audio, TranscriptionError::commandFailed,
+         Error::Kind::Failure, QStringLiteral("Local Whisper command failed with exit code 4.")},
+        {"killed by a signal", {{"WHISPER_STAND_IN_SIGNAL", "9"}}, audio, TranscriptionError::commandFailed,
+         Error::Kind::Failure, QStringLiteral("Local Whisper command failed with exit code 9.")},
+        {"no JSON with exit 0", {{"WHISPER_STAND_IN_OUTPUT", "none"}}, audio, std::nullopt, Error::Kind::FileSystem,
+         QString()},
+        {"malformed JSON", {{"WHISPER_STAND_IN_OUTPUT", "malformed"}}, audio, std::nullopt, Error::Kind::Decoding,
+         QString()},
+        // Like the real tool, the stand-in exits 0 without output for audio it cannot use.
+        {"a WAVE file at the wrong rate", {}, unconvertedWave, std::nullopt, Error::Kind::FileSystem, QString()},
+    };
+    for (const Case &testCase : cases) {
+        std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+        for (const auto &[name, value] : testCase.environment)
+            environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
+        const Result<WhisperParsedTranscript> transcript = transcribe(testCase.audio);
+        ASSERT_FALSE(transcript) << testCase.description;
+        EXPECT_FALSE(transcript.error().isCancellation()) << testCase.description;
+        EXPECT_EQ(transcript.error().kind, testCase.kind) << testCase.description;
+        if (testCase.failure) {
+            EXPECT_TRUE(transcript.error().is(*testCase.failure)) << testCase.description;
+        }
+        if (!testCase.message.isEmpty()) {
+            EXPECT_EQ(transcript.error().message, testCase.message) << testCase.description;
+        }
+        EXPECT_EQ(privateFolderEntries(), QStringList()) << testCase.description;
+    }
+    EXPECT_TRUE(readStandInLog(logPath).contains(QStringLiteral("rejected audio: WAVE is not 16 kHz 16-bit PCM "
+                                                                "(rate 22050, bits 16)")));
+
+    service.configuration.executablePath = folder.filePath(QStringLiteral("missing-whisper-cli"));
+    const Result<WhisperParsedTranscript> missing = transcribe(audio);
+    ASSERT_FALSE(missing);
+    EXPECT_FALSE(missing.error().isCancellation());
+    EXPECT_FALSE(missing.error().is(TranscriptionError::commandFailed));
+}
+
+TEST_F(WhisperCommandLineTest, ACancelledRunEndsAsACancellationAndRemovesTheOutput)
+{
+    const QString audio = makeToolReadyWave(QStringLiteral("ready.wav"));
+    {
+        std::stop_source stop;
+        stop.request_stop();
+        const Result<WhisperParsedTranscript> transcript = transcribe(audio, stop.get_token());
+        ASSERT_FALSE(transcript);
+        EXPECT_TRUE(transcript.error().isCancellation());
+        EXPECT_FALSE(QFile::exists(logPath)) << "a run cancelled before it started runs no tool";
+    }
+
+    // The tool has written its output and ignores the termination request; it is killed in the end.
+    ScopedEnvironment hang("WHISPER_STAND_IN_HANG", "1");
+    ScopedEnvironment stubborn("WHISPER_STAND_IN_IGNORE_SIGTERM", "1");
+    const auto stopped = runStoppedAtLogLine(logPath, QStringLiteral("running"),
+                                             [&](std::stop_token token) { return transcribe(audio, token); });
+    ASSERT_TRUE(stopped.sawLine);
+    EXPECT_TRUE(readStandInLog(logPath).contains(QStringLiteral("wrote json")));
+    ASSERT_TRUE(stopped.result && !*stopped.result);
+    EXPECT_TRUE(stopped.result->error().isCancellation());
+    EXPECT_FALSE(standInProcessIsRunning(stopped.childPid));
+}
