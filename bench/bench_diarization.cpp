@@ -3,6 +3,7 @@
 // Also prints the error rate against the known turns and the call's peak memory beyond the decoded samples.
 
 #include "AudioDecoder.h"
+#include "RecordingReporter.h"
 #include "DiarizationScoring.h"
 #include "LocalDiarizationService.h"
 #include "SyntheticConversation.h"
@@ -15,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 #include <sched.h>
 
@@ -78,23 +77,6 @@ void wholeCall(benchmark::State &state)
         benchmark::DoNotOptimize(segments);
     }
 }
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> seconds;
-    bool failed = false;
-};
 
 int failure(const char *reason)
 {

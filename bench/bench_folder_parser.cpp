@@ -3,6 +3,7 @@
 
 #include "MediaFixtures.h"
 #include "RecordingFolderParser.h"
+#include "RecordingReporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -99,24 +98,6 @@ void probeEachMediaFile(benchmark::State &state)
     }
 }
 
-// Keeps the wall-clock time of each benchmark so that the two can be compared once both have run.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> milliseconds;
-    bool failed = false;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -137,15 +118,15 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto parse = reporter.milliseconds.find("parse_500_meetings");
-    const auto baseline = reporter.milliseconds.find("ffprobe_per_media_file");
-    if (reporter.failed || parse == reporter.milliseconds.end() || baseline == reporter.milliseconds.end()) {
+    const auto parse = reporter.seconds.find("parse_500_meetings");
+    const auto baseline = reporter.seconds.find("ffprobe_per_media_file");
+    if (reporter.failed || parse == reporter.seconds.end() || baseline == reporter.seconds.end()) {
         std::fflush(stdout);
         std::puts("folder_parser: failed (goal: >= 10x)");
         return 1;
     }
     const double ratio = baseline->second / parse->second;
-    std::printf("parse: %.1f ms, one ffprobe per media file: %.1f ms\n", parse->second, baseline->second);
+    std::printf("parse: %.1f ms, one ffprobe per media file: %.1f ms\n", parse->second * 1000, baseline->second * 1000);
     std::printf("folder_parser: %.1fx (goal: >= %.0fx)\n", ratio, goal);
     return ratio >= goal ? 0 : 1;
 }

@@ -76,11 +76,7 @@ TEST(AudioDecoder, FailsClearlyForFilesWithoutDecodableAudio)
     const QString text = folder.filePath(QStringLiteral("notes.m4a"));
     writeTextFile(text, "These are meeting notes, not audio.\n");
     const QString silentVideo = folder.filePath(QStringLiteral("silent.mp4"));
-    runTool(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc=size=64x48:rate=5:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-             QStringLiteral("file:") + silentVideo});
+    makeSilentVideo(silentVideo);
 
     for (const QString &path : {text, silentVideo, folder.filePath(QStringLiteral("missing.wav"))}) {
         const Result<std::vector<float>> samples = AudioDecoder::decode(path, std::nullopt);
