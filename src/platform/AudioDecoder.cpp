@@ -183,7 +183,7 @@ Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::option
 
     int damagedPackets = 0;
     int framesDecoded = 0;
-    // Takes every frame the decoder has ready; false when decoding must stop (an error, or the limit).
+    // Takes every frame the decoder has ready; false once the limit is reached.
     auto receiveFrames = [&]() -> Result<bool> {
         while (true) {
             const int received = avcodec_receive_frame(decoder.get(), frame.get());

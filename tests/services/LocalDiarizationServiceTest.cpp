@@ -86,7 +86,7 @@ TEST(DiarizationScoring, CountsMissedFalseAndConfusedSpeechOutsideTheCollar)
 struct SpokenCase {
     const char *name;
     QStringList voices;
-    double seconds;
+    double seconds; // asked of the planner, which comes within a few seconds of it
     double largestErrorRate;
 };
 
@@ -111,7 +111,8 @@ TEST_P(DiarizationOfSpeech, FindsEachVoiceAndWhenItSpeaks)
     expectExclusiveAndOrdered(*segments);
 
     const DiarizationScore score = scoreDiarization(conversation->turns, spans(*segments), 0.25);
-    std::cout << "[ DER      ] " << test.name << ": " << score.summary().toStdString() << "\n";
+    std::cout << "[ DER      ] " << test.name << ", " << int(conversation->durationSeconds) << " s: "
+              << score.summary().toStdString() << "\n";
     EXPECT_EQ(score.hypothesisSpeakers, int(test.voices.size()));
     EXPECT_LE(score.errorRate, test.largestErrorRate);
     // Speaker ids from 0 become numbers from 1, and the first voice heard is speaker 1.
@@ -125,12 +126,12 @@ TEST_P(DiarizationOfSpeech, FindsEachVoiceAndWhenItSpeaks)
 
 INSTANTIATE_TEST_SUITE_P(
     Voices, DiarizationOfSpeech,
-    ::testing::Values(SpokenCase{"one voice", {QStringLiteral("en-us")}, 60, 0.02},
-                      SpokenCase{"two voices", {QStringLiteral("en-us"), QStringLiteral("en-us+f3")}, 60, 0.05},
-                      SpokenCase{"two other voices", {QStringLiteral("en+m3"), QStringLiteral("en+f4")}, 60, 0.05},
+    ::testing::Values(SpokenCase{"one voice", {QStringLiteral("en-us")}, 65, 0.02},
+                      SpokenCase{"two voices", {QStringLiteral("en-us"), QStringLiteral("en-us+f3")}, 65, 0.05},
+                      SpokenCase{"two other voices", {QStringLiteral("en+m3"), QStringLiteral("en+f4")}, 65, 0.05},
                       SpokenCase{"three voices",
                                  {QStringLiteral("en-us"), QStringLiteral("en+f4"), QStringLiteral("en-gb-scotland+m7")},
-                                 90, 0.10}),
+                                 100, 0.10}),
     [](const ::testing::TestParamInfo<SpokenCase> &info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
     });
