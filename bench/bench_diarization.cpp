@@ -3,7 +3,7 @@
 // Also prints the error rate against the known turns and the call's peak memory beyond the decoded samples.
 
 #include "AudioDecoder.h"
-#include "RecordingReporter.h"
+#include "BenchmarkRatio.h"
 #include "DiarizationScoring.h"
 #include "LocalDiarizationService.h"
 #include "SyntheticConversation.h"
@@ -141,18 +141,18 @@ int main(int argc, char *argv[])
 
     benchmark::RegisterBenchmark("engine_alone", engineAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("whole_call", wholeCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto engine = reporter.seconds.find("engine_alone");
-    const auto call = reporter.seconds.find("whole_call");
-    if (reporter.failed || engine == reporter.seconds.end() || call == reporter.seconds.end())
+    const auto engine = reporter.milliseconds.find("engine_alone");
+    const auto call = reporter.milliseconds.find("whole_call");
+    if (reporter.failed || engine == reporter.milliseconds.end() || call == reporter.milliseconds.end())
         return failure("a benchmark did not run");
 
-    const double engineRatio = conversation->durationSeconds / engine->second;
-    const double callRatio = conversation->durationSeconds / call->second;
-    std::printf("engine: %.1f ms, whole call: %.1f ms for %.0f s of audio\n", engine->second * 1000,
-                call->second * 1000, conversation->durationSeconds);
+    const double engineRatio = conversation->durationSeconds * 1000 / engine->second;
+    const double callRatio = conversation->durationSeconds * 1000 / call->second;
+    std::printf("engine: %.1f ms, whole call: %.1f ms for %.0f s of audio\n", engine->second, call->second,
+                conversation->durationSeconds);
     std::fflush(stdout);
     std::printf("diarization: engine %.0fx, whole call %.0fx real time, %.1f MB beyond the samples, error rate %.2f%% "
                 "(goal: %s)\n",

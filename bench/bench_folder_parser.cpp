@@ -1,9 +1,9 @@
 // Parses a generated folder of 500 meetings and compares the time with reading the same media durations the
 // way a script would: one ffprobe process per media file.
 
+#include "BenchmarkRatio.h"
 #include "MediaFixtures.h"
 #include "RecordingFolderParser.h"
-#include "RecordingReporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,19 +114,5 @@ int main(int argc, char *argv[])
     // Wall-clock time: the baseline's work happens in child processes, which CPU time of this one misses.
     benchmark::RegisterBenchmark("parse_500_meetings", parseLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("ffprobe_per_media_file", probeEachMediaFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto parse = reporter.seconds.find("parse_500_meetings");
-    const auto baseline = reporter.seconds.find("ffprobe_per_media_file");
-    if (reporter.failed || parse == reporter.seconds.end() || baseline == reporter.seconds.end()) {
-        std::fflush(stdout);
-        std::puts("folder_parser: failed (goal: >= 10x)");
-        return 1;
-    }
-    const double ratio = baseline->second / parse->second;
-    std::printf("parse: %.1f ms, one ffprobe per media file: %.1f ms\n", parse->second * 1000, baseline->second * 1000);
-    std::printf("folder_parser: %.1fx (goal: >= %.0fx)\n", ratio, goal);
-    return ratio >= goal ? 0 : 1;
+    return runAndCompare("folder_parser", "parse_500_meetings", "parse", "ffprobe_per_media_file", "one ffprobe per media file", goal);
 }

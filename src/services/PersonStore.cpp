@@ -86,10 +86,7 @@ PersonStore::PersonStore(std::optional<QString> storageDirectory)
 
 Result<QString> PersonStore::storageDirectory() const
 {
-    const QString folder = m_storageDirectoryOverride.value_or(applicationSupportFolder());
-    if (VoidResult created = ensureFolder(folder); !created)
-        return std::unexpected(created.error());
-    return folder;
+    return archiveFolder(m_storageDirectoryOverride);
 }
 
 Result<PersonCatalog> PersonStore::loadCatalog() const
