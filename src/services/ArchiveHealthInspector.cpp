@@ -1,8 +1,7 @@
 #include "ArchiveHealthInspector.h"
 
-#include "FileContents.h"
-#include "JsonReader.h"
 #include "ReviewMediaResolver.h"
+#include "TranscriptSearchIndex.h"
 #include "WhisperResourceResolver.h"
 
 #include <QDir>
@@ -256,12 +255,8 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
     item.id = QDir::cleanPath(recordURL);
     item.transcriptRecordURL = recordURL;
 
-    Result<TranscriptDocument> document = std::unexpected(Error::decoding(QString()));
-    if (const Result<QByteArray> contents = readFileContents(recordURL)) {
-        if (const Result<QJsonObject> object = parseJsonObject(*contents))
-            document = TranscriptDocument::fromJson(*object);
-    }
     // Why it failed does not matter here: the record is reported as unreadable either way.
+    Result<TranscriptDocument> document = readTranscriptDocument(recordURL);
     if (!document) {
         item.title = QFileInfo(recordURL).fileName().remove(recordSuffix);
         item.updatedAt = modificationDate(recordURL);

@@ -165,10 +165,7 @@ VoidResult SampleArchiveProvider::removeRecording() const
 
 Result<QString> SampleArchiveProvider::storageDirectory() const
 {
-    const QString folder = m_storageDirectoryOverride.value_or(applicationSupportFolder());
-    if (VoidResult created = ensureFolder(folder); !created)
-        return std::unexpected(created.error());
-    return folder;
+    return archiveFolder(m_storageDirectoryOverride);
 }
 
 Result<QString> SampleArchiveProvider::recordingFolderURL() const

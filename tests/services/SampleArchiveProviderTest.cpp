@@ -2,6 +2,7 @@
 #include "FileContents.h"
 #include "RecordingFolderParser.h"
 #include "SampleArchiveProvider.h"
+#include "TranscriptStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,4 +165,20 @@ TEST(SampleArchiveProvider, TranscriptIsTheFixedSampleMeeting)
     EXPECT_TRUE(document.sourceArtifacts.isEmpty());
     EXPECT_TRUE(document.reviewMediaSources.isEmpty());
     EXPECT_TRUE(document.reviewBookmarks.isEmpty());
+}
+
+TEST(SampleArchiveProvider, TranscriptSavedThroughTheStoreLoadsBackUnchanged)
+{
+    SampleArchive archive;
+    const SampleArchiveProvider::Installation installation =
+        archive.provider.installWithRefreshState(carriedResources).value();
+    const TranscriptDocument transcript =
+        archive.provider.transcript(installation.recording, QDateTime(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC));
+
+    const TranscriptStore store(archive.storage);
+    EXPECT_EQ(store.saveSample(transcript).value(), archive.path(QStringLiteral("Samples/Quorvane-Sample.quorvane.json")));
+    EXPECT_EQ(store.loadSample().value(), transcript);
+    // Removing the recording leaves the saved transcript to the store.
+    ASSERT_TRUE(archive.provider.removeRecording());
+    EXPECT_EQ(store.loadSample().value(), transcript);
 }
