@@ -5,6 +5,7 @@
 #include "PersonStore.h"
 #include "RecordingIndex.h"
 #include "TranscriptDocument.h"
+#include "TranscriptExportFormat.h"
 #include "TranscriptSearchIndex.h"
 
 #include <QDateTime>
@@ -109,6 +110,29 @@ public:
 
     const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
 
+    // --- Exports: a document rendered as a file, people's names in place of linked speakers ---
+
+    // Each writes its rendering to the path in UTF-8, replacing any file there in one step.
+    VoidResult exportHTML(const TranscriptDocument &transcript, const QString &path) const;
+    VoidResult exportMarkdown(const TranscriptDocument &transcript, const QString &path) const;
+    // The body without its heading marks.
+    VoidResult exportText(const TranscriptDocument &transcript, const QString &path) const;
+    // Writes the export into a new folder of its own in the private temporary folder, for handing on, and
+    // returns the file. The file is named after the title; the folders stay until the system clears them.
+    Result<QString> temporaryExportURL(const TranscriptDocument &transcript, TranscriptExportFormat format) const;
+
+    // The body, then a "## Review bookmarks" list when there are bookmarks.
+    QString markdown(const TranscriptDocument &transcript) const;
+    struct HTMLReviewContent {
+        // One section per block.
+        QString body;
+        // The bookmark list; empty without bookmarks.
+        QString bookmarks;
+
+        bool operator==(const HTMLReviewContent &) const = default;
+    };
+    HTMLReviewContent htmlReviewContent(const TranscriptDocument &transcript) const;
+
     static const QString transcriptsFolderName;
     static const QString samplesFolderName;
     static const QString sampleTranscriptFileName;
@@ -138,6 +162,13 @@ private:
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);
+    // A file name (without extension) for a title: path separators and colons become dashes, and a name that
+    // would be empty or hidden becomes "Untitled" or starts with "_".
+    static QString plainSaveBaseName(const QString &title);
+
+    // The copy the exports render: with linked people, the body written anew with their names.
+    TranscriptDocument preparedForExport(const TranscriptDocument &transcript) const;
+    QString html(const TranscriptDocument &transcript) const;
 
     std::optional<QString> m_storageDirectoryOverride;
     std::shared_ptr<TranscriptSearchIndex> m_searchIndex;
