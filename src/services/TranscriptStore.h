@@ -7,6 +7,7 @@
 #include "TranscriptDocument.h"
 #include "TranscriptExportFormat.h"
 #include "TranscriptSearchIndex.h"
+#include "TranscriptSearchResult.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -110,6 +111,21 @@ public:
 
     const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
 
+    // --- Archive search ---
+
+    // The saved transcripts and their supporting files that contain the query (trimmed, lower-cased, as one
+    // run of characters), among the transcripts linked to the person (also through merges) when one is given;
+    // newest first. An empty query without a person finds nothing and reads nothing.
+    Result<QList<TranscriptSearchResult>> searchTranscripts(const QString &query,
+                                                            const std::optional<QUuid> &personID) const;
+    // The hits of one document for a normalised query: its own first, then one per supporting file that
+    // contains the query; for an empty query only its own. The person filter is applied before this.
+    static QList<TranscriptSearchResult> searchResults(const TranscriptDocument &transcript, const QString &query,
+                                                       const std::optional<QUuid> &personID);
+    // The context of a hit in the document itself: the first body line holding the query, else for an empty
+    // query the first turn's text, else the recording folder; at most 180 characters as people count them.
+    static QString snippet(const TranscriptDocument &transcript, const QString &query);
+
     // --- Exports: a document rendered as a file, people's names in place of linked speakers ---
 
     // Each writes its rendering to the path in UTF-8, replacing any file there in one step.
@@ -165,6 +181,9 @@ private:
     // A file name (without extension) for a title: path separators and colons become dashes, and a name that
     // would be empty or hidden becomes "Untitled" or starts with "_".
     static QString plainSaveBaseName(const QString &title);
+
+    // Whether one of the document's linked people is, after following merges, the given person.
+    bool transcript(const TranscriptDocument &transcript, const QUuid &containsResolvedPersonID) const;
 
     // The copy the exports render: with linked people, the body written anew with their names.
     TranscriptDocument preparedForExport(const TranscriptDocument &transcript) const;
