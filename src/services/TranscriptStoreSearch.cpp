@@ -1,31 +1,101 @@
 #include "TranscriptStore.h"
 
+#include "SearchText.h"
 #include "TextLines.h"
 #include "TranscriptBlock.h"
 
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr qsizetype snippetLength = 180;
 
-// Lower-cased with the full Unicode mapping, the same in every locale, and canonically composed, so that a
-// precomposed letter and the same letter with a combining mark find each other.
-QString searchForm(const QString &text)
-{
-    return text.toLower().normalized(QString::NormalizationForm_C);
-}
-
 QString normalizedQuery(const QString &text)
 {
-    return searchForm(text.trimmed());
+    return searchLowercased(text.trimmed());
 }
 
-bool containsQuery(const QString &lowered, const QString &query)
+bool spansLines(const QString &query)
 {
-    return lowered.normalized(QString::NormalizationForm_C).contains(query);
+    return std::ranges::any_of(query, isNewlineCharacter);
+}
+
+// The first line of the text whose search form holds the query, for a query without line breaks: lowering
+// never makes or removes one, so no match can reach across lines, and the lines after a match are never
+// lowered.
+std::optional<QStringView> firstLineHolding(QStringView text, const QString &query)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !isNewlineCharacter(text[end]))
+            ++end;
+        const QStringView line = text.sliced(start, end - start);
+        if (searchLowercased(line).contains(query))
+            return line;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Whether the text, lower-cased, holds the query: "contains" wherever this part searches.
+bool holds(QStringView text, const QString &query)
+{
+    if (spansLines(query))
+        return searchLowercased(text).contains(query);
+    return firstLineHolding(text, query).has_value();
+}
+
+// The supporting file's searchable text holds the query: one of its name, its path, or an entry's time,
+// author or text does, unless the query spans lines and so may reach across them.
+bool artifactHolds(const SourceArtifact &artifact, const QString &query)
+{
+    if (spansLines(query))
+        return holds(artifact.searchableText(), query);
+    if (holds(artifact.originalFileName, query) || holds(artifact.relativePath, query))
+        return true;
+    return std::ranges::any_of(artifact.entries, [&](const SourceArtifactEntry &entry) {
+        return (entry.timestamp && holds(*entry.timestamp, query)) || (entry.author && holds(*entry.author, query))
+            || holds(entry.text, query);
+    });
+}
+
+// For each entry, whether its search text holds the query (every entry for an empty query). A large archive
+// holds tens of megabytes of text, so the tests are spread over the processor's cores; each worker only
+// reads the entries and writes its own flags.
+std::vector<char> entriesHolding(const QList<IndexedTranscript> &entries, const QString &query)
+{
+    std::vector<char> holding(entries.size(), 1);
+    if (query.isEmpty())
+        return holding;
+    const auto test = [&](qsizetype first, qsizetype step) {
+        for (qsizetype index = first; index < entries.size(); index += step)
+            holding[index] = entries.at(index).normalizedSearchText.contains(query);
+    };
+
+    constexpr qsizetype charactersPerWorker = 4 * 1024 * 1024;
+    qsizetype characters = 0;
+    for (const IndexedTranscript &entry : entries)
+        characters += entry.normalizedSearchText.size();
+    const qsizetype workers = std::clamp<qsizetype>(
+        std::min<qsizetype>(std::thread::hardware_concurrency(), characters / charactersPerWorker), 1, 16);
+    if (workers == 1) {
+        test(0, 1);
+        return holding;
+    }
+    {
+        // Every other entry goes to the next worker, so that long and short transcripts spread evenly.
+        std::vector<std::jthread> threads;
+        threads.reserve(workers - 1);
+        for (qsizetype worker = 1; worker < workers; ++worker)
+            threads.emplace_back(test, worker, workers);
+        test(0, workers);
+    }
+    return holding;
 }
 
 // The first `count` user-perceived characters: a letter keeps its combining marks, an emoji its joiners.
@@ -113,9 +183,11 @@ Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const Q
     if (!indexed)
         return std::unexpected(indexed.error());
 
+    const std::vector<char> textMatches = entriesHolding(*indexed, normalized);
     QList<TranscriptSearchResult> hits;
-    for (const IndexedTranscript &entry : *indexed) {
-        if (!normalized.isEmpty() && !containsQuery(entry.normalizedSearchText, normalized))
+    for (qsizetype index = 0; index < indexed->size(); ++index) {
+        const IndexedTranscript &entry = indexed->at(index);
+        if (!textMatches[index])
             continue;
         if (personID && !transcript(entry.transcript, *personID))
             continue;
@@ -129,9 +201,13 @@ QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDoc
                                                              const std::optional<QUuid> &)
 {
     QList<TranscriptSearchResult> hits;
-    const QString ownText = transcript.title + QLatin1Char('\n') + transcript.recordingFolderPath + QLatin1Char('\n')
-        + transcript.body;
-    if (query.isEmpty() || searchForm(ownText).contains(query)) {
+    const bool ownHit = query.isEmpty()
+        || (spansLines(query) ? holds(transcript.title + QLatin1Char('\n') + transcript.recordingFolderPath
+                                          + QLatin1Char('\n') + transcript.body,
+                                      query)
+                              : holds(transcript.body, query) || holds(transcript.title, query)
+                                  || holds(transcript.recordingFolderPath, query));
+    if (ownHit) {
         TranscriptSearchResult hit = hitIn(transcript);
         hit.id = transcript.recordingFolderPath + QStringLiteral("-authoritative-") + secondsText(transcript.updatedAt);
         hit.snippet = snippet(transcript, query);
@@ -142,7 +218,7 @@ QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDoc
         return hits;
 
     for (const SourceArtifact &artifact : transcript.sourceArtifacts) {
-        if (!searchForm(artifact.searchableText()).contains(query))
+        if (!artifactHolds(artifact, query))
             continue;
         const auto entry = std::ranges::find_if(artifact.entries, [&](const SourceArtifactEntry &candidate) {
             QStringList parts;
@@ -151,7 +227,7 @@ QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDoc
             if (candidate.author)
                 parts.append(*candidate.author);
             parts.append(candidate.text);
-            return searchForm(parts.join(QLatin1Char(' '))).contains(query);
+            return holds(parts.join(QLatin1Char(' ')), query);
         });
         const bool entryMatched = entry != artifact.entries.end();
 
@@ -172,11 +248,10 @@ QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDoc
 QString TranscriptStore::snippet(const TranscriptDocument &transcript, const QString &query)
 {
     if (!query.isEmpty()) {
-        for (const QString &line : splitLines(transcript.body)) {
-            if (searchForm(line).contains(query))
-                return firstCharacters(line.trimmed(), snippetLength);
-        }
-        return transcript.recordingFolderPath;
+        // A line never holds a line break, so a query that spans lines is in no line.
+        const std::optional<QStringView> line =
+            spansLines(query) ? std::nullopt : firstLineHolding(transcript.body, query);
+        return line ? firstCharacters(line->trimmed().toString(), snippetLength) : transcript.recordingFolderPath;
     }
     const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
     const auto first = std::ranges::find_if(blocks, [](const TranscriptBlock &block) { return !block.text.isEmpty(); });
