@@ -221,18 +221,6 @@ QString withoutHeadingMarks(const QString &body)
     return result;
 }
 
-// Trims line breaks only: blanks at the ends stay.
-QString trimmedOfLineBreaks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isNewlineCharacter(text.at(start)))
-        ++start;
-    while (end > start && isNewlineCharacter(text.at(end - 1)))
-        --end;
-    return text.sliced(start, end - start);
-}
-
 VoidResult writeExport(const QString &path, const QString &text)
 {
     return writeFileAtomically(path, text.toUtf8());
