@@ -139,6 +139,15 @@ TEST(TranscriptStoreExports, WithoutPeopleOrBookmarksMarkdownIsTheStoredBody)
     EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::markdown), transcript.body.toUtf8());
 }
 
+TEST(TranscriptStoreExports, MarkdownWithBookmarksTrimsOnlyLineBreaksOffTheBody)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    transcript.body = QStringLiteral("\n \n[00:05] A\nHi. \r\n\n");
+    transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 5, QString(), QString(), 0)};
+    EXPECT_EQ(archive.store.markdown(transcript), QStringLiteral(" \n[00:05] A\nHi. \n\n## Review bookmarks\n\n- [0:05]\n"));
+}
+
 TEST(TranscriptStoreExports, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMarkers)
 {
     ExportArchive archive;
