@@ -53,7 +53,7 @@ protected:
         EXPECT_TRUE(entries) << (entries ? "" : entries.error().message.toStdString());
         QStringList found;
         for (const IndexedTranscript &entry : entries.value_or(QList<IndexedTranscript>()))
-            found.append(entry.transcript.title);
+            found.append(entry.transcript().title);
         found.sort();
         return found;
     }
