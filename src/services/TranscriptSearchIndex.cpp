@@ -311,14 +311,23 @@ VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
     // never decoded is copied as stored instead of being decoded to be encoded again.
     QStringList paths = entries.keys();
     std::ranges::sort(paths);
-    QByteArray encoded("{");
+    QList<std::pair<QByteArray, QByteArray>> members;
+    members.reserve(paths.size());
+    qsizetype size = 2;
     for (const QString &path : paths) {
-        const QByteArray entry = entries.value(path).storedJson();
+        QByteArray entry = entries.value(path).storedJson();
         if (entry.isEmpty())
             continue;
+        members.append({jsonStringText(path), std::move(entry)});
+        size += members.last().first.size() + members.last().second.size() + 2;
+    }
+    QByteArray encoded;
+    encoded.reserve(size);
+    encoded += '{';
+    for (const auto &[key, entry] : members) {
         if (encoded.size() > 1)
             encoded += ',';
-        encoded += jsonStringText(path);
+        encoded += key;
         encoded += ':';
         encoded += entry;
     }
