@@ -1,5 +1,7 @@
 #include "JsonReader.h"
 
+#include "UuidText.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QVariant>
@@ -131,6 +133,24 @@ QDateTime JsonReader::requiredDate(const QString &key)
     if (!present(key, true))
         return {};
     return optionalDate(key).value_or(QDateTime());
+}
+
+std::optional<QUuid> JsonReader::optionalUuid(const QString &key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    std::optional<QUuid> uuid = uuidFromText(*text);
+    if (!uuid)
+        failType(key, "a UUID");
+    return uuid;
+}
+
+QUuid JsonReader::requiredUuid(const QString &key)
+{
+    if (!present(key, true))
+        return {};
+    return optionalUuid(key).value_or(QUuid());
 }
 
 std::optional<QJsonObject> JsonReader::optionalObject(const QString &key)

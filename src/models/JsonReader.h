@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     // Dates in the ISO-8601 text form of the stored files.
     QDateTime requiredDate(const QString &key);
     std::optional<QDateTime> optionalDate(const QString &key);
+    // UUIDs in their standard 36-character text form.
+    QUuid requiredUuid(const QString &key);
+    std::optional<QUuid> optionalUuid(const QString &key);
     QJsonObject requiredObject(const QString &key);
     std::optional<QJsonObject> optionalObject(const QString &key);
     QJsonArray requiredArray(const QString &key);

@@ -1,0 +1,161 @@
+#include "TranscriptBlock.h"
+
+#include "TextLines.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+using Kind = TranscriptBlock::HeadingStyle::Kind;
+
+const QString &untimedSplitHeading()
+{
+    static const QString heading = QStringLiteral("## [Untimed split]");
+    return heading;
+}
+
+const QString &sectionPrefix()
+{
+    static const QString prefix = QStringLiteral("## ");
+    return prefix;
+}
+
+// The whole line must be the heading: "[", digits and colons, "]", then white space and the speaker.
+QRegularExpressionMatch timedHeadingMatch(const QString &line)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\[([0-9:]+)\](?:\s+(.+))?$)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(line);
+}
+
+bool isUntimedSplitLine(const QString &line)
+{
+    return line == untimedSplitHeading() || line.startsWith(untimedSplitHeading() + QLatin1Char(' '));
+}
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+struct OpenBlock {
+    TranscriptBlock::HeadingStyle headingStyle;
+    std::optional<QString> speaker;
+    QStringList lines;
+};
+
+void finish(OpenBlock &open, QList<TranscriptBlock> &blocks)
+{
+    QString text = open.lines.join(QLatin1Char('\n')).trimmed();
+    if (!open.speaker && text.isEmpty())
+        return;
+    blocks.append(TranscriptBlock{
+        .id = blocks.size(),
+        .headingStyle = open.headingStyle,
+        .speaker = open.speaker,
+        .text = std::move(text),
+    });
+}
+
+// A block's text is stored trimmed, so its first line may have lost the indentation that kept it from
+// reading as a heading, and its last line the single trailing blank that did ("[00:05] "). Written back
+// bare, such a line would come back as a heading and the turn's text would turn into a new turn or vanish.
+// Giving the blank back keeps it text, and reading trims the blank off again, so nothing visible changes.
+QString protectedText(QString text, bool mayIndentFirstLine)
+{
+    if (text.isEmpty())
+        return text;
+    qsizetype firstLineEnd = 0;
+    while (firstLineEnd < text.size() && !isNewlineCharacter(text.at(firstLineEnd)))
+        ++firstLineEnd;
+    // The leading blank of the body's very first line is trimmed with the whole body, so a leading text
+    // block cannot be protected this way.
+    if (mayIndentFirstLine && TranscriptBlockParser::isHeadingLine(text.left(firstLineEnd)))
+        text.prepend(QLatin1Char(' '));
+
+    qsizetype lastLineStart = text.size();
+    while (lastLineStart > 0 && !isNewlineCharacter(text.at(lastLineStart - 1)))
+        --lastLineStart;
+    const QString lastLine = text.mid(lastLineStart);
+    if (TranscriptBlockParser::isHeadingLine(lastLine)
+        && !TranscriptBlockParser::isHeadingLine(lastLine + QLatin1Char(' ')))
+        text.append(QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+bool TranscriptBlockParser::isHeadingLine(const QString &line)
+{
+    return line.startsWith(sectionPrefix())
+        || (line.startsWith(QLatin1Char('[')) && timedHeadingMatch(line).hasMatch());
+}
+
+QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
+{
+    QList<TranscriptBlock> blocks;
+    const QString trimmed = body.trimmed();
+    if (trimmed.isEmpty())
+        return blocks;
+
+    OpenBlock open;
+    for (const QString &line : splitLines(trimmed)) {
+        if (line.startsWith(QLatin1Char('['))) {
+            const QRegularExpressionMatch match = timedHeadingMatch(line);
+            if (match.hasMatch()) {
+                finish(open, blocks);
+                open = OpenBlock{TranscriptBlock::HeadingStyle::timestamp(match.captured(1)),
+                                 nonEmpty(match.captured(2).trimmed()), {}};
+                continue;
+            }
+        }
+        if (isUntimedSplitLine(line)) {
+            finish(open, blocks);
+            open = OpenBlock{TranscriptBlock::HeadingStyle::derivedSplit(),
+                             nonEmpty(line.mid(untimedSplitHeading().size()).trimmed()), {}};
+        } else if (line.startsWith(sectionPrefix())) {
+            finish(open, blocks);
+            // An empty section title stays a title: a section heading always makes a block.
+            open = OpenBlock{TranscriptBlock::HeadingStyle::section(), line.mid(sectionPrefix().size()).trimmed(), {}};
+        } else {
+            open.lines.append(line);
+        }
+    }
+    finish(open, blocks);
+    return blocks;
+}
+
+QString TranscriptBlockParser::serialize(const QList<TranscriptBlock> &blocks)
+{
+    QStringList written;
+    written.reserve(blocks.size());
+    for (const TranscriptBlock &block : blocks) {
+        const Kind kind = block.headingStyle.kind();
+        const QString text = protectedText(block.text.trimmed(), kind != Kind::none);
+        const QString speakerSuffix = block.speaker ? QLatin1Char(' ') + *block.speaker : QString();
+        switch (kind) {
+        case Kind::timestamp:
+            written.append(QLatin1Char('[') + *block.headingStyle.timestampText() + QLatin1Char(']') + speakerSuffix
+                           + QLatin1Char('\n') + text);
+            break;
+        case Kind::derivedSplit:
+            written.append(untimedSplitHeading() + speakerSuffix + QStringLiteral("\n\n") + text);
+            break;
+        case Kind::section: {
+            const QString title = block.speaker.value_or(QStringLiteral("Speaker"));
+            QString heading = sectionPrefix() + title;
+            // A section titled "[Untimed split] Bob" would read back as Bob's untimed turn; a second blank
+            // keeps it a section and is trimmed off its title again.
+            if (isUntimedSplitLine(heading))
+                heading = sectionPrefix() + QLatin1Char(' ') + title;
+            written.append(heading + QStringLiteral("\n\n") + text);
+            break;
+        }
+        case Kind::none:
+            written.append(text);
+            break;
+        }
+    }
+    return written.join(QStringLiteral("\n\n"));
+}

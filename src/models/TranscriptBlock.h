@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One turn, section or leading passage of a transcript body. Blocks live only in memory: the body text is
+// what gets stored, and the parser below turns one into the other.
+struct TranscriptBlock {
+    // How a block is headed. A timed heading carries its time exactly as written between the brackets.
+    class HeadingStyle {
+    public:
+        enum class Kind { timestamp, derivedSplit, section, none };
+
+        HeadingStyle() = default;
+        static HeadingStyle timestamp(QString time) { return HeadingStyle(Kind::timestamp, std::move(time)); }
+        static HeadingStyle derivedSplit() { return HeadingStyle(Kind::derivedSplit, {}); }
+        static HeadingStyle section() { return HeadingStyle(Kind::section, {}); }
+        static HeadingStyle none() { return HeadingStyle(Kind::none, {}); }
+
+        Kind kind() const { return m_kind; }
+        // The time text of a timed heading; none for every other kind.
+        std::optional<QString> timestampText() const
+        {
+            return m_kind == Kind::timestamp ? std::optional<QString>(m_time) : std::nullopt;
+        }
+
+        // Only a timed heading has a time, so comparing both members compares the case and its text.
+        bool operator==(const HeadingStyle &) const = default;
+
+    private:
+        HeadingStyle(Kind kind, QString time)
+            : m_kind(kind)
+            , m_time(std::move(time))
+        {
+        }
+
+        Kind m_kind = Kind::none;
+        QString m_time;
+    };
+
+    // The block's position in the list the parser returned, from 0.
+    qsizetype id = 0;
+    HeadingStyle headingStyle;
+    // The speaker shown in the heading; a section's title.
+    std::optional<QString> speaker;
+    // Trimmed of white space and line breaks at both ends; may be empty.
+    QString text;
+
+    bool operator==(const TranscriptBlock &) const = default;
+};
+
+// The transcript body grammar: "[mm:ss] Speaker" opens a timed turn, "## [Untimed split] Speaker" an untimed
+// turn split off an earlier one, any other "## " line a section; every other line is text of the current
+// block. Any text is a valid body, so neither direction fails.
+namespace TranscriptBlockParser {
+
+QList<TranscriptBlock> parse(const QString &body);
+QString serialize(const QList<TranscriptBlock> &blocks);
+
+// True when the line, standing on its own, opens a block.
+bool isHeadingLine(const QString &line);
+
+} // namespace TranscriptBlockParser

@@ -1,0 +1,191 @@
+#include "TranscriptBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using Style = TranscriptBlock::HeadingStyle;
+
+TranscriptBlock block(qsizetype id, Style style, std::optional<QString> speaker, const char *text)
+{
+    return TranscriptBlock{id, std::move(style), std::move(speaker), QString::fromUtf8(text)};
+}
+
+QString speaker(const char *name)
+{
+    return QString::fromUtf8(name);
+}
+
+struct ParseCase {
+    const char *name;
+    const char *body;
+    QList<TranscriptBlock> expected;
+};
+
+} // namespace
+
+void PrintTo(const TranscriptBlock &block, std::ostream *out)
+{
+    static const char *kinds[] = {"timestamp", "derivedSplit", "section", "none"};
+    *out << "{" << block.id << ", " << kinds[static_cast<int>(block.headingStyle.kind())];
+    if (const auto time = block.headingStyle.timestampText())
+        *out << "(" << time->toStdString() << ")";
+    *out << ", " << (block.speaker ? "\"" + block.speaker->toStdString() + "\"" : std::string("none")) << ", \""
+         << block.text.toStdString() << "\"}";
+}
+
+TEST(TranscriptBlockParser, ParsesEveryHeadingFormAndItsText)
+{
+    const ParseCase cases[] = {
+        {"empty body", "", {}},
+        {"only blanks and line breaks", "  \n\t\r\n \u2028 ", {}},
+        {"timed turn with two text lines",
+         "[00:05] Alice\nHello\nWorld",
+         {block(0, Style::timestamp("00:05"), speaker("Alice"), "Hello\nWorld")}},
+        {"hours in the time", "[1:02:03] Bob\nHi", {block(0, Style::timestamp("1:02:03"), speaker("Bob"), "Hi")}},
+        {"colons alone make a time", "[::] Bob", {block(0, Style::timestamp("::"), speaker("Bob"), "")}},
+        {"speaker after any white space, trimmed",
+         "[00:05]\t Alice Smith \nHi",
+         {block(0, Style::timestamp("00:05"), speaker("Alice Smith"), "Hi")}},
+        {"a fraction is no time", "[1.5] Bob\nHi", {block(0, Style::none(), std::nullopt, "[1.5] Bob\nHi")}},
+        {"no blank after the bracket", "[00:05]Bob\nHi", {block(0, Style::none(), std::nullopt, "[00:05]Bob\nHi")}},
+        {"timed heading without speaker or text makes no block",
+         "[00:05]\n[00:06] Bob\nHi",
+         {block(0, Style::timestamp("00:06"), speaker("Bob"), "Hi")}},
+        {"timed heading without speaker keeps its text",
+         "[00:05]\nHi",
+         {block(0, Style::timestamp("00:05"), std::nullopt, "Hi")}},
+        {"one trailing blank is text",
+         "[00:01] A\n[00:05] \nmore",
+         {block(0, Style::timestamp("00:01"), speaker("A"), "[00:05] \nmore")}},
+        {"two trailing blanks are a heading without speaker",
+         "[00:01] A\n[00:05]  \nmore",
+         {block(0, Style::timestamp("00:01"), speaker("A"), ""),
+          block(1, Style::timestamp("00:05"), std::nullopt, "more")}},
+        {"untimed split alone", "## [Untimed split]\nHi", {block(0, Style::derivedSplit(), std::nullopt, "Hi")}},
+        {"untimed split alone without text makes no block", "## [Untimed split]", {}},
+        {"untimed split with speaker",
+         "## [Untimed split] Bob\n\nHi",
+         {block(0, Style::derivedSplit(), speaker("Bob"), "Hi")}},
+        {"untimed split glued to a name is a section",
+         "## [Untimed split]Bob\nHi",
+         {block(0, Style::section(), speaker("[Untimed split]Bob"), "Hi")}},
+        {"section title", "## Action items\n\n- ship", {block(0, Style::section(), speaker("Action items"), "- ship")}},
+        {"empty section title still makes a block",
+         "Intro\n## \n[00:01] A\nHi",
+         {block(0, Style::none(), std::nullopt, "Intro"), block(1, Style::section(), speaker(""), ""),
+          block(2, Style::timestamp("00:01"), speaker("A"), "Hi")}},
+        {"number signs glued to a word are text", "##Notes\nHi", {block(0, Style::none(), std::nullopt, "##Notes\nHi")}},
+        {"text before the first heading",
+         "Preamble\n\n[00:05] Alice\nHi",
+         {block(0, Style::none(), std::nullopt, "Preamble"), block(1, Style::timestamp("00:05"), speaker("Alice"), "Hi")}},
+        {"indented lines are text, the first line is trimmed with the body",
+         "  [00:05] Alice\n  [00:06] Bob\n   ## Notes",
+         {block(0, Style::timestamp("00:05"), speaker("Alice"), "[00:06] Bob\n   ## Notes")}},
+        {"blank lines inside a turn stay, around it they go",
+         "[00:05] Alice\n\n\nfirst\n\nsecond\n\n\n[00:10] Bob\nHi",
+         {block(0, Style::timestamp("00:05"), speaker("Alice"), "first\n\nsecond"),
+          block(1, Style::timestamp("00:10"), speaker("Bob"), "Hi")}},
+        {"CR LF doubles every line break",
+         "[00:05] Alice\r\nHello\r\nWorld\r\n\r\n[00:10] Bob\r\nHi",
+         {block(0, Style::timestamp("00:05"), speaker("Alice"), "Hello\n\nWorld"),
+          block(1, Style::timestamp("00:10"), speaker("Bob"), "Hi")}},
+        {"every newline character ends a line",
+         "[00:05] Alice\u2028Hello\u0085[00:10] Bob\vHi",
+         {block(0, Style::timestamp("00:05"), speaker("Alice"), "Hello"),
+          block(1, Style::timestamp("00:10"), speaker("Bob"), "Hi")}},
+    };
+    for (const ParseCase &testCase : cases)
+        EXPECT_EQ(TranscriptBlockParser::parse(QString::fromUtf8(testCase.body)), testCase.expected) << testCase.name;
+}
+
+TEST(TranscriptBlockParser, SerializesEachHeadingStyle)
+{
+    const struct {
+        const char *name;
+        QList<TranscriptBlock> blocks;
+        const char *expected;
+    } cases[] = {
+        {"no blocks", {}, ""},
+        {"timed heading is followed directly by its text",
+         {block(0, Style::timestamp("00:05"), speaker("Alice"), "Hello\nWorld")},
+         "[00:05] Alice\nHello\nWorld"},
+        {"timed heading without speaker", {block(0, Style::timestamp("00:05"), std::nullopt, "Hi")}, "[00:05]\nHi"},
+        {"untimed split is followed by a blank line",
+         {block(0, Style::derivedSplit(), speaker("Bob"), "Hi")},
+         "## [Untimed split] Bob\n\nHi"},
+        {"section without title is a Speaker section",
+         {block(0, Style::section(), std::nullopt, "Hi")},
+         "## Speaker\n\nHi"},
+        {"text is trimmed, empty text keeps the line breaks",
+         {block(0, Style::none(), std::nullopt, "  lead \n"), block(1, Style::timestamp("00:05"), speaker("A"), ""),
+          block(2, Style::derivedSplit(), std::nullopt, ""), block(3, Style::section(), speaker("S"), " x ")},
+         "lead\n\n[00:05] A\n\n\n## [Untimed split]\n\n\n\n## S\n\nx"},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(TranscriptBlockParser::serialize(testCase.blocks), QString::fromUtf8(testCase.expected))
+            << testCase.name;
+}
+
+TEST(TranscriptBlockParser, WrittenBlocksReadBackWithFreshIDs)
+{
+    const QList<TranscriptBlock> written{
+        block(4, Style::none(), std::nullopt, "Before anything"),
+        block(9, Style::timestamp("00:05"), speaker("Alice"), "Hello\n\nagain"),
+        block(2, Style::timestamp("1:02:03"), std::nullopt, "No speaker"),
+        block(7, Style::derivedSplit(), speaker("Alice"), ""),
+        block(1, Style::derivedSplit(), std::nullopt, "Split without speaker"),
+        block(3, Style::section(), speaker(""), ""),
+        block(8, Style::section(), speaker("Notes"), "- one\n- two"),
+    };
+    const QList<TranscriptBlock> read = TranscriptBlockParser::parse(TranscriptBlockParser::serialize(written));
+    ASSERT_EQ(read.size(), written.size());
+    for (qsizetype index = 0; index < read.size(); ++index) {
+        TranscriptBlock expected = written.at(index);
+        expected.id = index;
+        EXPECT_EQ(read.at(index), expected);
+    }
+}
+
+TEST(TranscriptBlockParser, NormalizedBodyReadsAsTheSameBlocks)
+{
+    const char *bodies[] = {
+        "  Preamble  \r\n\r\n[00:05]   Alice  \r\nHello\r\n\r\n\r\n## [Untimed split]   Bob\nHi\n##  \n##\tx\n[00:07]",
+        "[00:01] A\n  ## Notes\n  [00:02] B",         // indented heading-like first lines of a turn
+        "## Topic\nline\n[00:05] \n## Next\nmore",      // a last line that was "[00:05]" and one blank
+        "[00:05] \n## Next",                            // the same as the leading text
+        "##  [Untimed split] Bob\nHi\n##\t[Untimed split]", // sections titled like untimed splits
+        "## \n[00:05]\n## [Untimed split]\nlast",
+    };
+    for (const char *body : bodies) {
+        const QList<TranscriptBlock> parsed = TranscriptBlockParser::parse(QString::fromUtf8(body));
+        const QString normalized = TranscriptBlockParser::serialize(parsed);
+        EXPECT_EQ(TranscriptBlockParser::parse(normalized), parsed) << body << "\nnormalized:\n" << normalized.toStdString();
+        EXPECT_EQ(TranscriptBlockParser::serialize(TranscriptBlockParser::parse(normalized)), normalized) << body;
+    }
+}
+
+TEST(TranscriptBlockParser, TurnTextThatLooksLikeAHeadingStaysText)
+{
+    // Trimming took away what kept these lines text; written bare they would become headings.
+    const QList<TranscriptBlock> parsed = TranscriptBlockParser::parse(
+        QStringLiteral("[00:01] A\n  ## Notes\nsaid\n[00:05] \n[00:09] B\nHi"));
+    ASSERT_EQ(parsed.size(), 2);
+    EXPECT_EQ(parsed.at(0).text, QStringLiteral("## Notes\nsaid\n[00:05]"));
+    EXPECT_EQ(TranscriptBlockParser::serialize(parsed), QStringLiteral("[00:01] A\n ## Notes\nsaid\n[00:05] \n\n[00:09] B\nHi"));
+
+    const QList<TranscriptBlock> section{block(0, Style::section(), speaker("[Untimed split] Bob"), "Hi")};
+    EXPECT_EQ(TranscriptBlockParser::serialize(section), QStringLiteral("##  [Untimed split] Bob\n\nHi"));
+    EXPECT_EQ(TranscriptBlockParser::parse(TranscriptBlockParser::serialize(section)), section);
+}
+
+TEST(TranscriptBlockParser, HeadingStylesCompareByCaseAndTime)
+{
+    EXPECT_EQ(Style::timestamp("00:05"), Style::timestamp("00:05"));
+    EXPECT_NE(Style::timestamp("00:05"), Style::timestamp("0:05"));
+    EXPECT_NE(Style::section(), Style::derivedSplit());
+    EXPECT_EQ(Style(), Style::none());
+    EXPECT_FALSE(Style::section().timestampText());
+}
