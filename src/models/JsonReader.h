@@ -147,6 +147,16 @@ private:
     std::optional<Error> m_error;
 };
 
+// The JSON forms of a list of records, in list order.
+template <typename T>
+QJsonArray jsonArrayOf(const QList<T> &records)
+{
+    QJsonArray array;
+    for (const T &record : records)
+        array.append(record.toJson());
+    return array;
+}
+
 // The integral value of a JSON number, or none when it is not a number, not integral or out of range.
 std::optional<qint64> jsonInteger(const QJsonValue &value);
 

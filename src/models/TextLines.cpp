@@ -19,3 +19,11 @@ QStringList splitLines(const QString &text)
     lines.append(text.mid(start));
     return lines;
 }
+
+std::optional<QString> trimmedNonempty(const QString &text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}

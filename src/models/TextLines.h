@@ -3,8 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // True for every character the system treats as a line end: LF, VT, FF, CR, NEL, LS and PS.
 bool isNewlineCharacter(QChar character);
 
 // Splits at every newline character on its own, so "a\r\nb" gives "a", "", "b". Lines are not trimmed.
 QStringList splitLines(const QString &text);
+
+// The text trimmed of white space and line breaks at both ends, or none when nothing is left.
+std::optional<QString> trimmedNonempty(const QString &text);

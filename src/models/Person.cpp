@@ -1,0 +1,64 @@
+#include "Person.h"
+
+#include "JsonReader.h"
+#include "UuidText.h"
+
+
+QString Person::searchableText() const
+{
+    QString text = name;
+    if (organization)
+        text += QLatin1Char(' ') + *organization;
+    return text.toLower();
+}
+
+QJsonObject Person::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), uuidText(id)},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("createdAt"), toIso8601(createdAt)},
+        {QStringLiteral("updatedAt"), toIso8601(updatedAt)},
+    };
+    if (organization)
+        object.insert(QStringLiteral("organization"), *organization);
+    if (mergedIntoID)
+        object.insert(QStringLiteral("mergedIntoID"), uuidText(*mergedIntoID));
+    return object;
+}
+
+Result<Person> Person::fromJson(const QJsonObject &object)
+{
+    JsonReader reader(object);
+    Person person{
+        .id = reader.requiredUuid(QStringLiteral("id")),
+        .name = reader.requiredString(QStringLiteral("name")),
+        .organization = reader.optionalString(QStringLiteral("organization")),
+        .createdAt = reader.requiredDate(QStringLiteral("createdAt")),
+        .updatedAt = reader.requiredDate(QStringLiteral("updatedAt")),
+        .mergedIntoID = reader.optionalUuid(QStringLiteral("mergedIntoID")),
+    };
+    if (reader.failed())
+        return std::unexpected(reader.error());
+    return person;
+}
+
+QJsonObject PersonCatalog::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("schemaVersion"), schemaVersion},
+        {QStringLiteral("people"), jsonArrayOf(people)},
+    };
+}
+
+Result<PersonCatalog> PersonCatalog::fromJson(const QJsonObject &object)
+{
+    JsonReader reader(object);
+    PersonCatalog catalog{
+        .schemaVersion = reader.requiredInteger(QStringLiteral("schemaVersion")),
+        .people = reader.requiredList<Person>(QStringLiteral("people"), Person::fromJson),
+    };
+    if (reader.failed())
+        return std::unexpected(reader.error());
+    return catalog;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Error.h"
+#include "Person.h"
+#include "ReviewBookmark.h"
+#include "ReviewMediaSource.h"
+#include "SourceArtifact.h"
+#include "StoredName.h"
+#include "TranscriptBlock.h"
+#include "WhisperModel.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+// How the transcription pipeline made a transcript's body.
+struct TranscriptMetadata {
+    TranscriptionLanguage requestedLanguage = TranscriptionLanguage::english;
+    // The language code the whisper tool reported, when it reported one.
+    std::optional<QString> detectedLanguage;
+    // "transcribe" or "translate".
+    QString transcriptionTask;
+    WhisperModel model = WhisperModel::fastEnglish;
+
+    // The language tag of an HTML page of the transcript: what the tool detected, as stored, else the
+    // language that was asked for.
+    QString htmlLanguage() const;
+
+    QJsonObject toJson() const;
+    static Result<TranscriptMetadata> fromJson(const QJsonObject &object);
+
+    bool operator==(const TranscriptMetadata &) const = default;
+};
+
+// The caption or text file that a promoted transcript was made from.
+struct TranscriptImportProvenance {
+    enum class SourceType { vtt, srt, text };
+
+    // The id of the supporting-file snapshot that was promoted.
+    QString sourceArtifactID;
+    SourceType sourceType = SourceType::text;
+    QString originalFileName;
+    QString originalPath;
+    // Below the recording's folder.
+    QString relativePath;
+    // The promoted content's digest, 64 lower-case hexadecimal digits.
+    QString sourceSHA256;
+    QDateTime importedAt;
+    // Whether at least one promoted entry carried a media time.
+    bool hasMediaTimestamps = false;
+    // Whether the application itself wrote the source file; never so for a promoted file.
+    bool generatedByQuorvane = false;
+
+    QJsonObject toJson() const;
+    static Result<TranscriptImportProvenance> fromJson(const QJsonObject &object);
+
+    bool operator==(const TranscriptImportProvenance &) const = default;
+};
+
+template <>
+struct StoredNames<TranscriptImportProvenance::SourceType> {
+    static constexpr std::array table{
+        std::pair{TranscriptImportProvenance::SourceType::vtt, "vtt"},
+        std::pair{TranscriptImportProvenance::SourceType::srt, "srt"},
+        std::pair{TranscriptImportProvenance::SourceType::text, "text"},
+    };
+};
+
+// The saved transcript of one meeting recording, or of the included sample: the body in the transcript body
+// grammar and everything kept about it. Speakers are known in the three speaker maps by their canonical
+// label; the body's headings show the display names of `speakerNames`.
+struct TranscriptDocument {
+    enum class Origin { user, sample };
+
+    // The format every document made or edited by this version carries.
+    static constexpr qint64 currentSchemaVersion = 9;
+
+    qint64 schemaVersion = currentSchemaVersion;
+    QString recordingFolderPath;
+    QString title;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<double> audioDurationSeconds;
+    // Canonical label to the display name its headings show; a label without an entry shows as itself.
+    QMap<QString, QString> speakerNames;
+    // Canonical label to the linked person's id.
+    QMap<QString, QUuid> speakerPersonIDs;
+    // Canonical label to its colour slot, 0 to 7.
+    QMap<QString, qint64> speakerPaletteSlots;
+    std::optional<TranscriptMetadata> transcriptionMetadata;
+    std::optional<TranscriptImportProvenance> importProvenance;
+    Origin origin = Origin::user;
+    QList<SourceArtifact> sourceArtifacts;
+    QList<ReviewMediaSource> reviewMediaSources;
+    QList<ReviewBookmark> reviewBookmarks;
+    QString body;
+
+    // The label a speaker as written in the body is known by in the speaker maps.
+    QString canonicalSpeakerIdentity(const QString &speaker) const;
+
+    // The body's blocks with the names of linked people in place of their speakers; a link that does not
+    // resolve shows the speaker followed by " — Missing Person".
+    QList<TranscriptBlock> materializedBlocks(const QHash<QUuid, PersonReferenceResolution> &resolutions) const;
+
+    // Writes exactly the document's keys, leaving out the duration, metadata and provenance when absent.
+    QJsonObject toJson() const;
+    // Fills the defaults of older files and brings the palette slots in line with the body's speakers.
+    static Result<TranscriptDocument> fromJson(const QJsonObject &object);
+
+    bool operator==(const TranscriptDocument &) const = default;
+};
+
+template <>
+struct StoredNames<TranscriptDocument::Origin> {
+    static constexpr std::array table{
+        std::pair{TranscriptDocument::Origin::user, "user"},
+        std::pair{TranscriptDocument::Origin::sample, "sample"},
+    };
+};

@@ -1,0 +1,232 @@
+#include "PersonStore.h"
+
+#include "ApplicationSupport.h"
+#include "FileContents.h"
+#include "JsonReader.h"
+#include "TextLines.h"
+#include "UuidText.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString catalogFileName = QStringLiteral("People.json");
+
+// Case-insensitive comparison of names and organizations, the same for the identity rule and for person
+// order. The collator gives the reader's order of letters; text that it only deems equal apart from letter
+// case is told apart by its case-folded form, so accents, widths and invisible characters still count.
+int compareIgnoringCase(const QString &left, const QString &right)
+{
+    // QCollator is not thread-safe, and one built from the C locale orders by code point: each thread keeps
+    // its own, built from an explicit locale.
+    thread_local const QCollator collator = [] {
+        QCollator made(QLocale(QLocale::English, QLocale::UnitedStates));
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    if (const int order = collator.compare(left, right); order != 0)
+        return order;
+    const QString foldedLeft = left.normalized(QString::NormalizationForm_C).toCaseFolded();
+    const QString foldedRight = right.normalized(QString::NormalizationForm_C).toCaseFolded();
+    return QString::compare(foldedLeft, foldedRight, Qt::CaseSensitive);
+}
+
+std::unexpected<Error> failure(PersonStoreError error)
+{
+    return std::unexpected(Error::from(error));
+}
+
+// A name and organization as the user typed them, trimmed; checked before the catalog is read, so an empty
+// name is reported even when the catalog is damaged.
+struct PersonEntry {
+    QString name;
+    std::optional<QString> organization;
+};
+
+Result<PersonEntry> personEntry(const QString &name, const std::optional<QString> &organization)
+{
+    PersonEntry entry{name.trimmed(), organization ? trimmedNonempty(*organization) : std::nullopt};
+    if (entry.name.isEmpty())
+        return failure(PersonStoreError::emptyName);
+    return entry;
+}
+
+} // namespace
+
+QString describe(PersonStoreError error)
+{
+    switch (error) {
+    case PersonStoreError::emptyName:
+        return QStringLiteral("A Person name is required.");
+    case PersonStoreError::duplicateIdentity:
+        return QStringLiteral("A Person with that name and organization already exists.");
+    case PersonStoreError::personNotFound:
+        return QStringLiteral("That Person no longer exists in the local People catalog.");
+    case PersonStoreError::sameMergeIdentity:
+        return QStringLiteral("Choose two different People to merge.");
+    case PersonStoreError::mergeCycle:
+        return QStringLiteral("Those People cannot be merged because their identities form an invalid cycle.");
+    case PersonStoreError::corruptCatalog:
+        return QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People "
+                              "cannot be changed until the catalog is repaired.");
+    }
+    return {};
+}
+
+PersonStore::PersonStore(std::optional<QString> storageDirectory)
+    : m_storageDirectoryOverride(std::move(storageDirectory))
+{
+}
+
+Result<QString> PersonStore::storageDirectory() const
+{
+    const QString folder = m_storageDirectoryOverride.value_or(applicationSupportFolder());
+    if (VoidResult created = ensureFolder(folder); !created)
+        return std::unexpected(created.error());
+    return folder;
+}
+
+Result<PersonCatalog> PersonStore::loadCatalog() const
+{
+    const Result<QString> folder = storageDirectory();
+    if (!folder)
+        return std::unexpected(folder.error());
+    const QString path = QDir(*folder).filePath(catalogFileName);
+    if (!QFileInfo::exists(path))
+        return PersonCatalog{};
+
+    const Result<QByteArray> contents = readFileContents(path);
+    if (!contents)
+        return failure(PersonStoreError::corruptCatalog);
+    const Result<QJsonObject> object = parseJsonObject(*contents);
+    if (!object)
+        return failure(PersonStoreError::corruptCatalog);
+    Result<PersonCatalog> catalog = PersonCatalog::fromJson(*object);
+    // A version this store does not know may carry meaning that a rewrite would lose.
+    if (!catalog || catalog->schemaVersion >= 2)
+        return failure(PersonStoreError::corruptCatalog);
+    return catalog;
+}
+
+VoidResult PersonStore::writeCatalog(const PersonCatalog &catalog) const
+{
+    const QByteArray contents = QJsonDocument(catalog.toJson()).toJson(QJsonDocument::Indented);
+    const Result<QString> folder = storageDirectory();
+    if (!folder)
+        return std::unexpected(folder.error());
+    return writeFileAtomically(QDir(*folder).filePath(catalogFileName), contents);
+}
+
+bool PersonStore::personSort(const Person &first, const Person &second)
+{
+    if (const int order = compareIgnoringCase(first.organization.value_or(QString()),
+                                              second.organization.value_or(QString()));
+        order != 0)
+        return order < 0;
+    if (const int order = compareIgnoringCase(first.name, second.name); order != 0)
+        return order < 0;
+    return uuidText(first.id) < uuidText(second.id);
+}
+
+bool PersonStore::identityTaken(const QList<Person> &people, const QString &name,
+                                const std::optional<QString> &organization, const std::optional<QUuid> &except)
+{
+    return std::ranges::any_of(people, [&](const Person &person) {
+        if (!person.isActive() || person.id == except)
+            return false;
+        if (compareIgnoringCase(person.name, name) != 0)
+            return false;
+        if (person.organization.has_value() != organization.has_value())
+            return false;
+        return !organization || compareIgnoringCase(*person.organization, *organization) == 0;
+    });
+}
+
+Result<QList<Person>> PersonStore::activePeople(const QString &query) const
+{
+    const QString normalizedQuery = query.trimmed().toLower();
+    const std::lock_guard guard(m_lock);
+    const Result<PersonCatalog> catalog = loadCatalog();
+    if (!catalog)
+        return std::unexpected(catalog.error());
+
+    QList<Person> people;
+    // Ids are unique in any catalog the store wrote; in one edited by hand the first record of an id stands
+    // for it, as it does when a link is followed.
+    QSet<QUuid> seen;
+    for (const Person &person : catalog->people) {
+        if (seen.contains(person.id))
+            continue;
+        seen.insert(person.id);
+        if (!person.isActive())
+            continue;
+        if (!normalizedQuery.isEmpty() && !person.searchableText().contains(normalizedQuery))
+            continue;
+        people.append(person);
+    }
+    std::ranges::stable_sort(people, personSort);
+    return people;
+}
+
+Result<Person> PersonStore::create(const QString &name, const std::optional<QString> &organization,
+                                   const QDateTime &now)
+{
+    const Result<PersonEntry> entry = personEntry(name, organization);
+    if (!entry)
+        return std::unexpected(entry.error());
+
+    const std::lock_guard guard(m_lock);
+    Result<PersonCatalog> catalog = loadCatalog();
+    if (!catalog)
+        return std::unexpected(catalog.error());
+    if (identityTaken(catalog->people, entry->name, entry->organization, std::nullopt))
+        return failure(PersonStoreError::duplicateIdentity);
+
+    const Person person{
+        .id = QUuid::createUuid(),
+        .name = entry->name,
+        .organization = entry->organization,
+        .createdAt = now,
+        .updatedAt = now,
+        .mergedIntoID = std::nullopt,
+    };
+    catalog->people.append(person);
+    if (VoidResult written = writeCatalog(*catalog); !written)
+        return std::unexpected(written.error());
+    return person;
+}
+
+Result<Person> PersonStore::update(const QUuid &id, const QString &name, const std::optional<QString> &organization,
+                                   const QDateTime &now)
+{
+    const Result<PersonEntry> entry = personEntry(name, organization);
+    if (!entry)
+        return std::unexpected(entry.error());
+
+    const std::lock_guard guard(m_lock);
+    Result<PersonCatalog> catalog = loadCatalog();
+    if (!catalog)
+        return std::unexpected(catalog.error());
+    QList<Person> &people = catalog->people;
+    const auto found = std::ranges::find_if(people, [&](const Person &person) {
+        return person.id == id && person.isActive();
+    });
+    if (found == people.end())
+        return failure(PersonStoreError::personNotFound);
+    if (identityTaken(people, entry->name, entry->organization, id))
+        return failure(PersonStoreError::duplicateIdentity);
+
+    found->name = entry->name;
+    found->organization = entry->organization;
+    found->updatedAt = now;
+    const Person updated = *found;
+    if (VoidResult written = writeCatalog(*catalog); !written)
+        return std::unexpected(written.error());
+    return updated;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Error.h"
+#include "Person.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <mutex>
+#include <optional>
+
+enum class PersonStoreError {
+    emptyName,
+    duplicateIdentity,
+    personNotFound,
+    sameMergeIdentity,
+    mergeCycle,
+    corruptCatalog,
+};
+
+QString describe(PersonStoreError error);
+
+// The local People catalog, "People.json" in the archive folder. One store is shared by every holder of the
+// transcript store and may be called from any thread; the file is the only state, read anew by every call,
+// and the lock keeps two changes from interleaving between read and write.
+//
+// A catalog that cannot be read or decoded, or that a newer version wrote, is damaged: every operation
+// refuses it and the store never writes over it, so nothing the user could still repair is lost.
+class PersonStore {
+public:
+    // Without a folder the store uses the Application Support folder; tests pass their own. Touches no file.
+    explicit PersonStore(std::optional<QString> storageDirectory = std::nullopt);
+
+    PersonStore(const PersonStore &) = delete;
+    PersonStore &operator=(const PersonStore &) = delete;
+
+    // The active people whose name or organization contains the query (all of them for an empty query),
+    // in person order.
+    Result<QList<Person>> activePeople(const QString &query) const;
+
+    Result<Person> create(const QString &name, const std::optional<QString> &organization, const QDateTime &now);
+
+    // An absent organization clears the person's organization.
+    Result<Person> update(const QUuid &id, const QString &name, const std::optional<QString> &organization,
+                          const QDateTime &now);
+
+private:
+    // Created on demand, computed anew for every read and write; its errors pass through unchanged.
+    Result<QString> storageDirectory() const;
+    // The catalog as stored; an empty one when there is no file yet. Call with the lock held.
+    Result<PersonCatalog> loadCatalog() const;
+    // Call with the lock held, after every check of the change has passed.
+    VoidResult writeCatalog(const PersonCatalog &catalog) const;
+
+    // True when the first person is shown before the second.
+    static bool personSort(const Person &first, const Person &second);
+    // Whether an active person other than `except` has this identity: the same name and the same
+    // organization (or none for both), letter case ignored.
+    static bool identityTaken(const QList<Person> &people, const QString &name,
+                              const std::optional<QString> &organization, const std::optional<QUuid> &except);
+
+    const std::optional<QString> m_storageDirectoryOverride;
+    mutable std::mutex m_lock;
+};
