@@ -1,6 +1,7 @@
 // Parses a generated folder of 500 meetings and compares the time with reading the same media durations the
 // way a script would: one ffprobe process per media file.
 
+#include "BenchmarkRatio.h"
 #include "MediaFixtures.h"
 #include "RecordingFolderParser.h"
 
@@ -15,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -99,24 +98,6 @@ void probeEachMediaFile(benchmark::State &state)
     }
 }
 
-// Keeps the wall-clock time of each benchmark so that the two can be compared once both have run.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                failed = true;
-            else
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> milliseconds;
-    bool failed = false;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -133,19 +114,5 @@ int main(int argc, char *argv[])
     // Wall-clock time: the baseline's work happens in child processes, which CPU time of this one misses.
     benchmark::RegisterBenchmark("parse_500_meetings", parseLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("ffprobe_per_media_file", probeEachMediaFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto parse = reporter.milliseconds.find("parse_500_meetings");
-    const auto baseline = reporter.milliseconds.find("ffprobe_per_media_file");
-    if (reporter.failed || parse == reporter.milliseconds.end() || baseline == reporter.milliseconds.end()) {
-        std::fflush(stdout);
-        std::puts("folder_parser: failed (goal: >= 10x)");
-        return 1;
-    }
-    const double ratio = baseline->second / parse->second;
-    std::printf("parse: %.1f ms, one ffprobe per media file: %.1f ms\n", parse->second, baseline->second);
-    std::printf("folder_parser: %.1fx (goal: >= %.0fx)\n", ratio, goal);
-    return ratio >= goal ? 0 : 1;
+    return runAndCompare("folder_parser", "parse_500_meetings", "parse", "ffprobe_per_media_file", "one ffprobe per media file", goal);
 }

@@ -13,11 +13,15 @@ const QDateTime &referenceDate()
 
 } // namespace
 
-QString toIso8601(const QDateTime &date)
+QDateTime toWholeSecond(const QDateTime &date)
 {
     const QDateTime utc = date.toUTC();
-    const QDateTime whole = utc.addMSecs(-(utc.time().msec()));
-    return whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    return utc.addMSecs(-(utc.time().msec()));
+}
+
+QString toIso8601(const QDateTime &date)
+{
+    return toWholeSecond(date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
 std::optional<QDateTime> fromIso8601(const QString &text)

@@ -56,6 +56,14 @@ struct Error {
     }
 
     bool isCancellation() const { return kind == Kind::Cancelled; }
+
+    // The same case of the same enumeration with the same text (so a case that carries a value compares it).
+    bool operator==(const Error &other) const
+    {
+        const bool sameDomain = domain == other.domain
+            || (domain != nullptr && other.domain != nullptr && *domain == *other.domain);
+        return kind == other.kind && sameDomain && code == other.code && message == other.message;
+    }
 };
 
 template <typename T>

@@ -1,5 +1,7 @@
 #include "FileContents.h"
 
+#include "JsonReader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,14 @@ Result<QByteArray> readFileContents(const QString &path)
         return std::unexpected(Error::fileSystem(
             QStringLiteral("“%1” could not be read: %2").arg(QFileInfo(path).fileName(), file.errorString())));
     return contents;
+}
+
+Result<QJsonObject> readJsonObject(const QString &path)
+{
+    const Result<QByteArray> contents = readFileContents(path);
+    if (!contents)
+        return std::unexpected(contents.error());
+    return parseJsonObject(*contents);
 }
 
 VoidResult ensureFolder(const QString &path)

@@ -3,12 +3,16 @@
 #include "Error.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 // Whole-file reads and writes. Every write is atomic: a reader (or a crash) sees the old content or the new,
 // never a mix.
 
 Result<QByteArray> readFileContents(const QString &path);
+
+// The top-level object of a JSON file; the read error or the decoding error otherwise.
+Result<QJsonObject> readJsonObject(const QString &path);
 
 // Replaces the file's content in one step, creating missing parent folders.
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents);

@@ -2,6 +2,7 @@
 
 #include "DateForms.h"
 #include "FileIdentity.h"
+#include "FolderListing.h"
 #include "MediaDuration.h"
 #include "NaturalSort.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 QString describe(RecordingFolderParserError error)
@@ -59,33 +59,6 @@ Result<EntryStatus> entryStatus(const QString &path)
     };
 }
 
-// The names of a folder's visible entries. The kernel lists them in an order of its own that differs between
-// file systems; sorting them by name makes every parse of the same folder come out the same.
-Result<QStringList> visibleNames(const QString &folderPath)
-{
-    DIR *folder = ::opendir(QFile::encodeName(folderPath).constData());
-    if (folder == nullptr)
-        return std::unexpected(fileSystemError(folderPath, errno));
-    QStringList names;
-    int readError = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(folder);
-        if (entry == nullptr) {
-            readError = errno;
-            break;
-        }
-        if (entry->d_name[0] == '.')
-            continue; // hidden, and the "." and ".." entries
-        names.append(QFile::decodeName(entry->d_name));
-    }
-    ::closedir(folder);
-    if (readError != 0)
-        return std::unexpected(fileSystemError(folderPath, readError));
-    std::ranges::sort(names);
-    return names;
-}
-
 QString childPath(const QString &folderPath, const QString &name)
 {
     return folderPath.endsWith(QLatin1Char('/')) ? folderPath + name : folderPath + QLatin1Char('/') + name;
@@ -109,7 +82,7 @@ Result<bool> walk(const QString &folderPath, const QStringList &names, Visitor &
             return true;
         if (step != Step::enter || !status->isDirectory)
             continue;
-        const Result<QStringList> inner = visibleNames(path);
+        const Result<QStringList> inner = visibleEntryNames(path);
         if (!inner)
             continue;
         const Result<bool> stopped = walk(path, *inner, visit);
@@ -145,7 +118,7 @@ Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString 
         return QList<MeetingRecording>{std::move(*meeting)};
     }
 
-    const Result<QStringList> names = visibleNames(chosen);
+    const Result<QStringList> names = visibleEntryNames(chosen);
     if (!names)
         return std::unexpected(names.error());
     struct Subfolder {
@@ -191,7 +164,7 @@ Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString 
 
 Result<bool> RecordingFolderParser::containsRecordingFilesDirectly(const QString &folderPath)
 {
-    const Result<QStringList> names = visibleNames(folderPath);
+    const Result<QStringList> names = visibleEntryNames(folderPath);
     if (!names)
         return std::unexpected(names.error());
     for (const QString &name : *names) {
@@ -207,7 +180,7 @@ Result<bool> RecordingFolderParser::containsRecordingFilesDirectly(const QString
 
 Result<bool> RecordingFolderParser::containsRecordingFilesRecursively(const QString &folderPath)
 {
-    const Result<QStringList> names = visibleNames(folderPath);
+    const Result<QStringList> names = visibleEntryNames(folderPath);
     if (!names)
         return false;
     auto visit = [&](const QString &path, const QString &, const EntryStatus &status) {
@@ -237,7 +210,7 @@ Result<MeetingRecording> RecordingFolderParser::recording(const QString &folderP
 
 Result<QList<RecordingAsset>> RecordingFolderParser::recordingAssets(const QString &folderPath)
 {
-    const Result<QStringList> names = visibleNames(folderPath);
+    const Result<QStringList> names = visibleEntryNames(folderPath);
     if (!names)
         return std::unexpected(Error::from(RecordingFolderParserError::unreadableFolder));
     QList<RecordingAsset> assets;

@@ -171,10 +171,7 @@ TEST_F(WhisperCommandLineTest, AFailedConversionReportsTheConvertersStatusAndLea
     const QString broken = folder.filePath(QStringLiteral("broken.m4a"));
     writeTextFile(broken, "this is no MPEG-4 file at all");
     const QString silentVideo = folder.filePath(QStringLiteral("silent.mov"));
-    runTool(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=5:duration=1"),
-             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("file:") + silentVideo});
+    makeSilentVideo(silentVideo);
 
     for (const QString &source : {broken, silentVideo}) {
         const Result<QString> prepared = service.convertToWhisperInputIfNeeded(source, {});

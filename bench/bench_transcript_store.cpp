@@ -1,0 +1,150 @@
+// Times the first listing of the transcript search index in a run over 1,000 generated transcripts of
+// about 60 KB each: once with no stored index (every file is decoded and the index written) and once in a
+// later run that finds the stored index and reuses every entry.
+
+#include "BenchmarkRatio.h"
+#include "FileContents.h"
+#include "TranscriptSearchIndex.h"
+#include "TranscriptStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int transcriptCount = 1000;
+constexpr double goal = 5.0;
+
+QString g_archive;
+
+const QStringList &words()
+{
+    static const QStringList list = QStringLiteral(
+        "we should look at the quarterly budget again before the planning review next week because the numbers "
+        "from marketing still do not match what finance reported and Alice wants a decision on hiring soon")
+                                        .split(QLatin1Char(' '));
+    return list;
+}
+
+// A meeting of about 36 KB of speaker turns and a caption file of 90 cues, as a transcription with its
+// supporting captions would give.
+TranscriptDocument generatedTranscript(int number)
+{
+    const QDateTime created(QDate(2026, 1, 1).addDays(number % 300), QTime(9, 0), Qt::UTC);
+    TranscriptDocument transcript;
+    transcript.recordingFolderPath = QStringLiteral("/home/user/Meetings/Meeting %1").arg(number, 4, 10, QLatin1Char('0'));
+    transcript.title = QStringLiteral("Meeting %1").arg(number, 4, 10, QLatin1Char('0'));
+    transcript.createdAt = created;
+    transcript.updatedAt = created.addSecs(3600);
+    transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")},
+                               {QStringLiteral("Speaker 2"), QStringLiteral("Bob")}};
+    QString body;
+    int second = 0;
+    int word = number;
+    while (body.size() < 36000) {
+        body += QStringLiteral("[%1:%2] Speaker %3\n")
+                    .arg(second / 60, 2, 10, QLatin1Char('0'))
+                    .arg(second % 60, 2, 10, QLatin1Char('0'))
+                    .arg(second / 17 % 4 + 1);
+        for (int index = 0; index < 45; ++index)
+            body += words().at(word++ % words().size()) + QLatin1Char(' ');
+        body += QStringLiteral("\n\n");
+        second += 17;
+    }
+    transcript.body = body;
+    SourceArtifact captions;
+    captions.id = SourceArtifact::identifier(QStringLiteral("captions.vtt"), SourceArtifactKind::captions);
+    captions.kind = SourceArtifactKind::captions;
+    captions.originalFileName = QStringLiteral("captions.vtt");
+    captions.originalPath = transcript.recordingFolderPath + QStringLiteral("/captions.vtt");
+    captions.relativePath = QStringLiteral("captions.vtt");
+    captions.snapshotAt = created;
+    captions.parserVersion = SourceArtifact::currentParserVersion;
+    for (int entry = 0; entry < 90; ++entry) {
+        QString text;
+        for (int index = 0; index < 12; ++index)
+            text += words().at(word++ % words().size()) + QLatin1Char(' ');
+        captions.entries.append(SourceArtifactEntry{.id = QString::number(entry + 1),
+                                                    .timestamp = QStringLiteral("%1:%2").arg(entry / 60).arg(entry % 60, 2, 10, QLatin1Char('0')),
+                                                    .author = entry % 2 ? QStringLiteral("Alice") : QStringLiteral("Bob"),
+                                                    .text = text.trimmed()});
+    }
+    transcript.sourceArtifacts = {captions};
+    return transcript;
+}
+
+bool generateArchive(const QString &root)
+{
+    g_archive = root;
+    qint64 bytes = 0;
+    for (int number = 0; number < transcriptCount; ++number) {
+        const QByteArray encoded = QJsonDocument(generatedTranscript(number).toJson()).toJson(QJsonDocument::Indented);
+        bytes += encoded.size();
+        const QString path = root + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(number, 64, 16, QLatin1Char('0'));
+        if (!writeFileAtomically(path, encoded))
+            return false;
+    }
+    std::printf("generated %d transcripts, %.1f KB each on average\n", transcriptCount, bytes / 1024.0 / transcriptCount);
+    return true;
+}
+
+Result<QStringList> listing()
+{
+    return TranscriptStore(g_archive).storedTranscriptURLs();
+}
+
+void listFirstTime(benchmark::State &state, bool withStoredIndex)
+{
+    const QString indexPath = g_archive + QLatin1Char('/') + TranscriptSearchIndex::fileName;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!withStoredIndex)
+            QFile::remove(indexPath);
+        auto index = std::make_unique<TranscriptSearchIndex>(g_archive);
+        state.ResumeTiming();
+        const Result<QList<IndexedTranscript>> entries = index->transcripts(listing);
+        if (!entries || entries->size() != transcriptCount) {
+            state.SkipWithError("the listing did not index every transcript");
+            return;
+        }
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
+    }
+}
+
+void buildIndex(benchmark::State &state)
+{
+    listFirstTime(state, false);
+}
+
+void reuseStoredIndex(benchmark::State &state)
+{
+    listFirstTime(state, true);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
+    if (!scratch.isValid() || !generateArchive(scratch.path())) {
+        std::puts("transcript_store: could not generate the archive (goal: >= 5x)");
+        return 1;
+    }
+
+    // The build runs first, so the reuse finds the index file it wrote.
+    benchmark::RegisterBenchmark("build_index", buildIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    benchmark::RegisterBenchmark("reuse_stored_index", reuseStoredIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    return runAndCompare("transcript_store", "reuse_stored_index", "reuse of the stored index", "build_index", "build", goal);
+}

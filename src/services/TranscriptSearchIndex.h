@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Error.h"
+#include "TranscriptDocument.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// One transcript file as the search index knows it: the document decoded from it and its lower-cased search
+// text, valid while the file's modification date is the one recorded.
+struct IndexedTranscript {
+    QString sourceURL;
+    // The distant past when the file system reports no date.
+    QDateTime sourceModifiedAt;
+    TranscriptDocument transcript;
+    QString normalizedSearchText;
+
+    // The title, the recording folder, the body and the supporting files' searchable texts, one per line,
+    // lower-cased; nothing else is folded.
+    static QString searchText(const TranscriptDocument &transcript);
+
+    // "sourceURL" is stored as a file URL; the date to the whole second.
+    QJsonObject toJson() const;
+    static Result<IndexedTranscript> fromJson(const QJsonObject &object);
+
+    bool operator==(const IndexedTranscript &) const = default;
+};
+
+// The decoded transcripts of the archive, kept in memory for the life of the process and in
+// "TranscriptSearchIndex.json" between runs, so that search and counts need not decode every transcript file
+// on each use, and a restart reads again only the files whose date changed.
+//
+// One index is shared by every copy of the transcript store and may be used from any thread: each operation
+// holds the lock for its whole run, the listing callback and the file I/O included. No operation calls
+// another, and nothing else is locked while the lock is held.
+class TranscriptSearchIndex {
+public:
+    // Returns the paths of the transcript files now in the archive.
+    using FileListing = std::function<Result<QStringList>()>;
+
+    // Without a folder the index lives in the Application Support folder; tests pass their own. Reads nothing.
+    explicit TranscriptSearchIndex(std::optional<QString> storageDirectory = std::nullopt);
+
+    TranscriptSearchIndex(const TranscriptSearchIndex &) = delete;
+    TranscriptSearchIndex &operator=(const TranscriptSearchIndex &) = delete;
+
+    // The entries of the listed files, in no particular order. The first call of a run compares the stored
+    // index with the listing, decodes the files that are new or changed (a file that cannot be read or
+    // decoded keeps its older entry, or gets none) and writes the index file when that changed anything;
+    // later calls answer from memory.
+    Result<QList<IndexedTranscript>> transcripts(const FileListing &fileURLs);
+    // Replaces the entry of a file just written. The index file is written by the next removal or run.
+    VoidResult upsert(const TranscriptDocument &transcript, const QString &sourceURL);
+    // Drops the entry of a file just removed, if any, and writes the index file.
+    VoidResult remove(const QString &sourceURL);
+
+    static const QString fileName;
+
+private:
+    using Entries = QHash<QString, IndexedTranscript>;
+
+    Result<QString> storageDirectory() const;
+    // What the index file holds; none when it is missing, unreadable or undecodable, which counts as an empty
+    // index.
+    std::optional<Entries> storedEntries() const;
+    VoidResult writeEntries(const Entries &entries) const;
+    // The cache, read from the index file when the run has none yet. Call with the lock held.
+    Entries &cachedEntries();
+
+    static Result<QDateTime> modificationDate(const QString &path);
+    static IndexedTranscript indexedTranscript(const TranscriptDocument &transcript, const QString &sourceURL,
+                                               const QDateTime &sourceModifiedAt);
+
+    const std::optional<QString> m_storageDirectoryOverride;
+    std::mutex m_lock;
+    std::optional<Entries> m_cachedEntries;
+    // Whether the cache has been compared with the archive's files in this run. An update that comes first
+    // fills the cache from the index file alone, and the next listing still has to compare it.
+    bool m_reconciled = false;
+    // Whether the cache holds changes that the index file lacks.
+    bool m_unwritten = false;
+};
+
+// A transcript file's document, exactly as stored (no version is raised here); the file's read error or the
+// decoding error when it cannot be read.
+Result<TranscriptDocument> readTranscriptDocument(const QString &path);

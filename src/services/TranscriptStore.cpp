@@ -1,0 +1,381 @@
+#include "TranscriptStore.h"
+
+#include "ApplicationSupport.h"
+#include "ExistingTranscriptImportError.h"
+#include "FileContents.h"
+#include "FolderListing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+const QString TranscriptStore::transcriptsFolderName = QStringLiteral("Transcripts");
+const QString TranscriptStore::samplesFolderName = QStringLiteral("Samples");
+const QString TranscriptStore::sampleTranscriptFileName = QStringLiteral("Quorvane-Sample.quorvane.json");
+const QString TranscriptStore::transcriptFileSuffix = QStringLiteral(".quorvane.json");
+
+namespace {
+
+constexpr qint64 firstRaisedSchemaVersion = 7;
+constexpr qint64 lastRaisedSchemaVersion = 8;
+
+// The name older versions made of a folder name or title: path separators and colons become dashes.
+QString sanitized(const QString &name)
+{
+    QString result = name;
+    result.replace(QLatin1Char('/'), QLatin1Char('-'));
+    result.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return result;
+}
+
+// A plain save's file name for a title. An empty title, or one starting with a dot, would give a hidden
+// file that no listing finds.
+QString plainSaveBaseName(const QString &title)
+{
+    const QString name = sanitized(title);
+    if (name.isEmpty())
+        return QStringLiteral("Untitled");
+    if (name.startsWith(QLatin1Char('.')))
+        return QLatin1Char('_') + name;
+    return name;
+}
+
+std::optional<QString> firstExisting(const QStringList &paths)
+{
+    const auto found = std::ranges::find_if(paths, [](const QString &path) { return QFileInfo::exists(path); });
+    return found == paths.end() ? std::nullopt : std::optional(*found);
+}
+
+bool raiseSchemaVersion(TranscriptDocument &transcript)
+{
+    if (transcript.schemaVersion < firstRaisedSchemaVersion || transcript.schemaVersion > lastRaisedSchemaVersion)
+        return false;
+    transcript.schemaVersion = TranscriptDocument::currentSchemaVersion;
+    return true;
+}
+
+VoidResult removeFile(const QString &path)
+{
+    QFile file(path);
+    if (file.remove())
+        return {};
+    return std::unexpected(Error::fileSystem(
+        QStringLiteral("“%1” could not be removed: %2").arg(QFileInfo(path).fileName(), file.errorString())));
+}
+
+Result<QString> folderBelow(const Result<QString> &root, const QString &name)
+{
+    if (!root)
+        return root;
+    const QString folder = QDir(*root).filePath(name);
+    if (VoidResult created = ensureFolder(folder); !created)
+        return std::unexpected(created.error());
+    return folder;
+}
+
+} // namespace
+
+TranscriptStore::TranscriptStore(std::optional<QString> storageDirectory, std::shared_ptr<PersonStore> personStore)
+    : m_storageDirectoryOverride(std::move(storageDirectory))
+    , m_searchIndex(std::make_shared<TranscriptSearchIndex>(m_storageDirectoryOverride))
+    , m_personStore(personStore ? std::move(personStore) : std::make_shared<PersonStore>(m_storageDirectoryOverride))
+{
+}
+
+Result<QString> TranscriptStore::storageDirectory() const
+{
+    return archiveFolder(m_storageDirectoryOverride);
+}
+
+QByteArray TranscriptStore::encode(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+Result<QString> TranscriptStore::transcriptsFolder() const
+{
+    return folderBelow(storageDirectory(), transcriptsFolderName);
+}
+
+Result<QString> TranscriptStore::transcriptURL(const MeetingRecording &recording) const
+{
+    const Result<QString> folder = transcriptsFolder();
+    if (!folder)
+        return folder;
+    return QDir(*folder).filePath(QStringLiteral("Recording-") + recording.recordingID() + transcriptFileSuffix);
+}
+
+Result<QString> TranscriptStore::legacyTranscriptURL(const MeetingRecording &recording) const
+{
+    const Result<QString> folder = transcriptsFolder();
+    if (!folder)
+        return folder;
+    return QDir(*folder).filePath(sanitized(recording.folderName) + QLatin1Char('-')
+                                  + recording.legacyRecordingID().left(12) + transcriptFileSuffix);
+}
+
+Result<QStringList> TranscriptStore::transcriptCandidateURLs(const MeetingRecording &recording) const
+{
+    const Result<QString> current = transcriptURL(recording);
+    if (!current)
+        return std::unexpected(current.error());
+    const Result<QString> legacy = legacyTranscriptURL(recording);
+    if (!legacy)
+        return std::unexpected(legacy.error());
+    const Result<QString> root = storageDirectory();
+    if (!root)
+        return std::unexpected(root.error());
+    return QStringList{*current, *legacy, QDir(*root).filePath(sanitized(recording.folderName) + transcriptFileSuffix)};
+}
+
+Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRecording &recording) const
+{
+    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
+    if (!candidates)
+        return std::unexpected(candidates.error());
+    const std::optional<QString> found = firstExisting(*candidates);
+    if (!found)
+        return std::nullopt;
+
+    // A file that cannot be decoded is reported, never passed over for an older one that might hold less.
+    Result<TranscriptDocument> transcript = readTranscriptDocument(*found);
+    if (!transcript)
+        return std::unexpected(transcript.error());
+    const bool raised = raiseSchemaVersion(*transcript);
+    const bool renamed = transcript->recordingFolderPath != recording.folderPath
+        || transcript->title != recording.folderName;
+    transcript->recordingFolderPath = recording.folderPath;
+    transcript->title = recording.folderName;
+    if (raised || renamed || *found != candidates->first()) {
+        if (const Result<QString> persisted = persistAssociatedTranscript(*transcript, recording); !persisted)
+            return std::unexpected(persisted.error());
+    }
+    return std::move(*transcript);
+}
+
+Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const MeetingRecording &recording) const
+{
+    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
+    if (!candidates)
+        return std::unexpected(candidates.error());
+    const std::optional<QString> found = firstExisting(*candidates);
+    if (!found)
+        return std::nullopt;
+    if (*found == candidates->first())
+        return *found;
+    const Result<std::optional<TranscriptDocument>> loaded = load(recording);
+    if (!loaded)
+        return std::unexpected(loaded.error());
+    if (!*loaded)
+        return std::nullopt;
+    return candidates->first();
+}
+
+Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument transcript,
+                                                             const MeetingRecording &recording) const
+{
+    transcript.recordingFolderPath = recording.folderPath;
+    transcript.title = recording.folderName;
+    const Result<QString> current = transcriptURL(recording);
+    if (!current)
+        return current;
+    if (VoidResult written = writeFileAtomically(*current, encode(transcript.toJson())); !written)
+        return std::unexpected(written.error());
+    // The file is saved; a stale search entry is put right by the next run's listing.
+    (void)m_searchIndex->upsert(transcript, *current);
+
+    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
+    if (!candidates)
+        return std::unexpected(candidates.error());
+    for (const QString &older : candidates->sliced(1)) {
+        if (!QFileInfo::exists(older))
+            continue;
+        if (VoidResult removed = removeFile(older); !removed)
+            return std::unexpected(removed.error());
+        (void)m_searchIndex->remove(older);
+    }
+    return current;
+}
+
+Result<QString> TranscriptStore::saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const
+{
+    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
+    if (!candidates)
+        return std::unexpected(candidates.error());
+    if (firstExisting(*candidates))
+        return std::unexpected(Error::from(ExistingTranscriptImportError::authoritativeTranscriptExists));
+
+    transcript.recordingFolderPath = recording.folderPath;
+    transcript.title = recording.folderName;
+    const QString &current = candidates->first();
+    // Another save may create the file between the check above and this write; the write itself refuses to
+    // replace it.
+    const Result<bool> written = writeFileIfAbsent(current, encode(transcript.toJson()));
+    if (!written)
+        return std::unexpected(written.error());
+    if (!*written)
+        return std::unexpected(Error::from(ExistingTranscriptImportError::authoritativeTranscriptExists));
+    (void)m_searchIndex->upsert(transcript, current);
+    return current;
+}
+
+Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) const
+{
+    const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
+    if (!indexed)
+        return std::unexpected(indexed.error());
+    const auto own = std::ranges::find_if(*indexed, [&](const IndexedTranscript &entry) {
+        return entry.transcript.recordingFolderPath == transcript.recordingFolderPath
+            && entry.transcript.origin == transcript.origin;
+    });
+    const QByteArray encoded = encode(transcript.toJson());
+
+    QString target;
+    if (own != indexed->end()) {
+        target = own->sourceURL;
+        if (VoidResult written = writeFileAtomically(target, encoded); !written)
+            return std::unexpected(written.error());
+    } else {
+        // A file of the same name holds another transcript (or one the index could not read): it is left
+        // alone and the document takes the first free name.
+        const Result<QString> root = storageDirectory();
+        if (!root)
+            return root;
+        const QString baseName = plainSaveBaseName(transcript.title);
+        for (int number = 1;; ++number) {
+            const QString name = number == 1 ? baseName : baseName + QStringLiteral(" %1").arg(number);
+            target = QDir(*root).filePath(name + transcriptFileSuffix);
+            const Result<bool> written = writeFileIfAbsent(target, encoded);
+            if (!written)
+                return std::unexpected(written.error());
+            if (*written)
+                break;
+        }
+    }
+    (void)m_searchIndex->upsert(transcript, target);
+    return target;
+}
+
+Result<QString> TranscriptStore::sampleTranscriptURL() const
+{
+    const Result<QString> root = storageDirectory();
+    if (!root)
+        return root;
+    return QDir(*root).filePath(samplesFolderName + QLatin1Char('/') + sampleTranscriptFileName);
+}
+
+Result<QString> TranscriptStore::saveSample(const TranscriptDocument &transcript) const
+{
+    const Result<QString> path = sampleTranscriptURL();
+    if (!path)
+        return path;
+    // The write creates the "Samples" folder when it is missing.
+    if (VoidResult written = writeFileAtomically(*path, encode(transcript.toJson())); !written)
+        return std::unexpected(written.error());
+    (void)m_searchIndex->upsert(transcript, *path);
+    return path;
+}
+
+Result<std::optional<TranscriptDocument>> TranscriptStore::loadSample() const
+{
+    const Result<QString> path = sampleTranscriptURL();
+    if (!path)
+        return std::unexpected(path.error());
+    if (!QFileInfo::exists(*path))
+        return std::nullopt;
+    Result<TranscriptDocument> transcript = readTranscriptDocument(*path);
+    if (!transcript)
+        return std::unexpected(transcript.error());
+    if (raiseSchemaVersion(*transcript)) {
+        if (VoidResult written = writeFileAtomically(*path, encode(transcript->toJson())); !written)
+            return std::unexpected(written.error());
+        (void)m_searchIndex->upsert(*transcript, *path);
+    }
+    if (transcript->origin != TranscriptDocument::Origin::sample)
+        return std::nullopt;
+    return std::move(*transcript);
+}
+
+VoidResult TranscriptStore::removeSample() const
+{
+    const Result<QString> path = sampleTranscriptURL();
+    if (!path)
+        return std::unexpected(path.error());
+    if (!QFileInfo::exists(*path))
+        return {};
+    if (VoidResult removed = removeFile(*path); !removed)
+        return removed;
+    (void)m_searchIndex->remove(*path);
+    return {};
+}
+
+Result<std::optional<QString>> TranscriptStore::savedSampleTranscriptURL() const
+{
+    const Result<QString> path = sampleTranscriptURL();
+    if (!path)
+        return std::unexpected(path.error());
+    if (!QFileInfo::exists(*path))
+        return std::nullopt;
+    return *path;
+}
+
+Result<QStringList> TranscriptStore::storedTranscriptURLs() const
+{
+    const Result<QString> root = storageDirectory();
+    if (!root)
+        return std::unexpected(root.error());
+    QStringList paths;
+    for (const QString &folder : {QDir(*root).filePath(transcriptsFolderName), QDir(*root).filePath(samplesFolderName),
+                                  *root}) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const Result<QStringList> names = visibleEntryNames(folder);
+        if (!names)
+            return std::unexpected(names.error());
+        for (const QString &name : *names) {
+            if (name.endsWith(transcriptFileSuffix))
+                paths.append(QDir(folder).filePath(name));
+        }
+    }
+    return paths;
+}
+
+Result<QList<IndexedTranscript>> TranscriptStore::indexedTranscripts() const
+{
+    Result<QList<IndexedTranscript>> entries =
+        m_searchIndex->transcripts([this] { return storedTranscriptURLs(); });
+    if (!entries)
+        return entries;
+
+    // One entry per recording folder: the latest document, then the latest file.
+    QHash<QString, qsizetype> kept;
+    QList<IndexedTranscript> result;
+    for (IndexedTranscript &entry : *entries) {
+        const auto found = kept.constFind(entry.transcript.recordingFolderPath);
+        if (found == kept.constEnd()) {
+            kept.insert(entry.transcript.recordingFolderPath, result.size());
+            result.append(std::move(entry));
+            continue;
+        }
+        const IndexedTranscript &current = result.at(*found);
+        const bool later = entry.transcript.updatedAt > current.transcript.updatedAt
+            || (entry.transcript.updatedAt == current.transcript.updatedAt
+                && entry.sourceModifiedAt > current.sourceModifiedAt);
+        if (later)
+            result[*found] = std::move(entry);
+    }
+    return result;
+}
+
+Result<qsizetype> TranscriptStore::savedTranscriptCount() const
+{
+    const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
+    if (!indexed)
+        return std::unexpected(indexed.error());
+    return std::ranges::count_if(*indexed, [](const IndexedTranscript &entry) {
+        return entry.transcript.origin == TranscriptDocument::Origin::user;
+    });
+}

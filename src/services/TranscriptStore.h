@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Error.h"
+#include "MeetingRecording.h"
+#include "PersonStore.h"
+#include "RecordingIndex.h"
+#include "TranscriptDocument.h"
+#include "TranscriptSearchIndex.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// The archive folder and the transcript files in it: one document per meeting recording, the included
+// sample's, and documents saved without a recording; and the recording index beside them.
+//
+// A store is a small value: copy it freely, also into background tasks. Every copy shares one search index
+// and one people store, which guard themselves; the store itself holds no lock and caches nothing, so every
+// call reads the files it needs anew. Nothing orders two calls for the same file: the recording index and a
+// recording's transcript have one writer, which calls them one after another.
+class TranscriptStore {
+public:
+    // Without a folder the store uses the Application Support folder; tests pass their own. Without a people
+    // store it makes one for the same folder. Touches no file.
+    explicit TranscriptStore(std::optional<QString> storageDirectory = std::nullopt,
+                             std::shared_ptr<PersonStore> personStore = nullptr);
+
+    // The archive folder, created with its parents on every call.
+    Result<QString> storageDirectory() const;
+
+    // --- A recording's transcript ---
+
+    // The recording's transcript from the first of its files that exists (current name, older name, oldest
+    // name), or none. A document of version 7 or 8 is raised to the current version, and the document is
+    // stored under the current name whenever it was raised, read from an older name, or did not name the
+    // recording's folder and title; its update time is never touched.
+    Result<std::optional<TranscriptDocument>> load(const MeetingRecording &recording) const;
+    // The current file of the recording's transcript, moving an older file to the current name first; none
+    // when the recording has no transcript.
+    Result<std::optional<QString>> savedTranscriptURL(const MeetingRecording &recording) const;
+    // Writes the document as the recording's transcript under the current name, then removes the older
+    // names' files. Returns the current file.
+    Result<QString> persistAssociatedTranscript(TranscriptDocument transcript, const MeetingRecording &recording) const;
+    // Writes the document as the recording's transcript only when the recording has none, also against a
+    // save running at the same moment; otherwise fails with
+    // `ExistingTranscriptImportError::authoritativeTranscriptExists`. Returns the current file.
+    Result<QString> saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const;
+    // Writes a document that is tied to no known recording: over the file of the indexed transcript with the
+    // same recording folder and origin, else under its title in a name no other file has. Returns the file.
+    Result<QString> save(const TranscriptDocument &transcript) const;
+
+    // --- The included sample's transcript ---
+
+    // The document must be the sample's (origin `sample`). Returns the file.
+    Result<QString> saveSample(const TranscriptDocument &transcript) const;
+    // Raises and rewrites an older sample document; none when there is no sample file or it holds a
+    // document of another origin.
+    Result<std::optional<TranscriptDocument>> loadSample() const;
+    // A missing sample file is no failure.
+    VoidResult removeSample() const;
+    Result<std::optional<QString>> savedSampleTranscriptURL() const;
+
+    // --- Listing and counting ---
+
+    // The transcripts saved by the user, one per recording folder; the sample's is not counted.
+    Result<qsizetype> savedTranscriptCount() const;
+    // The stored transcript files: visible "*.quorvane.json" entries directly inside "Transcripts",
+    // "Samples" and the archive folder, in that order of folders.
+    Result<QStringList> storedTranscriptURLs() const;
+
+    // --- Recording index ("RecordingIndex.json"): the stored status of every recording dealt with ---
+
+    // The recording's entry under its identifier, else under its older identifier. Writes nothing.
+    Result<std::optional<RecordingIndexEntry>> recordingIndexEntry(const MeetingRecording &recording) const;
+    // Stores a status and its detail (none clears the detail), creating the entry when there is none.
+    VoidResult upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
+                                         const std::optional<QString> &statusDetail) const;
+    // A watched folder reported the recording as stable and new. The first discovery time is kept; the
+    // folder is always the latest one's.
+    VoidResult markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
+                              const QDateTime &at) const;
+    // Only a recording that already has an entry gets the time; nothing is written for any other.
+    VoidResult markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const;
+
+    using IndexEntryLookup = std::optional<std::pair<QString, RecordingIndexEntry>>;
+    // The key the recording's entry was found under (its identifier, else its older one) and the entry.
+    static IndexEntryLookup existingIndexEntry(const RecordingIndex &index, const MeetingRecording &recording);
+    // Drops an entry found under the older identifier, so the next write keeps it under the current one only.
+    static void removeLegacyIndexEntry(const IndexEntryLookup &found, const MeetingRecording &recording,
+                                       RecordingIndex &index);
+
+    // --- Links of speakers to people: read through the people store, never rewritten ---
+
+    // Every distinct person id the document's speakers are linked to, with what it stands for today. An id
+    // the people store cannot answer for (a damaged catalog, a file error) reads as missing.
+    QHash<QUuid, PersonReferenceResolution> personResolutions(const TranscriptDocument &transcript) const;
+    // One text per distinct linked id that does not resolve, naming the id as the transcript holds it; sorted,
+    // so the merge cycles come before the missing people.
+    QStringList personReferenceWarnings(const TranscriptDocument &transcript) const;
+
+    const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
+
+    static const QString transcriptsFolderName;
+    static const QString samplesFolderName;
+    static const QString sampleTranscriptFileName;
+    static const QString transcriptFileSuffix;
+    static const QString recordingIndexFileName;
+
+private:
+    // The search index's entries for the stored transcript files, one per recording folder path: the latest
+    // by update time, then by file date.
+    Result<QList<IndexedTranscript>> indexedTranscripts() const;
+
+    Result<QString> transcriptsFolder() const;
+    // "Recording-" and the identifier.
+    Result<QString> transcriptURL(const MeetingRecording &recording) const;
+    // The folder name and the first twelve digits of the older identifier, in "Transcripts".
+    Result<QString> legacyTranscriptURL(const MeetingRecording &recording) const;
+    // Current, older and oldest name, in the order they are looked for.
+    Result<QStringList> transcriptCandidateURLs(const MeetingRecording &recording) const;
+    Result<QString> sampleTranscriptURL() const;
+
+    Result<RecordingIndex> loadRecordingIndex() const;
+    // Reads the index, lets `change` build the recording's new entry from its existing one, and writes the
+    // whole index back under the recording's identifier; no entry from `change` means nothing to write.
+    VoidResult changeRecordingIndexEntry(
+        const MeetingRecording &recording,
+        const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const;
+
+    // Pretty-printed with sorted keys: the form of every document and of the recording index.
+    static QByteArray encode(const QJsonObject &object);
+
+    std::optional<QString> m_storageDirectoryOverride;
+    std::shared_ptr<TranscriptSearchIndex> m_searchIndex;
+    std::shared_ptr<PersonStore> m_personStore;
+};

@@ -1,0 +1,119 @@
+#include "TranscriptStore.h"
+
+#include "FileContents.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+const QString TranscriptStore::recordingIndexFileName = QStringLiteral("RecordingIndex.json");
+
+TranscriptStore::IndexEntryLookup TranscriptStore::existingIndexEntry(const RecordingIndex &index,
+                                                                      const MeetingRecording &recording)
+{
+    for (const QString &key : {recording.recordingID(), recording.legacyRecordingID()}) {
+        if (const auto entry = index.constFind(key); entry != index.constEnd())
+            return std::pair{key, *entry};
+    }
+    return std::nullopt;
+}
+
+void TranscriptStore::removeLegacyIndexEntry(const IndexEntryLookup &found, const MeetingRecording &recording,
+                                             RecordingIndex &index)
+{
+    if (found && found->first != recording.recordingID())
+        index.remove(found->first);
+}
+
+Result<RecordingIndex> TranscriptStore::loadRecordingIndex() const
+{
+    const Result<QString> root = storageDirectory();
+    if (!root)
+        return std::unexpected(root.error());
+    const QString path = QDir(*root).filePath(recordingIndexFileName);
+    if (!QFileInfo::exists(path))
+        return RecordingIndex{};
+    const Result<QJsonObject> object = readJsonObject(path);
+    if (!object)
+        return std::unexpected(object.error());
+    return recordingIndexFromJson(*object);
+}
+
+Result<std::optional<RecordingIndexEntry>> TranscriptStore::recordingIndexEntry(const MeetingRecording &recording) const
+{
+    const Result<RecordingIndex> index = loadRecordingIndex();
+    if (!index)
+        return std::unexpected(index.error());
+    if (IndexEntryLookup found = existingIndexEntry(*index, recording))
+        return std::move(found->second);
+    return std::nullopt;
+}
+
+VoidResult TranscriptStore::changeRecordingIndexEntry(
+    const MeetingRecording &recording,
+    const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const
+{
+    Result<RecordingIndex> index = loadRecordingIndex();
+    if (!index)
+        return std::unexpected(index.error());
+    const IndexEntryLookup found = existingIndexEntry(*index, recording);
+    std::optional<RecordingIndexEntry> entry =
+        change(found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt);
+    if (!entry)
+        return {};
+    removeLegacyIndexEntry(found, recording, *index);
+    entry->schemaVersion = RecordingIndexEntry::currentSchemaVersion;
+    entry->recordingID = recording.recordingID();
+    entry->folderPath = recording.folderPath;
+    entry->folderName = recording.folderName;
+    index->insert(entry->recordingID, *entry);
+
+    const QByteArray encoded = encode(recordingIndexToJson(*index));
+    const Result<QString> root = storageDirectory();
+    if (!root)
+        return std::unexpected(root.error());
+    return writeFileAtomically(QDir(*root).filePath(recordingIndexFileName), encoded);
+}
+
+VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
+                                                      const std::optional<QString> &statusDetail) const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
+        RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
+        if (!existing)
+            entry.importedAt = recording.importedAt;
+        entry.updatedAt = now;
+        entry.status = status;
+        entry.statusDetail = statusDetail;
+        return std::optional(entry);
+    });
+}
+
+VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
+                                           const QDateTime &at) const
+{
+    return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
+        RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
+        if (!existing) {
+            entry.importedAt = recording.importedAt;
+            entry.status = RecordingStatus::new_;
+        }
+        entry.updatedAt = at;
+        if (!entry.discoveredAt)
+            entry.discoveredAt = at;
+        entry.sourceRootPath = sourceRootPath;
+        return std::optional(entry);
+    });
+}
+
+VoidResult TranscriptStore::markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const
+{
+    return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
+        std::optional<RecordingIndexEntry> entry = existing;
+        if (entry) {
+            entry->updatedAt = at;
+            entry->notificationSentAt = at;
+        }
+        return entry;
+    });
+}

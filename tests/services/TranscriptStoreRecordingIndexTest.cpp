@@ -1,0 +1,212 @@
+#include "TranscriptStore.h"
+
+#include "FileContents.h"
+#include "RecordingBuilders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime at(int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, 4, 2), QTime(hour, minute), Qt::UTC);
+}
+
+class RecordingIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        // A folder identity makes the current identifier differ from the older one.
+        m_recording = recordingIn(QStringLiteral("/recordings/Weekly Sync"),
+                                  {assetAt(QStringLiteral("/recordings/Weekly Sync/Weekly Sync.m4a"),
+                                           RecordingAssetKind::audio)});
+        m_recording.persistentID = QStringLiteral("2049:1234:1700000000.5");
+        ASSERT_NE(m_recording.recordingID(), m_recording.legacyRecordingID());
+    }
+
+    QString indexPath() const { return m_folder.filePath(QStringLiteral("RecordingIndex.json")); }
+
+    QJsonObject storedIndex() const
+    {
+        QFile file(indexPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    void storeIndex(const QJsonObject &index) const
+    {
+        ASSERT_TRUE(writeFileAtomically(indexPath(), QJsonDocument(index).toJson()));
+    }
+
+    RecordingIndexEntry entry() const
+    {
+        const Result<std::optional<RecordingIndexEntry>> found = m_store.recordingIndexEntry(m_recording);
+        EXPECT_TRUE(found.has_value());
+        EXPECT_TRUE(found.has_value() && found->has_value());
+        return found && *found ? **found : RecordingIndexEntry{};
+    }
+
+    QTemporaryDir m_folder;
+    TranscriptStore m_store{m_folder.path()};
+    MeetingRecording m_recording;
+};
+
+QJsonObject storedEntry(const QString &recordingID, const QString &status)
+{
+    return QJsonObject{
+        {QStringLiteral("recordingID"), recordingID},
+        {QStringLiteral("folderPath"), QStringLiteral("/old/place/Weekly Sync")},
+        {QStringLiteral("folderName"), QStringLiteral("Weekly Sync")},
+        {QStringLiteral("importedAt"), QStringLiteral("2025-12-24T08:00:00Z")},
+        {QStringLiteral("updatedAt"), QStringLiteral("2025-12-24T09:00:00Z")},
+        {QStringLiteral("status"), status},
+    };
+}
+
+} // namespace
+
+TEST_F(RecordingIndexTest, WithoutAnIndexNothingIsFoundAndOnlyADiscoveryCreatesTheFile)
+{
+    const Result<std::optional<RecordingIndexEntry>> found = m_store.recordingIndexEntry(m_recording);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->has_value());
+    ASSERT_TRUE(m_store.markNotificationSent(m_recording, at(9)));
+    EXPECT_FALSE(QFileInfo::exists(indexPath()));
+
+    ASSERT_TRUE(m_store.markDiscovered(m_recording, QStringLiteral("/inbox"), at(10)));
+    const RecordingIndexEntry discovered = entry();
+    EXPECT_EQ(discovered, (RecordingIndexEntry{.schemaVersion = 2, .recordingID = m_recording.recordingID(),
+                                               .folderPath = m_recording.folderPath,
+                                               .folderName = m_recording.folderName,
+                                               .importedAt = m_recording.importedAt, .updatedAt = at(10),
+                                               .status = RecordingStatus::new_, .statusDetail = std::nullopt,
+                                               .discoveredAt = at(10), .sourceRootPath = QStringLiteral("/inbox"),
+                                               .notificationSentAt = std::nullopt}));
+    const QJsonObject stored = storedIndex();
+    EXPECT_EQ(stored.keys(), QStringList{m_recording.recordingID()});
+    EXPECT_EQ(stored.value(m_recording.recordingID())[QStringLiteral("status")].toString(), QStringLiteral("new"));
+    EXPECT_EQ(stored.value(m_recording.recordingID())[QStringLiteral("discoveredAt")].toString(),
+              QStringLiteral("2026-04-02T10:00:00Z"));
+}
+
+// Each writer takes some fields from its arguments and keeps the rest of the entry it finds.
+TEST_F(RecordingIndexTest, TheThreeWritersMergeTheirFieldsWithTheStoredEntry)
+{
+    ASSERT_TRUE(m_store.upsertRecordingIndexEntry(m_recording, RecordingStatus::needsAttention,
+                                                  QStringLiteral("The audio could not be read.")));
+    RecordingIndexEntry current = entry();
+    EXPECT_EQ(current.status, RecordingStatus::needsAttention);
+    EXPECT_EQ(current.statusDetail, QStringLiteral("The audio could not be read."));
+    EXPECT_EQ(current.importedAt, m_recording.importedAt);
+    EXPECT_FALSE(current.discoveredAt || current.sourceRootPath || current.notificationSentAt);
+    EXPECT_LE(qAbs(current.updatedAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
+
+    // A later import date of the recording does not replace the one first stored.
+    const QDateTime firstImport = m_recording.importedAt;
+    m_recording.importedAt = at(23);
+    ASSERT_TRUE(m_store.markDiscovered(m_recording, QStringLiteral("/inbox/one"), at(10)));
+    current = entry();
+    EXPECT_EQ(current.status, RecordingStatus::needsAttention);
+    EXPECT_EQ(current.statusDetail, QStringLiteral("The audio could not be read."));
+    EXPECT_EQ(current.discoveredAt, at(10));
+    EXPECT_EQ(current.importedAt, firstImport);
+
+    ASSERT_TRUE(m_store.markNotificationSent(m_recording, at(11)));
+    ASSERT_TRUE(m_store.markDiscovered(m_recording, QStringLiteral("/inbox/two"), at(12)));
+    current = entry();
+    EXPECT_EQ(current.discoveredAt, at(10));
+    EXPECT_EQ(current.sourceRootPath, QStringLiteral("/inbox/two"));
+    EXPECT_EQ(current.notificationSentAt, at(11));
+    EXPECT_EQ(current.updatedAt, at(12));
+
+    ASSERT_TRUE(m_store.upsertRecordingIndexEntry(m_recording, RecordingStatus::transcriptSaved, std::nullopt));
+    current = entry();
+    EXPECT_EQ(current.status, RecordingStatus::transcriptSaved);
+    EXPECT_EQ(current.statusDetail, std::nullopt);
+    EXPECT_EQ(current.discoveredAt, at(10));
+    EXPECT_EQ(current.sourceRootPath, QStringLiteral("/inbox/two"));
+    EXPECT_EQ(current.notificationSentAt, at(11));
+    EXPECT_EQ(current.importedAt, firstImport);
+    EXPECT_FALSE(storedIndex().value(m_recording.recordingID()).toObject().contains(QStringLiteral("statusDetail")));
+}
+
+TEST_F(RecordingIndexTest, AnEntryUnderTheOlderIdentifierMovesToTheCurrentOneAtTheNextWrite)
+{
+    const QJsonObject older = storedEntry(m_recording.legacyRecordingID(), QStringLiteral("inProgress"));
+    QJsonObject other = storedEntry(QStringLiteral("other"), QStringLiteral("transcriptSaved"));
+    other.insert(QStringLiteral("statusDetail"), QStringLiteral("kept as read"));
+    storeIndex({{m_recording.legacyRecordingID(), older}, {QStringLiteral("other"), other}});
+
+    // Reading alone finds it and moves nothing; a stored status comes back as stored.
+    RecordingIndexEntry found = entry();
+    EXPECT_EQ(found.status, RecordingStatus::inProgress);
+    EXPECT_EQ(found.schemaVersion, 0);
+    EXPECT_TRUE(storedIndex().contains(m_recording.legacyRecordingID()));
+
+    ASSERT_TRUE(m_store.markNotificationSent(m_recording, at(11)));
+    const QJsonObject stored = storedIndex();
+    EXPECT_FALSE(stored.contains(m_recording.legacyRecordingID()));
+    const QJsonObject moved = stored.value(m_recording.recordingID()).toObject();
+    EXPECT_EQ(moved[QStringLiteral("recordingID")].toString(), m_recording.recordingID());
+    EXPECT_EQ(moved[QStringLiteral("schemaVersion")].toInt(), 2);
+    EXPECT_EQ(moved[QStringLiteral("status")].toString(), QStringLiteral("inProgress"));
+    EXPECT_EQ(moved[QStringLiteral("importedAt")].toString(), QStringLiteral("2025-12-24T08:00:00Z"));
+    // The folder follows the recording, which has moved since.
+    EXPECT_EQ(moved[QStringLiteral("folderPath")].toString(), m_recording.folderPath);
+    // Other recordings' entries go back as they were read, a missing version written as 0.
+    other.insert(QStringLiteral("schemaVersion"), 0);
+    EXPECT_EQ(stored.value(QStringLiteral("other")).toObject(), other);
+}
+
+TEST_F(RecordingIndexTest, ADamagedIndexFailsEveryOperationAndIsLeftByteForByte)
+{
+    QJsonObject undated = storedEntry(m_recording.recordingID(), QStringLiteral("new"));
+    undated.remove(QStringLiteral("updatedAt"));
+    QJsonObject otherDateForm = storedEntry(m_recording.recordingID(), QStringLiteral("new"));
+    otherDateForm.insert(QStringLiteral("updatedAt"), QStringLiteral("24.12.2025 09:00"));
+    const QByteArray damaged[] = {
+        "{\"broken\": ",
+        "[]",
+        QJsonDocument(QJsonObject{{m_recording.recordingID(), storedEntry(m_recording.recordingID(), QStringLiteral("New"))},
+                                  {QStringLiteral("other"), storedEntry(QStringLiteral("other"), QStringLiteral("new"))}})
+            .toJson(),
+        QJsonDocument(QJsonObject{{m_recording.recordingID(), undated}}).toJson(),
+        QJsonDocument(QJsonObject{{m_recording.recordingID(), otherDateForm}}).toJson(),
+        QJsonDocument(QJsonObject{{m_recording.recordingID(), QStringLiteral("not an entry")}}).toJson(),
+    };
+    for (const QByteArray &contents : damaged) {
+        SCOPED_TRACE(contents.toStdString());
+        ASSERT_TRUE(writeFileAtomically(indexPath(), contents));
+        EXPECT_FALSE(m_store.recordingIndexEntry(m_recording));
+        EXPECT_FALSE(m_store.upsertRecordingIndexEntry(m_recording, RecordingStatus::inProgress, std::nullopt));
+        EXPECT_FALSE(m_store.markDiscovered(m_recording, QStringLiteral("/inbox"), at(10)));
+        EXPECT_FALSE(m_store.markNotificationSent(m_recording, at(11)));
+        EXPECT_EQ(readFileContents(indexPath()).value_or(QByteArray()), contents);
+    }
+}
+
+TEST_F(RecordingIndexTest, TheFileIsPrettyPrintedWithSortedKeys)
+{
+    ASSERT_TRUE(m_store.markDiscovered(m_recording, QStringLiteral("/inbox"), at(10)));
+    MeetingRecording earlier = recordingIn(QStringLiteral("/recordings/Earlier"), {});
+    ASSERT_TRUE(m_store.upsertRecordingIndexEntry(earlier, RecordingStatus::notTranscribed, std::nullopt));
+
+    const QByteArray contents = readFileContents(indexPath()).value_or(QByteArray());
+    const QStringList ids = [&] {
+        QStringList sorted{m_recording.recordingID(), earlier.recordingID()};
+        sorted.sort();
+        return sorted;
+    }();
+    EXPECT_LT(contents.indexOf(ids[0].toUtf8()), contents.indexOf(ids[1].toUtf8()));
+    EXPECT_LT(contents.indexOf("\"discoveredAt\""), contents.indexOf("\"folderName\""));
+    EXPECT_LT(contents.indexOf("\"folderName\""), contents.indexOf("\"status\""));
+    EXPECT_TRUE(contents.contains("\n        \"status\": \"notTranscribed\""));
+}

@@ -1,0 +1,364 @@
+#include "TranscriptStore.h"
+
+#include "ExistingTranscriptImportError.h"
+#include "FileContents.h"
+#include "FileIdentity.h"
+#include "RecordingBuilders.h"
+#include "TranscriptBuilders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+namespace {
+
+class TranscriptStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        // A colon in the folder name shows the older names' sanitizing; a folder identity makes the current
+        // identifier differ from the older one.
+        m_recording = recordingIn(QStringLiteral("/recordings/Sync: Q1"),
+                                  {assetAt(QStringLiteral("/recordings/Sync: Q1/Sync.m4a"), RecordingAssetKind::audio)});
+        m_recording.persistentID = QStringLiteral("2049:1234:1700000000.5");
+    }
+
+    QString root() const { return m_folder.path(); }
+    QString currentFile() const
+    {
+        return root() + QStringLiteral("/Transcripts/Recording-") + m_recording.recordingID() + QStringLiteral(".quorvane.json");
+    }
+    QString olderFile() const
+    {
+        return root() + QStringLiteral("/Transcripts/Sync- Q1-") + m_recording.legacyRecordingID().left(12)
+            + QStringLiteral(".quorvane.json");
+    }
+    QString oldestFile() const { return root() + QStringLiteral("/Sync- Q1.quorvane.json"); }
+
+    // A document that still names the folder the recording had before it was moved.
+    TranscriptDocument storedTranscript(qint64 schemaVersion = TranscriptDocument::currentSchemaVersion) const
+    {
+        TranscriptDocument transcript = transcriptOf(QStringLiteral("/old/place/Sync: Q1"), QStringLiteral("Old title"));
+        transcript.schemaVersion = schemaVersion;
+        return transcript;
+    }
+
+    TranscriptDocument readBack(const QString &path) const
+    {
+        const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
+        EXPECT_TRUE(transcript) << path.toStdString();
+        return transcript.value_or(TranscriptDocument{});
+    }
+
+    QStringList storedIndexKeys() const
+    {
+        QFile index(root() + QStringLiteral("/TranscriptSearchIndex.json"));
+        return index.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(index.readAll()).object().keys() : QStringList();
+    }
+
+    QStringList fileNames(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir m_folder;
+    TranscriptStore m_store{m_folder.path()};
+    MeetingRecording m_recording;
+};
+
+} // namespace
+
+TEST_F(TranscriptStoreTest, ARecordingWithoutATranscriptReadsAsNoneAndWritesNothing)
+{
+    const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->has_value());
+    const Result<std::optional<QString>> saved = m_store.savedTranscriptURL(m_recording);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->has_value());
+    EXPECT_TRUE(QFileInfo(root() + QStringLiteral("/Transcripts")).isDir());
+    EXPECT_TRUE(fileNames(root() + QStringLiteral("/Transcripts")).isEmpty());
+    EXPECT_TRUE(fileNames(root()).isEmpty());
+}
+
+// Both older names are read, and the transcript moves to the current name with the recording's folder and
+// title; the search index follows the move.
+TEST_F(TranscriptStoreTest, AnOlderNamedTranscriptMovesToTheCurrentName)
+{
+    for (const bool throughURL : {false, true}) {
+        for (const QString &older : {olderFile(), oldestFile()}) {
+            SCOPED_TRACE(older.toStdString() + (throughURL ? " by its URL" : " by loading"));
+            QFile::remove(currentFile());
+            ASSERT_TRUE(writeTranscriptFile(older, storedTranscript()));
+
+            if (throughURL) {
+                EXPECT_EQ(m_store.savedTranscriptURL(m_recording).value_or(std::nullopt), currentFile());
+            } else {
+                const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+                ASSERT_TRUE(loaded && *loaded);
+                EXPECT_EQ((*loaded)->recordingFolderPath, m_recording.folderPath);
+                EXPECT_EQ((*loaded)->title, m_recording.folderName);
+                EXPECT_EQ((*loaded)->updatedAt, storedTranscript().updatedAt);
+                EXPECT_EQ(readBack(currentFile()), **loaded);
+            }
+            EXPECT_EQ(readBack(currentFile()).recordingFolderPath, m_recording.folderPath);
+            EXPECT_FALSE(QFileInfo::exists(older));
+            EXPECT_TRUE(storedIndexKeys().contains(currentFile()));
+            EXPECT_FALSE(storedIndexKeys().contains(older));
+        }
+    }
+}
+
+TEST_F(TranscriptStoreTest, TheCurrentFileWinsAndAnOlderOneGoesAtTheNextSave)
+{
+    TranscriptDocument current = storedTranscript();
+    current.recordingFolderPath = m_recording.folderPath;
+    current.title = m_recording.folderName;
+    current.body = QStringLiteral("[00:00] Speaker 1\nThe current text.");
+    ASSERT_TRUE(writeTranscriptFile(currentFile(), current));
+    ASSERT_TRUE(writeTranscriptFile(olderFile(), storedTranscript()));
+    const QString currentIdentity = fileIdentity(currentFile()).value_or(QString());
+
+    const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ((*loaded)->body, current.body);
+    EXPECT_EQ(fileIdentity(currentFile()).value_or(QString()), currentIdentity) << "nothing to rewrite";
+    EXPECT_TRUE(QFileInfo::exists(olderFile()));
+
+    ASSERT_EQ(m_store.persistAssociatedTranscript(**loaded, m_recording).value_or(QString()), currentFile());
+    EXPECT_FALSE(QFileInfo::exists(olderFile()));
+}
+
+// Versions 7 and 8 are raised to 9 and rewritten; any other version is kept, and a document that needs
+// nothing else is left as it is.
+TEST_F(TranscriptStoreTest, OnlyVersionsSevenAndEightAreRaised)
+{
+    const std::pair<qint64, qint64> cases[] = {{7, 9}, {8, 9}, {0, 0}, {6, 6}, {9, 9}, {10, 10}};
+    for (const auto &[stored, loadedVersion] : cases) {
+        SCOPED_TRACE(stored);
+        TranscriptDocument transcript = storedTranscript(stored);
+        transcript.recordingFolderPath = m_recording.folderPath;
+        transcript.title = m_recording.folderName;
+        ASSERT_TRUE(writeTranscriptFile(currentFile(), transcript));
+        const QString identity = fileIdentity(currentFile()).value_or(QString());
+
+        const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+        ASSERT_TRUE(loaded && *loaded);
+        EXPECT_EQ((*loaded)->schemaVersion, loadedVersion);
+        EXPECT_EQ((*loaded)->updatedAt, transcript.updatedAt);
+        EXPECT_EQ(readBack(currentFile()).schemaVersion, loadedVersion);
+        EXPECT_EQ(fileIdentity(currentFile()).value_or(QString()) == identity, stored == loadedVersion);
+    }
+}
+
+TEST_F(TranscriptStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOlderOne)
+{
+    ASSERT_TRUE(writeFileAtomically(currentFile(), "{\"title\": 1}"));
+    ASSERT_TRUE(writeTranscriptFile(olderFile(), storedTranscript()));
+    EXPECT_FALSE(m_store.load(m_recording));
+    EXPECT_EQ(readFileContents(currentFile()).value_or(QByteArray()), QByteArray("{\"title\": 1}"));
+    EXPECT_TRUE(QFileInfo::exists(olderFile()));
+
+    // An unreadable older file fails the lookup of the saved file too, and stays where it is.
+    QFile::remove(currentFile());
+    ASSERT_TRUE(writeFileAtomically(olderFile(), "not json"));
+    EXPECT_FALSE(m_store.savedTranscriptURL(m_recording));
+    EXPECT_TRUE(QFileInfo::exists(olderFile()));
+    EXPECT_FALSE(QFileInfo::exists(currentFile()));
+}
+
+TEST_F(TranscriptStoreTest, TheNeverOverwriteSaveRefusesWhenAnyNameHoldsATranscript)
+{
+    ASSERT_TRUE(writeTranscriptFile(oldestFile(), storedTranscript()));
+    const Result<QString> refused = m_store.saveIfAbsent(storedTranscript(), m_recording);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists));
+    EXPECT_EQ(refused.error().message,
+              QStringLiteral("This recording already has an authoritative Quorvane transcript. It was not replaced."));
+    EXPECT_FALSE(QFileInfo::exists(currentFile()));
+
+    QFile::remove(oldestFile());
+    ASSERT_EQ(m_store.saveIfAbsent(storedTranscript(), m_recording).value_or(QString()), currentFile());
+    EXPECT_EQ(readBack(currentFile()).recordingFolderPath, m_recording.folderPath);
+    EXPECT_EQ(readBack(currentFile()).title, m_recording.folderName);
+}
+
+// Two promotions of the same recording at once: one writes, the other is told the transcript exists, and
+// no temporary file stays behind.
+TEST_F(TranscriptStoreTest, OfTwoRacingNeverOverwriteSavesExactlyOneWins)
+{
+    for (int round = 0; round < 25; ++round) {
+        MeetingRecording recording = m_recording;
+        recording.persistentID = QStringLiteral("2049:%1:0").arg(round);
+        std::latch start(2);
+        std::atomic<int> winners = 0;
+        std::atomic<int> refusals = 0;
+        auto promote = [&](const QString &body) {
+            TranscriptDocument transcript = storedTranscript();
+            transcript.body = body;
+            const TranscriptStore copy = m_store;
+            start.arrive_and_wait();
+            const Result<QString> saved = copy.saveIfAbsent(transcript, recording);
+            if (saved)
+                ++winners;
+            else if (saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists))
+                ++refusals;
+        };
+        std::thread first(promote, QStringLiteral("[00:00] A\nfirst"));
+        std::thread second(promote, QStringLiteral("[00:00] B\nsecond"));
+        first.join();
+        second.join();
+        ASSERT_EQ(winners, 1);
+        ASSERT_EQ(refusals, 1);
+    }
+    const QStringList names = fileNames(root() + QStringLiteral("/Transcripts"));
+    EXPECT_EQ(names.size(), 25);
+    EXPECT_TRUE(names.filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty()) << names.join(' ').toStdString();
+}
+
+TEST_F(TranscriptStoreTest, APlainSaveReplacesOnlyItsOwnTranscriptsFile)
+{
+    // The index knows one file for a folder and origin; a later save of that transcript writes it again,
+    // whatever its title became.
+    const QString first = m_store.save(transcriptOf(QStringLiteral("/notes/Planning"), QStringLiteral("Planning"))).value_or(QString());
+    EXPECT_EQ(first, root() + QStringLiteral("/Planning.quorvane.json"));
+    TranscriptDocument renamed = transcriptOf(QStringLiteral("/notes/Planning"), QStringLiteral("Renamed"));
+    EXPECT_EQ(m_store.save(renamed).value_or(QString()), first);
+    EXPECT_EQ(readBack(first).title, QStringLiteral("Renamed"));
+
+    // A file of the same name that holds another transcript, or one that cannot be read, is never written
+    // over: the save takes the next free name.
+    ASSERT_TRUE(writeFileAtomically(root() + QStringLiteral("/Budget.quorvane.json"), "not a transcript"));
+    ASSERT_TRUE(writeTranscriptFile(root() + QStringLiteral("/Budget 2.quorvane.json"),
+                                    transcriptOf(QStringLiteral("/notes/Other budget"), QStringLiteral("Budget"))));
+    EXPECT_EQ(m_store.save(transcriptOf(QStringLiteral("/notes/Budget"), QStringLiteral("Budget"))).value_or(QString()),
+              root() + QStringLiteral("/Budget 3.quorvane.json"));
+    EXPECT_EQ(readFileContents(root() + QStringLiteral("/Budget.quorvane.json")).value_or(QByteArray()),
+              QByteArray("not a transcript"));
+    EXPECT_EQ(readBack(root() + QStringLiteral("/Budget 2.quorvane.json")).recordingFolderPath,
+              QStringLiteral("/notes/Other budget"));
+
+    // The same folder with the other origin is another transcript.
+    TranscriptDocument sample = transcriptOf(QStringLiteral("/notes/Planning"), QStringLiteral("Renamed"));
+    sample.origin = TranscriptDocument::Origin::sample;
+    EXPECT_EQ(m_store.save(sample).value_or(QString()), root() + QStringLiteral("/Renamed.quorvane.json"));
+}
+
+TEST_F(TranscriptStoreTest, APlainSaveNamesItsFileAfterTheTitleAndNeverHidesIt)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Q1/Q2: Review"), QStringLiteral("Q1-Q2- Review.quorvane.json")},
+        {QString(), QStringLiteral("Untitled.quorvane.json")},
+        {QStringLiteral(".hidden"), QStringLiteral("_.hidden.quorvane.json")},
+        {QStringLiteral("/etc"), QStringLiteral("-etc.quorvane.json")},
+    };
+    QStringList expected;
+    for (const auto &[title, name] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        const QString path = root() + QLatin1Char('/') + name;
+        EXPECT_EQ(m_store.save(transcriptOf(QStringLiteral("/notes/") + name, title)).value_or(QString()), path);
+        expected.append(path);
+    }
+    QStringList listed = m_store.storedTranscriptURLs().value_or(QStringList());
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(TranscriptStoreTest, APlainSaveUnderARecordingsFolderNameIsPickedUpByThatRecording)
+{
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/elsewhere"), m_recording.folderName);
+    ASSERT_EQ(m_store.save(transcript).value_or(QString()), oldestFile());
+    const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_TRUE(QFileInfo::exists(currentFile()));
+    EXPECT_FALSE(QFileInfo::exists(oldestFile()));
+}
+
+TEST_F(TranscriptStoreTest, TheSampleTranscriptIsSavedLoadedRaisedAndRemoved)
+{
+    const QString sampleFile = root() + QStringLiteral("/Samples/Quorvane-Sample.quorvane.json");
+    EXPECT_FALSE(m_store.loadSample().value_or(std::nullopt));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/Samples")));
+    EXPECT_TRUE(m_store.removeSample());
+
+    TranscriptDocument sample = transcriptOf(QStringLiteral("/Samples/Product Planning"), QStringLiteral("Sample: Product Planning"));
+    sample.origin = TranscriptDocument::Origin::sample;
+    sample.schemaVersion = 8;
+    ASSERT_EQ(m_store.saveSample(sample).value_or(QString()), sampleFile);
+    EXPECT_EQ(m_store.savedSampleTranscriptURL().value_or(std::nullopt), sampleFile);
+    const Result<std::optional<TranscriptDocument>> loaded = m_store.loadSample();
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ((*loaded)->schemaVersion, 9);
+    EXPECT_EQ(readBack(sampleFile).schemaVersion, 9);
+
+    // A file of the user's origin under the sample's name is not the sample.
+    sample.origin = TranscriptDocument::Origin::user;
+    ASSERT_TRUE(m_store.saveSample(sample));
+    EXPECT_FALSE(m_store.loadSample().value_or(std::nullopt));
+
+    ASSERT_TRUE(m_store.removeSample());
+    EXPECT_FALSE(QFileInfo::exists(sampleFile));
+    EXPECT_FALSE(m_store.savedSampleTranscriptURL().value_or(sampleFile));
+    EXPECT_FALSE(storedIndexKeys().contains(sampleFile));
+}
+
+TEST_F(TranscriptStoreTest, TheCountTakesOneUserTranscriptPerRecordingFolder)
+{
+    const QDateTime morning(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    ASSERT_TRUE(m_store.persistAssociatedTranscript(storedTranscript(), m_recording));
+    // Two files of one folder count once; the later update wins, then the later file.
+    ASSERT_TRUE(writeTranscriptFile(root() + QStringLiteral("/Copy one.quorvane.json"), transcriptOf(QStringLiteral("/notes/A"), QStringLiteral("Early"), morning)));
+    ASSERT_TRUE(writeTranscriptFile(root() + QStringLiteral("/Copy two.quorvane.json"), transcriptOf(QStringLiteral("/notes/A"), QStringLiteral("Late"), morning.addSecs(60))));
+    ASSERT_TRUE(writeTranscriptFile(root() + QStringLiteral("/Tie one.quorvane.json"), transcriptOf(QStringLiteral("/notes/B"), QStringLiteral("Older file"), morning)));
+    ASSERT_TRUE(writeTranscriptFile(root() + QStringLiteral("/Tie two.quorvane.json"), transcriptOf(QStringLiteral("/notes/B"), QStringLiteral("Newer file"), morning)));
+    ASSERT_TRUE(setModificationTime(root() + QStringLiteral("/Tie one.quorvane.json"), morning));
+    ASSERT_TRUE(setModificationTime(root() + QStringLiteral("/Tie two.quorvane.json"), morning.addSecs(5)));
+    TranscriptDocument sample = transcriptOf(QStringLiteral("/Samples/Product Planning"), QStringLiteral("Sample"));
+    sample.origin = TranscriptDocument::Origin::sample;
+    ASSERT_TRUE(m_store.saveSample(sample));
+    ASSERT_TRUE(writeFileAtomically(root() + QStringLiteral("/Broken.quorvane.json"), "{}"));
+
+    // A later run, so that the count's listing sees every file written above.
+    const TranscriptStore laterRun(root());
+    EXPECT_EQ(laterRun.savedTranscriptCount().value_or(-1), 3);
+    // The plain save finds the kept entry of each folder.
+    EXPECT_EQ(laterRun.save(transcriptOf(QStringLiteral("/notes/A"), QStringLiteral("Again"))).value_or(QString()),
+              root() + QStringLiteral("/Copy two.quorvane.json"));
+    EXPECT_EQ(laterRun.save(transcriptOf(QStringLiteral("/notes/B"), QStringLiteral("Again"))).value_or(QString()),
+              root() + QStringLiteral("/Tie two.quorvane.json"));
+
+    // A failure is reported, not counted as none.
+    const TranscriptStore unusable(root() + QStringLiteral("/Broken.quorvane.json/archive"));
+    EXPECT_FALSE(unusable.savedTranscriptCount());
+}
+
+// Copies of a store are one store: they share the search index, so what one run has indexed every copy
+// sees, while a new store is a new run that compares the index with the folder again.
+TEST_F(TranscriptStoreTest, CopiesShareOneRunAndANewStoreIsTheNextRun)
+{
+    ASSERT_TRUE(m_store.persistAssociatedTranscript(storedTranscript(), m_recording));
+    EXPECT_EQ(m_store.savedTranscriptCount().value_or(-1), 1);
+    const TranscriptStore copy = m_store;
+    EXPECT_EQ(copy.personStore().get(), m_store.personStore().get());
+
+    ASSERT_TRUE(writeTranscriptFile(root() + QStringLiteral("/Behind the store.quorvane.json"),
+                                    transcriptOf(QStringLiteral("/notes/Behind"), QStringLiteral("Behind"))));
+    EXPECT_EQ(copy.savedTranscriptCount().value_or(-1), 1);
+    ASSERT_TRUE(copy.save(transcriptOf(QStringLiteral("/notes/Saved"), QStringLiteral("Saved"))));
+    EXPECT_EQ(m_store.savedTranscriptCount().value_or(-1), 2);
+
+    const TranscriptStore nextRun(root());
+    EXPECT_NE(nextRun.personStore().get(), m_store.personStore().get());
+    EXPECT_EQ(nextRun.savedTranscriptCount().value_or(-1), 3);
+}
