@@ -1,16 +1,11 @@
 #include "ReviewMediaSource.h"
 
 #include "JsonReader.h"
+#include "RelativePath.h"
 
-#include <QDir>
 #include <QStringList>
 
 namespace {
-
-QStringList pathComponents(const QString &path)
-{
-    return QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
 
 ReviewMediaSource::Context contextOf(RecordingAssetKind kind)
 {
@@ -22,17 +17,6 @@ ReviewMediaSource::Context contextOf(RecordingAssetKind kind)
     default:
         return ReviewMediaSource::Context::mixedAudio;
     }
-}
-
-// The file's path below the folder, compared component by component so that "/meetings/a" does not
-// contain "/meetings/ab/x.m4a"; the bare file name for a file outside the folder.
-QString relativePathWithin(const QString &filePath, const QString &folderPath)
-{
-    const QStringList file = pathComponents(filePath);
-    const QStringList folder = pathComponents(folderPath);
-    if (file.size() >= folder.size() && std::equal(folder.cbegin(), folder.cend(), file.cbegin()))
-        return file.mid(folder.size()).join(QLatin1Char('/'));
-    return file.isEmpty() ? QString() : file.last();
 }
 
 } // namespace

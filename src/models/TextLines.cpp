@@ -20,6 +20,22 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+bool isBlankCharacter(QChar character)
+{
+    return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
+}
+
+QString trimmedOfBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlankCharacter(text.at(start)))
+        ++start;
+    while (end > start && isBlankCharacter(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
 std::optional<QString> trimmedNonempty(const QString &text)
 {
     QString trimmed = text.trimmed();

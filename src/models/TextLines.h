@@ -11,5 +11,11 @@ bool isNewlineCharacter(QChar character);
 // Splits at every newline character on its own, so "a\r\nb" gives "a", "", "b". Lines are not trimmed.
 QStringList splitLines(const QString &text);
 
+// True for the blanks: Unicode space separators (category Zs) and the tab; line breaks are not blanks.
+bool isBlankCharacter(QChar character);
+
+// The text without blanks at either end; line breaks stay.
+QString trimmedOfBlanks(const QString &text);
+
 // The text trimmed of white space and line breaks at both ends, or none when nothing is left.
 std::optional<QString> trimmedNonempty(const QString &text);

@@ -9,7 +9,9 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -145,6 +147,25 @@ bool PersonStore::identityTaken(const QList<Person> &people, const QString &name
     });
 }
 
+QList<Person> PersonStore::activeMatches(const QList<Person> &people, const QString &normalizedQuery)
+{
+    QList<Person> matches;
+    // Ids are unique in any catalog the store wrote; in one edited by hand the first record of an id stands
+    // for it, as it does when a link is followed.
+    QSet<QUuid> seen;
+    for (const Person &person : people) {
+        if (seen.contains(person.id))
+            continue;
+        seen.insert(person.id);
+        if (!person.isActive())
+            continue;
+        if (!normalizedQuery.isEmpty() && !person.searchableText().contains(normalizedQuery))
+            continue;
+        matches.append(person);
+    }
+    return matches;
+}
+
 Result<QList<Person>> PersonStore::activePeople(const QString &query) const
 {
     const QString normalizedQuery = query.trimmed().toLower();
@@ -153,20 +174,7 @@ Result<QList<Person>> PersonStore::activePeople(const QString &query) const
     if (!catalog)
         return std::unexpected(catalog.error());
 
-    QList<Person> people;
-    // Ids are unique in any catalog the store wrote; in one edited by hand the first record of an id stands
-    // for it, as it does when a link is followed.
-    QSet<QUuid> seen;
-    for (const Person &person : catalog->people) {
-        if (seen.contains(person.id))
-            continue;
-        seen.insert(person.id);
-        if (!person.isActive())
-            continue;
-        if (!normalizedQuery.isEmpty() && !person.searchableText().contains(normalizedQuery))
-            continue;
-        people.append(person);
-    }
+    QList<Person> people = activeMatches(catalog->people, normalizedQuery);
     std::ranges::stable_sort(people, personSort);
     return people;
 }
@@ -226,4 +234,106 @@ Result<Person> PersonStore::update(const QUuid &id, const QString &name, const s
     if (VoidResult written = writeCatalog(*catalog); !written)
         return std::unexpected(written.error());
     return updated;
+}
+
+PersonReferenceResolution PersonStore::resolve(const QUuid &id, const QList<Person> &people)
+{
+    QHash<QUuid, const Person *> byID;
+    byID.reserve(people.size());
+    for (const Person &person : people) {
+        if (!byID.contains(person.id))
+            byID.insert(person.id, &person);
+    }
+    // Every step visits a new id or ends, so a chain is never longer than the catalog.
+    QSet<QUuid> visited;
+    QUuid current = id;
+    while (true) {
+        const auto found = byID.constFind(current);
+        if (found == byID.cend())
+            return PersonReferenceResolution::missing(current);
+        if (visited.contains(current))
+            return PersonReferenceResolution::cycle(current);
+        visited.insert(current);
+        const Person &person = **found;
+        if (!person.mergedIntoID)
+            return PersonReferenceResolution::resolved(person);
+        current = *person.mergedIntoID;
+    }
+}
+
+Result<PersonReferenceResolution> PersonStore::resolution(const QUuid &id) const
+{
+    const std::lock_guard guard(m_lock);
+    const Result<PersonCatalog> catalog = loadCatalog();
+    if (!catalog)
+        return std::unexpected(catalog.error());
+    return resolve(id, catalog->people);
+}
+
+VoidResult PersonStore::merge(const QUuid &first, const QUuid &second, const QUuid &keeping, const QDateTime &now)
+{
+    if (first == second)
+        return failure(PersonStoreError::sameMergeIdentity);
+    if (keeping != first && keeping != second)
+        return failure(PersonStoreError::personNotFound);
+
+    const std::lock_guard guard(m_lock);
+    Result<PersonCatalog> catalog = loadCatalog();
+    if (!catalog)
+        return std::unexpected(catalog.error());
+    QList<Person> &people = catalog->people;
+    const auto activeWith = [&people](const QUuid &id) {
+        return std::ranges::find_if(people, [&](const Person &person) { return person.id == id && person.isActive(); });
+    };
+    const auto firstPerson = activeWith(first);
+    if (firstPerson == people.end())
+        return failure(PersonStoreError::personNotFound);
+    const auto secondPerson = activeWith(second);
+    if (secondPerson == people.end())
+        return failure(PersonStoreError::personNotFound);
+
+    Person &mergedAway = keeping == first ? *secondPerson : *firstPerson;
+    mergedAway.mergedIntoID = keeping;
+    mergedAway.updatedAt = now;
+    if (resolve(keeping, people).kind != PersonReferenceResolution::Kind::resolved)
+        return failure(PersonStoreError::mergeCycle);
+    return writeCatalog(*catalog);
+}
+
+Result<QList<PersonRankingSection>> PersonStore::rankedPeople(const TranscriptDocument &transcript,
+                                                              const QString &query) const
+{
+    Result<PersonCatalog> catalog = [this] {
+        const std::lock_guard guard(m_lock);
+        return loadCatalog();
+    }();
+    if (!catalog)
+        return std::unexpected(catalog.error());
+    const QList<Person> &people = catalog->people;
+
+    const QLocale locale;
+    QSet<QString> meetingOrganizations;
+    for (const QUuid &linked : transcript.speakerPersonIDs) {
+        const PersonReferenceResolution resolution = resolve(linked, people);
+        if (const Person *person = resolution.resolvedPerson(); person && person->organization)
+            meetingOrganizations.insert(locale.toLower(*person->organization));
+    }
+
+    QList<Person> sameOrganization;
+    QList<Person> others;
+    for (const Person &candidate : activeMatches(people, query.trimmed().toLower())) {
+        const bool shared =
+            candidate.organization && meetingOrganizations.contains(locale.toLower(*candidate.organization));
+        (shared ? sameOrganization : others).append(candidate);
+    }
+    std::ranges::stable_sort(sameOrganization, personSort);
+    std::ranges::stable_sort(others, personSort);
+
+    QList<PersonRankingSection> sections;
+    if (!sameOrganization.isEmpty())
+        sections.append({QStringLiteral("Same organization as this meeting"), sameOrganization});
+    if (!others.isEmpty()) {
+        sections.append({sections.isEmpty() ? std::nullopt : std::optional(QStringLiteral("Other People")), others});
+    }
+    return sections;
 }

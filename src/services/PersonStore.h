@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Person.h"
+#include "TranscriptDocument.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,9 @@ QString describe(PersonStoreError error);
 // transcript store and may be called from any thread; the file is the only state, read anew by every call,
 // and the lock keeps two changes from interleaving between read and write.
 //
+// Links are never rewritten: a merged person keeps its record with `mergedIntoID`, and every link to it, or to
+// anyone merged into it earlier, reaches the kept person by following those ids.
+//
 // A catalog that cannot be read or decoded, or that a newer version wrote, is damaged: every operation
 // refuses it and the store never writes over it, so nothing the user could still repair is lost.
 class PersonStore {
@@ -46,6 +50,18 @@ public:
     Result<Person> update(const QUuid &id, const QString &name, const std::optional<QString> &organization,
                           const QDateTime &now);
 
+    // What a linked person id stands for today, following merges.
+    Result<PersonReferenceResolution> resolution(const QUuid &id) const;
+
+    // Merges two active people: the one not kept points at the kept one from now on, which itself stays
+    // exactly as it was. Equal ids and a kept id that is neither are refused before the file is read; a
+    // merge after which the kept id would not resolve (possible only in a hand-edited file) writes nothing.
+    VoidResult merge(const QUuid &first, const QUuid &second, const QUuid &keeping, const QDateTime &now);
+
+    // The active people matching the query for a meeting's person picker: those of the organizations of the
+    // people its speakers are linked to come first under their own title; none when nobody matches.
+    Result<QList<PersonRankingSection>> rankedPeople(const TranscriptDocument &transcript, const QString &query) const;
+
 private:
     // Created on demand, computed anew for every read and write; its errors pass through unchanged.
     Result<QString> storageDirectory() const;
@@ -53,6 +69,13 @@ private:
     Result<PersonCatalog> loadCatalog() const;
     // Call with the lock held, after every check of the change has passed.
     VoidResult writeCatalog(const PersonCatalog &catalog) const;
+
+    // The id's resolution within the list. Ids are unique in every catalog the store wrote; in one edited by
+    // hand the first record of an id stands for it.
+    static PersonReferenceResolution resolve(const QUuid &id, const QList<Person> &people);
+    // The active people whose searchable text holds the normalized query (everyone for an empty one), in
+    // file order, each id once.
+    static QList<Person> activeMatches(const QList<Person> &people, const QString &normalizedQuery);
 
     // True when the first person is shown before the second.
     static bool personSort(const Person &first, const Person &second);

@@ -8,10 +8,12 @@
 #include "TranscriptSearchIndex.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -95,6 +97,15 @@ public:
     // Drops an entry found under the older identifier, so the next write keeps it under the current one only.
     static void removeLegacyIndexEntry(const IndexEntryLookup &found, const MeetingRecording &recording,
                                        RecordingIndex &index);
+
+    // --- Links of speakers to people: read through the people store, never rewritten ---
+
+    // Every distinct person id the document's speakers are linked to, with what it stands for today. An id
+    // the people store cannot answer for (a damaged catalog, a file error) reads as missing.
+    QHash<QUuid, PersonReferenceResolution> personResolutions(const TranscriptDocument &transcript) const;
+    // One text per distinct linked id that does not resolve, naming the id as the transcript holds it; sorted,
+    // so the merge cycles come before the missing people.
+    QStringList personReferenceWarnings(const TranscriptDocument &transcript) const;
 
     const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
 

@@ -42,3 +42,10 @@ TEST(TextLines, SplitsAtEveryNewlineCharacterOnItsOwn)
     for (const Case &testCase : cases)
         EXPECT_EQ(splitLines(testCase.text), testCase.lines) << testCase.text.toStdString();
 }
+
+TEST(TextLines, TrimsBlanksButKeepsLineBreaks)
+{
+    EXPECT_EQ(trimmedOfBlanks(QStringLiteral("\t\u00A0\u3000 a b \n")), QStringLiteral("a b \n"));
+    EXPECT_EQ(trimmedOfBlanks(QStringLiteral("\r\n a\t")), QStringLiteral("\r\n a"));
+    EXPECT_EQ(trimmedOfBlanks(QStringLiteral(" \t ")), QString());
+}

@@ -333,3 +333,213 @@ TEST(PersonStore, ConcurrentCreatesAllLand)
     EXPECT_EQ(catalog.store.activePeople(QString()).value().size(), 2 * perThread);
     EXPECT_EQ(catalog.store.activePeople(QStringLiteral("second")).value().size(), perThread);
 }
+
+namespace {
+
+const char *const aID = "00000000-0000-4000-8000-0000000000A1";
+const char *const bID = "00000000-0000-4000-8000-0000000000B1";
+const char *const cID = "00000000-0000-4000-8000-0000000000C1";
+const char *const unknownID = "00000000-0000-4000-8000-0000000000F1";
+
+QString describeResolution(const PersonReferenceResolution &resolution)
+{
+    switch (resolution.kind) {
+    case PersonReferenceResolution::Kind::resolved:
+        return QStringLiteral("resolved ") + resolution.person.name;
+    case PersonReferenceResolution::Kind::missing:
+        return QStringLiteral("missing ") + uuidText(resolution.id);
+    case PersonReferenceResolution::Kind::cycle:
+        return QStringLiteral("cycle ") + uuidText(resolution.id);
+    }
+    return {};
+}
+
+QString resolutionText(const Catalog &catalog, const char *id)
+{
+    const Result<PersonReferenceResolution> resolution = catalog.store.resolution(uuid(id));
+    return resolution ? describeResolution(*resolution) : QStringLiteral("error ") + resolution.error().message;
+}
+
+TranscriptDocument linkedTo(const QList<const char *> &ids)
+{
+    TranscriptDocument transcript;
+    for (qsizetype index = 0; index < ids.size(); ++index)
+        transcript.speakerPersonIDs.insert(QStringLiteral("Speaker %1").arg(index + 1), uuid(ids.at(index)));
+    return transcript;
+}
+
+// Each section as its title (or "-") followed by its people's names.
+QStringList sectionTexts(const Result<QList<PersonRankingSection>> &sections)
+{
+    QStringList texts;
+    for (const PersonRankingSection &section : sections.value()) {
+        QStringList names;
+        for (const Person &person : section.people)
+            names.append(person.name);
+        texts.append(section.title.value_or(QStringLiteral("-")) + QStringLiteral(": ") + names.join(QStringLiteral(", ")));
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(PersonStore, ResolvesLinksThroughChainsOfMerges)
+{
+    Catalog catalog;
+    EXPECT_EQ(resolutionText(catalog, aID), QStringLiteral("missing ") + aID); // no file yet
+
+    catalog.write(catalogJson({
+        personJson(cID, "Cy", nullptr, bID),
+        personJson(bID, "Bo", nullptr, aID),
+        personJson(aID, "Al"),
+        personJson("00000000-0000-4000-8000-000000000051", "Self", nullptr, "00000000-0000-4000-8000-000000000051"),
+        personJson("00000000-0000-4000-8000-000000000061", "X", nullptr, "00000000-0000-4000-8000-000000000062"),
+        personJson("00000000-0000-4000-8000-000000000062", "LoopA", nullptr, "00000000-0000-4000-8000-000000000063"),
+        personJson("00000000-0000-4000-8000-000000000063", "LoopB", nullptr, "00000000-0000-4000-8000-000000000062"),
+        personJson("00000000-0000-4000-8000-000000000071", "Lost", nullptr, unknownID),
+    }));
+    const struct {
+        const char *id;
+        QString expected;
+    } cases[] = {
+        {aID, QStringLiteral("resolved Al")},
+        {bID, QStringLiteral("resolved Al")},
+        {cID, QStringLiteral("resolved Al")},
+        {"00000000-0000-4000-8000-000000000051", QStringLiteral("cycle 00000000-0000-4000-8000-000000000051")},
+        // Entering a loop at its first member reports that member, not the id asked for.
+        {"00000000-0000-4000-8000-000000000061", QStringLiteral("cycle 00000000-0000-4000-8000-000000000062")},
+        {"00000000-0000-4000-8000-000000000071", QStringLiteral("missing ") + unknownID},
+        {unknownID, QStringLiteral("missing ") + unknownID},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(resolutionText(catalog, test.id), test.expected) << test.id;
+}
+
+TEST(PersonStore, MergeLeavesTheKeptPersonAloneAndRedirectsTheOther)
+{
+    Catalog catalog;
+    catalog.write(catalogJson({personJson(aID, "Al", "Acme"), personJson(bID, "Bo"), personJson(cID, "Cy", nullptr, bID)}));
+    const QJsonArray before = catalog.json().value(QStringLiteral("people")).toArray();
+
+    ASSERT_TRUE(catalog.store.merge(uuid(aID), uuid(bID), uuid(aID), later));
+    const QJsonArray after = catalog.json().value(QStringLiteral("people")).toArray();
+    EXPECT_EQ(after.at(0), before.at(0));
+    EXPECT_EQ(after.at(2), before.at(2)); // merged earlier into the merged-away person: untouched
+    QJsonObject expectedBo = before.at(1).toObject();
+    expectedBo.insert(QStringLiteral("mergedIntoID"), QString::fromLatin1(aID));
+    expectedBo.insert(QStringLiteral("updatedAt"), QStringLiteral("2025-03-05T10:00:00Z"));
+    EXPECT_EQ(after.at(1).toObject(), expectedBo);
+
+    EXPECT_EQ(catalog.activeNames(), QStringList{QStringLiteral("Al @ Acme")});
+    EXPECT_EQ(resolutionText(catalog, cID), QStringLiteral("resolved Al"));
+    const Result<Person> updated = catalog.store.update(uuid(bID), QStringLiteral("Bo"), std::nullopt, later);
+    ASSERT_FALSE(updated);
+    EXPECT_TRUE(updated.error().is(PersonStoreError::personNotFound));
+
+    // Keeping the second id merges the first away.
+    ASSERT_TRUE(catalog.store.create(QStringLiteral("Di"), std::nullopt, created));
+    const QUuid diID = catalog.store.activePeople(QStringLiteral("di")).value().first().id;
+    ASSERT_TRUE(catalog.store.merge(uuid(aID), diID, diID, later));
+    EXPECT_EQ(resolutionText(catalog, cID), QStringLiteral("resolved Di"));
+}
+
+TEST(PersonStore, RefusedMergesLeaveTheFileUnchanged)
+{
+    const QByteArray people = catalogJson({personJson(aID, "Al"), personJson(bID, "Bo", nullptr, aID), personJson(cID, "Cy")});
+    const struct {
+        const char *first;
+        const char *second;
+        const char *keeping;
+        PersonStoreError error;
+        bool damagedToo; // reported before the catalog is read
+    } cases[] = {
+        {aID, aID, aID, PersonStoreError::sameMergeIdentity, true},
+        {aID, cID, unknownID, PersonStoreError::personNotFound, true},
+        {aID, bID, aID, PersonStoreError::personNotFound, false}, // Bo was merged away already
+        {unknownID, cID, cID, PersonStoreError::personNotFound, false},
+        {cID, unknownID, cID, PersonStoreError::personNotFound, false},
+    };
+    for (const auto &test : cases) {
+        for (const QByteArray &contents : {people, QByteArray("{damaged")}) {
+            const bool damaged = contents != people;
+            if (damaged && !test.damagedToo)
+                continue;
+            Catalog catalog;
+            catalog.write(contents);
+            const VoidResult merged =
+                catalog.store.merge(uuid(test.first), uuid(test.second), uuid(test.keeping), later);
+            ASSERT_FALSE(merged);
+            EXPECT_TRUE(merged.error().is(test.error)) << test.first << " " << test.second << " damaged " << damaged;
+            EXPECT_EQ(catalog.bytes(), contents);
+        }
+    }
+
+    Catalog damaged;
+    damaged.write("{damaged");
+    const VoidResult merged = damaged.store.merge(uuid(aID), uuid(cID), uuid(aID), later);
+    ASSERT_FALSE(merged);
+    EXPECT_TRUE(merged.error().is(PersonStoreError::corruptCatalog));
+    EXPECT_FALSE(damaged.store.resolution(uuid(aID)));
+}
+
+TEST(PersonStore, DuplicatedIdsInAHandEditedFileNeverStopAMergeOrAResolution)
+{
+    // The first record of Bo's id is merged into Al; a second record with that id is still active.
+    Catalog catalog;
+    catalog.write(catalogJson({personJson(bID, "Bo", nullptr, aID), personJson(bID, "Bo Again"), personJson(aID, "Al"),
+                               personJson(aID, "Al Again")}));
+    EXPECT_EQ(resolutionText(catalog, bID), QStringLiteral("resolved Al"));
+
+    // Merging Al into Bo would send Bo's first record round to itself: refused, nothing written.
+    const QByteArray before = catalog.bytes();
+    const VoidResult cycle = catalog.store.merge(uuid(aID), uuid(bID), uuid(bID), later);
+    ASSERT_FALSE(cycle);
+    EXPECT_TRUE(cycle.error().is(PersonStoreError::mergeCycle));
+    EXPECT_EQ(cycle.error().message,
+              QStringLiteral("Those People cannot be merged because their identities form an invalid cycle."));
+    EXPECT_EQ(catalog.bytes(), before);
+
+    // The other way round takes Bo's first active record, and every link of Bo still ends at Al.
+    ASSERT_TRUE(catalog.store.merge(uuid(aID), uuid(bID), uuid(aID), later));
+    EXPECT_EQ(resolutionText(catalog, bID), QStringLiteral("resolved Al"));
+    EXPECT_EQ(catalog.activeNames(), QStringList{QStringLiteral("Al")});
+}
+
+TEST(PersonStore, RanksPeopleOfTheMeetingsOrganizationsFirst)
+{
+    Catalog catalog;
+    EXPECT_EQ(catalog.store.rankedPeople(linkedTo({aID}), QString()).value(), QList<PersonRankingSection>());
+
+    catalog.write(catalogJson({
+        personJson(aID, "Al", "Acme"),
+        personJson(bID, "Bo", nullptr, aID), // merged into Al: a link to Bo counts as Acme
+        personJson(cID, "Cy", "ACME"),
+        personJson("00000000-0000-4000-8000-000000000021", "Dee", "Initech"),
+        personJson("00000000-0000-4000-8000-000000000022", "Eve"),
+        personJson("00000000-0000-4000-8000-000000000023", "Fay", "acme"),
+        personJson("00000000-0000-4000-8000-000000000024", "Gus", "Globex", cID),
+        personJson("00000000-0000-4000-8000-000000000025", "Hal", "Hooli", "00000000-0000-4000-8000-000000000025"),
+    }));
+
+    EXPECT_EQ(sectionTexts(catalog.store.rankedPeople(linkedTo({}), QString())),
+              QStringList{QStringLiteral("-: Eve, Al, Cy, Fay, Dee")});
+    EXPECT_EQ(sectionTexts(catalog.store.rankedPeople(linkedTo({bID, aID}), QString())),
+              (QStringList{QStringLiteral("Same organization as this meeting: Al, Cy, Fay"),
+                           QStringLiteral("Other People: Eve, Dee")}));
+    // The query narrows both sections; with only other organizations left there is one untitled section.
+    EXPECT_EQ(sectionTexts(catalog.store.rankedPeople(linkedTo({bID}), QStringLiteral(" D\n"))),
+              QStringList{QStringLiteral("-: Dee")});
+    EXPECT_EQ(sectionTexts(catalog.store.rankedPeople(linkedTo({bID}), QStringLiteral("acme"))),
+              QStringList{QStringLiteral("Same organization as this meeting: Al, Cy, Fay")});
+    EXPECT_EQ(sectionTexts(catalog.store.rankedPeople(linkedTo({bID}), QStringLiteral("nobody"))), QStringList());
+    // Links that end missing or in a cycle, and linked people without an organization, bring no organization.
+    EXPECT_EQ(sectionTexts(catalog.store.rankedPeople(
+                  linkedTo({unknownID, "00000000-0000-4000-8000-000000000025", "00000000-0000-4000-8000-000000000022"}),
+                  QString())),
+              QStringList{QStringLiteral("-: Eve, Al, Cy, Fay, Dee")});
+
+    catalog.write("{damaged");
+    const Result<QList<PersonRankingSection>> damaged = catalog.store.rankedPeople(linkedTo({aID}), QString());
+    ASSERT_FALSE(damaged);
+    EXPECT_TRUE(damaged.error().is(PersonStoreError::corruptCatalog));
+}

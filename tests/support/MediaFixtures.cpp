@@ -85,3 +85,14 @@ void makeSpeechVideo(const QString &outputPath, const QString &text)
              QStringLiteral("aac"), QStringLiteral("file:") + outputPath});
     ASSERT_TRUE(QFileInfo(outputPath).size() > 0);
 }
+
+void makeSilentVideo(const QString &outputPath)
+{
+    QDir().mkpath(QFileInfo(outputPath).absolutePath());
+    runTool(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc=size=64x48:rate=5:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+             QStringLiteral("file:") + outputPath});
+    ASSERT_TRUE(QFileInfo(outputPath).size() > 0);
+}

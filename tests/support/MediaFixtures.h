@@ -19,6 +19,9 @@ void makeSpeechFile(const QString &outputPath, const QString &text = QStringLite
 // A short video file (a test pattern) with a speech track.
 void makeSpeechVideo(const QString &outputPath, const QString &text = QStringLiteral("Hello from the meeting."));
 
+// A second of video (a test pattern) without any sound track.
+void makeSilentVideo(const QString &outputPath);
+
 // Runs a program and fails the test when it cannot start or exits non-zero; returns its standard output.
 QByteArray runTool(const QString &program, const QStringList &arguments);
 

@@ -1,0 +1,161 @@
+// Diarizes ten minutes of generated two-voice speech on one core: the engine alone (from its model folder
+// to the segments) and the whole service call (decoding included), against the length of the audio.
+// Also prints the error rate against the known turns and the call's peak memory beyond the decoded samples.
+
+#include "AudioDecoder.h"
+#include "BenchmarkRatio.h"
+#include "DiarizationScoring.h"
+#include "LocalDiarizationService.h"
+#include "SyntheticConversation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include <sched.h>
+
+namespace {
+
+constexpr double audioSeconds = 600;
+constexpr double engineGoal = 300;
+constexpr double callGoal = 100;
+constexpr double memoryGoalMegabytes = 200;
+constexpr auto goalText = "engine >= 300x and whole call >= 100x real time on one core, < 200 MB beyond the samples";
+
+QString g_wave;
+QString g_models;
+std::vector<float> g_samples;
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or -1.
+long statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak for VmHWM.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+void engineAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Result<std::vector<DiarizationEngineSegment>> segments =
+            LocalDiarizationService::runLocalEngine(g_samples, g_models, {});
+        if (!segments) {
+            state.SkipWithError(segments.error().message.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(segments);
+    }
+}
+
+void wholeCall(benchmark::State &state)
+{
+    const LocalDiarizationService service(g_models);
+    for (auto _ : state) {
+        const Result<std::vector<DiarizedSpeakerSegment>> segments = service.diarize(g_wave, std::nullopt, {});
+        if (!segments) {
+            state.SkipWithError(segments.error().message.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(segments);
+    }
+}
+
+int failure(const char *reason)
+{
+    std::fflush(stdout);
+    std::printf("diarization: failed, %s (goal: %s)\n", reason, goalText);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    // One core: the figures are what a single busy core of the user's computer gives.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        return failure("could not keep to one core");
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
+    if (!scratch.isValid())
+        return failure("no temporary folder");
+    g_wave = scratch.filePath(QStringLiteral("meeting.wav"));
+    g_models = scratch.filePath(QStringLiteral("DiarizationModels"));
+    // The planner estimates how long sentences take to say; plan again a little longer until it is enough.
+    Result<SpokenConversation> conversation = std::unexpected(Error::failure(QString()));
+    for (double planned = audioSeconds; !conversation || conversation->durationSeconds < audioSeconds;) {
+        conversation = speakConversation(
+            planConversation({QStringLiteral("en-us"), QStringLiteral("en+f4")}, planned, 42), g_wave);
+        if (!conversation)
+            return failure(qPrintable(conversation.error().message));
+        planned *= 1.05 * audioSeconds / std::min(conversation->durationSeconds, audioSeconds);
+    }
+    std::printf("audio: %.1f s of two voices in %d turns\n", conversation->durationSeconds, int(conversation->turns.size()));
+
+    // The first call, measured for memory and scored; it also writes the model folder.
+    const bool peakReset = resetPeakMemory();
+    const long before = statusKilobytes("VmRSS");
+    const Result<std::vector<DiarizedSpeakerSegment>> segments =
+        LocalDiarizationService(g_models).diarize(g_wave, std::nullopt, {});
+    const long peak = statusKilobytes("VmHWM");
+    if (!segments)
+        return failure(qPrintable(segments.error().message));
+    std::vector<SpeakerSpan> found;
+    for (const DiarizedSpeakerSegment &segment : *segments)
+        found.push_back({segment.speakerNumber, segment.startSeconds, segment.endSeconds});
+    const DiarizationScore score = scoreDiarization(conversation->turns, found, 0.25);
+    std::printf("%s\n", qPrintable(score.summary()));
+
+    Result<std::vector<float>> samples = AudioDecoder::decode(g_wave, std::nullopt);
+    if (!samples)
+        return failure(qPrintable(samples.error().message));
+    g_samples = std::move(*samples);
+    const double samplesMegabytes = double(g_samples.size() * sizeof(float)) / (1024 * 1024);
+    const double beyondMegabytes = double(peak - before) / 1024 - samplesMegabytes;
+    std::printf("peak memory of the call: %.1f MB above the %.1f MB before it, %.1f MB of them decoded samples%s\n",
+                double(peak - before) / 1024, double(before) / 1024, samplesMegabytes,
+                peakReset ? "" : " (peak could not be reset: an upper bound)");
+
+    benchmark::RegisterBenchmark("engine_alone", engineAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("whole_call", wholeCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto engine = reporter.milliseconds.find("engine_alone");
+    const auto call = reporter.milliseconds.find("whole_call");
+    if (reporter.failed || engine == reporter.milliseconds.end() || call == reporter.milliseconds.end())
+        return failure("a benchmark did not run");
+
+    const double engineRatio = conversation->durationSeconds * 1000 / engine->second;
+    const double callRatio = conversation->durationSeconds * 1000 / call->second;
+    std::printf("engine: %.1f ms, whole call: %.1f ms for %.0f s of audio\n", engine->second, call->second,
+                conversation->durationSeconds);
+    std::fflush(stdout);
+    std::printf("diarization: engine %.0fx, whole call %.0fx real time, %.1f MB beyond the samples, error rate %.2f%% "
+                "(goal: %s)\n",
+                engineRatio, callRatio, beyondMegabytes, score.errorRate * 100, goalText);
+    return engineRatio >= engineGoal && callRatio >= callGoal && beyondMegabytes < memoryGoalMegabytes ? 0 : 1;
+}

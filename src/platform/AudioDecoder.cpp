@@ -1,0 +1,248 @@
+#include "AudioDecoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct FormatCloser {
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer {
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct ResamplerFreer {
+    void operator()(SwrContext *context) const { swr_free(&context); }
+};
+
+QString ffmpegReason(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// Turns the decoded frames, whatever their rate, layout and sample format, into 16 kHz mono floats. The
+// converter follows the frames: a stream that changes its format midway gets a new one.
+class MonoResampler {
+public:
+    VoidResult append(const AVFrame *frame, std::vector<float> &samples)
+    {
+        if (!converter || frame->sample_rate != inputRate || frame->format != inputFormat
+            || av_channel_layout_compare(&frame->ch_layout, &frameLayout) != 0) {
+            if (converter)
+                drain(samples);
+            if (VoidResult configured = configure(frame); !configured)
+                return configured;
+        }
+        return convert(frame->extended_data, frame->nb_samples, samples);
+    }
+
+    void drain(std::vector<float> &samples)
+    {
+        if (converter)
+            (void)convert(nullptr, 0, samples);
+    }
+
+    ~MonoResampler()
+    {
+        av_channel_layout_uninit(&frameLayout);
+        av_channel_layout_uninit(&inputLayout);
+    }
+
+private:
+    VoidResult configure(const AVFrame *frame)
+    {
+        converter.reset();
+        av_channel_layout_uninit(&frameLayout);
+        av_channel_layout_uninit(&inputLayout);
+        av_channel_layout_copy(&frameLayout, &frame->ch_layout);
+        if (frame->ch_layout.nb_channels <= 0 || frame->sample_rate <= 0)
+            return std::unexpected(Error::failure(QStringLiteral("the audio stream has no channels or no sample rate")));
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&inputLayout, frame->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&inputLayout, &frame->ch_layout);
+        inputRate = frame->sample_rate;
+        inputFormat = frame->format;
+
+        SwrContext *context = nullptr;
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        int status = swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, AudioDecoder::sampleRate, &inputLayout,
+                                         static_cast<AVSampleFormat>(inputFormat), inputRate, 0, nullptr);
+        converter.reset(context);
+        if (status < 0)
+            return std::unexpected(Error::failure(ffmpegReason(status)));
+        // Every channel counts the same, so a speaker recorded on one side only is heard as well as one on
+        // both; the library's own downmix would drop or weaken some channels (LFE, surrounds).
+        const int channels = inputLayout.nb_channels;
+        std::vector<double> weights(static_cast<size_t>(channels), 1.0 / channels);
+        if ((status = swr_set_matrix(converter.get(), weights.data(), channels)) < 0
+            || (status = swr_init(converter.get())) < 0)
+            return std::unexpected(Error::failure(ffmpegReason(status)));
+        return {};
+    }
+
+    VoidResult convert(uint8_t **input, int inputCount, std::vector<float> &samples)
+    {
+        const int capacity = swr_get_out_samples(converter.get(), inputCount);
+        if (capacity < 0)
+            return std::unexpected(Error::failure(ffmpegReason(capacity)));
+        const size_t before = samples.size();
+        samples.resize(before + static_cast<size_t>(capacity));
+        auto *output = reinterpret_cast<uint8_t *>(samples.data() + before);
+        const int written = swr_convert(converter.get(), &output, capacity, const_cast<const uint8_t **>(input), inputCount);
+        samples.resize(before + static_cast<size_t>(std::max(written, 0)));
+        if (written < 0)
+            return std::unexpected(Error::failure(ffmpegReason(written)));
+        return {};
+    }
+
+    std::unique_ptr<SwrContext, ResamplerFreer> converter;
+    AVChannelLayout frameLayout{}; // as the frames announce it, to notice a change
+    AVChannelLayout inputLayout{}; // as the converter takes it: an unnamed layout gets the usual order
+    int inputRate = 0;
+    int inputFormat = -1;
+};
+
+} // namespace
+
+Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::optional<double> limitSeconds,
+                                                std::stop_token stopToken)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    auto failure = [&](const QString &reason) {
+        return std::unexpected(
+            Error::failure(QStringLiteral("The audio of “%1” could not be decoded: %2").arg(fileName, reason)));
+    };
+
+    // The "file:" prefix and the protocol list keep a name or a playlist inside the file from reaching
+    // anything but local files.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext *openedFormat = nullptr;
+    int status = avformat_open_input(&openedFormat, QFile::encodeName(QStringLiteral("file:") + path).constData(),
+                                     nullptr, &options);
+    av_dict_free(&options);
+    if (status < 0)
+        return failure(ffmpegReason(status));
+    std::unique_ptr<AVFormatContext, FormatCloser> format(openedFormat);
+    if ((status = avformat_find_stream_info(format.get(), nullptr)) < 0)
+        return failure(ffmpegReason(status));
+
+    const AVCodec *codec = nullptr;
+    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (streamIndex < 0 || codec == nullptr)
+        return failure(streamIndex == AVERROR_DECODER_NOT_FOUND ? QStringLiteral("no decoder for its audio")
+                                                                 : QStringLiteral("it holds no audio"));
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        if (static_cast<int>(index) != streamIndex)
+            format->streams[index]->discard = AVDISCARD_ALL;
+    }
+
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    if (!decoder)
+        return failure(ffmpegReason(AVERROR(ENOMEM)));
+    if ((status = avcodec_parameters_to_context(decoder.get(), format->streams[streamIndex]->codecpar)) < 0
+        || (status = avcodec_open2(decoder.get(), codec, nullptr)) < 0)
+        return failure(ffmpegReason(status));
+
+    size_t sampleLimit = SIZE_MAX;
+    if (limitSeconds && std::isfinite(*limitSeconds))
+        sampleLimit = static_cast<size_t>(std::llround(std::max(0.0, *limitSeconds) * sampleRate));
+
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!packet || !frame)
+        return failure(ffmpegReason(AVERROR(ENOMEM)));
+    MonoResampler resampler;
+    std::vector<float> samples;
+    // One allocation for the whole file where its length is known: an hour is 230 MB, too much to copy.
+    if (format->duration > 0) {
+        const auto expected = static_cast<size_t>(format->duration / AV_TIME_BASE * sampleRate + sampleRate);
+        samples.reserve(std::min(expected, sampleLimit));
+    }
+
+    int damagedPackets = 0;
+    int framesDecoded = 0;
+    // Takes every frame the decoder has ready; false once the limit is reached.
+    auto receiveFrames = [&]() -> Result<bool> {
+        while (true) {
+            const int received = avcodec_receive_frame(decoder.get(), frame.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+                return true;
+            if (received == AVERROR_INVALIDDATA) {
+                ++damagedPackets;
+                continue;
+            }
+            if (received < 0)
+                return std::unexpected(Error::failure(ffmpegReason(received)));
+            ++framesDecoded;
+            VoidResult appended = resampler.append(frame.get(), samples);
+            av_frame_unref(frame.get());
+            if (!appended)
+                return std::unexpected(appended.error());
+            if (samples.size() >= sampleLimit)
+                return false;
+        }
+    };
+
+    bool more = true;
+    while (more) {
+        if (stopToken.stop_requested())
+            return std::unexpected(Error::cancelled());
+        status = av_read_frame(format.get(), packet.get());
+        if (status == AVERROR_EOF)
+            break;
+        if (status < 0)
+            return failure(ffmpegReason(status));
+        if (packet->stream_index == streamIndex) {
+            const int sent = avcodec_send_packet(decoder.get(), packet.get());
+            // A damaged packet costs its few milliseconds of sound, not the whole file.
+            if (sent == AVERROR_INVALIDDATA)
+                ++damagedPackets;
+            else if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                av_packet_unref(packet.get());
+                return failure(ffmpegReason(sent));
+            }
+            Result<bool> received = receiveFrames();
+            if (!received) {
+                av_packet_unref(packet.get());
+                return failure(received.error().message);
+            }
+            more = *received;
+        }
+        av_packet_unref(packet.get());
+    }
+    if (more) {
+        avcodec_send_packet(decoder.get(), nullptr);
+        Result<bool> received = receiveFrames();
+        if (!received)
+            return failure(received.error().message);
+    }
+    resampler.drain(samples);
+
+    if (framesDecoded == 0 && damagedPackets > 0)
+        return failure(ffmpegReason(AVERROR_INVALIDDATA));
+    if (samples.size() > sampleLimit)
+        samples.resize(sampleLimit);
+    return samples;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DiarizationParameters.h"
+#include "Error.h"
+
+#include <QString>
+
+#include <span>
+#include <stop_token>
+#include <vector>
+
+// One span of the engine's answer: times in seconds from the start of the samples, and the speakers heard
+// in it (ids from 0). This engine's answer is exclusive: exactly one speaker per segment, no overlaps.
+struct DiarizationEngineSegment {
+    float startSeconds = 0;
+    float endSeconds = 0;
+    std::vector<int> speakerIds;
+
+    bool operator==(const DiarizationEngineSegment &) const = default;
+};
+
+// Tells the speakers of 16 kHz mono speech apart and finds how many there are: speech found by frame
+// energy, cut into windows of a few seconds that never cross a pause; each window described by the spread
+// of its spectral envelope (mel cepstra); the windows grouped by average-linkage clustering at a
+// calibrated distance; every frame given its window's speaker, and each speaker's short pauses closed.
+// Runs on the calling thread, needs no network and no download.
+class DiarizationEngine {
+public:
+    explicit DiarizationEngine(DiarizationParameters parameters);
+
+    // An engine with the parameters of `modelFolder`, which are written there first when it holds none.
+    // Fails when the folder's files cannot be written or read, or are damaged.
+    static Result<DiarizationEngine> create(const QString &modelFolder);
+
+    const DiarizationParameters &parameters() const { return m_parameters; }
+
+    // Segments in time order. Fails only with a cancellation once `stopToken` is stopped.
+    Result<std::vector<DiarizationEngineSegment>> diarize(std::span<const float> samples,
+                                                          std::stop_token stopToken) const;
+
+private:
+    DiarizationParameters m_parameters;
+};

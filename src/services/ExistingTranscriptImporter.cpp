@@ -1,0 +1,169 @@
+#include "ExistingTranscriptImporter.h"
+
+#include "ExistingTranscriptImportError.h"
+#include "FileContents.h"
+#include "NaturalSort.h"
+#include "ReviewMediaSource.h"
+#include "Sha256.h"
+#include "SpeakerPaletteAssignments.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+using SourceType = TranscriptImportProvenance::SourceType;
+
+std::unexpected<Error> failure(ExistingTranscriptImportError error)
+{
+    return std::unexpected(Error::from(error));
+}
+
+QString noUsableText()
+{
+    return QStringLiteral("The transcript contains no usable text.");
+}
+
+QString lowerCasedExtension(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().toLower();
+}
+
+} // namespace
+
+bool ExistingTranscriptImporter::isSupportedCandidate(const SourceArtifact &candidate)
+{
+    const QString extension = lowerCasedExtension(candidate.originalFileName);
+    if (extension == QLatin1String("vtt") || extension == QLatin1String("srt"))
+        return candidate.kind == SourceArtifactKind::captions;
+    return extension == QLatin1String("txt") && candidate.kind == SourceArtifactKind::text;
+}
+
+QList<SourceArtifact> ExistingTranscriptImporter::discoverCandidates(const MeetingRecording &recording) const
+{
+    QList<SourceArtifact> candidates = parser.snapshotArtifacts(recording, QDateTime::currentDateTimeUtc());
+    candidates.removeIf([](const SourceArtifact &artifact) { return !isSupportedCandidate(artifact); });
+    naturalSort(candidates, &SourceArtifact::relativePath);
+    return candidates;
+}
+
+Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const SourceArtifact &candidate,
+                                                                      const MeetingRecording &recording,
+                                                                      const QDateTime &now) const
+{
+    if (!isSupportedCandidate(candidate))
+        return failure(ExistingTranscriptImportError::unsupportedFormat);
+
+    // The candidate must still name a file of this recording, at the very path it was listed with.
+    const QList<RecordingAsset> supportingFiles = recording.existingTranscriptAssets();
+    const auto asset = std::ranges::find_if(supportingFiles, [&](const RecordingAsset &file) {
+        return SourceArtifactParser::artifactID(file, recording.folderPath) == candidate.id;
+    });
+    if (asset == supportingFiles.end())
+        return failure(ExistingTranscriptImportError::sourceMissing);
+    if (QDir::cleanPath(asset->path) != QDir::cleanPath(candidate.originalPath))
+        return failure(ExistingTranscriptImportError::sourceDoesNotBelongToRecording);
+    if (!QFileInfo::exists(asset->path))
+        return failure(ExistingTranscriptImportError::sourceMissing);
+
+    // The bytes are digested again after the direct read, so a file that changes while it is being promoted
+    // is refused rather than half taken.
+    const SourceArtifact fresh = parser.snapshot(*asset, recording.folderPath, now);
+    if (fresh.sha256 != candidate.sha256)
+        return failure(ExistingTranscriptImportError::sourceChanged);
+    const Result<QByteArray> data = readFileContents(asset->path);
+    if (!data)
+        return failure(ExistingTranscriptImportError::sourceMissing);
+    if (sha256Hex(*data) != fresh.sha256)
+        return failure(ExistingTranscriptImportError::sourceChanged);
+
+    if (fresh.parseError)
+        return std::unexpected(malformedSourceError(*fresh.parseError));
+    if (fresh.entries.isEmpty())
+        return std::unexpected(malformedSourceError(noUsableText()));
+    const Result<SourceType> type = sourceType(fresh.originalFileName);
+    if (!type)
+        return std::unexpected(type.error());
+    const bool hasMediaTimestamps = std::ranges::any_of(
+        fresh.entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
+    QString body = authoritativeBody(fresh.entries, *type, *data);
+    if (body.trimmed().isEmpty())
+        return std::unexpected(malformedSourceError(noUsableText()));
+
+    const QList<RecordingAsset> transcriptionCandidates = recording.transcriptionCandidates();
+    TranscriptDocument document;
+    document.schemaVersion = TranscriptDocument::currentSchemaVersion;
+    document.recordingFolderPath = recording.folderPath;
+    document.title = recording.folderName;
+    document.createdAt = now;
+    document.updatedAt = now;
+    document.audioDurationSeconds =
+        transcriptionCandidates.isEmpty() ? std::nullopt : transcriptionCandidates.first().durationSeconds;
+    document.speakerPaletteSlots =
+        SpeakerPaletteAssignments::reconciled(SpeakerPaletteAssignments::canonicalIdentities(body, {}), {});
+    document.importProvenance = TranscriptImportProvenance{
+        .sourceArtifactID = fresh.id,
+        .sourceType = *type,
+        .originalFileName = fresh.originalFileName,
+        .originalPath = fresh.originalPath,
+        .relativePath = fresh.relativePath,
+        .sourceSHA256 = fresh.sha256,
+        .importedAt = now,
+        .hasMediaTimestamps = hasMediaTimestamps,
+        .generatedByQuorvane = false,
+    };
+    document.origin = TranscriptDocument::Origin::user;
+    document.sourceArtifacts = parser.snapshotArtifacts(recording, now);
+    document.reviewMediaSources =
+        ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::associatedAtTranscriptImport);
+    document.body = std::move(body);
+    return document;
+}
+
+Result<SourceType> ExistingTranscriptImporter::sourceType(const QString &fileName)
+{
+    const QString extension = lowerCasedExtension(fileName);
+    if (extension == QLatin1String("vtt"))
+        return SourceType::vtt;
+    if (extension == QLatin1String("srt"))
+        return SourceType::srt;
+    if (extension == QLatin1String("txt"))
+        return SourceType::text;
+    return failure(ExistingTranscriptImportError::unsupportedFormat);
+}
+
+QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifactEntry> &entries, SourceType sourceType,
+                                                      const QByteArray &data)
+{
+    const bool attributed = std::ranges::any_of(entries, [](const SourceArtifactEntry &entry) {
+        return entry.timestamp.has_value() || entry.author.has_value();
+    });
+    QStringList parts;
+    if (attributed) {
+        for (const SourceArtifactEntry &entry : entries) {
+            if (entry.timestamp) {
+                const QString speaker = entry.author ? QLatin1Char(' ') + *entry.author : QString();
+                parts.append(QLatin1Char('[') + *entry.timestamp + QLatin1Char(']') + speaker + QLatin1Char('\n')
+                             + entry.text);
+            } else if (entry.author) {
+                parts.append(QStringLiteral("## ") + *entry.author + QStringLiteral("\n\n") + entry.text);
+            } else {
+                parts.append(entry.text);
+            }
+        }
+        return parts.join(QStringLiteral("\n\n"));
+    }
+    if (sourceType != SourceType::text) {
+        for (const SourceArtifactEntry &entry : entries)
+            parts.append(entry.text);
+        return parts.join(QLatin1Char('\n'));
+    }
+    // Only a file that parsed reaches here, so its bytes are UTF-8.
+    QString text = SourceArtifactParser::utf8Text(data).value_or(QString());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.trimmed();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Error.h"
+#include "MeetingRecording.h"
+#include "SourceArtifact.h"
+#include "SourceArtifactParser.h"
+#include "TranscriptDocument.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+
+// Promotes a caption or text file that a meeting folder already holds to the recording's transcript, in
+// place of transcribing its audio.
+class ExistingTranscriptImporting {
+public:
+    virtual ~ExistingTranscriptImporting() = default;
+
+    // The recording's files that can be promoted, snapshotted now, in the file browser's order of their
+    // paths. A file that fails to parse is listed all the same: its failure shows when it is promoted.
+    virtual QList<SourceArtifact> discoverCandidates(const MeetingRecording &recording) const = 0;
+
+    // The transcript made from the candidate, as long as its file still belongs to the recording and holds
+    // exactly the bytes the candidate was snapshotted from. Reads files and saves nothing.
+    virtual Result<TranscriptDocument> makeTranscript(const SourceArtifact &candidate, const MeetingRecording &recording,
+                                                      const QDateTime &now) const = 0;
+};
+
+class ExistingTranscriptImporter : public ExistingTranscriptImporting {
+public:
+    SourceArtifactParser parser;
+
+    QList<SourceArtifact> discoverCandidates(const MeetingRecording &recording) const override;
+    Result<TranscriptDocument> makeTranscript(const SourceArtifact &candidate, const MeetingRecording &recording,
+                                              const QDateTime &now) const override;
+
+    // WebVTT and SubRip captions and plain-text transcripts; never chat, Markdown or HTML.
+    static bool isSupportedCandidate(const SourceArtifact &candidate);
+
+private:
+    static Result<TranscriptImportProvenance::SourceType> sourceType(const QString &fileName);
+    // Entries with a time or an author become turns of the body format; otherwise captions give their lines
+    // and a text file its own content, blank lines and all.
+    static QString authoritativeBody(const QList<SourceArtifactEntry> &entries,
+                                     TranscriptImportProvenance::SourceType sourceType, const QByteArray &data);
+};

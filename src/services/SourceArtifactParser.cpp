@@ -1,0 +1,454 @@
+#include "SourceArtifactParser.h"
+
+#include "FileContents.h"
+#include "RelativePath.h"
+#include "Sha256.h"
+#include "TextLines.h"
+#include "TranscriptBlock.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Entries = QList<SourceArtifactEntry>;
+
+constexpr QRegularExpression::PatternOptions caseInsensitive =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+constexpr QRegularExpression::PatternOptions caseSensitive = QRegularExpression::UseUnicodePropertiesOption;
+
+// 2^63: whole seconds from here on no longer fit the signed 64-bit count a canonical time is written from.
+constexpr double firstUnrepresentableSecond = 9223372036854775808.0;
+
+std::unexpected<Error> malformed(const char *message)
+{
+    return std::unexpected(malformedCaptionsError(QString::fromLatin1(message)));
+}
+
+// A whole piece read as a floating-point number the way a strict number parser reads it: an optional sign,
+// decimal or "0x" hexadecimal digits with an optional point and exponent, or the words inf, infinity and nan.
+// No white space, no digits of other scripts. A number beyond the double range is no number here either.
+std::optional<double> strictNumber(const QString &piece)
+{
+    if (piece.isEmpty() || std::ranges::any_of(piece, [](QChar character) { return character.unicode() > 0x7f; }))
+        return std::nullopt;
+    const QByteArray bytes = piece.toLatin1();
+    const char *begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    bool negative = false;
+    if (*begin == '+' || *begin == '-') {
+        negative = *begin == '-';
+        ++begin;
+    }
+    if (begin == end || *begin == '+' || *begin == '-')
+        return std::nullopt;
+    std::chars_format format = std::chars_format::general;
+    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+        begin += 2;
+        if (!std::isxdigit(static_cast<unsigned char>(*begin)) && *begin != '.')
+            return std::nullopt;
+        format = std::chars_format::hex;
+    }
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(begin, end, value, format);
+    if (read.ec != std::errc() || read.ptr != end)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+bool containsLetter(const QString &text)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    return std::ranges::any_of(codePoints, [](uint codePoint) {
+        return QChar::isLetter(static_cast<char32_t>(codePoint)) || QChar::isMark(static_cast<char32_t>(codePoint));
+    });
+}
+
+bool consistsOfNumbers(const QString &text)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    return !codePoints.isEmpty() && std::ranges::all_of(codePoints, [](uint codePoint) {
+        return QChar::isNumber(static_cast<char32_t>(codePoint));
+    });
+}
+
+// The text of each capture group of the first match, trimmed of blanks. A group that took no part in the
+// match is left out, so the list can be shorter than the pattern's group count: callers that need every
+// group check the count.
+QStringList captures(const QRegularExpression &pattern, const QString &text)
+{
+    QStringList captured;
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return captured;
+    for (int group = 1; group <= pattern.captureCount(); ++group) {
+        if (match.capturedStart(group) >= 0)
+            captured.append(trimmedOfBlanks(match.captured(group)));
+    }
+    return captured;
+}
+
+QStringList trimmedNonEmptyLines(const QString &text)
+{
+    QStringList kept;
+    for (const QString &line : splitLines(text)) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            kept.append(trimmed);
+    }
+    return kept;
+}
+
+struct SpeakerPrefix {
+    QString author;
+    QString text;
+};
+
+// "Name: text" names a speaker only when the name holds a letter and looks like neither a web address nor a
+// path, so "HTTP status: ok", "Notes/plan: final" and "12: 30" stay plain text.
+std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^([^:]{1,80}):[ \t]+(.+)$)"), caseInsensitive);
+    const QStringList captured = captures(pattern, text);
+    if (captured.size() != 2)
+        return std::nullopt;
+    const QString &name = captured.first();
+    if (!containsLetter(name) || name.toLower().startsWith(QLatin1String("http")) || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    return SpeakerPrefix{captured.at(0), captured.at(1)};
+}
+
+std::optional<QString> canonicalTimeOf(const QString &text)
+{
+    const std::optional<double> seconds = SourceArtifactParser::timestampSeconds(text);
+    return seconds ? std::optional(SourceArtifactParser::canonicalTimestamp(*seconds)) : std::nullopt;
+}
+
+// The cue time ends at the first blank: WebVTT cue settings ("align:start line:0") follow it.
+QString endTimeText(const QString &piece)
+{
+    const QString trimmed = trimmedOfBlanks(piece);
+    const auto blank = std::ranges::find_if(trimmed, isBlankCharacter);
+    return trimmed.left(blank - trimmed.begin());
+}
+
+// Caption cues, each block a cue: an optional numeric index or identifier, the timing line, then the text.
+// One bad timing fails the whole file, so a half-read caption file never passes for a complete one.
+Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine)
+{
+    static const QRegularExpression voicePattern(QStringLiteral(R"(<v\s+([^>]+)>)"), caseInsensitive);
+    static const QRegularExpression tagPattern(QStringLiteral("<[^>]+>"), caseSensitive);
+    const QString arrow = QStringLiteral("-->");
+
+    Entries entries;
+    for (const QString &block : blocks) {
+        QStringList lines = trimmedNonEmptyLines(block);
+        if (lines.isEmpty())
+            continue;
+        if (allowsIndexLine && consistsOfNumbers(lines.first()))
+            lines.removeFirst();
+        const auto timing = std::ranges::find_if(lines, [&](const QString &line) { return line.contains(arrow); });
+        if (timing == lines.end())
+            continue; // a header, NOTE or STYLE block
+
+        const QStringList times = timing->split(arrow);
+        if (times.size() != 2)
+            return malformed("Invalid cue timing.");
+        const std::optional<double> start = SourceArtifactParser::timestampSeconds(trimmedOfBlanks(times.at(0)));
+        const std::optional<double> end = SourceArtifactParser::timestampSeconds(endTimeText(times.at(1)));
+        if (!start || !end || *start > *end)
+            return malformed("Invalid cue timestamp.");
+
+        const QString cueText = QStringList(timing + 1, lines.end()).join(QLatin1Char(' '));
+        if (cueText.isEmpty())
+            continue;
+        const QStringList voices = captures(voicePattern, cueText);
+        const std::optional<QString> voice = voices.isEmpty() ? std::nullopt : std::optional(voices.first());
+        const QString cleanText = QString(cueText).remove(tagPattern).trimmed();
+
+        std::optional<QString> author = voice;
+        QString text = cleanText;
+        // A voice tag names the speaker better than a prefix does; the prefix then stays part of the text.
+        if (const std::optional<SpeakerPrefix> prefix = speakerPrefix(cleanText); prefix && !voice) {
+            author = prefix->author;
+            text = prefix->text;
+        }
+        if (text.isEmpty())
+            continue;
+        entries.append(SourceArtifactEntry{
+            .id = QString::number(entries.size()),
+            .timestamp = SourceArtifactParser::canonicalTimestamp(*start),
+            .author = author,
+            .text = text,
+        });
+    }
+    if (entries.isEmpty())
+        return malformed("No valid caption cues found.");
+    return entries;
+}
+
+Result<Entries> parseVTT(QString text)
+{
+    text.remove(QChar(0xFEFF));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!text.trimmed().startsWith(QLatin1String("WEBVTT")))
+        return malformed("Missing WEBVTT header.");
+    QStringList blocks = text.split(QStringLiteral("\n\n"));
+    blocks.removeFirst(); // the header block, with anything written right under it
+    return parseTimedBlocks(blocks, true);
+}
+
+Result<Entries> parseSRT(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return parseTimedBlocks(text.split(QStringLiteral("\n\n")), true);
+}
+
+// Tags go, the ends of lines, paragraphs, divisions, list items and headings become line breaks, and the
+// few entities that text exports use are decoded, "&amp;" first.
+QString plainTextFromHTML(QString html)
+{
+    static const QRegularExpression lineEnds(QStringLiteral(R"((?i)<(?:br\s*/?|/p|/div|/li|/h[1-6])>)"), caseSensitive);
+    static const QRegularExpression tags(QStringLiteral("<[^>]+>"), caseSensitive);
+    html.replace(lineEnds, QStringLiteral("\n"));
+    html.remove(tags);
+    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    html.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    return html;
+}
+
+// A heading line "[mm:ss] Name" directly followed by a line of text: the text is in the body format and is
+// read as turns rather than line by line.
+bool looksLikeStructuredTranscript(const QString &text)
+{
+    static const QRegularExpression heading(QStringLiteral(R"(^\[[0-9:]+\](?:[ \t]+[^:]+)?$)"), caseSensitive);
+    static const QRegularExpression headingStart(QStringLiteral(R"(^\[[0-9:]+\])"), caseSensitive);
+    const QStringList lines = splitLines(text);
+    for (qsizetype index = 0; index + 1 < lines.size(); ++index) {
+        if (!heading.match(trimmedOfBlanks(lines.at(index))).hasMatch())
+            continue;
+        const QString next = trimmedOfBlanks(lines.at(index + 1));
+        if (!next.isEmpty() && !headingStart.match(next).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+std::optional<Entries> structuredEntries(const QString &text)
+{
+    const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(text);
+    const bool timed = std::ranges::any_of(blocks, [](const TranscriptBlock &block) {
+        return block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::timestamp;
+    });
+    if (!timed)
+        return std::nullopt;
+    Entries entries;
+    for (qsizetype index = 0; index < blocks.size(); ++index) {
+        const TranscriptBlock &block = blocks.at(index);
+        const std::optional<QString> time = block.headingStyle.timestampText();
+        entries.append(SourceArtifactEntry{
+            .id = QString::number(index),
+            .timestamp = time ? canonicalTimeOf(*time) : std::nullopt,
+            .author = block.speaker,
+            .text = block.text,
+        });
+    }
+    return entries;
+}
+
+SourceArtifactEntry lineEntry(const QString &line, qsizetype index, SourceArtifactKind kind)
+{
+    static const QRegularExpression chatLine(
+        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)\]?\s*(?:From\s+)?([^:]+?)(?:\s+to\s+[^:]+)?:\s*(.+)$)"),
+        caseInsensitive);
+    static const QRegularExpression timedLine(
+        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,3})?)\]?[ \t]+(.+)$)"), caseInsensitive);
+
+    SourceArtifactEntry entry{.id = QString::number(index), .timestamp = {}, .author = {}, .text = line};
+    if (kind == SourceArtifactKind::chat) {
+        const QStringList captured = captures(chatLine, line);
+        if (captured.size() == 3) {
+            if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
+                entry.timestamp = std::move(time);
+                entry.author = captured.at(1);
+                entry.text = captured.at(2);
+                return entry;
+            }
+        }
+    }
+    const QStringList captured = captures(timedLine, line);
+    if (captured.size() == 2) {
+        if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
+            entry.timestamp = std::move(time);
+            const std::optional<SpeakerPrefix> prefix = speakerPrefix(captured.at(1));
+            entry.author = prefix ? std::optional(prefix->author) : std::nullopt;
+            entry.text = prefix ? prefix->text : captured.at(1);
+        }
+    }
+    return entry;
+}
+
+Result<Entries> parseText(const QString &text, SourceArtifactKind kind)
+{
+    const QStringList lines = trimmedNonEmptyLines(text);
+    if (lines.isEmpty())
+        return std::unexpected(Error::from(SourceArtifactParserError::emptyText));
+    if (looksLikeStructuredTranscript(text)) {
+        if (std::optional<Entries> entries = structuredEntries(text))
+            return *entries;
+    }
+    Entries entries;
+    entries.reserve(lines.size());
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        entries.append(lineEntry(lines.at(index), index, kind));
+    return entries;
+}
+
+} // namespace
+
+QString describe(SourceArtifactParserError error)
+{
+    switch (error) {
+    case SourceArtifactParserError::malformedCaptions:
+        return QStringLiteral("Caption parsing failed: ");
+    case SourceArtifactParserError::notUTF8:
+        return QStringLiteral("This source is not valid UTF-8 text.");
+    case SourceArtifactParserError::emptyText:
+        return QStringLiteral("This source file is empty.");
+    }
+    return {};
+}
+
+Error malformedCaptionsError(const QString &message)
+{
+    return Error::from(SourceArtifactParserError::malformedCaptions,
+                       describe(SourceArtifactParserError::malformedCaptions) + message);
+}
+
+QList<SourceArtifact> SourceArtifactParser::snapshotArtifacts(const MeetingRecording &recording,
+                                                              const QDateTime &now) const
+{
+    QList<SourceArtifact> artifacts;
+    for (const RecordingAsset &asset : recording.existingTranscriptAssets())
+        artifacts.append(snapshot(asset, recording.folderPath, now));
+    return artifacts;
+}
+
+QString SourceArtifactParser::artifactID(const RecordingAsset &asset, const QString &recordingFolderPath)
+{
+    return SourceArtifact::identifier(relativePathWithin(asset.path, recordingFolderPath),
+                                      sourceArtifactKind(asset.kind));
+}
+
+SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
+                                              const QDateTime &now) const
+{
+    const QString relativePath = relativePathWithin(asset.path, recordingFolderPath);
+    const SourceArtifactKind kind = sourceArtifactKind(asset.kind);
+    const QByteArray bytes = readFileContents(asset.path).value_or(QByteArray());
+    const QDateTime modified = QFileInfo(asset.path).lastModified();
+
+    SourceArtifact artifact{
+        .id = SourceArtifact::identifier(relativePath, kind),
+        .kind = kind,
+        .originalFileName = asset.fileName,
+        .originalPath = asset.path,
+        .relativePath = relativePath,
+        .snapshotAt = now,
+        .sourceModifiedAt = modified.isValid() ? std::optional(modified.toUTC()) : std::nullopt,
+        .byteCount = bytes.size(),
+        .sha256 = sha256Hex(bytes),
+        .parserVersion = SourceArtifact::currentParserVersion,
+        .entries = {},
+        .parseError = std::nullopt,
+    };
+    if (Result<Entries> entries = parse(bytes, QFileInfo(asset.path).suffix().toLower(), kind))
+        artifact.entries = std::move(*entries);
+    else
+        artifact.parseError = entries.error().message;
+    return artifact;
+}
+
+Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray &data, const QString &fileExtension,
+                                                               SourceArtifactKind kind) const
+{
+    const std::optional<QString> decoded = utf8Text(data);
+    if (!decoded)
+        return std::unexpected(Error::from(SourceArtifactParserError::notUTF8));
+    const QString &text = *decoded;
+
+    if (fileExtension == QLatin1String("vtt"))
+        return parseVTT(text);
+    if (fileExtension == QLatin1String("srt"))
+        return parseSRT(text);
+    if (fileExtension == QLatin1String("html") || fileExtension == QLatin1String("htm"))
+        return parseText(plainTextFromHTML(text), kind);
+    return parseText(text, kind);
+}
+
+std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
+{
+    // Decoding replaces every invalid sequence, so a text that does not encode back to the very same bytes
+    // was not UTF-8. A byte-order mark is kept as a character: the plain decoder would drop it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(data);
+    if (text.toUtf8() != data)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text)
+{
+    const QStringList pieces = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).split(QLatin1Char(':'));
+    if (pieces.size() != 2 && pieces.size() != 3)
+        return std::nullopt;
+    QList<double> values;
+    for (const QString &piece : pieces) {
+        const std::optional<double> value = strictNumber(piece);
+        if (!value)
+            return std::nullopt;
+        values.append(*value);
+    }
+    const auto withinMinute = [](double value) { return value >= 0 && value < 60; };
+    const double seconds = values.constLast();
+    const double minutes = values.at(values.size() - 2);
+    if (!withinMinute(minutes) || !withinMinute(seconds))
+        return std::nullopt;
+    double total = minutes * 60 + seconds;
+    if (values.size() == 3) {
+        const double hours = values.first();
+        if (!(hours >= 0))
+            return std::nullopt;
+        total += hours * 3600;
+    }
+    // An infinite hour count, or one so large that its seconds overflow a 64-bit count, has no canonical
+    // form; such a time is unreadable like any other malformed one.
+    if (!std::isfinite(total) || std::floor(total) >= firstUnrepresentableSecond)
+        return std::nullopt;
+    return total;
+}
+
+QString SourceArtifactParser::canonicalTimestamp(double seconds)
+{
+    const double whole = std::floor(seconds);
+    qint64 total = 0;
+    if (whole >= firstUnrepresentableSecond)
+        total = std::numeric_limits<qint64>::max();
+    else if (whole > 0)
+        total = static_cast<qint64>(whole);
+    if (total < 3600)
+        return QString::asprintf("%02lld:%02lld", total / 60, total % 60);
+    return QString::asprintf("%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+}

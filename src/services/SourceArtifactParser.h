@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Error.h"
+#include "MeetingRecording.h"
+#include "RecordingAsset.h"
+#include "SourceArtifact.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Why a supporting file's content cannot be turned into entries. `malformedCaptions` carries the reason in
+// its text and is made with `malformedCaptionsError`; `describe` gives the texts of the other two.
+enum class SourceArtifactParserError { malformedCaptions, notUTF8, emptyText };
+
+QString describe(SourceArtifactParserError error);
+
+// "Caption parsing failed: " followed by the reason.
+Error malformedCaptionsError(const QString &message);
+
+// Snapshots the supporting files of a recording (captions, chat logs, text transcripts) and reads their
+// content into entries. It holds no state, so any number of calls may run at once on any thread. Every file
+// is read whole; a file that cannot be read or parsed still gets its snapshot, with the failure in
+// `parseError`.
+class SourceArtifactParser {
+public:
+    // One snapshot per transcript, caption and chat file of the recording, in the recording's asset order.
+    QList<SourceArtifact> snapshotArtifacts(const MeetingRecording &recording, const QDateTime &now) const;
+
+    // The snapshot of one file. A file that cannot be read is snapshotted as zero bytes.
+    SourceArtifact snapshot(const RecordingAsset &asset, const QString &recordingFolderPath, const QDateTime &now) const;
+
+    // The id the snapshot of this asset gets: it depends only on the asset's kind and its place in the folder.
+    static QString artifactID(const RecordingAsset &asset, const QString &recordingFolderPath);
+
+    // The entries of a file's bytes: WebVTT ("vtt") and SubRip ("srt") captions as timed cues, HTML ("html",
+    // "htm") reduced to text, anything else as plain text or chat. `fileExtension` is lower case.
+    Result<QList<SourceArtifactEntry>> parse(const QByteArray &data, const QString &fileExtension,
+                                             SourceArtifactKind kind) const;
+
+    // The bytes as text when they are UTF-8 to the byte, a leading byte-order mark kept as a character.
+    static std::optional<QString> utf8Text(const QByteArray &data);
+
+    // Seconds from "hh:mm:ss", "mm:ss" (either with a fraction, "," or "."), or none when the text is no such
+    // time, is out of range, or is too large to have a canonical form.
+    static std::optional<double> timestampSeconds(const QString &text);
+
+    // "mm:ss" below one hour and "h:mm:ss" from one hour on, of the whole seconds; negative times read as 0.
+    static QString canonicalTimestamp(double seconds);
+};

@@ -1,0 +1,40 @@
+#include "TranscriptStore.h"
+
+#include "UuidText.h"
+
+QHash<QUuid, PersonReferenceResolution> TranscriptStore::personResolutions(const TranscriptDocument &transcript) const
+{
+    QHash<QUuid, PersonReferenceResolution> resolutions;
+    for (const QUuid &id : transcript.speakerPersonIDs) {
+        if (resolutions.contains(id))
+            continue;
+        // Showing a transcript must not fail on the catalog: its links stay as stored and show as missing.
+        const Result<PersonReferenceResolution> resolution = m_personStore->resolution(id);
+        resolutions.insert(id, resolution ? *resolution : PersonReferenceResolution::missing(id));
+    }
+    return resolutions;
+}
+
+QStringList TranscriptStore::personReferenceWarnings(const TranscriptDocument &transcript) const
+{
+    const QHash<QUuid, PersonReferenceResolution> resolutions = personResolutions(transcript);
+    QStringList warnings;
+    for (auto resolution = resolutions.cbegin(); resolution != resolutions.cend(); ++resolution) {
+        // The id the user can find in the transcript, not the one deeper in the chain where resolving stopped.
+        const QString linkedID = uuidText(resolution.key());
+        switch (resolution->kind) {
+        case PersonReferenceResolution::Kind::resolved:
+            break;
+        case PersonReferenceResolution::Kind::missing:
+            warnings.append(QStringLiteral("A speaker assignment references a missing Person (") + linkedID
+                            + QStringLiteral(")."));
+            break;
+        case PersonReferenceResolution::Kind::cycle:
+            warnings.append(QStringLiteral("A speaker assignment contains an invalid Person merge cycle (") + linkedID
+                            + QStringLiteral(")."));
+            break;
+        }
+    }
+    warnings.sort();
+    return warnings;
+}

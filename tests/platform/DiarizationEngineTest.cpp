@@ -1,0 +1,256 @@
+#include "DiarizationEngine.h"
+#include "DiarizationParameters.h"
+#include "PowerSpectrum.h"
+#include "SpeakerClustering.h"
+#include "VoiceActivity.h"
+
+#include "FileContents.h"
+#include "FileIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+TEST(PowerSpectrum, MatchesTheDirectTransform)
+{
+    for (int size : {64, 512}) {
+        SCOPED_TRACE(size);
+        std::mt19937 random(size);
+        std::uniform_real_distribution<float> sample(-1, 1);
+        std::vector<float> frame(static_cast<size_t>(size));
+        for (float &value : frame)
+            value = sample(random);
+
+        std::vector<float> power(static_cast<size_t>(size / 2 + 1));
+        PowerSpectrum(size).compute(frame.data(), power.data());
+        for (int k = 0; k <= size / 2; ++k) {
+            double real = 0;
+            double imag = 0;
+            for (int n = 0; n < size; ++n) {
+                real += frame[static_cast<size_t>(n)] * std::cos(2 * std::numbers::pi * k * n / size);
+                imag -= frame[static_cast<size_t>(n)] * std::sin(2 * std::numbers::pi * k * n / size);
+            }
+            EXPECT_NEAR(power[static_cast<size_t>(k)], real * real + imag * imag, 1e-3 * (real * real + imag * imag) + 1e-3)
+                << "bin " << k;
+        }
+    }
+}
+
+TEST(DiarizationParameters, AreWrittenOnFirstUseAndReadBack)
+{
+    QTemporaryDir folder;
+    const QString models = folder.filePath(QStringLiteral("DiarizationModels"));
+    const Result<DiarizationParameters> created = DiarizationParameters::loadOrCreate(models);
+    ASSERT_TRUE(created) << created.error().message.toStdString();
+    EXPECT_EQ(*created, DiarizationParameters::standard());
+    EXPECT_EQ(created->melFilterBank.size(), 40u * 257u);
+    EXPECT_EQ(QDir(models).entryList(QDir::Files),
+              (QStringList{QLatin1String(DiarizationParameters::constantsFileName),
+                           QLatin1String(DiarizationParameters::filterBankFileName)}));
+
+    // Every band of the bank holds weights, and they stay within one triangle's range.
+    for (int band = 0; band < 40; ++band) {
+        const auto row = created->melFilterBank.begin() + band * 257;
+        EXPECT_GT(*std::max_element(row, row + 257), 0.3f) << "band " << band;
+    }
+
+    // Once there, the files are read and not written again (an atomic write would make a new file).
+    const QString constants = QDir(models).filePath(QLatin1String(DiarizationParameters::constantsFileName));
+    const QString bank = QDir(models).filePath(QLatin1String(DiarizationParameters::filterBankFileName));
+    const std::optional<QString> constantsIdentity = fileIdentity(constants);
+    const std::optional<QString> bankIdentity = fileIdentity(bank);
+    ASSERT_TRUE(constantsIdentity && bankIdentity);
+    EXPECT_EQ(DiarizationParameters::loadOrCreate(models).value(), *created);
+    EXPECT_EQ(fileIdentity(constants), constantsIdentity);
+    EXPECT_EQ(fileIdentity(bank), bankIdentity);
+}
+
+TEST(DiarizationParameters, ADamagedFolderFailsToLoadAndIsLeftAsItIs)
+{
+    struct Damage {
+        const char *name;
+        std::function<void(const QString &constants, const QString &bank)> apply;
+    };
+    auto editConstants = [](const QString &constants, const char *key, const QJsonValue &value) {
+        QJsonObject object = QJsonDocument::fromJson(readFileContents(constants).value()).object();
+        object.insert(QLatin1String(key), value);
+        ASSERT_TRUE(writeFileAtomically(constants, QJsonDocument(object).toJson()));
+    };
+    const std::vector<Damage> damages{
+        {"constants are not JSON", [](const QString &constants, const QString &) { writeFileAtomically(constants, "{\"formatVers"); }},
+        {"a constant is missing",
+         [](const QString &constants, const QString &) {
+             QJsonObject object = QJsonDocument::fromJson(readFileContents(constants).value()).object();
+             object.remove(QStringLiteral("clusterCutDistance"));
+             writeFileAtomically(constants, QJsonDocument(object).toJson());
+         }},
+        {"another format version", [&](const QString &constants, const QString &) { editConstants(constants, "formatVersion", 2); }},
+        {"a constant out of range", [&](const QString &constants, const QString &) { editConstants(constants, "fftSize", 500); }},
+        {"the filter bank is cut short", [](const QString &, const QString &bank) { QFile(bank).resize(1000); }},
+        {"the filter bank is missing", [](const QString &, const QString &bank) { QFile::remove(bank); }},
+        {"a filter weight is changed",
+         [](const QString &, const QString &bank) {
+             QByteArray bytes = readFileContents(bank).value();
+             bytes[4000] = char(bytes[4000] ^ 0x01);
+             writeFileAtomically(bank, bytes);
+         }},
+    };
+    for (const Damage &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(DiarizationParameters::loadOrCreate(folder.path()));
+        const QString constants = folder.filePath(QLatin1String(DiarizationParameters::constantsFileName));
+        const QString bank = folder.filePath(QLatin1String(DiarizationParameters::filterBankFileName));
+        damage.apply(constants, bank);
+        const QByteArray damagedConstants = readFileContents(constants).value_or(QByteArray());
+        const QByteArray damagedBank = readFileContents(bank).value_or(QByteArray());
+
+        const Result<DiarizationParameters> loaded = DiarizationParameters::loadOrCreate(folder.path());
+        ASSERT_FALSE(loaded);
+        EXPECT_FALSE(loaded.error().isCancellation());
+        EXPECT_TRUE(loaded.error().message.startsWith(QStringLiteral("The diarization parameters are damaged: ")))
+            << loaded.error().message.toStdString();
+        EXPECT_FALSE(DiarizationEngine::create(folder.path()));
+        EXPECT_EQ(readFileContents(constants).value_or(QByteArray()), damagedConstants);
+        EXPECT_EQ(readFileContents(bank).value_or(QByteArray()), damagedBank);
+    }
+}
+
+namespace {
+
+// A faint noise floor with 300 Hz tone bursts at the given times, 16 kHz.
+std::vector<float> burstsInNoise(double seconds, const std::vector<std::pair<double, double>> &bursts)
+{
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 0.0005f);
+    std::vector<float> samples(static_cast<size_t>(seconds * 16000));
+    for (size_t index = 0; index < samples.size(); ++index) {
+        const double time = double(index) / 16000;
+        samples[index] = noise(random);
+        for (const auto &[start, end] : bursts) {
+            if (time >= start && time < end)
+                samples[index] += 0.3f * float(std::sin(2 * std::numbers::pi * 300 * time));
+        }
+    }
+    return samples;
+}
+
+} // namespace
+
+TEST(VoiceActivity, FindsSpeechStretchesAndBridgesOnlyShortPauses)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    // A 0.15 s pause is bridged, a 0.5 s one is not; a 50 ms click is too short to be speech.
+    const std::vector<float> samples = burstsInNoise(8, {{1.0, 2.0}, {2.15, 3.0}, {3.5, 4.5}, {5.5, 5.55}, {6.0, 7.0}});
+    const std::vector<float> levels = VoiceActivity::frameLevels(samples, parameters, {}).value();
+    EXPECT_EQ(int(levels.size()), VoiceActivity::frameCount(samples.size(), parameters));
+    const std::vector<SpeechStretch> stretches = VoiceActivity::speechStretches(levels, parameters);
+    ASSERT_EQ(stretches.size(), 3u);
+    const std::vector<std::pair<double, double>> expected{{1.0, 3.0}, {3.5, 4.5}, {6.0, 7.0}};
+    for (size_t index = 0; index < stretches.size(); ++index) {
+        // Frame i covers 10 ms around 12.5 ms + 10 ms · i; a burst edge lands within two frames.
+        EXPECT_NEAR(stretches[index].firstFrame * 0.01, expected[index].first, 0.03);
+        EXPECT_NEAR(stretches[index].endFrame * 0.01, expected[index].second, 0.03);
+    }
+}
+
+TEST(VoiceActivity, SilenceAndSteadyNoiseHoldNoSpeech)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    const std::vector<std::vector<float>> cases{std::vector<float>(16000 * 5, 0.0f), burstsInNoise(5, {}),
+                                                std::vector<float>(100, 0.2f)};
+    for (const std::vector<float> &samples : cases) {
+        const std::vector<float> levels = VoiceActivity::frameLevels(samples, parameters, {}).value();
+        EXPECT_TRUE(VoiceActivity::speechStretches(levels, parameters).empty()) << samples.size() << " samples";
+    }
+}
+
+namespace {
+
+// Unit-ish vectors scattered around one of a few well-separated directions.
+std::vector<float> embeddingsAround(const std::vector<int> &centres, int dimension, float spread)
+{
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, spread);
+    std::vector<float> embeddings;
+    for (int centre : centres) {
+        for (int index = 0; index < dimension; ++index)
+            embeddings.push_back(1.0f + (index % 4 == centre ? 1.0f : 0.0f) + noise(random));
+    }
+    return embeddings;
+}
+
+} // namespace
+
+TEST(SpeakerClustering, FindsTheNumberOfGroupsAndLabelsThemInOrderOfAppearance)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> centres;
+        std::vector<int> labels;
+    };
+    const std::vector<Case> cases{
+        {"one group", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"two groups, interleaved", {1, 1, 2, 1, 2, 2, 1, 2}, {0, 0, 1, 0, 1, 1, 0, 1}},
+        {"three groups", {3, 0, 0, 2, 3, 2, 0, 3, 2, 2}, {0, 1, 1, 2, 0, 2, 1, 0, 2, 2}},
+        // One window of twelve is under a tenth: a stray part of the nearest speaker, not a speaker.
+        {"a small group joins a large one", {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2},
+         {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0}},
+    };
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::vector<float> embeddings = embeddingsAround(test.centres, 8, 0.02f);
+        const std::vector<bool> voting(test.centres.size(), true);
+        const Result<std::vector<int>> labels = SpeakerClustering::cluster(
+            embeddings, 8, voting, parameters.clusterCutDistance, parameters.smallClusterFraction, {});
+        ASSERT_TRUE(labels);
+        if (std::string(test.name) == "a small group joins a large one") {
+            // Which large group the stray window joins depends on its direction; it must be one of them.
+            EXPECT_EQ(std::vector<int>(labels->begin(), labels->end() - 1),
+                      std::vector<int>(test.labels.begin(), test.labels.end() - 1));
+            EXPECT_LT(labels->back(), 2);
+        } else {
+            EXPECT_EQ(*labels, test.labels);
+        }
+    }
+}
+
+TEST(SpeakerClustering, WindowsThatDoNotVoteJoinTheNearestGroup)
+{
+    const std::vector<int> centres{1, 1, 1, 2, 2, 2, 2, 1};
+    const std::vector<float> embeddings = embeddingsAround(centres, 8, 0.02f);
+    // The last two windows alone would be a speaker each if they voted; they join the groups they resemble.
+    const std::vector<bool> voting{true, true, true, true, true, true, false, false};
+    const std::vector<int> labels = SpeakerClustering::cluster(embeddings, 8, voting, 0.08, 0.1, {}).value();
+    EXPECT_EQ(labels, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 0}));
+    EXPECT_TRUE(SpeakerClustering::cluster({}, 8, {}, 0.08, 0.1, {}).value().empty());
+}
+
+TEST(DiarizationEngine, StopsWhenCancelledAndFindsNothingInSilence)
+{
+    const DiarizationEngine engine(DiarizationParameters::standard());
+    const std::vector<float> speechLike = burstsInNoise(6, {{0.5, 2.5}, {3.0, 5.5}});
+    std::stop_source stop;
+    stop.request_stop();
+    const Result<std::vector<DiarizationEngineSegment>> cancelled = engine.diarize(speechLike, stop.get_token());
+    ASSERT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.error().isCancellation());
+
+    EXPECT_TRUE(engine.diarize(std::vector<float>(16000 * 3, 0.0f), {}).value().empty());
+    EXPECT_TRUE(engine.diarize({}, {}).value().empty());
+
+    const std::vector<float> embeddings = embeddingsAround({0, 1, 0, 1}, 8, 0.02f);
+    const Result<std::vector<int>> clustering = SpeakerClustering::cluster(embeddings, 8, std::vector<bool>(4, true),
+                                                                           0.08, 0.1, stop.get_token());
+    ASSERT_FALSE(clustering);
+    EXPECT_TRUE(clustering.error().isCancellation());
+}

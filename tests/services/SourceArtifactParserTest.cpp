@@ -1,0 +1,308 @@
+#include "FileContents.h"
+#include "RecordingBuilders.h"
+#include "Sha256.h"
+#include "SourceArtifactParser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+// Readable failure output; internal to this file so that no other test's printer is shadowed.
+static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+static void PrintTo(const SourceArtifactEntry &entry, std::ostream *out)
+{
+    *out << entry.id.toStdString() << " [" << entry.timestamp.value_or(QStringLiteral("-")).toStdString() << "] "
+         << entry.author.value_or(QStringLiteral("-")).toStdString() << ": " << entry.text.toStdString();
+}
+
+namespace {
+
+const QDateTime snapshotTime(QDate(2026, 4, 2), QTime(14, 30), Qt::UTC);
+
+struct Expected {
+    const char *timestamp;
+    const char *author;
+    QString text;
+};
+
+QList<SourceArtifactEntry> entries(const QList<Expected> &expected)
+{
+    QList<SourceArtifactEntry> made;
+    for (const Expected &entry : expected) {
+        made.append(SourceArtifactEntry{
+            .id = QString::number(made.size()),
+            .timestamp = entry.timestamp ? std::optional(QString::fromUtf8(entry.timestamp)) : std::nullopt,
+            .author = entry.author ? std::optional(QString::fromUtf8(entry.author)) : std::nullopt,
+            .text = entry.text,
+        });
+    }
+    return made;
+}
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// One supporting file, its content, and either the entries it gives or the failure its snapshot records.
+struct FileCase {
+    QString fileName;
+    QByteArray bytes;
+    QList<Expected> expected;
+    const char *parseError = nullptr;
+    RecordingAssetKind assetKind = RecordingAssetKind::transcript;
+};
+
+void checkSnapshots(const QList<FileCase> &cases)
+{
+    QTemporaryDir folder;
+    for (const FileCase &testCase : cases) {
+        const QString path = folder.filePath(testCase.fileName);
+        ASSERT_TRUE(writeFileAtomically(path, testCase.bytes));
+        const SourceArtifact artifact =
+            SourceArtifactParser().snapshot(assetAt(path, testCase.assetKind), folder.path(), snapshotTime);
+        SCOPED_TRACE(testCase.fileName.toStdString());
+        if (testCase.parseError) {
+            EXPECT_EQ(artifact.parseError, text(testCase.parseError));
+            EXPECT_TRUE(artifact.entries.isEmpty());
+        } else {
+            EXPECT_EQ(artifact.parseError, std::nullopt);
+            EXPECT_EQ(artifact.entries, entries(testCase.expected));
+        }
+        EXPECT_EQ(artifact.sha256, sha256Hex(testCase.bytes));
+        EXPECT_EQ(artifact.byteCount, testCase.bytes.size());
+    }
+}
+
+} // namespace
+
+TEST(SourceArtifactParser, ReadsWebVTTCues)
+{
+    checkSnapshots({
+        {"bom-header-settings-voice.vtt",
+         "\xEF\xBB\xBFWEBVTT - Weekly sync\r\n\r\n00:01.000 --> 00:04.000 align:start position:10%\r\n"
+         "<v Vudi Lee>Hello</v> there\r\n",
+         {{"00:01", "Vudi Lee", "Hello there"}}},
+        {"note-first.vtt", "NOTE written by hand\n\nWEBVTT\n\n00:01.000 --> 00:02.000\nHi\n", {},
+         "Caption parsing failed: Missing WEBVTT header."},
+        // A cue right under the header line belongs to the header block; identifiers before the timing,
+        // numeric or not, are skipped; NOTE blocks give nothing.
+        {"identifiers.vtt",
+         "WEBVTT\n00:00.000 --> 00:01.000\nunder the header\n\nNOTE a note\n\n1\n00:01.000 --> 00:02.000\nfirst\n\n"
+         "intro-cue\n00:02.000 --> 00:03.000\nsecond\n",
+         {{"00:01", nullptr, "first"}, {"00:02", nullptr, "second"}}},
+        {"speaker-prefixes.vtt",
+         "WEBVTT\n\n00:01.000 --> 00:02.000\nBob: Hi\n\n00:02.000 --> 00:03.000\nHTTP status: ok\n\n"
+         "00:03.000 --> 00:04.000\nNotes/plan: final\n\n00:04.000 --> 00:05.000\n12: 30\n\n"
+         "00:05.000 --> 00:06.000\n<v Ana>Bob: over to you\n\n00:06.000 --> 00:07.000\n<b>Ana:</b>\tlines\njoined\n",
+         {{"00:01", "Bob", "Hi"},
+          {"00:02", nullptr, "HTTP status: ok"},
+          {"00:03", nullptr, "Notes/plan: final"},
+          {"00:04", nullptr, "12: 30"},
+          {"00:05", "Ana", "Bob: over to you"},
+          {"00:06", "Ana", "lines joined"}}},
+        {"hours.vtt",
+         "WEBVTT\n\n01:02:05.900 --> 1:15:00.000\nlate\n\n00:59.999 --> 00:59.999\nequal times\n",
+         {{"1:02:05", nullptr, "late"}, {"00:59", nullptr, "equal times"}}},
+        {"seventy-five-minutes.vtt", "WEBVTT\n\n75:00.000 --> 75:01.000\nHi\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+        // A line of blanks does not end a cue: the next cue's lines join its text.
+        {"blank-line.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n \t\n00:03.000 --> 00:04.000\nWorld\n",
+         {{"00:01", nullptr, "Hello 00:03.000 --> 00:04.000 World"}}},
+        {"lone-cr.vtt", "WEBVTT\r\r00:01.000 --> 00:02.000\rHi\r", {},
+         "Caption parsing failed: No valid caption cues found."},
+        {"tags-only.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<i></i>\n", {},
+         "Caption parsing failed: No valid caption cues found."},
+    });
+}
+
+TEST(SourceArtifactParser, OneBadCueTimingFailsTheWholeCaptionFile)
+{
+    const QByteArray good("00:01.000 --> 00:02.000\nfine\n\n");
+    checkSnapshots({
+        {"backwards.vtt", "WEBVTT\n\n" + good + "00:05.000 --> 00:04.000\nbackwards\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+        {"two-arrows.vtt", "WEBVTT\n\n" + good + "00:03.000 --> 00:04.000 --> 00:05.000\nx\n", {},
+         "Caption parsing failed: Invalid cue timing."},
+        {"no-end.srt", "1\n00:00:01,000 --> \nHi\n", {}, "Caption parsing failed: Invalid cue timestamp."},
+        {"spaced-piece.vtt", "WEBVTT\n\n00: 01.000 --> 00:02.000\nHi\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+        // Times that read as numbers but have no canonical form are unreadable, never a crash.
+        {"infinite.vtt", "WEBVTT\n\ninf:00:00.000 --> inf:00:01.000\nHi\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+        {"not-a-number.srt", "1\n00:00:01,000 --> 00:nan\nHi\n", {}, "Caption parsing failed: Invalid cue timestamp."},
+        {"huge-hours.srt", "1\n99999999999999999999:00:00,000 --> 99999999999999999999:00:01,000\nHi\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+    });
+}
+
+TEST(SourceArtifactParser, ReadsSubRipBlocks)
+{
+    checkSnapshots({
+        {"indexes.srt",
+         "7\r\n00:00:01,500 --> 00:00:03,000\r\nHi\r\n\r\n9\r\n00:00:04,000 --> 00:00:05,000\r\nSam: two\r\nlines\r\n",
+         {{"00:01", nullptr, "Hi"}, {"00:04", "Sam", "two lines"}}},
+        // With lone carriage returns the whole file is one block, read from its first timing line.
+        {"lone-cr.srt", "1\r00:00:01,000 --> 00:00:02,000\rHi\r\r2\r00:00:03,000 --> 00:00:04,000\rThere\r",
+         {{"00:01", nullptr, "Hi 2 00:00:03,000 --> 00:00:04,000 There"}}},
+    });
+}
+
+TEST(SourceArtifactParser, EmptyAndNonUtf8FilesFailByKind)
+{
+    const QList<QByteArray> notUtf8{
+        QByteArray("\xFF\xFEW\0E\0B\0", 8), // UTF-16 with its byte-order mark
+        "caf\xE9",                         // Latin-1
+        "\xC0\xAF",                        // an overlong form
+        "\xED\xA0\x80",                    // an encoded surrogate
+        "ends in the middle \xE2\x82",
+    };
+    QList<FileCase> cases{
+        {"empty.vtt", "", {}, "Caption parsing failed: Missing WEBVTT header."},
+        {"empty.srt", "", {}, "Caption parsing failed: No valid caption cues found."},
+        {"empty.txt", "", {}, "This source file is empty."},
+        {"blank.md", " \n\t\r\n\u00A0\n", {}, "This source file is empty."},
+        {"empty.html", "<p></p><br>", {}, "This source file is empty."},
+        {"chat.txt", "\n", {}, "This source file is empty.", RecordingAssetKind::chatText},
+    };
+    for (qsizetype index = 0; index < notUtf8.size(); ++index) {
+        for (const char *extension : {".vtt", ".srt", ".txt"}) {
+            cases.append({QStringLiteral("bad-%1%2").arg(index).arg(QLatin1String(extension)), notUtf8.at(index), {},
+                          "This source is not valid UTF-8 text."});
+        }
+    }
+    // Valid UTF-8 that is unusual still passes: a NUL, a noncharacter, and a byte-order mark, which stays in
+    // a text file's first entry.
+    cases.append({"unusual.txt", QByteArray("a\0b\n\xEF\xBF\xBE\n", 7),
+                  {{nullptr, nullptr, QString::fromUtf16(u"a\0b", 3)}, {nullptr, nullptr, QString(QChar(0xFFFE))}}});
+    cases.append({"bom.txt", "\xEF\xBB\xBFHello\n", {{nullptr, nullptr, QChar(0xFEFF) + QStringLiteral("Hello")}}});
+    checkSnapshots(cases);
+}
+
+TEST(SourceArtifactParser, ReadsTextAndChatLines)
+{
+    const QByteArray chatLines("[10:02:03] From Ana to Everyone: see you\n"
+                               "12:30 Ana: hello\n"
+                               "12:30.5 hello\n"
+                               "Ana: hello\n"
+                               "75:10 Ana: hello\n");
+    checkSnapshots({
+        {"Meeting chat.txt", chatLines,
+         {{"10:02:03", "Ana", "see you"},
+          {"12:30", "Ana", "hello"},
+          {"12:30", nullptr, "hello"},
+          {nullptr, nullptr, "Ana: hello"},
+          {nullptr, nullptr, "75:10 Ana: hello"}},
+         nullptr, RecordingAssetKind::chatText},
+        {"Notes.txt", chatLines,
+         {{"10:02:03", "From Ana to Everyone", "see you"},
+          {"12:30", "Ana", "hello"},
+          {"12:30", nullptr, "hello"},
+          {nullptr, nullptr, "Ana: hello"},
+          {nullptr, nullptr, "75:10 Ana: hello"}}},
+        // The body format is read as turns, but only when a heading is followed right away by text.
+        {"turns.md", "[00:00] Ana\nHello\n\n## Agenda\n\n[01:05]\nNo speaker\n\n[99999999999999999999:00:00] Bo\nLate\n",
+         {{"00:00", "Ana", "Hello"},
+          {nullptr, "Agenda", ""},
+          {"01:05", nullptr, "No speaker"},
+          {nullptr, "Bo", "Late"}}},
+        {"turns-crlf.txt", "[00:00] Ana\r\nHello\r\n",
+         {{"00:00", nullptr, "Ana"}, {nullptr, nullptr, "Hello"}}},
+        {"page.html",
+         "<html><body><h1>Notes</h1><p>Fish &amp; chips<br/>Next <b>bold</b> word</p>"
+         "<div>A &amp;lt;B&gt; &quot;q&quot; &#39;s&#39;&nbsp;&copy;</div></body></html>",
+         {{nullptr, nullptr, "Notes"},
+          {nullptr, nullptr, "Fish & chips"},
+          {nullptr, nullptr, "Next bold word"},
+          {nullptr, nullptr, "A <B> \"q\" 's' &copy;"}}},
+    });
+}
+
+TEST(SourceArtifactParser, ReadsTimesAndWritesTheirCanonicalForm)
+{
+    const struct {
+        const char *text;
+        std::optional<double> seconds;
+    } times[] = {
+        {"00:01.500", 1.5},         {"00:00:01,500", 1.5}, {"1:15:00", 4500},    {"75:00", std::nullopt},
+        {"00:60", std::nullopt},    {"-1:00", std::nullopt}, {"+1:00", 60},       {"0x10:00", 960},
+        {"1e1:00", 600},            {"5", std::nullopt},     {"1:2:3:4", std::nullopt}, {":30", std::nullopt},
+        {"inf:00:00", std::nullopt}, {"12:3O", std::nullopt}, {"١٢:٣٠", std::nullopt},
+    };
+    for (const auto &time : times)
+        EXPECT_EQ(SourceArtifactParser::timestampSeconds(text(time.text)), time.seconds) << time.text;
+
+    const struct {
+        double seconds;
+        const char *canonical;
+    } forms[] = {
+        {65.9, "01:05"},   {3725, "1:02:05"}, {3725.9, "1:02:05"}, {3599.999, "59:59"},
+        {0.4, "00:00"},    {-5, "00:00"},     {36123, "10:02:03"}, {360000, "100:00:00"},
+    };
+    for (const auto &form : forms)
+        EXPECT_EQ(SourceArtifactParser::canonicalTimestamp(form.seconds), text(form.canonical)) << form.seconds;
+}
+
+TEST(SourceArtifactParser, SnapshotsEverySupportingFileOfARecording)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Weekly"));
+    const QString captions = folder + QStringLiteral("/Call.vtt");
+    const QString chat = folder + QStringLiteral("/notes/Chat.txt");
+    const QString missing = folder + QStringLiteral("/Gone.srt");
+    ASSERT_TRUE(writeFileAtomically(captions, "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n"));
+    ASSERT_TRUE(writeFileAtomically(chat, "10:00 Ana: hi\n"));
+    ASSERT_TRUE(writeFileAtomically(folder + QStringLiteral("/Meeting.m4a"), "audio"));
+    const MeetingRecording recording = recordingIn(folder, {
+        assetAt(folder + QStringLiteral("/Meeting.m4a"), RecordingAssetKind::audio),
+        assetAt(captions, RecordingAssetKind::captions),
+        assetAt(chat, RecordingAssetKind::chatText),
+        assetAt(missing, RecordingAssetKind::captions),
+        // Outside the folder: known by its file name alone.
+        assetAt(root.filePath(QStringLiteral("elsewhere/Summary.md")), RecordingAssetKind::transcript),
+    });
+
+    const QList<SourceArtifact> artifacts = SourceArtifactParser().snapshotArtifacts(recording, snapshotTime);
+    ASSERT_EQ(artifacts.size(), 4);
+
+    const SourceArtifact &call = artifacts.at(0);
+    EXPECT_EQ(call.kind, SourceArtifactKind::captions);
+    EXPECT_EQ(call.relativePath, QStringLiteral("Call.vtt"));
+    EXPECT_EQ(call.id, SourceArtifact::identifier(QStringLiteral("Call.vtt"), SourceArtifactKind::captions));
+    EXPECT_EQ(call.originalFileName, QStringLiteral("Call.vtt"));
+    EXPECT_EQ(call.originalPath, captions);
+    EXPECT_EQ(call.snapshotAt, snapshotTime);
+    EXPECT_EQ(call.parserVersion, 3);
+    ASSERT_TRUE(call.sourceModifiedAt);
+    EXPECT_LE(std::abs(call.sourceModifiedAt->secsTo(QFileInfo(captions).lastModified())), 1);
+    EXPECT_EQ(call.entries, entries({{"00:01", nullptr, "Hi"}}));
+
+    const SourceArtifact &chatArtifact = artifacts.at(1);
+    EXPECT_EQ(chatArtifact.kind, SourceArtifactKind::chat);
+    EXPECT_EQ(chatArtifact.relativePath, QStringLiteral("notes/Chat.txt"));
+    EXPECT_EQ(chatArtifact.id, SourceArtifactParser::artifactID(recording.assets.at(2), folder));
+    EXPECT_EQ(chatArtifact.entries, entries({{"10:00", "Ana", "hi"}}));
+
+    // A file that cannot be read is snapshotted as zero bytes and records the empty input's failure.
+    const SourceArtifact &gone = artifacts.at(2);
+    EXPECT_EQ(gone.byteCount, 0);
+    EXPECT_EQ(gone.sha256, sha256Hex(QByteArray()));
+    EXPECT_EQ(gone.sourceModifiedAt, std::nullopt);
+    EXPECT_EQ(gone.parseError, QStringLiteral("Caption parsing failed: No valid caption cues found."));
+
+    const SourceArtifact &summary = artifacts.at(3);
+    EXPECT_EQ(summary.kind, SourceArtifactKind::text);
+    EXPECT_EQ(summary.relativePath, QStringLiteral("Summary.md"));
+    EXPECT_EQ(summary.parseError, QStringLiteral("This source file is empty."));
+
+    EXPECT_TRUE(SourceArtifactParser().snapshotArtifacts(recordingIn(folder, {}), snapshotTime).isEmpty());
+}
