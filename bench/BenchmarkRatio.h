@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Keeps the wall-clock time of each benchmark so that two can be compared once both have run.
@@ -28,11 +29,12 @@ public:
     bool failed = false;
 };
 
-// Runs the registered benchmarks and prints both times and, as the last line, "NAME: <ratio>x (goal: >= Gx)"
-// with the ratio of the baseline's time to the measured one. The exit status of the program: 0 only when the
-// goal is reached.
+// Runs the registered benchmarks and prints both times, then the times of the benchmarks in `alsoShown` (name
+// and label) that the ratio leaves out, and, as the last line, "NAME: <ratio>x (goal: >= Gx)" with the ratio
+// of the baseline's time to the measured one. The exit status of the program: 0 only when the goal is reached.
 inline int runAndCompare(const char *name, const std::string &measured, const char *measuredLabel,
-                         const std::string &baseline, const char *baselineLabel, double goal)
+                         const std::string &baseline, const char *baselineLabel, double goal,
+                         const std::vector<std::pair<std::string, const char *>> &alsoShown = {})
 {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -47,6 +49,10 @@ inline int runAndCompare(const char *name, const std::string &measured, const ch
     }
     const double ratio = slow->second / fast->second;
     std::printf("%s: %.1f ms, %s: %.1f ms\n", measuredLabel, fast->second, baselineLabel, slow->second);
+    for (const auto &[other, label] : alsoShown) {
+        if (const auto time = reporter.milliseconds.find(other); time != reporter.milliseconds.end())
+            std::printf("%s: %.1f ms (%.1fx)\n", label, time->second, slow->second / time->second);
+    }
     std::printf("%s: %.1fx (goal: >= %.0fx)\n", name, ratio, goal);
     return ratio >= goal ? 0 : 1;
 }

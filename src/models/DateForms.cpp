@@ -26,10 +26,12 @@ QString toIso8601(const QDateTime &date)
 
 std::optional<QDateTime> fromIso8601(const QString &text)
 {
-    // Qt's reader accepts a date without a time; a stored date always has both.
-    if (!text.contains(QLatin1Char('T')))
+    // Qt's reader accepts a date without a time, and fractions of a second; a stored date has a time to the
+    // whole second, and text in any other form is not a stored date.
+    const qsizetype timeStart = text.indexOf(QLatin1Char('T'));
+    if (timeStart < 0 || text.indexOf(QLatin1Char('.'), timeStart) >= 0 || text.indexOf(QLatin1Char(','), timeStart) >= 0)
         return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
     // Without a zone designator the text would be read as local time; a stored date always names its zone.
     if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
         return std::nullopt;

@@ -1,12 +1,5 @@
 #include "WhisperModel.h"
 
-namespace {
-
-// The public repository of ggml whisper model files; both models come from it.
-constexpr auto modelRepositoryURL = "https://huggingface.co/ggerganov/whisper.cpp";
-
-} // namespace
-
 QString title(WhisperModel model)
 {
     switch (model) {
@@ -82,10 +75,25 @@ bool supports(WhisperModel model, TranscriptionLanguage language)
     return model == WhisperModel::multilingualQuality || language == TranscriptionLanguage::english;
 }
 
+QUrl defaultModelHubURL()
+{
+    return QUrl(QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp"));
+}
+
+QUrl downloadURL(WhisperModel model, const QUrl &modelHubURL)
+{
+    QUrl url = modelHubURL;
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/resolve/main/") + fileName(model));
+    url.setQuery(QStringLiteral("download=true"));
+    return url;
+}
+
 QUrl downloadURL(WhisperModel model)
 {
-    return QUrl(QString::fromLatin1(modelRepositoryURL) + QStringLiteral("/resolve/main/") + fileName(model) +
-                QStringLiteral("?download=true"));
+    return downloadURL(model, defaultModelHubURL());
 }
 
 std::optional<WhisperModel> identifyWhisperModel(const QString &fileName)

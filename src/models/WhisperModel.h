@@ -58,7 +58,11 @@ QString whisperCode(TranscriptionLanguage language);
 // The English-only model cannot serve auto-detection or Chinese.
 bool supports(WhisperModel model, TranscriptionLanguage language);
 
-// Where the model's current file is downloaded from.
+// The public model hub's repository of ggml whisper model files, where both models come from.
+QUrl defaultModelHubURL();
+
+// Where the model's current file is downloaded from: the repository's file path, asking for the download.
+QUrl downloadURL(WhisperModel model, const QUrl &modelHubURL);
 QUrl downloadURL(WhisperModel model);
 
 // The model a file name (the last path component only) belongs to, by exact comparison with the four known

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString applicationResourcesFolder()
+QString applicationResourceFolder()
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    const QString installed = QDir::cleanPath(programFolder.filePath(QStringLiteral("../share/quorvane")));
+    const QDir executableFolder(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(executableFolder.filePath(QStringLiteral("../share/quorvane")));
     if (QFileInfo(installed).isDir())
         return installed;
-    return programFolder.filePath(QStringLiteral("resources"));
+    return executableFolder.filePath(QStringLiteral("resources"));
 }

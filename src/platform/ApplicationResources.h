@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The folder of files the application carries with it (the included sample recording, the whisper tool):
-// "share/quorvane" beside the installed program's "bin" folder, else the folder "resources" next to the
-// program, where a build tree keeps its copy. Needs the application object; creates nothing.
-QString applicationResourcesFolder();
+// The folder of the application's own read-only resources (the whisper tool it ships, the sample
+// recording): "../share/quorvane" beside the folder of the running executable when it exists, as an
+// installation lays it out, else "resources" in the executable's own folder. Creates nothing.
+QString applicationResourceFolder();

@@ -33,7 +33,7 @@ public:
 
     // Installs the audio from the resources folder, or brings an installed copy whose bytes differ back in
     // line, and reads the installed folder as a meeting. A missing resource fails before anything is created.
-    Result<Installation> installWithRefreshState(const QString &resourcesFolder = applicationResourcesFolder()) const;
+    Result<Installation> installWithRefreshState(const QString &resourcesFolder = applicationResourceFolder()) const;
 
     // The installed sample meeting; none on any failure. Installs nothing.
     std::optional<MeetingRecording> installedRecording() const;

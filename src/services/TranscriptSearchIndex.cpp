@@ -9,15 +9,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
 const QString TranscriptSearchIndex::fileName = QStringLiteral("TranscriptSearchIndex.json");
+
+namespace {
+
+// A text as a JSON string, escaped as the JSON writer escapes it.
+QByteArray jsonStringText(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
 
 Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 {
@@ -25,6 +39,123 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
     if (!object)
         return std::unexpected(object.error());
     return TranscriptDocument::fromJson(*object);
+}
+
+// What an entry knows of its document: the document itself, or, for an entry reused from the index file, the
+// place of its stored form in that file's text until the first use decodes it.
+class IndexedTranscript::Content {
+public:
+    Content(TranscriptDocument transcript, QString normalizedSearchText)
+        : m_decoded(true)
+        , m_transcript(std::move(transcript))
+        , m_normalizedSearchText(std::move(normalizedSearchText))
+    {
+    }
+
+    Content(QByteArray text, JsonSpan entry, JsonSpan transcript, JsonSpan normalizedSearchText, QString path)
+        : m_decoded(false)
+        , m_text(std::move(text))
+        , m_entrySpan(entry)
+        , m_transcriptSpan(transcript)
+        , m_normalizedSearchTextSpan(normalizedSearchText)
+        , m_path(std::move(path))
+    {
+    }
+
+    // What is read from here never changes once it has been decoded.
+    const Content &decoded()
+    {
+        if (!m_decoded.load(std::memory_order_acquire))
+            decode();
+        return *this;
+    }
+
+    const TranscriptDocument &transcript() const { return m_transcript; }
+    const QString &normalizedSearchText() const { return m_normalizedSearchText; }
+    bool isDecodable() const { return m_decodable; }
+
+    // The entry's stored JSON while it has not been decoded; none after.
+    std::optional<QByteArray> undecodedJson()
+    {
+        if (m_decoded.load(std::memory_order_acquire))
+            return std::nullopt;
+        const std::lock_guard lock(m_lock);
+        if (m_decoded.load(std::memory_order_relaxed))
+            return std::nullopt;
+        return m_text.mid(m_entrySpan.begin, m_entrySpan.size());
+    }
+
+private:
+    void decode()
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_decoded.load(std::memory_order_relaxed))
+            return;
+        const Result<QJsonObject> object =
+            parseJsonObject(QByteArray::fromRawData(m_text.constData() + m_transcriptSpan.begin, m_transcriptSpan.size()));
+        Result<TranscriptDocument> transcript = object ? TranscriptDocument::fromJson(*object)
+                                                       : Result<TranscriptDocument>(std::unexpected(object.error()));
+        std::optional<QString> normalizedSearchText =
+            JsonScanner(QByteArrayView(m_text).sliced(m_normalizedSearchTextSpan.begin, m_normalizedSearchTextSpan.size()))
+                .readString();
+        if (transcript && normalizedSearchText) {
+            m_transcript = std::move(*transcript);
+            m_normalizedSearchText = std::move(*normalizedSearchText);
+        } else if (Result<TranscriptDocument> read = readTranscriptDocument(m_path)) {
+            // A stored entry that does not decode counts for nothing, as a damaged index file does: the file
+            // itself is read, as a build reads it.
+            m_transcript = std::move(*read);
+            m_normalizedSearchText = IndexedTranscript::searchText(m_transcript);
+        } else {
+            m_decodable = false;
+        }
+        // The index file's text goes once every entry read from it is decoded.
+        m_text = QByteArray();
+        m_decoded.store(true, std::memory_order_release);
+    }
+
+    std::mutex m_lock;
+    std::atomic<bool> m_decoded;
+    TranscriptDocument m_transcript;
+    QString m_normalizedSearchText;
+    bool m_decodable = true;
+    QByteArray m_text;
+    JsonSpan m_entrySpan;
+    JsonSpan m_transcriptSpan;
+    JsonSpan m_normalizedSearchTextSpan;
+    QString m_path;
+};
+
+IndexedTranscript::IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript,
+                                     QString normalizedSearchText)
+    : sourceURL(std::move(sourceURL))
+    , sourceModifiedAt(std::move(sourceModifiedAt))
+    , m_content(std::make_shared<Content>(std::move(transcript), std::move(normalizedSearchText)))
+{
+}
+
+const TranscriptDocument &IndexedTranscript::transcript() const
+{
+    static const TranscriptDocument none;
+    return m_content ? m_content->decoded().transcript() : none;
+}
+
+const QString &IndexedTranscript::normalizedSearchText() const
+{
+    static const QString none;
+    return m_content ? m_content->decoded().normalizedSearchText() : none;
+}
+
+bool IndexedTranscript::isDecodable() const
+{
+    return !m_content || m_content->decoded().isDecodable();
+}
+
+bool IndexedTranscript::operator==(const IndexedTranscript &other) const
+{
+    return sourceURL == other.sourceURL && sourceModifiedAt == other.sourceModifiedAt
+        && isDecodable() == other.isDecodable() && transcript() == other.transcript()
+        && normalizedSearchText() == other.normalizedSearchText();
 }
 
 QString IndexedTranscript::searchText(const TranscriptDocument &transcript)
@@ -43,29 +174,78 @@ QJsonObject IndexedTranscript::toJson() const
     return QJsonObject{
         {QStringLiteral("sourceURL"), QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded)},
         {QStringLiteral("sourceModifiedAt"), toIso8601(sourceModifiedAt)},
-        {QStringLiteral("transcript"), transcript.toJson()},
-        {QStringLiteral("normalizedSearchText"), normalizedSearchText},
+        {QStringLiteral("transcript"), transcript().toJson()},
+        {QStringLiteral("normalizedSearchText"), normalizedSearchText()},
     };
 }
 
-Result<IndexedTranscript> IndexedTranscript::fromJson(const QJsonObject &object)
+QByteArray IndexedTranscript::storedJson() const
 {
-    JsonReader reader(object);
-    const QString url = reader.requiredString(QStringLiteral("sourceURL"));
-    IndexedTranscript entry{
-        .sourceURL = QString(),
-        .sourceModifiedAt = reader.requiredDate(QStringLiteral("sourceModifiedAt")),
-        .transcript = reader.requiredRecord<TranscriptDocument>(QStringLiteral("transcript"), TranscriptDocument::fromJson),
-        .normalizedSearchText = reader.requiredString(QStringLiteral("normalizedSearchText")),
-    };
-    if (!reader.failed()) {
-        const QUrl parsed = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
-        if (!parsed.isValid() || !parsed.isLocalFile())
-            reader.fail(QStringLiteral("The value of \"sourceURL\" is not a file URL."));
-        entry.sourceURL = parsed.toLocalFile();
+    if (m_content) {
+        if (std::optional<QByteArray> stored = m_content->undecodedJson())
+            return *stored;
     }
-    if (reader.failed())
-        return std::unexpected(reader.error());
+    if (!isDecodable())
+        return QByteArray();
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+}
+
+Result<IndexedTranscript> IndexedTranscript::fromStoredJson(JsonScanner &scanner, const QByteArray &text,
+                                                            const QString &path)
+{
+    const auto failure = [](const QString &message) { return std::unexpected(Error::decoding(message)); };
+    if (scanner.peek() != '{')
+        return failure(QStringLiteral("An entry is not an object."));
+    const qsizetype begin = scanner.position();
+    scanner.enterObject();
+
+    // Only the file and its date are needed now; the document and the search text are passed over. A value of
+    // the wrong kind (null counts as missing) fails the entry as soon as it is met.
+    std::optional<QString> url;
+    std::optional<QString> modifiedAt;
+    std::optional<JsonSpan> transcript;
+    std::optional<JsonSpan> normalizedSearchText;
+    while (const std::optional<QString> key = scanner.nextKey()) {
+        const char kind = scanner.peek();
+        if (*key == u"sourceURL" || *key == u"sourceModifiedAt") {
+            if (kind != '"')
+                return failure(QStringLiteral("The value of \"%1\" is not text.").arg(*key));
+            (*key == u"sourceURL" ? url : modifiedAt) = scanner.readString();
+        } else if (*key == u"transcript") {
+            if (kind != '{')
+                return failure(QStringLiteral("The value of \"transcript\" is not an object."));
+            transcript = scanner.skipValue();
+        } else if (*key == u"normalizedSearchText") {
+            if (kind != '"')
+                return failure(QStringLiteral("The value of \"normalizedSearchText\" is not text."));
+            normalizedSearchText = scanner.skipValue();
+        } else {
+            scanner.skipValue();
+        }
+    }
+    if (scanner.failed())
+        return failure(QStringLiteral("The index is not well-formed JSON."));
+    const std::pair<bool, const char *> required[] = {{url.has_value(), "sourceURL"},
+                                                      {modifiedAt.has_value(), "sourceModifiedAt"},
+                                                      {transcript.has_value(), "transcript"},
+                                                      {normalizedSearchText.has_value(), "normalizedSearchText"}};
+    for (const auto &[present, key] : required) {
+        if (!present)
+            return failure(QStringLiteral("The required key \"%1\" is missing.").arg(QLatin1String(key)));
+    }
+
+    std::optional<QDateTime> modified = fromIso8601(*modifiedAt);
+    if (!modified)
+        return failure(QStringLiteral("The value of \"sourceModifiedAt\" is not an ISO-8601 date."));
+    const QUrl parsed = QUrl::fromEncoded(url->toUtf8(), QUrl::StrictMode);
+    if (!parsed.isValid() || !parsed.isLocalFile())
+        return failure(QStringLiteral("The value of \"sourceURL\" is not a file URL."));
+
+    IndexedTranscript entry;
+    entry.sourceURL = parsed.toLocalFile();
+    entry.sourceModifiedAt = std::move(*modified);
+    entry.m_content = std::make_shared<Content>(text, JsonSpan{begin, scanner.position()}, *transcript,
+                                                *normalizedSearchText, path);
     return entry;
 }
 
@@ -94,8 +274,7 @@ IndexedTranscript TranscriptSearchIndex::indexedTranscript(const TranscriptDocum
                                                            const QString &sourceURL,
                                                            const QDateTime &sourceModifiedAt)
 {
-    return IndexedTranscript{.sourceURL = sourceURL, .sourceModifiedAt = sourceModifiedAt, .transcript = transcript,
-                             .normalizedSearchText = IndexedTranscript::searchText(transcript)};
+    return IndexedTranscript(sourceURL, sourceModifiedAt, transcript, IndexedTranscript::searchText(transcript));
 }
 
 std::optional<TranscriptSearchIndex::Entries> TranscriptSearchIndex::storedEntries() const
@@ -107,28 +286,53 @@ std::optional<TranscriptSearchIndex::Entries> TranscriptSearchIndex::storedEntri
     const QString path = QDir(*root).filePath(fileName);
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    const Result<QJsonObject> object = readJsonObject(path);
-    if (!object)
+    // The entries are read without their documents, which most runs never need all of: a listing only
+    // compares dates.
+    const Result<QByteArray> text = readFileContents(path);
+    if (!text)
+        return std::nullopt;
+    JsonScanner scanner(*text);
+    if (!scanner.enterObject())
         return std::nullopt;
     Entries entries;
-    entries.reserve(object->size());
-    for (auto member = object->begin(); member != object->end(); ++member) {
-        if (!member.value().isObject())
-            return std::nullopt;
-        Result<IndexedTranscript> entry = IndexedTranscript::fromJson(member.value().toObject());
+    while (const std::optional<QString> key = scanner.nextKey()) {
+        Result<IndexedTranscript> entry = IndexedTranscript::fromStoredJson(scanner, *text, *key);
         if (!entry)
             return std::nullopt;
-        entries.insert(member.key(), std::move(*entry));
+        entries.insert(*key, std::move(*entry));
     }
+    if (!scanner.atEnd())
+        return std::nullopt;
     return entries;
 }
 
 VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
 {
-    QJsonObject object;
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry)
-        object.insert(entry.key(), entry->toJson());
-    const QByteArray encoded = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // Written piece by piece, as the JSON writer would write the whole object, so that an entry that was
+    // never decoded is copied as stored instead of being decoded to be encoded again.
+    QStringList paths = entries.keys();
+    std::ranges::sort(paths);
+    QList<std::pair<QByteArray, QByteArray>> members;
+    members.reserve(paths.size());
+    qsizetype size = 2;
+    for (const QString &path : paths) {
+        QByteArray entry = entries.value(path).storedJson();
+        if (entry.isEmpty())
+            continue;
+        members.append({jsonStringText(path), std::move(entry)});
+        size += members.last().first.size() + members.last().second.size() + 2;
+    }
+    QByteArray encoded;
+    encoded.reserve(size);
+    encoded += '{';
+    for (const auto &[key, entry] : members) {
+        if (encoded.size() > 1)
+            encoded += ',';
+        encoded += key;
+        encoded += ':';
+        encoded += entry;
+    }
+    encoded += '}';
     const Result<QString> root = storageDirectory();
     if (!root)
         return std::unexpected(root.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "JsonScanner.h"
 #include "TranscriptDocument.h"
 
 #include <QDateTime>
@@ -11,17 +12,31 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 // One transcript file as the search index knows it: the document decoded from it and its lower-cased search
 // text, valid while the file's modification date is the one recorded.
-struct IndexedTranscript {
+//
+// An entry reused from the index file holds only the place of its document and search text in that file's
+// text and decodes them on first use, so that a run that only compares the index with the archive never
+// decodes a document. Copies share what is decoded, and the first use from any thread decodes it once.
+class IndexedTranscript {
+public:
     QString sourceURL;
     // The distant past when the file system reports no date.
     QDateTime sourceModifiedAt;
-    TranscriptDocument transcript;
-    QString normalizedSearchText;
+
+    IndexedTranscript() = default;
+    IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript,
+                      QString normalizedSearchText);
+
+    const TranscriptDocument &transcript() const;
+    const QString &normalizedSearchText() const;
+    // False only for a reused entry whose stored document does not decode and whose file, read in its place,
+    // does not decode either; its document and search text are then empty, and the index file drops it.
+    bool isDecodable() const;
 
     // The title, the recording folder, the body and the supporting files' searchable texts, one per line,
     // in archive search's lower-cased and composed form; nothing else is folded.
@@ -29,9 +44,19 @@ struct IndexedTranscript {
 
     // "sourceURL" is stored as a file URL; the date to the whole second.
     QJsonObject toJson() const;
-    static Result<IndexedTranscript> fromJson(const QJsonObject &object);
+    // The entry object that `scanner` is at, read from `text` (kept for the decoding to come, and shared by
+    // the entries read from it) for the transcript file `path`. Its keys are checked now, and its file URL and
+    // date read; a document that turns out not to decode later is read from `path` instead.
+    static Result<IndexedTranscript> fromStoredJson(JsonScanner &scanner, const QByteArray &text, const QString &path);
+    // The entry's compact JSON as the index file holds it: the stored text itself while it is not decoded.
+    // Empty for an entry that is not decodable.
+    QByteArray storedJson() const;
 
-    bool operator==(const IndexedTranscript &) const = default;
+    bool operator==(const IndexedTranscript &other) const;
+
+private:
+    class Content;
+    std::shared_ptr<Content> m_content;
 };
 
 // The decoded transcripts of the archive, kept in memory for the life of the process and in

@@ -227,8 +227,8 @@ Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) cons
     if (!indexed)
         return std::unexpected(indexed.error());
     const auto own = std::ranges::find_if(*indexed, [&](const IndexedTranscript &entry) {
-        return entry.transcript.recordingFolderPath == transcript.recordingFolderPath
-            && entry.transcript.origin == transcript.origin;
+        return entry.transcript().recordingFolderPath == transcript.recordingFolderPath
+            && entry.transcript().origin == transcript.origin;
     });
     const QByteArray encoded = encode(transcript.toJson());
 
@@ -353,15 +353,19 @@ Result<QList<IndexedTranscript>> TranscriptStore::indexedTranscripts() const
     QHash<QString, qsizetype> kept;
     QList<IndexedTranscript> result;
     for (IndexedTranscript &entry : *entries) {
-        const auto found = kept.constFind(entry.transcript.recordingFolderPath);
+        // Neither the index nor the file itself gave this entry's document: it is as absent as a file that
+        // does not decode.
+        if (!entry.isDecodable())
+            continue;
+        const auto found = kept.constFind(entry.transcript().recordingFolderPath);
         if (found == kept.constEnd()) {
-            kept.insert(entry.transcript.recordingFolderPath, result.size());
+            kept.insert(entry.transcript().recordingFolderPath, result.size());
             result.append(std::move(entry));
             continue;
         }
         const IndexedTranscript &current = result.at(*found);
-        const bool later = entry.transcript.updatedAt > current.transcript.updatedAt
-            || (entry.transcript.updatedAt == current.transcript.updatedAt
+        const bool later = entry.transcript().updatedAt > current.transcript().updatedAt
+            || (entry.transcript().updatedAt == current.transcript().updatedAt
                 && entry.sourceModifiedAt > current.sourceModifiedAt);
         if (later)
             result[*found] = std::move(entry);
@@ -375,6 +379,6 @@ Result<qsizetype> TranscriptStore::savedTranscriptCount() const
     if (!indexed)
         return std::unexpected(indexed.error());
     return std::ranges::count_if(*indexed, [](const IndexedTranscript &entry) {
-        return entry.transcript.origin == TranscriptDocument::Origin::user;
+        return entry.transcript().origin == TranscriptDocument::Origin::user;
     });
 }

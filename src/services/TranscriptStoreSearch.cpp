@@ -74,15 +74,14 @@ std::vector<char> entriesHolding(const QList<IndexedTranscript> &entries, const 
         return holding;
     const auto test = [&](qsizetype first, qsizetype step) {
         for (qsizetype index = first; index < entries.size(); index += step)
-            holding[index] = entries.at(index).normalizedSearchText.contains(query);
+            holding[index] = entries.at(index).normalizedSearchText().contains(query);
     };
 
-    constexpr qsizetype charactersPerWorker = 4 * 1024 * 1024;
-    qsizetype characters = 0;
-    for (const IndexedTranscript &entry : entries)
-        characters += entry.normalizedSearchText.size();
+    // A worker pays for itself once it has some dozens of transcripts to test (or, in the first search of a
+    // run, to decode from the stored index).
+    constexpr qsizetype entriesPerWorker = 64;
     const qsizetype workers = std::clamp<qsizetype>(
-        std::min<qsizetype>(std::thread::hardware_concurrency(), characters / charactersPerWorker), 1, 16);
+        std::min<qsizetype>(std::thread::hardware_concurrency(), entries.size() / entriesPerWorker), 1, 16);
     if (workers == 1) {
         test(0, 1);
         return holding;
@@ -189,9 +188,9 @@ Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const Q
         const IndexedTranscript &entry = indexed->at(index);
         if (!textMatches[index])
             continue;
-        if (personID && !transcript(entry.transcript, *personID))
+        if (personID && !transcript(entry.transcript(), *personID))
             continue;
-        hits.append(searchResults(entry.transcript, normalized, personID));
+        hits.append(searchResults(entry.transcript(), normalized, personID));
     }
     std::ranges::stable_sort(hits, std::greater(), &TranscriptSearchResult::updatedAt);
     return hits;

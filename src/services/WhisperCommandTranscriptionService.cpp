@@ -2,6 +2,8 @@
 
 #include "CancellableProcess.h"
 #include "FileContents.h"
+#include "SpeakerPaletteAssignments.h"
+#include "SpeakerTranscriptFormatter.h"
 #include "TemporaryFolder.h"
 #include "TranscriptionError.h"
 
@@ -10,6 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,7 +59,154 @@ private:
     QString m_path;
 };
 
+void report(const TranscriptionService::ProgressCallback &progress, const QString &message)
+{
+    if (progress)
+        progress({message});
+}
+
 } // namespace
+
+Result<TranscriptDocument> WhisperCommandTranscriptionService::transcribe(const MeetingRecording &recording,
+                                                                         const ProgressCallback &progress,
+                                                                         std::stop_token stopToken) const
+{
+    if (!supports(model, language))
+        return std::unexpected(Error::from(TranscriptionError::incompatibleModel));
+    const QList<RecordingAsset> candidates = recording.transcriptionCandidates();
+    if (candidates.isEmpty())
+        return std::unexpected(Error::from(TranscriptionError::noAudioSource));
+
+    const Result<TranscriptionBodyResult> result = transcribeBody(candidates, progress, stopToken);
+    if (!result)
+        return std::unexpected(result.error());
+
+    std::optional<double> duration;
+    for (const RecordingAsset &candidate : candidates) {
+        if (candidate.durationSeconds && (!duration || *candidate.durationSeconds > *duration))
+            duration = candidate.durationSeconds;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    TranscriptDocument document;
+    document.schemaVersion = TranscriptDocument::currentSchemaVersion;
+    document.recordingFolderPath = recording.folderPath;
+    document.title = recording.folderName;
+    document.createdAt = now;
+    document.updatedAt = now;
+    document.audioDurationSeconds = duration;
+    document.speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(
+        SpeakerPaletteAssignments::canonicalIdentities(result->body, {}), {});
+    document.transcriptionMetadata = TranscriptMetadata{
+        .requestedLanguage = language,
+        .detectedLanguage = result->detectedLanguage,
+        .transcriptionTask = result->task,
+        .model = model,
+    };
+    document.origin = TranscriptDocument::Origin::user;
+    // Every candidate can be played back in review, also those the single-source path did not transcribe.
+    document.reviewMediaSources =
+        ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::recordedAtTranscription);
+    document.body = result->body;
+    return document;
+}
+
+Result<WhisperCommandTranscriptionService::TranscriptionBodyResult> WhisperCommandTranscriptionService::transcribeBody(
+    const QList<RecordingAsset> &candidates, const ProgressCallback &progress, std::stop_token stopToken) const
+{
+    const bool hasParticipantTracks = std::ranges::any_of(
+        candidates, [](const RecordingAsset &asset) { return asset.kind == RecordingAssetKind::participantAudio; });
+    if (hasParticipantTracks)
+        return transcribeParticipantTracks(candidates, progress, stopToken);
+    return transcribeSingleSource(candidates.first(), progress, stopToken);
+}
+
+Result<WhisperCommandTranscriptionService::TranscriptionBodyResult>
+WhisperCommandTranscriptionService::transcribeParticipantTracks(const QList<RecordingAsset> &candidates,
+                                                                const ProgressCallback &progress,
+                                                                std::stop_token stopToken) const
+{
+    QList<ParticipantTranscriptTrack> tracks;
+    QList<std::optional<QString>> languages;
+    QStringList tasks;
+    const qsizetype count = candidates.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        if (stopToken.stop_requested())
+            return std::unexpected(Error::cancelled());
+        const RecordingAsset &track = candidates[index];
+        const qsizetype position = index + 1;
+        report(progress, QStringLiteral("Transcribing participant %1 of %2").arg(position).arg(count));
+        // Names are taken as they are: two tracks of the same name are one speaker.
+        const QString speaker = track.participantSpeakerName().value_or(QStringLiteral("Speaker %1").arg(position));
+
+        const Result<QString> prepared = convertToWhisperInputIfNeeded(track.path, stopToken);
+        if (!prepared)
+            return std::unexpected(prepared.error());
+        const Result<WhisperParsedTranscript> parsed = transcribePreparedAudio(*prepared, progress, stopToken);
+        removeTemporaryAudio(*prepared, track.path);
+        if (!parsed)
+            return std::unexpected(parsed.error());
+
+        tracks.append({speaker, parsed->segments});
+        languages.append(parsed->detectedLanguage);
+        tasks.append(parsed->task);
+    }
+
+    std::optional<QString> detectedLanguage;
+    bool languagesDiffer = false;
+    for (const std::optional<QString> &reported : std::as_const(languages)) {
+        if (!reported)
+            continue;
+        if (detectedLanguage && *detectedLanguage != *reported)
+            languagesDiffer = true;
+        detectedLanguage = reported;
+    }
+    if (languagesDiffer)
+        detectedLanguage.reset();
+    const bool sameTask = std::ranges::all_of(tasks, [&](const QString &task) { return task == tasks.first(); });
+    return TranscriptionBodyResult{
+        .body = ParticipantTrackTranscriptFormatter::format(tracks),
+        .detectedLanguage = detectedLanguage,
+        .task = sameTask ? tasks.first() : QStringLiteral("transcribe"),
+    };
+}
+
+Result<WhisperCommandTranscriptionService::TranscriptionBodyResult>
+WhisperCommandTranscriptionService::transcribeSingleSource(const RecordingAsset &source,
+                                                           const ProgressCallback &progress,
+                                                           std::stop_token stopToken) const
+{
+    report(progress, source.kind == RecordingAssetKind::video ? QStringLiteral("Extracting audio from video")
+                                                              : QStringLiteral("Preparing audio"));
+    const Result<QString> prepared = convertToWhisperInputIfNeeded(source.path, stopToken);
+    if (!prepared)
+        return std::unexpected(prepared.error());
+    // The converted file serves the tool and the diarization; it goes on every way out.
+    const FileRemoval converted(*prepared != source.path ? *prepared : QString());
+
+    const Result<WhisperParsedTranscript> parsed = transcribePreparedAudio(*prepared, progress, stopToken);
+    if (!parsed)
+        return std::unexpected(parsed.error());
+
+    report(progress, QStringLiteral("Preparing speaker identification"));
+    Result<std::vector<DiarizedSpeakerSegment>> diarized =
+        std::unexpected(Error::failure(QStringLiteral("No speaker identification is set up.")));
+    if (diarizationService)
+        diarized = diarizationService->diarize(*prepared, std::nullopt, stopToken);
+    QList<DiarizedSpeakerSegment> speakers;
+    if (diarized) {
+        speakers = QList<DiarizedSpeakerSegment>(diarized->begin(), diarized->end());
+    } else if (diarized.error().isCancellation()) {
+        return std::unexpected(diarized.error());
+    } else {
+        // One speaker is a usable transcript; why the speakers could not be told apart is not the user's concern.
+        report(progress, QStringLiteral("Speaker identification unavailable"));
+    }
+    return TranscriptionBodyResult{
+        .body = SpeakerTranscriptFormatter::format(parsed->segments, speakers),
+        .detectedLanguage = parsed->detectedLanguage,
+        .task = parsed->task,
+    };
+}
 
 Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeeded(const QString &sourcePath,
                                                                                   std::stop_token stopToken) const
@@ -127,8 +278,7 @@ VoidResult WhisperCommandTranscriptionService::validateDirectRuntimeInput(const 
 }
 
 Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePreparedAudio(
-    const QString &audioPath, const std::function<void(const TranscriptionProgress &)> &progress,
-    std::stop_token stopToken) const
+    const QString &audioPath, const ProgressCallback &progress, std::stop_token stopToken) const
 {
     const Result<QString> outputBase = temporaryPath(QString());
     if (!outputBase)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Error.h"
+#include "SpeakerDiarizationService.h"
 #include "TranscriptionProgress.h"
+#include "TranscriptionService.h"
 #include "WhisperCommandConfiguration.h"
 #include "WhisperJSONTranscriptParser.h"
 #include "WhisperModel.h"
@@ -10,19 +12,52 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
+#include <optional>
 #include <stop_token>
 
 // The kind of output asked of the whisper tool; every run asks for JSON.
 enum class WhisperOutputFormat { text, json };
 
-// Transcription with the outside whisper command-line tool. The steps below turn one audio or video file
-// into timed segments: check or convert the audio, run the tool, read its JSON output. Each runs
-// synchronously on the caller's worker thread, one child process at a time, and stops when the token does.
-struct WhisperCommandTranscriptionService {
+// Transcription with the outside whisper command-line tool. A recording with participant tracks has every
+// track transcribed and each turn named after its track; any other recording has its first candidate
+// transcribed and its speakers told apart by the diarization service, falling back to one speaker when that
+// fails. One child process at a time; the value holds no state between runs, so it can serve several
+// recordings one after another.
+class WhisperCommandTranscriptionService final : public TranscriptionService {
+public:
     WhisperCommandConfiguration configuration;
     TranscriptionLanguage language = TranscriptionLanguage::english;
+    // Checked against the language, and recorded in the transcript's metadata.
     WhisperModel model = WhisperModel::fastEnglish;
+    // Used for recordings without participant tracks.
+    std::shared_ptr<SpeakerDiarizationService> diarizationService;
+
+    // A partial document never comes out: one failing track fails the whole run. Every converted audio file
+    // is removed before the run ends, whatever its outcome.
+    Result<TranscriptDocument> transcribe(const MeetingRecording &recording, const ProgressCallback &progress,
+                                          std::stop_token stopToken) const override;
+
+private:
+    friend class WhisperCommandLineTest;
+
+    struct TranscriptionBodyResult {
+        QString body;
+        std::optional<QString> detectedLanguage;
+        QString task;
+    };
+
+    Result<TranscriptionBodyResult> transcribeBody(const QList<RecordingAsset> &candidates,
+                                                   const ProgressCallback &progress, std::stop_token stopToken) const;
+    Result<TranscriptionBodyResult> transcribeParticipantTracks(const QList<RecordingAsset> &candidates,
+                                                                const ProgressCallback &progress,
+                                                                std::stop_token stopToken) const;
+    Result<TranscriptionBodyResult> transcribeSingleSource(const RecordingAsset &source, const ProgressCallback &progress,
+                                                           std::stop_token stopToken) const;
+
+    // The steps below turn one audio or video file into timed segments: check or convert the audio, run the
+    // tool, read its JSON output. Each runs synchronously on the caller's worker thread and stops when the
+    // token does.
 
     // The path the tool can read: the source itself when it is FLAC, MP3, Ogg Vorbis or WAVE (after a look
     // at its header), otherwise a 16 kHz 16-bit WAVE file converted into our private temporary folder. A
@@ -34,9 +69,8 @@ struct WhisperCommandTranscriptionService {
 
     // Runs the tool on prepared audio and reads what it wrote. The tool's output file is removed whatever
     // the outcome; a run that wrote none fails, whatever its exit status said.
-    Result<WhisperParsedTranscript> transcribePreparedAudio(
-        const QString &audioPath, const std::function<void(const TranscriptionProgress &)> &progress,
-        std::stop_token stopToken) const;
+    Result<WhisperParsedTranscript> transcribePreparedAudio(const QString &audioPath, const ProgressCallback &progress,
+                                                            std::stop_token stopToken) const;
 
     QStringList arguments(const QString &audioPath, const QString &outputBasePath,
                           WhisperOutputFormat outputFormat) const;

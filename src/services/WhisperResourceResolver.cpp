@@ -1,8 +1,78 @@
 #include "WhisperResourceResolver.h"
 
 #include "ApplicationSupport.h"
+#include "WhisperSettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
+}
+
+bool exists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QString lastPathComponent(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+WhisperResourceResolver::WhisperResourceResolver(WhisperSettingsStore &settingsStore, QString resourceFolder,
+                                                 QStringList localExecutableCandidates,
+                                                 QStringList localModelCandidates)
+    : m_settingsStore(&settingsStore)
+    , m_resourceFolder(std::move(resourceFolder))
+    , m_localExecutableCandidates(std::move(localExecutableCandidates))
+    , m_localModelCandidates(std::move(localModelCandidates))
+{
+}
+
+QStringList WhisperResourceResolver::defaultLocalExecutableCandidates()
+{
+    return {
+        QStringLiteral("/usr/local/bin/whisper-cli"),
+        QStringLiteral("/usr/bin/whisper-cli"),
+        QStringLiteral("/usr/local/bin/whisper-cpp"),
+        QStringLiteral("/usr/bin/whisper-cpp"),
+    };
+}
+
+QStringList WhisperResourceResolver::defaultLocalModelCandidates()
+{
+    const QDir models(QDir(applicationSupportURL()).filePath(QStringLiteral("Models")));
+    const QString home = QDir::homePath();
+    return {
+        models.filePath(fileName(WhisperModel::fastEnglish)),
+        models.filePath(fileName(WhisperModel::multilingualQuality)),
+        home + QStringLiteral("/Library/Application Support/Quorvane/Models/") + legacyFileName(WhisperModel::fastEnglish),
+        home + QStringLiteral("/Library/Application Support/Quorvane/Models/") +
+            legacyFileName(WhisperModel::multilingualQuality),
+        home + QStringLiteral("/.cache/whisper/") + legacyFileName(WhisperModel::fastEnglish),
+        home + QStringLiteral("/.cache/whisper/") + legacyFileName(WhisperModel::multilingualQuality),
+    };
+}
+
+QString WhisperResourceResolver::localLibraryDirectoryPath()
+{
+    return QStringLiteral("/usr/local/lib");
+}
+
+QString WhisperResourceResolver::localBackendDirectoryPath()
+{
+    return QStringLiteral("/usr/local/lib/ggml");
+}
 
 QString WhisperResourceResolver::applicationSupportURL()
 {
@@ -22,4 +92,110 @@ QStringList WhisperResourceResolver::modelCandidateURLs(WhisperModel model)
 QString WhisperResourceResolver::legacyModelDirectoryURL()
 {
     return QDir(QDir::homePath()).filePath(QStringLiteral("Library/Application Support/Quorvane/Models"));
+}
+
+WhisperModel WhisperResourceResolver::selectedModel(const QSettings &settings)
+{
+    const QString language = settings.value(QStringLiteral("selectedTranscriptionLanguage")).toString();
+    if (language == QLatin1String("autoDetect") || language == QLatin1String("chinese"))
+        return WhisperModel::multilingualQuality;
+    if (settings.value(QStringLiteral("selectedWhisperModel")).toString() == QLatin1String("multilingualQuality"))
+        return WhisperModel::multilingualQuality;
+    return WhisperModel::fastEnglish;
+}
+
+std::optional<QString> WhisperResourceResolver::installedModelURL(WhisperModel model) const
+{
+    for (const QString &candidate : modelCandidateURLs(model)) {
+        if (exists(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> WhisperResourceResolver::bundledExecutableURL() const
+{
+    const QDir resources(m_resourceFolder);
+    for (const char *resource : {"Whisper/bin/whisper-cli", "Whisper/whisper-cli", "Whisper/main"}) {
+        const QString path = resources.filePath(QString::fromLatin1(resource));
+        // A resource that is there but cannot be run is passed over for the next one.
+        if (isExecutableFile(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+WhisperCommandConfiguration WhisperResourceResolver::bundledConfiguration(const QString &executableURL,
+                                                                          const QString &modelURL, WhisperModel model)
+{
+    const QString toolFolder = QFileInfo(executableURL).absolutePath();
+    const QDir above(QFileInfo(toolFolder).absolutePath());
+    return {
+        .executablePath = executableURL,
+        .modelPath = modelURL,
+        .libraryDirectoryPath = above.filePath(QStringLiteral("lib")),
+        .backendDirectoryPath = above.filePath(QStringLiteral("libexec")),
+        .model = model,
+    };
+}
+
+std::optional<WhisperCommandConfiguration> WhisperResourceResolver::bundledConfiguration(WhisperModel model) const
+{
+    const std::optional<QString> executable = bundledExecutableURL();
+    if (!executable)
+        return std::nullopt;
+    const std::optional<QString> modelFile = installedModelURL(model);
+    if (!modelFile)
+        return std::nullopt;
+    return bundledConfiguration(*executable, *modelFile, model);
+}
+
+bool WhisperResourceResolver::isUsable(const WhisperCommandConfiguration &configuration)
+{
+    // The library and backend folders are left to the tool: a missing one shows when it runs.
+    return !configuration.executablePath.isEmpty() && !configuration.modelPath.isEmpty() &&
+           isExecutableFile(configuration.executablePath) && exists(configuration.modelPath);
+}
+
+std::optional<WhisperCommandConfiguration> WhisperResourceResolver::localConfiguration(WhisperModel model) const
+{
+    QStringList modelPaths;
+    for (const QString &candidate : m_localModelCandidates) {
+        if (identifyWhisperModel(lastPathComponent(candidate)) == model)
+            modelPaths.append(candidate);
+    }
+
+    const auto executable = std::ranges::find_if(m_localExecutableCandidates, isExecutableFile);
+    if (executable == m_localExecutableCandidates.end())
+        return std::nullopt;
+
+    // Only the first tool found is offered; a later one is not tried when the first has no model.
+    for (const QString &modelPath : modelPaths) {
+        if (exists(modelPath))
+            return WhisperCommandConfiguration{
+                .executablePath = *executable,
+                .modelPath = modelPath,
+                .libraryDirectoryPath = localLibraryDirectoryPath(),
+                .backendDirectoryPath = localBackendDirectoryPath(),
+                .model = model,
+            };
+    }
+    return std::nullopt;
+}
+
+std::optional<WhisperCommandConfiguration> WhisperResourceResolver::resolve(std::optional<WhisperModel> model) const
+{
+    const WhisperModel effective = model.value_or(selectedModel(m_settingsStore->settings()));
+
+    const WhisperCommandConfiguration saved = m_settingsStore->load();
+    if (isUsable(saved)) {
+        const std::optional<WhisperModel> savedModel =
+            saved.model ? saved.model : identifyWhisperModel(lastPathComponent(saved.modelPath));
+        // Returned exactly as saved: an older configuration without its model keeps lacking it.
+        if (savedModel == effective)
+            return saved;
+    }
+    if (std::optional<WhisperCommandConfiguration> bundled = bundledConfiguration(effective))
+        return bundled;
+    return localConfiguration(effective);
 }

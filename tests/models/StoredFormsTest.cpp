@@ -23,6 +23,7 @@ TEST(DateForms, WritesWholeSecondsInUtcAndReadsZonedText)
               QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC));
     EXPECT_FALSE(fromIso8601(QStringLiteral("2026-03-01")));
     EXPECT_FALSE(fromIso8601(QStringLiteral("2026-03-01T09:30:00")));
+    EXPECT_FALSE(fromIso8601(QStringLiteral("2026-03-01T09:30:00.5Z")));
     EXPECT_FALSE(fromIso8601(QStringLiteral("yesterday")));
     EXPECT_EQ(toIso8601(distantPast()), QStringLiteral("0001-01-01T00:00:00Z"));
 }

@@ -3,6 +3,7 @@
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "TranscriptBuilders.h"
+#include "TranscriptStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,7 +58,7 @@ protected:
         EXPECT_TRUE(entries) << (entries ? "" : entries.error().message.toStdString());
         QStringList found;
         for (const IndexedTranscript &entry : entries.value_or(QList<IndexedTranscript>()))
-            found.append(entry.transcript.title);
+            found.append(entry.transcript().title);
         found.sort();
         return found;
     }
@@ -255,4 +260,163 @@ TEST_F(TranscriptSearchIndexTest, ARunThatStartsWithAnUpdateStillReconcilesAtIts
     write(QStringLiteral("f.quorvane.json"), QStringLiteral("Phi"));
     EXPECT_EQ(titles(*removeFirst), (QStringList{QStringLiteral("Beta"), QStringLiteral("Delta"), QStringLiteral("Epsilon"),
                                                  QStringLiteral("Gamma"), QStringLiteral("Phi")}));
+}
+
+// A reused entry keeps only the place of its document in the index file until it is used; what it decodes
+// to then is exactly what the build had, whatever the strings hold, and a later write copies it as stored.
+TEST_F(TranscriptSearchIndexTest, AReusedEntryDecodesToWhatTheBuildHadAndIsWrittenBackAsStored)
+{
+    TranscriptDocument tricky = transcriptOf(QStringLiteral("/meetings/Ünïcode \"quoted\" \\ 😀"), QStringLiteral("Say \"}\\\" ü"));
+    tricky.body = QStringLiteral("[00:00] Alice\n\"}],\\\u00e9\U0001F600\t\u0001end");
+    const QString trickyPath = file(QStringLiteral("Ünïcode \"quoted\" \\ 😀.quorvane.json"));
+    ASSERT_TRUE(writeTranscriptFile(trickyPath, tricky));
+    m_files.append(trickyPath);
+    write(QStringLiteral("plain.quorvane.json"), QStringLiteral("Plain"));
+    write(QStringLiteral("zeta.quorvane.json"), QStringLiteral("Zeta"));
+    // Whole seconds, so that the built entries' dates equal the stored ones.
+    for (const QString &path : m_files)
+        ASSERT_TRUE(setModificationTime(path, QDateTime(QDate(2026, 3, 2), QTime(10, 0, 5), Qt::UTC)));
+
+    const auto byPath = [this](TranscriptSearchIndex &index) {
+        QHash<QString, IndexedTranscript> entries;
+        for (const IndexedTranscript &entry : index.transcripts(listing()).value_or(QList<IndexedTranscript>()))
+            entries.insert(entry.sourceURL, entry);
+        return entries;
+    };
+    const QHash<QString, IndexedTranscript> built = byPath(*newRun());
+    ASSERT_EQ(built.size(), 3);
+    ASSERT_EQ(built.value(trickyPath).transcript().title, tricky.title);
+    // Every file changes behind the index with its date kept, so only reused entries still show the build's.
+    for (const QString &path : m_files) {
+        ASSERT_TRUE(writeTranscriptFile(path, transcriptOf(QStringLiteral("/meetings/Other"), QStringLiteral("Other"))));
+        ASSERT_TRUE(setModificationTime(path, QDateTime(QDate(2026, 3, 2), QTime(10, 0, 5), Qt::UTC)));
+    }
+    const QHash<QString, IndexedTranscript> reused = byPath(*newRun());
+    EXPECT_EQ(reused, built);
+
+    // A new file makes the next run write the index again, the unused entries as they were stored; the file
+    // still reads as the JSON writer writes it: compact, keys sorted, strings escaped its way.
+    const QJsonObject before = QJsonDocument::fromJson(readFileContents(indexPath()).value_or(QByteArray())).object();
+    write(QStringLiteral("new.quorvane.json"), QStringLiteral("New"));
+    EXPECT_EQ(titles(*newRun()).size(), 4);
+    const QByteArray rewritten = readFileContents(indexPath()).value_or(QByteArray());
+    EXPECT_EQ(QJsonDocument::fromJson(rewritten).toJson(QJsonDocument::Compact), rewritten);
+    const QJsonObject after = QJsonDocument::fromJson(rewritten).object();
+    for (const QString &path : before.keys())
+        EXPECT_EQ(after.value(path), before.value(path)) << path.toStdString();
+    EXPECT_EQ(byPath(*newRun()).value(trickyPath), built.value(trickyPath));
+}
+
+// One decoding, whichever copy in whichever thread asks first.
+TEST_F(TranscriptSearchIndexTest, AReusedEntryIsDecodedOnceForEveryCopyAndThread)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    EXPECT_EQ(titles(*newRun()).size(), 1);
+    const QList<IndexedTranscript> entries = newRun()->transcripts(listing()).value_or(QList<IndexedTranscript>());
+    ASSERT_EQ(entries.size(), 1);
+
+    constexpr int threadCount = 8;
+    std::latch start(threadCount);
+    std::vector<const TranscriptDocument *> seen(threadCount);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < threadCount; ++index) {
+        threads.emplace_back([&, index, copy = entries.first()] {
+            start.arrive_and_wait();
+            seen[index] = &copy.transcript();
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const TranscriptDocument *transcript : seen)
+        EXPECT_EQ(transcript, &entries.first().transcript());
+    EXPECT_EQ(entries.first().transcript().title, QStringLiteral("Alpha"));
+}
+
+// A stored document that does not decode counts for nothing, as a damaged index file does: the entry reads
+// its file instead, and when that fails too it is left out of search and counts and of the next index file.
+TEST_F(TranscriptSearchIndexTest, AStoredDocumentThatDoesNotDecodeIsReadFromItsFile)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    write(QStringLiteral("b.quorvane.json"), QStringLiteral("Beta"));
+    write(QStringLiteral("c.quorvane.json"), QStringLiteral("Gamma"));
+    EXPECT_EQ(titles(*newRun()).size(), 3);
+
+    // The index file stays well-formed JSON; only the documents of a and b no longer decode.
+    QJsonObject stored = QJsonDocument::fromJson(readFileContents(indexPath()).value_or(QByteArray())).object();
+    for (const QString &name : {QStringLiteral("a.quorvane.json"), QStringLiteral("b.quorvane.json")}) {
+        QJsonObject entry = stored.value(file(name)).toObject();
+        QJsonObject transcript = entry.value(QStringLiteral("transcript")).toObject();
+        transcript.insert(QStringLiteral("origin"), QStringLiteral("unknown"));
+        entry.insert(QStringLiteral("transcript"), transcript);
+        stored.insert(file(name), entry);
+    }
+    ASSERT_TRUE(writeFileAtomically(indexPath(), QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    // Both files change behind the index with their dates kept, so their entries are still reused: a now
+    // holds another title, b no longer decodes.
+    for (const auto &[name, contents] : {std::pair{QStringLiteral("a.quorvane.json"), QByteArray()},
+                                         std::pair{QStringLiteral("b.quorvane.json"), QByteArray("{ not json")}}) {
+        const QDateTime date = QFileInfo(file(name)).lastModified().toUTC();
+        if (contents.isEmpty())
+            ASSERT_TRUE(writeTranscriptFile(file(name), transcriptOf(QStringLiteral("/meetings/Alpha"), QStringLiteral("Alpha again"))));
+        else
+            ASSERT_TRUE(writeFileAtomically(file(name), contents));
+        ASSERT_TRUE(setModificationTime(file(name), date));
+    }
+
+    // The store leaves the entry that nothing decodes out of its count.
+    EXPECT_EQ(TranscriptStore(m_folder.path()).savedTranscriptCount().value_or(-1), 2);
+
+    const auto run = newRun();
+    const QList<IndexedTranscript> entries = run->transcripts(listing()).value_or(QList<IndexedTranscript>());
+    QStringList decoded;
+    QStringList undecodable;
+    for (const IndexedTranscript &entry : entries)
+        (entry.isDecodable() ? decoded : undecodable).append(entry.transcript().title + entry.sourceURL.right(15));
+    decoded.sort();
+    EXPECT_EQ(decoded, (QStringList{QStringLiteral("Alpha againa.quorvane.json"), QStringLiteral("Gammac.quorvane.json")}));
+    EXPECT_EQ(undecodable, QStringList{QStringLiteral("b.quorvane.json")});
+
+    // The next write stores what the file gave, and drops what nothing gave.
+    ASSERT_TRUE(run->remove(file(QStringLiteral("never.quorvane.json"))));
+    stored = QJsonDocument::fromJson(readFileContents(indexPath()).value_or(QByteArray())).object();
+    EXPECT_EQ(stored.keys(), (QStringList{file(QStringLiteral("a.quorvane.json")), file(QStringLiteral("c.quorvane.json"))}));
+    EXPECT_EQ(stored.value(file(QStringLiteral("a.quorvane.json"))).toObject().value(QStringLiteral("transcript")).toObject().value(QStringLiteral("title")),
+              QStringLiteral("Alpha again"));
+}
+
+TEST_F(TranscriptSearchIndexTest, AnIndexFileCutShortOrWithABadEntryIsReplacedWhole)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    write(QStringLiteral("b.quorvane.json"), QStringLiteral("Beta"));
+    EXPECT_EQ(titles(*newRun()).size(), 2);
+    const QByteArray good = readFileContents(indexPath()).value_or(QByteArray());
+    const QJsonObject goodObject = QJsonDocument::fromJson(good).object();
+    const QString a = file(QStringLiteral("a.quorvane.json"));
+    const auto withEntryOfA = [&](const char *key, const QJsonValue &value) {
+        QJsonObject object = goodObject;
+        QJsonObject entry = object.value(a).toObject();
+        if (value.isUndefined())
+            entry.remove(QLatin1String(key));
+        else
+            entry.insert(QLatin1String(key), value);
+        object.insert(a, entry);
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    };
+
+    const QByteArray damaged[] = {
+        good.first(good.size() / 2),
+        good.first(good.size() - 1),
+        good + "{}",
+        withEntryOfA("sourceModifiedAt", QStringLiteral("yesterday")),
+        withEntryOfA("sourceModifiedAt", QJsonValue::Null),
+        withEntryOfA("sourceURL", QStringLiteral("relative/a.quorvane.json")),
+        withEntryOfA("normalizedSearchText", QJsonValue::Undefined),
+        withEntryOfA("transcript", QStringLiteral("not an object")),
+    };
+    for (const QByteArray &contents : damaged) {
+        SCOPED_TRACE(contents.right(200).toStdString());
+        ASSERT_TRUE(writeFileAtomically(indexPath(), contents));
+        EXPECT_EQ(titles(*newRun()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        EXPECT_EQ(QJsonDocument::fromJson(readFileContents(indexPath()).value_or(QByteArray())).object(), goodObject);
+    }
 }

@@ -1,6 +1,7 @@
 #include "WhisperCommandTranscriptionService.h"
 
 #include "MediaFixtures.h"
+#include "StandInWorkspace.h"
 #include "TranscriptionError.h"
 #include "WhisperStandIn.h"
 
@@ -18,38 +19,14 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
-// Each test gets a system temporary folder of its own, so it can tell that nothing was left behind in our
-// private folder below it.
-class WhisperCommandLineTest : public ::testing::Test {
+// Outside the anonymous namespace: the service names it as its friend.
+class WhisperCommandLineTest : public ::testing::Test, protected StandInWorkspace {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(systemTemporary));
-        writeTextFile(modelPath, "ggml model");
-        service.configuration = {whisperStandInPath(), modelPath, QString(), QString(), WhisperModel::fastEnglish};
-    }
+    void SetUp() override { service.configuration = standInConfiguration(); }
 
     void TearDown() override
     {
         EXPECT_EQ(privateFolderEntries(), QStringList()) << "temporary files were left behind";
-    }
-
-    QStringList privateFolderEntries() const
-    {
-        return QDir(privateFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
-
-    // A 16 kHz 16-bit WAVE file with speech, which goes to the tool unchanged.
-    QString makeToolReadyWave(const QString &name)
-    {
-        const QString wave = folder.filePath(QStringLiteral("espeak.wav"));
-        speakToWave(QStringLiteral("Hello from the meeting."), QStringLiteral("en-us"), wave);
-        const QString path = folder.filePath(name);
-        encodeMedia(wave, path, {QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"),
-                                 QStringLiteral("pcm_s16le")});
-        return path;
     }
 
     Result<WhisperParsedTranscript> transcribe(const QString &audioPath, std::stop_token token = {})
@@ -57,15 +34,35 @@ protected:
         return service.transcribePreparedAudio(audioPath, nullptr, token);
     }
 
-    QTemporaryDir folder;
-    QString systemTemporary = folder.filePath(QStringLiteral("tmp"));
-    ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(systemTemporary)};
-    QString privateFolder = systemTemporary + QStringLiteral("/Quorvane-%1").arg(::getuid());
-    QString logPath = folder.filePath(QStringLiteral("stand-in.log"));
-    ScopedEnvironment log{"WHISPER_STAND_IN_LOG", QFile::encodeName(logPath)};
-    QString modelPath = folder.filePath(QStringLiteral("Models/ggml-tiny.en-q5_1.bin"));
+    // The service keeps its steps to itself; the fixture, its friend, hands them to the tests.
+    Result<WhisperParsedTranscript> transcribePreparedAudio(const QString &audioPath,
+                                                            const TranscriptionService::ProgressCallback &progress,
+                                                            std::stop_token token)
+    {
+        return service.transcribePreparedAudio(audioPath, progress, token);
+    }
+    Result<QString> convertToWhisperInputIfNeeded(const QString &sourcePath, std::stop_token token)
+    {
+        return service.convertToWhisperInputIfNeeded(sourcePath, token);
+    }
+    static VoidResult validateDirectRuntimeInput(const QString &sourcePath)
+    {
+        return WhisperCommandTranscriptionService::validateDirectRuntimeInput(sourcePath);
+    }
+    static void removeTemporaryAudio(const QString &preparedPath, const QString &originalPath)
+    {
+        WhisperCommandTranscriptionService::removeTemporaryAudio(preparedPath, originalPath);
+    }
+    QStringList arguments(const QString &audioPath, const QString &outputBasePath, WhisperOutputFormat format) const
+    {
+        return service.arguments(audioPath, outputBasePath, format);
+    }
+    QProcessEnvironment toolEnvironment() const { return service.environment(); }
+
     WhisperCommandTranscriptionService service;
 };
+
+namespace {
 
 QByteArray repeated(char byte, int count)
 {
@@ -110,7 +107,7 @@ TEST_F(WhisperCommandLineTest, DirectSourcesAreCheckedByTheirHeader)
     for (const Case &testCase : cases) {
         const QString path = folder.filePath(QString::fromLatin1(testCase.name));
         writeTextFile(path, testCase.contents);
-        const Result<QString> prepared = service.convertToWhisperInputIfNeeded(path, {});
+        const Result<QString> prepared = convertToWhisperInputIfNeeded(path, {});
         if (!testCase.failure) {
             ASSERT_TRUE(prepared) << testCase.name << ": " << prepared.error().message.toStdString();
             EXPECT_EQ(*prepared, path) << "a direct source goes to the tool unchanged";
@@ -124,7 +121,7 @@ TEST_F(WhisperCommandLineTest, DirectSourcesAreCheckedByTheirHeader)
     // A source that cannot be read at all is malformed too.
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("folder.mp3"))));
     for (const char *name : {"gone.flac", "folder.mp3"}) {
-        const VoidResult checked = service.validateDirectRuntimeInput(folder.filePath(QString::fromLatin1(name)));
+        const VoidResult checked = validateDirectRuntimeInput(folder.filePath(QString::fromLatin1(name)));
         ASSERT_FALSE(checked) << name;
         EXPECT_EQ(checked.error().message,
                   QString::fromLatin1(name) + QStringLiteral(" is malformed or incomplete and could not be decoded."));
@@ -145,7 +142,7 @@ TEST_F(WhisperCommandLineTest, OtherSourcesAreConvertedToWaveTheToolAccepts)
     makeSpeechVideo(video);
 
     for (const QString &source : {sources[0], sources[1], sources[2], video}) {
-        const Result<QString> prepared = service.convertToWhisperInputIfNeeded(source, {});
+        const Result<QString> prepared = convertToWhisperInputIfNeeded(source, {});
         ASSERT_TRUE(prepared) << source.toStdString() << ": " << prepared.error().message.toStdString();
         const QFileInfo converted(*prepared);
         EXPECT_EQ(converted.absolutePath(), privateFolder);
@@ -160,7 +157,7 @@ TEST_F(WhisperCommandLineTest, OtherSourcesAreConvertedToWaveTheToolAccepts)
         ASSERT_TRUE(transcript) << transcript.error().message.toStdString();
         EXPECT_TRUE(readStandInLog(logPath).contains(QStringLiteral("accepted audio")));
 
-        WhisperCommandTranscriptionService::removeTemporaryAudio(*prepared, source);
+        removeTemporaryAudio(*prepared, source);
         EXPECT_FALSE(QFile::exists(*prepared));
         EXPECT_TRUE(QFile::exists(source));
     }
@@ -174,7 +171,7 @@ TEST_F(WhisperCommandLineTest, AFailedConversionReportsTheConvertersStatusAndLea
     makeSilentVideo(silentVideo);
 
     for (const QString &source : {broken, silentVideo}) {
-        const Result<QString> prepared = service.convertToWhisperInputIfNeeded(source, {});
+        const Result<QString> prepared = convertToWhisperInputIfNeeded(source, {});
         ASSERT_FALSE(prepared) << source.toStdString();
         EXPECT_TRUE(prepared.error().is(TranscriptionError::audioConversionFailed));
         EXPECT_EQ(prepared.error().message, QStringLiteral("Audio conversion failed with exit code 1."));
@@ -190,7 +187,7 @@ TEST_F(WhisperCommandLineTest, CancellingAConversionRemovesThePartialWaveAndIsNo
 
     std::stop_source stop;
     std::optional<Result<QString>> prepared;
-    std::thread worker([&] { prepared = service.convertToWhisperInputIfNeeded(source, stop.get_token()); });
+    std::thread worker([&] { prepared = convertToWhisperInputIfNeeded(source, stop.get_token()); });
 
     int pipe = -1;
     const auto finish = [&] {
@@ -246,12 +243,12 @@ TEST_F(WhisperCommandLineTest, ArgumentsCarryTheModelAudioLanguageAndOutputBase)
     };
     for (const auto &[language, code] : languages) {
         service.language = language;
-        EXPECT_EQ(service.arguments(QStringLiteral("/a/in.wav"), QStringLiteral("/t/OUT"), WhisperOutputFormat::json),
+        EXPECT_EQ(arguments(QStringLiteral("/a/in.wav"), QStringLiteral("/t/OUT"), WhisperOutputFormat::json),
                   (QStringList{QStringLiteral("-m"), modelPath, QStringLiteral("-f"), QStringLiteral("/a/in.wav"),
                                QStringLiteral("-l"), QString::fromLatin1(code), QStringLiteral("-ng"),
                                QStringLiteral("-oj"), QStringLiteral("-of"), QStringLiteral("/t/OUT")}));
     }
-    EXPECT_EQ(service.arguments(QStringLiteral("/a/in.wav"), QStringLiteral("/t/OUT"), WhisperOutputFormat::text)[7],
+    EXPECT_EQ(arguments(QStringLiteral("/a/in.wav"), QStringLiteral("/t/OUT"), WhisperOutputFormat::text)[7],
               QStringLiteral("-otxt"));
 }
 
@@ -282,7 +279,7 @@ TEST_F(WhisperCommandLineTest, EnvironmentPutsTheToolsFoldersFirst)
             qunsetenv("LD_LIBRARY_PATH");
         service.configuration.libraryDirectoryPath = QString::fromLatin1(testCase.libraryFolder);
         service.configuration.backendDirectoryPath = QString::fromLatin1(testCase.backendFolder);
-        const QProcessEnvironment environment = service.environment();
+        const QProcessEnvironment environment = toolEnvironment();
         const auto value = [&](const char *name) -> std::optional<QString> {
             if (!environment.contains(QString::fromLatin1(name)))
                 return std::nullopt;
@@ -306,7 +303,7 @@ TEST_F(WhisperCommandLineTest, ARunGivesTheToolItsCommandLineAndReadsItsOutput)
 
     QStringList progressTexts;
     bool toolHadRunAtProgress = true;
-    const Result<WhisperParsedTranscript> transcript = service.transcribePreparedAudio(
+    const Result<WhisperParsedTranscript> transcript = transcribePreparedAudio(
         audio,
         [&](const TranscriptionProgress &progress) {
             progressTexts.append(progress.message);

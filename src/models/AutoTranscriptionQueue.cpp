@@ -1,0 +1,68 @@
+#include "AutoTranscriptionQueue.h"
+
+#include "JsonReader.h"
+#include "UuidText.h"
+
+#include <QJsonArray>
+
+QJsonObject AutoTranscriptionQueueItem::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), uuidText(id)},
+        {QStringLiteral("recordingID"), recordingID},
+        {QStringLiteral("recording"), recording.toJson()},
+        {QStringLiteral("sourceID"), sourceID},
+        {QStringLiteral("model"), toStoredName(model)},
+        {QStringLiteral("language"), toStoredName(language)},
+        {QStringLiteral("createdAt"), toIso8601(createdAt)},
+        {QStringLiteral("updatedAt"), toIso8601(updatedAt)},
+        {QStringLiteral("state"), toStoredName(state)},
+    };
+    if (statusDetail)
+        object.insert(QStringLiteral("statusDetail"), *statusDetail);
+    return object;
+}
+
+Result<AutoTranscriptionQueueItem> AutoTranscriptionQueueItem::fromJson(const QJsonObject &object)
+{
+    JsonReader reader(object);
+    AutoTranscriptionQueueItem item{
+        .id = reader.requiredUuid(QStringLiteral("id")),
+        .recordingID = reader.requiredString(QStringLiteral("recordingID")),
+        .recording = reader.requiredRecord<MeetingRecording>(QStringLiteral("recording"), MeetingRecording::fromJson),
+        .sourceID = reader.requiredString(QStringLiteral("sourceID")),
+        .model = reader.requiredEnum<WhisperModel>(QStringLiteral("model")),
+        .language = reader.requiredEnum<TranscriptionLanguage>(QStringLiteral("language")),
+        .createdAt = reader.requiredDate(QStringLiteral("createdAt")),
+        .updatedAt = reader.requiredDate(QStringLiteral("updatedAt")),
+        .state = reader.requiredEnum<AutoTranscriptionQueueState>(QStringLiteral("state")),
+        .statusDetail = reader.optionalString(QStringLiteral("statusDetail")),
+    };
+    if (reader.failed())
+        return std::unexpected(reader.error());
+    return item;
+}
+
+QJsonObject AutoTranscriptionQueueSnapshot::toJson() const
+{
+    QJsonArray storedItems;
+    for (const AutoTranscriptionQueueItem &item : items)
+        storedItems.append(item.toJson());
+    return QJsonObject{
+        {QStringLiteral("isPaused"), isPaused},
+        {QStringLiteral("items"), storedItems},
+    };
+}
+
+Result<AutoTranscriptionQueueSnapshot> AutoTranscriptionQueueSnapshot::fromJson(const QJsonObject &object)
+{
+    JsonReader reader(object);
+    AutoTranscriptionQueueSnapshot snapshot{
+        .isPaused = reader.requiredBool(QStringLiteral("isPaused")),
+        .items = reader.requiredList<AutoTranscriptionQueueItem>(QStringLiteral("items"),
+                                                                 AutoTranscriptionQueueItem::fromJson),
+    };
+    if (reader.failed())
+        return std::unexpected(reader.error());
+    return snapshot;
+}

@@ -1,0 +1,96 @@
+#include "AutoTranscriptionQueueStore.h"
+
+#include "ApplicationSupport.h"
+#include "FileContents.h"
+#include "JsonReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace {
+
+const QString queueFileName = QStringLiteral("AutoTranscriptionQueue.json");
+
+Result<AutoTranscriptionQueueSnapshot> readSnapshot(const QString &path)
+{
+    const Result<QByteArray> contents = readFileContents(path);
+    if (!contents)
+        return std::unexpected(contents.error());
+    const Result<QJsonObject> object = parseJsonObject(*contents);
+    if (!object)
+        return std::unexpected(object.error());
+    return AutoTranscriptionQueueSnapshot::fromJson(*object);
+}
+
+// Moves a queue file that cannot be read out of the way under a name of its own, for someone to look at.
+VoidResult setAsideIfUnreadable(const QString &path)
+{
+    if (!QFileInfo::exists(path) || readSnapshot(path))
+        return {};
+    const QFileInfo file(path);
+    const QString stem = file.dir().filePath(QStringLiteral("AutoTranscriptionQueue.unreadable-") +
+                                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+    QString target = stem + QStringLiteral(".json");
+    for (int number = 2; QFileInfo::exists(target); ++number)
+        target = stem + QStringLiteral("-%1.json").arg(number);
+    QFile unreadable(path);
+    if (!unreadable.rename(target))
+        return std::unexpected(Error::fileSystem(QStringLiteral("The unreadable queue file could not be set aside as “%1”: %2")
+                                                     .arg(QFileInfo(target).fileName(), unreadable.errorString())));
+    return {};
+}
+
+} // namespace
+
+AutoTranscriptionQueueStore::AutoTranscriptionQueueStore(std::optional<QString> storageDirectoryOverride)
+    : m_storageDirectoryOverride(std::move(storageDirectoryOverride))
+{
+}
+
+Result<QString> AutoTranscriptionQueueStore::queueURL() const
+{
+    const QString folder = m_storageDirectoryOverride.value_or(applicationSupportFolder());
+    if (VoidResult created = ensureFolder(folder); !created)
+        return std::unexpected(created.error());
+    return QDir(folder).filePath(queueFileName);
+}
+
+Result<AutoTranscriptionQueueSnapshot> AutoTranscriptionQueueStore::load() const
+{
+    const Result<QString> path = queueURL();
+    if (!path)
+        return std::unexpected(path.error());
+    if (!QFileInfo::exists(*path))
+        return AutoTranscriptionQueueSnapshot::empty();
+
+    Result<AutoTranscriptionQueueSnapshot> snapshot = readSnapshot(*path);
+    if (!snapshot)
+        return snapshot;
+
+    bool changed = false;
+    for (AutoTranscriptionQueueItem &item : snapshot->items) {
+        if (item.state != AutoTranscriptionQueueState::inProgress)
+            continue;
+        item.state = AutoTranscriptionQueueState::queued;
+        item.statusDetail = QStringLiteral("Interrupted by relaunch; ready to resume");
+        item.updatedAt = QDateTime::currentDateTimeUtc();
+        changed = true;
+    }
+    if (changed) {
+        if (VoidResult saved = save(*snapshot); !saved)
+            return std::unexpected(saved.error());
+    }
+    return snapshot;
+}
+
+VoidResult AutoTranscriptionQueueStore::save(const AutoTranscriptionQueueSnapshot &snapshot) const
+{
+    const Result<QString> path = queueURL();
+    if (!path)
+        return std::unexpected(path.error());
+    if (VoidResult setAside = setAsideIfUnreadable(*path); !setAside)
+        return setAside;
+    return writeFileAtomically(*path, QJsonDocument(snapshot.toJson()).toJson(QJsonDocument::Indented));
+}

@@ -1,0 +1,131 @@
+#include "WhisperProvisioner.h"
+
+#include "FileContents.h"
+#include "TranscriptionError.h"
+#include "WhisperSettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const QString languageKey = QStringLiteral("selectedTranscriptionLanguage");
+const QString modelKey = QStringLiteral("selectedWhisperModel");
+
+bool needsMultilingualModel(TranscriptionLanguage language)
+{
+    return language == TranscriptionLanguage::autoDetect || language == TranscriptionLanguage::chinese;
+}
+
+// Whisper model files start with the ggml file magic 0x67676d6c, written little-endian. An error page or a
+// login form served with a good status does not.
+bool startsWithModelMagic(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("lmgg");
+}
+
+} // namespace
+
+WhisperProvisioner::WhisperProvisioner(WhisperResourceResolver resolver, WhisperSettingsStore &settingsStore,
+                                       std::shared_ptr<WhisperModelDownloading> downloader)
+    : m_resolver(std::move(resolver))
+    , m_settingsStore(&settingsStore)
+    , m_downloader(std::move(downloader))
+{
+}
+
+WhisperModel WhisperProvisioner::selectedModel() const
+{
+    return WhisperResourceResolver::selectedModel(m_settingsStore->settings());
+}
+
+TranscriptionLanguage WhisperProvisioner::storedLanguage() const
+{
+    return fromStoredName<TranscriptionLanguage>(m_settingsStore->settings().value(languageKey).toString())
+        .value_or(TranscriptionLanguage::english);
+}
+
+void WhisperProvisioner::selectModel(WhisperModel model)
+{
+    if (!supports(model, storedLanguage()))
+        return;
+    m_settingsStore->settings().setValue(modelKey, toStoredName(model));
+    const std::optional<QString> executable = m_resolver.bundledExecutableURL();
+    const std::optional<QString> modelFile = m_resolver.installedModelURL(model);
+    if (executable && modelFile)
+        m_settingsStore->save(WhisperResourceResolver::bundledConfiguration(*executable, *modelFile, model));
+}
+
+void WhisperProvisioner::selectLanguage(TranscriptionLanguage language)
+{
+    m_settingsStore->settings().setValue(languageKey, toStoredName(language));
+    if (needsMultilingualModel(language))
+        selectModel(WhisperModel::multilingualQuality);
+}
+
+std::set<WhisperModel> WhisperProvisioner::installedModels() const
+{
+    std::set<WhisperModel> installed;
+    for (WhisperModel model : allCases<WhisperModel>()) {
+        if (m_resolver.installedModelURL(model))
+            installed.insert(model);
+    }
+    return installed;
+}
+
+Result<WhisperCommandConfiguration> WhisperProvisioner::ensureConfiguration(
+    WhisperModel model, std::optional<TranscriptionLanguage> language, std::stop_token stopToken)
+{
+    const TranscriptionLanguage effectiveLanguage = language.value_or(storedLanguage());
+    const WhisperModel effectiveModel =
+        needsMultilingualModel(effectiveLanguage) ? WhisperModel::multilingualQuality : model;
+    m_settingsStore->settings().setValue(modelKey, toStoredName(effectiveModel));
+
+    if (const std::optional<QString> executable = m_resolver.bundledExecutableURL()) {
+        const Result<QString> modelFile = ensureModel(effectiveModel, stopToken);
+        if (!modelFile)
+            return std::unexpected(modelFile.error());
+        const WhisperCommandConfiguration configuration =
+            WhisperResourceResolver::bundledConfiguration(*executable, *modelFile, effectiveModel);
+        m_settingsStore->save(configuration);
+        return configuration;
+    }
+    // Without a tool of our own nothing is downloaded: a model alone would not make transcription work.
+    if (std::optional<WhisperCommandConfiguration> configuration = m_resolver.resolve(effectiveModel))
+        return *configuration;
+    return std::unexpected(Error::from(TranscriptionError::whisperNotConfigured));
+}
+
+Result<QString> WhisperProvisioner::ensureModel(WhisperModel model, std::stop_token stopToken)
+{
+    if (const std::optional<QString> installed = m_resolver.installedModelURL(model))
+        return *installed;
+
+    const QString folder = QDir(WhisperResourceResolver::applicationSupportURL()).filePath(QStringLiteral("Models"));
+    const QString destination = QDir(folder).filePath(fileName(model));
+    if (VoidResult created = ensureFolder(folder); !created)
+        return std::unexpected(created.error());
+
+    const Result<QString> downloaded = m_downloader->download(model, folder, stopToken);
+    if (!downloaded)
+        return downloaded;
+    if (!startsWithModelMagic(*downloaded)) {
+        QFile::remove(*downloaded);
+        return std::unexpected(Error::from(WhisperModelDownloadError::invalidResponse));
+    }
+    // rename(2) replaces whatever is at the destination in one step: there is never a moment without a file
+    // or with half of one.
+    if (std::rename(QFile::encodeName(*downloaded).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const int renameError = errno;
+        QFile::remove(*downloaded);
+        return std::unexpected(Error::fileSystem(QStringLiteral("The model could not be installed at “%1”: %2")
+                                                     .arg(destination, QString::fromLocal8Bit(std::strerror(renameError)))));
+    }
+    return destination;
+}

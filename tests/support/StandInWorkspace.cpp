@@ -1,0 +1,45 @@
+#include "StandInWorkspace.h"
+
+#include "MediaFixtures.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+StandInWorkspace::StandInWorkspace()
+{
+    EXPECT_TRUE(folder.isValid());
+    EXPECT_TRUE(QDir().mkpath(systemTemporary));
+    writeTextFile(modelPath, "lmgg model");
+}
+
+QStringList StandInWorkspace::privateFolderEntries() const
+{
+    return QDir(privateFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+WhisperCommandConfiguration StandInWorkspace::standInConfiguration() const
+{
+    return {whisperStandInPath(), modelPath, QString(), QString(), WhisperModel::fastEnglish};
+}
+
+QString StandInWorkspace::makeToolReadyWave(const QString &path) const
+{
+    const QString wave = folder.filePath(QStringLiteral("espeak.wav"));
+    speakToWave(QStringLiteral("Hello from the meeting."), QStringLiteral("en-us"), wave);
+    const QString target = QDir(folder.path()).filePath(path);
+    encodeMedia(wave, target,
+                {QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    return target;
+}
+
+QStringList StandInWorkspace::toolAudioArguments() const
+{
+    QStringList audio;
+    const QStringList lines = readStandInLog(logPath);
+    for (qsizetype index = 0; index + 1 < lines.size(); ++index) {
+        if (lines[index] == QStringLiteral("argument -f"))
+            audio.append(lines[index + 1].mid(QStringLiteral("argument ").size()));
+    }
+    return audio;
+}

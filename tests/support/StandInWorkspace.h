@@ -1,0 +1,40 @@
+#pragma once
+
+#include "WhisperCommandConfiguration.h"
+#include "WhisperStandIn.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+// What a test that runs the whisper stand-in needs: a folder of its own with the stand-in's log and a model
+// file, and a system temporary folder (TMPDIR) of its own, so it can tell whether anything was left behind in
+// our private folder below it.
+class StandInWorkspace {
+public:
+    StandInWorkspace();
+
+    // Whatever is left in our private temporary folder.
+    QStringList privateFolderEntries() const;
+
+    // The stand-in as the tool, with the model file and no library or backend folders.
+    WhisperCommandConfiguration standInConfiguration() const;
+
+    // A 16 kHz 16-bit WAVE file with speech, which goes to the tool unchanged; `path` is taken below the
+    // folder unless it is absolute.
+    QString makeToolReadyWave(const QString &path) const;
+
+    // The audio files the stand-in was run on, in order, as its log tells.
+    QStringList toolAudioArguments() const;
+
+    QTemporaryDir folder;
+    QString systemTemporary = folder.filePath(QStringLiteral("tmp"));
+    ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(systemTemporary)};
+    QString privateFolder = systemTemporary + QStringLiteral("/Quorvane-%1").arg(::getuid());
+    QString logPath = folder.filePath(QStringLiteral("stand-in.log"));
+    ScopedEnvironment log{"WHISPER_STAND_IN_LOG", QFile::encodeName(logPath)};
+    QString modelPath = folder.filePath(QStringLiteral("Models/ggml-tiny.en-q5_1.bin"));
+};

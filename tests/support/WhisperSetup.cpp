@@ -1,0 +1,49 @@
+#include "WhisperSetup.h"
+
+#include "ApplicationSupport.h"
+#include "MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+WhisperSetup::WhisperSetup()
+{
+    EXPECT_TRUE(home.isValid());
+}
+
+QString WhisperSetup::homePath(const QString &relativePath) const
+{
+    return home.filePath(relativePath);
+}
+
+QString WhisperSetup::modelsFolder() const
+{
+    return QDir(applicationSupportFolder()).filePath(QStringLiteral("Models"));
+}
+
+QByteArray WhisperSetup::modelBytes()
+{
+    return QByteArray("lmgg") + QByteArray(60, '\x01');
+}
+
+QString WhisperSetup::installTool(const QString &path, bool executable) const
+{
+    const QString target = QDir(resourceFolder).filePath(path);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(whisperStandInPath(), target)) << target.toStdString();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    EXPECT_TRUE(QFile::setPermissions(target, permissions));
+    return target;
+}
+
+QString WhisperSetup::writeModel(const QString &path, const QByteArray &contents) const
+{
+    writeTextFile(path, contents);
+    return path;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "WhisperSettingsStore.h"
+#include "WhisperStandIn.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+// A home folder of the test's own (HOME points at it while the object lives, so the per-user data folder,
+// the older model folder and ".cache/whisper" all lie below it), a settings file, and an empty folder that
+// stands for the application's resources.
+class WhisperSetup {
+public:
+    WhisperSetup();
+
+    // A path below the private home.
+    QString homePath(const QString &relativePath) const;
+    // Our "Models" folder in the per-user data folder.
+    QString modelsFolder() const;
+
+    // A file that the whisper tool would take as a model: the ggml magic, then some bytes.
+    static QByteArray modelBytes();
+
+    // Copies the whisper stand-in to the path (below the resource folder when relative), executable or not.
+    QString installTool(const QString &path, bool executable = true) const;
+    // Writes a model file (the default model bytes) to the path, creating its folders.
+    QString writeModel(const QString &path, const QByteArray &contents = modelBytes()) const;
+
+    QTemporaryDir home;
+    ScopedEnvironment homeVariable{"HOME", QFile::encodeName(home.path())};
+    QString resourceFolder = home.filePath(QStringLiteral("application/share/quorvane"));
+    QSettings settings{home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    WhisperSettingsStore settingsStore{settings};
+};
