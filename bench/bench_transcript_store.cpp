@@ -7,6 +7,7 @@
 
 #include "BenchmarkRatio.h"
 #include "FileContents.h"
+#include "GeneratedTranscripts.h"
 #include "TranscriptSearchIndex.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptStore.h"
@@ -31,62 +32,6 @@ QString g_archive;
 QString transcriptPath(int number)
 {
     return g_archive + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(number, 64, 16, QLatin1Char('0'));
-}
-
-const QStringList &words()
-{
-    static const QStringList list = QStringLiteral(
-        "we should look at the quarterly budget again before the planning review next week because the numbers "
-        "from marketing still do not match what finance reported and Alice wants a decision on hiring soon")
-                                        .split(QLatin1Char(' '));
-    return list;
-}
-
-// A meeting of about 36 KB of speaker turns and a caption file of 90 cues, as a transcription with its
-// supporting captions would give.
-TranscriptDocument generatedTranscript(int number)
-{
-    const QDateTime created(QDate(2026, 1, 1).addDays(number % 300), QTime(9, 0), Qt::UTC);
-    TranscriptDocument transcript;
-    transcript.recordingFolderPath = QStringLiteral("/home/user/Meetings/Meeting %1").arg(number, 4, 10, QLatin1Char('0'));
-    transcript.title = QStringLiteral("Meeting %1").arg(number, 4, 10, QLatin1Char('0'));
-    transcript.createdAt = created;
-    transcript.updatedAt = created.addSecs(3600);
-    transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")},
-                               {QStringLiteral("Speaker 2"), QStringLiteral("Bob")}};
-    QString body;
-    int second = 0;
-    int word = number;
-    while (body.size() < 36000) {
-        body += QStringLiteral("[%1:%2] Speaker %3\n")
-                    .arg(second / 60, 2, 10, QLatin1Char('0'))
-                    .arg(second % 60, 2, 10, QLatin1Char('0'))
-                    .arg(second / 17 % 4 + 1);
-        for (int index = 0; index < 45; ++index)
-            body += words().at(word++ % words().size()) + QLatin1Char(' ');
-        body += QStringLiteral("\n\n");
-        second += 17;
-    }
-    transcript.body = body;
-    SourceArtifact captions;
-    captions.id = SourceArtifact::identifier(QStringLiteral("captions.vtt"), SourceArtifactKind::captions);
-    captions.kind = SourceArtifactKind::captions;
-    captions.originalFileName = QStringLiteral("captions.vtt");
-    captions.originalPath = transcript.recordingFolderPath + QStringLiteral("/captions.vtt");
-    captions.relativePath = QStringLiteral("captions.vtt");
-    captions.snapshotAt = created;
-    captions.parserVersion = SourceArtifact::currentParserVersion;
-    for (int entry = 0; entry < 90; ++entry) {
-        QString text;
-        for (int index = 0; index < 12; ++index)
-            text += words().at(word++ % words().size()) + QLatin1Char(' ');
-        captions.entries.append(SourceArtifactEntry{.id = QString::number(entry + 1),
-                                                    .timestamp = QStringLiteral("%1:%2").arg(entry / 60).arg(entry % 60, 2, 10, QLatin1Char('0')),
-                                                    .author = entry % 2 ? QStringLiteral("Alice") : QStringLiteral("Bob"),
-                                                    .text = text.trimmed()});
-    }
-    transcript.sourceArtifacts = {captions};
-    return transcript;
 }
 
 bool generateArchive(const QString &root)

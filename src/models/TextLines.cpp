@@ -25,15 +25,30 @@ bool isBlankCharacter(QChar character)
     return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
 }
 
-QString trimmedOfBlanks(const QString &text)
+namespace {
+
+template <typename Predicate>
+QString trimmedWhere(const QString &text, Predicate trims)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isBlankCharacter(text.at(start)))
+    while (start < end && trims(text.at(start)))
         ++start;
-    while (end > start && isBlankCharacter(text.at(end - 1)))
+    while (end > start && trims(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+} // namespace
+
+QString trimmedOfBlanks(const QString &text)
+{
+    return trimmedWhere(text, isBlankCharacter);
+}
+
+QString trimmedOfLineBreaks(const QString &text)
+{
+    return trimmedWhere(text, isNewlineCharacter);
 }
 
 std::optional<QString> trimmedNonempty(const QString &text)

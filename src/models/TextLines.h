@@ -17,5 +17,8 @@ bool isBlankCharacter(QChar character);
 // The text without blanks at either end; line breaks stay.
 QString trimmedOfBlanks(const QString &text);
 
+// The text without line-break characters at either end; blanks there stay.
+QString trimmedOfLineBreaks(const QString &text);
+
 // The text trimmed of white space and line breaks at both ends, or none when nothing is left.
 std::optional<QString> trimmedNonempty(const QString &text);

@@ -4,6 +4,7 @@
 #include "DateForms.h"
 #include "FileContents.h"
 #include "JsonReader.h"
+#include "SearchText.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,7 +166,7 @@ QString IndexedTranscript::searchText(const TranscriptDocument &transcript)
         artifactTexts.append(artifact.searchableText());
     const QString text = transcript.title + QLatin1Char('\n') + transcript.recordingFolderPath + QLatin1Char('\n')
         + transcript.body + QLatin1Char('\n') + artifactTexts.join(QLatin1Char('\n'));
-    return text.toLower();
+    return searchLowercased(text);
 }
 
 QJsonObject IndexedTranscript::toJson() const

@@ -39,7 +39,7 @@ public:
     bool isDecodable() const;
 
     // The title, the recording folder, the body and the supporting files' searchable texts, one per line,
-    // lower-cased; nothing else is folded.
+    // in archive search's lower-cased and composed form; nothing else is folded.
     static QString searchText(const TranscriptDocument &transcript);
 
     // "sourceURL" is stored as a file URL; the date to the whole second.

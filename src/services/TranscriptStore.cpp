@@ -31,18 +31,6 @@ QString sanitized(const QString &name)
     return result;
 }
 
-// A plain save's file name for a title. An empty title, or one starting with a dot, would give a hidden
-// file that no listing finds.
-QString plainSaveBaseName(const QString &title)
-{
-    const QString name = sanitized(title);
-    if (name.isEmpty())
-        return QStringLiteral("Untitled");
-    if (name.startsWith(QLatin1Char('.')))
-        return QLatin1Char('_') + name;
-    return name;
-}
-
 std::optional<QString> firstExisting(const QStringList &paths)
 {
     const auto found = std::ranges::find_if(paths, [](const QString &path) { return QFileInfo::exists(path); });
@@ -88,6 +76,17 @@ TranscriptStore::TranscriptStore(std::optional<QString> storageDirectory, std::s
 Result<QString> TranscriptStore::storageDirectory() const
 {
     return archiveFolder(m_storageDirectoryOverride);
+}
+
+// An empty title, or one starting with a dot, would give a hidden file that no listing finds.
+QString TranscriptStore::plainSaveBaseName(const QString &title)
+{
+    const QString name = sanitized(title);
+    if (name.isEmpty())
+        return QStringLiteral("Untitled");
+    if (name.startsWith(QLatin1Char('.')))
+        return QLatin1Char('_') + name;
+    return name;
 }
 
 QByteArray TranscriptStore::encode(const QJsonObject &object)

@@ -5,7 +5,9 @@
 #include "PersonStore.h"
 #include "RecordingIndex.h"
 #include "TranscriptDocument.h"
+#include "TranscriptExportFormat.h"
 #include "TranscriptSearchIndex.h"
+#include "TranscriptSearchResult.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -109,6 +111,44 @@ public:
 
     const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
 
+    // --- Archive search ---
+
+    // The saved transcripts and their supporting files that contain the query (trimmed, lower-cased, as one
+    // run of characters), among the transcripts linked to the person (also through merges) when one is given;
+    // newest first. An empty query without a person finds nothing and reads nothing.
+    Result<QList<TranscriptSearchResult>> searchTranscripts(const QString &query,
+                                                            const std::optional<QUuid> &personID) const;
+    // The hits of one document for a normalised query: its own first, then one per supporting file that
+    // contains the query; for an empty query only its own. The person filter is applied before this.
+    static QList<TranscriptSearchResult> searchResults(const TranscriptDocument &transcript, const QString &query,
+                                                       const std::optional<QUuid> &personID);
+    // The context of a hit in the document itself: the first body line holding the query, else for an empty
+    // query the first turn's text, else the recording folder; at most 180 characters as people count them.
+    static QString snippet(const TranscriptDocument &transcript, const QString &query);
+
+    // --- Exports: a document rendered as a file, people's names in place of linked speakers ---
+
+    // Each writes its rendering to the path in UTF-8, replacing any file there in one step.
+    VoidResult exportHTML(const TranscriptDocument &transcript, const QString &path) const;
+    VoidResult exportMarkdown(const TranscriptDocument &transcript, const QString &path) const;
+    // The body without its heading marks.
+    VoidResult exportText(const TranscriptDocument &transcript, const QString &path) const;
+    // Writes the export into a new folder of its own in the private temporary folder, for handing on, and
+    // returns the file. The file is named after the title; the folders stay until the system clears them.
+    Result<QString> temporaryExportURL(const TranscriptDocument &transcript, TranscriptExportFormat format) const;
+
+    // The body, then a "## Review bookmarks" list when there are bookmarks.
+    QString markdown(const TranscriptDocument &transcript) const;
+    struct HTMLReviewContent {
+        // One section per block.
+        QString body;
+        // The bookmark list; empty without bookmarks.
+        QString bookmarks;
+
+        bool operator==(const HTMLReviewContent &) const = default;
+    };
+    HTMLReviewContent htmlReviewContent(const TranscriptDocument &transcript) const;
+
     static const QString transcriptsFolderName;
     static const QString samplesFolderName;
     static const QString sampleTranscriptFileName;
@@ -138,6 +178,16 @@ private:
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);
+    // A file name (without extension) for a title: path separators and colons become dashes, and a name that
+    // would be empty or hidden becomes "Untitled" or starts with "_".
+    static QString plainSaveBaseName(const QString &title);
+
+    // Whether one of the document's linked people is, after following merges, the given person.
+    bool transcript(const TranscriptDocument &transcript, const QUuid &containsResolvedPersonID) const;
+
+    // The copy the exports render: with linked people, the body written anew with their names.
+    TranscriptDocument preparedForExport(const TranscriptDocument &transcript) const;
+    QString html(const TranscriptDocument &transcript) const;
 
     std::optional<QString> m_storageDirectoryOverride;
     std::shared_ptr<TranscriptSearchIndex> m_searchIndex;

@@ -1,0 +1,14 @@
+#include "TranscriptExportFormat.h"
+
+QString fileExtension(TranscriptExportFormat format)
+{
+    switch (format) {
+    case TranscriptExportFormat::html:
+        return QStringLiteral("html");
+    case TranscriptExportFormat::markdown:
+        return QStringLiteral("md");
+    case TranscriptExportFormat::text:
+        return QStringLiteral("txt");
+    }
+    return {};
+}

@@ -1,0 +1,360 @@
+#include "TranscriptStore.h"
+
+#include "FileContents.h"
+#include "PlaybackTime.h"
+#include "TemporaryFolder.h"
+#include "TextLines.h"
+#include "TranscriptBookmarkPlacement.h"
+#include "UuidText.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUuid>
+
+namespace {
+
+// Replaces the five characters that could end a text or an attribute value early; the ampersand goes first
+// so that the entities written afterwards stay as they are.
+QString htmlEscaped(QString text)
+{
+    text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    text.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    text.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+    return text;
+}
+
+// A bookmark's label or note inside a Markdown list item: its own emphasis and link marks are taken
+// literally, and it stays on its line.
+QString reviewMarkdownEscaped(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    for (const QChar mark : {QLatin1Char('*'), QLatin1Char('_'), QLatin1Char('['), QLatin1Char(']')})
+        text.replace(mark, QStringLiteral("\\") + mark);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString bookmarkTimestamp(double seconds)
+{
+    return formatPlaybackTime(seconds);
+}
+
+QList<ReviewBookmark> sortedBookmarks(const QList<ReviewBookmark> &bookmarks)
+{
+    return ReviewBookmark::ordered(bookmarks);
+}
+
+// What a bookmark shows in the page and the list.
+struct BookmarkTexts {
+    QString time;
+    QString label;
+    QString note;
+    // The label and the note that are not empty, joined by a dash.
+    QString description;
+
+    explicit BookmarkTexts(const ReviewBookmark &bookmark)
+        : time(bookmarkTimestamp(bookmark.timeSeconds))
+        , label(bookmark.label.trimmed())
+        , note(bookmark.note.trimmed())
+    {
+        QStringList parts;
+        if (!label.isEmpty())
+            parts.append(label);
+        if (!note.isEmpty())
+            parts.append(note);
+        description = parts.join(QStringLiteral(" \u2014 "));
+    }
+};
+
+QString bookmarkAnchorID(const ReviewBookmark &bookmark)
+{
+    return uuidText(bookmark.id).toLower();
+}
+
+QString htmlBookmarkMarker(const ReviewBookmark &bookmark)
+{
+    const BookmarkTexts texts(bookmark);
+    const QString title = texts.description.isEmpty() ? QStringLiteral("Bookmark at ") + texts.time : texts.description;
+    QString accessibleLabel = QStringLiteral("Bookmark at ") + texts.time;
+    if (!texts.description.isEmpty())
+        accessibleLabel += QStringLiteral(": ") + texts.description;
+    return QStringLiteral("<a class=\"bookmark-marker\" href=\"#review-bookmark-") + bookmarkAnchorID(bookmark)
+        + QStringLiteral("\" title=\"") + htmlEscaped(title) + QStringLiteral("\"\n   aria-label=\"")
+        + htmlEscaped(accessibleLabel)
+        + QStringLiteral("\">\n  <svg viewBox=\"0 0 16 16\" aria-hidden=\"true\">\n    <path d=\"M3 2.5A1.5 1.5 0 0 1 "
+                         "4.5 1h7A1.5 1.5 0 0 1 13 2.5V15l-5-3-5 3V2.5Z\"/>\n  </svg>\n</a>");
+}
+
+QString htmlParagraphs(const QString &text)
+{
+    QStringList paragraphs;
+    for (const QString &line : splitLines(text)) {
+        const QString piece = line.trimmed();
+        if (!piece.isEmpty())
+            paragraphs.append(QStringLiteral("    <p>") + htmlEscaped(piece) + QStringLiteral("</p>"));
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
+QString htmlBookmarks(const QList<ReviewBookmark> &bookmarks, const QHash<QUuid, qsizetype> &anchorBlockIDs)
+{
+    if (bookmarks.isEmpty())
+        return {};
+    QStringList items;
+    for (const ReviewBookmark &bookmark : sortedBookmarks(bookmarks)) {
+        const BookmarkTexts texts(bookmark);
+        QString content = QStringLiteral("<time>") + texts.time + QStringLiteral("</time>");
+        if (!texts.label.isEmpty())
+            content += QStringLiteral(" <span class=\"bookmark-label\">") + htmlEscaped(texts.label) + QStringLiteral("</span>");
+        if (!texts.note.isEmpty())
+            content += QStringLiteral(" <span class=\"bookmark-note\">\u2014 ") + htmlEscaped(texts.note) + QStringLiteral("</span>");
+        if (const auto anchor = anchorBlockIDs.constFind(bookmark.id); anchor != anchorBlockIDs.constEnd())
+            content = QStringLiteral("<a class=\"bookmark-link\" href=\"#transcript-block-") + QString::number(*anchor)
+                + QStringLiteral("\" aria-label=\"Reveal transcript near bookmark at ") + texts.time + QStringLiteral("\">")
+                + content + QStringLiteral("</a>");
+
+        QString item = QStringLiteral("    <li id=\"review-bookmark-") + bookmarkAnchorID(bookmark) + QLatin1Char('"');
+        if (!texts.description.isEmpty())
+            item += QStringLiteral(" title=\"") + htmlEscaped(texts.description) + QLatin1Char('"');
+        items.append(item + QLatin1Char('>') + content + QStringLiteral("</li>"));
+    }
+    return QStringLiteral("  <section class=\"bookmarks\" aria-labelledby=\"review-bookmarks-heading\">\n    <h2 "
+                          "id=\"review-bookmarks-heading\">Review bookmarks</h2>\n    <ul>\n")
+        + items.join(QLatin1Char('\n')) + QStringLiteral("\n    </ul>\n  </section>");
+}
+
+QString htmlSection(const TranscriptBlock &block, const QList<ReviewBookmark> &markers)
+{
+    QString markerText;
+    for (const ReviewBookmark &bookmark : markers)
+        markerText += htmlBookmarkMarker(bookmark);
+
+    const bool derivedSplit = block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+    QString section = derivedSplit
+        ? QStringLiteral("  <section class=\"transcript-block derived-split\" id=\"transcript-block-")
+        : QStringLiteral("  <section class=\"transcript-block\" id=\"transcript-block-");
+    section += QString::number(block.id);
+
+    switch (block.headingStyle.kind()) {
+    case TranscriptBlock::HeadingStyle::Kind::timestamp:
+        section += QStringLiteral("\">\n    <h2><time>") + htmlEscaped(block.headingStyle.timestampText().value_or(QString()))
+            + QStringLiteral("</time>") + htmlEscaped(block.speaker.value_or(QStringLiteral("Speaker"))) + markerText
+            + QStringLiteral("</h2>\n");
+        break;
+    case TranscriptBlock::HeadingStyle::Kind::derivedSplit:
+        section += QStringLiteral("\">\n    <h2>") + (block.speaker ? htmlEscaped(*block.speaker) + QLatin1Char(' ') : QString())
+            + QStringLiteral("<small>Untimed split</small>") + markerText + QStringLiteral("</h2>\n");
+        break;
+    case TranscriptBlock::HeadingStyle::Kind::section:
+        section += QStringLiteral("\">\n    <h2>") + htmlEscaped(block.speaker.value_or(QStringLiteral("Transcript")))
+            + markerText + QStringLiteral("</h2>\n");
+        break;
+    case TranscriptBlock::HeadingStyle::Kind::none:
+        section += QStringLiteral("\">\n");
+        break;
+    }
+    return section + htmlParagraphs(block.text) + QStringLiteral("\n  </section>");
+}
+
+// The page's language: a language tag is letters, digits and dashes; anything else a transcript file may
+// hold is not one, and the page then says English as it does without metadata.
+QString htmlLanguage(const TranscriptDocument &transcript)
+{
+    static const QRegularExpression languageTag(QStringLiteral("\\A[A-Za-z0-9-]+\\z"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    const QString language = transcript.transcriptionMetadata ? transcript.transcriptionMetadata->htmlLanguage() : QString();
+    return languageTag.match(language).hasMatch() ? language : QStringLiteral("en");
+}
+
+const QString htmlStyleSheet = QStringLiteral(
+    "    body {\n"
+    "      margin: 48px auto; max-width: 860px; padding: 0 24px;\n"
+    "      font: 16px/1.55 -apple-system, BlinkMacSystemFont, \"SF Pro Text\", sans-serif;\n"
+    "      color: #171717; background: #fbfbfa;\n"
+    "    }\n"
+    "    h1 { font-size: 28px; line-height: 1.2; margin: 0 0 8px; }\n"
+    "    .path { color: #6b6b6b; font-size: 13px; margin-bottom: 32px; word-break: break-all; }\n"
+    "    h2 { font-size: 15px; line-height: 1.3; margin: 26px 0 8px; color: #0b4f71; }\n"
+    "    time { color: #737373; font-weight: 500; margin-right: 8px; }\n"
+    "    p { margin: 0 0 12px; }\n"
+    "    html { scroll-behavior: smooth; }\n"
+    "    .transcript-block { border-radius: 7px; padding: 1px 8px; margin: 0 -8px; }\n"
+    "    .transcript-block:target { background: #e7f2f7; outline: 2px solid #9ac4d5; }\n"
+    "    .bookmark-marker {\n"
+    "      display: inline-flex; width: 15px; height: 15px; margin-left: 7px;\n"
+    "      color: #0b6f9c; vertical-align: -2px;\n"
+    "    }\n"
+    "    .bookmark-marker svg { width: 100%; height: 100%; fill: currentColor; }\n"
+    "    .bookmark-marker:focus-visible { outline: 2px solid #0b6f9c; outline-offset: 2px; }\n"
+    "    .bookmarks { margin-top: 40px; padding-top: 8px; border-top: 1px solid #d9d9d6; }\n"
+    "    .bookmarks ul { padding-left: 20px; }\n"
+    "    .bookmarks li { margin: 8px 0; }\n"
+    "    .bookmark-link { color: inherit; text-decoration-color: #9aa8ae; text-underline-offset: 3px; }\n"
+    "    .bookmark-label { font-weight: 600; }\n"
+    "    .bookmark-note { color: #555; }\n");
+
+// Heading marks go only where they mark a heading, at the start of a line; a "# " inside a sentence stays.
+QString withoutHeadingMarks(const QString &body)
+{
+    QString result;
+    result.reserve(body.size());
+    qsizetype lineStart = 0;
+    while (lineStart <= body.size()) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < body.size() && !isNewlineCharacter(body.at(lineEnd)))
+            ++lineEnd;
+        QStringView line = QStringView(body).sliced(lineStart, lineEnd - lineStart);
+        // "## [Untimed split]" keeps its bracketed words, like any section title.
+        if (line.startsWith(QLatin1String("## ")))
+            line = line.sliced(3);
+        if (line.startsWith(QLatin1String("# ")))
+            line = line.sliced(2);
+        result += line;
+        if (lineEnd < body.size())
+            result += body.at(lineEnd);
+        lineStart = lineEnd + 1;
+    }
+    return result;
+}
+
+VoidResult writeExport(const QString &path, const QString &text)
+{
+    return writeFileAtomically(path, text.toUtf8());
+}
+
+} // namespace
+
+namespace {
+
+// Renderers of a prepared document, so that no part of a rendering prepares it a second time.
+
+TranscriptStore::HTMLReviewContent renderedReviewContent(const TranscriptDocument &prepared)
+{
+    const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(prepared.body);
+    const QMap<qsizetype, QList<ReviewBookmark>> markers =
+        TranscriptBookmarkPlacement::bookmarksByBlock(prepared.reviewBookmarks, blocks);
+    // Two bookmarks with one id exist only in a hand-edited file; the later one's block is linked for both.
+    QHash<QUuid, qsizetype> anchors;
+    for (const ReviewBookmark &bookmark : prepared.reviewBookmarks) {
+        if (const std::optional<qsizetype> block = TranscriptBookmarkPlacement::nearestBlockID(bookmark.timeSeconds, blocks))
+            anchors.insert(bookmark.id, *block);
+    }
+
+    QStringList sections;
+    sections.reserve(blocks.size());
+    for (const TranscriptBlock &block : blocks)
+        sections.append(htmlSection(block, markers.value(block.id)));
+    return {sections.join(QLatin1Char('\n')), htmlBookmarks(prepared.reviewBookmarks, anchors)};
+}
+
+QString renderedMarkdown(const TranscriptDocument &prepared)
+{
+    if (prepared.reviewBookmarks.isEmpty())
+        return prepared.body;
+    QStringList lines;
+    for (const ReviewBookmark &bookmark : sortedBookmarks(prepared.reviewBookmarks)) {
+        const BookmarkTexts texts(bookmark);
+        QString line = QStringLiteral("- [") + texts.time + QLatin1Char(']');
+        if (!texts.label.isEmpty())
+            line += QStringLiteral(" **") + reviewMarkdownEscaped(texts.label) + QStringLiteral("**");
+        if (!texts.note.isEmpty())
+            line += QStringLiteral(" \u2014 ") + reviewMarkdownEscaped(texts.note);
+        lines.append(line);
+    }
+    return trimmedOfLineBreaks(prepared.body) + QStringLiteral("\n\n## Review bookmarks\n\n") + lines.join(QLatin1Char('\n'))
+        + QLatin1Char('\n');
+}
+
+QString renderedHTML(const TranscriptDocument &prepared)
+{
+    const TranscriptStore::HTMLReviewContent content = renderedReviewContent(prepared);
+    const QString pathLine = prepared.origin == TranscriptDocument::Origin::sample
+        ? QStringLiteral("Included Quorvane sample")
+        : prepared.recordingFolderPath;
+    return QStringLiteral("<!doctype html>\n<html lang=\"") + htmlEscaped(htmlLanguage(prepared))
+        + QStringLiteral("\">\n<head>\n  <meta charset=\"utf-8\">\n  <meta name=\"viewport\" "
+                         "content=\"width=device-width, initial-scale=1\">\n  <title>")
+        + htmlEscaped(prepared.title) + QStringLiteral("</title>\n  <style>\n") + htmlStyleSheet
+        + QStringLiteral("  </style>\n</head>\n<body>\n  <h1>") + htmlEscaped(prepared.title)
+        + QStringLiteral("</h1>\n  <div class=\"path\">") + htmlEscaped(pathLine) + QStringLiteral("</div>\n")
+        + content.body + QLatin1Char('\n') + content.bookmarks + QStringLiteral("\n</body>\n</html>");
+}
+
+QString renderedText(const TranscriptDocument &prepared)
+{
+    return withoutHeadingMarks(prepared.body);
+}
+
+} // namespace
+
+TranscriptDocument TranscriptStore::preparedForExport(const TranscriptDocument &transcript) const
+{
+    TranscriptDocument prepared = transcript;
+    if (!prepared.speakerPersonIDs.isEmpty())
+        prepared.body = TranscriptBlockParser::serialize(prepared.materializedBlocks(personResolutions(prepared)));
+    return prepared;
+}
+
+QString TranscriptStore::markdown(const TranscriptDocument &transcript) const
+{
+    return renderedMarkdown(preparedForExport(transcript));
+}
+
+TranscriptStore::HTMLReviewContent TranscriptStore::htmlReviewContent(const TranscriptDocument &transcript) const
+{
+    return renderedReviewContent(preparedForExport(transcript));
+}
+
+QString TranscriptStore::html(const TranscriptDocument &transcript) const
+{
+    return renderedHTML(preparedForExport(transcript));
+}
+
+VoidResult TranscriptStore::exportHTML(const TranscriptDocument &transcript, const QString &path) const
+{
+    return writeExport(path, html(transcript));
+}
+
+VoidResult TranscriptStore::exportMarkdown(const TranscriptDocument &transcript, const QString &path) const
+{
+    return writeExport(path, markdown(transcript));
+}
+
+VoidResult TranscriptStore::exportText(const TranscriptDocument &transcript, const QString &path) const
+{
+    return writeExport(path, renderedText(preparedForExport(transcript)));
+}
+
+Result<QString> TranscriptStore::temporaryExportURL(const TranscriptDocument &transcript, TranscriptExportFormat format) const
+{
+    // The private folder keeps the meeting's text away from other users of the machine; a folder of its own
+    // per call keeps two exports of the same title apart.
+    const Result<QString> temporary = privateTemporaryFolder();
+    if (!temporary)
+        return std::unexpected(temporary.error());
+    const QString folder = QDir(*temporary).filePath(uuidText(QUuid::createUuid()));
+    if (VoidResult created = ensureFolder(folder); !created)
+        return std::unexpected(created.error());
+
+    const QString path =
+        QDir(folder).filePath(plainSaveBaseName(transcript.title) + QLatin1Char('.') + fileExtension(format));
+    VoidResult written;
+    switch (format) {
+    case TranscriptExportFormat::html:
+        written = exportHTML(transcript, path);
+        break;
+    case TranscriptExportFormat::markdown:
+        written = exportMarkdown(transcript, path);
+        break;
+    case TranscriptExportFormat::text:
+        written = exportText(transcript, path);
+        break;
+    }
+    if (!written)
+        return std::unexpected(written.error());
+    return path;
+}

@@ -1,0 +1,267 @@
+#include "TranscriptStore.h"
+
+#include "SearchText.h"
+#include "TextLines.h"
+#include "TranscriptBlock.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype snippetLength = 180;
+
+QString normalizedQuery(const QString &text)
+{
+    return searchLowercased(text.trimmed());
+}
+
+bool spansLines(const QString &query)
+{
+    return std::ranges::any_of(query, isNewlineCharacter);
+}
+
+// The first line of the text whose search form holds the query, for a query without line breaks: lowering
+// never makes or removes one, so no match can reach across lines, and the lines after a match are never
+// lowered.
+std::optional<QStringView> firstLineHolding(QStringView text, const QString &query)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !isNewlineCharacter(text[end]))
+            ++end;
+        const QStringView line = text.sliced(start, end - start);
+        if (searchLowercased(line).contains(query))
+            return line;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Whether the text, lower-cased, holds the query: "contains" wherever this part searches.
+bool holds(QStringView text, const QString &query)
+{
+    if (spansLines(query))
+        return searchLowercased(text).contains(query);
+    return firstLineHolding(text, query).has_value();
+}
+
+// The supporting file's searchable text holds the query: one of its name, its path, or an entry's time,
+// author or text does, unless the query spans lines and so may reach across them.
+bool artifactHolds(const SourceArtifact &artifact, const QString &query)
+{
+    if (spansLines(query))
+        return holds(artifact.searchableText(), query);
+    if (holds(artifact.originalFileName, query) || holds(artifact.relativePath, query))
+        return true;
+    return std::ranges::any_of(artifact.entries, [&](const SourceArtifactEntry &entry) {
+        return (entry.timestamp && holds(*entry.timestamp, query)) || (entry.author && holds(*entry.author, query))
+            || holds(entry.text, query);
+    });
+}
+
+// For each entry, whether its search text holds the query (every entry for an empty query). A large archive
+// holds tens of megabytes of text, so the tests are spread over the processor's cores; each worker only
+// reads the entries and writes its own flags.
+std::vector<char> entriesHolding(const QList<IndexedTranscript> &entries, const QString &query)
+{
+    std::vector<char> holding(entries.size(), 1);
+    if (query.isEmpty())
+        return holding;
+    const auto test = [&](qsizetype first, qsizetype step) {
+        for (qsizetype index = first; index < entries.size(); index += step)
+            holding[index] = entries.at(index).normalizedSearchText().contains(query);
+    };
+
+    // A worker pays for itself once it has some dozens of transcripts to test (or, in the first search of a
+    // run, to decode from the stored index).
+    constexpr qsizetype entriesPerWorker = 64;
+    const qsizetype workers = std::clamp<qsizetype>(
+        std::min<qsizetype>(std::thread::hardware_concurrency(), entries.size() / entriesPerWorker), 1, 16);
+    if (workers == 1) {
+        test(0, 1);
+        return holding;
+    }
+    {
+        // Every other entry goes to the next worker, so that long and short transcripts spread evenly.
+        std::vector<std::jthread> threads;
+        threads.reserve(workers - 1);
+        for (qsizetype worker = 1; worker < workers; ++worker)
+            threads.emplace_back(test, worker, workers);
+        test(0, workers);
+    }
+    return holding;
+}
+
+// The first `count` user-perceived characters: a letter keeps its combining marks, an emoji its joiners.
+QString firstCharacters(const QString &text, qsizetype count)
+{
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        end = graphemes.toNextBoundary();
+        if (end < 0)
+            return text;
+    }
+    return text.left(end);
+}
+
+QString sourceTypeName(TranscriptImportProvenance::SourceType type)
+{
+    switch (type) {
+    case TranscriptImportProvenance::SourceType::vtt:
+        return QStringLiteral("WebVTT");
+    case TranscriptImportProvenance::SourceType::srt:
+        return QStringLiteral("SRT");
+    case TranscriptImportProvenance::SourceType::text:
+        return QStringLiteral("Plain text");
+    }
+    return {};
+}
+
+QString artifactKindName(SourceArtifactKind kind)
+{
+    switch (kind) {
+    case SourceArtifactKind::captions:
+        return QStringLiteral("Captions");
+    case SourceArtifactKind::chat:
+        return QStringLiteral("Chat");
+    case SourceArtifactKind::text:
+        return QStringLiteral("Text transcript");
+    }
+    return {};
+}
+
+const QString labelSeparator = QStringLiteral(" \u00b7 ");
+
+QString transcriptLabel(const TranscriptDocument &transcript)
+{
+    if (transcript.importProvenance)
+        return QStringLiteral("Imported ") + sourceTypeName(transcript.importProvenance->sourceType) + labelSeparator
+            + transcript.importProvenance->originalFileName;
+    return QStringLiteral("Quorvane transcript");
+}
+
+// Seconds since 1970 as the shortest decimal that reads back to the same number, always with a fraction:
+// "1700000000.0", "1700000000.25".
+QString secondsText(const QDateTime &date)
+{
+    QString text = QString::number(static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0, 'f',
+                                   QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+TranscriptSearchResult hitIn(const TranscriptDocument &transcript)
+{
+    TranscriptSearchResult hit;
+    hit.title = transcript.title;
+    hit.recordingFolderPath = transcript.recordingFolderPath;
+    hit.updatedAt = transcript.updatedAt;
+    hit.transcript = transcript;
+    return hit;
+}
+
+} // namespace
+
+Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const QString &query,
+                                                                         const std::optional<QUuid> &personID) const
+{
+    const QString normalized = normalizedQuery(query);
+    if (normalized.isEmpty() && !personID)
+        return QList<TranscriptSearchResult>();
+
+    const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
+    if (!indexed)
+        return std::unexpected(indexed.error());
+
+    const std::vector<char> textMatches = entriesHolding(*indexed, normalized);
+    QList<TranscriptSearchResult> hits;
+    for (qsizetype index = 0; index < indexed->size(); ++index) {
+        const IndexedTranscript &entry = indexed->at(index);
+        if (!textMatches[index])
+            continue;
+        if (personID && !transcript(entry.transcript(), *personID))
+            continue;
+        hits.append(searchResults(entry.transcript(), normalized, personID));
+    }
+    std::ranges::stable_sort(hits, std::greater(), &TranscriptSearchResult::updatedAt);
+    return hits;
+}
+
+QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDocument &transcript, const QString &query,
+                                                             const std::optional<QUuid> &)
+{
+    QList<TranscriptSearchResult> hits;
+    const bool ownHit = query.isEmpty()
+        || (spansLines(query) ? holds(transcript.title + QLatin1Char('\n') + transcript.recordingFolderPath
+                                          + QLatin1Char('\n') + transcript.body,
+                                      query)
+                              : holds(transcript.body, query) || holds(transcript.title, query)
+                                  || holds(transcript.recordingFolderPath, query));
+    if (ownHit) {
+        TranscriptSearchResult hit = hitIn(transcript);
+        hit.id = transcript.recordingFolderPath + QStringLiteral("-authoritative-") + secondsText(transcript.updatedAt);
+        hit.snippet = snippet(transcript, query);
+        hit.sourceLabel = transcriptLabel(transcript);
+        hits.append(std::move(hit));
+    }
+    if (query.isEmpty())
+        return hits;
+
+    for (const SourceArtifact &artifact : transcript.sourceArtifacts) {
+        if (!artifactHolds(artifact, query))
+            continue;
+        const auto entry = std::ranges::find_if(artifact.entries, [&](const SourceArtifactEntry &candidate) {
+            QStringList parts;
+            if (candidate.timestamp)
+                parts.append(*candidate.timestamp);
+            if (candidate.author)
+                parts.append(*candidate.author);
+            parts.append(candidate.text);
+            return holds(parts.join(QLatin1Char(' ')), query);
+        });
+        const bool entryMatched = entry != artifact.entries.end();
+
+        TranscriptSearchResult hit = hitIn(transcript);
+        hit.id = transcript.recordingFolderPath + QStringLiteral("-artifact-") + artifact.id;
+        hit.snippet = entryMatched ? firstCharacters(entry->text, snippetLength) : artifact.relativePath;
+        hit.sourceArtifactID = artifact.id;
+        hit.sourceLabel = artifactKindName(artifact.kind) + labelSeparator + artifact.originalFileName;
+        if (entryMatched) {
+            hit.sourceTimestamp = entry->timestamp;
+            hit.sourceAuthor = entry->author;
+        }
+        hits.append(std::move(hit));
+    }
+    return hits;
+}
+
+QString TranscriptStore::snippet(const TranscriptDocument &transcript, const QString &query)
+{
+    if (!query.isEmpty()) {
+        // A line never holds a line break, so a query that spans lines is in no line.
+        const std::optional<QStringView> line =
+            spansLines(query) ? std::nullopt : firstLineHolding(transcript.body, query);
+        return line ? firstCharacters(line->trimmed().toString(), snippetLength) : transcript.recordingFolderPath;
+    }
+    const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    const auto first = std::ranges::find_if(blocks, [](const TranscriptBlock &block) { return !block.text.isEmpty(); });
+    return first == blocks.end() ? transcript.recordingFolderPath : firstCharacters(first->text, snippetLength);
+}
+
+bool TranscriptStore::transcript(const TranscriptDocument &transcript, const QUuid &containsResolvedPersonID) const
+{
+    return std::ranges::any_of(transcript.speakerPersonIDs, [&](const QUuid &linked) {
+        const Result<PersonReferenceResolution> resolution = m_personStore->resolution(linked);
+        // A catalog that cannot be read links nobody.
+        return resolution && resolution->resolvedPerson() && resolution->resolvedPerson()->id == containsResolvedPersonID;
+    });
+}

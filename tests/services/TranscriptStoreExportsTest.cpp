@@ -1,0 +1,211 @@
+#include "FileContents.h"
+#include "TemporaryFolder.h"
+#include "TranscriptBuilders.h"
+#include "TranscriptStore.h"
+#include "UuidText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString expectedFolder = QStringLiteral(QUORVANE_TEST_DATA "/exports");
+const QDateTime created(QDate(2025, 4, 1), QTime(9, 0), Qt::UTC);
+
+ReviewBookmark bookmark(const char *id, double seconds, const QString &label, const QString &note, int createdMinute)
+{
+    return ReviewBookmark{uuidFromText(QString::fromLatin1(id)).value(), seconds, label, note,
+                          created.addSecs(60 * createdMinute)};
+}
+
+struct ExportArchive {
+    QTemporaryDir folder;
+    TranscriptStore store{folder.path()};
+
+    QByteArray exported(const TranscriptDocument &transcript, TranscriptExportFormat format) const
+    {
+        const QString path = folder.filePath(QStringLiteral("export.") + fileExtension(format));
+        VoidResult written;
+        switch (format) {
+        case TranscriptExportFormat::html:
+            written = store.exportHTML(transcript, path);
+            break;
+        case TranscriptExportFormat::markdown:
+            written = store.exportMarkdown(transcript, path);
+            break;
+        case TranscriptExportFormat::text:
+            written = store.exportText(transcript, path);
+            break;
+        }
+        EXPECT_TRUE(written) << written.error().message.toStdString();
+        return readFileContents(path).value_or(QByteArray());
+    }
+
+    // A meeting with leading text, a section, an untimed split, one speaker linked to a person, one to a
+    // person who is gone, bookmarks stored out of order, and markup, quotes and ampersands everywhere.
+    TranscriptDocument meeting()
+    {
+        const Person dana = store.personStore()->create(QStringLiteral("Dana <Lead>"), std::nullopt, created).value();
+        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/R&D <team>"),
+                                                     QStringLiteral("Q3 <Plan> & \"Budget\" 'draft'"));
+        transcript.transcriptionMetadata =
+            TranscriptMetadata{TranscriptionLanguage::autoDetect, QStringLiteral("de"), QStringLiteral("transcribe"),
+                               WhisperModel::multilingualQuality};
+        transcript.speakerPersonIDs = {{QStringLiteral("Speaker 1"), dana.id},
+                                       {QStringLiteral("Speaker 3"), QUuid::createUuid()}};
+        transcript.body = QStringLiteral("Opening remarks & \"hellos\" before anyone speaks.\n\n"
+                                         "[00:05] Speaker 1\n"
+                                         "Welcome to the <script>alert('x')</script> review.\n"
+                                         "We use C# code & more.\n\n"
+                                         "## Agenda & <Goals>\n"
+                                         "Budget first, then hiring.\n\n"
+                                         "[01:10] Speaker 2\n"
+                                         "Numbers look \"fine\".\n\n"
+                                         "## [Untimed split] Speaker 1\n"
+                                         "One more thing.\n\n"
+                                         "[02:00] Speaker 3\n"
+                                         "Thanks.\n");
+        transcript.reviewBookmarks = {
+            bookmark("44444444-4444-4444-8444-444444444444", 3725, QStringLiteral("Wrap-up"), QString(), 4),
+            bookmark("33333333-3333-4333-8333-333333333333", 80, QStringLiteral(" Next*steps\\ "),
+                     QStringLiteral("line1\nline2"), 3),
+            bookmark("11111111-1111-4111-8111-111111111111", 6.4, QStringLiteral("Intro_1 <b>"),
+                     QStringLiteral("see [slides] & \"notes\""), 1),
+            bookmark("22222222-2222-4222-8222-222222222222", 75.9, QString(), QStringLiteral("   "), 2),
+        };
+        return transcript;
+    }
+};
+
+QByteArray expected(const QString &name)
+{
+    return readFileContents(expectedFolder + QLatin1Char('/') + name).value_or(QByteArray("missing expected file"));
+}
+
+} // namespace
+
+TEST(TranscriptStoreExports, EachFormatMatchesItsHandWrittenFile)
+{
+    ExportArchive archive;
+    const TranscriptDocument transcript = archive.meeting();
+    EXPECT_EQ(QString::fromUtf8(archive.exported(transcript, TranscriptExportFormat::html)),
+              QString::fromUtf8(expected(QStringLiteral("transcript.html"))));
+    EXPECT_EQ(QString::fromUtf8(archive.exported(transcript, TranscriptExportFormat::markdown)),
+              QString::fromUtf8(expected(QStringLiteral("transcript.md"))));
+    EXPECT_EQ(QString::fromUtf8(archive.exported(transcript, TranscriptExportFormat::text)),
+              QString::fromUtf8(expected(QStringLiteral("transcript.txt"))));
+}
+
+TEST(TranscriptStoreExports, PageLanguageIsEscapedAndOnlyEverAPlainTag)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    const auto languageLine = [&](const std::optional<TranscriptMetadata> &metadata) {
+        transcript.transcriptionMetadata = metadata;
+        return archive.exported(transcript, TranscriptExportFormat::html).split('\n').value(1);
+    };
+    const auto detected = [](const char *language) {
+        return TranscriptMetadata{TranscriptionLanguage::autoDetect, QString::fromUtf8(language),
+                                  QStringLiteral("transcribe"), WhisperModel::multilingualQuality};
+    };
+    EXPECT_EQ(languageLine(std::nullopt), "<html lang=\"en\">");
+    EXPECT_EQ(languageLine(detected("zh-Hans")), "<html lang=\"zh-Hans\">");
+    EXPECT_EQ(languageLine(TranscriptMetadata{TranscriptionLanguage::chinese, std::nullopt,
+                                              QStringLiteral("transcribe"), WhisperModel::multilingualQuality}),
+              "<html lang=\"zh\">");
+    for (const char *hostile : {"en\" onload=\"alert(1)", "de<script>", "", "fr ca", "d\u00e9"})
+        EXPECT_EQ(languageLine(detected(hostile)), "<html lang=\"en\">") << hostile;
+}
+
+TEST(TranscriptStoreExports, TextLosesHeadingMarksOnlyAtTheStartOfALine)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    transcript.body = QStringLiteral("## [Untimed split] Alice\n\n## Agenda\r\n[00:05] Bob\nC# code, ## kept, "
+                                     "# kept\n# Notes\n## # Nested");
+    EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::text),
+              "[Untimed split] Alice\n\nAgenda\r\n[00:05] Bob\nC# code, ## kept, # kept\nNotes\nNested");
+}
+
+TEST(TranscriptStoreExports, WithoutPeopleOrBookmarksMarkdownIsTheStoredBody)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    transcript.body = QStringLiteral("\n[00:05]   Alice\nHi.\n\n\n## Section\n");
+    EXPECT_EQ(archive.store.markdown(transcript), transcript.body);
+    EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::markdown), transcript.body.toUtf8());
+}
+
+TEST(TranscriptStoreExports, MarkdownWithBookmarksTrimsOnlyLineBreaksOffTheBody)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    transcript.body = QStringLiteral("\n \n[00:05] A\nHi. \r\n\n");
+    transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 5, QString(), QString(), 0)};
+    EXPECT_EQ(archive.store.markdown(transcript), QStringLiteral(" \n[00:05] A\nHi. \n\n## Review bookmarks\n\n- [0:05]\n"));
+}
+
+TEST(TranscriptStoreExports, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMarkers)
+{
+    ExportArchive archive;
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    transcript.body = QStringLiteral("## Notes\nNo times here.");
+    transcript.origin = TranscriptDocument::Origin::sample;
+    transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 3600, QString(), QString(), 0)};
+
+    const TranscriptStore::HTMLReviewContent content = archive.store.htmlReviewContent(transcript);
+    EXPECT_EQ(content.body, QStringLiteral("  <section class=\"transcript-block\" id=\"transcript-block-0\">\n"
+                                           "    <h2>Notes</h2>\n"
+                                           "    <p>No times here.</p>\n"
+                                           "  </section>"));
+    EXPECT_EQ(content.bookmarks,
+              QStringLiteral("  <section class=\"bookmarks\" aria-labelledby=\"review-bookmarks-heading\">\n"
+                             "    <h2 id=\"review-bookmarks-heading\">Review bookmarks</h2>\n"
+                             "    <ul>\n"
+                             "    <li id=\"review-bookmark-11111111-1111-4111-8111-111111111111\"><time>1:00:00</time></li>\n"
+                             "    </ul>\n"
+                             "  </section>"));
+    EXPECT_TRUE(archive.exported(transcript, TranscriptExportFormat::html)
+                    .contains("<div class=\"path\">Included Quorvane sample</div>"));
+}
+
+TEST(TranscriptStoreExports, TemporaryExportsGoToAFreshPrivateFolderNamedAfterTheTitle)
+{
+    ExportArchive archive;
+    const QString temporary = privateTemporaryFolder().value();
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("Team: Q3/Q4 review"));
+
+    const QString first = archive.store.temporaryExportURL(transcript, TranscriptExportFormat::markdown).value();
+    const QString second = archive.store.temporaryExportURL(transcript, TranscriptExportFormat::markdown).value();
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("Team- Q3-Q4 review.md"));
+    EXPECT_EQ(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(), temporary);
+    EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+    EXPECT_EQ(readFileContents(first).value(), archive.store.markdown(transcript).toUtf8());
+
+    const std::pair<const char *, const char *> names[] = {{"", "Untitled"}, {".hidden", "_.hidden"}};
+    for (const auto &[title, name] : names) {
+        transcript.title = QString::fromLatin1(title);
+        for (const TranscriptExportFormat format : allTranscriptExportFormats) {
+            const QString path = archive.store.temporaryExportURL(transcript, format).value();
+            EXPECT_EQ(QFileInfo(path).fileName(), QString::fromLatin1(name) + QLatin1Char('.') + fileExtension(format));
+            EXPECT_EQ(readFileContents(path).value(), archive.exported(transcript, format));
+        }
+    }
+}
+
+TEST(TranscriptStoreExports, AWriteReplacesTheFileWholeOrFailsWithTheFileSystemsError)
+{
+    ExportArchive archive;
+    const TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
+    const QString path = archive.folder.filePath(QStringLiteral("out.txt"));
+    ASSERT_TRUE(writeFileAtomically(path, QByteArray(10000, 'x')));
+    ASSERT_TRUE(archive.store.exportText(transcript, path));
+    EXPECT_EQ(readFileContents(path).value(), transcript.body.toUtf8());
+
+    const VoidResult blocked = archive.store.exportText(transcript, path + QStringLiteral("/inside.txt"));
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error().kind, Error::Kind::FileSystem);
+}

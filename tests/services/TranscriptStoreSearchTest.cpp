@@ -1,0 +1,217 @@
+#include "FileContents.h"
+#include "MediaFixtures.h"
+#include "RecordingFolderParser.h"
+#include "SourceArtifactParser.h"
+#include "TranscriptBuilders.h"
+#include "TranscriptStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime oldest(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+const QDateTime middle(QDate(2026, 2, 5), QTime(9, 0), Qt::UTC);
+const QDateTime newest(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC);
+
+// One line per text, so that a failure shows the texts.
+std::string lines(const QStringList &texts)
+{
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
+const QString longLine = QString(179, QLatin1Char('a')) + QStringLiteral("e\u0301 and the zebra runs on");
+
+// A real archive folder: a meeting folder with chat and caption files beside it, transcripts written where
+// the store keeps them, and people with a merge.
+struct SearchArchive {
+    QTemporaryDir root;
+    QString archive = root.filePath(QStringLiteral("Quorvane"));
+    QString meetingFolder = root.filePath(QStringLiteral("Meetings/Weekly Sync"));
+    TranscriptStore store{archive};
+    Person pat;
+    Person kim;
+
+    SearchArchive()
+    {
+        writeTextFile(meetingFolder + QStringLiteral("/Weekly Sync.m4a"), "audio");
+        writeTextFile(meetingFolder + QStringLiteral("/chat.txt"),
+                      "00:01:05 From Alice to Everyone: Budget approved for the roadmap tools\n"
+                      "00:02:00 From Bob to Everyone: Thanks, the cafe is booked\n");
+        writeTextFile(meetingFolder + QStringLiteral("/Weekly Sync.vtt"),
+                      "WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Alice>The roadmap slides are up\n\n"
+                      "00:00:04.000 --> 00:00:06.000\n<v Bob>Roadmap questions later\n");
+        const MeetingRecording meeting = RecordingFolderParser().recordings(meetingFolder).value().first();
+
+        pat = store.personStore()->create(QStringLiteral("Pat"), std::nullopt, oldest).value();
+        kim = store.personStore()->create(QStringLiteral("Kim"), std::nullopt, oldest).value();
+        EXPECT_TRUE(store.personStore()->merge(pat.id, kim.id, kim.id, middle));
+
+        TranscriptDocument weekly = transcriptOf(meetingFolder, QStringLiteral("Weekly Sync"), newest);
+        weekly.body = QStringLiteral("[00:00] Speaker 1\n  We walked through the Roadmap for spring.  \n"
+                                     "We booked the cafe\u0301 and lock the  doors.\n" "Lock the\nplan.\n\n"
+                                     "[00:05] Speaker 2\n") + longLine;
+        weekly.speakerPersonIDs = {{QStringLiteral("Speaker 1"), pat.id}};
+        weekly.sourceArtifacts = SourceArtifactParser().snapshotArtifacts(meeting, newest);
+        write(QStringLiteral("Transcripts/Recording-weekly.quorvane.json"), weekly);
+
+        write(QStringLiteral("Transcripts/Recording-review.quorvane.json"),
+              transcriptOf(root.filePath(QStringLiteral("Meetings/Review")), QStringLiteral("Roadmap review"), middle));
+
+        TranscriptDocument imported = transcriptOf(root.filePath(QStringLiteral("Meetings/Kickoff")),
+                                                   QStringLiteral("Kickoff"), oldest);
+        imported.body = QStringLiteral("[00:00] Speaker 1\nThe roadmap is a draft.\nWe lock the plan soon.");
+        imported.importProvenance = TranscriptImportProvenance{.sourceArtifactID = QStringLiteral("id"),
+                                                               .sourceType = TranscriptImportProvenance::SourceType::srt,
+                                                               .originalFileName = QStringLiteral("notes.srt"),
+                                                               .originalPath = QStringLiteral("/notes.srt"),
+                                                               .relativePath = QStringLiteral("notes.srt"),
+                                                               .sourceSHA256 = QString(64, QLatin1Char('0')),
+                                                               .importedAt = oldest};
+        imported.speakerPersonIDs = {{QStringLiteral("Speaker 2"), QUuid::createUuid()}};
+        write(QStringLiteral("Transcripts/Recording-kickoff.quorvane.json"), imported);
+    }
+
+    void write(const QString &relative, const TranscriptDocument &transcript) const
+    {
+        EXPECT_TRUE(writeTranscriptFile(QDir(archive).filePath(relative), transcript));
+    }
+
+    QList<TranscriptSearchResult> search(const QString &query, const std::optional<QUuid> &person = std::nullopt) const
+    {
+        Result<QList<TranscriptSearchResult>> results = store.searchTranscripts(query, person);
+        EXPECT_TRUE(results) << results.error().message.toStdString();
+        return results.value_or(QList<TranscriptSearchResult>());
+    }
+
+    std::string titlesFound(const QString &query, const std::optional<QUuid> &person = std::nullopt) const
+    {
+        QStringList titles;
+        for (const TranscriptSearchResult &result : search(query, person))
+            titles.append(result.title);
+        return lines(titles);
+    }
+};
+
+QString hitSummary(const TranscriptSearchResult &hit)
+{
+    return hit.title + QStringLiteral(" | ") + hit.sourceLabel.value_or(QStringLiteral("-")) + QStringLiteral(" | ")
+        + hit.snippet + QStringLiteral(" | ") + hit.sourceTimestamp.value_or(QStringLiteral("-")) + QStringLiteral(" | ")
+        + hit.sourceAuthor.value_or(QStringLiteral("-"));
+}
+
+std::string summaries(const QList<TranscriptSearchResult> &hits)
+{
+    QStringList lines;
+    for (const TranscriptSearchResult &hit : hits)
+        lines.append(hitSummary(hit));
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+
+} // namespace
+
+TEST(TranscriptStoreSearch, AnEmptyQueryWithoutAPersonReadsNothing)
+{
+    SearchArchive archive;
+    const QString indexFile = QDir(archive.archive).filePath(TranscriptSearchIndex::fileName);
+    EXPECT_TRUE(archive.search(QString()).isEmpty());
+    EXPECT_TRUE(archive.search(QStringLiteral(" \n\t ")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(indexFile));
+    // Anything else reads the index, which then stores what it read.
+    EXPECT_FALSE(archive.search(QStringLiteral("roadmap")).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(indexFile));
+}
+
+TEST(TranscriptStoreSearch, FindsTitlesBodiesAndSupportingFilesNewestFirst)
+{
+    SearchArchive archive;
+    const QList<TranscriptSearchResult> hits = archive.search(QStringLiteral("  ROADMAP "));
+    EXPECT_EQ(summaries(hits),
+              lines({
+                  "Weekly Sync | Quorvane transcript | We walked through the Roadmap for spring. | - | -",
+                  "Weekly Sync | Chat \u00b7 chat.txt | Budget approved for the roadmap tools | 01:05 | Alice",
+                  "Weekly Sync | Captions \u00b7 Weekly Sync.vtt | The roadmap slides are up | 00:01 | Alice",
+                  // Found in the title only: the snippet is the recording folder.
+                  "Roadmap review | Quorvane transcript | " + archive.root.filePath(QStringLiteral("Meetings/Review"))
+                      + " | - | -",
+                  "Kickoff | Imported SRT \u00b7 notes.srt | The roadmap is a draft. | - | -",
+              }));
+
+    const TranscriptSearchResult &own = hits.at(0);
+    EXPECT_EQ(own.id, archive.meetingFolder + QStringLiteral("-authoritative-")
+                          + QString::number(newest.toSecsSinceEpoch()) + QStringLiteral(".0"));
+    EXPECT_EQ(own.recordingFolderPath, archive.meetingFolder);
+    EXPECT_EQ(own.updatedAt, newest);
+    EXPECT_EQ(own.transcript.title, QStringLiteral("Weekly Sync"));
+    EXPECT_FALSE(own.sourceArtifactID);
+    const TranscriptSearchResult &captions = hits.at(2);
+    EXPECT_EQ(captions.sourceArtifactID, own.transcript.sourceArtifacts.at(1).id);
+    EXPECT_EQ(captions.id, archive.meetingFolder + QStringLiteral("-artifact-") + *captions.sourceArtifactID);
+}
+
+TEST(TranscriptStoreSearch, MatchesOneRunOfCharactersWithoutFoldingAccents)
+{
+    SearchArchive archive;
+    // Only the chat says "cafe"; the body's "café" is written with a combining accent and found by the
+    // precomposed query.
+    EXPECT_EQ(summaries(archive.search(QStringLiteral("cafe "))),
+              lines({"Weekly Sync | Chat \u00b7 chat.txt | Thanks, the cafe is booked | 02:00 | Bob"}));
+    EXPECT_EQ(summaries(archive.search(QStringLiteral("caf\u00e9"))),
+              lines({"Weekly Sync | Quorvane transcript | We booked the cafe\u0301 and lock the  doors. | - | -"}));
+    // One blank between the words: not across two blanks or a line break.
+    EXPECT_EQ(archive.titlesFound(QStringLiteral("lock the plan")), lines({"Kickoff"}));
+    EXPECT_EQ(archive.titlesFound(QStringLiteral("lock the doors")), "");
+    // A supporting file found by its name only gives its path and no entry.
+    EXPECT_EQ(summaries(archive.search(QStringLiteral("chat.txt"))),
+              lines({"Weekly Sync | Chat \u00b7 chat.txt | chat.txt | - | -"}));
+}
+
+TEST(TranscriptStoreSearch, PersonFilterFollowsMergesAndGivesOnlyTheTranscriptsOwnHits)
+{
+    SearchArchive archive;
+    // Weekly is linked to Pat, who was merged into Kim. Without a query the snippet is the first turn's text.
+    EXPECT_EQ(summaries(archive.search(QString(), archive.kim.id)),
+              lines({"Weekly Sync | Quorvane transcript | We walked through the Roadmap for spring.  \n"
+                     "We booked the cafe\u0301 and lock the  doors.\nLock the\nplan. | - | -"}));
+    EXPECT_EQ(archive.titlesFound(QStringLiteral("roadmap"), archive.kim.id),
+              (lines({"Weekly Sync", "Weekly Sync", "Weekly Sync"})));
+    EXPECT_EQ(archive.titlesFound(QStringLiteral("roadmap"), QUuid::createUuid()), "");
+
+    // A damaged catalog links nobody, but searching by text goes on.
+    ASSERT_TRUE(writeFileAtomically(QDir(archive.archive).filePath(QStringLiteral("People.json")), "{broken"));
+    EXPECT_EQ(archive.titlesFound(QString(), archive.kim.id), "");
+    EXPECT_EQ(archive.titlesFound(QStringLiteral("kickoff")), lines({"Kickoff"}));
+}
+
+TEST(TranscriptStoreSearch, SnippetsStopAt180UserPerceivedCharacters)
+{
+    SearchArchive archive;
+    // The 180th character is an "e" with a combining accent, which stays whole.
+    const QList<TranscriptSearchResult> hits = archive.search(QStringLiteral("zebra"));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().snippet, QString(179, QLatin1Char('a')) + QStringLiteral("e\u0301"));
+
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/m"), QStringLiteral("T"));
+    // Without a query the first turn with text gives the snippet, untrimmed inside.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    transcript.body = QStringLiteral("## Empty\n\n[00:01] A\n") + QString(179, QLatin1Char('b')) + family + family;
+    EXPECT_EQ(TranscriptStore::snippet(transcript, QString()), QString(179, QLatin1Char('b')) + family);
+    transcript.body = QStringLiteral("## Only a title");
+    EXPECT_EQ(TranscriptStore::snippet(transcript, QString()), QStringLiteral("/m"));
+    EXPECT_EQ(TranscriptStore::snippet(transcript, QStringLiteral("absent")), QStringLiteral("/m"));
+}
+
+TEST(TranscriptStoreSearch, HitIdsWriteTheUpdateTimeWithItsFraction)
+{
+    TranscriptDocument transcript = transcriptOf(QStringLiteral("/m"), QStringLiteral("T"));
+    transcript.updatedAt = QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC);
+    EXPECT_EQ(TranscriptStore::searchResults(transcript, QStringLiteral("t"), std::nullopt).first().id,
+              QStringLiteral("/m-authoritative-1700000000.25"));
+    transcript.updatedAt = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    EXPECT_EQ(TranscriptStore::searchResults(transcript, QString(), std::nullopt).first().id,
+              QStringLiteral("/m-authoritative-1700000000.0"));
+}
