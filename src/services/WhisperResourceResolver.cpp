@@ -153,8 +153,7 @@ std::optional<WhisperCommandConfiguration> WhisperResourceResolver::bundledConfi
 bool WhisperResourceResolver::isUsable(const WhisperCommandConfiguration &configuration)
 {
     // The library and backend folders are left to the tool: a missing one shows when it runs.
-    return !configuration.executablePath.isEmpty() && !configuration.modelPath.isEmpty() &&
-           isExecutableFile(configuration.executablePath) && exists(configuration.modelPath);
+    return isExecutableFile(configuration.executablePath) && exists(configuration.modelPath);
 }
 
 std::optional<WhisperCommandConfiguration> WhisperResourceResolver::localConfiguration(WhisperModel model) const
