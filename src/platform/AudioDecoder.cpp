@@ -1,6 +1,7 @@
 #include "AudioDecoder.h"
 
-#include <QFile>
+#include "MediaInput.h"
+
 #include <QFileInfo>
 
 extern "C" {
@@ -17,9 +18,6 @@ extern "C" {
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
 struct CodecFreer {
     void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
 };
@@ -134,19 +132,10 @@ Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::option
             Error::failure(QStringLiteral("The audio of “%1” could not be decoded: %2").arg(fileName, reason)));
     };
 
-    // The "file:" prefix and the protocol list keep a name or a playlist inside the file from reaching
-    // anything but local files.
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext *openedFormat = nullptr;
-    int status = avformat_open_input(&openedFormat, QFile::encodeName(QStringLiteral("file:") + path).constData(),
-                                     nullptr, &options);
-    av_dict_free(&options);
-    if (status < 0)
-        return failure(ffmpegReason(status));
-    std::unique_ptr<AVFormatContext, FormatCloser> format(openedFormat);
-    if ((status = avformat_find_stream_info(format.get(), nullptr)) < 0)
-        return failure(ffmpegReason(status));
+    std::expected<MediaInput, int> opened = openMediaInput(path);
+    if (!opened)
+        return failure(ffmpegReason(opened.error()));
+    const MediaInput format = std::move(*opened);
 
     const AVCodec *codec = nullptr;
     const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -161,6 +150,7 @@ Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::option
     std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
     if (!decoder)
         return failure(ffmpegReason(AVERROR(ENOMEM)));
+    int status = 0;
     if ((status = avcodec_parameters_to_context(decoder.get(), format->streams[streamIndex]->codecpar)) < 0
         || (status = avcodec_open2(decoder.get(), codec, nullptr)) < 0)
         return failure(ffmpegReason(status));

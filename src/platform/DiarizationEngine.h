@@ -32,8 +32,6 @@ public:
     // Fails when the folder's files cannot be written or read, or are damaged.
     static Result<DiarizationEngine> create(const QString &modelFolder);
 
-    const DiarizationParameters &parameters() const { return m_parameters; }
-
     // Segments in time order. Fails only with a cancellation once `stopToken` is stopped.
     Result<std::vector<DiarizationEngineSegment>> diarize(std::span<const float> samples,
                                                           std::stop_token stopToken) const;

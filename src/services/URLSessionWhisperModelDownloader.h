@@ -17,8 +17,6 @@ public:
     // stopped; with the network's own message when no response came at all.
     Result<QString> download(WhisperModel model, const QString &folder, std::stop_token stopToken) override;
 
-    const QUrl &modelHubURL() const { return m_modelHubURL; }
-
 private:
     QUrl m_modelHubURL;
 };

@@ -283,8 +283,7 @@ Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePr
     const Result<QString> outputBase = temporaryPath(QString());
     if (!outputBase)
         return std::unexpected(outputBase.error());
-    if (progress)
-        progress({QStringLiteral("Transcribing locally")});
+    report(progress, QStringLiteral("Transcribing locally"));
 
     const QString outputPath = *outputBase + QStringLiteral(".json");
     const FileRemoval output(outputPath);

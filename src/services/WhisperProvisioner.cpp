@@ -14,12 +14,12 @@
 
 namespace {
 
-const QString languageKey = QStringLiteral("selectedTranscriptionLanguage");
-const QString modelKey = QStringLiteral("selectedWhisperModel");
+constexpr auto languageKey = WhisperResourceResolver::selectedLanguageKey;
+constexpr auto modelKey = WhisperResourceResolver::selectedModelKey;
 
 bool needsMultilingualModel(TranscriptionLanguage language)
 {
-    return language == TranscriptionLanguage::autoDetect || language == TranscriptionLanguage::chinese;
+    return !supports(WhisperModel::fastEnglish, language);
 }
 
 // Whisper model files start with the ggml file magic 0x67676d6c, written little-endian. An error page or a
@@ -107,7 +107,7 @@ Result<QString> WhisperProvisioner::ensureModel(WhisperModel model, std::stop_to
     if (const std::optional<QString> installed = m_resolver.installedModelURL(model))
         return *installed;
 
-    const QString folder = QDir(WhisperResourceResolver::applicationSupportURL()).filePath(QStringLiteral("Models"));
+    const QString folder = WhisperResourceResolver::modelDirectoryURL();
     const QString destination = QDir(folder).filePath(fileName(model));
     if (VoidResult created = ensureFolder(folder); !created)
         return std::unexpected(created.error());

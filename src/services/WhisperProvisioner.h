@@ -44,8 +44,6 @@ public:
                                                             std::optional<TranscriptionLanguage> language,
                                                             std::stop_token stopToken = {});
 
-    const WhisperResourceResolver &resolver() const { return m_resolver; }
-
 private:
     // The stored language; English when none or an unknown one is stored.
     TranscriptionLanguage storedLanguage() const;

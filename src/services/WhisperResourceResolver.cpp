@@ -51,17 +51,13 @@ QStringList WhisperResourceResolver::defaultLocalExecutableCandidates()
 
 QStringList WhisperResourceResolver::defaultLocalModelCandidates()
 {
-    const QDir models(QDir(applicationSupportURL()).filePath(QStringLiteral("Models")));
-    const QString home = QDir::homePath();
-    return {
-        models.filePath(fileName(WhisperModel::fastEnglish)),
-        models.filePath(fileName(WhisperModel::multilingualQuality)),
-        home + QStringLiteral("/Library/Application Support/Quorvane/Models/") + legacyFileName(WhisperModel::fastEnglish),
-        home + QStringLiteral("/Library/Application Support/Quorvane/Models/") +
-            legacyFileName(WhisperModel::multilingualQuality),
-        home + QStringLiteral("/.cache/whisper/") + legacyFileName(WhisperModel::fastEnglish),
-        home + QStringLiteral("/.cache/whisper/") + legacyFileName(WhisperModel::multilingualQuality),
-    };
+    // Place by place, both models at each.
+    const QStringList english = modelCandidateURLs(WhisperModel::fastEnglish);
+    const QStringList multilingual = modelCandidateURLs(WhisperModel::multilingualQuality);
+    QStringList candidates;
+    for (qsizetype place = 0; place < english.size(); ++place)
+        candidates << english[place] << multilingual[place];
+    return candidates;
 }
 
 QString WhisperResourceResolver::localLibraryDirectoryPath()
@@ -79,11 +75,16 @@ QString WhisperResourceResolver::applicationSupportURL()
     return applicationSupportFolder();
 }
 
+QString WhisperResourceResolver::modelDirectoryURL()
+{
+    return QDir(applicationSupportURL()).filePath(QStringLiteral("Models"));
+}
+
 QStringList WhisperResourceResolver::modelCandidateURLs(WhisperModel model)
 {
     const QDir home(QDir::homePath());
     return {
-        QDir(applicationSupportURL()).filePath(QStringLiteral("Models/") + fileName(model)),
+        QDir(modelDirectoryURL()).filePath(fileName(model)),
         QDir(legacyModelDirectoryURL()).filePath(legacyFileName(model)),
         home.filePath(QStringLiteral(".cache/whisper/") + legacyFileName(model)),
     };
@@ -96,12 +97,11 @@ QString WhisperResourceResolver::legacyModelDirectoryURL()
 
 WhisperModel WhisperResourceResolver::selectedModel(const QSettings &settings)
 {
-    const QString language = settings.value(QStringLiteral("selectedTranscriptionLanguage")).toString();
-    if (language == QLatin1String("autoDetect") || language == QLatin1String("chinese"))
+    const std::optional<TranscriptionLanguage> language =
+        fromStoredName<TranscriptionLanguage>(settings.value(selectedLanguageKey).toString());
+    if (language && !supports(WhisperModel::fastEnglish, *language))
         return WhisperModel::multilingualQuality;
-    if (settings.value(QStringLiteral("selectedWhisperModel")).toString() == QLatin1String("multilingualQuality"))
-        return WhisperModel::multilingualQuality;
-    return WhisperModel::fastEnglish;
+    return fromStoredName<WhisperModel>(settings.value(selectedModelKey).toString()).value_or(WhisperModel::fastEnglish);
 }
 
 std::optional<QString> WhisperResourceResolver::installedModelURL(WhisperModel model) const
@@ -153,8 +153,7 @@ std::optional<WhisperCommandConfiguration> WhisperResourceResolver::bundledConfi
 bool WhisperResourceResolver::isUsable(const WhisperCommandConfiguration &configuration)
 {
     // The library and backend folders are left to the tool: a missing one shows when it runs.
-    return !configuration.executablePath.isEmpty() && !configuration.modelPath.isEmpty() &&
-           isExecutableFile(configuration.executablePath) && exists(configuration.modelPath);
+    return isExecutableFile(configuration.executablePath) && exists(configuration.modelPath);
 }
 
 std::optional<WhisperCommandConfiguration> WhisperResourceResolver::localConfiguration(WhisperModel model) const

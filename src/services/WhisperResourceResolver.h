@@ -35,8 +35,14 @@ public:
     static QString localLibraryDirectoryPath();
     static QString localBackendDirectoryPath();
 
+    // The settings that hold the user's choice of model and language.
+    static constexpr auto selectedModelKey = "selectedWhisperModel";
+    static constexpr auto selectedLanguageKey = "selectedTranscriptionLanguage";
+
     // The application's own folder ("Quorvane" in the per-user data folder). Creates nothing.
     static QString applicationSupportURL();
+    // Where our model files are kept and downloaded to: "Models" in the application's own folder.
+    static QString modelDirectoryURL();
 
     // The three places a model's file may be, in lookup order, without looking at the disk: the current file
     // in our "Models" folder, then the older file in the older model folder and in the home folder's
@@ -63,9 +69,6 @@ public:
     // else the application's own tool with an installed model, else a local tool with a local model file.
     // Without a model, the model selected in the settings is used. Saves nothing.
     std::optional<WhisperCommandConfiguration> resolve(std::optional<WhisperModel> model = std::nullopt) const;
-
-    WhisperSettingsStore &settingsStore() const { return *m_settingsStore; }
-    const QString &resourceFolder() const { return m_resourceFolder; }
 
 private:
     // Earlier versions kept their model files here, below the home folder; files left there still count.
