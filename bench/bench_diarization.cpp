@@ -123,10 +123,7 @@ int main(int argc, char *argv[])
     const long peak = statusKilobytes("VmHWM");
     if (!segments)
         return failure(qPrintable(segments.error().message));
-    std::vector<SpeakerSpan> found;
-    for (const DiarizedSpeakerSegment &segment : *segments)
-        found.push_back({segment.speakerNumber, segment.startSeconds, segment.endSeconds});
-    const DiarizationScore score = scoreDiarization(conversation->turns, found, 0.25);
+    const DiarizationScore score = scoreDiarization(conversation->turns, speakerSpans(*segments), 0.25);
     std::printf("%s\n", qPrintable(score.summary()));
 
     Result<std::vector<float>> samples = AudioDecoder::decode(g_wave, std::nullopt);

@@ -2,34 +2,42 @@
 
 #include <algorithm>
 
+namespace {
+
+bool isReachable(const ArchiveHealthMediaReference &reference)
+{
+    return reference.url.has_value();
+}
+
+bool isMissing(const ArchiveHealthMediaReference &reference)
+{
+    return !isReachable(reference);
+}
+
+} // namespace
+
 QList<ArchiveHealthMediaReference> ArchiveHealthItem::reachableMediaReferences() const
 {
     QList<ArchiveHealthMediaReference> found;
-    std::ranges::copy_if(mediaReferences, std::back_inserter(found),
-                         [](const ArchiveHealthMediaReference &reference) { return reference.url.has_value(); });
+    std::ranges::copy_if(mediaReferences, std::back_inserter(found), isReachable);
     return found;
 }
 
 QList<ArchiveHealthMediaReference> ArchiveHealthItem::missingMediaReferences() const
 {
     QList<ArchiveHealthMediaReference> missing;
-    std::ranges::copy_if(mediaReferences, std::back_inserter(missing),
-                         [](const ArchiveHealthMediaReference &reference) { return !reference.url.has_value(); });
+    std::ranges::copy_if(mediaReferences, std::back_inserter(missing), isMissing);
     return missing;
 }
 
 qint64 ArchiveHealthSnapshot::playbackAvailableCount() const
 {
-    return std::ranges::count_if(items, [](const ArchiveHealthItem &item) {
-        return std::ranges::any_of(item.mediaReferences,
-                                   [](const ArchiveHealthMediaReference &reference) { return reference.url.has_value(); });
-    });
+    return std::ranges::count_if(
+        items, [](const ArchiveHealthItem &item) { return std::ranges::any_of(item.mediaReferences, isReachable); });
 }
 
 qint64 ArchiveHealthSnapshot::missingMediaItemCount() const
 {
-    return std::ranges::count_if(items, [](const ArchiveHealthItem &item) {
-        return std::ranges::any_of(item.mediaReferences,
-                                   [](const ArchiveHealthMediaReference &reference) { return !reference.url.has_value(); });
-    });
+    return std::ranges::count_if(
+        items, [](const ArchiveHealthItem &item) { return std::ranges::any_of(item.mediaReferences, isMissing); });
 }

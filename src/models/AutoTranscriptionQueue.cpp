@@ -3,7 +3,6 @@
 #include "JsonReader.h"
 #include "UuidText.h"
 
-#include <QJsonArray>
 
 QJsonObject AutoTranscriptionQueueItem::toJson() const
 {
@@ -45,12 +44,9 @@ Result<AutoTranscriptionQueueItem> AutoTranscriptionQueueItem::fromJson(const QJ
 
 QJsonObject AutoTranscriptionQueueSnapshot::toJson() const
 {
-    QJsonArray storedItems;
-    for (const AutoTranscriptionQueueItem &item : items)
-        storedItems.append(item.toJson());
     return QJsonObject{
         {QStringLiteral("isPaused"), isPaused},
-        {QStringLiteral("items"), storedItems},
+        {QStringLiteral("items"), jsonArrayOf(items)},
     };
 }
 

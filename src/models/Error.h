@@ -7,18 +7,18 @@
 #include <type_traits>
 #include <typeinfo>
 
-// An error enumeration of the design: an enum with a `describe` overload giving its user-facing text.
+// An error enumeration: an enum with a `describe` overload giving its user-facing text.
 template <typename E>
 concept DescribedError = std::is_enum_v<E> && requires(E value) {
     { describe(value) } -> std::convertible_to<QString>;
 };
 
 // A failure as a value. `message` is the text the user sees; `kind` tells a cancellation (never shown as a
-// failure) from the rest, and an error that came from one of the design's enumerations remembers its case so
+// failure) from the rest, and an error that came from one of the error enumerations remembers its case so
 // callers and tests can ask for it with `is`.
 struct Error {
     enum class Kind {
-        Failure,    // a case of one of the design's error enumerations, or any other failure
+        Failure,    // a case of one of the error enumerations, or any other failure
         Cancelled,  // the user or the system stopped the work
         FileSystem, // the file system's own error, passed through
         Decoding,   // stored JSON that does not have the expected form

@@ -4,7 +4,6 @@
 #include "NaturalSort.h"
 #include "Sha256.h"
 
-#include <QJsonArray>
 
 namespace {
 
@@ -71,14 +70,11 @@ QList<RecordingAsset> MeetingRecording::transcriptionCandidates() const
 
 QJsonObject MeetingRecording::toJson() const
 {
-    QJsonArray storedAssets;
-    for (const RecordingAsset &asset : assets)
-        storedAssets.append(asset.toJson());
     QJsonObject object{
         {QStringLiteral("folderPath"), folderPath},
         {QStringLiteral("folderName"), folderName},
         {QStringLiteral("importedAt"), toIso8601(importedAt)},
-        {QStringLiteral("assets"), storedAssets},
+        {QStringLiteral("assets"), jsonArrayOf(assets)},
     };
     if (persistentID)
         object.insert(QStringLiteral("persistentID"), *persistentID);

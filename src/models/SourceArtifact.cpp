@@ -4,7 +4,6 @@
 #include "NaturalSort.h"
 #include "Sha256.h"
 
-#include <QJsonArray>
 #include <QSet>
 #include <QStringList>
 
@@ -67,9 +66,6 @@ QString SourceArtifact::searchableText() const
 
 QJsonObject SourceArtifact::toJson() const
 {
-    QJsonArray storedEntries;
-    for (const SourceArtifactEntry &entry : entries)
-        storedEntries.append(entry.toJson());
     QJsonObject object{
         {QStringLiteral("id"), id},
         {QStringLiteral("kind"), toStoredName(kind)},
@@ -80,7 +76,7 @@ QJsonObject SourceArtifact::toJson() const
         {QStringLiteral("byteCount"), byteCount},
         {QStringLiteral("sha256"), sha256},
         {QStringLiteral("parserVersion"), parserVersion},
-        {QStringLiteral("entries"), storedEntries},
+        {QStringLiteral("entries"), jsonArrayOf(entries)},
     };
     if (sourceModifiedAt)
         object.insert(QStringLiteral("sourceModifiedAt"), toIso8601(*sourceModifiedAt));

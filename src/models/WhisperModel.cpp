@@ -96,16 +96,10 @@ QUrl downloadURL(WhisperModel model)
     return downloadURL(model, defaultModelHubURL());
 }
 
-std::optional<WhisperModel> identifyWhisperModel(const QString &fileName)
+std::optional<WhisperModel> identifyWhisperModel(const QString &name)
 {
-    static const std::array known{
-        std::pair{"ggml-tiny.en-q5_1.bin", WhisperModel::fastEnglish},
-        std::pair{"ggml-base.en.bin", WhisperModel::fastEnglish},
-        std::pair{"ggml-small-q5_1.bin", WhisperModel::multilingualQuality},
-        std::pair{"ggml-base.bin", WhisperModel::multilingualQuality},
-    };
-    for (const auto &[name, model] : known) {
-        if (fileName == QLatin1String(name))
+    for (const WhisperModel model : allCases<WhisperModel>()) {
+        if (name == fileName(model) || name == legacyFileName(model))
             return model;
     }
     return std::nullopt;

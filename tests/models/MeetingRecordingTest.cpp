@@ -1,6 +1,7 @@
 #include "DateForms.h"
 #include "MeetingRecording.h"
 #include "RecordingAsset.h"
+#include "RecordingBuilders.h"
 #include "Sha256.h"
 
 #include <QJsonArray>
@@ -12,16 +13,14 @@ namespace {
 
 RecordingAsset asset(const QString &relativePath, RecordingAssetKind kind)
 {
-    const QString path = QStringLiteral("/m/") + relativePath;
-    return {.path = path, .fileName = path.section(QLatin1Char('/'), -1), .kind = kind, .byteCount = 10,
-            .durationSeconds = std::nullopt};
+    return assetAt(QStringLiteral("/m/") + relativePath, kind);
 }
 
 MeetingRecording meeting(QList<RecordingAsset> assets, std::optional<QString> persistentID = std::nullopt)
 {
-    return {.folderPath = QStringLiteral("/m"), .folderName = QStringLiteral("m"),
-            .importedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC), .assets = std::move(assets),
-            .persistentID = std::move(persistentID)};
+    MeetingRecording recording = recordingIn(QStringLiteral("/m"), std::move(assets));
+    recording.persistentID = std::move(persistentID);
+    return recording;
 }
 
 QStringList fileNames(const QList<RecordingAsset> &assets)
@@ -177,7 +176,7 @@ TEST(MeetingRecordingStoredForm, RoundTripsAndWritesOptionalKeysOnlyWhenPresent)
     const MeetingRecording bare = meeting({timed, untimed});
     const QJsonObject stored = bare.toJson();
     EXPECT_FALSE(stored.contains(QStringLiteral("persistentID")));
-    EXPECT_EQ(stored.value(QStringLiteral("importedAt")).toString(), QStringLiteral("2026-03-01T09:30:00Z"));
+    EXPECT_EQ(stored.value(QStringLiteral("importedAt")).toString(), QStringLiteral("2026-03-01T09:00:00Z"));
     const QJsonArray assets = stored.value(QStringLiteral("assets")).toArray();
     ASSERT_EQ(assets.size(), 2);
     EXPECT_EQ(assets[0].toObject().value(QStringLiteral("durationSeconds")).toDouble(), 12.5);

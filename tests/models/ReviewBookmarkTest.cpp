@@ -1,6 +1,5 @@
 #include "ReviewBookmark.h"
 #include "TranscriptBookmarkPlacement.h"
-#include "UuidText.h"
 
 #include <QJsonDocument>
 
@@ -54,15 +53,6 @@ TEST(ReviewBookmark, StoredFormRoundTripsAndNeedsEveryKey)
     QJsonObject textTime = json;
     textTime.insert(QStringLiteral("timeSeconds"), QStringLiteral("12.5"));
     EXPECT_FALSE(ReviewBookmark::fromJson(textTime));
-}
-
-TEST(ReviewBookmark, UuidTextReadsEitherCaseAndTheNilUuid)
-{
-    const QUuid uuid = QUuid::createUuid();
-    EXPECT_EQ(uuidFromText(uuidText(uuid)), uuid);
-    EXPECT_EQ(uuidFromText(uuidText(uuid).toLower()), uuid);
-    EXPECT_EQ(uuidFromText(QStringLiteral("00000000-0000-0000-0000-000000000000")), QUuid());
-    EXPECT_FALSE(uuidFromText(QString()));
 }
 
 TEST(ReviewBookmark, OrderIsTimeThenCreationThenStoredOrder)

@@ -14,3 +14,12 @@ TEST(UuidText, WritesUpperCaseAndReadsOnlyTheHyphenatedForm)
                                 "6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B\n", ""})
         EXPECT_FALSE(uuidFromText(QString::fromLatin1(refused))) << refused;
 }
+
+TEST(UuidText, ReadsEitherCaseAndTheNilUuid)
+{
+    const QUuid uuid = QUuid::createUuid();
+    EXPECT_EQ(uuidFromText(uuidText(uuid)), uuid);
+    EXPECT_EQ(uuidFromText(uuidText(uuid).toLower()), uuid);
+    EXPECT_EQ(uuidFromText(QStringLiteral("00000000-0000-0000-0000-000000000000")), QUuid());
+    EXPECT_FALSE(uuidFromText(QString()));
+}

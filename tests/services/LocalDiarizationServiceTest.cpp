@@ -18,14 +18,6 @@
 
 namespace {
 
-std::vector<SpeakerSpan> spans(const std::vector<DiarizedSpeakerSegment> &segments)
-{
-    std::vector<SpeakerSpan> result;
-    for (const DiarizedSpeakerSegment &segment : segments)
-        result.push_back({segment.speakerNumber, segment.startSeconds, segment.endSeconds});
-    return result;
-}
-
 std::set<int> speakerNumbers(const std::vector<DiarizedSpeakerSegment> &segments)
 {
     std::set<int> numbers;
@@ -110,7 +102,7 @@ TEST_P(DiarizationOfSpeech, FindsEachVoiceAndWhenItSpeaks)
     ASSERT_TRUE(segments) << segments.error().message.toStdString();
     expectExclusiveAndOrdered(*segments);
 
-    const DiarizationScore score = scoreDiarization(conversation->turns, spans(*segments), 0.25);
+    const DiarizationScore score = scoreDiarization(conversation->turns, speakerSpans(*segments), 0.25);
     std::cout << "[ DER      ] " << test.name << ", " << int(conversation->durationSeconds) << " s: "
               << score.summary().toStdString() << "\n";
     EXPECT_EQ(score.hypothesisSpeakers, int(test.voices.size()));
@@ -181,7 +173,7 @@ protected:
     void expectTwoVoicesFound(const Result<std::vector<DiarizedSpeakerSegment>> &segments) const
     {
         ASSERT_TRUE(segments) << segments.error().message.toStdString();
-        const DiarizationScore score = scoreDiarization(conversation->turns, spans(*segments), 0.25);
+        const DiarizationScore score = scoreDiarization(conversation->turns, speakerSpans(*segments), 0.25);
         EXPECT_EQ(score.hypothesisSpeakers, 2);
         EXPECT_LE(score.errorRate, 0.05) << score.summary().toStdString();
     }

@@ -58,6 +58,15 @@ void bestMapping(const std::vector<std::vector<double>> &overlap, size_t referen
 
 } // namespace
 
+std::vector<SpeakerSpan> speakerSpans(const std::vector<DiarizedSpeakerSegment> &segments)
+{
+    std::vector<SpeakerSpan> spans;
+    spans.reserve(segments.size());
+    for (const DiarizedSpeakerSegment &segment : segments)
+        spans.push_back({segment.speakerNumber, segment.startSeconds, segment.endSeconds});
+    return spans;
+}
+
 QString DiarizationScore::summary() const
 {
     return QStringLiteral("error rate %1% (missed %2 s, false alarm %3 s, confusion %4 s of %5 s scored; "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DiarizedSpeakerSegment.h"
+
 #include <QString>
 
 #include <vector>
@@ -10,6 +12,9 @@ struct SpeakerSpan {
     double startSeconds = 0;
     double endSeconds = 0;
 };
+
+// The engine's segments as spans to score, speaker numbers kept.
+std::vector<SpeakerSpan> speakerSpans(const std::vector<DiarizedSpeakerSegment> &segments);
 
 struct DiarizationScore {
     double errorRate = 0; // (missed + false alarm + confusion) / scored speech
