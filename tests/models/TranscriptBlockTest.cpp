@@ -32,8 +32,12 @@ void PrintTo(const TranscriptBlock &block, std::ostream *out)
     *out << "{" << block.id << ", " << kinds[static_cast<int>(block.headingStyle.kind())];
     if (const auto time = block.headingStyle.timestampText())
         *out << "(" << time->toStdString() << ")";
-    *out << ", " << (block.speaker ? "\"" + block.speaker->toStdString() + "\"" : std::string("none")) << ", \""
-         << block.text.toStdString() << "\"}";
+    *out << ", ";
+    if (block.speaker)
+        *out << '"' << block.speaker->toStdString() << '"';
+    else
+        *out << "none";
+    *out << ", \"" << block.text.toStdString() << "\"}";
 }
 
 TEST(TranscriptBlockParser, ParsesEveryHeadingFormAndItsText)
