@@ -21,16 +21,24 @@ Error fileError(const QString &path, const QString &reason)
 
 } // namespace
 
+Error fileReadError(const QString &path, const QString &reason)
+{
+    return Error::fileSystem(QStringLiteral("“%1” could not be read: %2").arg(QFileInfo(path).fileName(), reason));
+}
+
+Error fileReadError(const QString &path, int errorCode)
+{
+    return fileReadError(path, QString::fromLocal8Bit(std::strerror(errorCode)));
+}
+
 Result<QByteArray> readFileContents(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(Error::fileSystem(
-            QStringLiteral("“%1” could not be read: %2").arg(QFileInfo(path).fileName(), file.errorString())));
+        return std::unexpected(fileReadError(path, file.errorString()));
     QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return std::unexpected(Error::fileSystem(
-            QStringLiteral("“%1” could not be read: %2").arg(QFileInfo(path).fileName(), file.errorString())));
+        return std::unexpected(fileReadError(path, file.errorString()));
     return contents;
 }
 

@@ -11,6 +11,11 @@
 
 Result<QByteArray> readFileContents(const QString &path);
 
+// The file system's error for a file or folder that could not be read: its name and the reason.
+Error fileReadError(const QString &path, const QString &reason);
+// The same for an errno code.
+Error fileReadError(const QString &path, int errorCode);
+
 // The top-level object of a JSON file; the read error or the decoding error otherwise.
 Result<QJsonObject> readJsonObject(const QString &path);
 

@@ -1,7 +1,10 @@
 #include "FileIdentity.h"
 
+#include "FileContents.h"
+
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,7 +28,19 @@ FileIdentityAndDate fileIdentityAndModificationDate(const QString &path)
 
     FileIdentityAndDate result{.identity = identity, .modified = std::nullopt};
     if (status.stx_mask & STATX_MTIME)
-        result.modified = QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(status.stx_mtime.tv_sec) * 1000 + status.stx_mtime.tv_nsec / 1000000, Qt::UTC);
+        result.modified = dateOfFileTime(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
     return result;
+}
+
+QDateTime dateOfFileTime(qint64 seconds, qint64 nanoseconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000, Qt::UTC);
+}
+
+Result<QDateTime> fileModificationDate(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::unexpected(fileReadError(path, errno));
+    return dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
 }

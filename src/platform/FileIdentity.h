@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Error.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -19,3 +21,10 @@ struct FileIdentityAndDate {
 };
 
 FileIdentityAndDate fileIdentityAndModificationDate(const QString &path);
+
+// A file time as the system reports it (seconds and nanoseconds since 1970), to the millisecond, in UTC.
+QDateTime dateOfFileTime(qint64 seconds, qint64 nanoseconds);
+
+// The content modification date of the file a path leads to, symbolic links followed; the file system's
+// error when it cannot be examined.
+Result<QDateTime> fileModificationDate(const QString &path);

@@ -1,28 +1,18 @@
 #include "FolderListing.h"
 
+#include "FileContents.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
-
-namespace {
-
-Error listingError(const QString &folderPath, int code)
-{
-    return Error::fileSystem(QStringLiteral("“%1” could not be read: %2")
-                                 .arg(QFileInfo(folderPath).fileName(), QString::fromLocal8Bit(std::strerror(code))));
-}
-
-} // namespace
 
 Result<QStringList> visibleEntryNames(const QString &folderPath)
 {
     DIR *folder = ::opendir(QFile::encodeName(folderPath).constData());
     if (folder == nullptr)
-        return std::unexpected(listingError(folderPath, errno));
+        return std::unexpected(fileReadError(folderPath, errno));
     QStringList names;
     int readError = 0;
     for (;;) {
@@ -38,7 +28,7 @@ Result<QStringList> visibleEntryNames(const QString &folderPath)
     }
     ::closedir(folder);
     if (readError != 0)
-        return std::unexpected(listingError(folderPath, readError));
+        return std::unexpected(fileReadError(folderPath, readError));
     std::ranges::sort(names);
     return names;
 }

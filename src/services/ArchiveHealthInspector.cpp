@@ -1,5 +1,6 @@
 #include "ArchiveHealthInspector.h"
 
+#include "FileIdentity.h"
 #include "ReviewMediaResolver.h"
 #include "TranscriptSearchIndex.h"
 #include "WhisperResourceResolver.h"
@@ -141,15 +142,6 @@ Measurement measuredFiles(const QString &folder, bool skippingModelFolders)
     return measurement;
 }
 
-std::optional<QDateTime> modificationDate(const QString &path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(
-        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
-}
-
 // Letter case and accents ignored, the same in every locale.
 QString foldedTitle(const QString &title)
 {
@@ -259,7 +251,8 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
     Result<TranscriptDocument> document = readTranscriptDocument(recordURL);
     if (!document) {
         item.title = QFileInfo(recordURL).fileName().remove(recordSuffix);
-        item.updatedAt = modificationDate(recordURL);
+        const Result<QDateTime> modified = fileModificationDate(recordURL);
+        item.updatedAt = modified ? std::optional(*modified) : std::nullopt;
         item.transcriptHealth = ArchiveTranscriptHealth::invalid;
         item.mediaHealth = ArchiveMediaHealth::unknown;
         item.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record. It was left "

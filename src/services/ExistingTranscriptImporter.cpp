@@ -4,7 +4,6 @@
 #include "FileContents.h"
 #include "NaturalSort.h"
 #include "ReviewMediaSource.h"
-#include "Sha256.h"
 #include "SpeakerPaletteAssignments.h"
 
 #include <QDir>
@@ -69,16 +68,15 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
     if (!QFileInfo::exists(asset->path))
         return failure(ExistingTranscriptImportError::sourceMissing);
 
-    // The bytes are digested again after the direct read, so a file that changes while it is being promoted
-    // is refused rather than half taken.
-    const SourceArtifact fresh = parser.snapshot(*asset, recording.folderPath, now);
+    // One read serves the snapshot, its digest and the body, so a file that changes while it is being
+    // promoted cannot give a body other than the bytes that were checked. An unreadable file is snapshotted
+    // as zero bytes, as a listing snapshots it.
+    const Result<QByteArray> data = readFileContents(asset->path);
+    const SourceArtifact fresh = parser.snapshot(*asset, recording.folderPath, now, data.value_or(QByteArray()));
     if (fresh.sha256 != candidate.sha256)
         return failure(ExistingTranscriptImportError::sourceChanged);
-    const Result<QByteArray> data = readFileContents(asset->path);
     if (!data)
         return failure(ExistingTranscriptImportError::sourceMissing);
-    if (sha256Hex(*data) != fresh.sha256)
-        return failure(ExistingTranscriptImportError::sourceChanged);
 
     if (fresh.parseError)
         return std::unexpected(malformedSourceError(*fresh.parseError));

@@ -1,6 +1,7 @@
 #include "RecordingFolderParser.h"
 
 #include "DateForms.h"
+#include "FileContents.h"
 #include "FileIdentity.h"
 #include "FolderListing.h"
 #include "MediaDuration.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 QString describe(RecordingFolderParserError error)
@@ -31,12 +31,6 @@ QString describe(RecordingFolderParserError error)
 
 namespace {
 
-Error fileSystemError(const QString &path, int code)
-{
-    return Error::fileSystem(QStringLiteral("“%1” could not be read: %2")
-                                 .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(code))));
-}
-
 // The flags of the entry itself, as lstat reports them.
 struct EntryStatus {
     bool isDirectory = false;
@@ -49,13 +43,12 @@ Result<EntryStatus> entryStatus(const QString &path)
 {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::unexpected(fileSystemError(path, errno));
+        return std::unexpected(fileReadError(path, errno));
     return EntryStatus{
         .isDirectory = S_ISDIR(status.st_mode),
         .isRegularFile = S_ISREG(status.st_mode),
         .byteCount = static_cast<qint64>(status.st_size),
-        .modified = QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC),
+        .modified = dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec),
     };
 }
 

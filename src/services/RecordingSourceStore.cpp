@@ -109,13 +109,12 @@ void RecordingSourceStore::update(const RecordingSource &source)
 
 void RecordingSourceStore::setNotificationsEnabled(bool enabled, const QString &sourceID)
 {
-    const QList<RecordingSource> list = sources();
+    QList<RecordingSource> list = sources();
     const auto stored = std::ranges::find(list, sourceID, &RecordingSource::id);
     if (stored == list.end())
         return;
-    RecordingSource changed = *stored;
-    changed.notificationsEnabled = enabled;
-    update(changed);
+    stored->notificationsEnabled = enabled;
+    save(list);
 }
 
 void RecordingSourceStore::save(const QList<RecordingSource> &sources)

@@ -53,8 +53,7 @@ Result<bool> sameContents(const QString &firstPath, const QString &secondPath)
     QFile first(firstPath);
     QFile second(secondPath);
     if (!first.open(QIODevice::ReadOnly))
-        return std::unexpected(Error::fileSystem(
-            QStringLiteral("“%1” could not be read: %2").arg(QFileInfo(firstPath).fileName(), first.errorString())));
+        return std::unexpected(fileReadError(firstPath, first.errorString()));
     if (!second.open(QIODevice::ReadOnly))
         return false;
     if (first.size() != second.size())

@@ -355,9 +355,14 @@ QString SourceArtifactParser::artifactID(const RecordingAsset &asset, const QStr
 SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
                                               const QDateTime &now) const
 {
+    return snapshot(asset, recordingFolderPath, now, readFileContents(asset.path).value_or(QByteArray()));
+}
+
+SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
+                                              const QDateTime &now, const QByteArray &bytes) const
+{
     const QString relativePath = relativePathWithin(asset.path, recordingFolderPath);
     const SourceArtifactKind kind = sourceArtifactKind(asset.kind);
-    const QByteArray bytes = readFileContents(asset.path).value_or(QByteArray());
     const QDateTime modified = QFileInfo(asset.path).lastModified();
 
     SourceArtifact artifact{

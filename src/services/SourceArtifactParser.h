@@ -32,6 +32,10 @@ public:
 
     // The snapshot of one file. A file that cannot be read is snapshotted as zero bytes.
     SourceArtifact snapshot(const RecordingAsset &asset, const QString &recordingFolderPath, const QDateTime &now) const;
+    // The snapshot of one file whose bytes the caller has read already, so that the snapshot describes
+    // exactly the bytes the caller goes on to use.
+    SourceArtifact snapshot(const RecordingAsset &asset, const QString &recordingFolderPath, const QDateTime &now,
+                            const QByteArray &bytes) const;
 
     // The id the snapshot of this asset gets: it depends only on the asset's kind and its place in the folder.
     static QString artifactID(const RecordingAsset &asset, const QString &recordingFolderPath);

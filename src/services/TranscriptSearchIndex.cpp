@@ -3,6 +3,7 @@
 #include "ApplicationSupport.h"
 #include "DateForms.h"
 #include "FileContents.h"
+#include "FileIdentity.h"
 #include "JsonReader.h"
 #include "SearchText.h"
 
@@ -16,9 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 const QString TranscriptSearchIndex::fileName = QStringLiteral("TranscriptSearchIndex.json");
 
@@ -259,17 +257,6 @@ Result<QString> TranscriptSearchIndex::storageDirectory() const
     return archiveFolder(m_storageDirectoryOverride);
 }
 
-Result<QDateTime> TranscriptSearchIndex::modificationDate(const QString &path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be read: %2")
-                                                     .arg(QFileInfo(path).fileName(),
-                                                          QString::fromLocal8Bit(std::strerror(errno)))));
-    return QDateTime::fromMSecsSinceEpoch(
-        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
-}
-
 IndexedTranscript TranscriptSearchIndex::indexedTranscript(const TranscriptDocument &transcript,
                                                            const QString &sourceURL,
                                                            const QDateTime &sourceModifiedAt)
@@ -372,7 +359,7 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
     for (const QString &path : *listed) {
-        const Result<QDateTime> modified = modificationDate(path);
+        const Result<QDateTime> modified = fileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
         // The stored date has no fraction of a second, so the file's date is compared without one.
@@ -402,7 +389,7 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
 VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, const QString &sourceURL)
 {
     const std::lock_guard lock(m_lock);
-    const Result<QDateTime> modified = modificationDate(sourceURL);
+    const Result<QDateTime> modified = fileModificationDate(sourceURL);
     if (!modified)
         return std::unexpected(modified.error());
     cachedEntries().insert(sourceURL, indexedTranscript(transcript, sourceURL, *modified));

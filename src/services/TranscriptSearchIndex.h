@@ -100,7 +100,6 @@ private:
     // The cache, read from the index file when the run has none yet. Call with the lock held.
     Entries &cachedEntries();
 
-    static Result<QDateTime> modificationDate(const QString &path);
     static IndexedTranscript indexedTranscript(const TranscriptDocument &transcript, const QString &sourceURL,
                                                const QDateTime &sourceModifiedAt);
 

@@ -94,40 +94,19 @@ QByteArray TranscriptStore::encode(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-Result<QString> TranscriptStore::transcriptsFolder() const
-{
-    return folderBelow(storageDirectory(), transcriptsFolderName);
-}
-
-Result<QString> TranscriptStore::transcriptURL(const MeetingRecording &recording) const
-{
-    const Result<QString> folder = transcriptsFolder();
-    if (!folder)
-        return folder;
-    return QDir(*folder).filePath(QStringLiteral("Recording-") + recording.recordingID() + transcriptFileSuffix);
-}
-
-Result<QString> TranscriptStore::legacyTranscriptURL(const MeetingRecording &recording) const
-{
-    const Result<QString> folder = transcriptsFolder();
-    if (!folder)
-        return folder;
-    return QDir(*folder).filePath(sanitized(recording.folderName) + QLatin1Char('-')
-                                  + recording.legacyRecordingID().left(12) + transcriptFileSuffix);
-}
-
 Result<QStringList> TranscriptStore::transcriptCandidateURLs(const MeetingRecording &recording) const
 {
-    const Result<QString> current = transcriptURL(recording);
-    if (!current)
-        return std::unexpected(current.error());
-    const Result<QString> legacy = legacyTranscriptURL(recording);
-    if (!legacy)
-        return std::unexpected(legacy.error());
     const Result<QString> root = storageDirectory();
-    if (!root)
-        return std::unexpected(root.error());
-    return QStringList{*current, *legacy, QDir(*root).filePath(sanitized(recording.folderName) + transcriptFileSuffix)};
+    const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
+    if (!transcripts)
+        return std::unexpected(transcripts.error());
+    const QDir transcriptsFolder(*transcripts);
+    return QStringList{
+        transcriptsFolder.filePath(QStringLiteral("Recording-") + recording.recordingID() + transcriptFileSuffix),
+        transcriptsFolder.filePath(sanitized(recording.folderName) + QLatin1Char('-')
+                                   + recording.legacyRecordingID().left(12) + transcriptFileSuffix),
+        QDir(*root).filePath(sanitized(recording.folderName) + transcriptFileSuffix),
+    };
 }
 
 Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRecording &recording) const
@@ -178,17 +157,15 @@ Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument 
 {
     transcript.recordingFolderPath = recording.folderPath;
     transcript.title = recording.folderName;
-    const Result<QString> current = transcriptURL(recording);
-    if (!current)
-        return current;
-    if (VoidResult written = writeFileAtomically(*current, encode(transcript.toJson())); !written)
-        return std::unexpected(written.error());
-    // The file is saved; a stale search entry is put right by the next run's listing.
-    (void)m_searchIndex->upsert(transcript, *current);
-
     const Result<QStringList> candidates = transcriptCandidateURLs(recording);
     if (!candidates)
         return std::unexpected(candidates.error());
+    const QString &current = candidates->first();
+    if (VoidResult written = writeFileAtomically(current, encode(transcript.toJson())); !written)
+        return std::unexpected(written.error());
+    // The file is saved; a stale search entry is put right by the next run's listing.
+    (void)m_searchIndex->upsert(transcript, current);
+
     for (const QString &older : candidates->sliced(1)) {
         if (!QFileInfo::exists(older))
             continue;

@@ -160,12 +160,9 @@ private:
     // by update time, then by file date.
     Result<QList<IndexedTranscript>> indexedTranscripts() const;
 
-    Result<QString> transcriptsFolder() const;
-    // "Recording-" and the identifier.
-    Result<QString> transcriptURL(const MeetingRecording &recording) const;
-    // The folder name and the first twelve digits of the older identifier, in "Transcripts".
-    Result<QString> legacyTranscriptURL(const MeetingRecording &recording) const;
-    // Current, older and oldest name, in the order they are looked for.
+    // Current, older and oldest name, in the order they are looked for: "Recording-" and the identifier, and
+    // the folder name with the first twelve digits of the older identifier, both in "Transcripts" (created
+    // here); then the folder name alone in the archive folder.
     Result<QStringList> transcriptCandidateURLs(const MeetingRecording &recording) const;
     Result<QString> sampleTranscriptURL() const;
 
