@@ -228,8 +228,8 @@ TEST_F(ExistingTranscriptImporterTest, RefusesEachFaultInItsTurn)
 
 TEST_F(ExistingTranscriptImporterTest, SomethingThatCannotBeReadIsNoLongerTheSource)
 {
-    // Listed while it could not be read (snapshotted as no bytes), so its digest still matches; the direct
-    // read then fails.
+    // Listed while it could not be read (snapshotted as no bytes), so its digest still matches; the read
+    // that promotion makes then fails.
     const QString notes = file(QStringLiteral("Unreadable.txt"));
     ASSERT_TRUE(QDir().mkpath(notes));
     const MeetingRecording meeting = recordingIn(m_folder, {assetAt(notes, RecordingAssetKind::transcript)});
