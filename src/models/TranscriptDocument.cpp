@@ -208,3 +208,16 @@ Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &objec
         document.speakerPaletteSlots);
     return document;
 }
+
+TranscriptDocument TranscriptDocument::fresh(const MeetingRecording &recording, QString body, const QDateTime &now)
+{
+    TranscriptDocument document;
+    document.recordingFolderPath = recording.folderPath;
+    document.title = recording.folderName;
+    document.createdAt = now;
+    document.updatedAt = now;
+    document.speakerPaletteSlots =
+        SpeakerPaletteAssignments::reconciled(SpeakerPaletteAssignments::canonicalIdentities(body, {}), {});
+    document.body = std::move(body);
+    return document;
+}

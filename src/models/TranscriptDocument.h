@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "MeetingRecording.h"
 #include "Person.h"
 #include "ReviewBookmark.h"
 #include "ReviewMediaSource.h"
@@ -102,6 +103,10 @@ struct TranscriptDocument {
     QList<ReviewMediaSource> reviewMediaSources;
     QList<ReviewBookmark> reviewBookmarks;
     QString body;
+
+    // A new document of the current version for a recording's folder, created and updated `now`, with the
+    // body's speakers given their colour slots. The title is the folder's name.
+    static TranscriptDocument fresh(const MeetingRecording &recording, QString body, const QDateTime &now);
 
     // The label a speaker as written in the body is known by in the speaker maps.
     QString canonicalSpeakerIdentity(const QString &speaker) const;

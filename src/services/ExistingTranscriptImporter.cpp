@@ -4,7 +4,6 @@
 #include "FileContents.h"
 #include "NaturalSort.h"
 #include "ReviewMediaSource.h"
-#include "SpeakerPaletteAssignments.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,16 +91,9 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         return std::unexpected(malformedSourceError(noUsableText()));
 
     const QList<RecordingAsset> transcriptionCandidates = recording.transcriptionCandidates();
-    TranscriptDocument document;
-    document.schemaVersion = TranscriptDocument::currentSchemaVersion;
-    document.recordingFolderPath = recording.folderPath;
-    document.title = recording.folderName;
-    document.createdAt = now;
-    document.updatedAt = now;
+    TranscriptDocument document = TranscriptDocument::fresh(recording, std::move(body), now);
     document.audioDurationSeconds =
         transcriptionCandidates.isEmpty() ? std::nullopt : transcriptionCandidates.first().durationSeconds;
-    document.speakerPaletteSlots =
-        SpeakerPaletteAssignments::reconciled(SpeakerPaletteAssignments::canonicalIdentities(body, {}), {});
     document.importProvenance = TranscriptImportProvenance{
         .sourceArtifactID = fresh.id,
         .sourceType = *type,
@@ -117,7 +109,6 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
     document.sourceArtifacts = parser.snapshotArtifacts(recording, now);
     document.reviewMediaSources =
         ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::associatedAtTranscriptImport);
-    document.body = std::move(body);
     return document;
 }
 

@@ -3,7 +3,6 @@
 #include "ApplicationSupport.h"
 #include "FileContents.h"
 #include "RecordingFolderParser.h"
-#include "SpeakerPaletteAssignments.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,16 +133,9 @@ std::optional<MeetingRecording> SampleArchiveProvider::installedRecording() cons
 
 TranscriptDocument SampleArchiveProvider::transcript(const MeetingRecording &recording, const QDateTime &now) const
 {
-    TranscriptDocument document;
-    document.schemaVersion = TranscriptDocument::currentSchemaVersion;
-    document.recordingFolderPath = recording.folderPath;
+    TranscriptDocument document = TranscriptDocument::fresh(recording, sampleBody(), now);
     document.title = QStringLiteral("Sample: Product Planning");
-    document.createdAt = now;
-    document.updatedAt = now;
     document.audioDurationSeconds = 24.0;
-    document.body = sampleBody();
-    document.speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(
-        SpeakerPaletteAssignments::canonicalIdentities(document.body, {}), {});
     document.origin = TranscriptDocument::Origin::sample;
     return document;
 }

@@ -2,7 +2,6 @@
 
 #include "CancellableProcess.h"
 #include "FileContents.h"
-#include "SpeakerPaletteAssignments.h"
 #include "SpeakerTranscriptFormatter.h"
 #include "TemporaryFolder.h"
 #include "TranscriptionError.h"
@@ -86,16 +85,9 @@ Result<TranscriptDocument> WhisperCommandTranscriptionService::transcribe(const 
         if (candidate.durationSeconds && (!duration || *candidate.durationSeconds > *duration))
             duration = candidate.durationSeconds;
     }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    TranscriptDocument document;
-    document.schemaVersion = TranscriptDocument::currentSchemaVersion;
-    document.recordingFolderPath = recording.folderPath;
-    document.title = recording.folderName;
-    document.createdAt = now;
-    document.updatedAt = now;
+    TranscriptDocument document =
+        TranscriptDocument::fresh(recording, result->body, QDateTime::currentDateTimeUtc());
     document.audioDurationSeconds = duration;
-    document.speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(
-        SpeakerPaletteAssignments::canonicalIdentities(result->body, {}), {});
     document.transcriptionMetadata = TranscriptMetadata{
         .requestedLanguage = language,
         .detectedLanguage = result->detectedLanguage,
@@ -106,7 +98,6 @@ Result<TranscriptDocument> WhisperCommandTranscriptionService::transcribe(const 
     // Every candidate can be played back in review, also those the single-source path did not transcribe.
     document.reviewMediaSources =
         ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::recordedAtTranscription);
-    document.body = result->body;
     return document;
 }
 
