@@ -117,9 +117,14 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRec
     const std::optional<QString> found = firstExisting(*candidates);
     if (!found)
         return std::nullopt;
+    return loadCandidate(recording, *candidates, *found);
+}
 
+Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording &recording,
+                                                          const QStringList &candidates, const QString &found) const
+{
     // A file that cannot be decoded is reported, never passed over for an older one that might hold less.
-    Result<TranscriptDocument> transcript = readTranscriptDocument(*found);
+    Result<TranscriptDocument> transcript = readTranscriptDocument(found);
     if (!transcript)
         return std::unexpected(transcript.error());
     const bool raised = raiseSchemaVersion(*transcript);
@@ -127,11 +132,11 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRec
         || transcript->title != recording.folderName;
     transcript->recordingFolderPath = recording.folderPath;
     transcript->title = recording.folderName;
-    if (raised || renamed || *found != candidates->first()) {
+    if (raised || renamed || found != candidates.first()) {
         if (const Result<QString> persisted = persistAssociatedTranscript(*transcript, recording); !persisted)
             return std::unexpected(persisted.error());
     }
-    return std::move(*transcript);
+    return transcript;
 }
 
 Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const MeetingRecording &recording) const
@@ -144,11 +149,9 @@ Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const Meeting
         return std::nullopt;
     if (*found == candidates->first())
         return *found;
-    const Result<std::optional<TranscriptDocument>> loaded = load(recording);
-    if (!loaded)
+    // An older file is moved to the current name first, so the path handed out is the one that stays.
+    if (const Result<TranscriptDocument> loaded = loadCandidate(recording, *candidates, *found); !loaded)
         return std::unexpected(loaded.error());
-    if (!*loaded)
-        return std::nullopt;
     return candidates->first();
 }
 

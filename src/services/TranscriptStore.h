@@ -164,6 +164,10 @@ private:
     // the folder name with the first twelve digits of the older identifier, both in "Transcripts" (created
     // here); then the folder name alone in the archive folder.
     Result<QStringList> transcriptCandidateURLs(const MeetingRecording &recording) const;
+    // Reads the first existing candidate, brings it to the current version, folder and title, and moves it to
+    // the current name when any of that changed.
+    Result<TranscriptDocument> loadCandidate(const MeetingRecording &recording, const QStringList &candidates,
+                                             const QString &found) const;
     Result<QString> sampleTranscriptURL() const;
 
     Result<RecordingIndex> loadRecordingIndex() const;
