@@ -44,11 +44,12 @@ public:
     // Deletes the installed meeting folder; the sample transcript file is the transcript store's.
     VoidResult removeRecording() const;
 
+    // The folder the sample meeting is installed in, installed or not. Creates the storage folder above it.
+    Result<QString> recordingFolderURL() const;
+
 private:
     // Created with its parents.
     Result<QString> storageDirectory() const;
-    // Not created.
-    Result<QString> recordingFolderURL() const;
 
     std::optional<QString> m_storageDirectoryOverride;
 };

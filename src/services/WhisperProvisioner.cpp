@@ -45,7 +45,7 @@ WhisperModel WhisperProvisioner::selectedModel() const
     return WhisperResourceResolver::selectedModel(m_settingsStore->settings());
 }
 
-TranscriptionLanguage WhisperProvisioner::storedLanguage() const
+TranscriptionLanguage WhisperProvisioner::selectedLanguage() const
 {
     return fromStoredName<TranscriptionLanguage>(m_settingsStore->settings().value(languageKey).toString())
         .value_or(TranscriptionLanguage::english);
@@ -53,7 +53,7 @@ TranscriptionLanguage WhisperProvisioner::storedLanguage() const
 
 void WhisperProvisioner::selectModel(WhisperModel model)
 {
-    if (!supports(model, storedLanguage()))
+    if (!supports(model, selectedLanguage()))
         return;
     m_settingsStore->settings().setValue(modelKey, toStoredName(model));
     const std::optional<QString> executable = m_resolver.bundledExecutableURL();
@@ -82,7 +82,7 @@ std::set<WhisperModel> WhisperProvisioner::installedModels() const
 Result<WhisperCommandConfiguration> WhisperProvisioner::ensureConfiguration(
     WhisperModel model, std::optional<TranscriptionLanguage> language, std::stop_token stopToken)
 {
-    const TranscriptionLanguage effectiveLanguage = language.value_or(storedLanguage());
+    const TranscriptionLanguage effectiveLanguage = language.value_or(selectedLanguage());
     const WhisperModel effectiveModel =
         needsMultilingualModel(effectiveLanguage) ? WhisperModel::multilingualQuality : model;
     m_settingsStore->settings().setValue(modelKey, toStoredName(effectiveModel));

@@ -32,6 +32,8 @@ public:
 
     // Stores the language; auto-detection and Chinese also select the multilingual model.
     void selectLanguage(TranscriptionLanguage language);
+    // The stored language; English when none or an unknown one is stored.
+    TranscriptionLanguage selectedLanguage() const;
 
     std::set<WhisperModel> installedModels() const;
 
@@ -45,9 +47,6 @@ public:
                                                             std::stop_token stopToken = {});
 
 private:
-    // The stored language; English when none or an unknown one is stored.
-    TranscriptionLanguage storedLanguage() const;
-
     // The installed file of the model, downloaded first when there is none. A download is installed only
     // when it is whole and holds a model, and then in one step, so a model file is never half there.
     Result<QString> ensureModel(WhisperModel model, std::stop_token stopToken);

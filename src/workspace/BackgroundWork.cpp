@@ -1,0 +1,32 @@
+#include "BackgroundWork.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+QThreadPool *backgroundThreadPool(BackgroundPriority priority)
+{
+    if (priority == BackgroundPriority::userInitiated)
+        return QThreadPool::globalInstance();
+    static QThreadPool *const utilityPool = [] {
+        auto *pool = new QThreadPool;
+        // At most half the processors, so utility work cannot crowd out what the user waits for.
+        pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        return pool;
+    }();
+    return utilityPool;
+}
+
+void enterBackgroundPriority(BackgroundPriority priority)
+{
+    // Linux ignores QThread's priorities for ordinary threads; a thread's nice value is what the scheduler
+    // heeds. Utility threads only ever run utility work, so the value never has to be raised again.
+    thread_local bool lowered = false;
+    if (priority != BackgroundPriority::utility || lowered)
+        return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    lowered = true;
+}

@@ -1,0 +1,111 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "LocalDiarizationService.h"
+#include "WhisperCommandTranscriptionService.h"
+#include "WhisperResourceResolver.h"
+
+#include <QDir>
+
+RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_parser(std::move(collaborators.parser))
+    , m_store(std::move(collaborators.store))
+    , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
+    , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
+    , m_recordingInboxWatcher(std::move(collaborators.recordingInboxWatcher))
+    , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
+    , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
+    , m_existingTranscriptImporter(std::move(collaborators.existingTranscriptImporter))
+    , m_recordingNotificationService(std::move(collaborators.recordingNotificationService))
+    , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
+    , m_playbackController(collaborators.playbackController)
+    , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
+    , m_archiveHealthInspector(std::move(collaborators.archiveHealthInspector))
+    , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
+    , m_platformPort(std::move(collaborators.platformPort))
+    , m_now(std::move(collaborators.now))
+    , m_watchInterval(collaborators.watchInterval)
+{
+    Q_ASSERT(m_whisperProvisioner && m_playbackController && m_recordingNotificationService && m_platformPort);
+    if (!m_playbackController->parent())
+        m_playbackController->setParent(this);
+    if (!m_existingTranscriptImporter)
+        m_existingTranscriptImporter = std::make_shared<ExistingTranscriptImporter>();
+
+    // The archive folder is made here whether or not an inspector was given, so it exists after start-up
+    // whenever it can be made.
+    const QString archive = archiveFolder();
+    if (!m_archiveHealthInspector)
+        m_archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(archive);
+    if (!m_transcriptionServiceFactory)
+        m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
+
+    m_transcriptionTimer.setInterval(collaborators.transcriptionTickInterval);
+    connect(&m_transcriptionTimer, &QTimer::timeout, this, &RecordingWorkspaceViewModel::showTranscriptionElapsedTime);
+    m_recordingWatchTimer.setSingleShot(true);
+
+    // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
+    // resumes it; its file is left as it is.
+    QStringList startupErrors;
+    if (Result<AutoTranscriptionQueueSnapshot> queue = m_autoTranscriptionQueueStore.load()) {
+        m_autoTranscriptionQueue.set(std::move(*queue));
+    } else {
+        m_autoTranscriptionQueue.set({.isPaused = true, .items = {}});
+        startupErrors.append(QStringLiteral("The automatic transcription queue could not be loaded: ")
+                             + queue.error().message);
+    }
+
+    m_selectedWhisperModel.set(m_whisperProvisioner->selectedModel());
+    m_selectedTranscriptionLanguage.set(m_whisperProvisioner->selectedLanguage());
+    m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
+    m_modelInstallState.set(m_installedWhisperModels.get().contains(m_selectedWhisperModel.get())
+                                ? LocalModelInstallState::installed()
+                                : LocalModelInstallState::missing());
+
+    refreshPeople();
+    // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
+    if (m_errorMessage.get())
+        startupErrors.append(*m_errorMessage.get());
+    if (!startupErrors.isEmpty())
+        m_errorMessage.set(startupErrors.join(QStringLiteral("\n\n")));
+}
+
+RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()
+{
+    cancelAllWork();
+}
+
+void RecordingWorkspaceViewModel::cancelAllWork()
+{
+    for (std::optional<std::stop_source> *task :
+         {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_existingTranscriptDiscoveryTask,
+          &m_existingTranscriptPromotionTask, &m_archiveHealthRefreshTask, &m_autoTranscriptionQueueTask,
+          &m_recordingWatchTask}) {
+        if (*task)
+            (*task)->request_stop();
+    }
+    m_transcriptionTimer.stop();
+    m_recordingWatchTimer.stop();
+}
+
+QString RecordingWorkspaceViewModel::archiveFolder() const
+{
+    if (const Result<QString> folder = m_store.storageDirectory())
+        return *folder;
+    return WhisperResourceResolver::applicationSupportURL();
+}
+
+RecordingWorkspaceViewModel::TranscriptionServiceFactory
+RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
+{
+    const QString diarizationModels = QDir(archiveFolder()).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
+    return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,
+                               WhisperModel model) -> std::shared_ptr<const TranscriptionService> {
+        auto service = std::make_shared<WhisperCommandTranscriptionService>();
+        service->configuration = configuration;
+        service->language = language;
+        service->model = model;
+        service->diarizationService = std::make_shared<LocalDiarizationService>(diarizationModels);
+        return service;
+    };
+}

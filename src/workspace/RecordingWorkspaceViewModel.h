@@ -1,0 +1,615 @@
+#pragma once
+
+#include "ArchiveHealth.h"
+#include "ArchiveHealthInspector.h"
+#include "AutoTranscriptionQueue.h"
+#include "AutoTranscriptionQueueStore.h"
+#include "ExistingTranscriptImporter.h"
+#include "LocalModelInstallState.h"
+#include "MeetingRecording.h"
+#include "Observed.h"
+#include "Person.h"
+#include "RecordingInboxFilter.h"
+#include "RecordingInboxWatcher.h"
+#include "RecordingIndex.h"
+#include "RecordingFolderParser.h"
+#include "RecordingNotificationServing.h"
+#include "RecordingSource.h"
+#include "RecordingSourceStore.h"
+#include "ReviewBookmark.h"
+#include "ReviewMediaResolver.h"
+#include "ReviewMediaSource.h"
+#include "ReviewPlaybackController.h"
+#include "SampleArchiveProvider.h"
+#include "SourceArtifact.h"
+#include "SourceArtifactParser.h"
+#include "SplitTurnAvailability.h"
+#include "TranscriptBlock.h"
+#include "TranscriptDocument.h"
+#include "TranscriptExportFormat.h"
+#include "TranscriptSearchResult.h"
+#include "TranscriptStore.h"
+#include "TranscriptionService.h"
+#include "WhisperCommandConfiguration.h"
+#include "WhisperModel.h"
+#include "WhisperProvisioner.h"
+#include "WorkspacePlatformPort.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+
+class QUndoStack;
+
+// The one controller of the window. It holds every piece of state the views show, runs every user command
+// and every background job, and reports each outcome through the status line, the error alert and the
+// stored status of each recording. It lives on the main thread; background work runs on worker threads and
+// its result comes back here, where a result whose job was cancelled or superseded is dropped.
+//
+// Each observed value has its own change signal, emitted only when a write really changes it. Derived
+// values are computed afresh on every read; some of them touch files (they say so) and are never read from
+// paint or size code.
+//
+// The class is one type split by feature area: RecordingWorkspaceViewModel.cpp holds construction, and each
+// RecordingWorkspaceViewModel<Area>.cpp one group of the operations declared below.
+class RecordingWorkspaceViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    // One speaker of the open transcript: the label as the body writes it, and the name it is shown with.
+    struct SpeakerNameEntry {
+        QString canonicalName;
+        QString displayName;
+
+        bool operator==(const SpeakerNameEntry &) const = default;
+    };
+
+    using TranscriptionServiceFactory = std::function<std::shared_ptr<const TranscriptionService>(
+        const WhisperCommandConfiguration &configuration, TranscriptionLanguage language, WhisperModel model)>;
+
+    // Everything the view model works with, built by the application once and kept for the life of the view
+    // model. Tests use real stores in a temporary folder and replace only what a test cannot run.
+    struct Collaborators {
+        RecordingFolderParser parser;
+        TranscriptStore store;
+        std::shared_ptr<WhisperProvisioner> whisperProvisioner;
+        RecordingSourceStore recordingSourceStore;
+        RecordingInboxWatcher recordingInboxWatcher;
+        SampleArchiveProvider sampleArchiveProvider;
+        SourceArtifactParser sourceArtifactParser;
+        // None: an ExistingTranscriptImporter.
+        std::shared_ptr<const ExistingTranscriptImporting> existingTranscriptImporter;
+        std::shared_ptr<RecordingNotificationServing> recordingNotificationService;
+        ReviewMediaResolver reviewMediaResolver;
+        // Shared with the review views; the view model becomes its parent when it has none.
+        ReviewPlaybackController *playbackController = nullptr;
+        AutoTranscriptionQueueStore autoTranscriptionQueueStore;
+        // None: an ArchiveHealthInspector of the archive folder.
+        std::shared_ptr<const ArchiveHealthInspecting> archiveHealthInspector;
+        // None: the whisper command line with our diarization engine.
+        TranscriptionServiceFactory transcriptionServiceFactory;
+        std::shared_ptr<WorkspacePlatformPort> platformPort;
+        // The current time; tests move it on by hand.
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        // How often the watched folders are checked, and the elapsed-time ticker's step.
+        std::chrono::milliseconds watchInterval = std::chrono::seconds(4);
+        std::chrono::milliseconds transcriptionTickInterval = std::chrono::seconds(1);
+    };
+
+    explicit RecordingWorkspaceViewModel(Collaborators collaborators, QObject *parent = nullptr);
+    // Cancels every running job; a job's result that arrives later finds no view model and is dropped.
+    ~RecordingWorkspaceViewModel() override;
+
+    // ---- Observed state ----
+
+    const std::optional<MeetingRecording> &recording() const { return m_recording.get(); }
+    const QList<MeetingRecording> &recordingChoices() const { return m_recordingChoices.get(); }
+    const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
+    const QString &statusText() const { return m_statusText.get(); }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage.get(); }
+    bool isImporting() const { return m_isImporting.get(); }
+    bool isTranscribing() const { return m_isTranscribing.get(); }
+    bool isBatchTranscribing() const { return m_isBatchTranscribing.get(); }
+    bool isSidebarVisible() const { return m_isSidebarVisible.get(); }
+    const QHash<QString, RecordingStatus> &recordingStatuses() const { return m_recordingStatuses.get(); }
+    const QHash<QString, QString> &recordingStatusDetails() const { return m_recordingStatusDetails.get(); }
+    const QHash<QString, RecordingIndexEntry> &recordingIndexEntries() const { return m_recordingIndexEntries.get(); }
+    RecordingInboxFilter inboxFilter() const { return m_inboxFilter.get(); }
+    const LocalModelInstallState &modelInstallState() const { return m_modelInstallState.get(); }
+    const QString &archiveSearchQuery() const { return m_archiveSearchQuery.get(); }
+    const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
+    const std::optional<qsizetype> &archiveSearchSelectionIndex() const { return m_archiveSearchSelectionIndex.get(); }
+    const std::optional<QUuid> &archiveSearchPersonID() const { return m_archiveSearchPersonID.get(); }
+    bool isViewingArchiveSearch() const { return m_isViewingArchiveSearch.get(); }
+    bool isViewingArchiveHealth() const { return m_isViewingArchiveHealth.get(); }
+    bool isViewingArchiveSearchResult() const { return m_isViewingArchiveSearchResult.get(); }
+    bool isViewingArchiveHealthResult() const { return m_isViewingArchiveHealthResult.get(); }
+    const ArchiveHealthSnapshot &archiveHealthSnapshot() const { return m_archiveHealthSnapshot.get(); }
+    bool isRefreshingArchiveHealth() const { return m_isRefreshingArchiveHealth.get(); }
+    const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
+    const QList<SourceArtifact> &existingTranscriptCandidates() const { return m_existingTranscriptCandidates.get(); }
+    bool isDiscoveringExistingTranscripts() const { return m_isDiscoveringExistingTranscripts.get(); }
+    bool isPromotingExistingTranscript() const { return m_isPromotingExistingTranscript.get(); }
+    qsizetype savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
+    bool shouldTranscribeAfterModelInstall() const { return m_shouldTranscribeAfterModelInstall.get(); }
+    bool shouldTranscribeAllAfterModelInstall() const { return m_shouldTranscribeAllAfterModelInstall.get(); }
+    const std::optional<QString> &batchProgressText() const { return m_batchProgressText.get(); }
+    double transcriptionElapsedSeconds() const { return m_transcriptionElapsedSeconds.get(); }
+    WhisperModel selectedWhisperModel() const { return m_selectedWhisperModel.get(); }
+    TranscriptionLanguage selectedTranscriptionLanguage() const { return m_selectedTranscriptionLanguage.get(); }
+    const std::set<WhisperModel> &installedWhisperModels() const { return m_installedWhisperModels.get(); }
+    const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
+    const QList<Person> &people() const { return m_people.get(); }
+    const QList<RecordingSource> &recordingSources() const { return m_recordingSources.get(); }
+    const std::optional<QString> &watchedRecordingNotice() const { return m_watchedRecordingNotice.get(); }
+    bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
+    const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
+    const std::optional<ReviewBookmarkNavigationRequest> &reviewBookmarkNavigationRequest() const
+    {
+        return m_reviewBookmarkNavigationRequest.get();
+    }
+    const AutoTranscriptionQueueSnapshot &autoTranscriptionQueue() const { return m_autoTranscriptionQueue.get(); }
+
+    // The values the views also write: the alert clears the error, the frame shows and hides the sidebar, the
+    // list's picker sets the filter, the search screen moves the highlight, the Supporting Files inspector
+    // chooses the file it highlights.
+    void setErrorMessage(std::optional<QString> message) { m_errorMessage.set(std::move(message)); }
+    void setSidebarVisible(bool visible) { m_isSidebarVisible.set(visible); }
+    void setInboxFilter(RecordingInboxFilter filter) { m_inboxFilter.set(filter); }
+    void setArchiveSearchSelectionIndex(std::optional<qsizetype> index) { m_archiveSearchSelectionIndex.set(index); }
+    void setSelectedSourceArtifactID(std::optional<QString> id) { m_selectedSourceArtifactID.set(std::move(id)); }
+
+    // ---- Collaborators the views read ----
+
+    // The views ask it for each listed recording's saved file, and create people through its people store.
+    const TranscriptStore &store() const { return m_store; }
+    const RecordingSourceStore &recordingSourceStore() const { return m_recordingSourceStore; }
+    ReviewPlaybackController &playbackController() const { return *m_playbackController; }
+
+    // ---- Derived workspace state (computed on every read) ----
+
+    bool isSidebarAvailable() const;
+    bool isInTranscriptArchive() const;
+    bool canSwitchWorkspaceSections() const;
+    bool canReturnToRecordingChoices() const;
+    std::optional<MeetingRecording> recordingForSidebar() const;
+    // The listed recording whose folder the shown transcript names.
+    std::optional<MeetingRecording> currentTranscriptRecording() const;
+    // Asks the sample provider for its folder, which creates it.
+    bool isIncludedSample(const MeetingRecording &recording) const;
+    QList<MeetingRecording> userRecordingChoices() const;
+    bool hasIncludedSampleRecording() const;
+    QString recordingChoicesStatusText() const;
+    // Asks the transcript store, which may move an older file to its current name first.
+    std::optional<QString> currentSavedTranscriptURL() const;
+    QString transcriptionProgressText() const;
+    bool isSampleTranscript() const;
+    // Reads the people catalog to show linked speakers under their people's names.
+    QList<TranscriptBlock> transcriptBlocks() const;
+    QList<SpeakerNameEntry> speakerNameEntries() const;
+    QStringList visibleSpeakerNames() const;
+    int speakerPaletteSlot(const QString &speakerName) const;
+
+    // ---- Import: remembered folders, importing a folder, the recording list ----
+
+    // Returns once the parsed folders have been applied, or dropped because an import or a forget came
+    // between.
+    QCoro::Task<> loadRememberedRecordingSourcesInBackground(bool selectSingleRecording);
+    void importFolderInBackground(const QString &folderPath);
+    void openRecordingFolderImporter();
+    void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording);
+    void forgetRecordingSources();
+
+    // ---- Opening a recording ----
+
+    void selectRecording(const MeetingRecording &recording);
+    void revealInFinder(const MeetingRecording &recording);
+
+    // ---- Inbox filter and opening from a notification ----
+
+    QList<MeetingRecording> filteredRecordingChoices() const;
+    qsizetype newAndPendingRecordingCount() const;
+    void openRecordingNotification(const QString &recordingID);
+
+    // ---- Recording status bookkeeping ----
+
+    void saveStatus(RecordingStatus status, const MeetingRecording &recording, const std::optional<QString> &detail);
+    void refreshStatuses(const QList<MeetingRecording> &recordings);
+    RecordingStatus defaultStatus(const MeetingRecording &recording) const;
+
+    // ---- Watching folders ----
+
+    void restartRecordingWatchIfNeeded();
+    QCoro::Task<> scanWatchedRecordingSourcesNow();
+    QCoro::Task<> setWatching(bool watching, QString sourceID);
+    QCoro::Task<> setWatchedRecordingNotifications(bool enabled, QString sourceID);
+
+    // ---- Automatic transcription queue ----
+
+    void enqueueAutoTranscription(const MeetingRecording &recording, const RecordingSource &source);
+    void cancelAutoTranscription(const QUuid &itemID);
+    void retryAutoTranscription(const QUuid &itemID);
+    void setAutoTranscriptionQueuePaused(bool paused);
+    QList<AutoTranscriptionQueueItem> visibleAutoTranscriptionQueueItems() const;
+    void setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model, TranscriptionLanguage language,
+                                  const QString &sourceID);
+    QString autoTranscriptionConfigurationStatus(const RecordingSource &source) const;
+    void startAutoTranscriptionQueueIfNeeded();
+    bool isAutoTranscribing() const;
+
+    // ---- Manual and batch transcription ----
+
+    bool canTranscribe() const;
+    void transcribe();
+    void cancelTranscription();
+    std::optional<QString> detectedTranscriptionLanguageText() const;
+    bool canTranscribeAll() const;
+    bool hasSavedTranscriptsInInbox() const;
+    void transcribeAllRecordings();
+
+    // ---- Language and model selection, model installation ----
+
+    void selectTranscriptionLanguage(TranscriptionLanguage language, bool installIfNeeded);
+    void selectWhisperModel(WhisperModel model, bool installIfNeeded);
+    void installLocalModel(bool thenTranscribe, bool thenTranscribeAll);
+    void cancelModelInstall();
+
+    // ---- Existing transcript intake ----
+
+    void discoverExistingTranscriptCandidates(const MeetingRecording &recording);
+    void promoteExistingTranscript(const SourceArtifact &candidate);
+    QCoro::Task<> promoteExistingTranscriptAndWait(SourceArtifact candidate);
+    void cancelExistingTranscriptIntake();
+
+    // ---- Archive health and the archive surfaces ----
+
+    void showArchiveHealth();
+    void showArchiveSearch();
+    void returnToRecordingChoicesFromArchiveSearch();
+    void returnToArchiveSearchResults();
+    void openArchiveHealthItem(const ArchiveHealthItem &item);
+    void revealArchiveHealthMedia(const ArchiveHealthItem &item);
+    void refreshArchiveHealthInBackground();
+    QCoro::Task<> refreshArchiveHealth();
+    QString archiveHealthStatusText() const;
+
+    // ---- Archive search ----
+
+    QString archiveSearchStatusText() const;
+    void refreshSavedTranscriptCountInBackground();
+    void refreshSavedTranscriptCount();
+    void updateArchiveSearchQuery(const QString &query);
+    void refreshArchiveSearch(bool updatingStatus);
+    void updateArchiveSearchPersonID(const std::optional<QUuid> &personID);
+    void moveArchiveSearchSelection(qsizetype step);
+    void openSelectedArchiveSearchResult();
+    void openArchiveSearchResult(const TranscriptSearchResult &result);
+    void clearArchiveSearch();
+
+    // ---- Saving the open transcript, block selection, speaker repair ----
+
+    void persistCurrentTranscript(const QString &status);
+    void toggleTranscriptBlockSelection(int blockID);
+    void clearTranscriptBlockSelection();
+    void reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager);
+    void mergeSpeaker(const QString &sourceLabel, const QString &targetLabel, QUndoStack *undoManager);
+
+    // ---- Transcript editing ----
+
+    void updateTranscriptBlock(int blockID, const QString &text);
+    void updateTranscriptBody(const QString &body);
+    SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
+    bool splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange, QUndoStack *undoManager);
+    void updateSpeakerName(const QString &canonicalName, const QString &displayName);
+    // The speaker of every block of the body that has one of at most 60 characters, in block order.
+    static QStringList detectedSpeakerLabels(const QString &body);
+    // The body with every speaker heading that names the old label naming the new one.
+    static QString replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel, const QString &body);
+
+    // ---- People and person assignment ----
+
+    std::optional<Person> personAssigned(const QString &speakerLabel) const;
+    QList<PersonRankingSection> personPickerSections(const QString &query) const;
+    void assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel);
+    void useFreeMeetingLabel(const QString &speakerLabel);
+    bool updatePerson(const QUuid &personID, const QString &name, const std::optional<QString> &organization);
+    void mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping);
+    void refreshPeople();
+    void reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager);
+    QStringList personReferenceWarnings() const;
+
+    // ---- Review bookmarks, playback preparation, media relinking ----
+
+    QList<ReviewBookmark> reviewBookmarks() const;
+    void navigateToReviewBookmark(const ReviewBookmark &bookmark);
+    void prepareReviewPlayback();
+    std::optional<ReviewMediaSource> activeReviewSource() const;
+    std::optional<ReviewMediaResolution> activeReviewMediaResolution() const;
+    // Without a position the player's current one.
+    void selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds);
+    void locateReviewMedia();
+    bool relinkActiveReviewMedia(const QString &filePath);
+    void addReviewBookmark();
+    void updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
+                              const std::optional<QString> &note);
+    void removeReviewBookmark(const QUuid &bookmarkID);
+
+    // ---- Sharing and export ----
+
+    void share(TranscriptExportFormat format);
+    // Asks where to write the export of the shown transcript, then writes it.
+    void exportTranscript(TranscriptExportFormat format);
+
+    // ---- The included sample ----
+
+    void openSampleArchive();
+    void resetSampleArchive();
+    void removeSampleArchive();
+
+signals:
+    void recordingChanged();
+    void recordingChoicesChanged();
+    void transcriptChanged();
+    void statusTextChanged();
+    void errorMessageChanged();
+    void isImportingChanged();
+    void isTranscribingChanged();
+    void isBatchTranscribingChanged();
+    void isSidebarVisibleChanged();
+    void recordingStatusesChanged();
+    void recordingStatusDetailsChanged();
+    void recordingIndexEntriesChanged();
+    void inboxFilterChanged();
+    void modelInstallStateChanged();
+    void archiveSearchQueryChanged();
+    void archiveSearchResultsChanged();
+    void archiveSearchSelectionIndexChanged();
+    void archiveSearchPersonIDChanged();
+    void isViewingArchiveSearchChanged();
+    void isViewingArchiveHealthChanged();
+    void isViewingArchiveSearchResultChanged();
+    void isViewingArchiveHealthResultChanged();
+    void archiveHealthSnapshotChanged();
+    void isRefreshingArchiveHealthChanged();
+    void selectedSourceArtifactIDChanged();
+    void existingTranscriptCandidatesChanged();
+    void isDiscoveringExistingTranscriptsChanged();
+    void isPromotingExistingTranscriptChanged();
+    void savedTranscriptCountChanged();
+    void shouldTranscribeAfterModelInstallChanged();
+    void shouldTranscribeAllAfterModelInstallChanged();
+    void batchProgressTextChanged();
+    void transcriptionElapsedSecondsChanged();
+    void selectedWhisperModelChanged();
+    void selectedTranscriptionLanguageChanged();
+    void installedWhisperModelsChanged();
+    void selectedTranscriptBlockIDsChanged();
+    void peopleChanged();
+    void recordingSourcesChanged();
+    void watchedRecordingNoticeChanged();
+    void hasSampleArchiveChanged();
+    void selectedReviewSourceIDChanged();
+    void reviewBookmarkNavigationRequestChanged();
+    void autoTranscriptionQueueChanged();
+
+private:
+    template <typename T>
+    using Property = Observed<RecordingWorkspaceViewModel, T>;
+
+    struct BatchTranscriptionCounts {
+        int transcribed = 0;
+        int skipped = 0;
+        int failed = 0;
+    };
+
+    // ---- Construction ----
+
+    // The archive folder, created when missing; the Application Support folder when it cannot be.
+    QString archiveFolder() const;
+    TranscriptionServiceFactory defaultTranscriptionServiceFactory() const;
+    void cancelAllWork();
+
+    // ---- Derived workspace state ----
+
+    // The standardized folder of the included sample, once per derived value; none when it cannot be told.
+    std::optional<QString> includedSampleFolder() const;
+    static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
+
+    // ---- Opening a recording ----
+
+    void refreshSourceArtifacts(const MeetingRecording &recording);
+
+    // ---- Recording status bookkeeping ----
+
+    RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus) const;
+    std::optional<QString> statusDetail(const MeetingRecording &recording,
+                                        const std::optional<RecordingIndexEntry> &storedEntry,
+                                        RecordingStatus resolvedStatus) const;
+
+    // ---- Watching folders ----
+
+    QCoro::Task<VoidResult> scanWatchedSource(RecordingSource source);
+    QCoro::Task<> sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source);
+
+    // ---- Automatic transcription queue ----
+
+    void persistAutoTranscriptionQueue();
+    QCoro::Task<> runAutoTranscriptionQueue();
+    // True to go on with the next item.
+    QCoro::Task<bool> processAutoTranscriptionItem(qsizetype index);
+    std::optional<QString> autoTranscriptionPreflightFailure(const AutoTranscriptionQueueItem &item) const;
+    void beginAutoTranscriptionItem(qsizetype index, const MeetingRecording &recording);
+    QCoro::Task<Result<TranscriptDocument>> transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item);
+    void finishSuccessfulAutoTranscription(TranscriptDocument transcript, const AutoTranscriptionQueueItem &item);
+    void finishAutoTranscriptionItem(qsizetype index, AutoTranscriptionQueueState state, const QString &detail);
+    void restoreCanceledAutoTranscriptionItem(const AutoTranscriptionQueueItem &item);
+
+    // ---- Manual and batch transcription, progress ----
+
+    void startTranscriptionTimer();
+    void showTranscriptionElapsedTime();
+    // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
+    void prepareRetranscribedDocument(TranscriptDocument &transcript,
+                                      const std::optional<TranscriptDocument> &previousTranscript) const;
+    QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
+                                        int missingMediaCount);
+    QCoro::Task<Result<BatchTranscriptionCounts>> processBatch(QList<MeetingRecording> recordings,
+                                                               std::shared_ptr<const TranscriptionService> transcriber);
+    void showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings, const MeetingRecording &recording);
+    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(MeetingRecording recording, qsizetype index,
+                                                                     qsizetype totalCount,
+                                                                     std::shared_ptr<const TranscriptionService> transcriber);
+    VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);
+    void finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount);
+
+    // ---- Archive health ----
+
+    QCoro::Task<Result<ArchiveHealthSnapshot>> inspectArchiveHealth(std::shared_ptr<const ArchiveHealthInspecting> inspector);
+    void applyArchiveHealthRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation);
+
+    // ---- Speaker repair undo ----
+
+    void registerSpeakerRepairUndo(TranscriptDocument snapshot, QUndoStack *undoManager, const QString &actionName);
+    void restoreSpeakerRepairTranscript(const TranscriptDocument &snapshot, QUndoStack *undoManager,
+                                        const QString &actionName);
+
+    // ---- People ----
+
+    QString uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript) const;
+
+    // ---- Review ----
+
+    VoidResult persistReviewTranscriptThrowing(const TranscriptDocument &transcript);
+
+    // ---- Sharing ----
+
+    void presentSharingPicker(const QString &filePath);
+
+    // ---- Observed state ----
+
+    Property<std::optional<MeetingRecording>> m_recording{this, &RecordingWorkspaceViewModel::recordingChanged};
+    Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingWorkspaceViewModel::recordingChoicesChanged};
+    Property<std::optional<TranscriptDocument>> m_transcript{this, &RecordingWorkspaceViewModel::transcriptChanged};
+    Property<QString> m_statusText{this, &RecordingWorkspaceViewModel::statusTextChanged,
+                                   QStringLiteral("No recording loaded")};
+    Property<std::optional<QString>> m_errorMessage{this, &RecordingWorkspaceViewModel::errorMessageChanged};
+    Property<bool> m_isImporting{this, &RecordingWorkspaceViewModel::isImportingChanged};
+    Property<bool> m_isTranscribing{this, &RecordingWorkspaceViewModel::isTranscribingChanged};
+    Property<bool> m_isBatchTranscribing{this, &RecordingWorkspaceViewModel::isBatchTranscribingChanged};
+    Property<bool> m_isSidebarVisible{this, &RecordingWorkspaceViewModel::isSidebarVisibleChanged, true};
+    Property<QHash<QString, RecordingStatus>> m_recordingStatuses{this, &RecordingWorkspaceViewModel::recordingStatusesChanged};
+    Property<QHash<QString, QString>> m_recordingStatusDetails{this, &RecordingWorkspaceViewModel::recordingStatusDetailsChanged};
+    Property<QHash<QString, RecordingIndexEntry>> m_recordingIndexEntries{
+        this, &RecordingWorkspaceViewModel::recordingIndexEntriesChanged};
+    Property<RecordingInboxFilter> m_inboxFilter{this, &RecordingWorkspaceViewModel::inboxFilterChanged,
+                                                 RecordingInboxFilter::all};
+    Property<LocalModelInstallState> m_modelInstallState{this, &RecordingWorkspaceViewModel::modelInstallStateChanged};
+    Property<QString> m_archiveSearchQuery{this, &RecordingWorkspaceViewModel::archiveSearchQueryChanged};
+    Property<QList<TranscriptSearchResult>> m_archiveSearchResults{this, &RecordingWorkspaceViewModel::archiveSearchResultsChanged};
+    Property<std::optional<qsizetype>> m_archiveSearchSelectionIndex{
+        this, &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged};
+    Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged};
+    Property<bool> m_isViewingArchiveSearch{this, &RecordingWorkspaceViewModel::isViewingArchiveSearchChanged};
+    Property<bool> m_isViewingArchiveHealth{this, &RecordingWorkspaceViewModel::isViewingArchiveHealthChanged};
+    Property<bool> m_isViewingArchiveSearchResult{this, &RecordingWorkspaceViewModel::isViewingArchiveSearchResultChanged};
+    Property<bool> m_isViewingArchiveHealthResult{this, &RecordingWorkspaceViewModel::isViewingArchiveHealthResultChanged};
+    Property<ArchiveHealthSnapshot> m_archiveHealthSnapshot{this, &RecordingWorkspaceViewModel::archiveHealthSnapshotChanged};
+    Property<bool> m_isRefreshingArchiveHealth{this, &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged};
+    Property<std::optional<QString>> m_selectedSourceArtifactID{
+        this, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged};
+    Property<QList<SourceArtifact>> m_existingTranscriptCandidates{
+        this, &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged};
+    Property<bool> m_isDiscoveringExistingTranscripts{this, &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged};
+    Property<bool> m_isPromotingExistingTranscript{this, &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged};
+    Property<qsizetype> m_savedTranscriptCount{this, &RecordingWorkspaceViewModel::savedTranscriptCountChanged};
+    Property<bool> m_shouldTranscribeAfterModelInstall{
+        this, &RecordingWorkspaceViewModel::shouldTranscribeAfterModelInstallChanged};
+    Property<bool> m_shouldTranscribeAllAfterModelInstall{
+        this, &RecordingWorkspaceViewModel::shouldTranscribeAllAfterModelInstallChanged};
+    Property<std::optional<QString>> m_batchProgressText{this, &RecordingWorkspaceViewModel::batchProgressTextChanged};
+    Property<double> m_transcriptionElapsedSeconds{this, &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged};
+    Property<WhisperModel> m_selectedWhisperModel{this, &RecordingWorkspaceViewModel::selectedWhisperModelChanged};
+    Property<TranscriptionLanguage> m_selectedTranscriptionLanguage{
+        this, &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged, TranscriptionLanguage::english};
+    Property<std::set<WhisperModel>> m_installedWhisperModels{this, &RecordingWorkspaceViewModel::installedWhisperModelsChanged};
+    Property<QSet<int>> m_selectedTranscriptBlockIDs{this, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged};
+    Property<QList<Person>> m_people{this, &RecordingWorkspaceViewModel::peopleChanged};
+    Property<QList<RecordingSource>> m_recordingSources{this, &RecordingWorkspaceViewModel::recordingSourcesChanged};
+    Property<std::optional<QString>> m_watchedRecordingNotice{this, &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged};
+    Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
+    Property<std::optional<QString>> m_selectedReviewSourceID{this, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged};
+    Property<std::optional<ReviewBookmarkNavigationRequest>> m_reviewBookmarkNavigationRequest{
+        this, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged};
+    Property<AutoTranscriptionQueueSnapshot> m_autoTranscriptionQueue{
+        this, &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged};
+
+    // ---- Bookkeeping of the running jobs (unobserved) ----
+    //
+    // A job holds a copy of its task's stop source: cancelling the task asks the job, and any worker it
+    // waits for, to stop, and the job drops its result when it resumes. A generation is a counter that a
+    // finishing job compares with the value it started under.
+
+    std::optional<std::stop_source> m_importTask;
+    quint64 m_importGeneration = 0;
+    std::optional<QString> m_pendingNotificationRecordingID;
+
+    std::optional<std::stop_source> m_transcriptionTask;
+    // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
+    QTimer m_transcriptionTimer;
+    QDateTime m_transcriptionStartedAt;
+
+    std::optional<std::stop_source> m_modelInstallTask;
+    quint64 m_modelInstallGeneration = 0;
+
+    std::optional<std::stop_source> m_existingTranscriptDiscoveryTask;
+    std::optional<std::stop_source> m_existingTranscriptPromotionTask;
+    quint64 m_existingTranscriptDiscoveryGeneration = 0;
+
+    std::optional<std::stop_source> m_archiveHealthRefreshTask;
+    quint64 m_archiveHealthRefreshGeneration = 0;
+
+    std::optional<std::stop_source> m_autoTranscriptionQueueTask;
+    std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
+
+    // The watch loop: one pass after each interval, never two at a time.
+    std::optional<std::stop_source> m_recordingWatchTask;
+    QTimer m_recordingWatchTimer;
+    QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
+    QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
+    bool m_isScanningWatchedSources = false;
+
+    // ---- Collaborators ----
+
+    RecordingFolderParser m_parser;
+    TranscriptStore m_store;
+    std::shared_ptr<WhisperProvisioner> m_whisperProvisioner;
+    RecordingSourceStore m_recordingSourceStore;
+    RecordingInboxWatcher m_recordingInboxWatcher;
+    SampleArchiveProvider m_sampleArchiveProvider;
+    SourceArtifactParser m_sourceArtifactParser;
+    std::shared_ptr<const ExistingTranscriptImporting> m_existingTranscriptImporter;
+    std::shared_ptr<RecordingNotificationServing> m_recordingNotificationService;
+    ReviewMediaResolver m_reviewMediaResolver;
+    ReviewPlaybackController *m_playbackController;
+    AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;
+    std::shared_ptr<const ArchiveHealthInspecting> m_archiveHealthInspector;
+    TranscriptionServiceFactory m_transcriptionServiceFactory;
+    std::shared_ptr<WorkspacePlatformPort> m_platformPort;
+    std::function<QDateTime()> m_now;
+    std::chrono::milliseconds m_watchInterval;
+};

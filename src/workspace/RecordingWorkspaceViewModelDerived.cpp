@@ -1,0 +1,182 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "DurationFormat.h"
+#include "NaturalSort.h"
+#include "SpeakerPaletteAssignments.h"
+
+#include <QDir>
+
+namespace {
+
+// A folder path as the platform standardizes it: "." and ".." and repeated separators taken out. Links are
+// not resolved: two spellings of one folder through a link stay apart, as they do elsewhere.
+QString standardizedFolder(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+} // namespace
+
+bool RecordingWorkspaceViewModel::isSidebarAvailable() const
+{
+    return m_recording.get().has_value() || !m_recordingChoices.get().isEmpty();
+}
+
+bool RecordingWorkspaceViewModel::isInTranscriptArchive() const
+{
+    return m_isViewingArchiveSearch.get() || m_isViewingArchiveHealth.get() || m_isViewingArchiveSearchResult.get();
+}
+
+bool RecordingWorkspaceViewModel::canSwitchWorkspaceSections() const
+{
+    return !m_recordingChoices.get().isEmpty() && !m_isTranscribing.get() && !m_isBatchTranscribing.get();
+}
+
+bool RecordingWorkspaceViewModel::canReturnToRecordingChoices() const
+{
+    return m_recording.get().has_value() && canSwitchWorkspaceSections();
+}
+
+std::optional<MeetingRecording> RecordingWorkspaceViewModel::currentTranscriptRecording() const
+{
+    if (!m_transcript.get())
+        return std::nullopt;
+    const QString folder = standardizedFolder(m_transcript.get()->recordingFolderPath);
+    for (const MeetingRecording &choice : m_recordingChoices.get()) {
+        if (standardizedFolder(choice.folderPath) == folder)
+            return choice;
+    }
+    return std::nullopt;
+}
+
+std::optional<MeetingRecording> RecordingWorkspaceViewModel::recordingForSidebar() const
+{
+    if (m_recording.get())
+        return m_recording.get();
+    if (m_isViewingArchiveSearchResult.get())
+        return currentTranscriptRecording();
+    return std::nullopt;
+}
+
+std::optional<QString> RecordingWorkspaceViewModel::includedSampleFolder() const
+{
+    const Result<QString> folder = m_sampleArchiveProvider.recordingFolderURL();
+    if (!folder)
+        return std::nullopt;
+    return standardizedFolder(*folder);
+}
+
+bool RecordingWorkspaceViewModel::isIncludedSample(const MeetingRecording &recording,
+                                                   const std::optional<QString> &sampleFolder)
+{
+    return sampleFolder && standardizedFolder(recording.folderPath) == *sampleFolder;
+}
+
+bool RecordingWorkspaceViewModel::isIncludedSample(const MeetingRecording &recording) const
+{
+    return isIncludedSample(recording, includedSampleFolder());
+}
+
+QList<MeetingRecording> RecordingWorkspaceViewModel::userRecordingChoices() const
+{
+    const std::optional<QString> sampleFolder = includedSampleFolder();
+    QList<MeetingRecording> choices;
+    for (const MeetingRecording &choice : m_recordingChoices.get()) {
+        if (!isIncludedSample(choice, sampleFolder))
+            choices.append(choice);
+    }
+    return choices;
+}
+
+bool RecordingWorkspaceViewModel::hasIncludedSampleRecording() const
+{
+    const std::optional<QString> sampleFolder = includedSampleFolder();
+    return std::ranges::any_of(m_recordingChoices.get(), [&](const MeetingRecording &choice) {
+        return isIncludedSample(choice, sampleFolder);
+    });
+}
+
+QString RecordingWorkspaceViewModel::recordingChoicesStatusText() const
+{
+    const qsizetype count = userRecordingChoices().size();
+    const bool hasSample = hasIncludedSampleRecording();
+    if (hasSample && count == 0)
+        return QStringLiteral("Included sample ready");
+    return QStringLiteral("%1 recording%2%3")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"))
+        .arg(hasSample ? QStringLiteral(" and included sample") : QStringLiteral(" found"));
+}
+
+std::optional<QString> RecordingWorkspaceViewModel::currentSavedTranscriptURL() const
+{
+    if (!m_recording.get())
+        return std::nullopt;
+    const Result<std::optional<QString>> url = isIncludedSample(*m_recording.get())
+        ? m_store.savedSampleTranscriptURL()
+        : m_store.savedTranscriptURL(*m_recording.get());
+    return url ? *url : std::nullopt;
+}
+
+QString RecordingWorkspaceViewModel::transcriptionProgressText() const
+{
+    if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
+        return m_statusText.get();
+    return m_statusText.get() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
+        + QStringLiteral(" elapsed");
+}
+
+bool RecordingWorkspaceViewModel::isSampleTranscript() const
+{
+    return m_transcript.get() && m_transcript.get()->origin == TranscriptDocument::Origin::sample;
+}
+
+QList<TranscriptBlock> RecordingWorkspaceViewModel::transcriptBlocks() const
+{
+    if (!m_transcript.get())
+        return {};
+    return m_transcript.get()->materializedBlocks(m_store.personResolutions(*m_transcript.get()));
+}
+
+QList<RecordingWorkspaceViewModel::SpeakerNameEntry> RecordingWorkspaceViewModel::speakerNameEntries() const
+{
+    if (!m_transcript.get())
+        return {};
+    const TranscriptDocument &transcript = *m_transcript.get();
+    QStringList names = transcript.speakerNames.keys();
+    const QList<QString> displayNames = transcript.speakerNames.values();
+    for (const QString &label : detectedSpeakerLabels(transcript.body)) {
+        if (!displayNames.contains(label) && !names.contains(label))
+            names.append(label);
+    }
+    naturalSort(names);
+
+    QList<SpeakerNameEntry> entries;
+    for (const QString &name : std::as_const(names))
+        entries.append({name, transcript.speakerNames.value(name, name)});
+    return entries;
+}
+
+QStringList RecordingWorkspaceViewModel::visibleSpeakerNames() const
+{
+    const QString body = m_transcript.get() ? m_transcript.get()->body : QString();
+    QStringList names;
+    for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
+        if (block.speaker && !names.contains(*block.speaker))
+            names.append(*block.speaker);
+    }
+    naturalSort(names);
+    return names;
+}
+
+int RecordingWorkspaceViewModel::speakerPaletteSlot(const QString &speakerName) const
+{
+    if (!m_transcript.get())
+        return static_cast<int>(SpeakerPaletteAssignments::stableOverflowSlot(speakerName));
+    const TranscriptDocument &transcript = *m_transcript.get();
+    const QString identity = transcript.canonicalSpeakerIdentity(speakerName);
+    const auto stored = transcript.speakerPaletteSlots.constFind(identity);
+    return static_cast<int>(stored != transcript.speakerPaletteSlots.constEnd()
+                                ? *stored
+                                : SpeakerPaletteAssignments::stableOverflowSlot(identity));
+}

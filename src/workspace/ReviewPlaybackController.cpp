@@ -1,0 +1,78 @@
+#include "ReviewPlaybackController.h"
+
+#include <cmath>
+#include <limits>
+
+ReviewPlaybackController::ReviewPlaybackController(ReviewMediaPlayerFactory makePlayer, QObject *parent)
+    : QObject(parent)
+    , m_makePlayer(std::move(makePlayer))
+{
+    m_positionTimer.setInterval(positionIntervalMilliseconds);
+    connect(&m_positionTimer, &QTimer::timeout, this, &ReviewPlaybackController::followPlayer);
+}
+
+ReviewPlaybackController::~ReviewPlaybackController() = default;
+
+void ReviewPlaybackController::load(const QString &filePath, double initialPosition)
+{
+    m_positionTimer.stop();
+    if (m_player)
+        m_player->pause();
+    m_sourceURL.set(filePath);
+    m_positionSeconds.set(initialPosition >= 0 ? initialPosition : 0);
+    m_durationSeconds.set(0);
+    m_isPlaying.set(false);
+
+    // The old player goes with its connection, so a duration it reports late can never reach this load.
+    m_player = m_makePlayer(filePath);
+    connect(m_player.get(), &ReviewMediaPlayer::durationLoaded, this, [this](double seconds) {
+        m_durationSeconds.set(std::isfinite(seconds) && seconds >= 0 ? seconds : 0);
+    });
+    seek(initialPosition);
+    m_positionTimer.start();
+}
+
+void ReviewPlaybackController::seek(double seconds)
+{
+    const double upperBound = m_durationSeconds.get() > 0 ? m_durationSeconds.get() : std::numeric_limits<double>::max();
+    const double position = !std::isfinite(seconds) || seconds < 0 ? 0 : std::min(seconds, upperBound);
+    m_positionSeconds.set(position);
+    if (m_player)
+        m_player->seek(position);
+}
+
+void ReviewPlaybackController::togglePlayback()
+{
+    if (!m_player)
+        return;
+    if (m_isPlaying.get()) {
+        m_player->pause();
+        m_isPlaying.set(false);
+        return;
+    }
+    if (m_durationSeconds.get() > 0 && m_positionSeconds.get() >= m_durationSeconds.get() - restartMarginSeconds)
+        seek(0);
+    m_player->play();
+    m_isPlaying.set(true);
+}
+
+void ReviewPlaybackController::unload()
+{
+    if (m_player)
+        m_player->pause();
+    m_player.reset();
+    m_sourceURL.set(std::nullopt);
+    m_positionSeconds.set(0);
+    m_durationSeconds.set(0);
+    m_isPlaying.set(false);
+    m_positionTimer.stop();
+}
+
+void ReviewPlaybackController::followPlayer()
+{
+    if (!m_player)
+        return;
+    if (const double current = m_player->currentSeconds(); std::isfinite(current))
+        m_positionSeconds.set(current >= 0 ? current : 0);
+    m_isPlaying.set(m_player->isPlaying());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the workspace asks of the desktop around it: choosers, the hand-on menu for an exported file, and the
+// file manager. The window provides the real one; tests answer on their own.
+class WorkspacePlatformPort {
+public:
+    struct Chooser {
+        QString title;
+        // A line that tells what to choose, where the chooser has room for it.
+        QString message;
+        QString acceptLabel;
+        // Absent: the chooser's own default.
+        std::optional<QString> startFolder;
+    };
+
+    struct MediaChooser {
+        Chooser chooser;
+        // File name patterns offered, such as "*.m4a".
+        QStringList nameFilters;
+    };
+
+    virtual ~WorkspacePlatformPort() = default;
+
+    // Modal. The chosen path, or none when the user cancelled.
+    virtual std::optional<QString> chooseFolder(const Chooser &chooser) = 0;
+    virtual std::optional<QString> chooseFile(const MediaChooser &chooser) = 0;
+    // Proposes the file name; asks before replacing a file.
+    virtual std::optional<QString> chooseSaveLocation(const QString &proposedFileName) = 0;
+    // The ways the desktop offers to hand on a file: open it, show it in the file manager, copy it.
+    virtual void presentShareMenu(const QString &filePath) = 0;
+    // Shows the file selected in the file manager, or opens the folder that holds it where no file manager
+    // answers.
+    virtual void revealInFileManager(const QString &filePath) = 0;
+    // Opens a file or folder with the desktop's default application.
+    virtual void open(const QString &path) = 0;
+};

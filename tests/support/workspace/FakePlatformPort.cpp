@@ -1,0 +1,26 @@
+#include "FakePlatformPort.h"
+
+namespace {
+std::optional<QString> nextAnswer(QList<std::optional<QString>> &answers)
+{
+    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+}
+} // namespace
+
+std::optional<QString> FakePlatformPort::chooseFolder(const Chooser &chooser)
+{
+    folderChoosers.append(chooser);
+    return nextAnswer(folderAnswers);
+}
+
+std::optional<QString> FakePlatformPort::chooseFile(const MediaChooser &chooser)
+{
+    fileChoosers.append(chooser);
+    return nextAnswer(fileAnswers);
+}
+
+std::optional<QString> FakePlatformPort::chooseSaveLocation(const QString &proposedFileName)
+{
+    proposedSaveNames.append(proposedFileName);
+    return nextAnswer(saveAnswers);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "WorkspacePlatformPort.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Answers the choosers with what the test queued (cancelling when nothing is queued) and records every request.
+class FakePlatformPort : public WorkspacePlatformPort {
+public:
+    std::optional<QString> chooseFolder(const Chooser &chooser) override;
+    std::optional<QString> chooseFile(const MediaChooser &chooser) override;
+    std::optional<QString> chooseSaveLocation(const QString &proposedFileName) override;
+    void presentShareMenu(const QString &filePath) override { sharedFiles.append(filePath); }
+    void revealInFileManager(const QString &filePath) override { revealedFiles.append(filePath); }
+    void open(const QString &path) override { openedPaths.append(path); }
+
+    QList<std::optional<QString>> folderAnswers;
+    QList<std::optional<QString>> fileAnswers;
+    QList<std::optional<QString>> saveAnswers;
+
+    QList<Chooser> folderChoosers;
+    QList<MediaChooser> fileChoosers;
+    QStringList proposedSaveNames;
+    QStringList sharedFiles;
+    QStringList revealedFiles;
+    QStringList openedPaths;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "RecordingNotificationServing.h"
+
+#include <QList>
+#include <QString>
+
+// Grants or refuses permission as the test says and records every posted notification.
+class FakeRecordingNotifications : public RecordingNotificationServing {
+public:
+    struct Post {
+        QString recordingID;
+        QString sourceRootPath;
+    };
+
+    QCoro::Task<Result<bool>> requestAuthorization() override;
+    QCoro::Task<VoidResult> notifyNewRecording(MeetingRecording recording, QString sourceRootPath) override;
+
+    Result<bool> permission = true;
+    // A failure every post reports instead of posting.
+    std::optional<Error> postFailure;
+    QList<Post> posts;
+    int permissionRequests = 0;
+};

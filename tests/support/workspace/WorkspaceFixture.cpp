@@ -1,0 +1,45 @@
+#include "WorkspaceFixture.h"
+
+#include "ApplicationSupport.h"
+#include "URLSessionWhisperModelDownloader.h"
+
+WorkspaceFixture::WorkspaceFixture()
+    : archive(applicationSupportFolder())
+{
+}
+
+RecordingWorkspaceViewModel::Collaborators WorkspaceFixture::collaborators()
+{
+    auto provisioner = std::make_shared<WhisperProvisioner>(
+        WhisperResourceResolver(whisper.settingsStore, whisper.resourceFolder, {}), whisper.settingsStore,
+        std::make_shared<URLSessionWhisperModelDownloader>(modelHub));
+    return {
+        .parser = {},
+        .store = TranscriptStore(archive),
+        .whisperProvisioner = std::move(provisioner),
+        .recordingSourceStore = RecordingSourceStore(whisper.settings),
+        .recordingInboxWatcher = {},
+        .sampleArchiveProvider = SampleArchiveProvider(archive),
+        .sourceArtifactParser = {},
+        .existingTranscriptImporter = nullptr,
+        .recordingNotificationService = notifications,
+        .reviewMediaResolver = {},
+        .playbackController = new ReviewPlaybackController(players.factory()),
+        .autoTranscriptionQueueStore = AutoTranscriptionQueueStore(archive),
+        .archiveHealthInspector = nullptr,
+        .transcriptionServiceFactory = nullptr,
+        .platformPort = platform,
+        .now = [this] { return now; },
+    };
+}
+
+std::unique_ptr<RecordingWorkspaceViewModel> WorkspaceFixture::makeViewModel()
+{
+    return makeViewModel(collaborators());
+}
+
+std::unique_ptr<RecordingWorkspaceViewModel>
+WorkspaceFixture::makeViewModel(RecordingWorkspaceViewModel::Collaborators collaborators)
+{
+    return std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
+}
