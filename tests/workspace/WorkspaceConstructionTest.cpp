@@ -1,10 +1,145 @@
+#include "FileContents.h"
+#include "RecordingBuilders.h"
 #include "WorkspaceFixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-TEST(WorkspaceConstruction, Placeholder)
-{
+namespace {
+
+class WorkspaceConstructionTest : public ::testing::Test {
+protected:
+    void write(const QString &fileName, const QByteArray &contents)
+    {
+        ASSERT_TRUE(ensureFolder(fixture.archive));
+        ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(fileName), contents));
+    }
+
     WorkspaceFixture fixture;
-    auto viewModel = fixture.makeViewModel();
+};
+
+TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenThereIsNoQueueFile)
+{
+    const auto viewModel = fixture.makeViewModel();
+
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_EQ(viewModel->inboxFilter(), RecordingInboxFilter::all);
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->autoTranscriptionQueue(), AutoTranscriptionQueueSnapshot{});
+    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
+    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::english);
+    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>());
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->archiveHealthSnapshot(), ArchiveHealthSnapshot{});
+    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    // The archive folder is made at start-up.
+    EXPECT_TRUE(QFileInfo(fixture.archive).isDir());
 }
+
+TEST_F(WorkspaceConstructionTest, ADamagedQueueStartsPausedAndEmptyAndIsLeftAsItIs)
+{
+    write(QStringLiteral("AutoTranscriptionQueue.json"), "{ not json");
+
+    const auto viewModel = fixture.makeViewModel();
+
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty());
+    ASSERT_TRUE(viewModel->errorMessage());
+    EXPECT_TRUE(viewModel->errorMessage()->startsWith(
+        QStringLiteral("The automatic transcription queue could not be loaded: ")));
+    EXPECT_EQ(readFileContents(QDir(fixture.archive).filePath(QStringLiteral("AutoTranscriptionQueue.json"))),
+              Result<QByteArray>(QByteArray("{ not json")));
+}
+
+TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStartupFailuresAreShownQueueFirst)
+{
+    write(QStringLiteral("People.json"), R"({"schemaVersion": 2, "people": []})");
+    {
+        const auto viewModel = fixture.makeViewModel();
+        EXPECT_TRUE(viewModel->people().isEmpty());
+        EXPECT_EQ(viewModel->errorMessage(),
+                  QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People "
+                                 "cannot be changed until the catalog is repaired."));
+    }
+
+    write(QStringLiteral("AutoTranscriptionQueue.json"), "[]");
+    const auto viewModel = fixture.makeViewModel();
+    ASSERT_TRUE(viewModel->errorMessage());
+    const QStringList messages = viewModel->errorMessage()->split(QStringLiteral("\n\n"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The automatic transcription queue could not be loaded: ")));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The local People catalog is damaged.")));
+}
+
+TEST_F(WorkspaceConstructionTest, ReadsTheQueueThePeopleAndTheSavedLanguageModelAndInstalledModels)
+{
+    const QUuid itemID = QUuid::createUuid();
+    AutoTranscriptionQueueItem item{.id = itemID, .recordingID = QStringLiteral("r1"),
+                                    .recording = recordingIn(QStringLiteral("/meetings/One"), {}), .sourceID = {},
+                                    .model = WhisperModel::fastEnglish, .language = TranscriptionLanguage::english,
+                                    .createdAt = fixture.now, .updatedAt = fixture.now,
+                                    .state = AutoTranscriptionQueueState::failed, .statusDetail = QStringLiteral("x")};
+    ASSERT_TRUE(AutoTranscriptionQueueStore(fixture.archive).save({.isPaused = true, .items = {item}}));
+    ASSERT_TRUE(PersonStore(fixture.archive).create(QStringLiteral("Ada"), std::nullopt, fixture.now));
+    fixture.whisper.settings.setValue(QStringLiteral("selectedTranscriptionLanguage"), QStringLiteral("chinese"));
+    fixture.whisper.settings.setValue(QStringLiteral("selectedWhisperModel"), QStringLiteral("fastEnglish"));
+    fixture.whisper.writeModel(fixture.whisper.modelsFolder() + QStringLiteral("/ggml-small-q5_1.bin"));
+
+    const auto viewModel = fixture.makeViewModel();
+
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
+    ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.first().id, itemID);
+    ASSERT_EQ(viewModel->people().size(), 1);
+    EXPECT_EQ(viewModel->people().first().name, QStringLiteral("Ada"));
+    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::chinese);
+    // Chinese needs the multilingual model, whatever model is stored.
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::multilingualQuality});
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+}
+
+TEST_F(WorkspaceConstructionTest, AStoredLanguageIsReadOnlyByItsExactCaseName)
+{
+    const std::pair<const char *, TranscriptionLanguage> cases[] = {
+        {"chinese", TranscriptionLanguage::chinese},
+        {"autoDetect", TranscriptionLanguage::autoDetect},
+        {"English", TranscriptionLanguage::english},
+        {"zh", TranscriptionLanguage::english},
+        {"", TranscriptionLanguage::english},
+    };
+    for (const auto &[stored, expected] : cases) {
+        fixture.whisper.settings.setValue(QStringLiteral("selectedTranscriptionLanguage"), QString::fromLatin1(stored));
+        EXPECT_EQ(fixture.makeViewModel()->selectedTranscriptionLanguage(), expected) << stored;
+    }
+}
+
+TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
+{
+    const auto viewModel = fixture.makeViewModel();
+    QSignalSpy filterChanged(viewModel.get(), &RecordingWorkspaceViewModel::inboxFilterChanged);
+    QSignalSpy selectionChanged(viewModel.get(), &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged);
+    QSignalSpy errorChanged(viewModel.get(), &RecordingWorkspaceViewModel::errorMessageChanged);
+
+    viewModel->setInboxFilter(RecordingInboxFilter::all);
+    viewModel->setArchiveSearchSelectionIndex(std::nullopt);
+    viewModel->setErrorMessage(std::nullopt);
+    EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
+
+    viewModel->setInboxFilter(RecordingInboxFilter::saved);
+    viewModel->setInboxFilter(RecordingInboxFilter::saved);
+    viewModel->setArchiveSearchSelectionIndex(0);
+    viewModel->setErrorMessage(QStringLiteral("A"));
+    viewModel->setErrorMessage(QStringLiteral("A"));
+    viewModel->setErrorMessage(QStringLiteral("B"));
+    EXPECT_EQ(filterChanged.size(), 1);
+    EXPECT_EQ(selectionChanged.size(), 1);
+    EXPECT_EQ(errorChanged.size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "FileContents.h"
+#include "RecordingBuilders.h"
+#include "TranscriptBuilders.h"
+#include "WorkspaceFixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkspaceStatusTest : public ::testing::Test {
+protected:
+    MeetingRecording recordingWithAudio(const QString &name) const
+    {
+        return recordingIn(QDir(fixture.whisper.home.path()).filePath(name),
+                           {assetAt(QDir(fixture.whisper.home.path()).filePath(name + QStringLiteral("/a.m4a")),
+                                    RecordingAssetKind::audio)});
+    }
+    MeetingRecording recordingWithoutMedia(const QString &name) const
+    {
+        return recordingIn(QDir(fixture.whisper.home.path()).filePath(name), {});
+    }
+    void store(const MeetingRecording &recording, RecordingStatus status, std::optional<QString> detail)
+    {
+        ASSERT_TRUE(fixture.collaborators().store.upsertRecordingIndexEntry(recording, status, detail));
+    }
+    void saveTranscript(const MeetingRecording &recording)
+    {
+        ASSERT_TRUE(TranscriptStore(fixture.archive)
+                        .persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName), recording));
+    }
+    std::optional<RecordingIndexEntry> storedEntry(const MeetingRecording &recording) const
+    {
+        const auto entry = TranscriptStore(fixture.archive).recordingIndexEntry(recording);
+        return entry ? *entry : std::nullopt;
+    }
+
+    WorkspaceFixture fixture;
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+};
+
+TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItShows)
+{
+    struct Case {
+        const char *name;
+        bool hasMedia;
+        std::optional<RecordingStatus> stored;
+        std::optional<QString> storedDetail;
+        bool transcriptSaved;
+        RecordingStatus shown;
+        std::optional<QString> detail;
+    };
+    const Case cases[] = {
+        {"saved after a failure", true, RecordingStatus::needsAttention, QStringLiteral("Boom"), true,
+         RecordingStatus::transcriptSaved, std::nullopt},
+        {"interrupted", true, RecordingStatus::inProgress, QStringLiteral("Step 2"), false,
+         RecordingStatus::needsAttention, QStringLiteral("The previous transcription was interrupted.")},
+        {"failed without a detail", true, RecordingStatus::needsAttention, QString(), false,
+         RecordingStatus::needsAttention, QStringLiteral("Transcription failed.")},
+        {"no source without a detail", false, RecordingStatus::needsAttention, std::nullopt, false,
+         RecordingStatus::needsAttention, QStringLiteral("No usable transcription source found.")},
+        {"failed with its reason", true, RecordingStatus::needsAttention, QStringLiteral("The tool crashed."), false,
+         RecordingStatus::needsAttention, QStringLiteral("The tool crashed.")},
+        {"nothing stored, no media", false, std::nullopt, std::nullopt, false, RecordingStatus::needsAttention,
+         QStringLiteral("No usable transcription source found.")},
+        {"nothing stored, media", true, std::nullopt, std::nullopt, false, RecordingStatus::notTranscribed,
+         std::nullopt},
+        {"new", true, RecordingStatus::new_, std::nullopt, false, RecordingStatus::new_, std::nullopt},
+        {"not transcribed", true, RecordingStatus::notTranscribed, std::nullopt, false,
+         RecordingStatus::notTranscribed, std::nullopt},
+    };
+    QList<MeetingRecording> recordings;
+    for (const Case &testCase : cases) {
+        const QString name = QString::fromLatin1(testCase.name);
+        const MeetingRecording recording = testCase.hasMedia ? recordingWithAudio(name) : recordingWithoutMedia(name);
+        if (testCase.stored)
+            store(recording, *testCase.stored, testCase.storedDetail);
+        if (testCase.transcriptSaved)
+            saveTranscript(recording);
+        recordings.append(recording);
+    }
+
+    viewModel->refreshStatuses(recordings);
+
+    for (qsizetype index = 0; index < recordings.size(); ++index) {
+        const Case &testCase = cases[index];
+        const QString id = recordings[index].recordingID();
+        EXPECT_EQ(viewModel->recordingStatuses().value(id), testCase.shown) << testCase.name;
+        EXPECT_EQ(viewModel->recordingStatusDetails().contains(id) ? std::optional(viewModel->recordingStatusDetails()[id])
+                                                                   : std::nullopt,
+                  testCase.detail)
+            << testCase.name;
+        const std::optional<RecordingIndexEntry> entry = storedEntry(recordings[index]);
+        ASSERT_TRUE(entry) << testCase.name;
+        EXPECT_EQ(entry->status, testCase.shown) << testCase.name;
+        EXPECT_EQ(entry->statusDetail, testCase.detail) << testCase.name;
+        EXPECT_EQ(viewModel->recordingIndexEntries().value(id), *entry) << testCase.name;
+    }
+}
+
+TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatusStillChanges)
+{
+    const MeetingRecording first = recordingWithAudio(QStringLiteral("One"));
+    const MeetingRecording second = recordingWithAudio(QStringLiteral("Two"));
+    const QString indexFile = QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json"));
+    ASSERT_TRUE(writeFileAtomically(indexFile, "not an index"));
+
+    viewModel->refreshStatuses({first, second});
+    for (const MeetingRecording &recording : {first, second}) {
+        EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::needsAttention);
+        EXPECT_EQ(viewModel->recordingStatusDetails().value(recording.recordingID()),
+                  QStringLiteral("Quorvane could not read the saved recording status."));
+    }
+
+    viewModel->saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    EXPECT_EQ(viewModel->recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+    EXPECT_FALSE(viewModel->recordingStatusDetails().contains(first.recordingID()));
+    EXPECT_FALSE(viewModel->recordingIndexEntries().contains(first.recordingID()));
+    EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
+}
+
+TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndInTheIndex)
+{
+    const MeetingRecording recording = recordingWithAudio(QStringLiteral("Meeting"));
+    viewModel->saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
+    EXPECT_EQ(viewModel->recordingStatusDetails().value(recording.recordingID()), QStringLiteral("Tool failed"));
+    EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
+
+    viewModel->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    EXPECT_FALSE(viewModel->recordingStatusDetails().contains(recording.recordingID()));
+    EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
+    EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordingIndexEntries().value(recording.recordingID()).status,
+              RecordingStatus::transcriptSaved);
+}
+
+TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
+{
+    const auto installation = SampleArchiveProvider(fixture.archive).installWithRefreshState(QUORVANE_SOURCE_RESOURCES);
+    ASSERT_TRUE(installation) << installation.error().message.toStdString();
+    const MeetingRecording sample = installation->recording;
+    ASSERT_TRUE(viewModel->isIncludedSample(sample));
+    // Without its transcript the sample is an ordinary recording for the default status.
+    EXPECT_EQ(viewModel->defaultStatus(sample), RecordingStatus::notTranscribed);
+
+    viewModel->refreshStatuses({sample});
+    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(viewModel->recordingStatusDetails().contains(sample.recordingID()));
+    EXPECT_EQ(storedEntry(sample), std::nullopt);
+
+    ASSERT_TRUE(TranscriptStore(fixture.archive).saveSample(
+        SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    EXPECT_EQ(viewModel->defaultStatus(sample), RecordingStatus::transcriptSaved);
+}
+
+} // namespace
