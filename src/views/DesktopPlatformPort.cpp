@@ -1,0 +1,102 @@
+#include "DesktopPlatformPort.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+std::optional<QString> firstChoice(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void prepare(QFileDialog &dialog, const WorkspacePlatformPort::Chooser &chooser)
+{
+    dialog.setWindowTitle(chooser.title);
+    dialog.setLabelText(QFileDialog::Accept, chooser.acceptLabel);
+    // Only our own chooser has a line free for the message; the desktop's choosers show the title alone.
+    dialog.setLabelText(QFileDialog::LookIn, chooser.message);
+    if (chooser.startFolder)
+        dialog.setDirectory(*chooser.startFolder);
+}
+
+} // namespace
+
+DesktopPlatformPort::DesktopPlatformPort(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
+
+std::optional<QString> DesktopPlatformPort::chooseFolder(const Chooser &chooser)
+{
+    QFileDialog dialog(m_window);
+    prepare(dialog, chooser);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return firstChoice(dialog);
+}
+
+std::optional<QString> DesktopPlatformPort::chooseFile(const MediaChooser &chooser)
+{
+    QFileDialog dialog(m_window);
+    prepare(dialog, chooser.chooser);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(chooser.nameFilters);
+    return firstChoice(dialog);
+}
+
+std::optional<QString> DesktopPlatformPort::chooseSaveLocation(const QString &proposedFileName)
+{
+    QFileDialog dialog(m_window);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(proposedFileName);
+    return firstChoice(dialog);
+}
+
+void DesktopPlatformPort::presentShareMenu(const QString &filePath)
+{
+    QMenu menu(m_window);
+    menu.addAction(QStringLiteral("Open with Default Application"), [this, filePath] { open(filePath); });
+    menu.addAction(QStringLiteral("Show in File Manager"), [this, filePath] { revealInFileManager(filePath); });
+    menu.addAction(QStringLiteral("Copy File"), [filePath] {
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(filePath)});
+        QApplication::clipboard()->setMimeData(data);
+    });
+    menu.exec(QCursor::pos());
+}
+
+void DesktopPlatformPort::revealInFileManager(const QString &filePath)
+{
+    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                               QStringLiteral("/org/freedesktop/FileManager1"),
+                                               QStringLiteral("org.freedesktop.FileManager1"),
+                                               QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(filePath).toString()} << QString();
+    // Asked without waiting; where no file manager answers, the folder that holds the file opens instead.
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+        if (watcher->isError())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        watcher->deleteLater();
+    });
+}
+
+void DesktopPlatformPort::open(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

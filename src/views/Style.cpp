@@ -1,0 +1,162 @@
+#include "Style.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+
+namespace {
+
+// Sizes relative to the body text, as a desktop's type scale has them.
+double scale(Style::TextStyle style)
+{
+    switch (style) {
+    case Style::TextStyle::title: return 22.0 / 13.0;
+    case Style::TextStyle::title2: return 17.0 / 13.0;
+    case Style::TextStyle::title3: return 15.0 / 13.0;
+    case Style::TextStyle::headline:
+    case Style::TextStyle::body: return 1.0;
+    case Style::TextStyle::callout: return 12.0 / 13.0;
+    case Style::TextStyle::subheadline: return 11.0 / 13.0;
+    case Style::TextStyle::caption:
+    case Style::TextStyle::caption2: return 10.0 / 13.0;
+    }
+    return 1.0;
+}
+
+QColor blend(const QColor &from, const QColor &to, double amount)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                            from.greenF() + (to.greenF() - from.greenF()) * amount,
+                            from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+// Tells of every change of the application's palette (a switch between light and dark): only the
+// application itself hears of it for certain, so one watcher listens there for every follower.
+class PaletteWatcher final : public QObject {
+    Q_OBJECT
+
+public:
+    static PaletteWatcher &instance()
+    {
+        static PaletteWatcher *const watcher = new PaletteWatcher(qApp);
+        return *watcher;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            emit paletteChanged();
+        return false;
+    }
+
+signals:
+    void paletteChanged();
+
+private:
+    explicit PaletteWatcher(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+};
+
+// Keeps a widget's text in a colour worked out from the application's palette.
+class ForegroundFollower final : public QObject {
+public:
+    using Colour = QColor (*)(const QPalette &);
+
+    ForegroundFollower(QWidget *widget, Colour colour)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_colour(colour)
+    {
+        connect(&PaletteWatcher::instance(), &PaletteWatcher::paletteChanged, this, &ForegroundFollower::apply);
+        apply();
+    }
+
+private:
+    void apply()
+    {
+        QPalette palette = m_widget->palette();
+        const QColor colour = m_colour(QApplication::palette());
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::Text, colour);
+        m_widget->setPalette(palette);
+    }
+
+    QWidget *m_widget;
+    Colour m_colour;
+};
+
+void followForeground(QWidget *widget, ForegroundFollower::Colour colour)
+{
+    for (ForegroundFollower *earlier : widget->findChildren<ForegroundFollower *>(Qt::FindDirectChildrenOnly))
+        delete earlier;
+    new ForegroundFollower(widget, colour);
+}
+
+} // namespace
+
+namespace Style {
+
+QFont font(TextStyle style)
+{
+    QFont font = QApplication::font();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    font.setPointSizeF(std::max(7.0, base * scale(style)));
+    if (style == TextStyle::title || style == TextStyle::title2 || style == TextStyle::title3
+        || style == TextStyle::headline)
+        font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QColor secondaryText(const QPalette &palette)
+{
+    return blend(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.4);
+}
+
+QColor warning(const QPalette &palette)
+{
+    return isDark(palette) ? QColor(0xff, 0xa3, 0x48) : QColor(0xc6, 0x46, 0x00);
+}
+
+QColor positive(const QPalette &palette)
+{
+    return isDark(palette) ? QColor(0x8f, 0xf0, 0xa4) : QColor(0x26, 0xa2, 0x69);
+}
+
+QColor accent(const QPalette &palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+QColor controlBackground(const QPalette &palette)
+{
+    return blend(palette.color(QPalette::Window), palette.color(QPalette::Base), 0.6);
+}
+
+void apply(QLabel *label, TextStyle style, bool secondary)
+{
+    label->setFont(font(style));
+    if (secondary)
+        makeSecondary(label);
+}
+
+void makeSecondary(QWidget *widget)
+{
+    followForeground(widget, &secondaryText);
+}
+
+void makeWarning(QWidget *widget)
+{
+    followForeground(widget, &warning);
+}
+
+} // namespace Style
+
+#include "Style.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QLabel;
+class QWidget;
+
+// The window's text styles and colours, all derived from the application's font and palette, so the window
+// reads the same way in light and dark palettes and at the user's font size.
+namespace Style {
+
+// The text styles the design names, from the largest to the smallest.
+enum class TextStyle { title, title2, title3, headline, body, callout, subheadline, caption, caption2 };
+
+QFont font(TextStyle style);
+
+// Subordinate text: the palette's text colour brought towards the background.
+QColor secondaryText(const QPalette &palette);
+// Warnings: an orange that stands out on the palette's background.
+QColor warning(const QPalette &palette);
+// Success and "ready" marks.
+QColor positive(const QPalette &palette);
+QColor accent(const QPalette &palette);
+// The background of tiles, cards and panels.
+QColor controlBackground(const QPalette &palette);
+
+// A label in a text style, optionally in the secondary colour; it follows later changes of the palette.
+void apply(QLabel *label, TextStyle style, bool secondary = false);
+// A widget's text in the secondary colour.
+void makeSecondary(QWidget *widget);
+void makeWarning(QWidget *widget);
+
+} // namespace Style

@@ -1,0 +1,87 @@
+#include "Style.h"
+#include "SymbolIcons.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The colour of the most opaque pixel: what the icon was drawn in.
+QColor inkOf(const QIcon &icon, QIcon::Mode mode = QIcon::Normal)
+{
+    const QImage image = icon.pixmap(QSize(32, 32), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > ink.alpha())
+                ink = pixel;
+        }
+    }
+    return ink;
+}
+
+TEST(SymbolIcons, EverySymbolDrawsWithOrWithoutATheme)
+{
+    const QString savedTheme = QIcon::themeName();
+    for (const char *symbol : {"doc.text.magnifyingglass", "exclamationmark.triangle.fill", "waveform", "folder.badge.plus",
+                               "person.crop.circle.badge.plus", "square.and.arrow.up", "no.such.symbol"}) {
+        for (const QString &theme : {QStringLiteral("Adwaita"), QStringLiteral("no-such-theme")}) {
+            QIcon::setThemeName(theme);
+            const QIcon icon = SymbolIcons::icon(QString::fromLatin1(symbol));
+            EXPECT_GT(inkOf(icon).alpha(), 200) << symbol << " " << theme.toStdString();
+        }
+    }
+    QIcon::setThemeName(savedTheme);
+}
+
+TEST(SymbolIcons, IconsTakeTheirColourFromThePaletteWhenTheyArePainted)
+{
+    const QPalette saved = QApplication::palette();
+    const QIcon icon = SymbolIcons::icon(QStringLiteral("folder"));
+
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+    EXPECT_EQ(inkOf(icon).rgb(), QColor(240, 240, 240).rgb());
+
+    QPalette light = saved;
+    light.setColor(QPalette::WindowText, QColor(20, 20, 20));
+    QApplication::setPalette(light);
+    EXPECT_EQ(inkOf(icon).rgb(), QColor(20, 20, 20).rgb());
+    EXPECT_EQ(inkOf(SymbolIcons::icon(QStringLiteral("folder"), Qt::red)).rgb(), QColor(Qt::red).rgb());
+
+    QApplication::setPalette(saved);
+}
+
+TEST(Style, SecondaryAndWarningTextFollowAChangeOfPalette)
+{
+    const QPalette saved = QApplication::palette();
+    // The application tells the widgets inside windows of a new palette.
+    QWidget window;
+    QLabel &secondary = *new QLabel(&window);
+    QLabel &warning = *new QLabel(&window);
+    Style::apply(&secondary, Style::TextStyle::caption, true);
+    Style::makeWarning(&warning);
+    const QColor lightSecondary = secondary.palette().color(QPalette::WindowText);
+    const QColor lightWarning = warning.palette().color(QPalette::WindowText);
+    EXPECT_NE(lightSecondary, saved.color(QPalette::WindowText));
+    EXPECT_LT(secondary.font().pointSizeF(), QApplication::font().pointSizeF());
+
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+    EXPECT_NE(secondary.palette().color(QPalette::WindowText), lightSecondary);
+    EXPECT_NE(warning.palette().color(QPalette::WindowText), lightWarning);
+    EXPECT_GT(secondary.palette().color(QPalette::WindowText).lightnessF(), 0.5);
+
+    QApplication::setPalette(saved);
+}
+
+} // namespace
