@@ -1,0 +1,68 @@
+#include "UpdateController.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+const QUrl UpdateController::defaultFeedURL(QStringLiteral("https://updates.quorvane.app/linux/latest.json"));
+
+namespace {
+// A feed is a few hundred bytes; anything much larger is not our feed.
+constexpr qint64 largestFeed = 64 * 1024;
+
+UpdateController::Outcome failure(QString reason)
+{
+    return {.kind = UpdateController::Outcome::Kind::failed, .version = {}, .page = {}, .failure = std::move(reason)};
+}
+} // namespace
+
+UpdateController::UpdateController(QVersionNumber runningVersion, QUrl feedURL, QObject *parent)
+    : QObject(parent)
+    , m_runningVersion(std::move(runningVersion))
+    , m_feedURL(std::move(feedURL))
+{
+}
+
+void UpdateController::start()
+{
+    m_canCheckForUpdates.set(true);
+}
+
+void UpdateController::checkForUpdates()
+{
+    if (!m_canCheckForUpdates.get())
+        return;
+    m_canCheckForUpdates.set(false);
+    QNetworkRequest request(m_feedURL);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = m_network.get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        Outcome result;
+        if (reply->error() != QNetworkReply::NoError && status == 0)
+            result = failure(reply->errorString());
+        else if (status < 200 || status > 299)
+            result = failure(QStringLiteral("The update server answered with status %1.").arg(status));
+        else
+            result = outcome(reply->read(largestFeed + 1), m_runningVersion);
+        m_canCheckForUpdates.set(true);
+        emit checkFinished(result);
+    });
+}
+
+UpdateController::Outcome UpdateController::outcome(const QByteArray &feed, const QVersionNumber &runningVersion)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(feed);
+    const QString versionText = document.object().value(QStringLiteral("version")).toString();
+    const QUrl page(document.object().value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+    const QVersionNumber version = QVersionNumber::fromString(versionText);
+    // Only a web page of our own is offered to open: a feed cannot send the user to a file or a program.
+    if (feed.size() > largestFeed || version.isNull() || !page.isValid() || page.scheme() != QLatin1String("https"))
+        return failure(QStringLiteral("The update information could not be read."));
+    if (version <= runningVersion)
+        return {.kind = Outcome::Kind::upToDate, .version = {}, .page = {}, .failure = {}};
+    return {.kind = Outcome::Kind::newerVersion, .version = version.toString(), .page = page, .failure = {}};
+}

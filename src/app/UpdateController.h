@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Observed.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVersionNumber>
+
+// Asks our release feed whether a newer version than the running one is out. Nothing is checked, downloaded
+// or installed on its own: a check runs when the user asks for one, and its outcome is only reported.
+//
+// The feed is a small JSON document: {"version": "1.2.0", "url": "https://…"}, the newest release and the
+// page to get it from.
+class UpdateController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Outcome {
+        enum class Kind { upToDate, newerVersion, failed };
+
+        Kind kind = Kind::failed;
+        // The newer version and its page; the failure's reason.
+        QString version;
+        QUrl page;
+        QString failure;
+    };
+
+    static const QUrl defaultFeedURL;
+
+    explicit UpdateController(QVersionNumber runningVersion, QUrl feedURL = defaultFeedURL, QObject *parent = nullptr);
+
+    // Makes checks possible; the application calls it once at launch.
+    void start();
+    // False before the start and while a check runs.
+    bool canCheckForUpdates() const { return m_canCheckForUpdates.get(); }
+    void checkForUpdates();
+
+    // What a feed document says against the running version.
+    static Outcome outcome(const QByteArray &feed, const QVersionNumber &runningVersion);
+
+signals:
+    void canCheckForUpdatesChanged();
+    void checkFinished(const UpdateController::Outcome &outcome);
+
+private:
+    QVersionNumber m_runningVersion;
+    QUrl m_feedURL;
+    QNetworkAccessManager m_network;
+    Observed<UpdateController, bool> m_canCheckForUpdates{this, &UpdateController::canCheckForUpdatesChanged};
+};
