@@ -10,8 +10,8 @@ namespace {
 const QRegularExpression &markupPattern(CaptionMarkup markup)
 {
     static const QRegularExpression anyTag(QStringLiteral("<[^>]+>"), QRegularExpression::UseUnicodePropertiesOption);
-    // A tag name starts with a letter or the "/" of a closing tag; "{\an8}" and its kind position and style
-    // the text in some players.
+    // A tag name starts with a letter or the "/" of a closing tag; override blocks such as "{\an8}" place or
+    // style the text in some players.
     static const QRegularExpression tagOrOverride(QStringLiteral(R"(<[A-Za-z/][^<>]*>|\{\\[^}]*\})"),
                                                   QRegularExpression::UseUnicodePropertiesOption);
     return markup == CaptionMarkup::webVTT ? anyTag : tagOrOverride;
