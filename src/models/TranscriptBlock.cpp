@@ -84,6 +84,28 @@ QString protectedText(QString text, bool mayIndentFirstLine)
     return text;
 }
 
+// Reading trims the whole body, so white space at its very end is lost. Where that white space is what
+// decides whether the last line is a heading (the blank after a final "[12:30]" text line, the one after an
+// empty section title "## "), the body ends with a heading that makes no block: the line before it is then
+// read as written, and the heading itself adds nothing.
+QString withLastLineKept(QString body)
+{
+    qsizetype contentEnd = body.size();
+    while (contentEnd > 0 && body.at(contentEnd - 1).isSpace())
+        --contentEnd;
+    qsizetype lineStart = contentEnd;
+    while (lineStart > 0 && !isNewlineCharacter(body.at(lineStart - 1)))
+        --lineStart;
+    qsizetype lineEnd = contentEnd;
+    while (lineEnd < body.size() && !isNewlineCharacter(body.at(lineEnd)))
+        ++lineEnd;
+    const QString written = body.sliced(lineStart, lineEnd - lineStart);
+    const QString read = body.sliced(lineStart, contentEnd - lineStart);
+    if (TranscriptBlockParser::isHeadingLine(written) != TranscriptBlockParser::isHeadingLine(read))
+        body += QStringLiteral("\n\n") + untimedSplitHeading();
+    return body;
+}
+
 } // namespace
 
 bool TranscriptBlockParser::isHeadingLine(const QString &line)
@@ -157,5 +179,5 @@ QString TranscriptBlockParser::serialize(const QList<TranscriptBlock> &blocks)
             break;
         }
     }
-    return written.join(QStringLiteral("\n\n"));
+    return withLastLineKept(written.join(QStringLiteral("\n\n")));
 }

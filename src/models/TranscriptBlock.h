@@ -57,6 +57,10 @@ struct TranscriptBlock {
 namespace TranscriptBlockParser {
 
 QList<TranscriptBlock> parse(const QString &body);
+// Parsing what this writes gives the same blocks back, ids renumbered from 0 and the last block included,
+// for every list that `parse` can return. A list no body parses to (leading text after the first block, an
+// untrimmed speaker, a turn with neither speaker nor text, a heading line inside a turn's text) is written
+// as well as the grammar allows.
 QString serialize(const QList<TranscriptBlock> &blocks);
 
 // True when the line, standing on its own, opens a block.

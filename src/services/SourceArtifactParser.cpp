@@ -1,5 +1,6 @@
 #include "SourceArtifactParser.h"
 
+#include "CaptionCueText.h"
 #include "FileContents.h"
 #include "RelativePath.h"
 #include "Sha256.h"
@@ -140,14 +141,50 @@ QString endTimeText(const QString &piece)
     return trimmed.left(blank - trimmed.begin());
 }
 
-// Caption cues, each block a cue: an optional numeric index or identifier, the timing line, then the text.
-// One bad timing fails the whole file, so a half-read caption file never passes for a complete one.
-Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine)
+bool isTimingLine(const QString &line)
 {
-    static const QRegularExpression voicePattern(QStringLiteral(R"(<v\s+([^>]+)>)"), caseInsensitive);
-    static const QRegularExpression tagPattern(QStringLiteral("<[^>]+>"), caseSensitive);
-    const QString arrow = QStringLiteral("-->");
+    return line.contains(QLatin1String("-->"));
+}
 
+// One cue: its timing line and the lines of text under it. A bad timing fails the whole file, so a
+// half-read caption file never passes for a complete one.
+VoidResult appendCue(const QString &timingLine, const QStringList &textLines, CaptionMarkup markup, Entries &entries)
+{
+    const QStringList times = timingLine.split(QLatin1String("-->"));
+    if (times.size() != 2)
+        return malformed("Invalid cue timing.");
+    const std::optional<double> start = SourceArtifactParser::timestampSeconds(trimmedOfBlanks(times.at(0)));
+    const std::optional<double> end = SourceArtifactParser::timestampSeconds(endTimeText(times.at(1)));
+    if (!start || !end || *start > *end)
+        return malformed("Invalid cue timestamp.");
+
+    const QString rawText = textLines.join(QLatin1Char(' '));
+    if (rawText.isEmpty())
+        return {};
+    const CaptionCueText cue = readCaptionCueText(rawText, markup);
+    std::optional<QString> author = cue.voice;
+    QString text = cue.text;
+    // A voice tag names the speaker better than a prefix does; the prefix then stays part of the text.
+    if (const std::optional<SpeakerPrefix> prefix = speakerPrefix(cue.text); prefix && !cue.voice) {
+        author = prefix->author;
+        text = prefix->text;
+    }
+    if (text.isEmpty())
+        return {};
+    entries.append(SourceArtifactEntry{
+        .id = QString::number(entries.size()),
+        .timestamp = SourceArtifactParser::canonicalTimestamp(*start),
+        .author = author,
+        .text = text,
+    });
+    return {};
+}
+
+// Caption blocks, each normally one cue: an optional numeric index or identifier, the timing line, then the
+// text. Some writers leave out the empty line between cues, so a timing line inside a block starts the next
+// cue rather than becoming text of the one before.
+Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine, CaptionMarkup markup)
+{
     Entries entries;
     for (const QString &block : blocks) {
         QStringList lines = trimmedNonEmptyLines(block);
@@ -155,40 +192,19 @@ Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine
             continue;
         if (allowsIndexLine && consistsOfNumbers(lines.first()))
             lines.removeFirst();
-        const auto timing = std::ranges::find_if(lines, [&](const QString &line) { return line.contains(arrow); });
-        if (timing == lines.end())
-            continue; // a header, NOTE or STYLE block
-
-        const QStringList times = timing->split(arrow);
-        if (times.size() != 2)
-            return malformed("Invalid cue timing.");
-        const std::optional<double> start = SourceArtifactParser::timestampSeconds(trimmedOfBlanks(times.at(0)));
-        const std::optional<double> end = SourceArtifactParser::timestampSeconds(endTimeText(times.at(1)));
-        if (!start || !end || *start > *end)
-            return malformed("Invalid cue timestamp.");
-
-        const QString cueText = QStringList(timing + 1, lines.end()).join(QLatin1Char(' '));
-        if (cueText.isEmpty())
-            continue;
-        const QStringList voices = captures(voicePattern, cueText);
-        const std::optional<QString> voice = voices.isEmpty() ? std::nullopt : std::optional(voices.first());
-        const QString cleanText = QString(cueText).remove(tagPattern).trimmed();
-
-        std::optional<QString> author = voice;
-        QString text = cleanText;
-        // A voice tag names the speaker better than a prefix does; the prefix then stays part of the text.
-        if (const std::optional<SpeakerPrefix> prefix = speakerPrefix(cleanText); prefix && !voice) {
-            author = prefix->author;
-            text = prefix->text;
+        // No timing line: a header, NOTE or STYLE block. Lines before the first one are a cue identifier.
+        auto timing = std::ranges::find_if(lines, isTimingLine);
+        while (timing != lines.end()) {
+            const auto nextTiming = std::find_if(timing + 1, lines.end(), isTimingLine);
+            // A number right above the next timing line is that cue's index, as it is at the top of a block.
+            auto textEnd = nextTiming;
+            const bool mayHoldIndex = allowsIndexLine && nextTiming != lines.end() && nextTiming - 1 != timing;
+            if (mayHoldIndex && consistsOfNumbers(*(nextTiming - 1)))
+                --textEnd;
+            if (VoidResult appended = appendCue(*timing, QStringList(timing + 1, textEnd), markup, entries); !appended)
+                return std::unexpected(appended.error());
+            timing = nextTiming;
         }
-        if (text.isEmpty())
-            continue;
-        entries.append(SourceArtifactEntry{
-            .id = QString::number(entries.size()),
-            .timestamp = SourceArtifactParser::canonicalTimestamp(*start),
-            .author = author,
-            .text = text,
-        });
     }
     if (entries.isEmpty())
         return malformed("No valid caption cues found.");
@@ -203,13 +219,13 @@ Result<Entries> parseVTT(QString text)
         return malformed("Missing WEBVTT header.");
     QStringList blocks = text.split(QStringLiteral("\n\n"));
     blocks.removeFirst(); // the header block, with anything written right under it
-    return parseTimedBlocks(blocks, true);
+    return parseTimedBlocks(blocks, true, CaptionMarkup::webVTT);
 }
 
 Result<Entries> parseSRT(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return parseTimedBlocks(text.split(QStringLiteral("\n\n")), true);
+    return parseTimedBlocks(text.split(QStringLiteral("\n\n")), true, CaptionMarkup::subRip);
 }
 
 // Tags go, the ends of lines, paragraphs, divisions, list items and headings become line breaks, and the
@@ -392,7 +408,10 @@ Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray 
     const std::optional<QString> decoded = utf8Text(data);
     if (!decoded)
         return std::unexpected(Error::from(SourceArtifactParserError::notUTF8));
-    const QString &text = *decoded;
+    QString text = *decoded;
+    // A leading byte-order mark tells the encoding; it is no part of the first timing line or entry.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
 
     if (fileExtension == QLatin1String("vtt"))
         return parseVTT(text);

@@ -160,14 +160,15 @@ QString htmlSection(const TranscriptBlock &block, const QList<ReviewBookmark> &m
     return section + htmlParagraphs(block.text) + QStringLiteral("\n  </section>");
 }
 
-// The page's language: a language tag is letters, digits and dashes; anything else a transcript file may
-// hold is not one, and the page then says English as it does without metadata.
-QString htmlLanguage(const TranscriptDocument &transcript)
+// The page's language: the stored one, written as a language tag ("zh_CN" as "zh-CN"). A stored language
+// that is empty or still no tag gives the page no language at all: a wrong one would be worse.
+std::optional<QString> htmlLanguage(const TranscriptDocument &transcript)
 {
-    static const QRegularExpression languageTag(QStringLiteral("\\A[A-Za-z0-9-]+\\z"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    const QString language = transcript.transcriptionMetadata ? transcript.transcriptionMetadata->htmlLanguage() : QString();
-    return languageTag.match(language).hasMatch() ? language : QStringLiteral("en");
+    static const QRegularExpression languageTag(QStringLiteral("\\A[A-Za-z]{1,8}(?:-[A-Za-z0-9]{1,8})*\\z"));
+    if (!transcript.transcriptionMetadata)
+        return QStringLiteral("en");
+    const QString language = transcript.transcriptionMetadata->htmlLanguage().replace(QLatin1Char('_'), QLatin1Char('-'));
+    return languageTag.match(language).hasMatch() ? std::optional(language) : std::nullopt;
 }
 
 const QString htmlStyleSheet = QStringLiteral(
@@ -275,8 +276,10 @@ QString renderedHTML(const TranscriptDocument &prepared)
     const QString pathLine = prepared.origin == TranscriptDocument::Origin::sample
         ? QStringLiteral("Included Quorvane sample")
         : prepared.recordingFolderPath;
-    return QStringLiteral("<!doctype html>\n<html lang=\"") + htmlEscaped(htmlLanguage(prepared))
-        + QStringLiteral("\">\n<head>\n  <meta charset=\"utf-8\">\n  <meta name=\"viewport\" "
+    const std::optional<QString> language = htmlLanguage(prepared);
+    const QString languageAttribute = language ? QStringLiteral(" lang=\"") + *language + QLatin1Char('"') : QString();
+    return QStringLiteral("<!doctype html>\n<html") + languageAttribute
+        + QStringLiteral(">\n<head>\n  <meta charset=\"utf-8\">\n  <meta name=\"viewport\" "
                          "content=\"width=device-width, initial-scale=1\">\n  <title>")
         + htmlEscaped(prepared.title) + QStringLiteral("</title>\n  <style>\n") + htmlStyleSheet
         + QStringLiteral("  </style>\n</head>\n<body>\n  <h1>") + htmlEscaped(prepared.title)

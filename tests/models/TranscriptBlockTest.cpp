@@ -185,6 +185,38 @@ TEST(TranscriptBlockParser, TurnTextThatLooksLikeAHeadingStaysText)
     EXPECT_EQ(TranscriptBlockParser::parse(TranscriptBlockParser::serialize(section)), section);
 }
 
+TEST(TranscriptBlockParser, TheLastBlockReadsBackAsWritten)
+{
+    // Reading trims the body, so what kept these last lines what they are cannot be trailing white space.
+    const struct {
+        const char *name;
+        QList<TranscriptBlock> blocks;
+    } cases[] = {
+        {"a last turn ending in a time line", {block(0, Style::timestamp("00:01"), speaker("Ana"), "Agreed.\n[12:30]")}},
+        {"a last turn that is only a time line", {block(0, Style::timestamp("00:01"), speaker("Ana"), "[12:30]")}},
+        {"leading text ending in a time line", {block(0, Style::none(), std::nullopt, "Notes\n[1:02:03]")}},
+        {"leading text that is only a time line", {block(0, Style::none(), std::nullopt, "[12:30]")}},
+        {"an untimed split ending in a time line",
+         {block(0, Style::timestamp("00:01"), speaker("Ana"), "Hi"), block(1, Style::derivedSplit(), speaker("Bo"), "later\n[::]")}},
+        {"an empty-titled last section",
+         {block(0, Style::timestamp("00:01"), speaker("Ana"), "Hi"), block(1, Style::section(), speaker(""), "")}},
+        {"an empty-titled section alone", {block(0, Style::section(), speaker(""), "")}},
+    };
+    for (const auto &testCase : cases) {
+        const QString written = TranscriptBlockParser::serialize(testCase.blocks);
+        EXPECT_EQ(TranscriptBlockParser::parse(written), testCase.blocks) << testCase.name << "\nwritten:\n"
+                                                                          << written.toStdString();
+    }
+
+    // Only such an end is followed by a heading that makes no block; every other end is written as before.
+    EXPECT_EQ(TranscriptBlockParser::serialize(cases[0].blocks),
+              QStringLiteral("[00:01] Ana\nAgreed.\n[12:30] \n\n## [Untimed split]"));
+    EXPECT_EQ(TranscriptBlockParser::serialize(cases[5].blocks),
+              QStringLiteral("[00:01] Ana\nHi\n\n## \n\n\n\n## [Untimed split]"));
+    EXPECT_EQ(TranscriptBlockParser::serialize({block(0, Style::timestamp("00:01"), speaker("Ana"), "At [12:30]")}),
+              QStringLiteral("[00:01] Ana\nAt [12:30]"));
+}
+
 TEST(TranscriptBlockParser, HeadingStylesCompareByCaseAndTime)
 {
     EXPECT_EQ(Style::timestamp("00:05"), Style::timestamp("00:05"));

@@ -115,9 +115,6 @@ TEST(SourceArtifactParser, ReadsWebVTTCues)
          {{"1:02:05", nullptr, "late"}, {"00:59", nullptr, "equal times"}}},
         {"seventy-five-minutes.vtt", "WEBVTT\n\n75:00.000 --> 75:01.000\nHi\n", {},
          "Caption parsing failed: Invalid cue timestamp."},
-        // A line of blanks does not end a cue: the next cue's lines join its text.
-        {"blank-line.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n \t\n00:03.000 --> 00:04.000\nWorld\n",
-         {{"00:01", nullptr, "Hello 00:03.000 --> 00:04.000 World"}}},
         {"lone-cr.vtt", "WEBVTT\r\r00:01.000 --> 00:02.000\rHi\r", {},
          "Caption parsing failed: No valid caption cues found."},
         {"tags-only.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<i></i>\n", {},
@@ -151,9 +148,101 @@ TEST(SourceArtifactParser, ReadsSubRipBlocks)
         {"indexes.srt",
          "7\r\n00:00:01,500 --> 00:00:03,000\r\nHi\r\n\r\n9\r\n00:00:04,000 --> 00:00:05,000\r\nSam: two\r\nlines\r\n",
          {{"00:01", nullptr, "Hi"}, {"00:04", "Sam", "two lines"}}},
-        // With lone carriage returns the whole file is one block, read from its first timing line.
+    });
+}
+
+TEST(SourceArtifactParser, ATimingLineInsideCueTextStartsTheNextCue)
+{
+    checkSnapshots({
+        {"no-gaps.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n00:03.000 --> 00:04.000 line:0\nThere\nagain\n",
+         {{"00:01", nullptr, "Hi"}, {"00:03", nullptr, "There again"}}},
+        // A line of blanks is no gap between cues, but the timing line under it still starts one.
+        {"blank-line.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n \t\n00:03.000 --> 00:04.000\nWorld\n",
+         {{"00:01", nullptr, "Hello"}, {"00:03", nullptr, "World"}}},
+        // A number right above a timing line is that cue's index; anywhere else it is text.
+        {"no-gaps.srt", "1\n00:00:01,000 --> 00:00:02,000\n3\n2\nGo\n2\n00:00:03,000 --> 00:00:04,000\nThere\n",
+         {{"00:01", nullptr, "3 2 Go"}, {"00:03", nullptr, "There"}}},
+        // With lone carriage returns the whole file is one block, cut at its timing lines.
         {"lone-cr.srt", "1\r00:00:01,000 --> 00:00:02,000\rHi\r\r2\r00:00:03,000 --> 00:00:04,000\rThere\r",
-         {{"00:01", nullptr, "Hi 2 00:00:03,000 --> 00:00:04,000 There"}}},
+         {{"00:01", nullptr, "Hi"}, {"00:03", nullptr, "There"}}},
+        {"textless-cue.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n00:03.000 --> 00:04.000\nOnly\n",
+         {{"00:03", nullptr, "Only"}}},
+        {"bad-later-cue.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n00:05.000 --> 00:04.000\nback\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+    });
+}
+
+TEST(SourceArtifactParser, DecodesCharacterReferencesInCueText)
+{
+    checkSnapshots({
+        {"references.vtt",
+         "WEBVTT\n\n00:01.000 --> 00:02.000\nFish &amp; chips, 2 &lt; 3 &gt; 1\n\n"
+         "00:02.000 --> 00:03.000\n&lt;i&gt;shown&lt;/i&gt; &amp;lt; x&nbsp;y\n\n"
+         "00:03.000 --> 00:04.000\n&#39;s &#x263A; &#X263a;\n\n"
+         "00:04.000 --> 00:05.000\n&copy; &amp &#0; &#xD800; &#1114112; &#;\n\n"
+         "00:05.000 --> 00:06.000\n<v Tom &amp; Jerry>Hi\n\n"
+         "00:06.000 --> 00:07.000\nR&amp;D: ready\n\n"
+         "00:07.000 --> 00:08.000\n&nbsp;\n",
+         {{"00:01", nullptr, "Fish & chips, 2 < 3 > 1"},
+          {"00:02", nullptr, "<i>shown</i> &lt; x\u00A0y"},
+          {"00:03", nullptr, "'s \u263A \u263A"},
+          {"00:04", nullptr, "&copy; &amp &#0; &#xD800; &#1114112; &#;"},
+          {"00:05", "Tom & Jerry", "Hi"},
+          {"00:06", "R&D", "ready"}}},
+        {"references.srt", "1\n00:00:01,000 --> 00:00:02,000\n<i>Q&amp;A</i> &#8212; done\n",
+         {{"00:01", nullptr, "Q&A \u2014 done"}}},
+    });
+}
+
+TEST(SourceArtifactParser, VoiceTagsMayCarryClassesAndACueMayHoldSeveralVoices)
+{
+    // The entry has one author, the first voice; the words of any other voice carry that voice's name.
+    checkSnapshots({
+        {"voices.vtt",
+         "WEBVTT\n\n00:01.000 --> 00:02.000\n<v.loud Joe>Stop!</v>\n\n"
+         "00:02.000 --> 00:03.000\n<v.first.loud Ana Lima>Hi</v>\n\n"
+         "00:03.000 --> 00:04.000\n<v A>one</v> <v B>two</v>\n\n"
+         "00:04.000 --> 00:05.000\n<v Ana>one</v>\n<v Ana>again</v> <v Bo>yes <v Cy>no\n\n"
+         "00:05.000 --> 00:06.000\n<V Ana>case</v> <v.loud>Bob: no name\n",
+         {{"00:01", "Joe", "Stop!"},
+          {"00:02", "Ana Lima", "Hi"},
+          {"00:03", "A", "one B: two"},
+          {"00:04", "Ana", "one again Bo: yes Cy: no"},
+          {"00:05", "Ana", "case Bob: no name"}}},
+        {"voices.srt", "1\n00:00:01,000 --> 00:00:02,000\n<v Ann>Hi</v> <v.quiet Ben>Hey\n",
+         {{"00:01", "Ann", "Hi Ben: Hey"}}},
+    });
+}
+
+TEST(SourceArtifactParser, ALeadingByteOrderMarkIsNoPartOfTheText)
+{
+    checkSnapshots({
+        {"no-index.srt", "\xEF\xBB\xBF" "00:00:01,000 --> 00:00:02,000\nHi\n", {{"00:01", nullptr, "Hi"}}},
+        {"turns.md", "\xEF\xBB\xBF[00:00] Ana\nHello\n", {{"00:00", "Ana", "Hello"}}},
+        {"Chat.txt", "\xEF\xBB\xBF" "10:00 Ana: hi\n", {{"10:00", "Ana", "hi"}}, nullptr, RecordingAssetKind::chatText},
+        {"page.html", "\xEF\xBB\xBF<p>Hi</p>", {{nullptr, nullptr, "Hi"}}},
+        // Only the leading one marks the encoding; one further in is a character of the text.
+        {"marks.txt", "\xEF\xBB\xBFHello\n\xEF\xBB\xBF" "again\n",
+         {{nullptr, nullptr, "Hello"}, {nullptr, nullptr, QChar(0xFEFF) + QStringLiteral("again")}}},
+        {"mark-only.txt", "\xEF\xBB\xBF", {}, "This source file is empty."},
+    });
+}
+
+TEST(SourceArtifactParser, SubRipMarkupIsTagsAndOverrideBlocksOnly)
+{
+    checkSnapshots({
+        {"markup.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Top line\n\n"
+         "2\n00:00:02,000 --> 00:00:03,000\n2 < 3 and 5 > 4\n\n"
+         "3\n00:00:03,000 --> 00:00:04,000\n<i>it</i> <font color=\"#ffff00\">is</font> <3 {not code}\n\n"
+         "4\n00:00:04,000 --> 00:00:05,000\n{\\i1}Sam:{\\i0} hi <B>there</B>\n",
+         {{"00:01", nullptr, "Top line"},
+          {"00:02", nullptr, "2 < 3 and 5 > 4"},
+          {"00:03", nullptr, "it is <3 {not code}"},
+          {"00:04", "Sam", "hi there"}}},
+        // WebVTT escapes every "<" it shows, so there anything in angle brackets is markup, times included.
+        {"markup.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<c.yellow>sing</c> <00:01.500>along {\\an8}\n",
+         {{"00:01", nullptr, "sing along {\\an8}"}}},
     });
 }
 
@@ -180,11 +269,9 @@ TEST(SourceArtifactParser, EmptyAndNonUtf8FilesFailByKind)
                           "This source is not valid UTF-8 text."});
         }
     }
-    // Valid UTF-8 that is unusual still passes: a NUL, a noncharacter, and a byte-order mark, which stays in
-    // a text file's first entry.
+    // Valid UTF-8 that is unusual still passes: a NUL and a noncharacter.
     cases.append({"unusual.txt", QByteArray("a\0b\n\xEF\xBF\xBE\n", 7),
                   {{nullptr, nullptr, QString::fromUtf16(u"a\0b", 3)}, {nullptr, nullptr, QString(QChar(0xFFFE))}}});
-    cases.append({"bom.txt", "\xEF\xBB\xBFHello\n", {{nullptr, nullptr, QChar(0xFEFF) + QStringLiteral("Hello")}}});
     checkSnapshots(cases);
 }
 

@@ -99,7 +99,7 @@ TEST(TranscriptStoreExports, EachFormatMatchesItsHandWrittenFile)
               QString::fromUtf8(expected(QStringLiteral("transcript.txt"))));
 }
 
-TEST(TranscriptStoreExports, PageLanguageIsEscapedAndOnlyEverAPlainTag)
+TEST(TranscriptStoreExports, PageLanguageIsTheStoredTagOrNoneAtAll)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
@@ -112,12 +112,27 @@ TEST(TranscriptStoreExports, PageLanguageIsEscapedAndOnlyEverAPlainTag)
                                   QStringLiteral("transcribe"), WhisperModel::multilingualQuality};
     };
     EXPECT_EQ(languageLine(std::nullopt), "<html lang=\"en\">");
-    EXPECT_EQ(languageLine(detected("zh-Hans")), "<html lang=\"zh-Hans\">");
     EXPECT_EQ(languageLine(TranscriptMetadata{TranscriptionLanguage::chinese, std::nullopt,
                                               QStringLiteral("transcribe"), WhisperModel::multilingualQuality}),
               "<html lang=\"zh\">");
-    for (const char *hostile : {"en\" onload=\"alert(1)", "de<script>", "", "fr ca", "d\u00e9"})
-        EXPECT_EQ(languageLine(detected(hostile)), "<html lang=\"en\">") << hostile;
+    const std::pair<const char *, const char *> languages[] = {
+        {"de", "<html lang=\"de\">"},
+        {"zh-Hans", "<html lang=\"zh-Hans\">"},
+        {"zh_CN", "<html lang=\"zh-CN\">"},
+        {"sr_Latn_RS", "<html lang=\"sr-Latn-RS\">"},
+        // Empty, or no tag even with its underscores read as dashes: no language rather than a wrong one.
+        {"", "<html>"},
+        {"en\" onload=\"alert(1)", "<html>"},
+        {"de<script>", "<html>"},
+        {"fr ca", "<html>"},
+        {"d\u00e9", "<html>"},
+        {"_", "<html>"},
+        {"en__US", "<html>"},
+        {"123", "<html>"},
+        {"toolonglanguage", "<html>"},
+    };
+    for (const auto &[stored, line] : languages)
+        EXPECT_EQ(languageLine(detected(stored)), line) << stored;
 }
 
 TEST(TranscriptStoreExports, TextLosesHeadingMarksOnlyAtTheStartOfALine)
