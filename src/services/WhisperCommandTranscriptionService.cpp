@@ -58,6 +58,20 @@ private:
     QString m_path;
 };
 
+// A WAVE file starts with a RIFF chunk (RF64 past 4 GiB) of form "WAVE".
+bool hasWaveHeader(const QByteArray &header)
+{
+    return (header.startsWith("RIFF") || header.startsWith("RF64")) && header.mid(8, 4) == "WAVE";
+}
+
+// An MP3 file starts with an ID3v2 tag or with the sync bits of an MPEG audio frame.
+bool hasMp3Header(const QByteArray &header)
+{
+    if (header.startsWith("ID3"))
+        return true;
+    return header.size() >= 2 && static_cast<quint8>(header[0]) == 0xff && (static_cast<quint8>(header[1]) & 0xe0) == 0xe0;
+}
+
 void report(const TranscriptionService::ProgressCallback &progress, const QString &message)
 {
     if (progress)
@@ -254,8 +268,13 @@ VoidResult WhisperCommandTranscriptionService::validateDirectRuntimeInput(const 
         return std::unexpected(malformedMediaError(name));
     file.close();
 
+    // An empty or foreign file would otherwise reach the tool, which says no more than that it failed.
     const QString extension = source.suffix().toLower();
     if (extension == QLatin1String("flac") && !header.startsWith("fLaC"))
+        return std::unexpected(malformedMediaError(name));
+    if (extension == QLatin1String("wav") && !hasWaveHeader(header))
+        return std::unexpected(malformedMediaError(name));
+    if (extension == QLatin1String("mp3") && !hasMp3Header(header))
         return std::unexpected(malformedMediaError(name));
     if (extension == QLatin1String("ogg")) {
         if (!header.startsWith("OggS"))
