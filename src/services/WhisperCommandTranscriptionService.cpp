@@ -235,9 +235,11 @@ Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeede
     if (converter.isEmpty())
         converter = QStringLiteral("ffmpeg");
     // "file:" and absolute paths keep a name that starts with "-" or holds ":" from being read as an option
-    // or a protocol; no standard input, so ffmpeg never waits for a keypress.
+    // or a protocol; no standard input, so ffmpeg never waits for a keypress. Only errors are printed, so
+    // that the last lines of a failed conversion say why it failed.
     const QStringList converterArguments{
         QStringLiteral("-nostdin"),   QStringLiteral("-y"),
+        QStringLiteral("-loglevel"),  QStringLiteral("error"),
         QStringLiteral("-i"),         QStringLiteral("file:") + source.absoluteFilePath(),
         QStringLiteral("-vn"),        QStringLiteral("-map"),
         QStringLiteral("0:a:0"),      QStringLiteral("-c:a"),
@@ -251,7 +253,7 @@ Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeede
     if (!status)
         return std::unexpected(status.error());
     if (*status != 0)
-        return std::unexpected(audioConversionFailedError(*status));
+        return std::unexpected(audioConversionFailedError(*status, process.lastErrorLines()));
     partialOutput.keep();
     return *output;
 }
@@ -304,7 +306,7 @@ Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePr
     if (!status)
         return std::unexpected(status.error());
     if (*status != 0)
-        return std::unexpected(commandFailedError(*status));
+        return std::unexpected(commandFailedError(*status, process.lastErrorLines()));
 
     // The tool exits 0 for some failures (unreadable audio, an unknown language) and then writes nothing.
     const Result<QByteArray> contents = readFileContents(outputPath);
