@@ -15,6 +15,11 @@ std::optional<QString> RecordingAsset::participantSpeakerName() const
     const QRegularExpressionMatch match = trackNumber.match(name);
     if (match.hasMatch())
         name.remove(match.capturedStart(), match.capturedLength());
+    // The name heads the track's turns as their speaker label: a line break would end the heading line there
+    // and could start a made-up turn of another speaker, and no control character belongs in a label.
+    static const QRegularExpression controlCharacters(QStringLiteral("[\\p{Cc}\\p{Zl}\\p{Zp}]+"),
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+    name.replace(controlCharacters, QStringLiteral(" "));
     name = name.trimmed();
     if (name.isEmpty())
         return std::nullopt;

@@ -35,7 +35,8 @@ struct RecordingAsset {
     std::optional<double> durationSeconds;
 
     // The speaker a participant track belongs to, from its file name ("Alice Smith_12.m4a" gives
-    // "Alice Smith"); none for every other kind.
+    // "Alice Smith"), each run of line breaks and control characters in it made one blank; none for every
+    // other kind.
     std::optional<QString> participantSpeakerName() const;
 
     QJsonObject toJson() const;

@@ -18,16 +18,28 @@ QString describe(TranscriptionError error)
     return {};
 }
 
-Error audioConversionFailedError(qint32 exitStatus)
+namespace {
+
+QString withProgramErrorLines(const QString &message, const QString &programErrorLines)
 {
-    return Error::from(TranscriptionError::audioConversionFailed,
-                       QStringLiteral("Audio conversion failed with exit code %1.").arg(exitStatus));
+    return programErrorLines.isEmpty() ? message : message + QLatin1Char('\n') + programErrorLines;
 }
 
-Error commandFailedError(qint32 exitStatus)
+} // namespace
+
+Error audioConversionFailedError(qint32 exitStatus, const QString &programErrorLines)
+{
+    return Error::from(TranscriptionError::audioConversionFailed,
+                       withProgramErrorLines(QStringLiteral("Audio conversion failed with exit code %1.").arg(exitStatus),
+                                             programErrorLines));
+}
+
+Error commandFailedError(qint32 exitStatus, const QString &programErrorLines)
 {
     return Error::from(TranscriptionError::commandFailed,
-                       QStringLiteral("Local Whisper command failed with exit code %1.").arg(exitStatus));
+                       withProgramErrorLines(
+                           QStringLiteral("Local Whisper command failed with exit code %1.").arg(exitStatus),
+                           programErrorLines));
 }
 
 Error malformedMediaError(const QString &fileName)

@@ -18,7 +18,9 @@ enum class TranscriptionError {
 
 QString describe(TranscriptionError error);
 
-Error audioConversionFailedError(qint32 exitStatus);
-Error commandFailedError(qint32 exitStatus);
+// The last lines a failed program wrote to its error output, when there are any, follow the text on lines of
+// their own: they are all that tells why it failed.
+Error audioConversionFailedError(qint32 exitStatus, const QString &programErrorLines = {});
+Error commandFailedError(qint32 exitStatus, const QString &programErrorLines = {});
 Error malformedMediaError(const QString &fileName);
 Error unsupportedCodecError(const QString &codecName, const QString &fileName);

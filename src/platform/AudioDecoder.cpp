@@ -10,13 +10,19 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 
 namespace {
+
+// The most output one conversion call makes: about a second of sound.
+constexpr int outputSliceLength = AudioDecoder::sampleRate;
 
 struct CodecFreer {
     void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
@@ -39,25 +45,50 @@ QString ffmpegReason(int code)
 }
 
 // Turns the decoded frames, whatever their rate, layout and sample format, into 16 kHz mono floats. The
-// converter follows the frames: a stream that changes its format midway gets a new one.
+// converter follows the frames: a stream that changes its format midway gets a new one. Output stops growing
+// once `sampleLimit` samples are there.
 class MonoResampler {
 public:
+    explicit MonoResampler(size_t sampleLimit)
+        : limit(sampleLimit)
+    {
+    }
+
     VoidResult append(const AVFrame *frame, std::vector<float> &samples)
     {
         if (!converter || frame->sample_rate != inputRate || frame->format != inputFormat
             || av_channel_layout_compare(&frame->ch_layout, &frameLayout) != 0) {
-            if (converter)
-                drain(samples);
+            if (converter) {
+                if (VoidResult drained = drain(samples); !drained)
+                    return drained;
+            }
             if (VoidResult configured = configure(frame); !configured)
                 return configured;
         }
-        return convert(frame->extended_data, frame->nb_samples, samples);
+        // A frame is converted a slice at a time, so that no single call makes more than about a second of
+        // output: at a rate of a few hertz, one small frame would otherwise become hours of sound at once.
+        const auto format = static_cast<AVSampleFormat>(inputFormat);
+        const int sliceLength = static_cast<int>(std::max<int64_t>(1, int64_t(outputSliceLength) * inputRate
+                                                                         / AudioDecoder::sampleRate));
+        const int planes = av_sample_fmt_is_planar(format) ? frame->ch_layout.nb_channels : 1;
+        const int bytesPerSample = av_get_bytes_per_sample(format)
+            * (av_sample_fmt_is_planar(format) ? 1 : frame->ch_layout.nb_channels);
+        std::vector<const uint8_t *> slice(static_cast<size_t>(planes));
+        for (int offset = 0; offset < frame->nb_samples && samples.size() < limit; offset += sliceLength) {
+            for (int plane = 0; plane < planes; ++plane)
+                slice[static_cast<size_t>(plane)] = frame->extended_data[plane] + ptrdiff_t(offset) * bytesPerSample;
+            if (VoidResult converted = convert(slice.data(), std::min(sliceLength, frame->nb_samples - offset), samples);
+                !converted)
+                return converted;
+        }
+        return {};
     }
 
-    void drain(std::vector<float> &samples)
+    VoidResult drain(std::vector<float> &samples)
     {
-        if (converter)
-            (void)convert(nullptr, 0, samples);
+        if (!converter)
+            return {};
+        return convert(nullptr, 0, samples);
     }
 
     ~MonoResampler()
@@ -99,15 +130,21 @@ private:
         return {};
     }
 
-    VoidResult convert(uint8_t **input, int inputCount, std::vector<float> &samples)
+    VoidResult convert(const uint8_t **input, int inputCount, std::vector<float> &samples)
     {
         const int capacity = swr_get_out_samples(converter.get(), inputCount);
         if (capacity < 0)
             return std::unexpected(Error::failure(ffmpegReason(capacity)));
         const size_t before = samples.size();
-        samples.resize(before + static_cast<size_t>(capacity));
+        // The samples grow with what is really decoded; a file longer than memory can hold is an error of
+        // this file, not the end of the application.
+        try {
+            samples.resize(before + static_cast<size_t>(capacity));
+        } catch (const std::exception &) { // std::bad_alloc, or std::length_error beyond what a vector can hold
+            return std::unexpected(Error::failure(ffmpegReason(AVERROR(ENOMEM))));
+        }
         auto *output = reinterpret_cast<uint8_t *>(samples.data() + before);
-        const int written = swr_convert(converter.get(), &output, capacity, const_cast<const uint8_t **>(input), inputCount);
+        const int written = swr_convert(converter.get(), &output, capacity, input, inputCount);
         samples.resize(before + static_cast<size_t>(std::max(written, 0)));
         if (written < 0)
             return std::unexpected(Error::failure(ffmpegReason(written)));
@@ -119,6 +156,7 @@ private:
     AVChannelLayout inputLayout{}; // as the converter takes it: an unnamed layout gets the usual order
     int inputRate = 0;
     int inputFormat = -1;
+    size_t limit;
 };
 
 } // namespace
@@ -163,13 +201,10 @@ Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::option
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     if (!packet || !frame)
         return failure(ffmpegReason(AVERROR(ENOMEM)));
-    MonoResampler resampler;
+    MonoResampler resampler(sampleLimit);
+    // Nothing is reserved from the length the file's header claims: a doctored header could claim days of
+    // sound in a few bytes.
     std::vector<float> samples;
-    // One allocation for the whole file where its length is known: an hour is 230 MB, too much to copy.
-    if (format->duration > 0) {
-        const auto expected = static_cast<size_t>(format->duration / AV_TIME_BASE * sampleRate + sampleRate);
-        samples.reserve(std::min(expected, sampleLimit));
-    }
 
     int damagedPackets = 0;
     int framesDecoded = 0;
@@ -228,7 +263,8 @@ Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::option
         if (!received)
             return failure(received.error().message);
     }
-    resampler.drain(samples);
+    if (VoidResult drained = resampler.drain(samples); !drained)
+        return failure(drained.error().message);
 
     if (framesDecoded == 0 && damagedPackets > 0)
         return failure(ffmpegReason(AVERROR_INVALIDDATA));

@@ -15,8 +15,9 @@ class AudioDecoder {
 public:
     static constexpr int sampleRate = 16000;
 
-    // Fails with a message naming the file when it holds no audio that can be decoded, and with a
-    // cancellation once `stopToken` is stopped.
+    // Memory grows with the sound really decoded, never with the length the file's header claims. Fails with
+    // a message naming the file when it holds no audio that can be decoded or its samples do not fit in
+    // memory, and with a cancellation once `stopToken` is stopped.
     static Result<std::vector<float>> decode(const QString &path, std::optional<double> limitSeconds,
                                              std::stop_token stopToken = {});
 };

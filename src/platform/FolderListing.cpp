@@ -24,7 +24,10 @@ Result<QStringList> visibleEntryNames(const QString &folderPath)
         }
         if (entry->d_name[0] == '.')
             continue; // hidden, and the "." and ".." entries
-        names.append(QFile::decodeName(entry->d_name));
+        const QString name = QFile::decodeName(entry->d_name);
+        if (QFile::encodeName(name) != entry->d_name)
+            continue;
+        names.append(name);
     }
     ::closedir(folder);
     if (readError != 0)

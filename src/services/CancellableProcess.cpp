@@ -1,54 +1,80 @@
 #include "CancellableProcess.h"
 
+#include "TextLines.h"
+
 #include <QProcess>
+#include <QThread>
 
 #include <chrono>
 #include <csignal>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
+using Clock = std::chrono::steady_clock;
+
 // How long a child may take to end after the polite request before it is killed.
 constexpr auto terminationGracePeriod = 5s;
+// How long the run waits, after the kill, for the group to be gone: only as long as its members take to die,
+// unless they stay behind as zombies that nobody reaps.
+constexpr auto killedGroupWait = 1s;
 // How often the waiting thread looks at the stop request while the child runs.
 constexpr int waitSliceMilliseconds = 50;
+// How much of the end of the child's error output is kept, and how many of its lines are handed on.
+constexpr qsizetype keptErrorOutputBytes = 4096;
+constexpr qsizetype keptErrorLines = 5;
 
-// A process file descriptor for the child: signals sent through it can only reach that one process, even
-// after its id has been given to another. -1 where the system has none.
-int openProcessHandle(qint64 pid)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0U));
-}
+// Ends a stopped child's process group: the polite request at once, the kill once the grace period is over.
+// The child made itself the group's leader before it ran its program, so the group is named by its id. Only
+// the waiting thread signals, and the id cannot name another group while any member of this one lives.
+class GroupTermination {
+public:
+    explicit GroupTermination(pid_t group)
+        : m_group(group)
+    {
+    }
 
-void sendSignal(int processHandle, int signal)
-{
-    ::syscall(SYS_pidfd_send_signal, processHandle, signal, nullptr, 0U);
-}
+    // Called at every look at a stopped run.
+    void advance()
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_stage == Stage::running) {
+            ::kill(-m_group, SIGTERM);
+            m_stage = Stage::requested;
+            m_stageSince = now;
+        } else if (m_stage == Stage::requested && now - m_stageSince >= terminationGracePeriod) {
+            ::kill(-m_group, SIGKILL);
+            m_stage = Stage::killed;
+            m_stageSince = now;
+        }
+    }
+
+    // Whether the run waits on for the rest of the group, once the child itself has ended.
+    bool groupRemains() const
+    {
+        if (m_stage == Stage::killed && Clock::now() - m_stageSince >= killedGroupWait)
+            return false;
+        return ::kill(-m_group, 0) == 0;
+    }
+
+private:
+    enum class Stage { running, requested, killed };
+
+    pid_t m_group;
+    Stage m_stage = Stage::running;
+    Clock::time_point m_stageSince;
+};
 
 } // namespace
-
-CancellableProcess::~CancellableProcess()
-{
-    std::lock_guard lock(m_lock);
-    if (m_process >= 0)
-        ::close(m_process);
-}
-
-void CancellableProcess::terminateChildLocked()
-{
-    if (m_process < 0 || m_terminationSent)
-        return;
-    sendSignal(m_process, SIGTERM);
-    m_terminationSent = true;
-}
 
 Result<qint32> CancellableProcess::run(const QString &executablePath, const QStringList &arguments,
                                        const std::optional<QProcessEnvironment> &environment,
                                        std::stop_token stopToken)
 {
+    m_errorOutputEnd.clear();
+    m_errorOutputCut = false;
     if (stopToken.stop_requested())
         return std::unexpected(Error::cancelled());
 
@@ -57,61 +83,57 @@ Result<qint32> CancellableProcess::run(const QString &executablePath, const QStr
     process.setArguments(arguments);
     if (environment)
         process.setProcessEnvironment(*environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-
-    {
-        std::lock_guard lock(m_lock);
-        m_terminationSent = false;
-    }
-    // Runs on whichever thread stops the token; it only ever signals through the guarded handle.
-    std::stop_callback onStop(stopToken, [this] {
-        std::lock_guard lock(m_lock);
-        terminateChildLocked();
-    });
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
 
     if (stopToken.stop_requested())
         return std::unexpected(Error::cancelled());
     process.start();
     if (!process.waitForStarted(-1))
         return std::unexpected(Error::failure(process.errorString()));
-
-    const int handle = openProcessHandle(process.processId());
-    {
-        std::lock_guard lock(m_lock);
-        m_process = handle;
-        // A stop that came between the last check and now found no child to signal.
-        if (stopToken.stop_requested())
-            terminateChildLocked();
-    }
-
-    std::optional<std::chrono::steady_clock::time_point> stopSeenAt;
-    bool killed = false;
+    GroupTermination termination(static_cast<pid_t>(process.processId()));
     while (!process.waitForFinished(waitSliceMilliseconds) && process.state() != QProcess::NotRunning) {
-        if (!stopToken.stop_requested() || killed)
-            continue;
-        const auto now = std::chrono::steady_clock::now();
-        if (!stopSeenAt) {
-            stopSeenAt = now;
-            // Without a process handle the stop callback could not reach the child; this thread owns it.
-            if (handle < 0)
-                process.terminate();
-        } else if (now - *stopSeenAt >= terminationGracePeriod) {
-            // Only this thread waits for the child, so it has not been reaped and its id still names it.
-            process.kill();
-            killed = true;
-        }
+        keepEndOfErrorOutput(process.readAllStandardError());
+        if (stopToken.stop_requested())
+            termination.advance();
     }
+    keepEndOfErrorOutput(process.readAllStandardError());
 
-    {
-        std::lock_guard lock(m_lock);
-        if (m_process >= 0)
-            ::close(m_process);
-        m_process = -1;
-    }
-    // A terminated child always ends here, whatever status it left.
-    if (stopToken.stop_requested())
+    if (stopToken.stop_requested()) {
+        // The child has ended, but what it started may not have: a wrapper dies at the request while its tool
+        // ignores it. The rest of the group gets the rest of the grace period, then is killed.
+        termination.advance();
+        while (termination.groupRemains()) {
+            QThread::msleep(waitSliceMilliseconds);
+            termination.advance();
+        }
+        // A terminated child always ends here, whatever status it left.
         return std::unexpected(Error::cancelled());
+    }
     // For a child ended by a signal the exit code holds the signal's number.
     return static_cast<qint32>(process.exitCode());
+}
+
+void CancellableProcess::keepEndOfErrorOutput(const QByteArray &output)
+{
+    m_errorOutputEnd += output;
+    if (m_errorOutputEnd.size() > keptErrorOutputBytes) {
+        m_errorOutputEnd = m_errorOutputEnd.right(keptErrorOutputBytes);
+        m_errorOutputCut = true;
+    }
+}
+
+QString CancellableProcess::lastErrorLines() const
+{
+    QStringList lines = splitLines(QString::fromUtf8(m_errorOutputEnd));
+    // Where the start was cut away, the first line is only the end of one.
+    if (m_errorOutputCut && !lines.isEmpty())
+        lines.removeFirst();
+    QStringList kept;
+    for (const QString &line : std::as_const(lines)) {
+        if (const std::optional<QString> text = trimmedNonempty(line))
+            kept.append(*text);
+    }
+    return kept.mid(std::max<qsizetype>(0, kept.size() - keptErrorLines)).join(QLatin1Char('\n'));
 }

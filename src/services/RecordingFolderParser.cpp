@@ -31,7 +31,7 @@ QString describe(RecordingFolderParserError error)
 
 namespace {
 
-// The flags of the entry itself, as lstat reports them.
+// The flags of an entry, as lstat or stat reports them.
 struct EntryStatus {
     bool isDirectory = false;
     bool isRegularFile = false;
@@ -39,17 +39,49 @@ struct EntryStatus {
     QDateTime modified;
 };
 
-Result<EntryStatus> entryStatus(const QString &path)
+enum class Links { notFollowed, followed };
+
+// The entry's status, or the errno of the failed call.
+std::expected<EntryStatus, int> statusOf(const QString &path, Links links)
 {
+    const QByteArray nativePath = QFile::encodeName(path);
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::unexpected(fileReadError(path, errno));
+    const int failed = links == Links::followed ? ::stat(nativePath.constData(), &status)
+                                                : ::lstat(nativePath.constData(), &status);
+    if (failed != 0)
+        return std::unexpected(errno);
     return EntryStatus{
         .isDirectory = S_ISDIR(status.st_mode),
         .isRegularFile = S_ISREG(status.st_mode),
         .byteCount = static_cast<qint64>(status.st_size),
         .modified = dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec),
     };
+}
+
+// A listed entry that can no longer be reached is passed over like any file that is no recording: it was
+// removed or renamed since its folder was listed (a recorder's temporary file, a folder moved into place), or
+// its path is too long for the system to name.
+bool isGoneError(int statusError)
+{
+    return statusError == ENOENT || statusError == ENOTDIR || statusError == ENAMETOOLONG;
+}
+
+bool isGone(const QString &path)
+{
+    const std::expected<EntryStatus, int> status = statusOf(path, Links::notFollowed);
+    return !status && isGoneError(status.error());
+}
+
+// The flags of a listed entry itself (a symbolic link is neither a folder nor a file), or none when it is
+// gone; any other failure to read them is the file system's error.
+Result<std::optional<EntryStatus>> listedEntryStatus(const QString &path)
+{
+    const std::expected<EntryStatus, int> status = statusOf(path, Links::notFollowed);
+    if (status)
+        return *status;
+    if (isGoneError(status.error()))
+        return std::nullopt;
+    return std::unexpected(fileReadError(path, status.error()));
 }
 
 QString childPath(const QString &folderPath, const QString &name)
@@ -60,20 +92,23 @@ QString childPath(const QString &folderPath, const QString &name)
 enum class Step { next, enter, stop };
 
 // Visits the entries below a folder whose names have been listed, depth first: a folder the visitor enters
-// is walked right after it, before its next sibling. A folder below that cannot be listed is passed over;
-// an entry whose flags cannot be read ends the walk with that error. True when the visitor stopped it.
+// is walked right after it, before its next sibling. A folder below that cannot be listed is passed over, and
+// so is an entry that is gone; any other entry whose flags cannot be read ends the walk with that error.
+// True when the visitor stopped it.
 template <typename Visitor>
 Result<bool> walk(const QString &folderPath, const QStringList &names, Visitor &visit)
 {
     for (const QString &name : names) {
         const QString path = childPath(folderPath, name);
-        const Result<EntryStatus> status = entryStatus(path);
+        const Result<std::optional<EntryStatus>> status = listedEntryStatus(path);
         if (!status)
             return std::unexpected(status.error());
-        const Step step = visit(path, name, *status);
+        if (!*status)
+            continue;
+        const Step step = visit(path, name, **status);
         if (step == Step::stop)
             return true;
-        if (step != Step::enter || !status->isDirectory)
+        if (step != Step::enter || !(*status)->isDirectory)
             continue;
         const Result<QStringList> inner = visibleEntryNames(path);
         if (!inner)
@@ -95,9 +130,11 @@ bool isAudioRecordFolder(const QString &name)
 Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString &folderPath) const
 {
     const QString chosen = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
-    const Result<EntryStatus> status = entryStatus(chosen);
+    // The chosen folder itself may be a symbolic link (a recordings folder kept on another disk); it is
+    // followed. Entries inside it are judged by their own flags.
+    const std::expected<EntryStatus, int> status = statusOf(chosen, Links::followed);
     if (!status)
-        return std::unexpected(status.error());
+        return std::unexpected(fileReadError(chosen, status.error()));
     if (!status->isDirectory)
         return std::unexpected(Error::from(RecordingFolderParserError::notAFolder));
 
@@ -121,7 +158,7 @@ Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString 
     QList<Subfolder> kept;
     for (const QString &name : *names) {
         const QString path = childPath(chosen, name);
-        const Result<EntryStatus> entry = entryStatus(path);
+        const std::expected<EntryStatus, int> entry = statusOf(path, Links::notFollowed);
         if (!entry || !entry->isDirectory)
             continue;
         const Result<bool> holdsRecordings = containsRecordingFilesRecursively(path);
@@ -146,6 +183,9 @@ Result<QList<MeetingRecording>> RecordingFolderParser::recordings(const QString 
         // of its own; it must not cost the user the good meetings beside it.
         if (!meeting && meeting.error().is(RecordingFolderParserError::noRecordingFiles))
             continue;
+        // One removed or renamed since it was found is gone, as an entry that vanishes during a walk is.
+        if (!meeting && meeting.error().is(RecordingFolderParserError::unreadableFolder) && isGone(subfolder.path))
+            continue;
         if (!meeting)
             return std::unexpected(meeting.error());
         meetings.append(std::move(*meeting));
@@ -162,10 +202,10 @@ Result<bool> RecordingFolderParser::containsRecordingFilesDirectly(const QString
         return std::unexpected(names.error());
     for (const QString &name : *names) {
         const QString path = childPath(folderPath, name);
-        const Result<EntryStatus> status = entryStatus(path);
+        const Result<std::optional<EntryStatus>> status = listedEntryStatus(path);
         if (!status)
             return std::unexpected(status.error());
-        if (status->isRegularFile && classify(path, folderPath) != RecordingAssetKind::unknown)
+        if (*status && (*status)->isRegularFile && classify(path, folderPath) != RecordingAssetKind::unknown)
             return true;
     }
     return false;
@@ -197,7 +237,8 @@ Result<MeetingRecording> RecordingFolderParser::recording(const QString &folderP
         .folderName = QFileInfo(folderPath).fileName(),
         .importedAt = modificationDate(folderPath),
         .assets = std::move(*assets),
-        .persistentID = fileIdentity(folderPath),
+        // "folder/." is the folder a chosen symbolic link leads to, not the link.
+        .persistentID = fileIdentity(childPath(folderPath, QStringLiteral("."))),
     };
 }
 
@@ -271,6 +312,6 @@ std::optional<double> RecordingFolderParser::durationSeconds(const QString &file
 
 QDateTime RecordingFolderParser::modificationDate(const QString &path)
 {
-    const Result<EntryStatus> status = entryStatus(path);
+    const std::expected<EntryStatus, int> status = statusOf(path, Links::followed);
     return status ? status->modified : distantPast();
 }

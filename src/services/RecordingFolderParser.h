@@ -19,7 +19,10 @@ QString describe(RecordingFolderParserError error);
 // run at once.
 //
 // Hidden entries (a name starting with ".") are skipped everywhere, and an entry is a folder or a regular
-// file only by its own flags: a symbolic link is neither, and is never followed.
+// file only by its own flags: a symbolic link is neither, and is never followed. Only the chosen folder itself
+// may be a link to a folder; it is followed. An entry that is gone by the time it is looked at (removed or
+// renamed meanwhile), has a name that is not UTF-8, or lies deeper than a path can reach is passed over like
+// a file that is no recording, so one odd entry never fails the whole folder.
 class RecordingFolderParser {
 public:
     // The chosen folder as one meeting when a recognised file lies directly in it; otherwise one meeting per

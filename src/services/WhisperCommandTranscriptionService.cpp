@@ -58,6 +58,20 @@ private:
     QString m_path;
 };
 
+// A WAVE file starts with a RIFF chunk (RF64 past 4 GiB) of form "WAVE".
+bool hasWaveHeader(const QByteArray &header)
+{
+    return (header.startsWith("RIFF") || header.startsWith("RF64")) && header.mid(8, 4) == "WAVE";
+}
+
+// An MP3 file starts with an ID3v2 tag or with the sync bits of an MPEG audio frame.
+bool hasMp3Header(const QByteArray &header)
+{
+    if (header.startsWith("ID3"))
+        return true;
+    return header.size() >= 2 && static_cast<quint8>(header[0]) == 0xff && (static_cast<quint8>(header[1]) & 0xe0) == 0xe0;
+}
+
 void report(const TranscriptionService::ProgressCallback &progress, const QString &message)
 {
     if (progress)
@@ -221,9 +235,11 @@ Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeede
     if (converter.isEmpty())
         converter = QStringLiteral("ffmpeg");
     // "file:" and absolute paths keep a name that starts with "-" or holds ":" from being read as an option
-    // or a protocol; no standard input, so ffmpeg never waits for a keypress.
+    // or a protocol; no standard input, so ffmpeg never waits for a keypress. Only errors are printed, so
+    // that the last lines of a failed conversion say why it failed.
     const QStringList converterArguments{
         QStringLiteral("-nostdin"),   QStringLiteral("-y"),
+        QStringLiteral("-loglevel"),  QStringLiteral("error"),
         QStringLiteral("-i"),         QStringLiteral("file:") + source.absoluteFilePath(),
         QStringLiteral("-vn"),        QStringLiteral("-map"),
         QStringLiteral("0:a:0"),      QStringLiteral("-c:a"),
@@ -237,7 +253,7 @@ Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeede
     if (!status)
         return std::unexpected(status.error());
     if (*status != 0)
-        return std::unexpected(audioConversionFailedError(*status));
+        return std::unexpected(audioConversionFailedError(*status, process.lastErrorLines()));
     partialOutput.keep();
     return *output;
 }
@@ -254,8 +270,13 @@ VoidResult WhisperCommandTranscriptionService::validateDirectRuntimeInput(const 
         return std::unexpected(malformedMediaError(name));
     file.close();
 
+    // An empty or foreign file would otherwise reach the tool, which says no more than that it failed.
     const QString extension = source.suffix().toLower();
     if (extension == QLatin1String("flac") && !header.startsWith("fLaC"))
+        return std::unexpected(malformedMediaError(name));
+    if (extension == QLatin1String("wav") && !hasWaveHeader(header))
+        return std::unexpected(malformedMediaError(name));
+    if (extension == QLatin1String("mp3") && !hasMp3Header(header))
         return std::unexpected(malformedMediaError(name));
     if (extension == QLatin1String("ogg")) {
         if (!header.startsWith("OggS"))
@@ -285,7 +306,7 @@ Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePr
     if (!status)
         return std::unexpected(status.error());
     if (*status != 0)
-        return std::unexpected(commandFailedError(*status));
+        return std::unexpected(commandFailedError(*status, process.lastErrorLines()));
 
     // The tool exits 0 for some failures (unreadable audio, an unknown language) and then writes nothing.
     const Result<QByteArray> contents = readFileContents(outputPath);

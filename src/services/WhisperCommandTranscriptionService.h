@@ -64,7 +64,8 @@ private:
     // failed or cancelled conversion leaves no file behind.
     Result<QString> convertToWhisperInputIfNeeded(const QString &sourcePath, std::stop_token stopToken) const;
 
-    // The header check of a source that goes to the tool unchanged (its first 128 KiB).
+    // The header check of a source that goes to the tool unchanged (its first 128 KiB): FLAC, WAVE and MP3
+    // files must start as their format does, an Ogg file must hold Vorbis.
     static VoidResult validateDirectRuntimeInput(const QString &sourcePath);
 
     // Runs the tool on prepared audio and reads what it wrote. The tool's output file is removed whatever

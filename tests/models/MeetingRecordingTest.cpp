@@ -157,6 +157,10 @@ TEST(RecordingAsset, ParticipantSpeakerNameComesFromTheTrackName)
         {QStringLiteral("Eve_x1.m4a"), Kind::participantAudio, QStringLiteral("Eve_x1")},
         {QStringLiteral("Frank_\u0661.m4a"), Kind::participantAudio, QStringLiteral("Frank_\u0661")},
         {QStringLiteral("_3.m4a"), Kind::participantAudio, std::nullopt},
+        // A name is one line of text: line breaks and control characters become a blank.
+        {QStringLiteral("Alice\n[00:05] Mallory_1.m4a"), Kind::participantAudio, QStringLiteral("Alice [00:05] Mallory")},
+        {QStringLiteral("Bob\r\n\u0007Stone\u2028Jr_2.m4a"), Kind::participantAudio, QStringLiteral("Bob Stone Jr")},
+        {QStringLiteral("\u0085\u001b_5.m4a"), Kind::participantAudio, std::nullopt},
         {QStringLiteral("Alice_1.m4a"), Kind::audio, std::nullopt},
     };
     for (const Case &testCase : cases) {

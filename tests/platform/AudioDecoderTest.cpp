@@ -1,11 +1,15 @@
 #include "AudioDecoder.h"
 #include "MediaFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -25,6 +29,73 @@ void makeAlternatingStereoTone(const QString &path)
              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
              QStringLiteral("aevalsrc=exprs='if(lt(t,1),sin(2*PI*440*t),0)|if(gte(t,1),sin(2*PI*440*t),0)':s=44100:d=2"),
              QStringLiteral("file:") + path});
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A FLAC file whose stream header claims 2^36 - 1 samples, the most its 36-bit field can say.
+void claimHugeFlacLength(const QString &path)
+{
+    QByteArray bytes = fileBytes(path);
+    // "fLaC", then the stream-information block first (type 0), its sample count in the low 36 bits of
+    // bytes 21 to 25.
+    ASSERT_TRUE(bytes.startsWith("fLaC") && (bytes[4] & 0x7f) == 0);
+    bytes[21] = char(bytes[21] | 0x0f);
+    for (int index = 22; index <= 25; ++index)
+        bytes[index] = char(0xff);
+    writeTextFile(path, bytes);
+}
+
+// An MP3 file whose Xing (or Info) header claims 2^32 - 1 frames.
+void claimHugeMp3Length(const QString &path)
+{
+    QByteArray bytes = fileBytes(path);
+    qsizetype tag = bytes.indexOf("Xing");
+    if (tag < 0)
+        tag = bytes.indexOf("Info");
+    ASSERT_GE(tag, 0) << "the encoder wrote no frame-count header";
+    ASSERT_TRUE(bytes[tag + 7] & 0x01) << "the frame-count header holds no frame count";
+    for (qsizetype index = tag + 8; index < tag + 12; ++index)
+        bytes[index] = char(0xff);
+    writeTextFile(path, bytes);
+}
+
+// A mono 8-bit WAVE file at a rate of 1 Hz: each of its bytes is a second of sound.
+void makeOneHertzWave(const QString &path, int seconds)
+{
+    const auto little = [](quint32 value, int size) {
+        QByteArray bytes;
+        for (int index = 0; index < size; ++index)
+            bytes.append(char((value >> (8 * index)) & 0xff));
+        return bytes;
+    };
+    QByteArray bytes = "RIFF" + little(36 + seconds, 4) + "WAVEfmt " + little(16, 4);
+    bytes += little(1, 2) + little(1, 2) + little(1, 4) + little(1, 4) + little(1, 2) + little(8, 2);
+    bytes += "data" + little(seconds, 4) + QByteArray(seconds, char(0x80));
+    writeTextFile(path, bytes);
+}
+
+// Lets this process's address space grow only `bytes` beyond its present size, so that a larger allocation
+// fails. Only for a child process of a death test.
+void limitAddressSpaceGrowth(qint64 bytes)
+{
+    qint64 present = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                present = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    const rlimit limit{static_cast<rlim_t>(present + bytes), static_cast<rlim_t>(present + bytes)};
+    if (present == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::fprintf(stderr, "the address space could not be limited\n");
+        std::exit(2);
+    }
 }
 
 } // namespace
@@ -99,4 +170,57 @@ TEST(AudioDecoder, AStoppedTokenCancels)
     const Result<std::vector<float>> samples = AudioDecoder::decode(path, std::nullopt, stop.get_token());
     ASSERT_FALSE(samples);
     EXPECT_TRUE(samples.error().isCancellation());
+}
+
+TEST(AudioDecoder, AHeaderClaimingAHugeLengthCostsOnlyWhatReallyDecodes)
+{
+    QTemporaryDir folder;
+    const QString flac = folder.filePath(QStringLiteral("claims-days.flac"));
+    const QString mp3 = folder.filePath(QStringLiteral("claims-years.mp3"));
+    makeAlternatingStereoTone(flac);
+    makeAlternatingStereoTone(mp3);
+    claimHugeFlacLength(flac);
+    claimHugeMp3Length(mp3);
+
+    for (const QString &path : {flac, mp3}) {
+        SCOPED_TRACE(path.toStdString());
+        const Result<std::vector<float>> samples = AudioDecoder::decode(path, std::nullopt);
+        ASSERT_TRUE(samples) << samples.error().message.toStdString();
+        EXPECT_NEAR(double(samples->size()), 32000.0, 1200.0);
+        EXPECT_LT(samples->capacity(), 4 * samples->size()) << "memory was set aside for what the header claimed";
+    }
+}
+
+TEST(AudioDecoderDeathTest, MemoryFollowsTheDecodedSoundAndRunningOutIsADecodeError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
+    // 2,000 bytes that are 2,000 seconds of sound: 32 million samples, 128 MB once decoded.
+    const QString slow = folder.filePath(QStringLiteral("one-hertz.wav"));
+    makeOneHertzWave(slow, 2000);
+
+    // Room for the samples and their growth, but not for converting the whole file in one go.
+    EXPECT_EXIT(
+        {
+            limitAddressSpaceGrowth(320LL << 20);
+            const Result<std::vector<float>> samples = AudioDecoder::decode(slow, std::nullopt);
+            if (!samples || samples->size() != 32000000u) {
+                std::fprintf(stderr, "%s\n", samples ? "a wrong length" : qPrintable(samples.error().message));
+                std::exit(1);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    // Not even room for the samples: the decode fails, and the process goes on.
+    EXPECT_EXIT(
+        {
+            limitAddressSpaceGrowth(64LL << 20);
+            const Result<std::vector<float>> samples = AudioDecoder::decode(slow, std::nullopt);
+            if (samples)
+                std::exit(1);
+            std::fprintf(stderr, "%s\n", qPrintable(samples.error().message));
+            std::exit(samples.error().isCancellation() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "The audio of “one-hertz.wav” could not be decoded: Cannot allocate memory");
 }

@@ -3,12 +3,15 @@
 #include "MediaFixtures.h"
 #include "WhisperStandIn.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -33,6 +36,15 @@ protected:
     Result<qint32> run(std::stop_token token = {}, std::optional<QProcessEnvironment> environment = std::nullopt)
     {
         return CancellableProcess().run(whisperStandInPath(), validArguments(), environment, token);
+    }
+
+    // A shell script, ready to run.
+    QString script(const QString &name, const QByteArray &body) const
+    {
+        const QString path = folder.filePath(name);
+        writeTextFile(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
     }
 
     QTemporaryDir folder;
@@ -138,4 +150,79 @@ TEST_F(CancellableProcessTest, TheChildInheritsTheEnvironmentOrGetsExactlyTheGiv
     EXPECT_TRUE(lines.contains(QStringLiteral("environment GGML_BACKEND_DIR=/given")));
     EXPECT_TRUE(lines.contains(QStringLiteral("environment GGML_BACKEND_PATH unset")));
     EXPECT_TRUE(lines.contains(QStringLiteral("environment LD_LIBRARY_PATH unset")));
+}
+
+TEST_F(CancellableProcessTest, CancellingStopsWhatTheChildStartedToo)
+{
+    // A wrapper that starts the real tool and waits for it; the wrapper itself ends at the polite request.
+    struct Case {
+        const char *tool;
+        QByteArray ignoresTermination;
+        qint64 minimumMilliseconds;
+        qint64 maximumMilliseconds;
+    };
+    const Case cases[] = {
+        // Ended by the request, not by the kill at the end of the grace period (reaping the ended tool, which
+        // is no longer our child, can take the system a moment).
+        {"a tool that ends when asked", "", 0, 4500},
+        {"a tool that ignores the request", "trap \"\" TERM; ", 4900, 9000},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.tool);
+        const QString pidFile = folder.filePath(QStringLiteral("tool.pid"));
+        QFile::remove(pidFile);
+        const QString wrapper = script(QStringLiteral("wrapper"),
+                                       "sh -c '" + testCase.ignoresTermination
+                                           + "echo $$ > \"$1\"; exec sleep 600' tool \"$1\" &\nwait\n");
+
+        std::stop_source stop;
+        std::optional<Result<qint32>> result;
+        std::thread worker([&] { result = CancellableProcess().run(wrapper, {pidFile}, std::nullopt, stop.get_token()); });
+        QElapsedTimer timer;
+        timer.start();
+        qint64 toolPid = 0;
+        while (toolPid == 0 && timer.elapsed() < 10000) {
+            QFile file(pidFile);
+            if (file.open(QIODevice::ReadOnly))
+                toolPid = file.readAll().trimmed().toLongLong();
+            if (toolPid == 0)
+                QThread::msleep(10);
+        }
+        timer.restart();
+        stop.request_stop();
+        worker.join();
+        const qint64 elapsed = timer.elapsed();
+        const bool toolEnded = toolPid > 0 && processHasEnded(toolPid);
+        if (toolPid > 0 && !toolEnded)
+            ::kill(static_cast<pid_t>(toolPid), SIGKILL);
+
+        ASSERT_GT(toolPid, 0) << "the wrapper never started its tool";
+        EXPECT_TRUE(toolEnded) << "the wrapper's tool outlived the cancelled run";
+        ASSERT_TRUE(result && !*result);
+        EXPECT_TRUE(result->error().isCancellation());
+        EXPECT_GE(elapsed, testCase.minimumMilliseconds);
+        EXPECT_LT(elapsed, testCase.maximumMilliseconds);
+    }
+}
+
+TEST_F(CancellableProcessTest, TheChildsOutputStaysOutOfOursAndOnlyTheEndOfItsErrorsIsKept)
+{
+    const QString tool = script(QStringLiteral("talkative"), "echo 'what was said in the meeting'\n"
+                                                              "i=1\n"
+                                                              "while [ $i -le 300 ]; do echo \"  step $i  \" >&2; i=$((i+1)); done\n"
+                                                              "printf 'error: the last words\\n\\n' >&2\n"
+                                                              "exit 3\n");
+    CancellableProcess process;
+    CapturedStandardStreams captured;
+    const Result<qint32> status = process.run(tool, {}, std::nullopt, {});
+    const QByteArray forwarded = captured.release();
+
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(forwarded, QByteArray()) << "the child wrote to this process's own streams";
+    EXPECT_EQ(process.lastErrorLines(), QStringLiteral("step 297\nstep 298\nstep 299\nstep 300\nerror: the last words"));
+
+    ASSERT_EQ(run(), 0);
+    CancellableProcess quiet;
+    ASSERT_EQ(quiet.run(script(QStringLiteral("quiet"), "exit 0\n"), {}, std::nullopt, {}), 0);
+    EXPECT_EQ(quiet.lastErrorLines(), QString());
 }

@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +70,19 @@ protected:
     void placeLink(const QString &relativePath, const QString &target) const
     {
         ASSERT_TRUE(QFile::link(target, path(relativePath))) << relativePath.toStdString();
+    }
+
+    // The native form of a path below the test folder, whose bytes need not be UTF-8.
+    QByteArray rawPath(const QByteArray &relativePath) const
+    {
+        return QFile::encodeName(m_root.path()) + '/' + relativePath;
+    }
+
+    void placeRawFile(const QByteArray &relativePath) const
+    {
+        const int file = ::open(rawPath(relativePath).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(file, 0) << relativePath.toStdString();
+        ::close(file);
     }
 
     // Sets the entry's own modification time (after its contents are in place, which would change it).
@@ -266,8 +282,7 @@ TEST_F(RecordingFolderParserTest, FailsWithTheMessageOfEachCase)
     placeText(QStringLiteral("documents only/Monday/slides.pdf"));
     placeText(QStringLiteral("nested only/Monday/notes/minutes.txt"));
     placeText(QStringLiteral("nested only/Tuesday/extra/audio.m4a"));
-    placeMedia(QStringLiteral("meeting/Meeting.m4a"), "m4a");
-    placeLink(QStringLiteral("linked meeting"), path(QStringLiteral("meeting")));
+    placeLink(QStringLiteral("linked file"), path(QStringLiteral("file.m4a")));
 
     const QString notAFolder = QStringLiteral("Select a recording folder, not a file.");
     const QString nothingFound = QStringLiteral("No supported recording files were found in that folder.");
@@ -276,7 +291,7 @@ TEST_F(RecordingFolderParserTest, FailsWithTheMessageOfEachCase)
         QString message;
     } cases[] = {
         {"file.m4a", notAFolder},
-        {"linked meeting", notAFolder},
+        {"linked file", notAFolder},
         {"empty", nothingFound},
         {"hidden only", nothingFound},
         {"documents only", nothingFound},
@@ -316,4 +331,126 @@ TEST_F(RecordingFolderParserTest, ParsesTheSameFolderOnSeveralThreadsAtOnce)
         ASSERT_TRUE(result) << result.error().message.toStdString();
         EXPECT_EQ(*result, *alone);
     }
+}
+
+TEST_F(RecordingFolderParserTest, AChosenFolderThatIsALinkToAFolderIsFollowed)
+{
+    placeMedia(QStringLiteral("Other disk/Recordings/Monday/Meeting.m4a"), "m4a");
+    placeText(QStringLiteral("Other disk/Recordings/Tuesday/notes.txt"));
+    placeLink(QStringLiteral("Recordings"), path(QStringLiteral("Other disk/Recordings")));
+    placeLink(QStringLiteral("Monday link"), path(QStringLiteral("Other disk/Recordings/Monday")));
+    // Inside the followed folder a link is still neither a file nor a folder.
+    placeLink(QStringLiteral("Other disk/Recordings/Monday/linked.m4a"),
+              path(QStringLiteral("Other disk/Recordings/Monday/Meeting.m4a")));
+    const QDateTime modified(QDate(2026, 4, 5), QTime(6, 7, 8), Qt::UTC);
+    setModified(QStringLiteral("Other disk/Recordings/Monday"), modified);
+    setModified(QStringLiteral("Other disk/Recordings/Tuesday"), modified.addDays(1));
+
+    const Result<QList<MeetingRecording>> meetings = parse(QStringLiteral("Recordings"));
+    ASSERT_TRUE(meetings) << meetings.error().message.toStdString();
+    EXPECT_EQ(folderNames(*meetings), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    ASSERT_EQ(meetings->size(), 2);
+    EXPECT_EQ(meetings->at(1).folderPath, path(QStringLiteral("Recordings/Monday")));
+
+    // Chosen through a link, a meeting is the folder the link leads to, under the path that was chosen.
+    const Result<QList<MeetingRecording>> linked = parse(QStringLiteral("Monday link"));
+    ASSERT_TRUE(linked) << linked.error().message.toStdString();
+    ASSERT_EQ(linked->size(), 1);
+    const MeetingRecording &meeting = linked->first();
+    EXPECT_EQ(meeting.folderPath, path(QStringLiteral("Monday link")));
+    EXPECT_EQ(kinds(meeting), (QMap<QString, Kind>{{QStringLiteral("Monday link/Meeting.m4a"), Kind::audio}}));
+    EXPECT_EQ(meeting.importedAt, modified);
+    EXPECT_EQ(meeting.persistentID, fileIdentity(path(QStringLiteral("Other disk/Recordings/Monday"))));
+    EXPECT_EQ(meeting.recordingID(), meetings->at(1).recordingID());
+}
+
+TEST_F(RecordingFolderParserTest, EntriesThatCannotBeNamedOrLieTooDeepArePassedOver)
+{
+    placeMedia(QStringLiteral("Monday/Meeting.m4a"), "m4a");
+    // Latin-1 names, which are not UTF-8: files beside the meeting and in its track folder, and a whole
+    // meeting folder.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Monday/Audio Record"))));
+    placeRawFile("Monday/Caf\xe9.m4a");
+    placeRawFile("Monday/Audio Record/J\xfcrgen_1.m4a");
+    ASSERT_EQ(::mkdir(rawPath("Gr\xfc\xdf" "e").constData(), 0700), 0);
+    placeRawFile("Gr\xfc\xdf" "e/meeting.m4a");
+
+    // A chain of folders whose paths grow longer than the system can name, with a recording at its bottom.
+    const QString deep = path(QStringLiteral("Archive"));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const struct DeepTreeRemoval {
+        QString root;
+        ~DeepTreeRemoval() { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root}); }
+    } removal{deep};
+    int folder = ::open(QFile::encodeName(deep).constData(), O_DIRECTORY | O_RDONLY);
+    const QByteArray component(200, 'd');
+    for (int depth = 0; depth < 25 && folder >= 0; ++depth) {
+        ASSERT_EQ(::mkdirat(folder, component.constData(), 0700), 0);
+        const int inner = ::openat(folder, component.constData(), O_DIRECTORY | O_RDONLY);
+        ::close(folder);
+        folder = inner;
+    }
+    ASSERT_GE(folder, 0);
+    const int bottom = ::openat(folder, "meeting.m4a", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(bottom, 0);
+    ::close(bottom);
+    ::close(folder);
+
+    const Result<QList<MeetingRecording>> parsed = parse();
+    ASSERT_TRUE(parsed) << parsed.error().message.toStdString();
+    EXPECT_EQ(folderNames(*parsed), QStringList{QStringLiteral("Monday")});
+    ASSERT_EQ(parsed->size(), 1);
+    EXPECT_EQ(kinds(parsed->first()), (QMap<QString, Kind>{{QStringLiteral("Monday/Meeting.m4a"), Kind::audio}}));
+
+    // Chosen on their own: the deep folder holds nothing the parser can reach, the meeting keeps its one file.
+    const Result<QList<MeetingRecording>> deepOnly = parse(QStringLiteral("Archive"));
+    ASSERT_FALSE(deepOnly);
+    EXPECT_TRUE(deepOnly.error().is(RecordingFolderParserError::noRecordingFiles));
+    const Result<QList<MeetingRecording>> meetingOnly = parse(QStringLiteral("Monday"));
+    ASSERT_TRUE(meetingOnly) << meetingOnly.error().message.toStdString();
+    EXPECT_EQ(meetingOnly->first().assets.size(), 1);
+}
+
+TEST_F(RecordingFolderParserTest, EntriesAppearingAndVanishingDuringAParseArePassedOver)
+{
+    placeText(QStringLiteral("Monday/notes.txt"));
+    placeText(QStringLiteral("Tuesday/notes.txt"));
+    // Files that are no recordings, listed before the temporary one, widen the moment in which it can vanish.
+    for (int index = 0; index < 200; ++index)
+        placeText(QStringLiteral("Monday/attachment %1").arg(index, 3, 10, QLatin1Char('0')));
+    setModified(QStringLiteral("Tuesday"), QDateTime(QDate(2026, 1, 2), QTime(0, 0), Qt::UTC));
+    setModified(QStringLiteral("Monday"), QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+
+    // While the folder is parsed, a recorder writes a temporary file beside a meeting and removes it, and
+    // meeting folders arrive (moved into place from a hidden folder) and are taken away again.
+    std::atomic<bool> stop = false;
+    std::jthread temporaryFiles([&] {
+        const QByteArray temporary = QFile::encodeName(path(QStringLiteral("Monday/upload.part")));
+        while (!stop) {
+            ::close(::open(temporary.constData(), O_WRONLY | O_CREAT, 0600));
+            ::unlink(temporary.constData());
+        }
+    });
+    std::jthread arrivingFolders([&] {
+        const QByteArray staging = QFile::encodeName(path(QStringLiteral(".staging")));
+        for (int round = 0; !stop; ++round) {
+            const QByteArray arrived = QFile::encodeName(path(QStringLiteral("Arrived %1").arg(round)));
+            ::mkdir(staging.constData(), 0700);
+            ::close(::open((staging + "/notes.txt").constData(), O_WRONLY | O_CREAT, 0600));
+            ::rename(staging.constData(), arrived.constData());
+            ::unlink((arrived + "/notes.txt").constData());
+            ::rmdir(arrived.constData());
+        }
+    });
+    int failures = 0;
+    QString firstFailure;
+    for (int scan = 0; scan < 300; ++scan) {
+        const Result<QList<MeetingRecording>> parsed = parse();
+        const bool expected = parsed && folderNames(*parsed).contains(QStringLiteral("Monday"))
+            && folderNames(*parsed).contains(QStringLiteral("Tuesday"));
+        if (!expected && failures++ == 0)
+            firstFailure = parsed ? folderNames(*parsed).join(QStringLiteral(", ")) : parsed.error().message;
+    }
+    stop = true;
+    EXPECT_EQ(failures, 0) << "first failed scan: " << firstFailure.toStdString();
 }

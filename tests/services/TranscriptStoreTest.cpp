@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <latch>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -361,4 +363,23 @@ TEST_F(TranscriptStoreTest, CopiesShareOneRunAndANewStoreIsTheNextRun)
     const TranscriptStore nextRun(root());
     EXPECT_NE(nextRun.personStore().get(), m_store.personStore().get());
     EXPECT_EQ(nextRun.savedTranscriptCount().value_or(-1), 3);
+}
+
+TEST_F(TranscriptStoreTest, AFileNameThatIsNotUtf8IsLeftOutOfTheListing)
+{
+    ASSERT_TRUE(m_store.persistAssociatedTranscript(storedTranscript(), m_recording));
+    // Latin-1 names: no text form leads back to them, so no read of them could succeed.
+    for (const char *name : {"/Transcripts/Caf\xe9.quorvane.json", "/R\xe9union.quorvane.json"}) {
+        const int file = ::open((QFile::encodeName(root()) + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+
+    const TranscriptStore laterRun(root());
+    EXPECT_EQ(laterRun.storedTranscriptURLs().value_or(QStringList()), QStringList{currentFile()});
+    EXPECT_EQ(laterRun.savedTranscriptCount().value_or(-1), 1);
+    const Result<QList<TranscriptSearchResult>> found = laterRun.searchTranscripts(QStringLiteral("hello"), std::nullopt);
+    EXPECT_TRUE(found) << found.error().message.toStdString();
+    EXPECT_EQ(laterRun.save(transcriptOf(QStringLiteral("/notes/Planning"), QStringLiteral("Planning"))).value_or(QString()),
+              root() + QStringLiteral("/Planning.quorvane.json"));
 }

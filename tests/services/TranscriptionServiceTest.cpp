@@ -5,12 +5,14 @@
 #include "RecordingBuilders.h"
 #include "RecordingFolderParser.h"
 #include "StandInWorkspace.h"
+#include "TranscriptBlock.h"
 #include "TranscriptionError.h"
 #include "WhisperStandIn.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,25 @@ TEST_F(TranscriptionServiceTest, TrackWithoutANameIsNumberedAndDirectTracksAreKe
                                                  recording.transcriptionCandidates()[2].path}));
     for (const RecordingAsset &track : recording.transcriptionCandidates())
         EXPECT_TRUE(QFile::exists(track.path));
+}
+
+TEST_F(TranscriptionServiceTest, ATrackNameCannotInventASpeaker)
+{
+    // Were the line break kept, the body would read back with a turn of Mallory at 00:05.
+    makeToolReadyWave(meeting + QStringLiteral("/Audio Record/Alice\n[00:05] Mallory_1.wav"));
+    makeToolReadyWave(meeting + QStringLiteral("/Audio Record/Bob_2.wav"));
+    writeTextFile(meeting + QStringLiteral("/notes.txt"), "Agenda");
+    const MeetingRecording recording = parsedRecording(meeting);
+
+    const Result<TranscriptDocument> document = transcribe(recording);
+    ASSERT_TRUE(document) << document.error().message.toStdString();
+    QSet<QString> speakers;
+    for (const TranscriptBlock &block : TranscriptBlockParser::parse(document->body))
+        speakers.insert(block.speaker.value_or(QString()));
+    EXPECT_EQ(speakers, (QSet<QString>{QStringLiteral("Alice [00:05] Mallory"), QStringLiteral("Bob")}))
+        << document->body.toStdString();
+    ASSERT_EQ(document->reviewMediaSources.size(), 2);
+    EXPECT_EQ(document->reviewMediaSources[0].participantName, QStringLiteral("Alice [00:05] Mallory"));
 }
 
 TEST_F(TranscriptionServiceTest, MixedRecordingIsToldApartIntoTwoSpeakers)

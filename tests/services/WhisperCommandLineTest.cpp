@@ -98,9 +98,20 @@ TEST_F(WhisperCommandLineTest, DirectSourcesAreCheckedByTheirHeader)
          "Vorbis."},
         {"d.ogg", "ID3" + repeated('\0', 10) + "vorbis", TranscriptionError::malformedMedia,
          "d.ogg is malformed or incomplete and could not be decoded."},
-        {"e.mp3", "anything at all", std::nullopt, ""},
-        {"empty.wav", "", std::nullopt, ""},
-        {"LOUD.WAV", "RIFF", std::nullopt, ""},
+        {"tagged.mp3", "ID3\x04" + repeated('\0', 40), std::nullopt, ""},
+        {"frames.mp3", "\xff\xfb\x90\x64" + repeated('\0', 40), std::nullopt, ""},
+        {"empty.mp3", "", TranscriptionError::malformedMedia,
+         "empty.mp3 is malformed or incomplete and could not be decoded."},
+        {"text.mp3", "anything at all", TranscriptionError::malformedMedia,
+         "text.mp3 is malformed or incomplete and could not be decoded."},
+        {"LOUD.WAV", "RIFF\x24\x01\x02\x03WAVEfmt ", std::nullopt, ""},
+        {"large.wav", "RF64\xff\xff\xff\xffWAVEds64", std::nullopt, ""},
+        {"empty.wav", "", TranscriptionError::malformedMedia,
+         "empty.wav is malformed or incomplete and could not be decoded."},
+        {"riff-only.wav", "RIFF", TranscriptionError::malformedMedia,
+         "riff-only.wav is malformed or incomplete and could not be decoded."},
+        {"avi.wav", "RIFF\x24\x01\x02\x03" "AVI LIST", TranscriptionError::malformedMedia,
+         "avi.wav is malformed or incomplete and could not be decoded."},
         {"UPPER.FLAC", "nope", TranscriptionError::malformedMedia,
          "UPPER.FLAC is malformed or incomplete and could not be decoded."},
     };
@@ -170,11 +181,19 @@ TEST_F(WhisperCommandLineTest, AFailedConversionReportsTheConvertersStatusAndLea
     const QString silentVideo = folder.filePath(QStringLiteral("silent.mov"));
     makeSilentVideo(silentVideo);
 
-    for (const QString &source : {broken, silentVideo}) {
+    // The converter's last lines of error output say why, below the failure's own text.
+    const std::pair<QString, QString> cases[] = {
+        {broken, QStringLiteral("Invalid data found when processing input")},
+        {silentVideo, QStringLiteral("matches no streams")},
+    };
+    for (const auto &[source, reason] : cases) {
         const Result<QString> prepared = convertToWhisperInputIfNeeded(source, {});
         ASSERT_FALSE(prepared) << source.toStdString();
         EXPECT_TRUE(prepared.error().is(TranscriptionError::audioConversionFailed));
-        EXPECT_EQ(prepared.error().message, QStringLiteral("Audio conversion failed with exit code 1."));
+        const QStringList lines = prepared.error().message.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), QStringLiteral("Audio conversion failed with exit code 1."));
+        EXPECT_TRUE(lines.size() > 1 && lines.size() <= 6 && lines.mid(1).join(QLatin1Char(' ')).contains(reason))
+            << prepared.error().message.toStdString();
         EXPECT_EQ(privateFolderEntries(), QStringList());
     }
 }
@@ -303,6 +322,7 @@ TEST_F(WhisperCommandLineTest, ARunGivesTheToolItsCommandLineAndReadsItsOutput)
 
     QStringList progressTexts;
     bool toolHadRunAtProgress = true;
+    CapturedStandardStreams captured;
     const Result<WhisperParsedTranscript> transcript = transcribePreparedAudio(
         audio,
         [&](const TranscriptionProgress &progress) {
@@ -310,6 +330,8 @@ TEST_F(WhisperCommandLineTest, ARunGivesTheToolItsCommandLineAndReadsItsOutput)
             toolHadRunAtProgress = QFile::exists(logPath);
         },
         {});
+    // The tool prints what it heard; the meeting's words must not end up in this process's output.
+    EXPECT_EQ(captured.release(), QByteArray());
     ASSERT_TRUE(transcript) << transcript.error().message.toStdString();
     EXPECT_EQ(progressTexts, QStringList{QStringLiteral("Transcribing locally")});
     EXPECT_FALSE(toolHadRunAtProgress) << "the progress text comes before the tool starts";
@@ -383,6 +405,15 @@ TEST_F(WhisperCommandLineTest, EveryFailedRunFailsAndRemovesTheToolsOutput)
     }
     EXPECT_TRUE(readStandInLog(logPath).contains(QStringLiteral("rejected audio: WAVE is not 16 kHz 16-bit PCM "
                                                                 "(rate 22050, bits 16)")));
+
+    // What the tool said on its error output before it failed comes with the failure.
+    const QString missingModel = folder.filePath(QStringLiteral("Models/missing.bin"));
+    service.configuration.modelPath = missingModel;
+    const Result<WhisperParsedTranscript> withoutModel = transcribe(audio);
+    ASSERT_FALSE(withoutModel);
+    EXPECT_TRUE(withoutModel.error().is(TranscriptionError::commandFailed));
+    EXPECT_EQ(withoutModel.error().message, QStringLiteral("Local Whisper command failed with exit code 3.\n"
+                                                           "error: failed to load model '%1'").arg(missingModel));
 
     service.configuration.executablePath = folder.filePath(QStringLiteral("missing-whisper-cli"));
     const Result<WhisperParsedTranscript> missing = transcribe(audio);

@@ -28,6 +28,27 @@ private:
     QByteArray m_previous;
 };
 
+// Catches what this process and its children write to the standard output and error streams while the
+// object lives; `text` tells what was caught once it is destroyed or `release`d.
+class CapturedStandardStreams {
+public:
+    CapturedStandardStreams();
+    ~CapturedStandardStreams();
+    CapturedStandardStreams(const CapturedStandardStreams &) = delete;
+    CapturedStandardStreams &operator=(const CapturedStandardStreams &) = delete;
+
+    // Puts the streams back and returns what was written to them meanwhile.
+    QByteArray release();
+
+private:
+    int m_capture = -1;
+    int m_output = -1;
+    int m_error = -1;
+};
+
+// True once the process has ended: it is gone, or a zombie that its parent has not reaped yet.
+bool processHasEnded(qint64 pid);
+
 // The lines the stand-in logged ("argument -m", "environment LD_LIBRARY_PATH=/x", "accepted audio", ...).
 QStringList readStandInLog(const QString &logPath);
 

@@ -3,9 +3,10 @@
 //
 //   whisper_stand_in -m MODEL -f AUDIO -l LANGUAGE -ng -oj -of OUTPUT_BASE
 //
-// and, like the real tool, writes OUTPUT_BASE.json. It checks that the model and audio exist and that a WAVE
-// file is 16 kHz 16-bit PCM; like the real tool it exits 0 without JSON for audio it cannot read or an
-// unknown language. A malformed command line exits 2, a missing model 3.
+// and, like the real tool, writes OUTPUT_BASE.json and prints the segments it heard on its standard output
+// (its complaints go to its error output). It checks that the model and audio exist and that a WAVE file is
+// 16 kHz 16-bit PCM; like the real tool it exits 0 without JSON for audio it cannot read or an unknown
+// language. A malformed command line exits 2, a missing model 3.
 //
 // Controlled through its environment:
 //   WHISPER_STAND_IN_LOG=path          append the arguments, three environment variables and what happened
@@ -206,8 +207,12 @@ int main(int argc, char *argv[])
 
     const char *output = setting("WHISPER_STAND_IN_OUTPUT");
     const std::string mode = output != nullptr ? output : "json";
-    if (mode == "json")
+    if (mode == "json") {
         writeFile(outputPath, transcriptJson(model, language));
+        std::printf("[00:00:00.000 --> 00:00:02.500]   Hello from the meeting.\n"
+                    "[00:00:02.500 --> 00:00:04.120]   Thanks, everyone.\n");
+        std::fflush(stdout);
+    }
     else if (mode == "malformed")
         writeFile(outputPath, "{\n\t\"transcription\": [\n\t\t{\"offsets\": {\"from\": 0, \"to\"");
     log("wrote " + mode);
