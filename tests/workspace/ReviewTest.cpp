@@ -5,6 +5,7 @@
 #include "FileContents.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "RecordingFolderParser.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 
@@ -202,6 +203,46 @@ TEST_F(ReviewTest, PreparingPlaybackKeepsTheChosenSourceAndThePosition)
     viewModel->prepareReviewPlayback();
     EXPECT_EQ(viewModel->selectedReviewSourceID(), sources[0].id);
     EXPECT_EQ(player.sourceURL(), first);
+}
+
+TEST_F(ReviewTest, AnOpenRecordingsTranscriptWithoutSourcesGetsOnePerCandidateSavedAsItsOwn)
+{
+    const QString folder = media.filePath(QStringLiteral("Weekly"));
+    ASSERT_TRUE(writeFileAtomically(folder + QStringLiteral("/mixed.m4a"), "audio"));
+    ASSERT_TRUE(writeFileAtomically(folder + QStringLiteral("/Audio Record/audioAna.m4a"), "audio"));
+    ASSERT_TRUE(writeFileAtomically(folder + QStringLiteral("/Audio Record/audioBo.m4a"), "audio"));
+    const MeetingRecording recording = RecordingFolderParser().recordings(folder).value().value(0);
+    TranscriptDocument transcript = TranscriptDocument::fresh(recording, QStringLiteral("[00:00] Ana\nHello."), fixture.now);
+    // Written under another title: the review save puts the recording's own back.
+    transcript.title = QStringLiteral("Renamed");
+    ASSERT_TRUE(store.persistAssociatedTranscript(transcript, recording));
+    fixture.now = fixture.now.addSecs(3600);
+
+    viewModel->selectRecording(recording);
+    const QList<ReviewMediaSource> derived =
+        ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::inferredFromCurrentRecording);
+    ASSERT_EQ(derived.size(), 2);
+    EXPECT_EQ(shown().reviewMediaSources, derived);
+    const TranscriptDocument saved = store.load(recording).value().value();
+    EXPECT_EQ(saved.reviewMediaSources, derived);
+    EXPECT_EQ(saved.updatedAt, transcript.updatedAt) << "deriving sources is no edit";
+    EXPECT_EQ(saved.title, QStringLiteral("Weekly"));
+    EXPECT_EQ(viewModel->selectedReviewSourceID(), derived.first().id);
+    EXPECT_EQ(player.sourceURL(), recording.transcriptionCandidates().first().path);
+}
+
+TEST_F(ReviewTest, ReviewEditsOfTheIncludedSampleGoToTheSampleFile)
+{
+    TranscriptDocument sample = transcriptOf(QStringLiteral("/samples/Product Planning"), QStringLiteral("Sample"));
+    sample.origin = TranscriptDocument::Origin::sample;
+    ASSERT_TRUE(store.saveSample(sample));
+    viewModel->updateArchiveSearchQuery(QStringLiteral("good morning"));
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    player.seek(8);
+    viewModel->addReviewBookmark();
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Review bookmark saved"));
+    EXPECT_EQ(store.loadSample().value().value().reviewBookmarks, shown().reviewBookmarks);
+    EXPECT_EQ(store.savedTranscriptCount().value(), 0) << "no user transcript was written";
 }
 
 TEST_F(ReviewTest, ATranscriptWithoutSourcesOrRecordingHasNothingToPlay)
