@@ -4,7 +4,7 @@
 #include "FileContents.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceFixture.h"
+#include "WorkspaceTest.h"
 
 #include <QDir>
 #include <QTest>
@@ -29,7 +29,7 @@ SourceArtifact captionsHolding(const QString &text)
     return captions;
 }
 
-class ArchiveSearchTest : public ::testing::Test {
+class ArchiveSearchTest : public WorkspaceTest {
 protected:
     // Saved as a plain transcript of its own folder, updated a day later for each number, so newer ones list
     // first.
@@ -44,10 +44,6 @@ protected:
         return transcript;
     }
 
-    WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    // A copy of the view model's store: copies share one search index, as every part of the application does.
-    TranscriptStore store = viewModel->store();
 };
 
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
@@ -180,10 +176,7 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     TranscriptDocument linked = transcriptOf(QStringLiteral("/meetings/Linked"), QStringLiteral("Linked"));
     linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), missing}};
     ASSERT_TRUE(store.save(linked));
-    viewModel->updateArchiveSearchQuery(QStringLiteral("good morning"));
-    ASSERT_EQ(viewModel->archiveSearchResults().size(), 1);
-
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    openFirstSearchResult(QStringLiteral("good morning"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->speakerPersonIDs, linked.speakerPersonIDs);
     EXPECT_EQ(viewModel->errorMessage(),
@@ -194,8 +187,7 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget."));
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    openFirstSearchResult(QStringLiteral("budget"));
     save(2, QStringLiteral("[00:00] Speaker 1\nAnother one."));
 
     viewModel->clearArchiveSearch();
@@ -217,16 +209,16 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     ASSERT_TRUE(writeFileAtomically(blocked, "not a folder"));
     RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
     collaborators.store = TranscriptStore(blocked);
-    const std::unique_ptr<RecordingWorkspaceViewModel> blockedViewModel = fixture.makeViewModel(std::move(collaborators));
-    blockedViewModel->setErrorMessage(std::nullopt);
+    rebuildViewModel(std::move(collaborators));
+    viewModel->setErrorMessage(std::nullopt);
 
-    blockedViewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
-    EXPECT_TRUE(blockedViewModel->archiveSearchResults().isEmpty());
-    EXPECT_EQ(blockedViewModel->archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(blockedViewModel->statusText(), QStringLiteral("Search failed"));
-    ASSERT_TRUE(blockedViewModel->errorMessage());
-    EXPECT_FALSE(blockedViewModel->errorMessage()->isEmpty());
-    EXPECT_EQ(blockedViewModel->savedTranscriptCount(), 0);
+    viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
+    EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
+    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Search failed"));
+    ASSERT_TRUE(viewModel->errorMessage());
+    EXPECT_FALSE(viewModel->errorMessage()->isEmpty());
+    EXPECT_EQ(viewModel->savedTranscriptCount(), 0);
 }
 
 TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesTheSample)

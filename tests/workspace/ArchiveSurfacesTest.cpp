@@ -6,7 +6,7 @@
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
-#include "WorkspaceFixture.h"
+#include "WorkspaceTest.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -68,7 +68,7 @@ ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
             viewModel.isViewingArchiveSearchResult(), viewModel.isViewingArchiveHealthResult()};
 }
 
-class ArchiveSurfacesTest : public ::testing::Test {
+class ArchiveSurfacesTest : public WorkspaceTest {
 protected:
     // A saved transcript whose review sources point at these files, each existing or not as the test made it.
     TranscriptDocument save(const QString &title, const QStringList &mediaFiles = {})
@@ -103,9 +103,6 @@ protected:
         return {};
     }
 
-    WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    TranscriptStore store = viewModel->store();
     QTemporaryDir media;
 };
 
@@ -135,8 +132,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 archive items inspected"));
 
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("good morning"));
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    openFirstSearchResult(QStringLiteral("good morning"));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, false}));
 
     // Back from a transcript of the search list: the list as it was, not searched again.
@@ -260,7 +256,7 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
                                     transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"))));
     RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(inspected);
-    viewModel = fixture.makeViewModel(std::move(collaborators));
+    rebuildViewModel(std::move(collaborators));
     refreshHealth();
     const ArchiveHealthSnapshot last = viewModel->archiveHealthSnapshot();
     ASSERT_EQ(last.items.size(), 1);
@@ -282,8 +278,7 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     auto held = std::make_shared<HeldInspector>(fixture.archive);
     RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = held;
-    viewModel = fixture.makeViewModel(std::move(collaborators));
-    store = viewModel->store();
+    rebuildViewModel(std::move(collaborators));
 
     viewModel->refreshArchiveHealthInBackground();
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));

@@ -6,7 +6,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingFolderParser.h"
-#include "WorkspaceFixture.h"
+#include "WorkspaceTest.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -54,7 +54,7 @@ QStringList paths(const QList<SourceArtifact> &files)
     return result;
 }
 
-class ExistingTranscriptIntakeTest : public ::testing::Test {
+class ExistingTranscriptIntakeTest : public WorkspaceTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -103,8 +103,7 @@ protected:
         auto held = std::make_shared<HeldImporter>();
         RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
         collaborators.existingTranscriptImporter = held;
-        viewModel = fixture.makeViewModel(std::move(collaborators));
-        store = viewModel->store();
+        rebuildViewModel(std::move(collaborators));
         return held;
     }
 
@@ -114,9 +113,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
     }
 
-    WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    TranscriptStore store = viewModel->store();
     QTemporaryDir meetings;
 
     static inline QTemporaryDir *s_speech = nullptr;

@@ -7,7 +7,7 @@
 #include "QStringPrinting.h"
 #include "RecordingFolderParser.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceFixture.h"
+#include "WorkspaceTest.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,7 +19,7 @@ namespace {
 const QString refusedMedia =
     QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed.");
 
-class ReviewTest : public ::testing::Test {
+class ReviewTest : public WorkspaceTest {
 protected:
     // Saves a transcript with review sources for these files of the media folder, and opens it from the search.
     void openSaved(const QStringList &mediaFiles = {})
@@ -30,9 +30,7 @@ protected:
         const Result<QString> saved = store.save(transcript);
         ASSERT_TRUE(saved);
         savedFile = *saved;
-        viewModel->updateArchiveSearchQuery(QStringLiteral("good morning"));
-        ASSERT_EQ(viewModel->archiveSearchResults().size(), 1);
-        viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+        openFirstSearchResult(QStringLiteral("good morning"));
     }
 
     TranscriptDocument stored() const
@@ -57,9 +55,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(savedFile));
     }
 
-    WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    TranscriptStore store = viewModel->store();
     ReviewPlaybackController &player = viewModel->playbackController();
     QTemporaryDir media;
     QString savedFile;
@@ -198,8 +193,7 @@ TEST_F(ReviewTest, PreparingPlaybackKeepsTheChosenSourceAndThePosition)
     TranscriptDocument withoutThird = stored();
     withoutThird.reviewMediaSources.removeLast();
     ASSERT_TRUE(store.save(withoutThird));
-    viewModel->updateArchiveSearchQuery(QStringLiteral("good morning"));
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    openFirstSearchResult(QStringLiteral("good morning"));
     viewModel->prepareReviewPlayback();
     EXPECT_EQ(viewModel->selectedReviewSourceID(), sources[0].id);
     EXPECT_EQ(player.sourceURL(), first);
@@ -236,8 +230,7 @@ TEST_F(ReviewTest, ReviewEditsOfTheIncludedSampleGoToTheSampleFile)
     TranscriptDocument sample = transcriptOf(QStringLiteral("/samples/Product Planning"), QStringLiteral("Sample"));
     sample.origin = TranscriptDocument::Origin::sample;
     ASSERT_TRUE(store.saveSample(sample));
-    viewModel->updateArchiveSearchQuery(QStringLiteral("good morning"));
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    openFirstSearchResult(QStringLiteral("good morning"));
     player.seek(8);
     viewModel->addReviewBookmark();
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Review bookmark saved"));

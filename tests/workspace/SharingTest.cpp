@@ -4,7 +4,7 @@
 #include "FileContents.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceFixture.h"
+#include "WorkspaceTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,15 +14,13 @@
 
 namespace {
 
-class SharingTest : public ::testing::Test {
+class SharingTest : public WorkspaceTest {
 protected:
     void open(const QString &title)
     {
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), title);
         ASSERT_TRUE(store.save(transcript));
-        viewModel->updateArchiveSearchQuery(QStringLiteral("good morning"));
-        ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-        viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+        openFirstSearchResult(QStringLiteral("good morning"));
     }
 
     // What the store writes for the shown transcript in that format.
@@ -33,9 +31,6 @@ protected:
         return readFileContents(path).value_or(QByteArray());
     }
 
-    WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    TranscriptStore store = viewModel->store();
     QTemporaryDir scratch;
 };
 
