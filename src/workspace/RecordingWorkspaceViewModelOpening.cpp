@@ -2,6 +2,8 @@
 
 #include "CountedNoun.h"
 
+#include <algorithm>
+
 void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &recording)
 {
     m_playbackController->unload();
@@ -71,7 +73,8 @@ void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording 
     const QList<SourceArtifact> &stored = m_transcript.get()->sourceArtifacts;
     QList<SourceArtifact> refreshed =
         refreshedSourceArtifacts(stored, m_sourceArtifactParser.snapshotArtifacts(recording, now));
-    if (refreshed == stored)
+    // Nothing replaced and nothing new: the transcript stays as stored, in its stored order.
+    if (refreshed.size() == stored.size() && std::ranges::is_permutation(refreshed, stored))
         return;
     TranscriptDocument changed = *m_transcript.get();
     changed.sourceArtifacts = std::move(refreshed);
