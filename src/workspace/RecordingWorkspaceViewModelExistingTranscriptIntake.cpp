@@ -147,7 +147,8 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
 void RecordingWorkspaceViewModel::cancelExistingTranscriptIntake()
 {
     ++m_existingTranscriptDiscoveryGeneration;
-    for (std::optional<std::stop_source> *task : {&m_existingTranscriptDiscoveryTask, &m_existingTranscriptPromotionTask}) {
+    for (std::optional<std::stop_source> *task :
+         {&m_existingTranscriptDiscoveryTask, &m_existingTranscriptPromotionTask}) {
         if (*task)
             (*task)->request_stop();
         task->reset();

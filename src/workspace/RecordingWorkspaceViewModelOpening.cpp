@@ -20,8 +20,10 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &record
             m_transcript.set(std::nullopt);
             m_errorMessage.set(sample.error().message);
             // The sample's status lives in memory only: it never gets an entry in the recording index.
-            m_recordingStatuses.update([&](auto &statuses) { statuses.insert(recording.recordingID(), RecordingStatus::needsAttention); });
-            m_recordingStatusDetails.update([&](auto &details) { details.insert(recording.recordingID(), sample.error().message); });
+            m_recordingStatuses.update(
+                [&](auto &statuses) { statuses.insert(recording.recordingID(), RecordingStatus::needsAttention); });
+            m_recordingStatusDetails.update(
+                [&](auto &details) { details.insert(recording.recordingID(), sample.error().message); });
             m_statusText.set(QStringLiteral("Saved transcript could not be loaded"));
             return;
         }
@@ -48,7 +50,8 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &record
     m_transcript.set(*saved);
     if (!*saved) {
         saveStatus(defaultStatus(recording), recording, std::nullopt);
-        m_statusText.set(countedNoun(recording.assets.size(), QStringLiteral("recording file")) + QStringLiteral(" indexed"));
+        m_statusText.set(countedNoun(recording.assets.size(), QStringLiteral("recording file"))
+                         + QStringLiteral(" indexed"));
         discoverExistingTranscriptCandidates(recording);
         return;
     }
