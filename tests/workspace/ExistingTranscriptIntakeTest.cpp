@@ -238,6 +238,26 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
 }
 
+TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpenedLeavesThatRecordingsOffers)
+{
+    const std::shared_ptr<HeldImporter> held = holdPromotions();
+    const MeetingRecording first = meeting(QStringLiteral("First"));
+    const MeetingRecording second = meeting(QStringLiteral("Second"));
+    openAndDiscover(first);
+    const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
+    viewModel->promoteExistingTranscript(captions);
+    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
+    const QList<SourceArtifact> secondFiles = openAndDiscover(second);
+    ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
+    held->released.release();
+
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Transcript import failed"); }));
+    QTest::qWait(200);
+    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
+    EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
+    EXPECT_EQ(store.load(first).value(), std::nullopt);
+}
+
 TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
 {
     const std::optional<MeetingRecording> sample = [&]() -> std::optional<MeetingRecording> {
