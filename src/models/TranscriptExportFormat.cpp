@@ -12,3 +12,16 @@ QString fileExtension(TranscriptExportFormat format)
     }
     return {};
 }
+
+QString formatName(TranscriptExportFormat format)
+{
+    switch (format) {
+    case TranscriptExportFormat::html:
+        return QStringLiteral("HTML");
+    case TranscriptExportFormat::markdown:
+        return QStringLiteral("Markdown");
+    case TranscriptExportFormat::text:
+        return QStringLiteral("TXT");
+    }
+    return {};
+}

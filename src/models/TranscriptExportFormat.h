@@ -15,3 +15,5 @@ inline constexpr std::array allTranscriptExportFormats{
 
 // "html", "md" or "txt", without the dot.
 QString fileExtension(TranscriptExportFormat format);
+// The format as the status line names it: "HTML", "Markdown" or "TXT".
+QString formatName(TranscriptExportFormat format);

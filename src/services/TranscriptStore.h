@@ -133,6 +133,8 @@ public:
     VoidResult exportMarkdown(const TranscriptDocument &transcript, const QString &path) const;
     // The body without its heading marks.
     VoidResult exportText(const TranscriptDocument &transcript, const QString &path) const;
+    // The one of the three above that writes the format.
+    VoidResult exportFile(const TranscriptDocument &transcript, TranscriptExportFormat format, const QString &path) const;
     // Writes the export into a new folder of its own in the private temporary folder, for handing on, and
     // returns the file. The file is named after the title; the folders stay until the system clears them.
     Result<QString> temporaryExportURL(const TranscriptDocument &transcript, TranscriptExportFormat format) const;

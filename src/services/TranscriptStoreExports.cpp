@@ -345,19 +345,21 @@ Result<QString> TranscriptStore::temporaryExportURL(const TranscriptDocument &tr
 
     const QString path =
         QDir(folder).filePath(plainSaveBaseName(transcript.title) + QLatin1Char('.') + fileExtension(format));
-    VoidResult written;
-    switch (format) {
-    case TranscriptExportFormat::html:
-        written = exportHTML(transcript, path);
-        break;
-    case TranscriptExportFormat::markdown:
-        written = exportMarkdown(transcript, path);
-        break;
-    case TranscriptExportFormat::text:
-        written = exportText(transcript, path);
-        break;
-    }
-    if (!written)
+    if (VoidResult written = exportFile(transcript, format, path); !written)
         return std::unexpected(written.error());
     return path;
+}
+
+VoidResult TranscriptStore::exportFile(const TranscriptDocument &transcript, TranscriptExportFormat format,
+                                       const QString &path) const
+{
+    switch (format) {
+    case TranscriptExportFormat::html:
+        return exportHTML(transcript, path);
+    case TranscriptExportFormat::markdown:
+        return exportMarkdown(transcript, path);
+    case TranscriptExportFormat::text:
+        return exportText(transcript, path);
+    }
+    return std::unexpected(Error::failure(QStringLiteral("Unknown export format.")));
 }

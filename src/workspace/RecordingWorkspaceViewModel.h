@@ -477,10 +477,25 @@ private:
     VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);
     void finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount);
 
-    // ---- Archive health ----
+    // ---- Existing transcript intake ----
+
+    QCoro::Task<> runExistingTranscriptDiscovery(MeetingRecording recording, quint64 generation, std::stop_token task);
+    QCoro::Task<> runExistingTranscriptPromotion(SourceArtifact candidate, std::stop_source task);
+    void finishExistingTranscriptPromotion(const Result<TranscriptDocument> &promoted, const MeetingRecording &recording);
+
+    // ---- Archive health and the archive surfaces ----
 
     QCoro::Task<Result<ArchiveHealthSnapshot>> inspectArchiveHealth(std::shared_ptr<const ArchiveHealthInspecting> inspector);
     void applyArchiveHealthRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation);
+    QCoro::Task<> runArchiveHealthRefresh(quint64 generation, std::stop_token task);
+    // Leaving the shown transcript for a list also stops its playback: no sound may go on with no control on
+    // screen.
+    void closeShownTranscript();
+    void setArchiveViewFlags(bool search, bool health, bool searchResult, bool healthResult);
+
+    // ---- Archive search ----
+
+    QCoro::Task<> runSavedTranscriptCount();
 
     // ---- Speaker repair undo ----
 
@@ -495,6 +510,8 @@ private:
     // ---- Review ----
 
     VoidResult persistReviewTranscriptThrowing(const TranscriptDocument &transcript);
+    // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
+    bool persistReviewEdit(const TranscriptDocument &transcript);
 
     // ---- Sharing ----
 

@@ -1,5 +1,6 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "CountedNoun.h"
 #include "DurationFormat.h"
 #include "NaturalSort.h"
 #include "SpeakerPaletteAssignments.h"
@@ -102,10 +103,8 @@ QString RecordingWorkspaceViewModel::recordingChoicesStatusText() const
     const bool hasSample = hasIncludedSampleRecording();
     if (hasSample && count == 0)
         return QStringLiteral("Included sample ready");
-    return QStringLiteral("%1 recording%2%3")
-        .arg(count)
-        .arg(count == 1 ? QString() : QStringLiteral("s"))
-        .arg(hasSample ? QStringLiteral(" and included sample") : QStringLiteral(" found"));
+    return countedNoun(count, QStringLiteral("recording"))
+        + (hasSample ? QStringLiteral(" and included sample") : QStringLiteral(" found"));
 }
 
 std::optional<QString> RecordingWorkspaceViewModel::currentSavedTranscriptURL() const

@@ -1,5 +1,7 @@
 #include "ReviewPlaybackController.h"
 
+#include "PlaybackTime.h"
+
 #include <cmath>
 #include <limits>
 
@@ -19,14 +21,19 @@ void ReviewPlaybackController::load(const QString &filePath, double initialPosit
     if (m_player)
         m_player->pause();
     m_sourceURL.set(filePath);
-    m_positionSeconds.set(initialPosition >= 0 ? initialPosition : 0);
+    m_positionSeconds.set(playableSeconds(initialPosition));
     m_durationSeconds.set(0);
     m_isPlaying.set(false);
 
-    // The old player goes with its connection, so a duration it reports late can never reach this load.
+    // A load of the same file again is a new load too: only the first duration reported for this one counts,
+    // and nothing an earlier player reports reaches it.
+    const quint64 load = ++m_loadGeneration;
     m_player = m_makePlayer(filePath);
-    connect(m_player.get(), &ReviewMediaPlayer::durationLoaded, this, [this](double seconds) {
-        m_durationSeconds.set(std::isfinite(seconds) && seconds >= 0 ? seconds : 0);
+    connect(m_player.get(), &ReviewMediaPlayer::durationLoaded, this, [this, load](double seconds) {
+        if (load != m_loadGeneration || m_durationLoadedGeneration == load)
+            return;
+        m_durationLoadedGeneration = load;
+        m_durationSeconds.set(playableSeconds(seconds));
     });
     seek(initialPosition);
     m_positionTimer.start();
@@ -35,7 +42,7 @@ void ReviewPlaybackController::load(const QString &filePath, double initialPosit
 void ReviewPlaybackController::seek(double seconds)
 {
     const double upperBound = m_durationSeconds.get() > 0 ? m_durationSeconds.get() : std::numeric_limits<double>::max();
-    const double position = !std::isfinite(seconds) || seconds < 0 ? 0 : std::min(seconds, upperBound);
+    const double position = std::min(playableSeconds(seconds), upperBound);
     m_positionSeconds.set(position);
     if (m_player)
         m_player->seek(position);
@@ -61,6 +68,7 @@ void ReviewPlaybackController::unload()
     if (m_player)
         m_player->pause();
     m_player.reset();
+    ++m_loadGeneration;
     m_sourceURL.set(std::nullopt);
     m_positionSeconds.set(0);
     m_durationSeconds.set(0);
@@ -72,7 +80,8 @@ void ReviewPlaybackController::followPlayer()
 {
     if (!m_player)
         return;
+    // While the player cannot tell (it loads or seeks) the position stays where it was put.
     if (const double current = m_player->currentSeconds(); std::isfinite(current))
-        m_positionSeconds.set(current >= 0 ? current : 0);
+        m_positionSeconds.set(playableSeconds(current));
     m_isPlaying.set(m_player->isPlaying());
 }

@@ -27,11 +27,11 @@ public:
     double durationSeconds() const { return m_durationSeconds.get(); }
     bool isPlaying() const { return m_isPlaying.get(); }
 
-    // A new player for the file, paused at the position (0 when negative); the duration is looked up anew,
-    // also when the same file is loaded again.
+    // A new player for the file, paused at the position (0 when it is no playable time); the duration is looked
+    // up anew, also when the same file is loaded again.
     void load(const QString &filePath, double initialPosition);
-    // Clamped to 0 and, once the duration is known, to the duration. Without a loaded file only the
-    // position moves, so a source whose file is missing keeps its place.
+    // Clamped to 0 and, once the duration is known, to the duration; a time that is no playable time gives 0.
+    // Without a loaded file only the position moves, so a source whose file is missing keeps its place.
     void seek(double seconds);
     // Pauses a playing player; otherwise plays, from the beginning when the position is at the end.
     void togglePlayback();
@@ -53,6 +53,9 @@ private:
     ReviewMediaPlayerFactory m_makePlayer;
     std::unique_ptr<ReviewMediaPlayer> m_player;
     QTimer m_positionTimer;
+    // Counts loads and unloads; the duration is taken from the current load only, and once.
+    quint64 m_loadGeneration = 0;
+    quint64 m_durationLoadedGeneration = 0;
 
     Observed<ReviewPlaybackController, std::optional<QString>> m_sourceURL{this, &ReviewPlaybackController::sourceURLChanged};
     Observed<ReviewPlaybackController, double> m_positionSeconds{this, &ReviewPlaybackController::positionSecondsChanged};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 TEST(PlaybackTime, FloorsToWholeSecondsAndShowsHoursFromOneHour)
 {
@@ -23,4 +24,26 @@ TEST(PlaybackTime, FloorsToWholeSecondsAndShowsHoursFromOneHour)
     };
     for (const auto &[seconds, expected] : cases)
         EXPECT_EQ(formatPlaybackTime(seconds), QString::fromLatin1(expected)) << seconds;
+}
+
+TEST(PlaybackTime, PlayableTimesAreFiniteNonNegativeAndCountableInMilliseconds)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    // A 64-bit count of milliseconds reaches a little beyond 9.22e15 seconds.
+    const std::tuple<double, double, qint64> cases[] = {
+        {0, 0, 0},
+        {12.3456, 12.3456, 12345},
+        {9e15, 9e15, 9000000000000000000},
+        {9.3e15, 0, 0},
+        {1e300, 0, 0},
+        {-0.001, 0, 0},
+        {nan, 0, 0},
+        {infinity, 0, 0},
+        {-infinity, 0, 0},
+    };
+    for (const auto &[seconds, playable, milliseconds] : cases) {
+        EXPECT_EQ(playableSeconds(seconds), playable) << seconds;
+        EXPECT_EQ(playableMilliseconds(seconds), milliseconds) << seconds;
+    }
 }

@@ -1,5 +1,7 @@
 #include "ArchiveHealthInspector.h"
 #include "FileContents.h"
+#include "TranscriptBuilders.h"
+#include "UnreachableEntry.h"
 #include "WhisperResourceResolver.h"
 
 #include <QDir>
@@ -10,27 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <limits>
 #include <sys/statfs.h>
-#include <unistd.h>
 
 namespace {
 
 const QString invalidExplanation = QStringLiteral(
     "Quorvane could not read this transcript record. It was left unchanged. Reveal the record in the file manager "
     "to inspect it or restore it from a backup.");
-
-ReviewMediaSource mediaSource(const QString &originalPath, const QString &relativePath)
-{
-    ReviewMediaSource source;
-    source.id = ReviewMediaSource::stableID(RecordingAssetKind::audio, relativePath);
-    source.originalPath = originalPath;
-    source.relativePath = relativePath;
-    source.fileName = QFileInfo(relativePath).fileName();
-    source.sourceCount = 1;
-    return source;
-}
 
 TranscriptDocument document(const QString &title, const QString &recordingFolderPath = QStringLiteral("/meetings/x"),
                             QList<ReviewMediaSource> sources = {})
@@ -90,43 +79,6 @@ QStringList titles(const ArchiveHealthSnapshot &snapshot)
     return result;
 }
 
-// A folder chain whose deepest entry has a path too long for the system to look it up, while its folder can
-// still be listed: an entry whose flags cannot be read, even for a privileged user. Made and removed
-// through folder handles, since the path names cannot reach it.
-class UnreachableEntry {
-public:
-    explicit UnreachableEntry(const QString &parent)
-    {
-        int folder = ::open(QFile::encodeName(parent).constData(), O_DIRECTORY | O_RDONLY);
-        EXPECT_GE(folder, 0);
-        const qsizetype levels = (4096 - parent.size()) / 251;
-        for (qsizetype level = 0; level < levels; ++level) {
-            EXPECT_EQ(::mkdirat(folder, m_name.constData(), 0700), 0);
-            m_folders.append(folder);
-            folder = ::openat(folder, m_name.constData(), O_DIRECTORY | O_RDONLY);
-            EXPECT_GE(folder, 0);
-        }
-        const int file = ::openat(folder, m_name.constData(), O_CREAT | O_WRONLY, 0600);
-        EXPECT_GE(file, 0);
-        ::close(file);
-        m_folders.append(folder);
-    }
-
-    ~UnreachableEntry()
-    {
-        ::unlinkat(m_folders.last(), m_name.constData(), 0);
-        for (qsizetype index = m_folders.size() - 1; index > 0; --index) {
-            ::close(m_folders[index]);
-            ::unlinkat(m_folders[index - 1], m_name.constData(), AT_REMOVEDIR);
-        }
-        ::close(m_folders.first());
-    }
-
-private:
-    QByteArray m_name = QByteArray(250, 'n');
-    QList<int> m_folders;
-};
-
 } // namespace
 
 TEST(ArchiveHealthInspector, NoArchiveFolderMeansNoItemsButModelsAreStillMeasured)
@@ -155,17 +107,17 @@ TEST(ArchiveHealthInspector, ReportsEachRecordWithItsMediaAndLeavesUnreadableOne
 
     archive.writeRecord(QStringLiteral("Transcripts/Recording-both.quorvane.json"),
                         document(QStringLiteral("Both"), meeting,
-                                 {mediaSource(meeting + QStringLiteral("/mixed.m4a"), QStringLiteral("mixed.m4a")),
-                                  mediaSource(meeting + QStringLiteral("/gone.m4a"), QStringLiteral("gone.m4a"))}));
+                                 {audioReviewSource(meeting + QStringLiteral("/mixed.m4a"), QStringLiteral("mixed.m4a")),
+                                  audioReviewSource(meeting + QStringLiteral("/gone.m4a"), QStringLiteral("gone.m4a"))}));
     // The stored path is stale, but the file is still below the recording folder.
     archive.writeRecord(QStringLiteral("Transcripts/Recording-moved.quorvane.json"),
                         document(QStringLiteral("Moved"), meeting,
-                                 {mediaSource(QStringLiteral("/old/place/track.m4a"), QStringLiteral("moved/track.m4a"))}));
+                                 {audioReviewSource(QStringLiteral("/old/place/track.m4a"), QStringLiteral("moved/track.m4a"))}));
     // The same, without a recording folder to look in; and a source with no stored path at all.
     archive.writeRecord(QStringLiteral("Transcripts/Recording-lost.quorvane.json"),
                         document(QStringLiteral("Lost"), QString(),
-                                 {mediaSource(QStringLiteral("/old/place/track.m4a"), QStringLiteral("moved/track.m4a")),
-                                  mediaSource(QString(), QString())}));
+                                 {audioReviewSource(QStringLiteral("/old/place/track.m4a"), QStringLiteral("moved/track.m4a")),
+                                  audioReviewSource(QString(), QString())}));
     archive.writeRecord(QStringLiteral("Samples/Quorvane-Sample.quorvane.json"), document(QStringLiteral("Sample")));
     const QByteArray malformed = "{\"title\": \"half a record";
     const QString broken = archive.write(QStringLiteral("Transcripts/Recording-abc.quorvane.json"), malformed);

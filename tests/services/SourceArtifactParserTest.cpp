@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "Sha256.h"
 #include "SourceArtifactParser.h"
@@ -13,11 +14,6 @@
 #include <ostream>
 
 // Readable failure output; internal to this file so that no other test's printer is shadowed.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 static void PrintTo(const SourceArtifactEntry &entry, std::ostream *out)
 {
     *out << entry.id.toStdString() << " [" << entry.timestamp.value_or(QStringLiteral("-")).toStdString() << "] "

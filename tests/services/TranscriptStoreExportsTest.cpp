@@ -28,18 +28,7 @@ struct ExportArchive {
     QByteArray exported(const TranscriptDocument &transcript, TranscriptExportFormat format) const
     {
         const QString path = folder.filePath(QStringLiteral("export.") + fileExtension(format));
-        VoidResult written;
-        switch (format) {
-        case TranscriptExportFormat::html:
-            written = store.exportHTML(transcript, path);
-            break;
-        case TranscriptExportFormat::markdown:
-            written = store.exportMarkdown(transcript, path);
-            break;
-        case TranscriptExportFormat::text:
-            written = store.exportText(transcript, path);
-            break;
-        }
+        const VoidResult written = store.exportFile(transcript, format, path);
         EXPECT_TRUE(written) << written.error().message.toStdString();
         return readFileContents(path).value_or(QByteArray());
     }

@@ -3,6 +3,7 @@
 #include "FileContents.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <fcntl.h>
@@ -18,6 +19,17 @@ TranscriptDocument transcriptOf(const QString &folderPath, const QString &title,
     transcript.body = QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us begin.");
     transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), 0}, {QStringLiteral("Speaker 2"), 1}};
     return transcript;
+}
+
+ReviewMediaSource audioReviewSource(const QString &originalPath, const QString &relativePath)
+{
+    ReviewMediaSource source;
+    source.id = ReviewMediaSource::stableID(RecordingAssetKind::audio, relativePath);
+    source.originalPath = originalPath;
+    source.relativePath = relativePath;
+    source.fileName = QFileInfo(relativePath).fileName();
+    source.sourceCount = 1;
+    return source;
 }
 
 bool writeTranscriptFile(const QString &path, const TranscriptDocument &transcript)

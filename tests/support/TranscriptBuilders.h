@@ -11,6 +11,9 @@
 TranscriptDocument transcriptOf(const QString &folderPath, const QString &title,
                                 const QDateTime &updatedAt = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
 
+// A mixed-audio review source of a file kept at `originalPath`, `relativePath` below its meeting's folder.
+ReviewMediaSource audioReviewSource(const QString &originalPath, const QString &relativePath);
+
 // Writes the document as the store writes it (pretty-printed JSON); false when the file could not be written.
 bool writeTranscriptFile(const QString &path, const TranscriptDocument &transcript);
 

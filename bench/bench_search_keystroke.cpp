@@ -1,0 +1,174 @@
+// Types a ten-letter query into the view model's archive search, one keystroke at a time, over 1,000 generated
+// transcripts with the search index warm, and compares it with the transcript store searching the same ten
+// prefixes itself. The view model searches on the main thread on every keystroke, so what it adds to the
+// search (the recount before it, publishing the results, the status line) must stay small: a keystroke may
+// cost at most 1.3 times the store's own search.
+
+#include "BenchmarkRatio.h"
+#include "GeneratedTranscripts.h"
+#include "MediaReviewPlayer.h"
+#include "RecordingNotificationService.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "TranscriptBuilders.h"
+#include "URLSessionWhisperModelDownloader.h"
+#include "WhisperSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int transcriptCount = 1000;
+constexpr double goal = 1.3;
+// Ten characters that every generated meeting holds at every prefix, in its text and in its captions.
+const QString typedQuery = QStringLiteral("before the");
+
+// A desktop that is never asked anything: the search uses none of it.
+class NoDesktop : public WorkspacePlatformPort {
+public:
+    std::optional<QString> chooseFolder(const Chooser &) override { return std::nullopt; }
+    std::optional<QString> chooseFile(const MediaChooser &) override { return std::nullopt; }
+    std::optional<QString> chooseSaveLocation(const QString &) override { return std::nullopt; }
+    void presentShareMenu(const QString &) override {}
+    void revealInFileManager(const QString &) override {}
+    void open(const QString &) override {}
+};
+
+struct Workspace {
+    explicit Workspace(const QString &root)
+        : archive(root + QStringLiteral("/Quorvane"))
+        , settings(root + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+        , settingsStore(settings)
+    {
+    }
+
+    std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel()
+    {
+        return std::make_unique<RecordingWorkspaceViewModel>(RecordingWorkspaceViewModel::Collaborators{
+            .parser = {},
+            .store = TranscriptStore(archive),
+            .whisperProvisioner = std::make_shared<WhisperProvisioner>(
+                WhisperResourceResolver(settingsStore, archive + QStringLiteral("/resources"), {}, {}), settingsStore,
+                std::make_shared<URLSessionWhisperModelDownloader>(QUrl(QStringLiteral("http://127.0.0.1:9/")))),
+            .recordingSourceStore = RecordingSourceStore(settings),
+            .recordingInboxWatcher = {},
+            .sampleArchiveProvider = SampleArchiveProvider(archive),
+            .sourceArtifactParser = {},
+            .existingTranscriptImporter = nullptr,
+            .recordingNotificationService =
+                std::make_shared<RecordingNotificationService>(QDBusConnection(QStringLiteral("no bus"))),
+            .reviewMediaResolver = {},
+            .playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory()),
+            .autoTranscriptionQueueStore = AutoTranscriptionQueueStore(archive),
+            .archiveHealthInspector = nullptr,
+            .transcriptionServiceFactory = nullptr,
+            .platformPort = std::make_shared<NoDesktop>(),
+        });
+    }
+
+    QString archive;
+    QSettings settings;
+    WhisperSettingsStore settingsStore;
+};
+
+std::unique_ptr<RecordingWorkspaceViewModel> g_viewModel;
+
+bool generate(Workspace &workspace)
+{
+    for (int number = 0; number < transcriptCount; ++number) {
+        const QString path = workspace.archive
+            + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(number, 64, 16, QLatin1Char('0'));
+        if (!writeTranscriptFile(path, generatedTranscript(number)))
+            return false;
+    }
+    g_viewModel = workspace.makeViewModel();
+    // Warm: the first search of a run reads and decodes every transcript file once.
+    g_viewModel->updateArchiveSearchQuery(QStringLiteral("warm"));
+    return g_viewModel->archiveSearchResults().isEmpty() && g_viewModel->errorMessage() == std::nullopt;
+}
+
+// Every keystroke finds every meeting in its text and in its captions.
+bool foundEverything(qsizetype hits)
+{
+    return hits == 2 * transcriptCount;
+}
+
+void storeSearch(benchmark::State &state)
+{
+    const TranscriptStore store = g_viewModel->store();
+    for (auto _ : state) {
+        for (qsizetype typed = 1; typed <= typedQuery.size(); ++typed) {
+            const Result<QList<TranscriptSearchResult>> hits = store.searchTranscripts(typedQuery.left(typed), std::nullopt);
+            if (!hits || !foundEverything(hits->size())) {
+                state.SkipWithError("the store's search did not find every meeting");
+                return;
+            }
+            benchmark::DoNotOptimize(hits);
+        }
+    }
+}
+
+void viewModelKeystrokes(benchmark::State &state)
+{
+    for (auto _ : state) {
+        g_viewModel->clearArchiveSearch();
+        for (qsizetype typed = 1; typed <= typedQuery.size(); ++typed) {
+            g_viewModel->updateArchiveSearchQuery(typedQuery.left(typed));
+            if (!foundEverything(g_viewModel->archiveSearchResults().size())) {
+                state.SkipWithError("the view model's search did not find every meeting");
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
+    std::optional<Workspace> workspace;
+    if (scratch.isValid())
+        workspace.emplace(scratch.path());
+    if (!workspace || !generate(*workspace)) {
+        std::printf("search_keystroke: could not set up the archive (goal: <= %.1f)\n", goal);
+        return 1;
+    }
+
+    benchmark::RegisterBenchmark("store_search", storeSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    benchmark::RegisterBenchmark("view_model_keystrokes", viewModelKeystrokes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    g_viewModel.reset();
+
+    const auto store = reporter.milliseconds.find("store_search");
+    const auto viewModel = reporter.milliseconds.find("view_model_keystrokes");
+    if (reporter.failed || store == reporter.milliseconds.end() || viewModel == reporter.milliseconds.end()) {
+        std::printf("search_keystroke: failed (goal: <= %.1f)\n", goal);
+        return 1;
+    }
+    const double keystrokes = static_cast<double>(typedQuery.size());
+    const double ratio = viewModel->second / store->second;
+    std::printf("per keystroke: view model %.2f ms, store's own search %.2f ms\n", viewModel->second / keystrokes,
+                store->second / keystrokes);
+    std::printf("search_keystroke: %.2f (goal: <= %.1f)\n", ratio, goal);
+    return ratio <= goal ? 0 : 1;
+}

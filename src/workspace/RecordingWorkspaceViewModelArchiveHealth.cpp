@@ -1,0 +1,174 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "BackgroundWork.h"
+#include "CountedNoun.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
+void RecordingWorkspaceViewModel::showArchiveHealth()
+{
+    if (m_isTranscribing.get() || m_isBatchTranscribing.get())
+        return;
+    closeShownTranscript();
+    setArchiveViewFlags(false, true, false, false);
+    m_statusText.set(QStringLiteral("Inspecting archive health"));
+    refreshArchiveHealthInBackground();
+}
+
+void RecordingWorkspaceViewModel::showArchiveSearch()
+{
+    if (m_isTranscribing.get() || m_isBatchTranscribing.get())
+        return;
+    closeShownTranscript();
+    setArchiveViewFlags(true, false, false, false);
+    m_statusText.set(archiveSearchStatusText());
+}
+
+void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem &item)
+{
+    if (!item.transcript) {
+        m_errorMessage.set(item.invalidExplanation);
+        return;
+    }
+    const TranscriptDocument &transcript = *item.transcript;
+    // The first source that needs relinking, so that relinking from the health list acts on it.
+    const QList<ArchiveHealthMediaReference> missing = item.missingMediaReferences();
+    std::optional<QString> reviewSource;
+    if (!missing.isEmpty())
+        reviewSource = missing.first().id;
+    else if (!transcript.reviewMediaSources.isEmpty())
+        reviewSource = transcript.reviewMediaSources.first().id;
+
+    m_recording.set(std::nullopt);
+    m_transcript.set(transcript);
+    m_selectedReviewSourceID.set(reviewSource);
+    setArchiveViewFlags(false, false, true, true);
+    m_statusText.set(QStringLiteral("Saved transcript opened from Archive Health"));
+}
+
+void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
+{
+    if (m_recordingChoices.get().isEmpty() || m_isTranscribing.get() || m_isBatchTranscribing.get())
+        return;
+    closeShownTranscript();
+    setArchiveViewFlags(false, false, false, false);
+    m_statusText.set(recordingChoicesStatusText());
+}
+
+void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
+{
+    // A batch does not hold this back: it shows no transcript of its own.
+    if (!m_isViewingArchiveSearchResult.get() || m_isTranscribing.get())
+        return;
+    closeShownTranscript();
+    const bool backToHealth = m_isViewingArchiveHealthResult.get();
+    m_isViewingArchiveSearch.set(!backToHealth);
+    m_isViewingArchiveHealth.set(backToHealth);
+    m_isViewingArchiveSearchResult.set(false);
+    if (backToHealth) {
+        m_statusText.set(archiveHealthStatusText());
+        refreshArchiveHealthInBackground();
+    } else {
+        m_statusText.set(archiveSearchStatusText());
+    }
+    m_isViewingArchiveHealthResult.set(false);
+}
+
+void RecordingWorkspaceViewModel::revealArchiveHealthMedia(const ArchiveHealthItem &item)
+{
+    const QList<ArchiveHealthMediaReference> reachable = item.reachableMediaReferences();
+    if (!reachable.isEmpty() && reachable.first().url)
+        m_platformPort->revealInFileManager(*reachable.first().url);
+}
+
+void RecordingWorkspaceViewModel::refreshArchiveHealthInBackground()
+{
+    if (m_archiveHealthRefreshTask)
+        m_archiveHealthRefreshTask->request_stop();
+    const quint64 generation = ++m_archiveHealthRefreshGeneration;
+    m_isRefreshingArchiveHealth.set(true);
+    const std::stop_source task;
+    m_archiveHealthRefreshTask = task;
+    runArchiveHealthRefresh(generation, task.get_token());
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runArchiveHealthRefresh(quint64 generation, std::stop_token task)
+{
+    const QPointer self(this);
+    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
+    QCoro::Task<Result<ArchiveHealthSnapshot>> inspection = inspectArchiveHealth(m_archiveHealthInspector);
+    const Result<ArchiveHealthSnapshot> result = co_await inspection;
+    if (!self || task.stop_requested())
+        co_return;
+    applyArchiveHealthRefresh(result, generation);
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::refreshArchiveHealth()
+{
+    // The running background refresh is cancelled but keeps its handle; this one is awaited by its caller.
+    if (m_archiveHealthRefreshTask)
+        m_archiveHealthRefreshTask->request_stop();
+    const quint64 generation = ++m_archiveHealthRefreshGeneration;
+    m_isRefreshingArchiveHealth.set(true);
+    const QPointer self(this);
+    QCoro::Task<Result<ArchiveHealthSnapshot>> inspection = inspectArchiveHealth(m_archiveHealthInspector);
+    const Result<ArchiveHealthSnapshot> result = co_await inspection;
+    if (!self)
+        co_return;
+    applyArchiveHealthRefresh(result, generation);
+}
+
+QCoro::Task<Result<ArchiveHealthSnapshot>>
+RecordingWorkspaceViewModel::inspectArchiveHealth(std::shared_ptr<const ArchiveHealthInspecting> inspector)
+{
+    // The inspection cannot be interrupted; a refresh that no longer wants it drops its outcome.
+    QFuture<Result<ArchiveHealthSnapshot>> inspecting =
+        runInBackground(BackgroundPriority::utility, [inspector] { return inspector->inspect(); });
+    Result<ArchiveHealthSnapshot> snapshot = co_await inspecting;
+    co_return snapshot;
+}
+
+void RecordingWorkspaceViewModel::applyArchiveHealthRefresh(const Result<ArchiveHealthSnapshot> &result,
+                                                            quint64 generation)
+{
+    // A newer refresh owns the flag and the outcome.
+    if (generation != m_archiveHealthRefreshGeneration)
+        return;
+    m_isRefreshingArchiveHealth.set(false);
+    if (!result) {
+        m_errorMessage.set(QStringLiteral("Archive Health could not finish inspecting local files: ")
+                           + result.error().message);
+        m_statusText.set(QStringLiteral("Archive health inspection failed"));
+        return;
+    }
+    m_archiveHealthSnapshot.set(*result);
+    // A transcript opened from an archive list keeps its own status line.
+    if (!m_isViewingArchiveHealth.get() && m_isViewingArchiveSearchResult.get())
+        return;
+    m_statusText.set(archiveHealthStatusText());
+}
+
+QString RecordingWorkspaceViewModel::archiveHealthStatusText() const
+{
+    const qsizetype count = m_archiveHealthSnapshot.get().items.size();
+    if (count == 0)
+        return QStringLiteral("No saved transcript records found");
+    return countedNoun(count, QStringLiteral("archive item")) + QStringLiteral(" inspected");
+}
+
+void RecordingWorkspaceViewModel::closeShownTranscript()
+{
+    m_playbackController->unload();
+    m_recording.set(std::nullopt);
+    m_transcript.set(std::nullopt);
+}
+
+void RecordingWorkspaceViewModel::setArchiveViewFlags(bool search, bool health, bool searchResult, bool healthResult)
+{
+    m_isViewingArchiveSearch.set(search);
+    m_isViewingArchiveHealth.set(health);
+    m_isViewingArchiveSearchResult.set(searchResult);
+    m_isViewingArchiveHealthResult.set(healthResult);
+}

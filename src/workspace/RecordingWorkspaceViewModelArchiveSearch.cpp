@@ -1,0 +1,161 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "BackgroundWork.h"
+#include "CountedNoun.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace {
+
+// What the archive holds, counted with the store's fallbacks: a count that fails is 0, a sample that cannot be
+// read is no sample.
+struct SavedTranscriptFigures {
+    qsizetype count = 0;
+    bool hasSample = false;
+};
+
+SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
+{
+    const Result<qsizetype> count = store.savedTranscriptCount();
+    const Result<std::optional<TranscriptDocument>> sample = store.loadSample();
+    return {.count = count.value_or(0), .hasSample = sample && sample->has_value()};
+}
+
+// A query of blanks alone asks for nothing.
+bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID)
+{
+    return !query.trimmed().isEmpty() || personID.has_value();
+}
+
+} // namespace
+
+QString RecordingWorkspaceViewModel::archiveSearchStatusText() const
+{
+    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get())) {
+        const qsizetype found = m_archiveSearchResults.get().size();
+        if (found == 0)
+            return QStringLiteral("No saved transcripts found");
+        return countedNoun(found, QStringLiteral("saved transcript")) + QStringLiteral(" found");
+    }
+    const qsizetype saved = m_savedTranscriptCount.get();
+    if (saved == 0)
+        return QStringLiteral("No saved transcripts yet");
+    return countedNoun(saved, QStringLiteral("saved transcript")) + QStringLiteral(" available");
+}
+
+void RecordingWorkspaceViewModel::refreshSavedTranscriptCountInBackground()
+{
+    runSavedTranscriptCount();
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runSavedTranscriptCount()
+{
+    // No generation: whenever the figures arrive they are the archive's latest.
+    const QPointer self(this);
+    const TranscriptStore store = m_store;
+    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
+    QFuture<SavedTranscriptFigures> counting =
+        runInBackground(BackgroundPriority::utility, [store] { return savedTranscriptFigures(store); });
+    const SavedTranscriptFigures figures = co_await counting;
+    if (!self)
+        co_return;
+    m_savedTranscriptCount.set(figures.count);
+    m_hasSampleArchive.set(figures.hasSample);
+}
+
+void RecordingWorkspaceViewModel::refreshSavedTranscriptCount()
+{
+    const SavedTranscriptFigures figures = savedTranscriptFigures(m_store);
+    m_savedTranscriptCount.set(figures.count);
+    m_hasSampleArchive.set(figures.hasSample);
+}
+
+void RecordingWorkspaceViewModel::updateArchiveSearchQuery(const QString &query)
+{
+    m_archiveSearchQuery.set(query);
+    m_isViewingArchiveSearchResult.set(false);
+    m_isViewingArchiveHealthResult.set(false);
+    refreshArchiveSearch(true);
+}
+
+void RecordingWorkspaceViewModel::updateArchiveSearchPersonID(const std::optional<QUuid> &personID)
+{
+    m_archiveSearchPersonID.set(personID);
+    m_isViewingArchiveSearchResult.set(false);
+    m_isViewingArchiveHealthResult.set(false);
+    refreshArchiveSearch(true);
+}
+
+void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
+{
+    refreshSavedTranscriptCount();
+    Result<QList<TranscriptSearchResult>> results =
+        m_store.searchTranscripts(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
+    if (!results) {
+        m_archiveSearchResults.set({});
+        m_archiveSearchSelectionIndex.set(std::nullopt);
+        m_errorMessage.set(results.error().message);
+        m_statusText.set(QStringLiteral("Search failed"));
+        return;
+    }
+    const qsizetype found = results->size();
+    m_archiveSearchResults.set(std::move(*results));
+    m_archiveSearchSelectionIndex.set(found > 0 ? std::optional<qsizetype>(0) : std::nullopt);
+    if (updatingStatus && isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()))
+        m_statusText.set(countedNoun(found, QStringLiteral("archive result")) + QStringLiteral(" found"));
+}
+
+void RecordingWorkspaceViewModel::moveArchiveSearchSelection(qsizetype step)
+{
+    const qsizetype count = m_archiveSearchResults.get().size();
+    if (count == 0) {
+        m_archiveSearchSelectionIndex.set(std::nullopt);
+        return;
+    }
+    // A step beyond the list lands on its end, whatever its size.
+    const qsizetype boundedStep = std::clamp(step, -count, count);
+    m_archiveSearchSelectionIndex.set(
+        std::clamp(m_archiveSearchSelectionIndex.get().value_or(0) + boundedStep, qsizetype(0), count - 1));
+}
+
+void RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
+{
+    const std::optional<qsizetype> index = m_archiveSearchSelectionIndex.get();
+    const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
+    if (!index || *index < 0 || *index >= results.size())
+        return;
+    openArchiveSearchResult(results.at(*index));
+}
+
+void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearchResult &result)
+{
+    m_recording.set(std::nullopt);
+    m_transcript.set(result.transcript);
+    m_selectedSourceArtifactID.set(result.sourceArtifactID);
+    const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
+    const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);
+    m_archiveSearchSelectionIndex.set(listed == results.end() ? std::nullopt
+                                                              : std::optional<qsizetype>(listed - results.begin()));
+    setArchiveViewFlags(false, false, true, false);
+    m_statusText.set(result.transcript.origin == TranscriptDocument::Origin::sample
+                         ? QStringLiteral("Included sample opened")
+                         : QStringLiteral("Saved transcript opened"));
+    // A dangling link to a person does not stop the transcript from opening; the first one is pointed out.
+    if (const QStringList warnings = m_store.personReferenceWarnings(result.transcript); !warnings.isEmpty())
+        m_errorMessage.set(warnings.first());
+}
+
+void RecordingWorkspaceViewModel::clearArchiveSearch()
+{
+    m_archiveSearchQuery.set(QString());
+    m_archiveSearchPersonID.set(std::nullopt);
+    m_archiveSearchResults.set({});
+    m_archiveSearchSelectionIndex.set(std::nullopt);
+    m_isViewingArchiveSearchResult.set(false);
+    m_isViewingArchiveHealthResult.set(false);
+    m_statusText.set(archiveSearchStatusText());
+}

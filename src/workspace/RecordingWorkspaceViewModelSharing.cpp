@@ -1,0 +1,41 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include <QFileInfo>
+
+void RecordingWorkspaceViewModel::share(TranscriptExportFormat format)
+{
+    if (!m_transcript.get())
+        return;
+    const Result<QString> file = m_store.temporaryExportURL(*m_transcript.get(), format);
+    if (!file) {
+        m_errorMessage.set(file.error().message);
+        m_statusText.set(QStringLiteral("Share failed"));
+        return;
+    }
+    presentSharingPicker(*file);
+    m_statusText.set(QStringLiteral("Prepared ") + formatName(format) + QStringLiteral(" for sharing"));
+}
+
+void RecordingWorkspaceViewModel::presentSharingPicker(const QString &filePath)
+{
+    // The desktop's menu needs no window to stand on: it opens where the pointer is.
+    m_platformPort->presentShareMenu(filePath);
+}
+
+void RecordingWorkspaceViewModel::exportTranscript(TranscriptExportFormat format)
+{
+    if (!m_transcript.get())
+        return;
+    // The transcript as it was when the user asked: the chooser runs its own event loop, in which background
+    // work may change or close the shown one.
+    const TranscriptDocument transcript = *m_transcript.get();
+    const std::optional<QString> destination =
+        m_platformPort->chooseSaveLocation(transcript.title + QLatin1Char('.') + fileExtension(format));
+    if (!destination)
+        return;
+    if (const VoidResult written = m_store.exportFile(transcript, format, *destination); !written) {
+        m_errorMessage.set(written.error().message);
+        return;
+    }
+    m_statusText.set(QStringLiteral("Exported ") + QFileInfo(*destination).fileName());
+}

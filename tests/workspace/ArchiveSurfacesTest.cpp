@@ -1,0 +1,309 @@
+// Moving between the archive screens and keeping the archive health snapshot current, over a real archive.
+
+#include "ArchiveHealthInspector.h"
+#include "EventLoopWaiting.h"
+#include "FileContents.h"
+#include "QStringPrinting.h"
+#include "TranscriptBuilders.h"
+#include "UnreachableEntry.h"
+#include "WorkspaceTest.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+// The real inspection, with each outcome held back until the test lets that one go, so that refreshes
+// finish in an order of the test's choosing.
+class HeldInspector : public ArchiveHealthInspecting {
+public:
+    explicit HeldInspector(const QString &archive)
+        : m_inspector(archive)
+    {
+    }
+
+    Result<ArchiveHealthSnapshot> inspect() const override
+    {
+        const int call = m_calls.fetchAndAddRelaxed(1);
+        Result<ArchiveHealthSnapshot> snapshot = m_inspector.inspect();
+        inspected.release();
+        released.at(call).acquire();
+        return snapshot;
+    }
+
+    mutable QSemaphore inspected;
+    // One gate per inspection, in the order they started.
+    mutable std::array<QSemaphore, 3> released;
+
+private:
+    ArchiveHealthInspector m_inspector;
+    mutable QAtomicInt m_calls;
+};
+
+struct ViewFlags {
+    bool search = false;
+    bool health = false;
+    bool searchResult = false;
+    bool healthResult = false;
+
+    bool operator==(const ViewFlags &) const = default;
+};
+
+void PrintTo(const ViewFlags &flags, std::ostream *out)
+{
+    *out << "search " << flags.search << ", health " << flags.health << ", search result " << flags.searchResult
+         << ", health result " << flags.healthResult;
+}
+
+ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
+{
+    return {viewModel.isViewingArchiveSearch(), viewModel.isViewingArchiveHealth(),
+            viewModel.isViewingArchiveSearchResult(), viewModel.isViewingArchiveHealthResult()};
+}
+
+class ArchiveSurfacesTest : public WorkspaceTest {
+protected:
+    // A saved transcript whose review sources point at these files, each existing or not as the test made it.
+    TranscriptDocument save(const QString &title, const QStringList &mediaFiles = {})
+    {
+        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/") + title, title);
+        for (const QString &file : mediaFiles)
+            transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
+        EXPECT_TRUE(store.save(transcript));
+        return transcript;
+    }
+
+    // An existing media file of that name.
+    QString mediaFile(const QString &name)
+    {
+        EXPECT_TRUE(writeFileAtomically(media.filePath(name), "audio"));
+        return media.filePath(name);
+    }
+
+    void refreshHealth()
+    {
+        QCoro::waitFor(viewModel->refreshArchiveHealth());
+    }
+
+    // The snapshot's item of that title.
+    ArchiveHealthItem item(const QString &title) const
+    {
+        for (const ArchiveHealthItem &item : viewModel->archiveHealthSnapshot().items) {
+            if (item.title == title)
+                return item;
+        }
+        ADD_FAILURE() << "no item " << title.toStdString();
+        return {};
+    }
+
+    QTemporaryDir media;
+};
+
+TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
+{
+    save(QStringLiteral("Weekly"));
+    viewModel->showArchiveSearch();
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No saved transcripts yet"));
+
+    viewModel->showArchiveHealth();
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 archive item inspected"));
+
+    viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
+    EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Weekly"));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+
+    // Back from a transcript of the health list: the health list, inspected again.
+    save(QStringLiteral("Planning"));
+    viewModel->returnToArchiveSearchResults();
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealthSnapshot().items.size() == 2; }));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 archive items inspected"));
+
+    viewModel->showArchiveSearch();
+    openFirstSearchResult(QStringLiteral("good morning"));
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, false}));
+
+    // Back from a transcript of the search list: the list as it was, not searched again.
+    save(QStringLiteral("Monthly"));
+    viewModel->returnToArchiveSearchResults();
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
+    EXPECT_EQ(viewModel->archiveSearchResults().size(), 2);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 saved transcripts found"));
+    EXPECT_FALSE(viewModel->isRefreshingArchiveHealth());
+
+    // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
+    viewModel->returnToArchiveSearchResults();
+    viewModel->returnToRecordingChoicesFromArchiveSearch();
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 saved transcripts found"));
+}
+
+TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
+{
+    mediaFile(QStringLiteral("weekly.m4a"));
+    save(QStringLiteral("Weekly"), {QStringLiteral("weekly.m4a")});
+    refreshHealth();
+    ReviewPlaybackController &player = viewModel->playbackController();
+    const auto openAndPlay = [&] {
+        viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+        viewModel->prepareReviewPlayback();
+        player.togglePlayback();
+        ASSERT_TRUE(player.isPlaying());
+    };
+
+    const std::function<void()> ways[] = {
+        [&] { viewModel->returnToArchiveSearchResults(); },
+        [&] { viewModel->showArchiveSearch(); },
+        [&] { viewModel->showArchiveHealth(); },
+    };
+    for (const std::function<void()> &leave : ways) {
+        openAndPlay();
+        leave();
+        EXPECT_EQ(player.sourceURL(), std::nullopt);
+        EXPECT_FALSE(player.isPlaying());
+        ASSERT_TRUE(fixture.players.latest() == nullptr) << "the player of the left transcript is gone";
+    }
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+}
+
+TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
+{
+    mediaFile(QStringLiteral("kept.m4a"));
+    mediaFile(QStringLiteral("also kept.m4a"));
+    const TranscriptDocument partly =
+        save(QStringLiteral("Partly missing"), {QStringLiteral("kept.m4a"), QStringLiteral("gone.m4a")});
+    const TranscriptDocument reachable =
+        save(QStringLiteral("Reachable"), {QStringLiteral("kept.m4a"), QStringLiteral("also kept.m4a")});
+    save(QStringLiteral("No media"));
+    refreshHealth();
+
+    viewModel->openArchiveHealthItem(item(QStringLiteral("Partly missing")));
+    EXPECT_EQ(viewModel->selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+    viewModel->openArchiveHealthItem(item(QStringLiteral("Reachable")));
+    EXPECT_EQ(viewModel->selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
+    viewModel->openArchiveHealthItem(item(QStringLiteral("No media")));
+    EXPECT_EQ(viewModel->selectedReviewSourceID(), std::nullopt);
+    EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
+}
+
+TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOnlyWhenReachable)
+{
+    ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
+                                    "{\"title\": \"half"));
+    const QString kept = mediaFile(QStringLiteral("kept.m4a"));
+    save(QStringLiteral("Reachable"), {QStringLiteral("gone.m4a"), QStringLiteral("kept.m4a")});
+    save(QStringLiteral("Missing"), {QStringLiteral("gone.m4a")});
+    viewModel->showArchiveSearch();
+    refreshHealth();
+
+    const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
+    ASSERT_TRUE(broken.invalidExplanation);
+    viewModel->openArchiveHealthItem(broken);
+    EXPECT_EQ(viewModel->errorMessage(), broken.invalidExplanation);
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
+
+    viewModel->revealArchiveHealthMedia(item(QStringLiteral("Missing")));
+    EXPECT_TRUE(fixture.platform->revealedFiles.isEmpty());
+    viewModel->revealArchiveHealthMedia(item(QStringLiteral("Reachable")));
+    EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
+}
+
+TEST_F(ArchiveSurfacesTest, TheHealthStatusCountsItemsInSingularAndPlural)
+{
+    const std::pair<int, QString> cases[] = {
+        {0, QStringLiteral("No saved transcript records found")},
+        {1, QStringLiteral("1 archive item inspected")},
+        {3, QStringLiteral("3 archive items inspected")},
+    };
+    int saved = 0;
+    for (const auto &[count, status] : cases) {
+        while (saved < count)
+            save(QStringLiteral("Meeting %1").arg(++saved));
+        refreshHealth();
+        EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), count);
+        EXPECT_EQ(viewModel->statusText(), status);
+    }
+}
+
+TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTranscriptAlone)
+{
+    save(QStringLiteral("Weekly"));
+    refreshHealth();
+    viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    save(QStringLiteral("Planning"));
+    refreshHealth();
+    EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), 2);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+}
+
+TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
+{
+    const QString inspected = media.filePath(QStringLiteral("Inspected"));
+    ASSERT_TRUE(writeTranscriptFile(inspected + QStringLiteral("/Transcripts/Recording-1.quorvane.json"),
+                                    transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"))));
+    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    collaborators.archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(inspected);
+    rebuildViewModel(std::move(collaborators));
+    refreshHealth();
+    const ArchiveHealthSnapshot last = viewModel->archiveHealthSnapshot();
+    ASSERT_EQ(last.items.size(), 1);
+
+    // An entry whose flags cannot be read leaves the list of records unfinished.
+    const UnreachableEntry unreachable(inspected + QStringLiteral("/Transcripts"));
+    refreshHealth();
+    EXPECT_FALSE(viewModel->isRefreshingArchiveHealth());
+    EXPECT_EQ(viewModel->archiveHealthSnapshot(), last);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Archive health inspection failed"));
+    ASSERT_TRUE(viewModel->errorMessage());
+    EXPECT_TRUE(viewModel->errorMessage()->startsWith(
+        QStringLiteral("Archive Health could not finish inspecting local files: ")));
+    EXPECT_GT(viewModel->errorMessage()->size(), 60) << "the reason follows";
+}
+
+TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
+{
+    auto held = std::make_shared<HeldInspector>(fixture.archive);
+    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    collaborators.archiveHealthInspector = held;
+    rebuildViewModel(std::move(collaborators));
+
+    viewModel->refreshArchiveHealthInBackground();
+    ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
+    // The first refresh saw an empty archive; the second one will see a transcript.
+    save(QStringLiteral("Weekly"));
+    viewModel->refreshArchiveHealthInBackground();
+
+    held->released[0].release();
+    QTest::qWait(300);
+    EXPECT_TRUE(viewModel->isRefreshingArchiveHealth()) << "the flag belongs to the newer refresh";
+    EXPECT_EQ(viewModel->archiveHealthSnapshot(), ArchiveHealthSnapshot::empty());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+
+    ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
+    held->released[1].release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), 1);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 archive item inspected"));
+
+    // Destroyed while inspecting: the outcome arrives to no one.
+    viewModel->refreshArchiveHealthInBackground();
+    ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
+    viewModel.reset();
+    held->released[2].release();
+    QTest::qWait(300);
+}
+
+} // namespace

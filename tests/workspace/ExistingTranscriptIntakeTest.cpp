@@ -1,0 +1,294 @@
+// Offering a meeting's own caption and text files, and promoting one of them to the recording's transcript,
+// over real meeting folders with real speech.
+
+#include "EventLoopWaiting.h"
+#include "FileContents.h"
+#include "MediaFixtures.h"
+#include "QStringPrinting.h"
+#include "RecordingFolderParser.h"
+#include "WorkspaceTest.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray timedCaptions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>Hello everyone</v>\n\n"
+                               "00:00:04.000 --> 00:00:06.500\n<v Bo>Hi Ana\n");
+const QByteArray untimedNotes("Agenda\n\nBudget first, then hiring.\n");
+
+// The real importer, whose transcripts wait until the test lets them go, so that a promotion can be caught
+// while it runs.
+class HeldImporter : public ExistingTranscriptImporting {
+public:
+    QList<SourceArtifact> discoverCandidates(const MeetingRecording &recording) const override
+    {
+        return m_importer.discoverCandidates(recording);
+    }
+
+    Result<TranscriptDocument> makeTranscript(const SourceArtifact &candidate, const MeetingRecording &recording,
+                                              const QDateTime &now) const override
+    {
+        made.release();
+        released.acquire();
+        return m_importer.makeTranscript(candidate, recording, now);
+    }
+
+    mutable QSemaphore made;
+    mutable QSemaphore released;
+
+private:
+    ExistingTranscriptImporter m_importer;
+};
+
+QStringList paths(const QList<SourceArtifact> &files)
+{
+    QStringList result;
+    for (const SourceArtifact &file : files)
+        result.append(file.originalPath);
+    return result;
+}
+
+class ExistingTranscriptIntakeTest : public WorkspaceTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_speech = new QTemporaryDir;
+        makeSpeechFile(s_speech->filePath(QStringLiteral("speech.wav")));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_speech;
+        s_speech = nullptr;
+    }
+
+    // A meeting folder with speech, captions with times and notes without, read as the parser reads it.
+    MeetingRecording meeting(const QString &name)
+    {
+        const QString folder = meetings.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QFile::copy(s_speech->filePath(QStringLiteral("speech.wav")), folder + QStringLiteral("/audio.wav")));
+        EXPECT_TRUE(writeFileAtomically(folder + QStringLiteral("/captions.vtt"), timedCaptions));
+        EXPECT_TRUE(writeFileAtomically(folder + QStringLiteral("/notes.txt"), untimedNotes));
+        return RecordingFolderParser().recordings(folder).value().value(0);
+    }
+
+    // Opens the recording and waits for its files to be offered.
+    QList<SourceArtifact> openAndDiscover(const MeetingRecording &recording)
+    {
+        viewModel->selectRecording(recording);
+        EXPECT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+        return viewModel->existingTranscriptCandidates();
+    }
+
+    SourceArtifact offered(const QString &fileName) const
+    {
+        for (const SourceArtifact &candidate : viewModel->existingTranscriptCandidates()) {
+            if (candidate.originalFileName == fileName)
+                return candidate;
+        }
+        ADD_FAILURE() << "not offered: " << fileName.toStdString();
+        return {};
+    }
+
+    // From here on, promotions wait for the test.
+    std::shared_ptr<HeldImporter> holdPromotions()
+    {
+        auto held = std::make_shared<HeldImporter>();
+        RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+        collaborators.existingTranscriptImporter = held;
+        rebuildViewModel(std::move(collaborators));
+        return held;
+    }
+
+    void promoteAndWait(const SourceArtifact &candidate)
+    {
+        viewModel->promoteExistingTranscript(candidate);
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+    }
+
+    QTemporaryDir meetings;
+
+    static inline QTemporaryDir *s_speech = nullptr;
+};
+
+TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOtherRecordingsFiles)
+{
+    const MeetingRecording first = meeting(QStringLiteral("First"));
+    const MeetingRecording second = meeting(QStringLiteral("Second"));
+    const QList<SourceArtifact> secondFiles = openAndDiscover(second);
+    EXPECT_EQ(paths(secondFiles), (QStringList{second.folderPath + QStringLiteral("/captions.vtt"),
+                                               second.folderPath + QStringLiteral("/notes.txt")}));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
+
+    // Opening the first and at once the second again: whatever the first search finds is never shown.
+    QList<QList<SourceArtifact>> shown;
+    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged, viewModel.get(),
+                     [&] { shown.append(viewModel->existingTranscriptCandidates()); });
+    viewModel->selectRecording(first);
+    viewModel->selectRecording(second);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
+    QTest::qWait(200);
+    EXPECT_TRUE(std::ranges::none_of(shown, [&](const QList<SourceArtifact> &files) {
+        return !files.isEmpty() && files.first().originalPath.startsWith(first.folderPath);
+    }));
+
+    // A search for a recording that is not open shows nothing.
+    viewModel->discoverExistingTranscriptCandidates(first);
+    QTest::qWait(300);
+    EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
+}
+
+TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTranscript)
+{
+    const std::shared_ptr<HeldImporter> held = holdPromotions();
+    const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
+    openAndDiscover(recording);
+    const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
+
+    viewModel->promoteExistingTranscript(captions);
+    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
+    EXPECT_TRUE(viewModel->isPromotingExistingTranscript());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Importing existing transcript"));
+    // A second request while the first runs is ignored: it would otherwise be refused once the first is done.
+    viewModel->promoteExistingTranscript(captions);
+    held->released.release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    ASSERT_TRUE(viewModel->transcript());
+    const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->body, viewModel->transcript()->body);
+    EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
+    EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
+    EXPECT_EQ(viewModel->selectedSourceArtifactID(), captions.id);
+    EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
+    EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
+        << "review playback is ready";
+
+    // With a transcript shown, nothing is replaced.
+    const QByteArray file = readFileContents(store.savedTranscriptURL(recording).value().value()).value();
+    viewModel->promoteExistingTranscript(captions);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript was not replaced"));
+    EXPECT_EQ(viewModel->errorMessage(),
+              QStringLiteral("This recording already has an authoritative Quorvane transcript. It was not replaced."));
+    EXPECT_EQ(readFileContents(store.savedTranscriptURL(recording).value().value()).value(), file);
+}
+
+TEST_F(ExistingTranscriptIntakeTest, PromotingNotesWithoutTimesSaysSo)
+{
+    const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
+    openAndDiscover(recording);
+    promoteAndWait(offered(QStringLiteral("notes.txt")));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported without media timestamps"));
+    EXPECT_TRUE(store.load(recording).value());
+}
+
+TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotPromoted)
+{
+    const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
+    openAndDiscover(recording);
+
+    SourceArtifact unknown = offered(QStringLiteral("captions.vtt"));
+    unknown.id = QStringLiteral("captions:elsewhere.vtt");
+    promoteAndWait(unknown);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("The transcript source is no longer associated with this "
+                                                        "recording. Rescan the recording and try again."));
+
+    // Edited after it was offered: refused, and the files are looked at afresh.
+    const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
+    ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
+    promoteAndWait(captions);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("The transcript source changed after Quorvane inspected it. "
+                                                        "Review the updated file before trying again."));
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(store.load(recording).value(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    EXPECT_NE(offered(QStringLiteral("captions.vtt")).sha256, captions.sha256);
+}
+
+TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpenedIsSavedButNotShown)
+{
+    const std::shared_ptr<HeldImporter> held = holdPromotions();
+    const MeetingRecording first = meeting(QStringLiteral("First"));
+    const MeetingRecording second = meeting(QStringLiteral("Second"));
+    openAndDiscover(first);
+    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
+    const QList<SourceArtifact> secondFiles = openAndDiscover(second);
+    held->released.release();
+
+    ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
+    QTest::qWait(200);
+    EXPECT_EQ(viewModel->recording(), second);
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
+}
+
+TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpenedLeavesThatRecordingsOffers)
+{
+    const std::shared_ptr<HeldImporter> held = holdPromotions();
+    const MeetingRecording first = meeting(QStringLiteral("First"));
+    const MeetingRecording second = meeting(QStringLiteral("Second"));
+    openAndDiscover(first);
+    const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
+    viewModel->promoteExistingTranscript(captions);
+    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
+    const QList<SourceArtifact> secondFiles = openAndDiscover(second);
+    ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
+    held->released.release();
+
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Transcript import failed"); }));
+    QTest::qWait(200);
+    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
+    EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
+    EXPECT_EQ(store.load(first).value(), std::nullopt);
+}
+
+TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
+{
+    const std::optional<MeetingRecording> sample = [&]() -> std::optional<MeetingRecording> {
+        const auto installed = SampleArchiveProvider(fixture.archive).installWithRefreshState(QUORVANE_SOURCE_RESOURCES);
+        return installed ? std::optional(installed->recording) : std::nullopt;
+    }();
+    ASSERT_TRUE(sample);
+    viewModel->selectRecording(*sample);
+    const QString status = viewModel->statusText();
+    QCoro::waitFor(viewModel->promoteExistingTranscriptAndWait(SourceArtifact{}));
+    EXPECT_EQ(viewModel->statusText(), status);
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+}
+
+TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothing)
+{
+    const std::shared_ptr<HeldImporter> held = holdPromotions();
+    const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
+    openAndDiscover(recording);
+    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
+    viewModel.reset();
+    held->released.release();
+    QTest::qWait(300);
+    EXPECT_EQ(store.load(recording).value(), std::nullopt);
+
+    // Nor does a search that outlives its view model touch anything.
+    viewModel = fixture.makeViewModel();
+    viewModel->selectRecording(recording);
+    viewModel.reset();
+    QTest::qWait(300);
+}
+
+} // namespace

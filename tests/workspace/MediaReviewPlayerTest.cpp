@@ -1,0 +1,143 @@
+// The review player on the desktop's media framework, playing real speech: a WAVE file and an AAC file in an
+// MPEG-4 container, as meeting tools leave them.
+
+#include "EventLoopWaiting.h"
+#include "MediaDuration.h"
+#include "MediaFixtures.h"
+#include "MediaReviewPlayer.h"
+#include "ReviewPlaybackController.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Long enough to seek in and to hear the end coming.
+const QString speech = QStringLiteral(
+    "We should look at the quarterly budget again before the planning review next week, because the numbers "
+    "from marketing still do not match what finance reported.");
+
+// The framework reads ahead before it reports a position; a generous bound keeps a loaded machine from failing.
+constexpr int readyTimeout = 15000;
+// The controller looks at the player five times a second.
+constexpr int tick = ReviewPlaybackController::positionIntervalMilliseconds;
+
+class MediaReviewPlayerTest : public ::testing::TestWithParam<const char *> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_media = new QTemporaryDir;
+        for (const char *extension : {"wav", "m4a"})
+            makeSpeechFile(s_media->filePath(QStringLiteral("speech.") + QLatin1String(extension)), speech);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_media;
+        s_media = nullptr;
+    }
+
+    static QString file() { return s_media->filePath(QStringLiteral("speech.") + QLatin1String(GetParam())); }
+
+    double fileDuration() const
+    {
+        const std::optional<double> seconds = mediaDurationSeconds(file());
+        EXPECT_TRUE(seconds && *seconds > 4) << "the speech is too short to test with";
+        return seconds.value_or(0);
+    }
+
+    bool waitForDuration() { return waitUntil([&] { return controller.durationSeconds() > 0; }, readyTimeout); }
+
+    ReviewPlaybackController controller{MediaReviewPlayer::factory()};
+
+    static inline QTemporaryDir *s_media = nullptr;
+};
+
+TEST_P(MediaReviewPlayerTest, LoadsPausedReportsTheDurationOnceAndPlaysAndPauses)
+{
+    QSignalSpy durations(&controller, &ReviewPlaybackController::durationSecondsChanged);
+    controller.load(file(), 0);
+    ASSERT_TRUE(waitForDuration());
+    EXPECT_NEAR(controller.durationSeconds(), fileDuration(), 0.1);
+    QTest::qWait(3 * tick);
+    EXPECT_EQ(durations.count(), 1);
+    EXPECT_EQ(controller.positionSeconds(), 0) << "a loaded file never starts on its own";
+    EXPECT_FALSE(controller.isPlaying());
+
+    controller.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return controller.positionSeconds() > 0.6; }, readyTimeout));
+    EXPECT_TRUE(controller.isPlaying());
+
+    controller.togglePlayback();
+    EXPECT_FALSE(controller.isPlaying());
+    QTest::qWait(2 * tick);
+    const double pausedAt = controller.positionSeconds();
+    QTest::qWait(3 * tick);
+    EXPECT_EQ(controller.positionSeconds(), pausedAt);
+    EXPECT_FALSE(controller.isPlaying());
+
+    // Loading the same file again is a load of its own, with its own single duration.
+    controller.load(file(), 0);
+    EXPECT_EQ(controller.durationSeconds(), 0);
+    ASSERT_TRUE(waitForDuration());
+    QTest::qWait(3 * tick);
+    EXPECT_EQ(durations.count(), 3);
+}
+
+TEST_P(MediaReviewPlayerTest, APositionAskedForBeforeTheMediaIsReadyHoldsAndPlaybackStartsThere)
+{
+    QList<double> positions;
+    QObject::connect(&controller, &ReviewPlaybackController::positionSecondsChanged, &controller,
+            [&] { positions.append(controller.positionSeconds()); });
+    controller.load(file(), 1);
+    controller.seek(2.5);
+    ASSERT_TRUE(waitForDuration());
+    QTest::qWait(3 * tick);
+    EXPECT_EQ(controller.positionSeconds(), 2.5);
+
+    controller.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return controller.positionSeconds() > 2.9; }, readyTimeout));
+    // From the load on, the position never went back to where the framework starts before it is positioned.
+    EXPECT_EQ(positions.first(), 1);
+    for (const double position : positions.mid(1))
+        EXPECT_GE(position, 2.5);
+}
+
+TEST_P(MediaReviewPlayerTest, PlayingToTheEndStopsThereAndTheNextToggleStartsOver)
+{
+    controller.load(file(), 0);
+    ASSERT_TRUE(waitForDuration());
+    const double duration = controller.durationSeconds();
+    controller.seek(duration - 0.6);
+    controller.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return !controller.isPlaying(); }, readyTimeout));
+    EXPECT_NEAR(controller.positionSeconds(), duration, 0.25);
+    QTest::qWait(3 * tick);
+    EXPECT_FALSE(controller.isPlaying());
+    EXPECT_NEAR(controller.positionSeconds(), duration, 0.25);
+
+    controller.togglePlayback();
+    EXPECT_TRUE(controller.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return controller.positionSeconds() > 0.3 && controller.positionSeconds() < 2; },
+                          readyTimeout));
+    EXPECT_TRUE(controller.isPlaying());
+}
+
+TEST_P(MediaReviewPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
+{
+    const QString missing = s_media->filePath(QStringLiteral("gone.") + QLatin1String(GetParam()));
+    controller.load(missing, 3);
+    controller.togglePlayback();
+    QTest::qWait(5 * tick);
+    EXPECT_EQ(controller.sourceURL(), missing);
+    EXPECT_EQ(controller.positionSeconds(), 3);
+    EXPECT_EQ(controller.durationSeconds(), 0);
+    EXPECT_FALSE(controller.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeechFiles, MediaReviewPlayerTest, ::testing::Values("wav", "m4a"));
+
+} // namespace

@@ -1,0 +1,110 @@
+// Handing the shown transcript on: a temporary export offered through the desktop's menu, or an export saved
+// where the user chooses.
+
+#include "FileContents.h"
+#include "QStringPrinting.h"
+#include "TranscriptBuilders.h"
+#include "WorkspaceTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SharingTest : public WorkspaceTest {
+protected:
+    void open(const QString &title)
+    {
+        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), title);
+        ASSERT_TRUE(store.save(transcript));
+        openFirstSearchResult(QStringLiteral("good morning"));
+    }
+
+    // What the store writes for the shown transcript in that format.
+    QByteArray rendering(TranscriptExportFormat format) const
+    {
+        const QString path = scratch.filePath(QStringLiteral("expected.") + fileExtension(format));
+        EXPECT_TRUE(store.exportFile(*viewModel->transcript(), format, path));
+        return readFileContents(path).value_or(QByteArray());
+    }
+
+    QTemporaryDir scratch;
+};
+
+TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
+{
+    open(QStringLiteral("Weekly"));
+    const std::pair<TranscriptExportFormat, QString> formats[] = {
+        {TranscriptExportFormat::html, QStringLiteral("Prepared HTML for sharing")},
+        {TranscriptExportFormat::markdown, QStringLiteral("Prepared Markdown for sharing")},
+        {TranscriptExportFormat::text, QStringLiteral("Prepared TXT for sharing")},
+    };
+    for (const auto &[format, status] : formats) {
+        viewModel->share(format);
+        ASSERT_FALSE(fixture.platform->sharedFiles.isEmpty());
+        const QString shared = fixture.platform->sharedFiles.last();
+        EXPECT_EQ(QFileInfo(shared).fileName(), QStringLiteral("Weekly.") + fileExtension(format));
+        EXPECT_EQ(readFileContents(shared).value_or(QByteArray()), rendering(format));
+        EXPECT_EQ(viewModel->statusText(), status);
+    }
+
+    // Sharing again writes another file in another folder, and leaves the first one.
+    viewModel->share(TranscriptExportFormat::text);
+    const QStringList shared = fixture.platform->sharedFiles;
+    ASSERT_EQ(shared.size(), 4);
+    EXPECT_NE(QFileInfo(shared[2]).absolutePath(), QFileInfo(shared[3]).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(shared[2]));
+    EXPECT_TRUE(QFileInfo::exists(shared[3]));
+}
+
+TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
+{
+    open(QStringLiteral("Weekly"));
+    // No file system takes a name this long.
+    TranscriptSearchResult longTitled = viewModel->archiveSearchResults().first();
+    longTitled.transcript.title = QString(300, QLatin1Char('W'));
+    viewModel->openArchiveSearchResult(longTitled);
+    viewModel->share(TranscriptExportFormat::markdown);
+    EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Share failed"));
+    ASSERT_TRUE(viewModel->errorMessage());
+    EXPECT_FALSE(viewModel->errorMessage()->isEmpty());
+}
+
+TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
+{
+    open(QStringLiteral("Weekly: review"));
+    const QString chosen = scratch.filePath(QStringLiteral("For the team.md"));
+    fixture.platform->saveAnswers = {chosen};
+    viewModel->exportTranscript(TranscriptExportFormat::markdown);
+    EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Weekly: review.md")});
+    EXPECT_EQ(readFileContents(chosen).value_or(QByteArray()), rendering(TranscriptExportFormat::markdown));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Exported For the team.md"));
+
+    // Cancelled: nothing written, nothing said.
+    viewModel->exportTranscript(TranscriptExportFormat::html);
+    EXPECT_EQ(fixture.platform->proposedSaveNames.last(), QStringLiteral("Weekly: review.html"));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Exported For the team.md"));
+
+    // A place that cannot be written: the alert says why, the status line stays.
+    fixture.platform->saveAnswers = {chosen + QStringLiteral("/inside a file.txt")};
+    viewModel->exportTranscript(TranscriptExportFormat::text);
+    ASSERT_TRUE(viewModel->errorMessage());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Exported For the team.md"));
+}
+
+TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
+{
+    for (const TranscriptExportFormat format : allTranscriptExportFormats) {
+        viewModel->share(format);
+        viewModel->exportTranscript(format);
+    }
+    EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
+    EXPECT_TRUE(fixture.platform->proposedSaveNames.isEmpty());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+}
+
+} // namespace
