@@ -118,6 +118,12 @@ QString TranscriptDocument::canonicalSpeakerIdentity(const QString &speaker) con
     return SpeakerPaletteAssignments::canonicalIdentity(speaker, speakerNames);
 }
 
+void TranscriptDocument::reconcileSpeakerPaletteSlots()
+{
+    speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(
+        SpeakerPaletteAssignments::canonicalIdentities(body, speakerNames), speakerPaletteSlots);
+}
+
 QList<TranscriptBlock> TranscriptDocument::materializedBlocks(
     const QHash<QUuid, PersonReferenceResolution> &resolutions) const
 {
@@ -203,9 +209,7 @@ Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &objec
 
     // Slots of labels the body no longer uses, or outside the palette, never outlive a read; every speaker
     // of the body has one. They reach the file at the next save.
-    document.speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(
-        SpeakerPaletteAssignments::canonicalIdentities(document.body, document.speakerNames),
-        document.speakerPaletteSlots);
+    document.reconcileSpeakerPaletteSlots();
     return document;
 }
 
