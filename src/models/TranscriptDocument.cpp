@@ -4,6 +4,8 @@
 #include "SpeakerPaletteAssignments.h"
 #include "UuidText.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace {
@@ -120,8 +122,22 @@ QString TranscriptDocument::canonicalSpeakerIdentity(const QString &speaker) con
 
 void TranscriptDocument::reconcileSpeakerPaletteSlots()
 {
-    speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(
-        SpeakerPaletteAssignments::canonicalIdentities(body, speakerNames), speakerPaletteSlots);
+    reconcileSpeakerPaletteSlots(TranscriptBlockParser::parse(body));
+}
+
+void TranscriptDocument::reconcileSpeakerPaletteSlots(const QList<TranscriptBlock> &bodyBlocks)
+{
+    // The slots depend on which identities there are, not on how often: a long body names a few speakers
+    // over and over, and each is looked up once.
+    QSet<QString> speakers;
+    QStringList identities;
+    for (const TranscriptBlock &block : bodyBlocks) {
+        if (block.speaker && !speakers.contains(*block.speaker)) {
+            speakers.insert(*block.speaker);
+            identities.append(canonicalSpeakerIdentity(*block.speaker));
+        }
+    }
+    speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(identities, speakerPaletteSlots);
 }
 
 QList<TranscriptBlock> TranscriptDocument::materializedBlocks(
