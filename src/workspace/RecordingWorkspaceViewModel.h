@@ -8,6 +8,7 @@
 #include "LocalModelInstallState.h"
 #include "MeetingRecording.h"
 #include "Observed.h"
+#include "ParsedTranscriptBody.h"
 #include "Person.h"
 #include "RecordingInboxFilter.h"
 #include "RecordingInboxWatcher.h"
@@ -493,6 +494,9 @@ private:
     // Tests show a recording's transcript, or one from the archive, through this alone.
     friend class ShownTranscriptTestAccess;
 
+    // Whether the recording is shown as saved and its index entry, under its current identifier, says so
+    // already: saving its transcript again then leaves its status as it is.
+    bool isRecordedAsSaved(const MeetingRecording &recording) const;
     // Gives the label to every selected block that carries another speaker, and to every selected untimed
     // split turn without one; whether any block changed.
     bool relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const;
@@ -508,6 +512,8 @@ private:
 
     // ---- Transcript editing ----
 
+    // The body read into blocks, from the last reading when it is the same body.
+    ParsedTranscriptBody &parsedBody(const QString &body);
     // A typed speaker label or display name as it is written into headings: trimmed, each run of inner line
     // breaks and tabs one blank; refused when longer than the speaker lists show.
     static Result<QString> typedSpeakerName(const QString &typed);
@@ -626,6 +632,11 @@ private:
     QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
     QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
     bool m_isScanningWatchedSources = false;
+
+    // ---- Transcript editing (unobserved) ----
+
+    // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
+    ParsedTranscriptBody m_parsedBody;
 
     // ---- Collaborators ----
 

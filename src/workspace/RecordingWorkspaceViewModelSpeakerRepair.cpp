@@ -47,7 +47,8 @@ void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status
     } else if (recording) {
         // The store writes the recording's folder and name into the file; the shown transcript keeps its own.
         written = m_store.persistAssociatedTranscript(transcript, *recording);
-        if (written)
+        // Every keystroke saves; rewriting an index entry that already says so would double each save's cost.
+        if (written && !isRecordedAsSaved(*recording))
             saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
     } else {
         written = m_store.save(transcript);
@@ -60,6 +61,16 @@ void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status
     }
     refreshSavedTranscriptCount();
     m_statusText.set(status);
+}
+
+bool RecordingWorkspaceViewModel::isRecordedAsSaved(const MeetingRecording &recording) const
+{
+    const QString id = recording.recordingID();
+    const auto status = m_recordingStatuses.get().constFind(id);
+    const auto entry = m_recordingIndexEntries.get().constFind(id);
+    return status != m_recordingStatuses.get().cend() && *status == RecordingStatus::transcriptSaved
+        && !m_recordingStatusDetails.get().contains(id) && entry != m_recordingIndexEntries.get().cend()
+        && entry->recordingID == id && entry->status == RecordingStatus::transcriptSaved && !entry->statusDetail;
 }
 
 void RecordingWorkspaceViewModel::toggleTranscriptBlockSelection(int blockID)

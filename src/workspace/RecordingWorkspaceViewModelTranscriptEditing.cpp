@@ -13,10 +13,8 @@ constexpr qsizetype longestSpeakerLabel = 60;
 
 // Whether both bodies hold the same turns in the same places: selected block ids are positions, so once
 // turns come, go or change places they would name other turns.
-bool haveSameTurns(const QString &body, const QString &otherBody)
+bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptBlock> &otherBlocks)
 {
-    const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
-    const QList<TranscriptBlock> otherBlocks = TranscriptBlockParser::parse(otherBody);
     return std::ranges::equal(blocks, otherBlocks, [](const TranscriptBlock &block, const TranscriptBlock &other) {
         return block.headingStyle == other.headingStyle && block.speaker == other.speaker;
     });
@@ -45,14 +43,22 @@ QString withHeadingLabel(const QString &text, const QRegularExpression &heading,
 
 } // namespace
 
+ParsedTranscriptBody &RecordingWorkspaceViewModel::parsedBody(const QString &body)
+{
+    if (m_parsedBody.body() != body)
+        m_parsedBody = ParsedTranscriptBody(body);
+    return m_parsedBody;
+}
+
 void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QString &text)
 {
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(m_transcript.get() ? m_transcript.get()->body : QString());
-    const auto block = std::ranges::find(blocks, blockID, &TranscriptBlock::id);
-    if (block == blocks.end())
+    if (!m_transcript.get())
         return;
-    block->text = text;
-    updateTranscriptBody(TranscriptBlockParser::serialize(blocks));
+    ParsedTranscriptBody &parsed = parsedBody(m_transcript.get()->body);
+    if (!parsed.setBlockText(blockID, text))
+        return;
+    const QString body = parsed.body();
+    updateTranscriptBody(body);
 }
 
 void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
@@ -60,10 +66,12 @@ void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
     if (!m_transcript.get() || m_transcript.get()->body == body)
         return;
     TranscriptDocument edited = *m_transcript.get();
-    if (!m_selectedTranscriptBlockIDs.get().isEmpty() && !haveSameTurns(edited.body, body))
+    const QList<TranscriptBlock> blocks = parsedBody(body).blocks();
+    if (!m_selectedTranscriptBlockIDs.get().isEmpty()
+        && !haveSameTurns(TranscriptBlockParser::parse(edited.body), blocks))
         m_selectedTranscriptBlockIDs.set({});
     edited.body = body;
-    edited.reconcileSpeakerPaletteSlots();
+    edited.reconcileSpeakerPaletteSlots(blocks);
     edited.updatedAt = m_now();
     m_transcript.set(std::move(edited));
     persistCurrentTranscript(QStringLiteral("Edits saved locally"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace {
@@ -14,6 +16,11 @@ struct UndoableEdit {
     QString actionName;
     std::function<void(EditingWorkspace &)> edit;
 };
+
+void PrintTo(const UndoableEdit &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 void reassign(EditingWorkspace &workspace)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using Speakers = QList<std::optional<QString>>;
@@ -77,6 +79,11 @@ struct UnchangedReassignment {
     std::initializer_list<int> selection;
     bool refused;
 };
+
+void PrintTo(const UnchangedReassignment &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 class SpeakerReassignmentWithoutChange : public testing::TestWithParam<UnchangedReassignment> {};
 
@@ -166,6 +173,11 @@ struct MergeLinkCase {
     // Which person the target ends up with: 's' the source's, 't' its own, '-' none.
     char targetPerson;
 };
+
+void PrintTo(const MergeLinkCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 class SpeakerMergeLinks : public testing::TestWithParam<MergeLinkCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 QList<TranscriptBlock> blocksOf(const EditingWorkspace &workspace)
@@ -52,6 +54,11 @@ struct SplitCheck {
     // Empty when the split is available.
     QString reason;
 };
+
+void PrintTo(const SplitCheck &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 class SplitTurnCheck : public testing::TestWithParam<SplitCheck> {};
 
@@ -186,6 +193,11 @@ struct RefusedRename {
     QString message;
 };
 
+void PrintTo(const RefusedRename &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
 class SpeakerRenameRefusal : public testing::TestWithParam<RefusedRename> {};
 
 TEST_P(SpeakerRenameRefusal, ChangesNothing)
@@ -230,6 +242,11 @@ struct LabelRewrite {
     QString body;
     QString expected;
 };
+
+void PrintTo(const LabelRewrite &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 class SpeakerLabelRewrite : public testing::TestWithParam<LabelRewrite> {};
 

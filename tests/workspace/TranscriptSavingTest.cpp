@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace {
@@ -49,6 +51,21 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     ASSERT_TRUE(workspace.viewModel->recordingIndexEntries().contains(id));
     EXPECT_EQ(workspace.viewModel->recordingIndexEntries().value(id).status, RecordingStatus::transcriptSaved);
     EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 1);
+}
+
+TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
+{
+    EditingWorkspace workspace;
+    workspace.viewModel->updateTranscriptBody(editedBody);
+    workspace.viewModel->saveStatus(RecordingStatus::needsAttention, workspace.recording, QStringLiteral("Stale"));
+
+    workspace.viewModel->updateTranscriptBody(EditingWorkspace::defaultBody);
+
+    const QString id = workspace.recording.recordingID();
+    EXPECT_EQ(workspace.viewModel->recordingStatuses().value(id), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(workspace.viewModel->recordingStatusDetails().contains(id));
+    EXPECT_EQ(workspace.viewModel->recordingIndexEntries().value(id).status, RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(workspace.viewModel->recordingIndexEntries().value(id).statusDetail);
 }
 
 TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatusesAlone)
@@ -96,6 +113,11 @@ struct SaveFailureCase {
     // Puts something in the way of the write.
     std::function<void(EditingWorkspace &)> block;
 };
+
+void PrintTo(const SaveFailureCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 class TranscriptSaveFailure : public testing::TestWithParam<SaveFailureCase> {};
 
