@@ -333,14 +333,18 @@ VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
     return writeFileAtomically(QDir(*root).filePath(fileName), encoded);
 }
 
+TranscriptSearchIndex::Entries TranscriptSearchIndex::loadStoredIndex()
+{
+    std::optional<StoredIndex> stored = storedIndex();
+    m_unwritten = !stored || stored->leftOut;
+    m_storedIndexWrittenAt = stored ? stored->writtenAt : QDateTime();
+    return stored ? std::move(stored->entries) : Entries();
+}
+
 TranscriptSearchIndex::Entries &TranscriptSearchIndex::cachedEntries()
 {
-    if (!m_cachedEntries) {
-        std::optional<StoredIndex> stored = storedIndex();
-        m_unwritten = !stored || stored->leftOut;
-        m_storedIndexWrittenAt = stored ? stored->writtenAt : QDateTime();
-        m_cachedEntries = stored ? std::move(stored->entries) : Entries();
-    }
+    if (!m_cachedEntries)
+        m_cachedEntries = loadStoredIndex();
     return *m_cachedEntries;
 }
 
@@ -373,8 +377,8 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
         return m_cachedEntries->values();
     }
 
-    // A copy, so that a listing that fails leaves the cache as it was.
-    Entries entries = cachedEntries();
+    // A copy of a cache that updates made, so that a listing that fails leaves it as it was.
+    Entries entries = m_cachedEntries ? *m_cachedEntries : loadStoredIndex();
     bool changed = m_unwritten;
     const Result<QStringList> listed = fileURLs();
     if (!listed)

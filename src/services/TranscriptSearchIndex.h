@@ -108,6 +108,9 @@ private:
     VoidResult writeEntries(const Entries &entries) const;
     // Writes the cache, and notes whether the write is still owed. Call with the lock held.
     VoidResult writeCache();
+    // The index file's entries; notes when it was written and whether it holds all they say. Call with the
+    // lock held.
+    Entries loadStoredIndex();
     // The cache, read from the index file when the run has none yet. Call with the lock held.
     Entries &cachedEntries();
     // Whether a stored entry still stands for the file, dated as given, without reading the file. Call with the
