@@ -388,17 +388,22 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
     for (const QString &path : *listed) {
-        const Result<QDateTime> modified = fileModificationDate(path);
+        const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
+        // Removed since the listing: it is left out, as the next listing will leave it out.
+        if (!*modified) {
+            changed |= entries.remove(path);
+            continue;
+        }
         const auto known = entries.constFind(path);
-        if (known != entries.constEnd() && isCurrent(*known, *modified))
+        if (known != entries.constEnd() && isCurrent(*known, **modified))
             continue;
         // A file that cannot be decoded now keeps what was known of it, and is tried again once it changes.
         const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
         if (!transcript)
             continue;
-        entries.insert(path, indexedTranscript(*transcript, path, *modified));
+        entries.insert(path, indexedTranscript(*transcript, path, **modified));
         changed = true;
     }
 
