@@ -339,6 +339,32 @@ TEST_F(TranscriptSearchIndexTest, AReusedEntryDecodesToWhatTheBuildHadAndIsWritt
     EXPECT_EQ(byPath(*newRun()).value(trickyPath), built.value(trickyPath));
 }
 
+// The index file a run reused stays open until its entries are decoded: they read what it held, whatever has
+// replaced it since.
+TEST_F(TranscriptSearchIndexTest, AReusedEntryReadsTheIndexFileItCameFromAfterThatIsReplaced)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    write(QStringLiteral("b.quorvane.json"), QStringLiteral("Beta"));
+    EXPECT_EQ(titles(*newRun()).size(), 2);
+    const QList<IndexedTranscript> reused = newRun()->transcripts(listing()).value_or(QList<IndexedTranscript>());
+    ASSERT_EQ(reused.size(), 2);
+
+    // Both files change behind the index with their dates kept, and a later run writes the index file anew.
+    for (const QString &name : {QStringLiteral("a.quorvane.json"), QStringLiteral("b.quorvane.json")}) {
+        const QDateTime date = QFileInfo(file(name)).lastModified().toUTC();
+        ASSERT_TRUE(writeTranscriptFile(file(name), transcriptOf(QStringLiteral("/meetings/Other"), QStringLiteral("Other"))));
+        ASSERT_TRUE(setModificationTime(file(name), date));
+    }
+    ASSERT_TRUE(newRun()->remove(file(QStringLiteral("a.quorvane.json"))));
+    ASSERT_TRUE(QFile::remove(indexPath()));
+
+    QStringList decoded;
+    for (const IndexedTranscript &entry : reused)
+        decoded.append(entry.transcript().title);
+    decoded.sort();
+    EXPECT_EQ(decoded, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+}
+
 // One decoding, whichever copy in whichever thread asks first.
 TEST_F(TranscriptSearchIndexTest, AReusedEntryIsDecodedOnceForEveryCopyAndThread)
 {
