@@ -6,11 +6,11 @@
 #include "BenchmarkRatio.h"
 #include "DiarizationScoring.h"
 #include "LocalDiarizationService.h"
+#include "PeakMemory.h"
 #include "SyntheticConversation.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,27 +30,6 @@ constexpr auto goalText = "engine >= 300x and whole call >= 100x real time on on
 QString g_wave;
 QString g_models;
 std::vector<float> g_samples;
-
-// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or -1.
-long statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Starts a new peak for VmHWM.
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 void engineAlone(benchmark::State &state)
 {
