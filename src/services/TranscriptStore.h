@@ -81,11 +81,20 @@ public:
 
     // --- Recording index ("RecordingIndex.json"): the stored status of every recording dealt with ---
 
+    // The whole index, for a reader that needs the entries of many recordings. Writes nothing.
+    Result<RecordingIndex> loadRecordingIndex() const;
     // The recording's entry under its identifier, else under its older identifier. Writes nothing.
     Result<std::optional<RecordingIndexEntry>> recordingIndexEntry(const MeetingRecording &recording) const;
     // Stores a status and its detail (none clears the detail), creating the entry when there is none.
     VoidResult upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
                                          const std::optional<QString> &statusDetail) const;
+    struct RecordingStatusUpdate {
+        MeetingRecording recording;
+        RecordingStatus status = RecordingStatus::new_;
+        std::optional<QString> statusDetail;
+    };
+    // The same for many recordings, with one read and one write of the index for all of them.
+    VoidResult upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const;
     // A watched folder reported the recording as stable and new. The first discovery time is kept; the
     // folder is always the latest one's.
     VoidResult markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
@@ -170,12 +179,12 @@ private:
                                              const QString &found) const;
     Result<QString> sampleTranscriptURL() const;
 
-    Result<RecordingIndex> loadRecordingIndex() const;
+    using IndexEntryChange = std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)>;
     // Reads the index, lets `change` build the recording's new entry from its existing one, and writes the
     // whole index back under the recording's identifier; no entry from `change` means nothing to write.
-    VoidResult changeRecordingIndexEntry(
-        const MeetingRecording &recording,
-        const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const;
+    VoidResult changeRecordingIndexEntry(const MeetingRecording &recording, const IndexEntryChange &change) const;
+    // The same for several recordings, each with its change, in one read and one write of the index.
+    VoidResult changeRecordingIndexEntries(const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const;
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);

@@ -48,24 +48,35 @@ Result<std::optional<RecordingIndexEntry>> TranscriptStore::recordingIndexEntry(
     return std::nullopt;
 }
 
-VoidResult TranscriptStore::changeRecordingIndexEntry(
-    const MeetingRecording &recording,
-    const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const
+VoidResult TranscriptStore::changeRecordingIndexEntry(const MeetingRecording &recording,
+                                                      const IndexEntryChange &change) const
+{
+    return changeRecordingIndexEntries({{recording, change}});
+}
+
+VoidResult TranscriptStore::changeRecordingIndexEntries(
+    const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const
 {
     Result<RecordingIndex> index = loadRecordingIndex();
     if (!index)
         return std::unexpected(index.error());
-    const IndexEntryLookup found = existingIndexEntry(*index, recording);
-    std::optional<RecordingIndexEntry> entry =
-        change(found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt);
-    if (!entry)
+    bool changed = false;
+    for (const auto &[recording, change] : changes) {
+        const IndexEntryLookup found = existingIndexEntry(*index, recording);
+        std::optional<RecordingIndexEntry> entry =
+            change(found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt);
+        if (!entry)
+            continue;
+        removeLegacyIndexEntry(found, recording, *index);
+        entry->schemaVersion = RecordingIndexEntry::currentSchemaVersion;
+        entry->recordingID = recording.recordingID();
+        entry->folderPath = recording.folderPath;
+        entry->folderName = recording.folderName;
+        index->insert(entry->recordingID, *entry);
+        changed = true;
+    }
+    if (!changed)
         return {};
-    removeLegacyIndexEntry(found, recording, *index);
-    entry->schemaVersion = RecordingIndexEntry::currentSchemaVersion;
-    entry->recordingID = recording.recordingID();
-    entry->folderPath = recording.folderPath;
-    entry->folderName = recording.folderName;
-    index->insert(entry->recordingID, *entry);
 
     const QByteArray encoded = encode(recordingIndexToJson(*index));
     const Result<QString> root = storageDirectory();
@@ -77,16 +88,25 @@ VoidResult TranscriptStore::changeRecordingIndexEntry(
 VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
                                                       const std::optional<QString> &statusDetail) const
 {
+    return upsertRecordingIndexEntries({{recording, status, statusDetail}});
+}
+
+VoidResult TranscriptStore::upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
-        RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
-        if (!existing)
-            entry.importedAt = recording.importedAt;
-        entry.updatedAt = now;
-        entry.status = status;
-        entry.statusDetail = statusDetail;
-        return std::optional(entry);
-    });
+    QList<std::pair<MeetingRecording, IndexEntryChange>> changes;
+    for (const RecordingStatusUpdate &update : updates) {
+        changes.append({update.recording, [&update, now](const std::optional<RecordingIndexEntry> &existing) {
+                            RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
+                            if (!existing)
+                                entry.importedAt = update.recording.importedAt;
+                            entry.updatedAt = now;
+                            entry.status = update.status;
+                            entry.statusDetail = update.statusDetail;
+                            return std::optional(entry);
+                        }});
+    }
+    return changeRecordingIndexEntries(changes);
 }
 
 VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,

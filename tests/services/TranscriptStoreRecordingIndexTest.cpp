@@ -210,3 +210,36 @@ TEST_F(RecordingIndexTest, TheFileIsPrettyPrintedWithSortedKeys)
     EXPECT_LT(contents.indexOf("\"folderName\""), contents.indexOf("\"status\""));
     EXPECT_TRUE(contents.contains("\n        \"status\": \"notTranscribed\""));
 }
+
+TEST_F(RecordingIndexTest, ManyStatusesAreStoredTogetherAndAnOlderKeyMovesToTheCurrentOne)
+{
+    const MeetingRecording other = recordingIn(QStringLiteral("/recordings/Retro"), {});
+    const MeetingRecording untouched = recordingIn(QStringLiteral("/recordings/Planning"), {});
+    ASSERT_TRUE(m_store.markDiscovered(untouched, QStringLiteral("/inbox"), at(9)));
+    const RecordingIndexEntry untouchedEntry = m_store.recordingIndexEntry(untouched).value().value();
+    RecordingIndexEntry older = untouchedEntry;
+    older.recordingID = m_recording.legacyRecordingID();
+    older.status = RecordingStatus::inProgress;
+    older.discoveredAt = at(8);
+    QJsonObject stored = storedIndex();
+    stored.insert(m_recording.legacyRecordingID(), older.toJson());
+    storeIndex(stored);
+
+    ASSERT_TRUE(m_store.upsertRecordingIndexEntries({
+        {m_recording, RecordingStatus::needsAttention, QStringLiteral("The previous transcription was interrupted.")},
+        {other, RecordingStatus::notTranscribed, std::nullopt},
+    }));
+
+    const Result<RecordingIndex> index = m_store.loadRecordingIndex();
+    ASSERT_TRUE(index);
+    QStringList ids{m_recording.recordingID(), other.recordingID(), untouched.recordingID()};
+    ids.sort();
+    EXPECT_EQ(index->keys(), ids) << "one entry each, the older key gone";
+    EXPECT_EQ(index->value(untouched.recordingID()), untouchedEntry);
+    const RecordingIndexEntry moved = index->value(m_recording.recordingID());
+    EXPECT_EQ(moved.status, RecordingStatus::needsAttention);
+    EXPECT_EQ(moved.statusDetail, QStringLiteral("The previous transcription was interrupted."));
+    EXPECT_EQ(moved.discoveredAt, at(8)) << "the older entry's other fields stay";
+    EXPECT_EQ(index->value(other.recordingID()).status, RecordingStatus::notTranscribed);
+    EXPECT_EQ(index->value(other.recordingID()).importedAt, other.importedAt);
+}
