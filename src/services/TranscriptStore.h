@@ -93,8 +93,9 @@ public:
         RecordingStatus status = RecordingStatus::new_;
         std::optional<QString> statusDetail;
     };
-    // The same for many recordings, with one read and one write of the index for all of them.
-    VoidResult upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const;
+    // The same for many recordings, with one read and one write of the index for all of them. Returns the
+    // index as a read of the file now gives it.
+    Result<RecordingIndex> upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const;
     // A watched folder reported the recording as stable and new. The first discovery time is kept; the
     // folder is always the latest one's.
     VoidResult markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
@@ -183,8 +184,10 @@ private:
     // Reads the index, lets `change` build the recording's new entry from its existing one, and writes the
     // whole index back under the recording's identifier; no entry from `change` means nothing to write.
     VoidResult changeRecordingIndexEntry(const MeetingRecording &recording, const IndexEntryChange &change) const;
-    // The same for several recordings, each with its change, in one read and one write of the index.
-    VoidResult changeRecordingIndexEntries(const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const;
+    // The same for several recordings, each with its change, in one read and one write of the index; the index
+    // as a read of the file now gives it.
+    Result<RecordingIndex> changeRecordingIndexEntries(
+        const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const;
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);

@@ -51,10 +51,12 @@ Result<std::optional<RecordingIndexEntry>> TranscriptStore::recordingIndexEntry(
 VoidResult TranscriptStore::changeRecordingIndexEntry(const MeetingRecording &recording,
                                                       const IndexEntryChange &change) const
 {
-    return changeRecordingIndexEntries({{recording, change}});
+    if (const Result<RecordingIndex> changed = changeRecordingIndexEntries({{recording, change}}); !changed)
+        return std::unexpected(changed.error());
+    return {};
 }
 
-VoidResult TranscriptStore::changeRecordingIndexEntries(
+Result<RecordingIndex> TranscriptStore::changeRecordingIndexEntries(
     const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const
 {
     Result<RecordingIndex> index = loadRecordingIndex();
@@ -76,22 +78,27 @@ VoidResult TranscriptStore::changeRecordingIndexEntries(
         changed = true;
     }
     if (!changed)
-        return {};
+        return index;
 
-    const QByteArray encoded = encode(recordingIndexToJson(*index));
+    const QJsonObject stored = recordingIndexToJson(*index);
     const Result<QString> root = storageDirectory();
     if (!root)
         return std::unexpected(root.error());
-    return writeFileAtomically(QDir(*root).filePath(recordingIndexFileName), encoded);
+    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(recordingIndexFileName), encode(stored)); !written)
+        return std::unexpected(written.error());
+    // As a read of the file gives it: the stored form keeps dates to the second.
+    return recordingIndexFromJson(stored);
 }
 
 VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
                                                       const std::optional<QString> &statusDetail) const
 {
-    return upsertRecordingIndexEntries({{recording, status, statusDetail}});
+    if (const Result<RecordingIndex> changed = upsertRecordingIndexEntries({{recording, status, statusDetail}}); !changed)
+        return std::unexpected(changed.error());
+    return {};
 }
 
-VoidResult TranscriptStore::upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const
+Result<RecordingIndex> TranscriptStore::upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<std::pair<MeetingRecording, IndexEntryChange>> changes;

@@ -105,16 +105,14 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
 
     // The index then holds what is shown, so an interrupted run reads as one from now on.
     if (!updates.isEmpty()) {
-        const VoidResult written = m_store.upsertRecordingIndexEntries(updates);
-        const Result<RecordingIndex> readBack =
-            written ? m_store.loadRecordingIndex() : Result<RecordingIndex>(std::unexpected(written.error()));
+        const Result<RecordingIndex> written = m_store.upsertRecordingIndexEntries(updates);
         for (const TranscriptStore::RecordingStatusUpdate &update : std::as_const(updates)) {
             const QString id = update.recording.recordingID();
-            if (!readBack) {
+            if (!written) {
                 markUnreadable(id);
                 continue;
             }
-            if (const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*readBack, update.recording))
+            if (const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*written, update.recording))
                 entries.insert(id, found->second);
             else
                 entries.remove(id);

@@ -225,13 +225,14 @@ TEST_F(RecordingIndexTest, ManyStatusesAreStoredTogetherAndAnOlderKeyMovesToTheC
     stored.insert(m_recording.legacyRecordingID(), older.toJson());
     storeIndex(stored);
 
-    ASSERT_TRUE(m_store.upsertRecordingIndexEntries({
+    const Result<RecordingIndex> written = m_store.upsertRecordingIndexEntries({
         {m_recording, RecordingStatus::needsAttention, QStringLiteral("The previous transcription was interrupted.")},
         {other, RecordingStatus::notTranscribed, std::nullopt},
-    }));
+    });
 
     const Result<RecordingIndex> index = m_store.loadRecordingIndex();
     ASSERT_TRUE(index);
+    EXPECT_EQ(written, index) << "the index returned is the one on disk";
     QStringList ids{m_recording.recordingID(), other.recordingID(), untouched.recordingID()};
     ids.sort();
     EXPECT_EQ(index->keys(), ids) << "one entry each, the older key gone";
