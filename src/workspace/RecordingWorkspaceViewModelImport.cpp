@@ -19,8 +19,6 @@ QString sourcePath(const QString &folderPath)
     return QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
 }
 
-const QString noRecordingLoaded = QStringLiteral("No recording loaded");
-
 } // namespace
 
 // ---- Remembered folders and the recording list ----
@@ -50,7 +48,7 @@ RecordingWorkspaceViewModel::rememberedRecordings(const RecordingFolderParser &p
 QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSourcesInBackground(bool selectSingleRecording)
 {
     // Nothing but the end of the view model cancels a load of its own.
-    co_await loadRememberedRecordingSources(selectSingleRecording, std::stop_token(), {});
+    return loadRememberedRecordingSources(selectSingleRecording, std::stop_token(), {});
 }
 
 QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSources(
@@ -256,7 +254,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     m_transcript.set(std::nullopt);
     closeArchiveScreens();
     m_isSidebarVisible.set(!choices.isEmpty());
-    m_statusText.set(choices.isEmpty() ? noRecordingLoaded : recordingChoicesStatusText());
+    m_statusText.set(choices.isEmpty() ? QStringLiteral("No recording loaded") : recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::closeArchiveScreens()
@@ -310,7 +308,8 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     if (!*loaded) {
         saveStatus(defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
-        m_statusText.set(QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));
+        m_statusText.set(
+            QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));
         discoverExistingTranscriptCandidates(recording);
         return;
     }

@@ -112,7 +112,9 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
                 markUnreadable(id);
                 continue;
             }
-            if (const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*written, update.recording))
+            const TranscriptStore::IndexEntryLookup found =
+                TranscriptStore::existingIndexEntry(*written, update.recording);
+            if (found)
                 entries.insert(id, found->second);
             else
                 entries.remove(id);

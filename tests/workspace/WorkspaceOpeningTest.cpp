@@ -50,8 +50,9 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     EXPECT_EQ(viewModel->recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
-    const MeetingRecording team = parsed(folders.meeting(
-        QStringLiteral("Team Sync"), at(10), {{QStringLiteral("Team Sync.vtt"), captions}, {QStringLiteral("chat.txt"), chat}}));
+    const MeetingRecording team = parsed(folders.meeting(QStringLiteral("Team Sync"), at(10),
+                                                         {{QStringLiteral("Team Sync.vtt"), captions},
+                                                          {QStringLiteral("chat.txt"), chat}}));
     HeldWorkers workers;
     viewModel->selectRecording(team);
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
@@ -191,7 +192,8 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
 
 TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace)
 {
-    const QString before = folders.meeting(QStringLiteral("Old/Planning"), at(9), {{QStringLiteral("Planning.vtt"), captions}});
+    const QString before =
+        folders.meeting(QStringLiteral("Old/Planning"), at(9), {{QStringLiteral("Planning.vtt"), captions}});
     TranscriptDocument transcript = transcriptOf(before, QStringLiteral("Planning"), at(10));
     transcript.sourceArtifacts = SourceArtifactParser().snapshotArtifacts(parsed(before), at(10));
     saveTranscript(parsed(before), transcript);
