@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 constexpr int generatedMeetingCount = 500;
 constexpr int generatedMediaPerMeeting = 3;
@@ -46,26 +47,30 @@ inline std::optional<QString> generateMeetingLibrary(const QString &root)
     return library;
 }
 
-// The folder parser's own time for the library: each iteration parses it whole and checks that every meeting
-// and every media duration was read.
+// One parse of the library by the folder parser; why it falls short when it does not find every meeting and
+// every media duration.
+inline std::optional<std::string> parseMeetingLibraryOnce(const QString &library)
+{
+    const Result<QList<MeetingRecording>> parsed = RecordingFolderParser().recordings(library);
+    if (!parsed)
+        return parsed.error().message.toStdString();
+    int timed = 0;
+    for (const MeetingRecording &meeting : *parsed) {
+        for (const RecordingAsset &asset : meeting.assets)
+            timed += asset.durationSeconds.has_value();
+    }
+    if (parsed->size() != generatedMeetingCount || timed != generatedMeetingCount * generatedMediaPerMeeting)
+        return "the parse did not find every meeting and duration";
+    return std::nullopt;
+}
+
+// The folder parser's own time for the library, on the calling thread.
 inline void parseMeetingLibrary(benchmark::State &state, const QString &library)
 {
-    const RecordingFolderParser parser;
     for (auto _ : state) {
-        const Result<QList<MeetingRecording>> parsed = parser.recordings(library);
-        if (!parsed) {
-            state.SkipWithError(parsed.error().message.toStdString().c_str());
+        if (const std::optional<std::string> failure = parseMeetingLibraryOnce(library)) {
+            state.SkipWithError(failure->c_str());
             return;
         }
-        int timed = 0;
-        for (const MeetingRecording &meeting : *parsed) {
-            for (const RecordingAsset &asset : meeting.assets)
-                timed += asset.durationSeconds.has_value();
-        }
-        if (parsed->size() != generatedMeetingCount || timed != generatedMeetingCount * generatedMediaPerMeeting) {
-            state.SkipWithError("the parse did not find every meeting and duration");
-            return;
-        }
-        benchmark::DoNotOptimize(parsed);
     }
 }

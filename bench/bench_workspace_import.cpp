@@ -3,6 +3,7 @@
 // timer on the main thread measures how long the main thread was kept from its events at most: a window
 // that stays responsive during an import is the point of parsing on a worker thread.
 
+#include "BackgroundWork.h"
 #include "BenchmarkRatio.h"
 #include "GeneratedMeetings.h"
 #include "WorkspaceFixture.h"
@@ -60,6 +61,20 @@ private:
     double m_longest = 0;
 };
 
+// The parser's own time, on a worker of the pool the view model parses on, so that both figures are of a parse
+// where the import runs it (the same parse took up to half as long again on the main thread here).
+void parseOnWorker(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::optional<std::string> failure =
+            runInBackground(BackgroundPriority::userInitiated, [] { return parseMeetingLibraryOnce(g_library); }).result();
+        if (failure) {
+            state.SkipWithError(failure->c_str());
+            return;
+        }
+    }
+}
+
 void importThroughViewModel(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -116,7 +131,7 @@ int main(int argc, char *argv[])
     }
     g_library = *library;
 
-    benchmark::RegisterBenchmark("parse_500_meetings", [](benchmark::State &state) { parseMeetingLibrary(state, g_library); })
+    benchmark::RegisterBenchmark("parse_500_meetings", parseOnWorker)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     benchmark::RegisterBenchmark("import_500_meetings", importThroughViewModel)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
