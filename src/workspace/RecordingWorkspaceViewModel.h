@@ -438,7 +438,7 @@ private:
     static QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser,
                                                         const QList<RecordingSource> &sources,
                                                         const QHash<QString, QList<MeetingRecording>> &alreadyParsed);
-    // The load run inside another flow's task: its result is dropped once that task is cancelled.
+    // The load as a step of a flow whose task can be cancelled: its list is dropped once that task is.
     QCoro::Task<> loadRememberedRecordingSources(bool selectSingleRecording, std::stop_token task,
                                                  QHash<QString, QList<MeetingRecording>> alreadyParsed);
     QCoro::Task<> importFolder(QString folderPath, quint64 generation, std::stop_token task);
