@@ -654,6 +654,10 @@ private:
     quint64 m_importGeneration = 0;
     std::optional<QString> m_pendingNotificationRecordingID;
 
+    // The recordings whose transcription (manual, batch or queued) runs in this process right now: a reload
+    // keeps their status as it is.
+    QSet<QString> m_recordingsBeingTranscribed;
+
     std::optional<std::stop_source> m_transcriptionTask;
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
     QTimer m_transcriptionTimer;

@@ -82,6 +82,9 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
             details.remove(id);
             continue;
         }
+        // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
+        if (m_recordingsBeingTranscribed.contains(id))
+            continue;
         if (!index) {
             markUnreadable(id);
             continue;
