@@ -325,23 +325,26 @@ Result<SpokenConversation> mixConversation(const RecordedConversation &recording
                                            const QString &wavePath)
 {
     std::vector<double> mix(recording.sampleCount, 0.0);
-    std::vector<double> speech;
+    double speechEnergy = 0;
+    size_t speechSamples = 0;
     for (const RecordedConversation::Sentence &sentence : recording.sentences) {
         const double gain = sentence.voice == conditions.quieterVoice ? std::pow(10.0, -conditions.quieterByDecibels / 20) : 1.0;
         for (size_t index = 0; index < sentence.sound.size(); ++index) {
-            mix[sentence.firstSample + index] = gain * sentence.sound[index];
-            speech.push_back(mix[sentence.firstSample + index]);
+            const double sample = gain * sentence.sound[index];
+            mix[sentence.firstSample + index] = sample;
+            speechEnergy += sample * sample;
         }
+        speechSamples += sentence.sound.size();
     }
     if (conditions.pinkNoiseDecibelsBelowSpeech) {
         const Result<std::vector<double>> noise = pinkNoise(mix.size());
         if (!noise)
             return std::unexpected(noise.error());
         const double noisePower = meanSquare(*noise);
-        if (noisePower <= 0)
-            return std::unexpected(Error::failure(QStringLiteral("sox made silent pink noise")));
-        const double scale =
-            std::sqrt(meanSquare(speech) / noisePower * std::pow(10.0, -*conditions.pinkNoiseDecibelsBelowSpeech / 10));
+        if (noisePower <= 0 || speechSamples == 0)
+            return std::unexpected(Error::failure(QStringLiteral("there is no speech or no pink noise to mix")));
+        const double scale = std::sqrt(speechEnergy / double(speechSamples) / noisePower
+                                       * std::pow(10.0, -*conditions.pinkNoiseDecibelsBelowSpeech / 10));
         for (size_t index = 0; index < mix.size(); ++index)
             mix[index] += scale * (*noise)[index];
     }
