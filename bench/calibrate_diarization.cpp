@@ -1,8 +1,8 @@
-// Calibrates and measures the diarization engine on the conversations kept in scripts/diarization-calibration/:
-// speaks each with espeak-ng and mixes it clean, with one voice 10 dB quieter and with pink noise 20 dB below
-// the speech. The voices fall into two sets that share no voice: the engine's constants are chosen on the
-// calibration set alone, and the held-out set shows how the engine does on voices it was never tuned on.
-// Run through scripts/calibrate-diarization.
+// Calibrates and measures the diarization engine on the conversations and short clips kept in
+// scripts/diarization-calibration/: speaks each with espeak-ng and mixes it clean, with one voice 10 dB
+// quieter and with pink noise 20 dB below the speech. The voices fall into two sets that share no voice: the
+// engine's constants are chosen on the calibration set alone, and the held-out set shows how the engine does
+// on voices it was never tuned on. Run through scripts/calibrate-diarization.
 //
 //   calibrate_diarization plan SET.json      writes both sets of conversations (voices and seeds below)
 //   calibrate_diarization sweep SET.json     varies each calibrated constant on the calibration set
@@ -23,9 +23,9 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <numeric>
-#include <cstdio>
 #include <random>
 #include <string_view>
 

@@ -223,7 +223,7 @@ Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &em
     for (size_t item : voters) {
         voterEmbeddings.insert(voterEmbeddings.end(), embeddings.begin() + static_cast<std::ptrdiff_t>(item * width),
                                embeddings.begin() + static_cast<std::ptrdiff_t>((item + 1) * width));
-        voterStatistics.push_back(frameStatistics.at(item));
+        voterStatistics.push_back(frameStatistics[item]);
     }
 
     Groups tree(voterEmbeddings, dimension);
@@ -251,7 +251,7 @@ Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &em
         }
     }
 
-    // The groups of the cut, with every window (voting or not) as a group of its own beside them, so that
+    // The groups found, with every window (voting or not) as a group of its own beside them, so that
     // distances between any window and any group come from the same sums of unit vectors.
     Groups all(voterEmbeddings, dimension);
     std::vector<size_t> groupOf(voters.size());
