@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
+#include "FileIdentity.h"
 #include "RecordingIndex.h"
 #include "WatchedInboxTest.h"
 
@@ -30,7 +31,8 @@ protected:
 
     std::optional<RecordingIndexEntry> indexEntry(const QString &meetingFolder) const
     {
-        const Result<std::optional<RecordingIndexEntry>> entry = viewModel->store().recordingIndexEntry(parsed(meetingFolder));
+        const Result<std::optional<RecordingIndexEntry>> entry =
+            viewModel->store().recordingIndexEntry(parsed(meetingFolder));
         return entry ? *entry : std::nullopt;
     }
 
@@ -207,10 +209,12 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
     watch(inbox);
     // The forget comes after the pass has read the folders for its reload.
     QMetaObject::Connection forgetting;
-    forgetting = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged, viewModel.get(), [&] {
+    const auto forget = [&] {
         QObject::disconnect(forgetting);
         viewModel->forgetRecordingSources();
-    });
+    };
+    forgetting = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged,
+                                  viewModel.get(), forget);
     pass();
 
     EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
@@ -227,11 +231,13 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
     // The import starts after the pass has read the folders for its reload, and ends before that reload does.
     std::optional<HeldWorkers> reloads;
     QMetaObject::Connection importing;
-    importing = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged, viewModel.get(), [&] {
+    const auto import = [&] {
         QObject::disconnect(importing);
         reloads.emplace(BackgroundPriority::utility);
         viewModel->importFolderInBackground(other);
-    });
+    };
+    importing = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged,
+                                 viewModel.get(), import);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> stillReloading = viewModel->scanWatchedRecordingSourcesNow();
     ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->isImporting(); }));
@@ -269,8 +275,8 @@ TEST_F(WatchedFolderPollingTest, TheNoticeCountsOnlyTheDiscoveriesThatWereRecord
     const RecordingSource source = stored(inbox);
     EXPECT_TRUE(source.knownRecordingIDs.contains(parsed(charlie).recordingID()));
     EXPECT_FALSE(source.knownRecordingIDs.contains(parsed(delta).recordingID())) << "offered again next pass";
-    EXPECT_EQ(source.lastError, QStringLiteral("The status of “Delta” was stored by a newer version of Quorvane, so "
-                                               "this version leaves it unchanged."));
+    EXPECT_EQ(source.lastError, QStringLiteral("The status of “Delta” was stored by a newer version of Quorvane, "
+                                               "so this version leaves it unchanged."));
 
     // An index that cannot be read records no discovery at all, and no notice claims one.
     const QString echo = arrive(inbox, QStringLiteral("Echo"), longAgo());
@@ -311,6 +317,21 @@ TEST_F(WatchedFolderPollingTest, WatchingAFolderThatCannotBeReadKeepsWhatItKnewI
     pass();
     EXPECT_EQ(notice(), watchingNotice) << "the meetings it held before are not new";
     EXPECT_EQ(stored(inbox).lastError, std::nullopt);
+}
+
+// Every pass reloads the list; while nothing changes, that must not rewrite the index every four seconds.
+TEST_F(WatchedFolderPollingTest, PassesInWhichNothingChangedLeaveTheRecordingIndexFileAlone)
+{
+    arrive(inbox, QStringLiteral("Kickoff"), longAgo());
+    arrive(inbox, QStringLiteral("Review"), longAgo());
+    watch(inbox);
+    pass();
+    const std::optional<QString> written = fileIdentity(indexFile());
+    ASSERT_TRUE(written);
+
+    pass();
+    pass();
+    EXPECT_EQ(fileIdentity(indexFile()), written);
 }
 
 TEST_F(WatchedFolderPollingTest, APassAskedForWhileOneRunsIsDropped)
