@@ -279,7 +279,8 @@ QCoro::Task<bool> RecordingWorkspaceViewModel::processAutoTranscriptionItem(qsiz
         co_return true;
     }
     const std::optional<qsizetype> current = autoTranscriptionItemIndex(item.id);
-    if (!current || m_autoTranscriptionQueue.get().items.at(*current).state != AutoTranscriptionQueueState::inProgress) {
+    const auto &items = m_autoTranscriptionQueue.get().items;
+    if (!current || items.at(*current).state != AutoTranscriptionQueueState::inProgress) {
         settleAutoTranscribedRecording(item.recording);
         co_return false;
     }

@@ -33,11 +33,38 @@ struct WatchedFolderScan {
     RecordingInboxScanResult result;
 };
 
+// Reads the folder on a worker thread.
+Result<WatchedFolderScan> scanFolder(const RecordingFolderParser &parser, const RecordingInboxWatcher &watcher,
+                                     const RecordingSource &source,
+                                     const QHash<QString, RecordingInboxWatcher::Fingerprint> &previous,
+                                     const QDateTime &now)
+{
+    Result<QList<MeetingRecording>> recordings = parser.recordings(source.path);
+    if (!recordings)
+        return std::unexpected(recordings.error());
+    RecordingInboxScanResult result = watcher.scan(source, *recordings, previous, now);
+    return WatchedFolderScan{std::move(*recordings), std::move(result)};
+}
+
 // What a folder holds when its watching is turned on: the recordings it knows from then on.
 struct WatchBaseline {
     QSet<QString> recordingIDs;
     QSet<QString> signatures;
 };
+
+// Reads the folder on a worker thread.
+Result<WatchBaseline> watchBaseline(const RecordingFolderParser &parser, const QString &folderPath)
+{
+    const Result<QList<MeetingRecording>> recordings = parser.recordings(folderPath);
+    if (!recordings)
+        return std::unexpected(recordings.error());
+    WatchBaseline baseline;
+    for (const MeetingRecording &recording : *recordings) {
+        baseline.recordingIDs.insert(recording.recordingID());
+        baseline.signatures.insert(RecordingInboxWatcher::recordingSignature(recording));
+    }
+    return baseline;
+}
 
 } // namespace
 
@@ -136,12 +163,8 @@ RecordingWorkspaceViewModel::scanWatchedSource(RecordingSource source, std::stop
     const QDateTime now = m_now();
     auto scan = runInBackground(BackgroundPriority::utility,
                                 [parser = m_parser, watcher = m_recordingInboxWatcher, source, now,
-                                 previous = m_recordingWatchFingerprints.value(source.id)]() -> Result<WatchedFolderScan> {
-                                    Result<QList<MeetingRecording>> recordings = parser.recordings(source.path);
-                                    if (!recordings)
-                                        return std::unexpected(recordings.error());
-                                    RecordingInboxScanResult result = watcher.scan(source, *recordings, previous, now);
-                                    return WatchedFolderScan{std::move(*recordings), std::move(result)};
+                                 previous = m_recordingWatchFingerprints.value(source.id)] {
+                                    return scanFolder(parser, watcher, source, previous, now);
                                 });
     Result<WatchedFolderScan> scanned = co_await scan;
     if (!self || task.stop_requested())
@@ -248,18 +271,9 @@ QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString so
         co_return;
     const QPointer self(this);
     const quint64 generation = ++m_recordingWatchConfigurationGenerations[sourceID];
-    auto parse = runInBackground(BackgroundPriority::userInitiated,
-                                 [parser = m_parser, path = source->path]() -> Result<WatchBaseline> {
-                                     const Result<QList<MeetingRecording>> recordings = parser.recordings(path);
-                                     if (!recordings)
-                                         return std::unexpected(recordings.error());
-                                     WatchBaseline baseline;
-                                     for (const MeetingRecording &recording : *recordings) {
-                                         baseline.recordingIDs.insert(recording.recordingID());
-                                         baseline.signatures.insert(RecordingInboxWatcher::recordingSignature(recording));
-                                     }
-                                     return baseline;
-                                 });
+    auto parse = runInBackground(BackgroundPriority::userInitiated, [parser = m_parser, path = source->path] {
+        return watchBaseline(parser, path);
+    });
     const Result<WatchBaseline> baseline = co_await parse;
     if (!self || m_recordingWatchConfigurationGenerations.isEmpty()
         || m_recordingWatchConfigurationGenerations.value(sourceID) != generation)

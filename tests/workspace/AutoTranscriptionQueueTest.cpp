@@ -61,7 +61,8 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
 
     // A recording with a saved transcript gets no item at all.
     const MeetingRecording saved = meeting(QStringLiteral("Saved"));
-    ASSERT_TRUE(viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+    ASSERT_TRUE(
+        viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
     viewModel->enqueueAutoTranscription(saved, transcribingInbox());
     EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
 
@@ -123,8 +124,9 @@ TEST_F(AutoTranscriptionQueueTest, CancelAndRetryWorkOnTheItemsOwnStateModelAndL
     EXPECT_EQ(item(1).updatedAt, before.items[1].updatedAt);
     viewModel->retryAutoTranscription(item(2).id);
     EXPECT_EQ(item(2).state, AutoTranscriptionQueueState::failed);
-    EXPECT_EQ(item(2).statusDetail, QStringLiteral("The configured model is incompatible with this language. Change the "
-                                                   "watched-root configuration for future recordings."));
+    EXPECT_EQ(item(2).statusDetail,
+              QStringLiteral("The configured model is incompatible with this language. Change the watched-root "
+                             "configuration for future recordings."));
 
     fixture.now = fixture.now.addSecs(30);
     viewModel->retryAutoTranscription(item(0).id);
@@ -154,7 +156,8 @@ TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollow
     QStringList visible;
     for (const AutoTranscriptionQueueItem &shown : viewModel->visibleAutoTranscriptionQueueItems())
         visible.append(shown.recording.folderName);
-    EXPECT_EQ(visible, (QStringList{QStringLiteral("EarlyFirst"), QStringLiteral("EarlySecond"), QStringLiteral("Late")}));
+    EXPECT_EQ(visible,
+              (QStringList{QStringLiteral("EarlyFirst"), QStringLiteral("EarlySecond"), QStringLiteral("Late")}));
 }
 
 TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQueueKeepsTheChange)
@@ -196,8 +199,8 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     expected.transcriptionLanguage = TranscriptionLanguage::autoDetect;
     EXPECT_EQ(stored(inbox), expected);
     EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
-    const QString queuing =
-        QStringLiteral("New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
+    const QString queuing = QStringLiteral(
+        "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
     EXPECT_EQ(viewModel->watchedRecordingNotice(), queuing);
     EXPECT_EQ(viewModel->statusText(), queuing);
     EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";

@@ -95,7 +95,8 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     const MeetingRecording missing = meeting(QStringLiteral("Missing"));
     const MeetingRecording chinese = meeting(QStringLiteral("Chinese"));
     const MeetingRecording unconfigured = meeting(QStringLiteral("Unconfigured"));
-    ASSERT_TRUE(viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+    ASSERT_TRUE(
+        viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
     relaunchWith({.isPaused = true,
                   .items = {storedItem(saved, AutoTranscriptionQueueState::queued),
                             storedItem(missing, AutoTranscriptionQueueState::queued, WhisperModel::multilingualQuality),
@@ -106,11 +107,12 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     viewModel->setAutoTranscriptionQueuePaused(false);
     ASSERT_TRUE(waitForOutcome(3));
 
+    const QString unprepared = QStringLiteral("Quorvane could not prepare its local transcription engine.");
     const QList<std::pair<AutoTranscriptionQueueState, QString>> outcomes = {
         {AutoTranscriptionQueueState::completed, skippedDetail},
         {AutoTranscriptionQueueState::failed, QStringLiteral("Multilingual is not installed. Install it, then retry.")},
         {AutoTranscriptionQueueState::failed, QStringLiteral("The configured model is incompatible with Chinese.")},
-        {AutoTranscriptionQueueState::failed, QStringLiteral("Quorvane could not prepare its local transcription engine.")},
+        {AutoTranscriptionQueueState::failed, unprepared},
     };
     for (qsizetype index = 0; index < outcomes.size(); ++index) {
         EXPECT_EQ(item(index).state, outcomes[index].first) << index;
@@ -120,8 +122,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     for (const MeetingRecording &settled : {saved, missing, chinese})
         EXPECT_EQ(status(settled), std::nullopt) << settled.folderName.toStdString();
     EXPECT_EQ(status(unconfigured), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(unconfigured.recordingID()),
-              QStringLiteral("Quorvane could not prepare its local transcription engine."));
+    EXPECT_EQ(viewModel->recordingStatusDetails().value(unconfigured.recordingID()), unprepared);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheItemIsSkipped)
@@ -257,7 +258,9 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     EXPECT_EQ(viewModel->recordingStatusDetails().value(planning.recordingID()), QString());
 
     viewModel->cancelAutoTranscription(item(0).id);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isAutoTranscribing() && status(planning) != RecordingStatus::inProgress; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !viewModel->isAutoTranscribing() && status(planning) != RecordingStatus::inProgress;
+    }));
 }
 
 TEST_F(AutoTranscriptionRunnerTest, AnItemCutOffByTheEndOfTheLastLaunchReturnsToTheQueueAndRuns)

@@ -14,7 +14,8 @@ protected:
     QStringList listedNames() const { return folderNames(viewModel->userRecordingChoices()); }
 };
 
-const QString watchingOnNotice = QStringLiteral("Watching for completed recordings. Automatic transcription stays off.");
+const QString watchingOnNotice =
+    QStringLiteral("Watching for completed recordings. Automatic transcription stays off.");
 const QString watchingOffNotice = QStringLiteral("Watching stopped. Imported recordings remain available.");
 const QString notificationsOffNotice = QStringLiteral("Notifications disabled. Folder discovery remains unchanged.");
 const QString notificationsOnNotice = QStringLiteral("Notifications enabled for newly discovered recordings.");

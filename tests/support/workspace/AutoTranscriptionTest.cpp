@@ -58,12 +58,14 @@ bool AutoTranscriptionTest::waitForOutcome(qsizetype index) const
 
 void AutoTranscriptionTest::followFirstItemDetails()
 {
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged, viewModel.get(), [this] {
+    const auto follow = [this] {
         const QList<AutoTranscriptionQueueItem> &items = viewModel->autoTranscriptionQueue().items;
         if (items.isEmpty() || !items.first().statusDetail)
             return;
         const QString &detail = *items.first().statusDetail;
         if (firstItemDetails.isEmpty() || firstItemDetails.last() != detail)
             firstItemDetails.append(detail);
-    });
+    };
+    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged, viewModel.get(),
+                     follow);
 }

@@ -25,7 +25,10 @@ protected:
     void relaunchWith(const AutoTranscriptionQueueSnapshot &queue);
 
     QString queueFile() const;
-    AutoTranscriptionQueueItem item(qsizetype index) const { return viewModel->autoTranscriptionQueue().items.at(index); }
+    AutoTranscriptionQueueItem item(qsizetype index) const
+    {
+        return viewModel->autoTranscriptionQueue().items.at(index);
+    }
     // Waits until the item has left the queued and running states; whether it did within a minute.
     bool waitForOutcome(qsizetype index) const;
     // Records into `firstItemDetails` each status detail the first item shows from now on, each change once.
