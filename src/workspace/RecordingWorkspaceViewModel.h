@@ -480,12 +480,11 @@ private:
     QCoro::Task<> scanWatchedRecordingSources(std::stop_token task);
     // Scans one folder and records the outcome on it. Hands back the folder's parse for the reload that ends
     // the pass; none when the folder could not be parsed or the pass was stopped.
-    QCoro::Task<std::optional<QList<MeetingRecording>>> scanWatchedSource(RecordingSource source,
-                                                                          std::stop_token task);
-    // The folder's stored record when a scan that began under this watch configuration may still write to
-    // it: the folder is still remembered and watched, and its watching was not switched (nor a baseline
-    // taken) since. A scan that began earlier would otherwise write back what it read before the change.
-    std::optional<RecordingSource> watchedSourceForWriteBack(const QString &sourceID, quint64 configuration) const;
+    QCoro::Task<std::optional<QList<MeetingRecording>>> scanWatchedSource(QString sourceID, std::stop_token task);
+    // The folder's stored record while a scan that began under this watch configuration still applies to it:
+    // the folder is still remembered and watched, and its watching was not switched (nor a baseline taken)
+    // since. A scan that began earlier would otherwise write back what it read before the change.
+    std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
     void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
     QCoro::Task<> sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source);
 

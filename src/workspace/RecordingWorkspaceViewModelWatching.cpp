@@ -120,7 +120,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop
     m_isScanningWatchedSources = true;
     QHash<QString, QList<MeetingRecording>> parsedFolders;
     for (const RecordingSource &source : std::as_const(watched)) {
-        std::optional<QList<MeetingRecording>> parsed = co_await scanWatchedSource(source, task);
+        std::optional<QList<MeetingRecording>> parsed = co_await scanWatchedSource(source.id, task);
         if (!self)
             co_return;
         if (task.stop_requested()) {
@@ -156,29 +156,33 @@ QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop
 // ---- One folder ----
 
 QCoro::Task<std::optional<QList<MeetingRecording>>>
-RecordingWorkspaceViewModel::scanWatchedSource(RecordingSource source, std::stop_token task)
+RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token task)
 {
+    const quint64 configuration = m_recordingWatchConfigurationGenerations.value(sourceID);
+    // As stored now, not as the pass began: the scans of the folders before it gave the user time to change it.
+    const std::optional<RecordingSource> source = watchedSource(sourceID, configuration);
+    if (!source)
+        co_return std::nullopt;
     const QPointer self(this);
-    const quint64 configuration = m_recordingWatchConfigurationGenerations.value(source.id);
     const QDateTime now = m_now();
     auto scan = runInBackground(BackgroundPriority::utility,
-                                [parser = m_parser, watcher = m_recordingInboxWatcher, source, now,
-                                 previous = m_recordingWatchFingerprints.value(source.id)] {
+                                [parser = m_parser, watcher = m_recordingInboxWatcher, source = *source, now,
+                                 previous = m_recordingWatchFingerprints.value(sourceID)] {
                                     return scanFolder(parser, watcher, source, previous, now);
                                 });
     Result<WatchedFolderScan> scanned = co_await scan;
     if (!self || task.stop_requested())
         co_return std::nullopt;
     if (!scanned) {
-        recordWatchScanFailure(source.id, configuration, scanned.error().message);
+        recordWatchScanFailure(sourceID, configuration, scanned.error().message);
         co_return std::nullopt;
     }
 
-    std::optional<RecordingSource> current = watchedSourceForWriteBack(source.id, configuration);
+    std::optional<RecordingSource> current = watchedSource(sourceID, configuration);
     if (!current)
         co_return std::move(scanned->recordings);
     const RecordingInboxScanResult &result = scanned->result;
-    m_recordingWatchFingerprints.insert(source.id, result.fingerprints);
+    m_recordingWatchFingerprints.insert(sourceID, result.fingerprints);
 
     // Each new recording is known only once it is in the index as discovered: one whose discovery could not
     // be recorded is offered again by the next pass, and the notice counts only what reached the inbox.
@@ -225,8 +229,8 @@ RecordingWorkspaceViewModel::scanWatchedSource(RecordingSource source, std::stop
     co_return std::move(scanned->recordings);
 }
 
-std::optional<RecordingSource> RecordingWorkspaceViewModel::watchedSourceForWriteBack(const QString &sourceID,
-                                                                                     quint64 configuration) const
+std::optional<RecordingSource> RecordingWorkspaceViewModel::watchedSource(const QString &sourceID,
+                                                                         quint64 configuration) const
 {
     std::optional<RecordingSource> current = storedSource(m_recordingSourceStore, sourceID);
     if (!current || !current->isWatching || m_recordingWatchConfigurationGenerations.value(sourceID) != configuration)
@@ -237,7 +241,7 @@ std::optional<RecordingSource> RecordingWorkspaceViewModel::watchedSourceForWrit
 void RecordingWorkspaceViewModel::recordWatchScanFailure(const QString &sourceID, quint64 configuration,
                                                         const QString &error)
 {
-    std::optional<RecordingSource> current = watchedSourceForWriteBack(sourceID, configuration);
+    std::optional<RecordingSource> current = watchedSource(sourceID, configuration);
     if (!current)
         return;
     current->lastScanAt = m_now();

@@ -203,6 +203,30 @@ TEST_F(WatchedFolderPollingTest, AScanUnderWayWhenTheFolderWatchingChangesWrites
     }
 }
 
+TEST_F(WatchedFolderPollingTest, AFolderWhoseWatchingChangedWhileAnEarlierFolderWasScannedIsScannedAsItIsNow)
+{
+    const QString alpha = folders.path(QStringLiteral("Alpha"));
+    const QString beta = folders.path(QStringLiteral("Beta"));
+    arrive(alpha, QStringLiteral("Kickoff"), longAgo());
+    arrive(beta, QStringLiteral("Review"), longAgo());
+    watch(alpha);
+    watch(beta);
+    const QString planning = arrive(beta, QStringLiteral("Planning"), longAgo());
+    pass();
+
+    std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
+    fixture.now = fixture.now.addSecs(4);
+    QCoro::Task<> scanningAlpha = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::waitFor(viewModel->setWatching(true, beta));
+    fixture.now = fixture.now.addSecs(1);
+    scans.reset();
+    QCoro::waitFor(std::move(scanningAlpha));
+
+    EXPECT_EQ(stored(beta).lastScanAt, fixture.now) << "scanned later in the same pass";
+    EXPECT_EQ(notice(), watchingNotice);
+    EXPECT_FALSE(indexEntry(planning) && indexEntry(planning)->discoveredAt) << "part of the new baseline";
+}
+
 TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgottenFoldersAgain)
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
