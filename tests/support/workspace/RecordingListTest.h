@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "MeetingFolders.h"
+#include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
 
 #include <QDateTime>
@@ -13,10 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Texts print as text in failure messages.
-void PrintTo(const QString &text, std::ostream *out);
 
 // Keeps every worker of the pool of one priority (by default the one that runs imports and reloads) busy until
 // it is released (at the latest when it goes), so work started meanwhile waits in the queue: a flow is then
