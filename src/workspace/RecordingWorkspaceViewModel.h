@@ -474,21 +474,44 @@ private:
 
     // ---- Watching folders ----
 
-    QCoro::Task<VoidResult> scanWatchedSource(RecordingSource source);
+    // One turn of the watch loop: a pass, then the timer again unless the loop was stopped meanwhile.
+    QCoro::Task<> runRecordingWatchTurn();
+    // A pass over the watched folders; stopping the token ends it after the folder being scanned.
+    QCoro::Task<> scanWatchedRecordingSources(std::stop_token task);
+    // Scans one folder and records the outcome on it. Hands back the folder's parse for the reload that ends
+    // the pass; none when the folder could not be parsed or the pass was stopped.
+    QCoro::Task<std::optional<QList<MeetingRecording>>> scanWatchedSource(QString sourceID, std::stop_token task);
+    // The folder's stored record while a scan that began under this watch configuration still applies to it:
+    // the folder is still remembered and watched, and its watching was not switched (nor a baseline taken)
+    // since. A scan that began earlier would otherwise write back what it read before the change.
+    std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
+    void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
     QCoro::Task<> sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source);
 
     // ---- Automatic transcription queue ----
 
     void persistAutoTranscriptionQueue();
-    QCoro::Task<> runAutoTranscriptionQueue();
+    // The first item in queue order with this id.
+    std::optional<qsizetype> autoTranscriptionItemIndex(const QUuid &itemID) const;
+    // The included sample's transcript counts for the sample; a lookup that fails counts as none.
+    bool hasSavedTranscriptForQueue(const MeetingRecording &recording) const;
+    // The runner's loop; stopping the task ends the running item's transcription.
+    QCoro::Task<> runAutoTranscriptionQueue(std::stop_source task);
+    // The index of the item the runner takes next; none while it may take none.
+    std::optional<qsizetype> nextAutoTranscriptionItemIndex() const;
     // True to go on with the next item.
-    QCoro::Task<bool> processAutoTranscriptionItem(qsizetype index);
+    QCoro::Task<bool> processAutoTranscriptionItem(qsizetype index, std::stop_token task);
     std::optional<QString> autoTranscriptionPreflightFailure(const AutoTranscriptionQueueItem &item) const;
     void beginAutoTranscriptionItem(qsizetype index, const MeetingRecording &recording);
-    QCoro::Task<Result<TranscriptDocument>> transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item);
+    QCoro::Task<Result<TranscriptDocument>> transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item,
+                                                                            std::stop_token task);
+    void showAutoTranscriptionProgress(const QUuid &itemID, const QString &message);
     void finishSuccessfulAutoTranscription(TranscriptDocument transcript, const AutoTranscriptionQueueItem &item);
     void finishAutoTranscriptionItem(qsizetype index, AutoTranscriptionQueueState state, const QString &detail);
     void restoreCanceledAutoTranscriptionItem(const AutoTranscriptionQueueItem &item);
+    // The recording's run is over without a transcript of its own: its status is the one it would have
+    // without the run, not the "in progress" of a run that no longer exists.
+    void settleAutoTranscribedRecording(const MeetingRecording &recording);
 
     // ---- Manual and batch transcription, progress ----
 
@@ -682,6 +705,9 @@ private:
     QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
     QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
     bool m_isScanningWatchedSources = false;
+    // Per folder, bumped by every change of its notification switch, so that a permission answer that
+    // arrives after a later change is dropped.
+    QHash<QString, quint64> m_recordingNotificationSettingGenerations;
 
     // ---- Transcript editing (unobserved) ----
 

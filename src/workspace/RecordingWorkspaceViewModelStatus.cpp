@@ -19,6 +19,19 @@ RecordingStatus unrecordedStatus(const MeetingRecording &recording, bool hasSave
     return hasSavedTranscript ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed;
 }
 
+// The recording's entry, under its current identifier and in the current form, already holds the status and
+// detail shown: writing them again would change nothing but the entry's time.
+bool holdsShownStatus(const TranscriptStore::IndexEntryLookup &found, const MeetingRecording &recording,
+                      RecordingStatus status, const std::optional<QString> &detail)
+{
+    if (!found)
+        return false;
+    const RecordingIndexEntry &entry = found->second;
+    return found->first == recording.recordingID() && entry.schemaVersion == RecordingIndexEntry::currentSchemaVersion
+        && entry.folderPath == recording.folderPath && entry.folderName == recording.folderName
+        && entry.status == status && entry.statusDetail == detail;
+}
+
 } // namespace
 
 void RecordingWorkspaceViewModel::saveStatus(RecordingStatus status, const MeetingRecording &recording,
@@ -72,7 +85,8 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
     };
 
     // The index is read once and written once for the whole list: a list of hundreds of recordings would
-    // otherwise rewrite the file once per recording.
+    // otherwise rewrite the file once per recording. Entries that already hold what is shown are left alone, so
+    // the reload after every pass of the watch loop rewrites nothing while nothing changes.
     const Result<RecordingIndex> index = m_store.loadRecordingIndex();
     QList<TranscriptStore::RecordingStatusUpdate> updates;
     for (const MeetingRecording &recording : recordings) {
@@ -103,7 +117,8 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
             details.insert(id, *detail);
         else
             details.remove(id);
-        updates.append({recording, status, detail});
+        if (!holdsShownStatus(found, recording, status, detail))
+            updates.append({recording, status, detail});
     }
 
     // The index then holds what is shown, so an interrupted run reads as one from now on.

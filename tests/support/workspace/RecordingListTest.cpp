@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 
-HeldWorkers::HeldWorkers()
-    : m_pool(backgroundThreadPool(BackgroundPriority::userInitiated))
+HeldWorkers::HeldWorkers(BackgroundPriority priority)
+    : m_pool(backgroundThreadPool(priority))
     , m_count(m_pool->maxThreadCount())
 {
     for (int worker = 0; worker < m_count; ++worker) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
@@ -14,12 +15,13 @@
 
 #include <memory>
 
-// Keeps every worker of the pool that runs imports and reloads busy until it is released (at the latest when
-// it goes), so work started meanwhile waits in the queue: a flow is then surely still waiting for its worker
-// when the test acts. Work that finishes at once would otherwise let a flow run on without waiting.
+// Keeps every worker of the pool of one priority (by default the one that runs imports and reloads) busy until
+// it is released (at the latest when it goes), so work started meanwhile waits in the queue: a flow is then
+// surely still waiting for its worker when the test acts. Work that finishes at once would otherwise let a flow
+// run on without waiting.
 class HeldWorkers {
 public:
-    HeldWorkers();
+    explicit HeldWorkers(BackgroundPriority priority = BackgroundPriority::userInitiated);
     ~HeldWorkers();
     HeldWorkers(const HeldWorkers &) = delete;
     HeldWorkers &operator=(const HeldWorkers &) = delete;
