@@ -33,11 +33,6 @@ void HeldWorkers::release()
     m_pool->waitForDone();
 }
 
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 QDateTime RecordingListTest::at(int hour)
 {
     return QDateTime(QDate(2026, 2, 10), QTime(hour, 0), Qt::UTC);

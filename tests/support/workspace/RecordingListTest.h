@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeetingFolders.h"
+#include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
 
 #include <QDateTime>
@@ -12,10 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Texts print as text in failure messages.
-void PrintTo(const QString &text, std::ostream *out);
 
 // Keeps every worker of the pool that runs imports and reloads busy until it is released (at the latest when
 // it goes), so work started meanwhile waits in the queue: a flow is then surely still waiting for its worker
