@@ -191,6 +191,9 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
         // A reload while the run goes on keeps the recording in progress.
         QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
         EXPECT_EQ(status(testCase.transcribed), RecordingStatus::inProgress);
+        // A batch waits for the run: it would take the run's cancel away.
+        viewModel->transcribeAllRecordings();
+        EXPECT_FALSE(viewModel->isBatchTranscribing());
 
         viewModel->cancelTranscription();
         EXPECT_EQ(viewModel->statusText(), QStringLiteral("Cancelling transcription"));
@@ -396,6 +399,8 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
         viewModel->transcribeAllRecordings();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
+        // A reload while the batch transcribes it keeps it in progress.
+        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
         ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
         viewModel->promoteExistingTranscript(notes);
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));

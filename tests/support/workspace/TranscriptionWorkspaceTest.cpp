@@ -7,12 +7,18 @@
 
 #include <QDir>
 
-TranscriptionWorkspaceTest::TranscriptionWorkspaceTest()
+TranscriptionWorkspaceTest::TranscriptionWorkspaceTest(bool withModel)
 {
     fixture.whisper.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
-    fixture.whisper.writeModel(QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish)));
-    // Built again, so that it starts with the model installed.
+    if (withModel)
+        installModel(WhisperModel::fastEnglish);
+    // Built again, so that it starts with what is installed now.
     viewModel = fixture.makeViewModel();
+}
+
+QString TranscriptionWorkspaceTest::installModel(WhisperModel model) const
+{
+    return fixture.whisper.writeModel(QDir(fixture.whisper.modelsFolder()).filePath(fileName(model)));
 }
 
 QString TranscriptionWorkspaceTest::meetingWithoutMedia(const QString &relativePath, const QDateTime &modified) const

@@ -12,7 +12,11 @@
 // transcription service: real conversion with ffmpeg and our diarization engine on real speech.
 class TranscriptionWorkspaceTest : public RecordingListTest {
 protected:
-    TranscriptionWorkspaceTest();
+    // Without the model, nothing is installed but the tool.
+    explicit TranscriptionWorkspaceTest(bool withModel = true);
+
+    // Writes a file of the model where downloads go.
+    QString installModel(WhisperModel model) const;
 
     // A meeting folder that holds only notes, so its recording has nothing to transcribe.
     QString meetingWithoutMedia(const QString &relativePath, const QDateTime &modified) const;
