@@ -41,18 +41,19 @@ QByteArray transcriptJson(const GeneratedConversation &conversation)
     QJsonArray segments;
     for (std::size_t turn = 0; turn < conversation.spoken.turns.size(); ++turn) {
         const SpeakerSpan &span = conversation.spoken.turns[turn];
+        const QString text = QLatin1Char(' ') + conversation.script.turns[turn].sentences.join(QLatin1Char(' '));
         segments.append(QJsonObject{
             {QStringLiteral("offsets"), QJsonObject{{QStringLiteral("from"), qint64(span.startSeconds * 1000)},
                                                     {QStringLiteral("to"), qint64(span.endSeconds * 1000)}}},
-            {QStringLiteral("text"), QLatin1Char(' ') + conversation.script.turns[turn].sentences.join(QLatin1Char(' '))},
+            {QStringLiteral("text"), text},
         });
     }
-    return QJsonDocument(QJsonObject{
-                             {QStringLiteral("params"), QJsonObject{{QStringLiteral("translate"), false}}},
-                             {QStringLiteral("result"), QJsonObject{{QStringLiteral("language"), QStringLiteral("en")}}},
-                             {QStringLiteral("transcription"), segments},
-                         })
-        .toJson();
+    const QJsonObject output{
+        {QStringLiteral("params"), QJsonObject{{QStringLiteral("translate"), false}}},
+        {QStringLiteral("result"), QJsonObject{{QStringLiteral("language"), QStringLiteral("en")}}},
+        {QStringLiteral("transcription"), segments},
+    };
+    return QJsonDocument(output).toJson();
 }
 
 // One manual run of the open recording, to its end; whether it saved its transcript.
@@ -102,7 +103,8 @@ int main(int argc, char *argv[])
         return failure(qPrintable(conversation.error().message));
     const QString meeting = scratch.filePath(QStringLiteral("Meetings/Planning"));
     const QString media = meeting + QStringLiteral("/Planning.m4a");
-    encodeMedia(wave, media, {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")});
+    encodeMedia(wave, media,
+                {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")});
     if (QFileInfo(media).size() == 0)
         return failure("the recording could not be encoded");
     const QString transcript = scratch.filePath(QStringLiteral("transcript.json"));

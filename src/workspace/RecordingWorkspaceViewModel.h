@@ -515,10 +515,9 @@ private:
                                                                std::shared_ptr<const TranscriptionService> transcriber,
                                                                std::stop_token task);
     void showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings, const MeetingRecording &recording);
-    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(MeetingRecording recording, qsizetype index,
-                                                                     qsizetype totalCount,
-                                                                     std::shared_ptr<const TranscriptionService> transcriber,
-                                                                     std::stop_token task);
+    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(
+        MeetingRecording recording, qsizetype index, qsizetype totalCount,
+        std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task);
     // Saves only where the recording has no transcript; one that appeared during the run is kept, and the
     // save fails with authoritativeTranscriptExists.
     VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);

@@ -18,7 +18,8 @@ void RecordingWorkspaceViewModel::selectTranscriptionLanguage(TranscriptionLangu
     refreshModelInstallState();
 
     const bool isMissing = m_modelInstallState.get() == LocalModelInstallState::missing();
-    m_statusText.set(isMissing ? title(m_selectedWhisperModel.get()) + QStringLiteral(" is required for ") + title(language)
+    const QString model = title(m_selectedWhisperModel.get());
+    m_statusText.set(isMissing ? model + QStringLiteral(" is required for ") + title(language)
                                : QStringLiteral("Transcription language: ") + title(language));
     if (installIfNeeded && isMissing)
         installLocalModel(false, false);

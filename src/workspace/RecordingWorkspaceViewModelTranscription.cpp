@@ -74,8 +74,9 @@ QCoro::Task<> RecordingWorkspaceViewModel::runTranscription(MeetingRecording rec
         co_return;
     }
 
-    QCoro::Task<Result<TranscriptDocument>> running = transcribeInBackground(
-        transcriberFor(*configuration), recording, this, [this](const QString &message) { m_statusText.set(message); }, task);
+    const auto show = [this](const QString &message) { m_statusText.set(message); };
+    QCoro::Task<Result<TranscriptDocument>> running =
+        transcribeInBackground(transcriberFor(*configuration), recording, this, show, task);
     Result<TranscriptDocument> transcript = co_await running;
     if (!self)
         co_return;
@@ -112,8 +113,9 @@ void RecordingWorkspaceViewModel::finishTranscription(const MeetingRecording &re
 {
     if (!outcome && outcome.error().isCancellation()) {
         // Nothing was saved: the recording is as its saved transcript, not the one shown now, makes it.
-        saveStatus(hasSavedTranscriptFile(recording) ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed,
-                   recording, std::nullopt);
+        const RecordingStatus status =
+            hasSavedTranscriptFile(recording) ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed;
+        saveStatus(status, recording, std::nullopt);
         m_statusText.set(QStringLiteral("Transcription cancelled"));
     } else if (!outcome) {
         m_errorMessage.set(outcome.error().message);
@@ -189,7 +191,8 @@ bool RecordingWorkspaceViewModel::canTranscribeAll() const
 bool RecordingWorkspaceViewModel::hasSavedTranscriptsInInbox() const
 {
     const QList<MeetingRecording> choices = userRecordingChoices();
-    return std::ranges::any_of(choices, [&](const MeetingRecording &recording) { return hasSavedTranscriptFile(recording); });
+    return std::ranges::any_of(choices,
+                               [&](const MeetingRecording &recording) { return hasSavedTranscriptFile(recording); });
 }
 
 void RecordingWorkspaceViewModel::transcribeAllRecordings()
@@ -316,8 +319,8 @@ RecordingWorkspaceViewModel::processBatch(QList<MeetingRecording> recordings,
 void RecordingWorkspaceViewModel::showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings,
                                                     const MeetingRecording &recording)
 {
-    const QString text =
-        QStringLiteral("Transcribing ") + batchPosition(index, recordings.size()) + QStringLiteral(": ") + recording.folderName;
+    const QString position = batchPosition(index, recordings.size());
+    const QString text = QStringLiteral("Transcribing ") + position + QStringLiteral(": ") + recording.folderName;
     m_batchProgressText.set(text);
     m_statusText.set(text);
     saveStatus(RecordingStatus::inProgress, recording, std::nullopt);

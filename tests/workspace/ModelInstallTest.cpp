@@ -86,14 +86,14 @@ TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for Chinese"));
     EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("earlier"));
 
-    installModel(WhisperModel::multilingualQuality);
+    const QString multilingual = installModel(WhisperModel::multilingualQuality);
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality) << "English keeps the model";
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription language: English"));
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription language: Auto-detect"));
 
-    ASSERT_TRUE(QFile::remove(QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::multilingualQuality))));
+    ASSERT_TRUE(QFile::remove(multilingual));
     server.respond(multilingualTarget, stallingDownload());
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
     EXPECT_TRUE(isInstalling());
@@ -189,8 +189,8 @@ TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
     EXPECT_EQ(status(listed(QStringLiteral("Notes"))), RecordingStatus::needsAttention);
     EXPECT_FALSE(viewModel->canTranscribeAll());
 
-    ASSERT_TRUE(waitUntil([&] { return viewModel->batchProgressText() == QStringLiteral("1 transcribed · 0 skipped · 1 failed"); },
-                          runTimeoutMs));
+    const QString summary = QStringLiteral("1 transcribed · 0 skipped · 1 failed");
+    ASSERT_TRUE(waitUntil([&] { return viewModel->batchProgressText() == summary; }, runTimeoutMs));
     EXPECT_EQ(status(listed(QStringLiteral("First"))), RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->shouldTranscribeAllAfterModelInstall());
 }
@@ -255,20 +255,20 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
     struct Case {
         const char *name;
         HttpResponse response;
-        bool removeTool;
+        bool withoutTool;
         QString message;
     };
     const Case cases[] = {
         {"the server has no such file", HttpResponse::withStatus(404, "Not Found"), false,
          QStringLiteral("The transcription model download could not be completed.")},
-        {"no tool to install for", HttpResponse::ok(QByteArray()), true, describe(TranscriptionError::whisperNotConfigured)},
+        {"no tool to install for", HttpResponse::ok(QByteArray()), true,
+         describe(TranscriptionError::whisperNotConfigured)},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         server.respond(englishTarget, testCase.response);
-        if (testCase.removeTool) {
-            ASSERT_TRUE(QFile::remove(QDir(fixture.whisper.resourceFolder).filePath(QStringLiteral("Whisper/bin/whisper-cli"))));
-        }
+        if (testCase.withoutTool)
+            removeTool();
         viewModel->transcribe();
         ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::failed(testCase.message));

@@ -77,8 +77,8 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     EXPECT_EQ(status(weekly), RecordingStatus::inProgress);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
 
-    EXPECT_EQ(statusTexts, (QStringList{QStringLiteral("Preparing local transcription"), QStringLiteral("Preparing audio"),
-                                        QStringLiteral("Transcribing locally"),
+    EXPECT_EQ(statusTexts, (QStringList{QStringLiteral("Preparing local transcription"),
+                                        QStringLiteral("Preparing audio"), QStringLiteral("Transcribing locally"),
                                         QStringLiteral("Preparing speaker identification"),
                                         QStringLiteral("Transcript saved locally")}));
     EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
@@ -130,7 +130,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     struct Case {
         const char *name;
         const char *exitCode;
-        bool removeTool;
+        bool withoutTool;
         QString message;
     };
     const Case cases[] = {
@@ -140,9 +140,8 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         const ScopedEnvironment exit("WHISPER_STAND_IN_EXIT", testCase.exitCode);
-        if (testCase.removeTool) {
-            ASSERT_TRUE(QFile::remove(QDir(fixture.whisper.resourceFolder).filePath(QStringLiteral("Whisper/bin/whisper-cli"))));
-        }
+        if (testCase.withoutTool)
+            removeTool();
         viewModel->setErrorMessage(std::nullopt);
         transcribeAndWait();
         EXPECT_EQ(viewModel->errorMessage(), testCase.message);
@@ -386,7 +385,8 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
 // notes) is the user's: the batch does not replace it.
 TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordingCountedAsSkipped)
 {
-    folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("notes.txt"), "Budget first, then hiring.\n"}});
+    folders.meeting(QStringLiteral("Inbox/Weekly"), at(9),
+                    {{QStringLiteral("notes.txt"), "Budget first, then hiring.\n"}});
     folders.meeting(QStringLiteral("Inbox/Other"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording weekly = listed(QStringLiteral("Weekly"));
@@ -424,7 +424,7 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     folders.meeting(QStringLiteral("Inbox/Second"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const QHash<QString, RecordingStatus> statuses = viewModel->recordingStatuses();
-    ASSERT_TRUE(QFile::remove(QDir(fixture.whisper.resourceFolder).filePath(QStringLiteral("Whisper/bin/whisper-cli"))));
+    removeTool();
 
     transcribeAllAndWait();
     EXPECT_EQ(viewModel->errorMessage(), describe(TranscriptionError::whisperNotConfigured));

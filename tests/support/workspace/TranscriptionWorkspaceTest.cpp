@@ -37,6 +37,12 @@ QString TranscriptionWorkspaceTest::meetingWithBrokenAudio(const QString &relati
     return folder;
 }
 
+void TranscriptionWorkspaceTest::removeTool() const
+{
+    const QString tool = QDir(fixture.whisper.resourceFolder).filePath(QStringLiteral("Whisper/bin/whisper-cli"));
+    EXPECT_TRUE(QFile::remove(tool)) << tool.toStdString();
+}
+
 MeetingRecording TranscriptionWorkspaceTest::listed(const QString &folderName) const
 {
     for (const MeetingRecording &recording : viewModel->recordingChoices()) {

@@ -17,6 +17,7 @@ protected:
 
     // Writes a file of the model where downloads go.
     QString installModel(WhisperModel model) const;
+    void removeTool() const;
 
     // A meeting folder that holds only notes, so its recording has nothing to transcribe.
     QString meetingWithoutMedia(const QString &relativePath, const QDateTime &modified) const;
