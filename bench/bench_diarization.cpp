@@ -5,8 +5,9 @@
 #include "AudioDecoder.h"
 #include "BenchmarkRatio.h"
 #include "DiarizationScoring.h"
+#include "GeneratedConversation.h"
 #include "LocalDiarizationService.h"
-#include "SyntheticConversation.h"
+#include "ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,27 +32,6 @@ constexpr auto goalText = "engine >= 300x and whole call >= 100x real time on on
 QString g_wave;
 QString g_models;
 std::vector<float> g_samples;
-
-// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or -1.
-long statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Starts a new peak for VmHWM.
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 void engineAlone(benchmark::State &state)
 {
@@ -81,9 +61,7 @@ void wholeCall(benchmark::State &state)
 
 int failure(const char *reason)
 {
-    std::fflush(stdout);
-    std::printf("diarization: failed, %s (goal: %s)\n", reason, goalText);
-    return 1;
+    return reportFailure("diarization", reason, goalText);
 }
 
 } // namespace
@@ -105,16 +83,11 @@ int main(int argc, char *argv[])
         return failure("no temporary folder");
     g_wave = scratch.filePath(QStringLiteral("meeting.wav"));
     g_models = scratch.filePath(QStringLiteral("DiarizationModels"));
-    // The planner estimates how long sentences take to say; plan again a little longer until it is enough.
-    Result<SpokenConversation> conversation = std::unexpected(Error::failure(QString()));
-    for (double planned = audioSeconds; !conversation || conversation->durationSeconds < audioSeconds;) {
-        conversation = speakConversation(
-            planConversation({QStringLiteral("en-us"), QStringLiteral("en+f4")}, planned, 42), g_wave);
-        if (!conversation)
-            return failure(qPrintable(conversation.error().message));
-        planned *= 1.05 * audioSeconds / std::min(conversation->durationSeconds, audioSeconds);
-    }
-    std::printf("audio: %.1f s of two voices in %d turns\n", conversation->durationSeconds, int(conversation->turns.size()));
+    const Result<GeneratedConversation> generated = speakTwoVoices(audioSeconds, g_wave);
+    if (!generated)
+        return failure(qPrintable(generated.error().message));
+    const SpokenConversation &conversation = generated->spoken;
+    std::printf("audio: %.1f s of two voices in %d turns\n", conversation.durationSeconds, int(conversation.turns.size()));
 
     // The first call, measured for memory and scored; it also writes the model folder. The heap's free pages
     // (speaking the conversation leaves some) go back to the system first: the call would reuse them without
@@ -127,7 +100,7 @@ int main(int argc, char *argv[])
     const long peak = statusKilobytes("VmHWM");
     if (!segments)
         return failure(qPrintable(segments.error().message));
-    const DiarizationScore score = scoreDiarization(conversation->turns, speakerSpans(*segments), 0.25);
+    const DiarizationScore score = scoreDiarization(conversation.turns, speakerSpans(*segments), 0.25);
     std::printf("%s\n", qPrintable(score.summary()));
 
     Result<std::vector<float>> samples = AudioDecoder::decode(g_wave, std::nullopt);
@@ -150,10 +123,10 @@ int main(int argc, char *argv[])
     if (reporter.failed || engine == reporter.milliseconds.end() || call == reporter.milliseconds.end())
         return failure("a benchmark did not run");
 
-    const double engineRatio = conversation->durationSeconds * 1000 / engine->second;
-    const double callRatio = conversation->durationSeconds * 1000 / call->second;
+    const double engineRatio = conversation.durationSeconds * 1000 / engine->second;
+    const double callRatio = conversation.durationSeconds * 1000 / call->second;
     std::printf("engine: %.1f ms, whole call: %.1f ms for %.0f s of audio\n", engine->second, call->second,
-                conversation->durationSeconds);
+                conversation.durationSeconds);
     std::fflush(stdout);
     std::printf("diarization: engine %.0fx, whole call %.0fx real time, %.1f MB beyond the samples, error rate %.2f%% "
                 "(goal: %s)\n",

@@ -520,16 +520,42 @@ private:
     // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
     void prepareRetranscribedDocument(TranscriptDocument &transcript,
                                       const std::optional<TranscriptDocument> &previousTranscript) const;
+    // A run is tied to the recording it started for, whichever recording is open when it ends.
+    QCoro::Task<> runTranscription(MeetingRecording recording, std::stop_token task);
+    // Snapshots the supporting files, carries over what the user built on the recording's own transcript,
+    // shows the result while the recording is open and saves it as the recording's transcript.
+    VoidResult publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
+    // The service for a ready configuration, with the language and model selected now.
+    std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
+    // Some item of the automatic queue is being transcribed: manual and batch runs wait for it.
+    bool hasAutoTranscriptionItemInProgress() const;
+    // Whether the store has a transcript file of the recording; a failed lookup counts as none.
+    bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
     QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
-                                        int missingMediaCount);
+                                        int missingMediaCount, std::stop_token task);
     QCoro::Task<Result<BatchTranscriptionCounts>> processBatch(QList<MeetingRecording> recordings,
-                                                               std::shared_ptr<const TranscriptionService> transcriber);
+                                                               std::shared_ptr<const TranscriptionService> transcriber,
+                                                               std::stop_token task);
     void showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings, const MeetingRecording &recording);
-    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(MeetingRecording recording, qsizetype index,
-                                                                     qsizetype totalCount,
-                                                                     std::shared_ptr<const TranscriptionService> transcriber);
+    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(
+        MeetingRecording recording, qsizetype index, qsizetype totalCount,
+        std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task);
+    // Saves only where the recording has no transcript; one that appeared during the run is kept, and the
+    // save fails with authoritativeTranscriptExists.
     VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);
     void finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount);
+    void finishBatchRun(const std::optional<Error> &failure);
+
+    // ---- Language and model selection, model installation ----
+
+    // The installed models as the provisioner finds them, and the selected model's state by that set.
+    void refreshModelInstallState();
+    QCoro::Task<> runModelInstall(quint64 generation, std::stop_token task);
+    // A configuration of the selected model and language ready to run, in the provisioner's three steps: the
+    // choice stored here, the model made ready on a worker (downloaded when missing; stopping the token cancels
+    // the download), the set-up saved here.
+    QCoro::Task<Result<WhisperCommandConfiguration>> ensureWhisperConfiguration(std::stop_token task);
 
     // ---- Existing transcript intake ----
 

@@ -1,0 +1,28 @@
+#pragma once
+
+// This process's memory as the kernel counts it, for benchmarks that state what a call costs beyond its data.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or -1.
+inline long statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak for VmHWM.
+inline bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
