@@ -528,8 +528,6 @@ private:
     void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
     // The service for a ready configuration, with the language and model selected now.
     std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
-    // Some item of the automatic queue is being transcribed: manual and batch runs wait for it.
-    bool hasAutoTranscriptionItemInProgress() const;
     // Whether the store has a transcript file of the recording; a failed lookup counts as none.
     bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
     QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,

@@ -29,7 +29,7 @@ bool RecordingWorkspaceViewModel::canTranscribe() const
 {
     const std::optional<MeetingRecording> &open = m_recording.get();
     return open && hasMedia(*open) && !isIncludedSample(*open) && !m_isTranscribing.get()
-        && !m_isBatchTranscribing.get() && !hasAutoTranscriptionItemInProgress()
+        && !m_isBatchTranscribing.get() && !isAutoTranscribing()
         && m_modelInstallState.get() != LocalModelInstallState::installing();
 }
 
@@ -39,7 +39,7 @@ void RecordingWorkspaceViewModel::transcribe()
         return;
     // One run at a time: the runs share the task handle and the ticker, and a batch would lose its cancel
     // to a manual run that replaced its handle.
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || hasAutoTranscriptionItemInProgress())
+    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing())
         return;
     const MeetingRecording recording = *m_recording.get();
     if (isIncludedSample(recording)) {
@@ -163,13 +163,6 @@ RecordingWorkspaceViewModel::transcriberFor(const WhisperCommandConfiguration &c
     return m_transcriptionServiceFactory(configuration, m_selectedTranscriptionLanguage.get(), model);
 }
 
-bool RecordingWorkspaceViewModel::hasAutoTranscriptionItemInProgress() const
-{
-    return std::ranges::any_of(m_autoTranscriptionQueue.get().items, [](const AutoTranscriptionQueueItem &item) {
-        return item.state == AutoTranscriptionQueueState::inProgress;
-    });
-}
-
 bool RecordingWorkspaceViewModel::hasSavedTranscriptFile(const MeetingRecording &recording) const
 {
     return recordingsWithSavedTranscripts(m_store, {recording}).contains(recording.recordingID());
@@ -179,7 +172,7 @@ bool RecordingWorkspaceViewModel::hasSavedTranscriptFile(const MeetingRecording 
 
 bool RecordingWorkspaceViewModel::canTranscribeAll() const
 {
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || hasAutoTranscriptionItemInProgress()
+    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing()
         || m_modelInstallState.get() == LocalModelInstallState::installing())
         return false;
     const QList<MeetingRecording> choices = userRecordingChoices();
@@ -197,7 +190,7 @@ bool RecordingWorkspaceViewModel::hasSavedTranscriptsInInbox() const
 
 void RecordingWorkspaceViewModel::transcribeAllRecordings()
 {
-    if (m_isBatchTranscribing.get() || m_isTranscribing.get() || hasAutoTranscriptionItemInProgress())
+    if (m_isBatchTranscribing.get() || m_isTranscribing.get() || isAutoTranscribing())
         return;
     // The list holds no included sample: it never enters a batch and is not counted.
     const QList<MeetingRecording> choices = userRecordingChoices();
