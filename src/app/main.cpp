@@ -1,3 +1,4 @@
+#include "HeapRetention.h"
 #include "QuorvaneApp.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    retainLargeHeapBlocks();
     QApplication application(argc, argv);
     QuorvaneApp::describeApplication();
 

@@ -19,12 +19,15 @@ QJsonObject AutoTranscriptionQueueItem::toJson() const
     };
     if (statusDetail)
         object.insert(QStringLiteral("statusDetail"), *statusDetail);
+    if (!storedRecording.object.isEmpty() && MeetingRecording::fromJson(storedRecording.object) == recording)
+        object.insert(QStringLiteral("recording"), storedRecording.object);
+    unknownMembers.addTo(object);
     return object;
 }
 
 Result<AutoTranscriptionQueueItem> AutoTranscriptionQueueItem::fromJson(const QJsonObject &object)
 {
-    JsonReader reader(object);
+    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     AutoTranscriptionQueueItem item{
         .id = reader.requiredUuid(QStringLiteral("id")),
         .recordingID = reader.requiredString(QStringLiteral("recordingID")),
@@ -36,6 +39,8 @@ Result<AutoTranscriptionQueueItem> AutoTranscriptionQueueItem::fromJson(const QJ
         .updatedAt = reader.requiredDate(QStringLiteral("updatedAt")),
         .state = reader.requiredEnum<AutoTranscriptionQueueState>(QStringLiteral("state")),
         .statusDetail = reader.optionalString(QStringLiteral("statusDetail")),
+        .unknownMembers = {reader.unreadMembers()},
+        .storedRecording = {object.value(QStringLiteral("recording")).toObject()},
     };
     if (reader.failed())
         return std::unexpected(reader.error());
@@ -44,19 +49,22 @@ Result<AutoTranscriptionQueueItem> AutoTranscriptionQueueItem::fromJson(const QJ
 
 QJsonObject AutoTranscriptionQueueSnapshot::toJson() const
 {
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("isPaused"), isPaused},
         {QStringLiteral("items"), jsonArrayOf(items)},
     };
+    unknownMembers.addTo(object);
+    return object;
 }
 
 Result<AutoTranscriptionQueueSnapshot> AutoTranscriptionQueueSnapshot::fromJson(const QJsonObject &object)
 {
-    JsonReader reader(object);
+    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     AutoTranscriptionQueueSnapshot snapshot{
         .isPaused = reader.requiredBool(QStringLiteral("isPaused")),
         .items = reader.requiredList<AutoTranscriptionQueueItem>(QStringLiteral("items"),
                                                                  AutoTranscriptionQueueItem::fromJson),
+        .unknownMembers = {reader.unreadMembers()},
     };
     if (reader.failed())
         return std::unexpected(reader.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "JsonReader.h"
 #include "MeetingRecording.h"
 #include "StoredName.h"
 #include "WhisperModel.h"
@@ -46,6 +47,11 @@ struct AutoTranscriptionQueueItem {
     AutoTranscriptionQueueState state = AutoTranscriptionQueueState::queued;
     // The last status or failure text shown with the item.
     std::optional<QString> statusDetail;
+    // What a newer version stored with the item that this one does not read, written back as it was: the
+    // item's other members, and the recording's object as stored, which is written in place of this version's
+    // form of the recording for as long as the recording is the one read from it.
+    RetainedJson unknownMembers{};
+    RetainedJson storedRecording{};
 
     // "statusDetail" is left out when there is none.
     QJsonObject toJson() const;
@@ -59,6 +65,8 @@ struct AutoTranscriptionQueueItem {
 struct AutoTranscriptionQueueSnapshot {
     bool isPaused = false;
     QList<AutoTranscriptionQueueItem> items;
+    // The members a newer version stored beside these two, written back as they were.
+    RetainedJson unknownMembers{};
 
     // Not paused, no items.
     static AutoTranscriptionQueueSnapshot empty() { return {}; }

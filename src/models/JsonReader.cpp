@@ -8,9 +8,19 @@
 
 #include <cmath>
 
-JsonReader::JsonReader(QJsonObject object)
+JsonReader::JsonReader(QJsonObject object, Tracking tracking)
     : m_object(std::move(object))
+    , m_tracking(tracking == Tracking::unreadMembers)
+    , m_unread(m_tracking ? m_object : QJsonObject())
 {
+}
+
+void RetainedJson::addTo(QJsonObject &written) const
+{
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (!written.contains(member.key()))
+            written.insert(member.key(), member.value());
+    }
 }
 
 Error JsonReader::error() const
@@ -31,6 +41,8 @@ void JsonReader::failType(const QString &key, const char *expected)
 
 std::optional<QJsonValue> JsonReader::present(const QString &key, bool required)
 {
+    if (m_tracking)
+        m_unread.remove(key);
     if (failed())
         return std::nullopt;
     const QJsonValue value = m_object.value(key);

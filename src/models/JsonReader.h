@@ -17,13 +17,21 @@
 
 // The one strict reader of stored JSON records. Required keys must be present and not null; optional keys
 // read null as missing; every value must have the expected JSON type (an integer must be integral and in
-// range); enumerations match their stored names exactly; unknown keys are ignored.
+// range); enumerations match their stored names exactly; unknown keys are ignored, or, for a record that writes
+// them back, collected.
 //
 // The first failure is remembered and every later read returns a default value, so a decoder reads all its
 // fields in a row and checks `failed()` once at the end.
 class JsonReader {
 public:
-    explicit JsonReader(QJsonObject object);
+    // Which members the reader remembers having read; a record that must not lose what a newer version stored
+    // in it asks for `unreadMembers()` at the end.
+    enum class Tracking { none, unreadMembers };
+
+    explicit JsonReader(QJsonObject object, Tracking tracking = Tracking::none);
+
+    // The members that no read asked for (null ones included). Empty without `Tracking::unreadMembers`.
+    QJsonObject unreadMembers() const { return m_unread; }
 
     QString requiredString(const QString &key);
     std::optional<QString> optionalString(const QString &key);
@@ -145,6 +153,19 @@ private:
 
     QJsonObject m_object;
     std::optional<Error> m_error;
+    bool m_tracking = false;
+    QJsonObject m_unread;
+};
+
+// Stored JSON that a record carries only to write it back: what a newer version stored in the record that this
+// version does not read. It is not part of the record's value, so two records that differ only here are equal.
+struct RetainedJson {
+    QJsonObject object;
+
+    // Every retained member that `written` lacks is added to it.
+    void addTo(QJsonObject &written) const;
+
+    bool operator==(const RetainedJson &) const { return true; }
 };
 
 // The JSON forms of a list of records, in list order.

@@ -22,12 +22,13 @@ QJsonObject RecordingIndexEntry::toJson() const
         object.insert(QStringLiteral("sourceRootPath"), *sourceRootPath);
     if (notificationSentAt)
         object.insert(QStringLiteral("notificationSentAt"), toIso8601(*notificationSentAt));
+    unknownMembers.addTo(object);
     return object;
 }
 
 Result<RecordingIndexEntry> RecordingIndexEntry::fromJson(const QJsonObject &object)
 {
-    JsonReader reader(object);
+    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     RecordingIndexEntry entry;
     entry.schemaVersion = reader.optionalInteger(QStringLiteral("schemaVersion")).value_or(0);
     entry.recordingID = reader.requiredString(QStringLiteral("recordingID"));
@@ -40,6 +41,7 @@ Result<RecordingIndexEntry> RecordingIndexEntry::fromJson(const QJsonObject &obj
     entry.discoveredAt = reader.optionalDate(QStringLiteral("discoveredAt"));
     entry.sourceRootPath = reader.optionalString(QStringLiteral("sourceRootPath"));
     entry.notificationSentAt = reader.optionalDate(QStringLiteral("notificationSentAt"));
+    entry.unknownMembers.object = reader.unreadMembers();
     if (reader.failed())
         return std::unexpected(reader.error());
     return entry;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "JsonReader.h"
 #include "StoredName.h"
 
 #include <QByteArray>
@@ -44,6 +45,9 @@ struct RecordingIndexEntry {
     // The watched folder that last reported the recording.
     std::optional<QString> sourceRootPath;
     std::optional<QDateTime> notificationSentAt;
+    // The keys this version does not read, written back as they were, so that a rewrite here loses nothing a
+    // newer version stored in the entry.
+    RetainedJson unknownMembers{};
 
     static constexpr qint64 currentSchemaVersion = 2;
 

@@ -4,6 +4,8 @@
 #include "SpeakerPaletteAssignments.h"
 #include "UuidText.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace {
@@ -118,6 +120,26 @@ QString TranscriptDocument::canonicalSpeakerIdentity(const QString &speaker) con
     return SpeakerPaletteAssignments::canonicalIdentity(speaker, speakerNames);
 }
 
+void TranscriptDocument::reconcileSpeakerPaletteSlots()
+{
+    reconcileSpeakerPaletteSlots(TranscriptBlockParser::parse(body));
+}
+
+void TranscriptDocument::reconcileSpeakerPaletteSlots(const QList<TranscriptBlock> &bodyBlocks)
+{
+    // The slots depend on which identities there are, not on how often: a long body names a few speakers
+    // over and over, and each is looked up once.
+    QSet<QString> speakers;
+    QStringList identities;
+    for (const TranscriptBlock &block : bodyBlocks) {
+        if (block.speaker && !speakers.contains(*block.speaker)) {
+            speakers.insert(*block.speaker);
+            identities.append(canonicalSpeakerIdentity(*block.speaker));
+        }
+    }
+    speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(identities, speakerPaletteSlots);
+}
+
 QList<TranscriptBlock> TranscriptDocument::materializedBlocks(
     const QHash<QUuid, PersonReferenceResolution> &resolutions) const
 {
@@ -203,9 +225,7 @@ Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &objec
 
     // Slots of labels the body no longer uses, or outside the palette, never outlive a read; every speaker
     // of the body has one. They reach the file at the next save.
-    document.speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(
-        SpeakerPaletteAssignments::canonicalIdentities(document.body, document.speakerNames),
-        document.speakerPaletteSlots);
+    document.reconcileSpeakerPaletteSlots();
     return document;
 }
 

@@ -111,6 +111,12 @@ struct TranscriptDocument {
     // The label a speaker as written in the body is known by in the speaker maps.
     QString canonicalSpeakerIdentity(const QString &speaker) const;
 
+    // Gives every speaker of the body exactly one palette slot under its canonical label: present speakers
+    // keep theirs, new ones take a free one, and the slots of speakers gone are dropped.
+    void reconcileSpeakerPaletteSlots();
+    // The same for the blocks of its body, already read.
+    void reconcileSpeakerPaletteSlots(const QList<TranscriptBlock> &bodyBlocks);
+
     // The body's blocks with the names of linked people in place of their speakers; a link that does not
     // resolve shows the speaker followed by " — Missing Person".
     QList<TranscriptBlock> materializedBlocks(const QHash<QUuid, PersonReferenceResolution> &resolutions) const;

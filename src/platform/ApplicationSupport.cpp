@@ -3,7 +3,11 @@
 #include "FileContents.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString applicationSupportFolder()
 {
@@ -18,5 +22,10 @@ Result<QString> archiveFolder(const std::optional<QString> &override)
     const QString folder = override.value_or(applicationSupportFolder());
     if (VoidResult created = ensureFolder(folder); !created)
         return std::unexpected(created.error());
+    // An archive folder made before folders were made private would otherwise stay open to every local user.
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    struct stat status {};
+    if (::stat(nativeFolder.constData(), &status) == 0 && status.st_uid == ::getuid() && (status.st_mode & 077) != 0)
+        ::chmod(nativeFolder.constData(), status.st_mode & 07700);
     return folder;
 }

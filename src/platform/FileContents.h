@@ -19,13 +19,25 @@ Error fileReadError(const QString &path, int errorCode);
 // The top-level object of a JSON file; the read error or the decoding error otherwise.
 Result<QJsonObject> readJsonObject(const QString &path);
 
-// Replaces the file's content in one step, creating missing parent folders.
-VoidResult writeFileAtomically(const QString &path, const QByteArray &contents);
+// Whose a written file is. A stored file is one of our own (the archive, models, settings files of ours): it
+// is readable by its owner only, and its folder is ours, so a write there also sweeps away the temporary files
+// that earlier writes cut off by a crash left behind (those older than an hour). A file handed on (an export
+// to a place the user chose) gets the access the umask gives, and its folder is left as it is.
+enum class FileUse { stored, handedOn };
 
-// Writes the file only when nothing exists at `path`: the content goes to a temporary file beside it that is
-// hard-linked into place, so two writers racing for the same path cannot both win. True when written,
+// Replaces the file's content in one step, creating missing parent folders.
+VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use = FileUse::stored);
+
+// Writes a stored file only when nothing exists at `path`: the content goes to a temporary file beside it that
+// is hard-linked into place, so two writers racing for the same path cannot both win. True when written,
 // false when something already existed; the temporary file is removed on every path.
 Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents);
 
-// The folder, created with its parents when missing.
+// The folder, created with its parents when missing. A folder made here is closed to other users (mode 0700):
+// every folder we make holds data of our own.
 VoidResult ensureFolder(const QString &path);
+
+// `stem` + `ending` as a file name in `folder`. Where that name, with the temporary name a write above gives
+// it, would be too long for the folder's file system, the stem is shortened at a character boundary until it
+// fits; a name that fits stays as it is.
+QString fittedFileName(const QString &folder, const QString &stem, const QString &ending);

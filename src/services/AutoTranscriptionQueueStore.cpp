@@ -3,6 +3,7 @@
 #include "ApplicationSupport.h"
 #include "FileContents.h"
 #include "JsonReader.h"
+#include "StoreFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,10 +52,10 @@ AutoTranscriptionQueueStore::AutoTranscriptionQueueStore(std::optional<QString> 
 
 Result<QString> AutoTranscriptionQueueStore::queueURL() const
 {
-    const QString folder = m_storageDirectoryOverride.value_or(applicationSupportFolder());
-    if (VoidResult created = ensureFolder(folder); !created)
-        return std::unexpected(created.error());
-    return QDir(folder).filePath(queueFileName);
+    const Result<QString> folder = archiveFolder(m_storageDirectoryOverride);
+    if (!folder)
+        return std::unexpected(folder.error());
+    return QDir(*folder).filePath(queueFileName);
 }
 
 Result<AutoTranscriptionQueueSnapshot> AutoTranscriptionQueueStore::load() const
@@ -65,6 +66,11 @@ Result<AutoTranscriptionQueueSnapshot> AutoTranscriptionQueueStore::load() const
     if (!QFileInfo::exists(*path))
         return AutoTranscriptionQueueSnapshot::empty();
 
+    // A second instance starting up puts the items back while the first may be saving: the read and the
+    // rewrite are one step, so the other's save is neither lost nor half undone.
+    const Result<StoreFileLock> lock = StoreFileLock::forChanging(*path);
+    if (!lock)
+        return std::unexpected(lock.error());
     Result<AutoTranscriptionQueueSnapshot> snapshot = readSnapshot(*path);
     if (!snapshot)
         return snapshot;
@@ -79,7 +85,7 @@ Result<AutoTranscriptionQueueSnapshot> AutoTranscriptionQueueStore::load() const
         changed = true;
     }
     if (changed) {
-        if (VoidResult saved = save(*snapshot); !saved)
+        if (VoidResult saved = write(*path, *snapshot); !saved)
             return std::unexpected(saved.error());
     }
     return snapshot;
@@ -90,7 +96,15 @@ VoidResult AutoTranscriptionQueueStore::save(const AutoTranscriptionQueueSnapsho
     const Result<QString> path = queueURL();
     if (!path)
         return std::unexpected(path.error());
-    if (VoidResult setAside = setAsideIfUnreadable(*path); !setAside)
+    const Result<StoreFileLock> lock = StoreFileLock::forChanging(*path);
+    if (!lock)
+        return std::unexpected(lock.error());
+    return write(*path, snapshot);
+}
+
+VoidResult AutoTranscriptionQueueStore::write(const QString &path, const AutoTranscriptionQueueSnapshot &snapshot)
+{
+    if (VoidResult setAside = setAsideIfUnreadable(path); !setAside)
         return setAside;
-    return writeFileAtomically(*path, QJsonDocument(snapshot.toJson()).toJson(QJsonDocument::Indented));
+    return writeFileAtomically(path, QJsonDocument(snapshot.toJson()).toJson(QJsonDocument::Indented));
 }

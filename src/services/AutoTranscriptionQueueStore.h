@@ -8,7 +8,10 @@
 #include <optional>
 
 // Keeps the automatic transcription queue in "AutoTranscriptionQueue.json" in our per-user data folder (or
-// the given folder), so the queue lives across launches. Keeps no state: every call works on the file.
+// the given folder), so the queue lives across launches. Keeps no state: every call works on the file, under
+// the file's lock (shared with every other store of the folder, in this process and in others), so a save and
+// the fix-up of a load never interleave. Members of the file that this version does not read (a newer
+// version's) are kept by the records and written back.
 class AutoTranscriptionQueueStore {
 public:
     explicit AutoTranscriptionQueueStore(std::optional<QString> storageDirectoryOverride = std::nullopt);
@@ -27,6 +30,8 @@ public:
 private:
     // The file's path; creates the storage folder.
     Result<QString> queueURL() const;
+    // Call with the lock held.
+    static VoidResult write(const QString &path, const AutoTranscriptionQueueSnapshot &snapshot);
 
     std::optional<QString> m_storageDirectoryOverride;
 };

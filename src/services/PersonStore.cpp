@@ -91,16 +91,39 @@ Result<QString> PersonStore::storageDirectory() const
     return archiveFolder(m_storageDirectoryOverride);
 }
 
-Result<PersonCatalog> PersonStore::loadCatalog() const
+Result<QString> PersonStore::catalogURL() const
 {
     const Result<QString> folder = storageDirectory();
     if (!folder)
         return std::unexpected(folder.error());
-    const QString path = QDir(*folder).filePath(catalogFileName);
-    if (!QFileInfo::exists(path))
+    return QDir(*folder).filePath(catalogFileName);
+}
+
+Result<StoreFileLock> PersonStore::lockForReading() const
+{
+    const Result<QString> path = catalogURL();
+    if (!path)
+        return std::unexpected(path.error());
+    return StoreFileLock::forReading(*path);
+}
+
+Result<StoreFileLock> PersonStore::lockForChanging() const
+{
+    const Result<QString> path = catalogURL();
+    if (!path)
+        return std::unexpected(path.error());
+    return StoreFileLock::forChanging(*path);
+}
+
+Result<PersonCatalog> PersonStore::loadCatalog() const
+{
+    const Result<QString> path = catalogURL();
+    if (!path)
+        return std::unexpected(path.error());
+    if (!QFileInfo::exists(*path))
         return PersonCatalog{};
 
-    const Result<QByteArray> contents = readFileContents(path);
+    const Result<QByteArray> contents = readFileContents(*path);
     if (!contents)
         return failure(PersonStoreError::corruptCatalog);
     const Result<QJsonObject> object = parseJsonObject(*contents);
@@ -116,10 +139,10 @@ Result<PersonCatalog> PersonStore::loadCatalog() const
 VoidResult PersonStore::writeCatalog(const PersonCatalog &catalog) const
 {
     const QByteArray contents = QJsonDocument(catalog.toJson()).toJson(QJsonDocument::Indented);
-    const Result<QString> folder = storageDirectory();
-    if (!folder)
-        return std::unexpected(folder.error());
-    return writeFileAtomically(QDir(*folder).filePath(catalogFileName), contents);
+    const Result<QString> path = catalogURL();
+    if (!path)
+        return std::unexpected(path.error());
+    return writeFileAtomically(*path, contents);
 }
 
 bool PersonStore::personSort(const Person &first, const Person &second)
@@ -169,7 +192,9 @@ QList<Person> PersonStore::activeMatches(const QList<Person> &people, const QStr
 Result<QList<Person>> PersonStore::activePeople(const QString &query) const
 {
     const QString normalizedQuery = query.trimmed().toLower();
-    const std::lock_guard guard(m_lock);
+    const Result<StoreFileLock> lock = lockForReading();
+    if (!lock)
+        return std::unexpected(lock.error());
     const Result<PersonCatalog> catalog = loadCatalog();
     if (!catalog)
         return std::unexpected(catalog.error());
@@ -186,7 +211,9 @@ Result<Person> PersonStore::create(const QString &name, const std::optional<QStr
     if (!entry)
         return std::unexpected(entry.error());
 
-    const std::lock_guard guard(m_lock);
+    const Result<StoreFileLock> lock = lockForChanging();
+    if (!lock)
+        return std::unexpected(lock.error());
     Result<PersonCatalog> catalog = loadCatalog();
     if (!catalog)
         return std::unexpected(catalog.error());
@@ -214,7 +241,9 @@ Result<Person> PersonStore::update(const QUuid &id, const QString &name, const s
     if (!entry)
         return std::unexpected(entry.error());
 
-    const std::lock_guard guard(m_lock);
+    const Result<StoreFileLock> lock = lockForChanging();
+    if (!lock)
+        return std::unexpected(lock.error());
     Result<PersonCatalog> catalog = loadCatalog();
     if (!catalog)
         return std::unexpected(catalog.error());
@@ -263,7 +292,9 @@ PersonReferenceResolution PersonStore::resolve(const QUuid &id, const QList<Pers
 
 Result<PersonReferenceResolution> PersonStore::resolution(const QUuid &id) const
 {
-    const std::lock_guard guard(m_lock);
+    const Result<StoreFileLock> lock = lockForReading();
+    if (!lock)
+        return std::unexpected(lock.error());
     const Result<PersonCatalog> catalog = loadCatalog();
     if (!catalog)
         return std::unexpected(catalog.error());
@@ -277,7 +308,9 @@ VoidResult PersonStore::merge(const QUuid &first, const QUuid &second, const QUu
     if (keeping != first && keeping != second)
         return failure(PersonStoreError::personNotFound);
 
-    const std::lock_guard guard(m_lock);
+    const Result<StoreFileLock> lock = lockForChanging();
+    if (!lock)
+        return std::unexpected(lock.error());
     Result<PersonCatalog> catalog = loadCatalog();
     if (!catalog)
         return std::unexpected(catalog.error());
@@ -303,8 +336,10 @@ VoidResult PersonStore::merge(const QUuid &first, const QUuid &second, const QUu
 Result<QList<PersonRankingSection>> PersonStore::rankedPeople(const TranscriptDocument &transcript,
                                                               const QString &query) const
 {
-    Result<PersonCatalog> catalog = [this] {
-        const std::lock_guard guard(m_lock);
+    Result<PersonCatalog> catalog = [this]() -> Result<PersonCatalog> {
+        const Result<StoreFileLock> lock = lockForReading();
+        if (!lock)
+            return std::unexpected(lock.error());
         return loadCatalog();
     }();
     if (!catalog)

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Person.h"
+#include "StoreFileLock.h"
 #include "TranscriptDocument.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <mutex>
 #include <optional>
 
 enum class PersonStoreError {
@@ -23,9 +23,10 @@ enum class PersonStoreError {
 
 QString describe(PersonStoreError error);
 
-// The local People catalog, "People.json" in the archive folder. One store is shared by every holder of the
-// transcript store and may be called from any thread; the file is the only state, read anew by every call,
-// and the lock keeps two changes from interleaving between read and write.
+// The local People catalog, "People.json" in the archive folder. A store may be called from any thread; the
+// file is the only state, read anew by every call. Every change holds the catalog's lock from its read to its
+// write, so two changes never interleave: the lock is the file's, not the object's, and so shared by every
+// people store of the folder in this process and, for changes, taken against other processes too.
 //
 // Links are never rewritten: a merged person keeps its record with `mergedIntoID`, and every link to it, or to
 // anyone merged into it earlier, reaches the kept person by following those ids.
@@ -65,10 +66,15 @@ public:
 private:
     // Created on demand, computed anew for every read and write; its errors pass through unchanged.
     Result<QString> storageDirectory() const;
+    // "People.json" in the storage folder.
+    Result<QString> catalogURL() const;
     // The catalog as stored; an empty one when there is no file yet. Call with the lock held.
     Result<PersonCatalog> loadCatalog() const;
     // Call with the lock held, after every check of the change has passed.
     VoidResult writeCatalog(const PersonCatalog &catalog) const;
+    // The lock for a read of the catalog, or for a change; the folder's error when it cannot be made.
+    Result<StoreFileLock> lockForReading() const;
+    Result<StoreFileLock> lockForChanging() const;
 
     // The id's resolution within the list. Ids are unique in every catalog the store wrote; in one edited by
     // hand the first record of an id stands for it.
@@ -85,5 +91,4 @@ private:
                               const std::optional<QString> &organization, const std::optional<QUuid> &except);
 
     const std::optional<QString> m_storageDirectoryOverride;
-    mutable std::mutex m_lock;
 };

@@ -14,7 +14,6 @@
 
 const QString RecordingSourceStore::sourcesKey = QStringLiteral("recordingSourcesV2");
 const QString RecordingSourceStore::legacyFolderPathsKey = QStringLiteral("recordingSourceFolderPaths");
-const QString RecordingSourceStore::unreadableSourcesKey = QStringLiteral("recordingSourcesV2.unreadable");
 
 namespace {
 
@@ -64,6 +63,12 @@ QList<RecordingSource> migratedSources(const QVariant &stored)
 }
 
 } // namespace
+
+QString RecordingSourceStore::unreadableSourcesKey(int number)
+{
+    const QString first = QStringLiteral("recordingSourcesV2.unreadable");
+    return number == 1 ? first : first + QStringLiteral("-%1").arg(number);
+}
 
 RecordingSourceStore::RecordingSourceStore(QSettings &settings)
     : m_settings(settings)
@@ -120,11 +125,15 @@ void RecordingSourceStore::setNotificationsEnabled(bool enabled, const QString &
 void RecordingSourceStore::save(const QList<RecordingSource> &sources)
 {
     // The list being saved was read in place of a value that could not be decoded, so writing over that
-    // value would lose every folder it held. The first such value is kept aside for recovery and never
-    // replaced by a later one.
+    // value would lose every folder it held. Each such value is kept aside for recovery under a key of its
+    // own, and none is ever replaced by a later one.
     const QVariant current = m_settings.value(sourcesKey);
-    if (current.isValid() && !decodedSources(current) && !m_settings.contains(unreadableSourcesKey))
-        m_settings.setValue(unreadableSourcesKey, current);
+    if (current.isValid() && !decodedSources(current)) {
+        int number = 1;
+        while (m_settings.contains(unreadableSourcesKey(number)))
+            ++number;
+        m_settings.setValue(unreadableSourcesKey(number), current);
+    }
 
     QJsonArray array;
     for (const RecordingSource &source : sources)

@@ -30,8 +30,9 @@ public:
 
     static const QString sourcesKey;
     static const QString legacyFolderPathsKey;
-    // Where an unreadable "recordingSourcesV2" value is kept before the first save writes over it.
-    static const QString unreadableSourcesKey;
+    // Where an unreadable "recordingSourcesV2" value is kept before a save writes over it: the first one under
+    // "recordingSourcesV2.unreadable", each later one under that key followed by "-" and its number from 2.
+    static QString unreadableSourcesKey(int number);
 
 private:
     void save(const QList<RecordingSource> &sources);

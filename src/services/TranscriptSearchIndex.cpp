@@ -264,7 +264,7 @@ IndexedTranscript TranscriptSearchIndex::indexedTranscript(const TranscriptDocum
     return IndexedTranscript(sourceURL, sourceModifiedAt, transcript, IndexedTranscript::searchText(transcript));
 }
 
-std::optional<TranscriptSearchIndex::Entries> TranscriptSearchIndex::storedEntries() const
+std::optional<TranscriptSearchIndex::StoredIndex> TranscriptSearchIndex::storedIndex() const
 {
     // The index only saves work: whatever is wrong with its file, the files themselves are read again.
     const Result<QString> root = storageDirectory();
@@ -273,24 +273,31 @@ std::optional<TranscriptSearchIndex::Entries> TranscriptSearchIndex::storedEntri
     const QString path = QDir(*root).filePath(fileName);
     if (!QFileInfo::exists(path))
         return std::nullopt;
+    const Result<QDateTime> writtenAt = fileModificationDate(path);
     // The entries are read without their documents, which most runs never need all of: a listing only
     // compares dates.
     const Result<QByteArray> text = readFileContents(path);
-    if (!text)
+    if (!writtenAt || !text)
         return std::nullopt;
     JsonScanner scanner(*text);
     if (!scanner.enterObject())
         return std::nullopt;
-    Entries entries;
+    StoredIndex stored{.entries = {}, .writtenAt = *writtenAt};
     while (const std::optional<QString> key = scanner.nextKey()) {
         Result<IndexedTranscript> entry = IndexedTranscript::fromStoredJson(scanner, *text, *key);
         if (!entry)
             return std::nullopt;
-        entries.insert(*key, std::move(*entry));
+        // The store writes a document to its entry's file: an entry that names another file than the one it
+        // is stored under (an index file edited by someone) would have it write over that file.
+        if (entry->sourceURL != *key) {
+            stored.leftOut = true;
+            continue;
+        }
+        stored.entries.insert(*key, std::move(*entry));
     }
     if (!scanner.atEnd())
         return std::nullopt;
-    return entries;
+    return stored;
 }
 
 VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
@@ -326,31 +333,53 @@ VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
     return writeFileAtomically(QDir(*root).filePath(fileName), encoded);
 }
 
+TranscriptSearchIndex::Entries TranscriptSearchIndex::loadStoredIndex()
+{
+    std::optional<StoredIndex> stored = storedIndex();
+    m_unwritten = !stored || stored->leftOut;
+    m_storedIndexWrittenAt = stored ? stored->writtenAt : QDateTime();
+    return stored ? std::move(stored->entries) : Entries();
+}
+
 TranscriptSearchIndex::Entries &TranscriptSearchIndex::cachedEntries()
 {
-    if (!m_cachedEntries) {
-        std::optional<Entries> stored = storedEntries();
-        m_unwritten = !stored;
-        m_cachedEntries = std::move(stored).value_or(Entries());
-    }
+    if (!m_cachedEntries)
+        m_cachedEntries = loadStoredIndex();
     return *m_cachedEntries;
+}
+
+// Dates are compared at whole seconds, as the index file stores them. A file written again within the second
+// in which the index file was written keeps its entry's date with other content, so an entry is trusted only
+// for a file last changed in an earlier second; one changed in that second or later (or any file, when there
+// was no index file) is read again.
+bool TranscriptSearchIndex::isCurrent(const IndexedTranscript &entry, const QDateTime &modified) const
+{
+    const QDateTime second = toWholeSecond(modified);
+    return toWholeSecond(entry.sourceModifiedAt) == second && m_storedIndexWrittenAt.isValid()
+        && second < toWholeSecond(m_storedIndexWrittenAt);
+}
+
+VoidResult TranscriptSearchIndex::writeCache()
+{
+    VoidResult written = writeEntries(*m_cachedEntries);
+    m_writeFailed = !written;
+    if (written)
+        m_unwritten = false;
+    return written;
 }
 
 Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileListing &fileURLs)
 {
     const std::lock_guard lock(m_lock);
-    if (m_cachedEntries && m_reconciled)
+    if (m_cachedEntries && m_reconciled) {
+        if (m_writeFailed)
+            (void)writeCache();
         return m_cachedEntries->values();
-
-    bool changed = m_unwritten;
-    Entries entries;
-    if (m_cachedEntries) {
-        entries = *m_cachedEntries;
-    } else {
-        std::optional<Entries> stored = storedEntries();
-        changed = !stored;
-        entries = std::move(stored).value_or(Entries());
     }
+
+    // A copy of a cache that updates made, so that a listing that fails leaves it as it was.
+    Entries entries = m_cachedEntries ? *m_cachedEntries : loadStoredIndex();
+    bool changed = m_unwritten;
     const Result<QStringList> listed = fileURLs();
     if (!listed)
         return std::unexpected(listed.error());
@@ -362,9 +391,8 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
         const Result<QDateTime> modified = fileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
-        // The stored date has no fraction of a second, so the file's date is compared without one.
         const auto known = entries.constFind(path);
-        if (known != entries.constEnd() && toWholeSecond(known->sourceModifiedAt) == toWholeSecond(*modified))
+        if (known != entries.constEnd() && isCurrent(*known, *modified))
             continue;
         // A file that cannot be decoded now keeps what was known of it, and is tried again once it changes.
         const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
@@ -377,12 +405,10 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     m_cachedEntries = std::move(entries);
     m_reconciled = true;
     m_unwritten = changed;
-    // An index that still matches every file stays as it is: rewriting it would cost as much as a build.
-    if (changed) {
-        if (VoidResult written = writeEntries(*m_cachedEntries); !written)
-            return std::unexpected(written.error());
-        m_unwritten = false;
-    }
+    // An index that still matches every file stays as it is: rewriting it would cost as much as a build. A
+    // failed write is no failure of the listing, whose answer is in memory.
+    if (changed)
+        (void)writeCache();
     return m_cachedEntries->values();
 }
 
@@ -400,11 +426,7 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
 VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
 {
     const std::lock_guard lock(m_lock);
-    Entries &entries = cachedEntries();
-    entries.remove(sourceURL);
+    cachedEntries().remove(sourceURL);
     m_unwritten = true;
-    if (VoidResult written = writeEntries(entries); !written)
-        return written;
-    m_unwritten = false;
-    return {};
+    return writeCache();
 }

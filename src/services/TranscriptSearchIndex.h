@@ -80,7 +80,8 @@ public:
     // The entries of the listed files, in no particular order. The first call of a run compares the stored
     // index with the listing, decodes the files that are new or changed (a file that cannot be read or
     // decoded keeps its older entry, or gets none) and writes the index file when that changed anything;
-    // later calls answer from memory.
+    // later calls answer from memory. The index file is only a cache: when it cannot be written the answer
+    // comes from memory all the same, and the next call tries the write again.
     Result<QList<IndexedTranscript>> transcripts(const FileListing &fileURLs);
     // Replaces the entry of a file just written. The index file is written by the next removal or run.
     VoidResult upsert(const TranscriptDocument &transcript, const QString &sourceURL);
@@ -92,13 +93,29 @@ public:
 private:
     using Entries = QHash<QString, IndexedTranscript>;
 
+    // What the index file holds.
+    struct StoredIndex {
+        Entries entries;
+        // When the file was written, as its date says.
+        QDateTime writtenAt;
+        // Whether entries were left out: an entry stands only for the file it is stored under.
+        bool leftOut = false;
+    };
+
     Result<QString> storageDirectory() const;
-    // What the index file holds; none when it is missing, unreadable or undecodable, which counts as an empty
-    // index.
-    std::optional<Entries> storedEntries() const;
+    // None when the index file is missing, unreadable or undecodable, which counts as an empty index.
+    std::optional<StoredIndex> storedIndex() const;
     VoidResult writeEntries(const Entries &entries) const;
+    // Writes the cache, and notes whether the write is still owed. Call with the lock held.
+    VoidResult writeCache();
+    // The index file's entries; notes when it was written and whether it holds all they say. Call with the
+    // lock held.
+    Entries loadStoredIndex();
     // The cache, read from the index file when the run has none yet. Call with the lock held.
     Entries &cachedEntries();
+    // Whether a stored entry still stands for the file, dated as given, without reading the file. Call with the
+    // lock held.
+    bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified) const;
 
     static IndexedTranscript indexedTranscript(const TranscriptDocument &transcript, const QString &sourceURL,
                                                const QDateTime &sourceModifiedAt);
@@ -106,11 +123,15 @@ private:
     const std::optional<QString> m_storageDirectoryOverride;
     std::mutex m_lock;
     std::optional<Entries> m_cachedEntries;
+    // When the index file the cache was read from was written; invalid when there was none.
+    QDateTime m_storedIndexWrittenAt;
     // Whether the cache has been compared with the archive's files in this run. An update that comes first
     // fills the cache from the index file alone, and the next listing still has to compare it.
     bool m_reconciled = false;
     // Whether the cache holds changes that the index file lacks.
     bool m_unwritten = false;
+    // Whether the last write of the index file failed; the next listing tries again.
+    bool m_writeFailed = false;
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the

@@ -31,10 +31,33 @@ QString sanitized(const QString &name)
     return result;
 }
 
-std::optional<QString> firstExisting(const QStringList &paths)
+// The oldest name, the folder name alone in the archive folder, is shared by every recording whose folder has
+// that name. A file there is the recording's only when it names the recording's folder, or, naming none, has
+// the folder's name as its title; one that cannot be read cannot be told apart, so it is nobody's to take or
+// remove.
+bool holdsTranscriptOf(const QStringList &candidates, qsizetype candidate, const MeetingRecording &recording)
 {
-    const auto found = std::ranges::find_if(paths, [](const QString &path) { return QFileInfo::exists(path); });
-    return found == paths.end() ? std::nullopt : std::optional(*found);
+    const QString &path = candidates.at(candidate);
+    if (!QFileInfo::exists(path))
+        return false;
+    if (candidate != candidates.size() - 1)
+        return true;
+    const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
+    if (!transcript)
+        return false;
+    if (!transcript->recordingFolderPath.isEmpty())
+        return transcript->recordingFolderPath == recording.folderPath;
+    return transcript->title == recording.folderName;
+}
+
+// The first candidate that holds the recording's transcript.
+std::optional<QString> existingTranscriptFile(const QStringList &candidates, const MeetingRecording &recording)
+{
+    for (qsizetype candidate = 0; candidate < candidates.size(); ++candidate) {
+        if (holdsTranscriptOf(candidates, candidate, recording))
+            return candidates.at(candidate);
+    }
+    return std::nullopt;
 }
 
 bool raiseSchemaVersion(TranscriptDocument &transcript)
@@ -114,7 +137,7 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRec
     const Result<QStringList> candidates = transcriptCandidateURLs(recording);
     if (!candidates)
         return std::unexpected(candidates.error());
-    const std::optional<QString> found = firstExisting(*candidates);
+    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
     if (!found)
         return std::nullopt;
     return loadCandidate(recording, *candidates, *found);
@@ -144,7 +167,7 @@ Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const Meeting
     const Result<QStringList> candidates = transcriptCandidateURLs(recording);
     if (!candidates)
         return std::unexpected(candidates.error());
-    const std::optional<QString> found = firstExisting(*candidates);
+    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
     if (!found)
         return std::nullopt;
     if (*found == candidates->first())
@@ -169,12 +192,12 @@ Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument 
     // The file is saved; a stale search entry is put right by the next run's listing.
     (void)m_searchIndex->upsert(transcript, current);
 
-    for (const QString &older : candidates->sliced(1)) {
-        if (!QFileInfo::exists(older))
+    for (qsizetype older = 1; older < candidates->size(); ++older) {
+        if (!holdsTranscriptOf(*candidates, older, recording))
             continue;
-        if (VoidResult removed = removeFile(older); !removed)
+        if (VoidResult removed = removeFile(candidates->at(older)); !removed)
             return std::unexpected(removed.error());
-        (void)m_searchIndex->remove(older);
+        (void)m_searchIndex->remove(candidates->at(older));
     }
     return current;
 }
@@ -184,7 +207,7 @@ Result<QString> TranscriptStore::saveIfAbsent(TranscriptDocument transcript, con
     const Result<QStringList> candidates = transcriptCandidateURLs(recording);
     if (!candidates)
         return std::unexpected(candidates.error());
-    if (firstExisting(*candidates))
+    if (existingTranscriptFile(*candidates, recording))
         return std::unexpected(Error::from(ExistingTranscriptImportError::authoritativeTranscriptExists));
 
     transcript.recordingFolderPath = recording.folderPath;
@@ -225,8 +248,8 @@ Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) cons
             return root;
         const QString baseName = plainSaveBaseName(transcript.title);
         for (int number = 1;; ++number) {
-            const QString name = number == 1 ? baseName : baseName + QStringLiteral(" %1").arg(number);
-            target = QDir(*root).filePath(name + transcriptFileSuffix);
+            const QString numbered = number == 1 ? QString() : QStringLiteral(" %1").arg(number);
+            target = QDir(*root).filePath(fittedFileName(*root, baseName, numbered + transcriptFileSuffix));
             const Result<bool> written = writeFileIfAbsent(target, encoded);
             if (!written)
                 return std::unexpected(written.error());

@@ -26,9 +26,10 @@
 // sample's, and documents saved without a recording; and the recording index beside them.
 //
 // A store is a small value: copy it freely, also into background tasks. Every copy shares one search index
-// and one people store, which guard themselves; the store itself holds no lock and caches nothing, so every
-// call reads the files it needs anew. Nothing orders two calls for the same file: the recording index and a
-// recording's transcript have one writer, which calls them one after another.
+// and one people store, which guard themselves; the store caches nothing, so every call reads the files it
+// needs anew. The recording index has several writers: each change of it holds the index file's lock, which
+// every store of the folder shares, in this process and in others. Nothing orders two calls for a recording's
+// transcript: it has one writer, which calls them one after another.
 class TranscriptStore {
 public:
     // Without a folder the store uses the Application Support folder; tests pass their own. Without a people
@@ -42,7 +43,8 @@ public:
     // --- A recording's transcript ---
 
     // The recording's transcript from the first of its files that exists (current name, older name, oldest
-    // name), or none. A document of version 7 or 8 is raised to the current version, and the document is
+    // name), or none. A file of the oldest name counts only when it names the recording's folder, or, naming
+    // none, has its folder name as title: recordings whose folders share a name share that file name. A document of version 7 or 8 is raised to the current version, and the document is
     // stored under the current name whenever it was raised, read from an older name, or did not name the
     // recording's folder and title; its update time is never touched.
     Result<std::optional<TranscriptDocument>> load(const MeetingRecording &recording) const;
@@ -50,14 +52,16 @@ public:
     // when the recording has no transcript.
     Result<std::optional<QString>> savedTranscriptURL(const MeetingRecording &recording) const;
     // Writes the document as the recording's transcript under the current name, then removes the older
-    // names' files. Returns the current file.
+    // names' files (of the oldest name only one that is the recording's, as for `load`). Returns the current
+    // file.
     Result<QString> persistAssociatedTranscript(TranscriptDocument transcript, const MeetingRecording &recording) const;
     // Writes the document as the recording's transcript only when the recording has none, also against a
     // save running at the same moment; otherwise fails with
     // `ExistingTranscriptImportError::authoritativeTranscriptExists`. Returns the current file.
     Result<QString> saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const;
     // Writes a document that is tied to no known recording: over the file of the indexed transcript with the
-    // same recording folder and origin, else under its title in a name no other file has. Returns the file.
+    // same recording folder and origin, else under its title in a name no other file has, the title cut short
+    // where the name would be too long for the file system. Returns the file.
     Result<QString> save(const TranscriptDocument &transcript) const;
 
     // --- The included sample's transcript ---
@@ -80,6 +84,9 @@ public:
     Result<QStringList> storedTranscriptURLs() const;
 
     // --- Recording index ("RecordingIndex.json"): the stored status of every recording dealt with ---
+    //
+    // Every entry is written back with the members this version does not read. An entry that a newer version
+    // wrote (a higher "schemaVersion") is never changed here: the writers fail for its recording and say why.
 
     // The recording's entry under its identifier, else under its older identifier. Writes nothing.
     Result<std::optional<RecordingIndexEntry>> recordingIndexEntry(const MeetingRecording &recording) const;

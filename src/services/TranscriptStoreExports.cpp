@@ -224,7 +224,7 @@ QString withoutHeadingMarks(const QString &body)
 
 VoidResult writeExport(const QString &path, const QString &text)
 {
-    return writeFileAtomically(path, text.toUtf8());
+    return writeFileAtomically(path, text.toUtf8(), FileUse::handedOn);
 }
 
 } // namespace
@@ -343,8 +343,8 @@ Result<QString> TranscriptStore::temporaryExportURL(const TranscriptDocument &tr
     if (VoidResult created = ensureFolder(folder); !created)
         return std::unexpected(created.error());
 
-    const QString path =
-        QDir(folder).filePath(plainSaveBaseName(transcript.title) + QLatin1Char('.') + fileExtension(format));
+    const QString path = QDir(folder).filePath(
+        fittedFileName(folder, plainSaveBaseName(transcript.title), QLatin1Char('.') + fileExtension(format)));
     if (VoidResult written = exportFile(transcript, format, path); !written)
         return std::unexpected(written.error());
     return path;

@@ -1,6 +1,7 @@
 #include "TranscriptStore.h"
 
 #include "FileContents.h"
+#include "StoreFileLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,10 +53,23 @@ VoidResult TranscriptStore::changeRecordingIndexEntry(
     const MeetingRecording &recording,
     const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const
 {
+    const Result<QString> folder = storageDirectory();
+    if (!folder)
+        return std::unexpected(folder.error());
+    // The watcher, the queue runner and the notifications each write the index, possibly from other threads or
+    // another instance; without the lock a change made between this read and this write would be lost.
+    const Result<StoreFileLock> lock = StoreFileLock::forChanging(QDir(*folder).filePath(recordingIndexFileName));
+    if (!lock)
+        return std::unexpected(lock.error());
     Result<RecordingIndex> index = loadRecordingIndex();
     if (!index)
         return std::unexpected(index.error());
     const IndexEntryLookup found = existingIndexEntry(*index, recording);
+    // Rewriting a newer version's entry as this version's would drop what its fields now mean.
+    if (found && found->second.schemaVersion > RecordingIndexEntry::currentSchemaVersion)
+        return std::unexpected(Error::failure(QStringLiteral(
+            "The status of “%1” was stored by a newer version of Quorvane, so this version leaves it unchanged.")
+                                                  .arg(recording.folderName)));
     std::optional<RecordingIndexEntry> entry =
         change(found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt);
     if (!entry)

@@ -79,42 +79,50 @@ std::set<WhisperModel> WhisperProvisioner::installedModels() const
     return installed;
 }
 
-Result<WhisperCommandConfiguration> WhisperProvisioner::ensureConfiguration(
-    WhisperModel model, std::optional<TranscriptionLanguage> language, std::stop_token stopToken)
+Result<PendingWhisperConfiguration> WhisperProvisioner::prepareConfiguration(
+    WhisperModel model, std::optional<TranscriptionLanguage> language)
 {
     const TranscriptionLanguage effectiveLanguage = language.value_or(selectedLanguage());
     const WhisperModel effectiveModel =
         needsMultilingualModel(effectiveLanguage) ? WhisperModel::multilingualQuality : model;
     m_settingsStore->settings().setValue(modelKey, toStoredName(effectiveModel));
 
+    PendingWhisperConfiguration pending;
+    pending.m_model = effectiveModel;
+    pending.m_downloader = m_downloader;
     if (const std::optional<QString> executable = m_resolver.bundledExecutableURL()) {
-        const Result<QString> modelFile = ensureModel(effectiveModel, stopToken);
-        if (!modelFile)
-            return std::unexpected(modelFile.error());
-        const WhisperCommandConfiguration configuration =
-            WhisperResourceResolver::bundledConfiguration(*executable, *modelFile, effectiveModel);
-        m_settingsStore->save(configuration);
-        return configuration;
+        pending.m_bundledExecutable = *executable;
+        return pending;
     }
     // Without a tool of our own nothing is downloaded: a model alone would not make transcription work.
-    if (std::optional<WhisperCommandConfiguration> configuration = m_resolver.resolve(effectiveModel))
-        return *configuration;
-    return std::unexpected(Error::from(TranscriptionError::whisperNotConfigured));
+    pending.m_resolved = m_resolver.resolve(effectiveModel);
+    if (!pending.m_resolved)
+        return std::unexpected(Error::from(TranscriptionError::whisperNotConfigured));
+    return pending;
 }
 
-Result<QString> WhisperProvisioner::ensureModel(WhisperModel model, std::stop_token stopToken)
+void WhisperProvisioner::finishConfiguration(const PendingWhisperConfiguration &pending,
+                                             const WhisperCommandConfiguration &configuration)
 {
-    if (const std::optional<QString> installed = m_resolver.installedModelURL(model))
-        return *installed;
+    if (pending.savesConfiguration())
+        m_settingsStore->save(configuration);
+}
+
+Result<WhisperCommandConfiguration> PendingWhisperConfiguration::complete(std::stop_token stopToken) const
+{
+    if (m_resolved)
+        return *m_resolved;
+    if (const std::optional<QString> installed = WhisperResourceResolver::installedModelURL(m_model))
+        return WhisperResourceResolver::bundledConfiguration(m_bundledExecutable, *installed, m_model);
 
     const QString folder = WhisperResourceResolver::modelDirectoryURL();
-    const QString destination = QDir(folder).filePath(fileName(model));
+    const QString destination = QDir(folder).filePath(fileName(m_model));
     if (VoidResult created = ensureFolder(folder); !created)
         return std::unexpected(created.error());
 
-    const Result<QString> downloaded = m_downloader->download(model, folder, stopToken);
+    const Result<QString> downloaded = m_downloader->download(m_model, folder, stopToken);
     if (!downloaded)
-        return downloaded;
+        return std::unexpected(downloaded.error());
     if (!startsWithModelMagic(*downloaded)) {
         QFile::remove(*downloaded);
         return std::unexpected(Error::from(WhisperModelDownloadError::invalidResponse));
@@ -127,5 +135,5 @@ Result<QString> WhisperProvisioner::ensureModel(WhisperModel model, std::stop_to
         return std::unexpected(Error::fileSystem(QStringLiteral("The model could not be installed at “%1”: %2")
                                                      .arg(destination, QString::fromLocal8Bit(std::strerror(renameError)))));
     }
-    return destination;
+    return WhisperResourceResolver::bundledConfiguration(m_bundledExecutable, destination, m_model);
 }

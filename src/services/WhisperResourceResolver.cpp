@@ -104,7 +104,7 @@ WhisperModel WhisperResourceResolver::selectedModel(const QSettings &settings)
     return fromStoredName<WhisperModel>(settings.value(selectedModelKey).toString()).value_or(WhisperModel::fastEnglish);
 }
 
-std::optional<QString> WhisperResourceResolver::installedModelURL(WhisperModel model) const
+std::optional<QString> WhisperResourceResolver::installedModelURL(WhisperModel model)
 {
     for (const QString &candidate : modelCandidateURLs(model)) {
         if (exists(candidate))

@@ -53,8 +53,9 @@ public:
     // else the stored model, the English one for anything unrecognised.
     static WhisperModel selectedModel(const QSettings &settings);
 
-    // The first of the model's three places where something exists.
-    std::optional<QString> installedModelURL(WhisperModel model) const;
+    // The first of the model's three places where something exists. Looks at the file system only, so any
+    // thread may ask.
+    static std::optional<QString> installedModelURL(WhisperModel model);
 
     // The application's own copy of the tool: "whisper-cli" in "Whisper/bin", else "whisper-cli" in
     // "Whisper", else "main" in "Whisper", whichever is first an executable file.

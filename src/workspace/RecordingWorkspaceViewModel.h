@@ -8,6 +8,7 @@
 #include "LocalModelInstallState.h"
 #include "MeetingRecording.h"
 #include "Observed.h"
+#include "ParsedTranscriptBody.h"
 #include "Person.h"
 #include "RecordingInboxFilter.h"
 #include "RecordingInboxWatcher.h"
@@ -23,6 +24,7 @@
 #include "SampleArchiveProvider.h"
 #include "SourceArtifact.h"
 #include "SourceArtifactParser.h"
+#include "SpeakerRepairUndoCommand.h"
 #include "SplitTurnAvailability.h"
 #include "TranscriptBlock.h"
 #include "TranscriptDocument.h"
@@ -303,9 +305,12 @@ public:
 
     // ---- Saving the open transcript, block selection, speaker repair ----
 
+    // Writes the shown transcript where it belongs (the sample's file, the open recording's transcript, else
+    // a plain saved transcript) and reports the outcome; the shown transcript keeps the edit either way.
     void persistCurrentTranscript(const QString &status);
     void toggleTranscriptBlockSelection(int blockID);
     void clearTranscriptBlockSelection();
+    // The undoable repairs register under "Reassign Speaker" and "Merge Speakers" on the stack given.
     void reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager);
     void mergeSpeaker(const QString &sourceLabel, const QString &targetLabel, QUndoStack *undoManager);
 
@@ -314,6 +319,7 @@ public:
     void updateTranscriptBlock(int blockID, const QString &text);
     void updateTranscriptBody(const QString &body);
     SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
+    // Registers "Split Turn" on the stack given.
     bool splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange, QUndoStack *undoManager);
     void updateSpeakerName(const QString &canonicalName, const QString &displayName);
     // The speaker of every block of the body that has one of at most 60 characters, in block order.
@@ -330,6 +336,7 @@ public:
     bool updatePerson(const QUuid &personID, const QString &name, const std::optional<QString> &organization);
     void mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping);
     void refreshPeople();
+    // Registers "Assign Person" on the stack given.
     void reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager);
     QStringList personReferenceWarnings() const;
 
@@ -497,14 +504,47 @@ private:
 
     QCoro::Task<> runSavedTranscriptCount();
 
-    // ---- Speaker repair undo ----
+    // ---- Saving the open transcript, speaker repair and its undo ----
 
-    void registerSpeakerRepairUndo(TranscriptDocument snapshot, QUndoStack *undoManager, const QString &actionName);
-    void restoreSpeakerRepairTranscript(const TranscriptDocument &snapshot, QUndoStack *undoManager,
-                                        const QString &actionName);
+    // Tests show a recording's transcript, or one from the archive, through this alone.
+    friend class ShownTranscriptTestAccess;
+
+    // Whether the recording is shown as saved and its index entry, under its current identifier, says so
+    // already: saving its transcript again then leaves its status as it is.
+    bool isRecordedAsSaved(const MeetingRecording &recording) const;
+    // Gives the label to every selected block that carries another speaker, and to every selected untimed
+    // split turn without one; whether any block changed.
+    bool relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const;
+    // The common end of the undoable edits: publishes and saves the shown transcript with the edit's body and
+    // speaker maps, then puts the edit on the undo stack when one is given, whatever the save's outcome.
+    void commitUndoableEdit(const QString &body, const QMap<QString, QString> &speakerNames,
+                            const QMap<QString, QUuid> &speakerPersonIDs, const QString &status,
+                            QUndoStack *undoManager, const QString &actionName);
+    void registerSpeakerRepairUndo(SpeakerEdit edit, QUndoStack *undoManager, const QString &actionName);
+    // Puts back what the edit changed, when the edit's transcript is shown and its body is still the one the
+    // edit left, and returns the inverse edit; none when it did nothing.
+    std::optional<SpeakerEdit> restoreSpeakerRepairTranscript(const SpeakerEdit &edit, bool undoing);
+
+    // ---- Transcript editing ----
+
+    // The body read into blocks, from the last reading when it is the same body.
+    ParsedTranscriptBody &parsedBody(const QString &body);
+    // A typed speaker label or display name as it is written into headings: trimmed, each run of inner line
+    // breaks and tabs one blank; refused when longer than the speaker lists show.
+    static Result<QString> typedSpeakerName(const QString &typed);
+    // Whether a speaker other than the one known by this canonical label is shown under the name, so that a
+    // rename to it would silently join the two speakers' headings.
+    bool isShownByAnotherSpeaker(const QString &canonicalName, const QString &name) const;
+    static QString speakerNameTakenMessage(const QString &name);
+    // Gives the speaker its new display name (none stored when it is the label itself), rewrites the headings
+    // that showed the previous one and reconciles the palette.
+    static void renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName, const QString &newName);
 
     // ---- People ----
 
+    // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
+    // cycle) or the catalog cannot be read.
+    std::optional<Person> resolvedPerson(const QUuid &personID) const;
     QString uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript) const;
 
     // ---- Review ----
@@ -609,6 +649,11 @@ private:
     QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
     QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
     bool m_isScanningWatchedSources = false;
+
+    // ---- Transcript editing (unobserved) ----
+
+    // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
+    ParsedTranscriptBody m_parsedBody;
 
     // ---- Collaborators ----
 

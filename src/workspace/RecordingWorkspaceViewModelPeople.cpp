@@ -1,5 +1,114 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "NaturalSort.h"
+
+#include <algorithm>
+
+std::optional<Person> RecordingWorkspaceViewModel::resolvedPerson(const QUuid &personID) const
+{
+    const Result<PersonReferenceResolution> resolution = m_store.personStore()->resolution(personID);
+    if (!resolution || !resolution->resolvedPerson())
+        return std::nullopt;
+    return *resolution->resolvedPerson();
+}
+
+std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString &speakerLabel) const
+{
+    if (!m_transcript.get())
+        return std::nullopt;
+    const auto link = m_transcript.get()->speakerPersonIDs.constFind(speakerLabel);
+    if (link == m_transcript.get()->speakerPersonIDs.constEnd())
+        return std::nullopt;
+    const std::optional<Person> person = resolvedPerson(*link);
+    if (!person)
+        return std::nullopt;
+    const auto listed = std::ranges::find(m_people.get(), person->id, &Person::id);
+    return listed != m_people.get().end() ? *listed : *person;
+}
+
+QList<PersonRankingSection> RecordingWorkspaceViewModel::personPickerSections(const QString &query) const
+{
+    if (!m_transcript.get())
+        return {};
+    const Result<QList<PersonRankingSection>> sections = m_store.personStore()->rankedPeople(*m_transcript.get(), query);
+    return sections ? *sections : QList<PersonRankingSection>();
+}
+
+void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel)
+{
+    if (!m_transcript.get())
+        return;
+    TranscriptDocument edited = *m_transcript.get();
+    if (personID) {
+        if (!resolvedPerson(*personID)) {
+            m_errorMessage.set(describe(PersonStoreError::personNotFound));
+            return;
+        }
+        // The link keeps the id that was chosen; merges are followed whenever it is read.
+        edited.speakerPersonIDs.insert(speakerLabel, *personID);
+    } else {
+        edited.speakerPersonIDs.remove(speakerLabel);
+    }
+    edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
+    edited.updatedAt = m_now();
+    m_transcript.set(std::move(edited));
+    persistCurrentTranscript(personID ? QStringLiteral("Person assigned locally")
+                                      : QStringLiteral("Person assignment removed"));
+    refreshArchiveSearch(false);
+}
+
+void RecordingWorkspaceViewModel::useFreeMeetingLabel(const QString &speakerLabel)
+{
+    if (!m_transcript.get())
+        return;
+    const std::optional<Person> person = personAssigned(speakerLabel);
+    if (!person)
+        return;
+    // The person's name written into the headings would join this speaker to another shown under it.
+    if (isShownByAnotherSpeaker(speakerLabel, person->name)) {
+        m_errorMessage.set(speakerNameTakenMessage(person->name));
+        return;
+    }
+
+    TranscriptDocument edited = *m_transcript.get();
+    renameSpeaker(edited, speakerLabel, person->name);
+    edited.speakerPersonIDs.remove(speakerLabel);
+    edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
+    edited.updatedAt = m_now();
+    m_transcript.set(std::move(edited));
+    persistCurrentTranscript(QStringLiteral("Using meeting-only speaker label"));
+    refreshArchiveSearch(false);
+}
+
+bool RecordingWorkspaceViewModel::updatePerson(const QUuid &personID, const QString &name,
+                                               const std::optional<QString> &organization)
+{
+    const Result<Person> updated = m_store.personStore()->update(personID, name, organization, m_now());
+    if (!updated) {
+        m_errorMessage.set(updated.error().message);
+        return false;
+    }
+    // Transcripts hold only the id, so the new name reaches every linked speaker without a rewrite.
+    refreshPeople();
+    refreshArchiveSearch(false);
+    m_statusText.set(QStringLiteral("Person updated everywhere"));
+    return true;
+}
+
+void RecordingWorkspaceViewModel::mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping)
+{
+    if (const VoidResult merged = m_store.personStore()->merge(first, second, keeping, m_now()); !merged) {
+        m_errorMessage.set(merged.error().message);
+        return;
+    }
+    const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
+    if (filter == first || filter == second)
+        m_archiveSearchPersonID.set(keeping);
+    refreshPeople();
+    refreshArchiveSearch(false);
+    m_statusText.set(QStringLiteral("People merged across the archive"));
+}
+
 void RecordingWorkspaceViewModel::refreshPeople()
 {
     const Result<QList<Person>> people = m_store.personStore()->activePeople(QString());
@@ -12,4 +121,57 @@ void RecordingWorkspaceViewModel::refreshPeople()
     const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
     if (filter && std::ranges::none_of(*people, [&](const Person &person) { return person.id == *filter; }))
         m_archiveSearchPersonID.set(std::nullopt);
+}
+
+void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager)
+{
+    if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
+        return;
+    const std::optional<Person> person = resolvedPerson(personID);
+    if (!person)
+        return;
+    const TranscriptDocument transcript = *m_transcript.get();
+
+    // A label already linked to the person, also through a merge, keeps serving it.
+    QStringList linkedLabels;
+    for (auto link = transcript.speakerPersonIDs.cbegin(); link != transcript.speakerPersonIDs.cend(); ++link) {
+        if (const std::optional<Person> linked = resolvedPerson(link.value()); linked && linked->id == person->id)
+            linkedLabels.append(link.key());
+    }
+    naturalSort(linkedLabels);
+    const QString label = linkedLabels.isEmpty() ? uniqueLocalSpeakerLabel(*person, transcript) : linkedLabels.first();
+
+    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    if (!relabelSelectedBlocks(blocks, label))
+        return;
+    QMap<QString, QUuid> speakerPersonIDs = transcript.speakerPersonIDs;
+    speakerPersonIDs.insert(label, person->id);
+    commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, speakerPersonIDs,
+                       QStringLiteral("Selected transcript blocks assigned to ") + person->name, undoManager,
+                       QStringLiteral("Assign Person"));
+    m_selectedTranscriptBlockIDs.set({});
+}
+
+QString RecordingWorkspaceViewModel::uniqueLocalSpeakerLabel(const Person &person,
+                                                             const TranscriptDocument &transcript) const
+{
+    const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    const auto isTaken = [&](const QString &label) {
+        return transcript.speakerNames.contains(label)
+            || std::ranges::any_of(blocks, [&](const TranscriptBlock &block) { return block.speaker == label; });
+    };
+    if (!isTaken(person.name))
+        return person.name;
+    for (int number = 2;; ++number) {
+        const QString label = person.name + QLatin1Char(' ') + QString::number(number);
+        if (!isTaken(label))
+            return label;
+    }
+}
+
+QStringList RecordingWorkspaceViewModel::personReferenceWarnings() const
+{
+    if (!m_transcript.get())
+        return {};
+    return m_store.personReferenceWarnings(*m_transcript.get());
 }

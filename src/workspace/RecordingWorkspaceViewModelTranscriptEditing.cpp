@@ -1,9 +1,215 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "TextLines.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
+
 // Longer labels are no speaker names the speaker lists could show.
 constexpr qsizetype longestSpeakerLabel = 60;
+
+// Whether both bodies hold the same turns in the same places: selected block ids are positions, so once
+// turns come, go or change places they would name other turns.
+bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptBlock> &otherBlocks)
+{
+    return std::ranges::equal(blocks, otherBlocks, [](const TranscriptBlock &block, const TranscriptBlock &other) {
+        return block.headingStyle == other.headingStyle && block.speaker == other.speaker;
+    });
+}
+
+// Every match of the heading pattern with the new label between its two groups. The label goes in as plain
+// text: no character of a name is read as a group reference or an escape.
+QString withHeadingLabel(const QString &text, const QRegularExpression &heading, const QString &newLabel)
+{
+    QString result;
+    qsizetype copiedUpTo = 0;
+    QRegularExpressionMatchIterator matches = heading.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += QStringView(text).sliced(copiedUpTo, match.capturedStart() - copiedUpTo);
+        result += match.capturedView(1);
+        result += newLabel;
+        result += match.capturedView(2);
+        copiedUpTo = match.capturedEnd();
+    }
+    if (copiedUpTo == 0)
+        return text;
+    result += QStringView(text).sliced(copiedUpTo);
+    return result;
+}
+
 } // namespace
+
+ParsedTranscriptBody &RecordingWorkspaceViewModel::parsedBody(const QString &body)
+{
+    if (m_parsedBody.body() != body)
+        m_parsedBody = ParsedTranscriptBody(body);
+    return m_parsedBody;
+}
+
+void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QString &text)
+{
+    if (!m_transcript.get())
+        return;
+    ParsedTranscriptBody &parsed = parsedBody(m_transcript.get()->body);
+    if (!parsed.setBlockText(blockID, text))
+        return;
+    const QString body = parsed.body();
+    updateTranscriptBody(body);
+}
+
+void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
+{
+    if (!m_transcript.get() || m_transcript.get()->body == body)
+        return;
+    TranscriptDocument edited = *m_transcript.get();
+    const QList<TranscriptBlock> blocks = parsedBody(body).blocks();
+    if (!m_selectedTranscriptBlockIDs.get().isEmpty()
+        && !haveSameTurns(TranscriptBlockParser::parse(edited.body), blocks))
+        m_selectedTranscriptBlockIDs.set({});
+    edited.body = body;
+    edited.reconcileSpeakerPaletteSlots(blocks);
+    edited.updatedAt = m_now();
+    m_transcript.set(std::move(edited));
+    persistCurrentTranscript(QStringLiteral("Edits saved locally"));
+}
+
+SplitTurnAvailability RecordingWorkspaceViewModel::splitTurnAvailability(int blockID,
+                                                                        const std::optional<TextRange> &selectedRange) const
+{
+    // The editor's blocks differ from the parsed ones only in the speakers of linked people, which a split
+    // does not look at; parsing spares reading the people catalog on every check.
+    const QList<TranscriptBlock> blocks =
+        TranscriptBlockParser::parse(m_transcript.get() ? m_transcript.get()->body : QString());
+    const auto block = std::ranges::find(blocks, blockID, &TranscriptBlock::id);
+    if (block == blocks.end())
+        return SplitTurnAvailability::unavailable(QStringLiteral("This transcript turn is no longer available."));
+    if (!selectedRange)
+        return SplitTurnAvailability::unavailable(
+            QStringLiteral("Place the insertion point or select the suffix where the new turn should begin."));
+
+    const QString &text = block->text;
+    const qsizetype location = selectedRange->location;
+    const bool insideCharacter = location > 0 && location < text.size() && text.at(location).isLowSurrogate()
+        && text.at(location - 1).isHighSurrogate();
+    if (location < 0 || location > text.size() || selectedRange->length < 0
+        || selectedRange->length > text.size() - location || insideCharacter)
+        return SplitTurnAvailability::unavailable(QStringLiteral("The current text selection is no longer valid."));
+
+    if (text.first(location).trimmed().isEmpty())
+        return SplitTurnAvailability::unavailable(
+            QStringLiteral("Move the split boundary after the beginning of this turn."));
+    if (text.sliced(location).trimmed().isEmpty())
+        return SplitTurnAvailability::unavailable(QStringLiteral("Move the split boundary before the end of this turn."));
+    return SplitTurnAvailability::available();
+}
+
+bool RecordingWorkspaceViewModel::splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange,
+                                                      QUndoStack *undoManager)
+{
+    const SplitTurnAvailability availability = splitTurnAvailability(blockID, selectedRange);
+    if (!availability.isAvailable()) {
+        m_errorMessage.set(availability.unavailableReason);
+        m_statusText.set(QStringLiteral("Split Turn unavailable"));
+        return false;
+    }
+    if (!m_transcript.get())
+        return false;
+    const TranscriptDocument transcript = *m_transcript.get();
+    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    const auto block = std::ranges::find(blocks, blockID, &TranscriptBlock::id);
+    if (block == blocks.end() || selectedRange->location > block->text.size())
+        return false;
+
+    const qsizetype position = block->id;
+    TranscriptBlock newTurn{
+        .id = position + 1,
+        .headingStyle = TranscriptBlock::HeadingStyle::derivedSplit(),
+        .speaker = block->speaker,
+        .text = block->text.sliced(selectedRange->location).trimmed(),
+    };
+    block->text = block->text.first(selectedRange->location).trimmed();
+    blocks.insert(position + 1, std::move(newTurn));
+
+    commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, transcript.speakerPersonIDs,
+                       QStringLiteral("Turn split · new turn has no timestamp"), undoManager,
+                       QStringLiteral("Split Turn"));
+    m_selectedTranscriptBlockIDs.set({static_cast<int>(position + 1)});
+    m_errorMessage.set(std::nullopt);
+    return true;
+}
+
+Result<QString> RecordingWorkspaceViewModel::typedSpeakerName(const QString &typed)
+{
+    // A name stands on its heading line: a line break in it would start a new line of text.
+    QString name;
+    bool afterBreak = false;
+    for (const QChar character : typed.trimmed()) {
+        const bool isBreak = isNewlineCharacter(character) || character == QLatin1Char('\t');
+        if (!isBreak)
+            name += character;
+        else if (!afterBreak)
+            name += QLatin1Char(' ');
+        afterBreak = isBreak;
+    }
+    if (name.size() > longestSpeakerLabel)
+        return std::unexpected(Error::failure(
+            QStringLiteral("A speaker name can have at most %1 characters.").arg(longestSpeakerLabel)));
+    return name;
+}
+
+bool RecordingWorkspaceViewModel::isShownByAnotherSpeaker(const QString &canonicalName, const QString &name) const
+{
+    return std::ranges::any_of(speakerNameEntries(), [&](const SpeakerNameEntry &entry) {
+        return entry.canonicalName != canonicalName && entry.displayName == name;
+    });
+}
+
+void RecordingWorkspaceViewModel::renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName,
+                                                const QString &newName)
+{
+    const QString previousName = transcript.speakerNames.value(canonicalName, canonicalName);
+    if (newName == canonicalName)
+        transcript.speakerNames.remove(canonicalName);
+    else
+        transcript.speakerNames.insert(canonicalName, newName);
+    transcript.body = replacingSpeakerLabel(previousName, newName, transcript.body);
+    transcript.reconcileSpeakerPaletteSlots();
+}
+
+void RecordingWorkspaceViewModel::updateSpeakerName(const QString &canonicalName, const QString &displayName)
+{
+    if (!m_transcript.get())
+        return;
+    const Result<QString> typed = typedSpeakerName(displayName);
+    if (!typed) {
+        m_errorMessage.set(typed.error().message);
+        return;
+    }
+    const QString previousName = m_transcript.get()->speakerNames.value(canonicalName, canonicalName);
+    const QString newName = typed->isEmpty() ? canonicalName : *typed;
+    if (newName == previousName)
+        return;
+    // Both speakers' headings would read the same from then on, and nothing could tell them apart again.
+    if (isShownByAnotherSpeaker(canonicalName, newName)) {
+        m_errorMessage.set(speakerNameTakenMessage(newName));
+        return;
+    }
+
+    TranscriptDocument renamed = *m_transcript.get();
+    renameSpeaker(renamed, canonicalName, newName);
+    renamed.updatedAt = m_now();
+    m_transcript.set(std::move(renamed));
+    persistCurrentTranscript(QStringLiteral("Speaker names saved locally"));
+}
+
+QString RecordingWorkspaceViewModel::speakerNameTakenMessage(const QString &name)
+{
+    return QStringLiteral("Another speaker is already shown as “%1”. Merge the two speakers to combine them.").arg(name);
+}
 
 QStringList RecordingWorkspaceViewModel::detectedSpeakerLabels(const QString &body)
 {
@@ -13,4 +219,27 @@ QStringList RecordingWorkspaceViewModel::detectedSpeakerLabels(const QString &bo
             labels.append(*block.speaker);
     }
     return labels;
+}
+
+QString RecordingWorkspaceViewModel::replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel,
+                                                           const QString &body)
+{
+    // The start of each kind of heading: a timed turn, an untimed split turn, a section. Only blanks may
+    // follow it before the label, so a text line below a heading without a speaker is never taken for one.
+    const QString headingStarts[] = {
+        QStringLiteral(R"(\[[0-9:]+\]\h+)"),
+        QRegularExpression::escape(QStringLiteral("## [Untimed split]")) + QStringLiteral(R"(\h+)"),
+        QStringLiteral(R"(##\h+)"),
+    };
+    QString text = body;
+    for (const QString &headingStart : headingStarts) {
+        // Lines end at every line break the body grammar knows, not only at a line feed.
+        const QRegularExpression heading(QStringLiteral("(*ANY)^(") + headingStart + QLatin1Char(')')
+                                             + QRegularExpression::escape(oldLabel) + QStringLiteral(R"((\s*)$)"),
+                                         QRegularExpression::MultilineOption
+                                             | QRegularExpression::UseUnicodePropertiesOption);
+        if (heading.isValid())
+            text = withHeadingLabel(text, heading, newLabel);
+    }
+    return text;
 }

@@ -1,5 +1,6 @@
 #include "FileContents.h"
 #include "FileIdentity.h"
+#include "TranscriptBuilders.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 TEST(FileContents, AtomicWriteCreatesFoldersAndReplacesContent)
 {
@@ -69,4 +72,115 @@ TEST(FileIdentity, StaysAcrossRenamesAndDiffersBetweenFiles)
     ASSERT_TRUE(QFile::rename(first, folder.filePath(QStringLiteral("renamed"))));
     EXPECT_EQ(before, fileIdentity(folder.filePath(QStringLiteral("renamed"))));
     EXPECT_FALSE(fileIdentity(first));
+}
+
+namespace {
+
+// The umask of the test's process for as long as it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask)
+        : m_previous(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+mode_t permissions(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 07777;
+}
+
+} // namespace
+
+TEST(FileContents, StoredFilesAndTheFoldersMadeForThemAreClosedToOthers)
+{
+    const Umask openUmask(022);
+    QTemporaryDir folder;
+    const QString stored = folder.filePath(QStringLiteral("made/deeper/stored.json"));
+    ASSERT_TRUE(writeFileAtomically(stored, "private"));
+    EXPECT_EQ(permissions(folder.filePath(QStringLiteral("made"))), 0700u);
+    EXPECT_EQ(permissions(folder.filePath(QStringLiteral("made/deeper"))), 0700u);
+    EXPECT_EQ(permissions(stored), 0600u);
+
+    // A stored file that others could read is closed when it is next written.
+    ASSERT_TRUE(QFile::setPermissions(stored, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(writeFileAtomically(stored, "private again"));
+    EXPECT_EQ(permissions(stored), 0600u);
+    ASSERT_TRUE(writeFileIfAbsent(folder.filePath(QStringLiteral("made/once.json")), "once").value_or(false));
+    EXPECT_EQ(permissions(folder.filePath(QStringLiteral("made/once.json"))), 0600u);
+
+    // A file handed on gets what the umask gives.
+    const QString handedOn = folder.filePath(QStringLiteral("export.html"));
+    ASSERT_TRUE(writeFileAtomically(handedOn, "<p>shared</p>", FileUse::handedOn));
+    EXPECT_EQ(permissions(handedOn), 0644u);
+}
+
+// A write killed between making its temporary file and moving it into place leaves that file behind. The next
+// write of a stored file in the folder removes those of our naming an hour old or older, and nothing else.
+TEST(FileContents, AStoredWriteSweepsAwayTemporaryFilesThatCrashesLeft)
+{
+    QTemporaryDir folder;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto place = [&](const QString &name, const QDateTime &modified) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(writeFileAtomically(path, "left behind", FileUse::handedOn));
+        EXPECT_TRUE(setModificationTime(path, modified));
+    };
+    const QStringList stale{QStringLiteral(".Recording-1.quorvane.json.Ab12Cd"), QStringLiteral("People.json.Zx9Yw8")};
+    const QStringList kept{QStringLiteral(".Recording-2.quorvane.json.Qq11Ww"), QStringLiteral("notes.txt"),
+                           QStringLiteral("People.json"), QStringLiteral("Plan.quorvane.json"),
+                           QStringLiteral(".People.json.lock"), QStringLiteral("Archive.json.backup1")};
+    for (const QString &name : stale)
+        place(name, now.addSecs(-2 * 60 * 60));
+    for (const QString &name : kept)
+        place(name, name.startsWith(QLatin1String(".Recording-2")) ? now.addSecs(-5 * 60) : now.addSecs(-2 * 60 * 60));
+    const auto entries = [&] {
+        QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+
+    // Exports go to places that are not ours: nothing is swept there.
+    ASSERT_TRUE(writeFileAtomically(folder.filePath(QStringLiteral("export.md")), "# Plan", FileUse::handedOn));
+    EXPECT_EQ(entries(), sorted(stale + kept + QStringList{QStringLiteral("export.md")}));
+
+    ASSERT_TRUE(writeFileAtomically(folder.filePath(QStringLiteral("RecordingIndex.json")), "{}"));
+    EXPECT_EQ(entries(), sorted(kept + QStringList{QStringLiteral("export.md"), QStringLiteral("RecordingIndex.json")}));
+}
+
+// A name too long for the file system together with the temporary name a write gives it is cut short, never
+// inside a character; a name that fits stays as it is.
+TEST(FileContents, NamesAreFittedToTheFileSystemWithRoomForTheTemporaryName)
+{
+    QTemporaryDir folder;
+    const QString ending = QStringLiteral(".quorvane.json");
+    const QString accent = QStringLiteral("e\u0301");
+    struct Case {
+        const char *name;
+        QString stem;
+        QString fitted;
+    };
+    const Case cases[] = {
+        {"fits as it is", QString(233, QLatin1Char('a')), QString(233, QLatin1Char('a'))},
+        {"no room for the temporary name", QString(238, QLatin1Char('b')), QString(233, QLatin1Char('b'))},
+        {"two bytes a letter", QString(150, QChar(0x00E9)), QString(116, QChar(0x00E9))},
+        {"a letter and its accent", accent.repeated(100), accent.repeated(77)},
+        {"four bytes a character", QStringLiteral("😀").repeated(70), QStringLiteral("😀").repeated(58)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString name = fittedFileName(folder.path(), test.stem, ending);
+        EXPECT_EQ(name, test.fitted + ending);
+        EXPECT_TRUE(writeFileIfAbsent(folder.filePath(name), "fits").value_or(false));
+        EXPECT_TRUE(writeFileAtomically(folder.filePath(name), "fits again"));
+    }
 }

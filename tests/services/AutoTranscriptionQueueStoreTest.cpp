@@ -45,9 +45,12 @@ class AutoTranscriptionQueueStoreTest : public ::testing::Test {
 protected:
     QByteArray fileContents() const { return readFileContents(queuePath).value_or(QByteArray()); }
 
+    // Every file but the lock file that a change leaves beside the queue, which holds nothing.
     QStringList folderEntries() const
     {
-        return QDir(storage).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList entries = QDir(storage).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        entries.removeAll(QStringLiteral(".AutoTranscriptionQueue.json.lock"));
+        return entries;
     }
 
     // The stored form of the snapshot with one member of its first item changed.
@@ -246,4 +249,48 @@ TEST_F(AutoTranscriptionQueueStoreTest, UnreadableFileIsSetAsideBeforeTheFirstSa
     writeTextFile(queuePath, "more garbage");
     ASSERT_TRUE(store.save(snapshot));
     EXPECT_EQ(folderEntries().size(), 4);
+}
+
+// Members a newer version stored in the file (beside the queue, in an item, in an item's recording) are written
+// back by every save here: a save of what was loaded loses none of them, whatever changed in it.
+TEST_F(AutoTranscriptionQueueStoreTest, MembersOfANewerVersionAreKept)
+{
+    const AutoTranscriptionQueueSnapshot snapshot{
+        .isPaused = false,
+        .items = {item(AutoTranscriptionQueueState::inProgress, std::nullopt, 1),
+                  item(AutoTranscriptionQueueState::queued, std::nullopt, 2)}};
+    QJsonObject object = snapshot.toJson();
+    object.insert(QStringLiteral("pausedUntil"), QStringLiteral("2026-03-02T12:00:00Z"));
+    QJsonArray items = object.value(QStringLiteral("items")).toArray();
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        QJsonObject stored = items.at(index).toObject();
+        stored.insert(QStringLiteral("priority"), int(index));
+        QJsonObject recording = stored.value(QStringLiteral("recording")).toObject();
+        recording.insert(QStringLiteral("calendarEventID"), QStringLiteral("event-%1").arg(index));
+        stored.insert(QStringLiteral("recording"), recording);
+        items.replace(index, stored);
+    }
+    object.insert(QStringLiteral("items"), items);
+    writeTextFile(queuePath, QJsonDocument(object).toJson());
+
+    // The load puts the first item back into the queue and rewrites the file.
+    Result<AutoTranscriptionQueueSnapshot> loaded = store.load();
+    ASSERT_TRUE(loaded) << loaded.error().message.toStdString();
+    loaded->isPaused = true;
+    loaded->items[1].state = AutoTranscriptionQueueState::completed;
+    loaded->items[1].statusDetail = QStringLiteral("Transcript saved locally");
+    loaded->items[1].recording.assets.removeLast();
+    ASSERT_TRUE(store.save(*loaded));
+
+    const QJsonObject saved = QJsonDocument::fromJson(fileContents()).object();
+    EXPECT_EQ(saved.value(QStringLiteral("pausedUntil")).toString(), QStringLiteral("2026-03-02T12:00:00Z"));
+    EXPECT_TRUE(saved.value(QStringLiteral("isPaused")).toBool());
+    const QJsonArray savedItems = saved.value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(savedItems.size(), 2);
+    for (qsizetype index = 0; index < savedItems.size(); ++index)
+        EXPECT_EQ(savedItems.at(index)[QStringLiteral("priority")].toInt(-1), index);
+    EXPECT_EQ(savedItems.at(0)[QStringLiteral("state")].toString(), QStringLiteral("queued"));
+    EXPECT_EQ(savedItems.at(0)[QStringLiteral("recording")].toObject(), items.at(0)[QStringLiteral("recording")].toObject());
+    // A recording changed since it was read is written as it is now.
+    EXPECT_EQ(savedItems.at(1)[QStringLiteral("recording")].toObject(), loaded->items[1].recording.toJson());
 }

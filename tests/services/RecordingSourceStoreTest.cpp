@@ -167,7 +167,7 @@ TEST_F(RecordingSourceStoreTest, AnUndecodableListFallsBackToTheOlderList)
     EXPECT_EQ(paths(), QStringList());
 }
 
-TEST_F(RecordingSourceStoreTest, AnUndecodableListIsKeptAsideBeforeTheFirstSaveOverIt)
+TEST_F(RecordingSourceStoreTest, EveryUndecodableListIsKeptAsideBeforeASaveOverIt)
 {
     const QString unreadable = QStringLiteral(R"([{"path":"/m/Inbox","importMode":"later-version"}])");
     settings().setValue(RecordingSourceStore::sourcesKey, unreadable);
@@ -176,20 +176,29 @@ TEST_F(RecordingSourceStoreTest, AnUndecodableListIsKeptAsideBeforeTheFirstSaveO
 
     store().add(QStringLiteral("/m/New"));
     reopen();
-    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey).toString(), unreadable);
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey(1)).toString(), unreadable);
     EXPECT_EQ(paths(), (QStringList{QStringLiteral("/m/Legacy"), QStringLiteral("/m/New")}));
 
-    // Saving over a readable list keeps nothing aside, and the first kept value is never replaced.
+    // Saving over a readable list keeps nothing aside; a later unreadable value gets a key of its own, and no
+    // kept value is ever replaced.
     store().setNotificationsEnabled(true, QStringLiteral("/m/New"));
-    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey).toString(), unreadable);
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::unreadableSourcesKey(2)));
     settings().setValue(RecordingSourceStore::sourcesKey, QStringLiteral("garbage"));
     store().add(QStringLiteral("/m/Third"));
-    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey).toString(), unreadable);
+    settings().setValue(RecordingSourceStore::sourcesKey, QStringLiteral("more garbage"));
+    store().update(RecordingSource::forFolder(QStringLiteral("/m/Nowhere")));
+    store().add(QStringLiteral("/m/Fourth"));
+    reopen();
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey(1)).toString(), unreadable);
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey(2)).toString(), QStringLiteral("garbage"));
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey(3)).toString(), QStringLiteral("more garbage"));
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::unreadableSourcesKey(4)));
+    EXPECT_EQ(RecordingSourceStore::unreadableSourcesKey(2), QStringLiteral("recordingSourcesV2.unreadable-2"));
 }
 
 TEST_F(RecordingSourceStoreTest, ASaveOverAReadableListKeepsNothingAside)
 {
     store().add(QStringLiteral("/m/Inbox"));
     store().add(QStringLiteral("/m/Team"));
-    EXPECT_FALSE(settings().contains(RecordingSourceStore::unreadableSourcesKey));
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::unreadableSourcesKey(1)));
 }

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,14 @@ protected:
     QString file(const QString &name) const { return m_folder.filePath(QStringLiteral("Transcripts/") + name); }
     QString indexPath() const { return m_folder.filePath(TranscriptSearchIndex::fileName); }
 
+    // Writes a transcript file as an earlier moment wrote it: each write a second later than the one before,
+    // all before any run of the test (an index trusts no file changed in the second it was written, or later).
     void write(const QString &name, const QString &title)
     {
         m_files.removeAll(file(name));
         m_files.append(file(name));
         ASSERT_TRUE(writeTranscriptFile(file(name), transcriptOf(QStringLiteral("/meetings/") + title, title)));
+        ASSERT_TRUE(setModificationTime(file(name), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC).addSecs(++m_writes)));
     }
 
     std::unique_ptr<TranscriptSearchIndex> newRun() const
@@ -73,6 +77,7 @@ protected:
     QTemporaryDir m_folder;
     QStringList m_files;
     int m_listings = 0;
+    int m_writes = 0;
 };
 
 } // namespace
@@ -419,4 +424,85 @@ TEST_F(TranscriptSearchIndexTest, AnIndexFileCutShortOrWithABadEntryIsReplacedWh
         EXPECT_EQ(titles(*newRun()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         EXPECT_EQ(QJsonDocument::fromJson(readFileContents(indexPath()).value_or(QByteArray())).object(), goodObject);
     }
+}
+
+// The index is a cache that anyone able to write the archive could have edited. An entry stands only for the
+// transcript file it is stored under, so the store never writes a document where an edited entry points.
+TEST_F(TranscriptSearchIndexTest, AnEntryForAnotherFileThanItsOwnIsDropped)
+{
+    write(QStringLiteral("plan.quorvane.json"), QStringLiteral("Plan"));
+    EXPECT_EQ(titles(*newRun()).size(), 1);
+    const QString plan = file(QStringLiteral("plan.quorvane.json"));
+    const QJsonObject built = QJsonDocument::fromJson(readFileContents(indexPath()).value_or(QByteArray())).object();
+    const QString victim = m_folder.filePath(QStringLiteral("victim.txt"));
+    const QString victimURL = QUrl::fromLocalFile(victim).toString();
+
+    QJsonObject pointingElsewhere = built;
+    QJsonObject entry = built.value(plan).toObject();
+    entry.insert(QStringLiteral("sourceURL"), victimURL);
+    pointingElsewhere.insert(plan, entry);
+    QJsonObject outsideTheListing = built;
+    outsideTheListing.insert(victim, entry);
+    const std::pair<const char *, QJsonObject> edited[] = {{"an entry naming another file", pointingElsewhere},
+                                                          {"an entry for a file that is no transcript", outsideTheListing}};
+    for (const auto &[name, index] : edited) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(writeFileAtomically(victim, "not the archive's"));
+        ASSERT_TRUE(writeFileAtomically(indexPath(), QJsonDocument(index).toJson(QJsonDocument::Compact)));
+        const TranscriptStore store(m_folder.path());
+        EXPECT_EQ(store.save(transcriptOf(QStringLiteral("/meetings/Plan"), QStringLiteral("Plan saved"))).value_or(QString()),
+                  plan);
+        EXPECT_EQ(readFileContents(victim).value_or(QByteArray()), QByteArray("not the archive's"));
+        EXPECT_EQ(storedKeys(), QStringList{plan});
+        EXPECT_FALSE(readFileContents(indexPath()).value_or(QByteArray()).contains(victimURL.toUtf8()));
+    }
+}
+
+// Dates are compared at whole seconds, as stored. A transcript saved again within the second in which the index
+// file was written keeps its entry's date with other content: the next run reads it again, and the runs after
+// that reuse what it read.
+TEST_F(TranscriptSearchIndexTest, AFileChangedInTheSecondTheIndexWasWrittenIsReadAgain)
+{
+    const QDateTime second(QDate(2026, 3, 2), QTime(10, 0, 5), Qt::UTC);
+    const QString plan = file(QStringLiteral("plan.quorvane.json"));
+    const auto saveAt = [&](const QString &title, int millisecond) {
+        ASSERT_TRUE(writeTranscriptFile(plan, transcriptOf(QStringLiteral("/meetings/Plan"), title)));
+        ASSERT_TRUE(setModificationTime(plan, second.addMSecs(millisecond)));
+    };
+    m_files = {plan};
+    saveAt(QStringLiteral("First"), 100);
+    EXPECT_EQ(titles(*newRun()), QStringList{QStringLiteral("First")});
+    ASSERT_TRUE(setModificationTime(indexPath(), second.addMSecs(500)));
+    saveAt(QStringLiteral("Second"), 900);
+
+    EXPECT_EQ(titles(*newRun()), QStringList{QStringLiteral("Second")});
+    const Result<QList<TranscriptSearchResult>> found =
+        TranscriptStore(m_folder.path()).searchTranscripts(QStringLiteral("second"), std::nullopt);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), 1);
+
+    // The index file is newer now, so the entry is trusted again: a change behind its back with the date kept
+    // goes unseen.
+    saveAt(QStringLiteral("Behind the index"), 900);
+    EXPECT_EQ(titles(*newRun()), QStringList{QStringLiteral("Second")});
+}
+
+// The index file is only a cache: when it cannot be written, listing, counting, searching and saving answer
+// from memory, and a later listing writes it.
+TEST_F(TranscriptSearchIndexTest, AnIndexFileThatCannotBeWrittenFailsNothing)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    // A folder where the index file goes: no write can replace it.
+    ASSERT_TRUE(QDir().mkpath(indexPath() + QStringLiteral("/blocked")));
+    const TranscriptStore store(m_folder.path());
+    EXPECT_EQ(store.savedTranscriptCount().value_or(-1), 1);
+    EXPECT_EQ(store.searchTranscripts(QStringLiteral("alpha"), std::nullopt).value_or(QList<TranscriptSearchResult>()).size(), 1);
+    const Result<QString> saved = store.save(transcriptOf(QStringLiteral("/notes/Beta"), QStringLiteral("Beta")));
+    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    EXPECT_EQ(store.savedTranscriptCount().value_or(-1), 2);
+    EXPECT_TRUE(QFileInfo(indexPath()).isDir());
+
+    ASSERT_TRUE(QDir(indexPath()).removeRecursively());
+    EXPECT_EQ(store.savedTranscriptCount().value_or(-1), 2);
+    EXPECT_EQ(storedKeys(), (QStringList{m_folder.filePath(QStringLiteral("Beta.quorvane.json")), file(QStringLiteral("a.quorvane.json"))}));
 }

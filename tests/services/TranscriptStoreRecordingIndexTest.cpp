@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -209,4 +210,40 @@ TEST_F(RecordingIndexTest, TheFileIsPrettyPrintedWithSortedKeys)
     EXPECT_LT(contents.indexOf("\"discoveredAt\""), contents.indexOf("\"folderName\""));
     EXPECT_LT(contents.indexOf("\"folderName\""), contents.indexOf("\"status\""));
     EXPECT_TRUE(contents.contains("\n        \"status\": \"notTranscribed\""));
+}
+
+// Nothing a newer version stored is lost to a rewrite here: members this version does not read stay in every
+// entry, and an entry of a newer version is left exactly as it is, its recording's writers refusing to change
+// it and saying why.
+TEST_F(RecordingIndexTest, WhatANewerVersionStoredSurvivesEveryWrite)
+{
+    QJsonObject newer = storedEntry(m_recording.recordingID(), QStringLiteral("needsAttention"));
+    newer.insert(QStringLiteral("schemaVersion"), 3);
+    newer.insert(QStringLiteral("attempts"), QJsonArray{QStringLiteral("2026-04-01T10:00:00Z")});
+    const MeetingRecording other = recordingIn(QStringLiteral("/recordings/Other"), {});
+    QJsonObject withUnknownMember = storedEntry(other.recordingID(), QStringLiteral("new"));
+    withUnknownMember.insert(QStringLiteral("schemaVersion"), 2);
+    withUnknownMember.insert(QStringLiteral("priority"), QJsonObject{{QStringLiteral("level"), 1}});
+    storeIndex({{m_recording.recordingID(), newer}, {other.recordingID(), withUnknownMember}});
+    const QByteArray stored = readFileContents(indexPath()).value_or(QByteArray());
+
+    EXPECT_EQ(entry().schemaVersion, 3);
+    const VoidResult refusals[] = {
+        m_store.upsertRecordingIndexEntry(m_recording, RecordingStatus::inProgress, std::nullopt),
+        m_store.markDiscovered(m_recording, QStringLiteral("/inbox"), at(10)),
+        m_store.markNotificationSent(m_recording, at(11)),
+    };
+    for (const VoidResult &refusal : refusals) {
+        ASSERT_FALSE(refusal);
+        EXPECT_EQ(refusal.error().message, QStringLiteral("The status of “Weekly Sync” was stored by a newer version of "
+                                                          "Quorvane, so this version leaves it unchanged."));
+    }
+    EXPECT_EQ(readFileContents(indexPath()).value_or(QByteArray()), stored);
+
+    ASSERT_TRUE(m_store.upsertRecordingIndexEntry(other, RecordingStatus::transcriptSaved, std::nullopt));
+    const QJsonObject rewritten = storedIndex();
+    EXPECT_EQ(rewritten.value(m_recording.recordingID()).toObject(), newer);
+    const QJsonObject otherEntry = rewritten.value(other.recordingID()).toObject();
+    EXPECT_EQ(otherEntry.value(QStringLiteral("status")).toString(), QStringLiteral("transcriptSaved"));
+    EXPECT_EQ(otherEntry.value(QStringLiteral("priority")), withUnknownMember.value(QStringLiteral("priority")));
 }

@@ -1,5 +1,6 @@
 #include "TranscriptStore.h"
 
+#include "AutoTranscriptionQueueStore.h"
 #include "ExistingTranscriptImportError.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
@@ -7,6 +8,7 @@
 #include "TranscriptBuilders.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,6 +22,8 @@
 #include <latch>
 #include <thread>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +57,13 @@ protected:
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/old/place/Sync: Q1"), QStringLiteral("Old title"));
         transcript.schemaVersion = schemaVersion;
         return transcript;
+    }
+
+    // A document of the oldest name, which every recording whose folder has that name shares: it names the
+    // recording's folder, under a title of its own.
+    TranscriptDocument oldestNamedTranscript() const
+    {
+        return transcriptOf(m_recording.folderPath, QStringLiteral("Old title"));
     }
 
     TranscriptDocument readBack(const QString &path) const
@@ -101,7 +112,7 @@ TEST_F(TranscriptStoreTest, AnOlderNamedTranscriptMovesToTheCurrentName)
         for (const QString &older : {olderFile(), oldestFile()}) {
             SCOPED_TRACE(older.toStdString() + (throughURL ? " by its URL" : " by loading"));
             QFile::remove(currentFile());
-            ASSERT_TRUE(writeTranscriptFile(older, storedTranscript()));
+            ASSERT_TRUE(writeTranscriptFile(older, older == oldestFile() ? oldestNamedTranscript() : storedTranscript()));
 
             if (throughURL) {
                 EXPECT_EQ(m_store.savedTranscriptURL(m_recording).value_or(std::nullopt), currentFile());
@@ -181,7 +192,7 @@ TEST_F(TranscriptStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOld
 
 TEST_F(TranscriptStoreTest, TheNeverOverwriteSaveRefusesWhenAnyNameHoldsATranscript)
 {
-    ASSERT_TRUE(writeTranscriptFile(oldestFile(), storedTranscript()));
+    ASSERT_TRUE(writeTranscriptFile(oldestFile(), oldestNamedTranscript()));
     const Result<QString> refused = m_store.saveIfAbsent(storedTranscript(), m_recording);
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists));
@@ -277,13 +288,59 @@ TEST_F(TranscriptStoreTest, APlainSaveNamesItsFileAfterTheTitleAndNeverHidesIt)
     EXPECT_EQ(listed, expected);
 }
 
-TEST_F(TranscriptStoreTest, APlainSaveUnderARecordingsFolderNameIsPickedUpByThatRecording)
+// A plain save under a recording's folder name writes that name's oldest file. Without a folder of its own the
+// document is taken by the recording of that folder name; one that names another folder is not.
+TEST_F(TranscriptStoreTest, APlainSaveUnderARecordingsFolderNameIsPickedUpOnlyWhenItNamesNoOtherFolder)
 {
-    TranscriptDocument transcript = transcriptOf(QStringLiteral("/elsewhere"), m_recording.folderName);
-    ASSERT_EQ(m_store.save(transcript).value_or(QString()), oldestFile());
+    ASSERT_EQ(m_store.save(transcriptOf(QStringLiteral("/elsewhere"), m_recording.folderName)).value_or(QString()),
+              oldestFile());
+    const Result<std::optional<TranscriptDocument>> notTaken = m_store.load(m_recording);
+    ASSERT_TRUE(notTaken);
+    EXPECT_FALSE(notTaken->has_value());
+    EXPECT_TRUE(QFileInfo::exists(oldestFile()));
+
+    ASSERT_TRUE(QFile::remove(oldestFile()));
+    ASSERT_EQ(m_store.save(transcriptOf(QString(), m_recording.folderName)).value_or(QString()), oldestFile());
     const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
     ASSERT_TRUE(loaded && *loaded);
     EXPECT_TRUE(QFileInfo::exists(currentFile()));
+    EXPECT_FALSE(QFileInfo::exists(oldestFile()));
+}
+
+// Recordings in different places whose folders have one name share the oldest file name: each saves, loads
+// and promotes its own transcript and leaves the file of that name to the recording it belongs to.
+TEST_F(TranscriptStoreTest, RecordingsWhoseFoldersShareANameKeepTheirOwnOlderTranscripts)
+{
+    const auto recordingAt = [](const QString &folder) {
+        return recordingIn(folder, {assetAt(folder + QStringLiteral("/Sync.m4a"), RecordingAssetKind::audio)});
+    };
+    const MeetingRecording owner = recordingAt(QStringLiteral("/archive/a/Sync: Q1"));
+    const MeetingRecording saved = recordingAt(QStringLiteral("/archive/b/Sync: Q1"));
+    const MeetingRecording loaded = recordingAt(QStringLiteral("/archive/c/Sync: Q1"));
+    const MeetingRecording promoted = recordingAt(QStringLiteral("/archive/d/Sync: Q1"));
+    const TranscriptDocument ownersTranscript = transcriptOf(owner.folderPath, owner.folderName);
+    ASSERT_TRUE(writeTranscriptFile(oldestFile(), ownersTranscript));
+
+    ASSERT_TRUE(m_store.persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+    const Result<std::optional<TranscriptDocument>> none = m_store.load(loaded);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_value());
+    EXPECT_EQ(m_store.savedTranscriptURL(loaded).value_or(QStringLiteral("failed")), std::nullopt);
+    EXPECT_TRUE(m_store.saveIfAbsent(transcriptOf(QString(), QStringLiteral("Promoted")), promoted));
+    EXPECT_EQ(readBack(oldestFile()), ownersTranscript);
+
+    // An oldest-named file that cannot be read belongs to no one it could be told apart for: left alone.
+    const QByteArray damaged = "{ not a transcript";
+    const QString damagedFile = root() + QStringLiteral("/Damaged.quorvane.json");
+    ASSERT_TRUE(writeFileAtomically(damagedFile, damaged));
+    const MeetingRecording damagedName = recordingAt(QStringLiteral("/archive/e/Damaged"));
+    ASSERT_TRUE(m_store.persistAssociatedTranscript(transcriptOf(QString(), QString()), damagedName));
+    EXPECT_EQ(readFileContents(damagedFile).value_or(QByteArray()), damaged);
+
+    // The recording it belongs to still takes it.
+    const Result<std::optional<TranscriptDocument>> owned = m_store.load(owner);
+    ASSERT_TRUE(owned && *owned);
+    EXPECT_EQ((*owned)->body, ownersTranscript.body);
     EXPECT_FALSE(QFileInfo::exists(oldestFile()));
 }
 
@@ -382,4 +439,78 @@ TEST_F(TranscriptStoreTest, AFileNameThatIsNotUtf8IsLeftOutOfTheListing)
     EXPECT_TRUE(found) << found.error().message.toStdString();
     EXPECT_EQ(laterRun.save(transcriptOf(QStringLiteral("/notes/Planning"), QStringLiteral("Planning"))).value_or(QString()),
               root() + QStringLiteral("/Planning.quorvane.json"));
+}
+
+// A title too long for a file name is saved under the longest name that fits, cut between characters; the
+// document keeps its whole title, and a second such title takes the next free name.
+TEST_F(TranscriptStoreTest, ATitleTooLongForAFileNameIsSavedUnderAShortenedName)
+{
+    const QString longTitle = QString(100, QLatin1Char('a')) + QString(100, QChar(0x00E9));
+    ASSERT_EQ(longTitle.toUtf8().size(), 300);
+    struct Case {
+        const char *name;
+        QString title;
+        // The names of the first and the second document of that title, without ".quorvane.json".
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {"a name that fits stays whole", QString(233, QLatin1Char('b')), QString(233, QLatin1Char('b')),
+         QString(231, QLatin1Char('b')) + QStringLiteral(" 2")},
+        {"no room for the temporary name", QString(238, QLatin1Char('c')), QString(233, QLatin1Char('c')),
+         QString(231, QLatin1Char('c')) + QStringLiteral(" 2")},
+        {"300 bytes", longTitle, longTitle.left(166), longTitle.left(165) + QStringLiteral(" 2")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const QString &expected : {test.first, test.second}) {
+            const Result<QString> saved =
+                m_store.save(transcriptOf(QStringLiteral("/notes/") + expected, test.title));
+            ASSERT_TRUE(saved) << saved.error().message.toStdString();
+            EXPECT_EQ(*saved, root() + QLatin1Char('/') + expected + QStringLiteral(".quorvane.json"));
+            EXPECT_EQ(readBack(*saved).title, test.title);
+        }
+    }
+    const Result<QString> exported = m_store.temporaryExportURL(transcriptOf(QStringLiteral("/notes/x"), longTitle),
+                                                               TranscriptExportFormat::markdown);
+    ASSERT_TRUE(exported) << exported.error().message.toStdString();
+    EXPECT_TRUE(longTitle.startsWith(QFileInfo(*exported).completeBaseName()));
+}
+
+// Meetings are private: with the usual umask every folder of the archive is its owner's alone, and so is
+// every file the stores write there; an archive that an earlier version left open is closed.
+TEST(TranscriptStoreArchive, TheArchiveIsClosedToOtherUsers)
+{
+    const mode_t previousUmask = ::umask(022);
+    QTemporaryDir base;
+    const QString archive = base.filePath(QStringLiteral("Quorvane"));
+    const TranscriptStore store(archive);
+    const MeetingRecording recording = recordingIn(QStringLiteral("/recordings/Plan"), {});
+    ASSERT_TRUE(store.persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName), recording));
+    ASSERT_TRUE(store.upsertRecordingIndexEntry(recording, RecordingStatus::transcriptSaved, std::nullopt));
+    ASSERT_TRUE(store.personStore()->create(QStringLiteral("Kim"), std::nullopt, QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(store.savedTranscriptCount());
+    ASSERT_TRUE(AutoTranscriptionQueueStore(archive).save(AutoTranscriptionQueueSnapshot::empty()));
+    ::umask(previousUmask);
+
+    const auto permissions = [](const QString &path) { return QFileInfo(path).permissions(); };
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser;
+    const QFileDevice::Permissions ownerFolder = ownerOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    EXPECT_EQ(permissions(archive), ownerFolder);
+    EXPECT_EQ(permissions(archive + QStringLiteral("/Transcripts")), ownerFolder);
+    QDirIterator files(archive, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList names;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        names.append(QFileInfo(path).fileName());
+        EXPECT_EQ(permissions(path), ownerOnly) << path.toStdString();
+    }
+    for (const char *name : {"RecordingIndex.json", "People.json", "TranscriptSearchIndex.json", "AutoTranscriptionQueue.json"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+
+    ASSERT_TRUE(QFile::setPermissions(archive, ownerFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(store.recordingIndexEntry(recording));
+    EXPECT_EQ(permissions(archive), ownerFolder);
 }

@@ -35,6 +35,41 @@ protected:
 
     QString storedModel() const { return setup.settings.value(QStringLiteral("selectedWhisperModel")).toString(); }
 
+    QVariantMap storedSettings() const
+    {
+        QVariantMap values;
+        for (const QString &key : setup.settings.allKeys())
+            values.insert(key, setup.settings.value(key));
+        return values;
+    }
+
+    // Makes a configuration ready as the workspace does: the settings steps on this thread, which stands for
+    // the main thread, and the rest on a worker thread, which leaves the settings alone while it runs.
+    Result<WhisperCommandConfiguration> ensureConfiguration(WhisperProvisioner &subject, WhisperModel model,
+                                                            std::optional<TranscriptionLanguage> language,
+                                                            std::stop_token stopToken = {})
+    {
+        const Result<PendingWhisperConfiguration> pending = subject.prepareConfiguration(model, language);
+        if (!pending)
+            return std::unexpected(pending.error());
+        const QVariantMap before = storedSettings();
+        Result<WhisperCommandConfiguration> configuration;
+        std::thread worker([&] { configuration = pending->complete(stopToken); });
+        worker.join();
+        EXPECT_EQ(storedSettings(), before) << "the worker thread touched the settings";
+        if (configuration)
+            subject.finishConfiguration(*pending, *configuration);
+        return configuration;
+    }
+
+    Result<WhisperCommandConfiguration> ensureConfiguration(WhisperModel model,
+                                                            std::optional<TranscriptionLanguage> language,
+                                                            std::stop_token stopToken = {})
+    {
+        WhisperProvisioner subject = provisioner();
+        return ensureConfiguration(subject, model, language, stopToken);
+    }
+
     void store(const char *language, const char *model)
     {
         setup.settings.setValue(QStringLiteral("selectedTranscriptionLanguage"), language);
@@ -69,7 +104,7 @@ TEST_F(WhisperProvisionerTest, MissingModelIsDownloadedInstalledAndSavedWithTheA
     EXPECT_EQ(subject.installedModels(), std::set<WhisperModel>());
 
     const Result<WhisperCommandConfiguration> configuration =
-        subject.ensureConfiguration(WhisperModel::fastEnglish, TranscriptionLanguage::english);
+        ensureConfiguration(subject, WhisperModel::fastEnglish, TranscriptionLanguage::english);
     ASSERT_TRUE(configuration) << configuration.error().message.toStdString();
     const QString installed = setup.modelsFolder() + QStringLiteral("/ggml-tiny.en-q5_1.bin");
     EXPECT_EQ(*configuration,
@@ -80,7 +115,7 @@ TEST_F(WhisperProvisionerTest, MissingModelIsDownloadedInstalledAndSavedWithTheA
     EXPECT_EQ(subject.installedModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
 
     // Installed now: a second call downloads nothing.
-    ASSERT_TRUE(subject.ensureConfiguration(WhisperModel::fastEnglish, std::nullopt));
+    ASSERT_TRUE(ensureConfiguration(subject, WhisperModel::fastEnglish, std::nullopt));
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{englishTarget});
 }
 
@@ -104,7 +139,7 @@ TEST_F(WhisperProvisionerTest, DownloadThatIsNotAWholeModelInstallsNothing)
         setup.settings.setValue(QStringLiteral("selectedWhisperModel"), QStringLiteral("multilingualQuality"));
         server.respond(englishTarget, testCase.response);
         const Result<WhisperCommandConfiguration> configuration =
-            provisioner().ensureConfiguration(WhisperModel::fastEnglish, TranscriptionLanguage::english);
+            ensureConfiguration(WhisperModel::fastEnglish, TranscriptionLanguage::english);
         ASSERT_FALSE(configuration) << testCase.name;
         EXPECT_EQ(configuration.error().message,
                   QStringLiteral("The transcription model download could not be completed."))
@@ -123,7 +158,7 @@ TEST_F(WhisperProvisionerTest, OlderInstalledFileIsUsedWithoutADownload)
     EXPECT_EQ(subject.installedModels(), std::set<WhisperModel>{WhisperModel::multilingualQuality});
 
     const Result<WhisperCommandConfiguration> configuration =
-        subject.ensureConfiguration(WhisperModel::multilingualQuality, TranscriptionLanguage::chinese);
+        ensureConfiguration(subject, WhisperModel::multilingualQuality, TranscriptionLanguage::chinese);
     ASSERT_TRUE(configuration) << configuration.error().message.toStdString();
     EXPECT_EQ(configuration->modelPath, cached);
     EXPECT_EQ(configuration->executablePath, tool);
@@ -134,7 +169,7 @@ TEST_F(WhisperProvisionerTest, WithoutTheApplicationToolNothingIsDownloaded)
 {
     server.respond(englishTarget, HttpResponse::ok(modelBytes));
     const Result<WhisperCommandConfiguration> configuration =
-        provisioner().ensureConfiguration(WhisperModel::fastEnglish, TranscriptionLanguage::english);
+        ensureConfiguration(WhisperModel::fastEnglish, TranscriptionLanguage::english);
     ASSERT_FALSE(configuration);
     EXPECT_TRUE(configuration.error().is(TranscriptionError::whisperNotConfigured));
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>());
@@ -145,7 +180,7 @@ TEST_F(WhisperProvisionerTest, WithoutTheApplicationToolNothingIsDownloaded)
     const QString model = setup.writeModel(setup.homePath(QStringLiteral("models/ggml-tiny.en-q5_1.bin")));
     const WhisperCommandConfiguration saved{tool, model, {}, {}, std::nullopt};
     setup.settingsStore.save(saved);
-    EXPECT_EQ(provisioner().ensureConfiguration(WhisperModel::fastEnglish, std::nullopt), saved);
+    EXPECT_EQ(ensureConfiguration(WhisperModel::fastEnglish, std::nullopt), saved);
 }
 
 TEST_F(WhisperProvisionerTest, LanguageDecidesTheModelInEffect)
@@ -168,7 +203,7 @@ TEST_F(WhisperProvisionerTest, LanguageDecidesTheModelInEffect)
     for (const Case &testCase : cases) {
         store(testCase.storedLanguage, "fastEnglish");
         const Result<WhisperCommandConfiguration> configuration =
-            provisioner().ensureConfiguration(WhisperModel::fastEnglish, testCase.language);
+            ensureConfiguration(WhisperModel::fastEnglish, testCase.language);
         ASSERT_TRUE(configuration) << testCase.storedLanguage;
         EXPECT_EQ(configuration->model, testCase.expected) << testCase.storedLanguage;
         EXPECT_EQ(storedModel(), toStoredName(testCase.expected)) << testCase.storedLanguage;
@@ -212,11 +247,13 @@ TEST_F(WhisperProvisionerTest, StoppingTheDownloadCancelsTheInstall)
 {
     setup.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
     server.respond(multilingualTarget, HttpResponse::ok(modelBytes.left(8192)).announcing(200'000'000).stalling());
+    WhisperProvisioner subject = provisioner();
+    const Result<PendingWhisperConfiguration> pending =
+        subject.prepareConfiguration(WhisperModel::multilingualQuality, std::nullopt);
+    ASSERT_TRUE(pending);
     std::stop_source stop;
     std::optional<Result<WhisperCommandConfiguration>> result;
-    std::thread worker([&] {
-        result = provisioner().ensureConfiguration(WhisperModel::multilingualQuality, std::nullopt, stop.get_token());
-    });
+    std::thread worker([&] { result = pending->complete(stop.get_token()); });
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     QThread::msleep(100);
     stop.request_stop();
@@ -227,4 +264,34 @@ TEST_F(WhisperProvisionerTest, StoppingTheDownloadCancelsTheInstall)
     EXPECT_TRUE(result->error().isCancellation());
     EXPECT_EQ(modelsFolderEntries(), QStringList());
     EXPECT_EQ(setup.settingsStore.load(), WhisperCommandConfiguration{});
+}
+
+// The settings belong to the main thread: the choice is stored before the worker starts, and the set-up only
+// once the main thread has the worker's answer.
+TEST_F(WhisperProvisionerTest, OnlyTheMainThreadStepsUseTheSettings)
+{
+    const QString tool = setup.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
+    server.respond(englishTarget, HttpResponse::ok(modelBytes));
+    store("english", "multilingualQuality");
+    WhisperProvisioner subject = provisioner();
+
+    const Result<PendingWhisperConfiguration> pending =
+        subject.prepareConfiguration(WhisperModel::fastEnglish, std::nullopt);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(storedModel(), QStringLiteral("fastEnglish"));
+    EXPECT_TRUE(pending->savesConfiguration());
+
+    const QVariantMap before = storedSettings();
+    Result<WhisperCommandConfiguration> configuration;
+    std::thread worker([&] { configuration = pending->complete(); });
+    worker.join();
+    ASSERT_TRUE(configuration) << configuration.error().message.toStdString();
+    EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{englishTarget});
+    EXPECT_EQ(storedSettings(), before);
+    EXPECT_EQ(setup.settingsStore.load(), WhisperCommandConfiguration{});
+
+    subject.finishConfiguration(*pending, *configuration);
+    EXPECT_EQ(setup.settingsStore.load(),
+              WhisperResourceResolver::bundledConfiguration(tool, setup.modelsFolder() + QStringLiteral("/ggml-tiny.en-q5_1.bin"),
+                                                            WhisperModel::fastEnglish));
 }

@@ -2,8 +2,10 @@
 // where the user chooses.
 
 #include "FileContents.h"
+#include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
+#include "WhisperStandIn.h"
 #include "WorkspaceTest.h"
 
 #include <QDir>
@@ -63,10 +65,10 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
 TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
 {
     open(QStringLiteral("Weekly"));
-    // No file system takes a name this long.
-    TranscriptSearchResult longTitled = viewModel->archiveSearchResults().first();
-    longTitled.transcript.title = QString(300, QLatin1Char('W'));
-    viewModel->openArchiveSearchResult(longTitled);
+    // A file where the temporary folder should be: our private folder cannot be made below it.
+    const QString notAFolder = scratch.filePath(QStringLiteral("not-a-folder"));
+    writeTextFile(notAFolder, "x");
+    const ScopedEnvironment temporary("TMPDIR", QFile::encodeName(notAFolder));
     viewModel->share(TranscriptExportFormat::markdown);
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Share failed"));

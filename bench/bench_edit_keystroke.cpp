@@ -1,0 +1,158 @@
+// Types 200 single characters into one turn of a two-hour meeting's transcript (about 1,500 turns) through the
+// view model, each keystroke saved at once as the open recording's transcript, and compares the cost of a
+// keystroke with a bare atomic write of the same document bytes in the same folder. A keystroke may cost at
+// most twice the bare write, and 95 of 100 keystrokes must take less than a frame (16 ms).
+
+#include "FileContents.h"
+#include "GeneratedTranscripts.h"
+#include "HeapRetention.h"
+#include "RecordingBuilders.h"
+#include "ShownTranscriptTestAccess.h"
+#include "WorkspaceFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int keystrokeCount = 200;
+constexpr int turnCount = 1500;
+constexpr int meetingSeconds = 2 * 60 * 60;
+// The turn typed into, in the middle of the meeting.
+constexpr int typedTurn = turnCount / 2;
+constexpr double ratioGoal = 2.0;
+constexpr double percentileGoalMilliseconds = 16.0;
+
+struct Samples {
+    std::vector<double> milliseconds;
+
+    double mean() const
+    {
+        return std::accumulate(milliseconds.begin(), milliseconds.end(), 0.0) / static_cast<double>(milliseconds.size());
+    }
+    double percentile95() const
+    {
+        std::vector<double> sorted = milliseconds;
+        std::ranges::sort(sorted);
+        return sorted.at(static_cast<size_t>(0.95 * static_cast<double>(sorted.size() - 1)));
+    }
+};
+
+struct Bench {
+    WorkspaceFixture fixture;
+    MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands")),
+                                             {assetAt(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands/call.m4a")),
+                                                      RecordingAssetKind::audio)});
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    Samples keystrokes;
+    Samples bareWrites;
+};
+
+Bench *g_bench = nullptr;
+
+// Four speakers taking turns of ten to twenty words, one turn every 4.8 seconds.
+QString twoHourBody()
+{
+    QString body;
+    int word = 0;
+    for (int turn = 0; turn < turnCount; ++turn) {
+        const int second = turn * meetingSeconds / turnCount;
+        body += QStringLiteral("[%1:%2:%3] Speaker %4\n")
+                    .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(second % 60, 2, 10, QLatin1Char('0'))
+                    .arg(turn % 4 + 1);
+        QStringList words;
+        for (int index = 0; index < 10 + turn % 11; ++index)
+            words.append(generatedWords().at(word++ % generatedWords().size()));
+        body += words.join(QLatin1Char(' ')) + QStringLiteral("\n\n");
+    }
+    return body.trimmed();
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each keystroke is followed by a bare write of the bytes it saved, so that both meet the same load of the
+// machine and its disk.
+void typeIntoOneTurn(benchmark::State &state)
+{
+    RecordingWorkspaceViewModel &viewModel = *g_bench->viewModel;
+    const QString savedPath = *viewModel.currentSavedTranscriptURL();
+    const QString barePath = savedPath + QStringLiteral(".bare");
+    QString text = viewModel.transcriptBlocks().at(typedTurn).text;
+    int typed = 0;
+    for (auto _ : state) {
+        text.insert(text.size() / 2, QLatin1Char("abcdefghij"[typed++ % 10]));
+        auto start = std::chrono::steady_clock::now();
+        viewModel.updateTranscriptBlock(typedTurn, text);
+        const double keystroke = millisecondsSince(start);
+        state.SetIterationTime(keystroke / 1000.0);
+        g_bench->keystrokes.milliseconds.push_back(keystroke);
+
+        state.PauseTiming();
+        const Result<QByteArray> saved = readFileContents(savedPath);
+        start = std::chrono::steady_clock::now();
+        const VoidResult written = saved ? writeFileAtomically(barePath, *saved) : VoidResult();
+        g_bench->bareWrites.milliseconds.push_back(millisecondsSince(start));
+        state.ResumeTiming();
+        if (!saved || !written) {
+            state.SkipWithError("the saved bytes could not be read or written again");
+            return;
+        }
+    }
+    if (viewModel.statusText() != QStringLiteral("Edits saved locally"))
+        state.SkipWithError("a keystroke was not saved");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // As the application does.
+    retainLargeHeapBlocks();
+    QCoreApplication application(argc, argv);
+    // Below the fixture's private home, never in the user's own folders.
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+
+    Bench bench;
+    g_bench = &bench;
+    ShownTranscriptTestAccess::show(*bench.viewModel, bench.recording,
+                                    TranscriptDocument::fresh(bench.recording, twoHourBody(), bench.fixture.now));
+    // The first save makes the file that every keystroke replaces, and warms the search index.
+    bench.viewModel->updateTranscriptBlock(typedTurn, bench.viewModel->transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
+    if (!bench.viewModel->currentSavedTranscriptURL()) {
+        std::puts("edit_keystroke: the transcript could not be saved (goal: <= 2x a bare atomic write, p95 < 16 ms)");
+        return 1;
+    }
+    std::printf("transcript of %d turns, %.1f KB of body\n", turnCount, bench.viewModel->transcript()->body.toUtf8().size() / 1024.0);
+
+    benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokeCount);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (bench.keystrokes.milliseconds.size() != keystrokeCount || bench.bareWrites.milliseconds.size() != keystrokeCount) {
+        std::puts("edit_keystroke: failed (goal: <= 2x a bare atomic write, p95 < 16 ms)");
+        return 1;
+    }
+    const double ratio = bench.keystrokes.mean() / bench.bareWrites.mean();
+    const double percentile = bench.keystrokes.percentile95();
+    std::printf("keystroke: mean %.2f ms, 95th percentile %.2f ms; bare atomic write: mean %.2f ms, 95th percentile %.2f ms\n",
+                bench.keystrokes.mean(), percentile, bench.bareWrites.mean(), bench.bareWrites.percentile95());
+    std::printf("edit_keystroke: %.2fx a bare atomic write, p95 %.2f ms (goal: <= %.0fx, p95 < %.0f ms)\n", ratio,
+                percentile, ratioGoal, percentileGoalMilliseconds);
+    return ratio <= ratioGoal && percentile < percentileGoalMilliseconds ? 0 : 1;
+}

@@ -1,0 +1,234 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include <QPointer>
+#include <QUndoStack>
+
+namespace {
+
+template <typename Value>
+std::optional<Value> entry(const QMap<QString, Value> &map, const QString &key)
+{
+    const auto found = map.constFind(key);
+    return found == map.constEnd() ? std::nullopt : std::optional<Value>(*found);
+}
+
+// Puts back the entries the edit changed that still hold what the edit left. An entry changed again since,
+// or one the edit never touched, keeps what it holds now.
+template <typename Value>
+void restoreChangedEntries(QMap<QString, Value> &current, const QMap<QString, Value> &before,
+                           const QMap<QString, Value> &after)
+{
+    for (const QMap<QString, Value> *side : {&before, &after}) {
+        for (auto changed = side->cbegin(); changed != side->cend(); ++changed) {
+            const std::optional<Value> was = entry(before, changed.key());
+            const std::optional<Value> left = entry(after, changed.key());
+            if (was == left || entry(current, changed.key()) != left)
+                continue;
+            if (was)
+                current.insert(changed.key(), *was);
+            else
+                current.remove(changed.key());
+        }
+    }
+}
+
+} // namespace
+
+void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status)
+{
+    if (!m_transcript.get())
+        return;
+    const TranscriptDocument transcript = *m_transcript.get();
+    const std::optional<MeetingRecording> recording = m_recording.get();
+
+    Result<QString> written;
+    if (transcript.origin == TranscriptDocument::Origin::sample) {
+        written = m_store.saveSample(transcript);
+    } else if (recording) {
+        // The store writes the recording's folder and name into the file; the shown transcript keeps its own.
+        written = m_store.persistAssociatedTranscript(transcript, *recording);
+        // Every keystroke saves; rewriting an index entry that already says so would double each save's cost.
+        if (written && !isRecordedAsSaved(*recording))
+            saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
+    } else {
+        written = m_store.save(transcript);
+    }
+
+    if (!written) {
+        m_errorMessage.set(written.error().message);
+        m_statusText.set(QStringLiteral("Save failed"));
+        return;
+    }
+    refreshSavedTranscriptCount();
+    m_statusText.set(status);
+}
+
+bool RecordingWorkspaceViewModel::isRecordedAsSaved(const MeetingRecording &recording) const
+{
+    const QString id = recording.recordingID();
+    const auto status = m_recordingStatuses.get().constFind(id);
+    const auto entry = m_recordingIndexEntries.get().constFind(id);
+    return status != m_recordingStatuses.get().cend() && *status == RecordingStatus::transcriptSaved
+        && !m_recordingStatusDetails.get().contains(id) && entry != m_recordingIndexEntries.get().cend()
+        && entry->recordingID == id && entry->status == RecordingStatus::transcriptSaved && !entry->statusDetail;
+}
+
+void RecordingWorkspaceViewModel::toggleTranscriptBlockSelection(int blockID)
+{
+    m_selectedTranscriptBlockIDs.update([blockID](QSet<int> &selected) {
+        if (!selected.remove(blockID))
+            selected.insert(blockID);
+    });
+}
+
+void RecordingWorkspaceViewModel::clearTranscriptBlockSelection()
+{
+    m_selectedTranscriptBlockIDs.set({});
+}
+
+bool RecordingWorkspaceViewModel::relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const
+{
+    const QSet<int> &selected = m_selectedTranscriptBlockIDs.get();
+    bool changed = false;
+    for (TranscriptBlock &block : blocks) {
+        if (!selected.contains(static_cast<int>(block.id)))
+            continue;
+        // A timed turn without a speaker and a passage without a heading have no label to repair.
+        const bool relabels = block.speaker
+            ? *block.speaker != label
+            : block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+        if (relabels) {
+            block.speaker = label;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager)
+{
+    const Result<QString> typed = typedSpeakerName(label);
+    if (typed && typed->isEmpty())
+        return;
+    if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
+        return;
+    if (!typed) {
+        m_errorMessage.set(typed.error().message);
+        return;
+    }
+
+    const TranscriptDocument transcript = *m_transcript.get();
+    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    if (!relabelSelectedBlocks(blocks, *typed))
+        return;
+    commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, transcript.speakerPersonIDs,
+                       QStringLiteral("Selected transcript blocks reassigned"), undoManager,
+                       QStringLiteral("Reassign Speaker"));
+    m_selectedTranscriptBlockIDs.set({});
+}
+
+void RecordingWorkspaceViewModel::mergeSpeaker(const QString &sourceLabel, const QString &targetLabel,
+                                               QUndoStack *undoManager)
+{
+    if (sourceLabel == targetLabel || !m_transcript.get())
+        return;
+    const TranscriptDocument transcript = *m_transcript.get();
+    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    bool merged = false;
+    for (TranscriptBlock &block : blocks) {
+        if (block.speaker == sourceLabel) {
+            block.speaker = targetLabel;
+            merged = true;
+        }
+    }
+    if (!merged)
+        return;
+
+    QMap<QString, QString> speakerNames = transcript.speakerNames;
+    speakerNames.removeIf([&](const QMap<QString, QString>::iterator &name) {
+        return name.key() == sourceLabel || name.value() == sourceLabel;
+    });
+    // The target keeps a person of its own; otherwise it takes over the source's.
+    const QString sourceIdentity = transcript.canonicalSpeakerIdentity(sourceLabel);
+    const QString targetIdentity = transcript.canonicalSpeakerIdentity(targetLabel);
+    QMap<QString, QUuid> speakerPersonIDs = transcript.speakerPersonIDs;
+    if (sourceIdentity != targetIdentity) {
+        if (!speakerPersonIDs.contains(targetIdentity) && speakerPersonIDs.contains(sourceIdentity))
+            speakerPersonIDs.insert(targetIdentity, speakerPersonIDs.value(sourceIdentity));
+        speakerPersonIDs.remove(sourceIdentity);
+    }
+
+    commitUndoableEdit(TranscriptBlockParser::serialize(blocks), speakerNames, speakerPersonIDs,
+                       QStringLiteral("Speakers merged"), undoManager, QStringLiteral("Merge Speakers"));
+    m_selectedTranscriptBlockIDs.set({});
+}
+
+void RecordingWorkspaceViewModel::commitUndoableEdit(const QString &body, const QMap<QString, QString> &speakerNames,
+                                                     const QMap<QString, QUuid> &speakerPersonIDs,
+                                                     const QString &status, QUndoStack *undoManager,
+                                                     const QString &actionName)
+{
+    if (!m_transcript.get())
+        return;
+    const TranscriptDocument before = *m_transcript.get();
+    TranscriptDocument after = before;
+    after.body = body;
+    after.speakerNames = speakerNames;
+    after.speakerPersonIDs = speakerPersonIDs;
+    after.schemaVersion = TranscriptDocument::currentSchemaVersion;
+    after.reconcileSpeakerPaletteSlots();
+    after.updatedAt = m_now();
+    m_transcript.set(after);
+
+    persistCurrentTranscript(status);
+    // Registered whatever the save's outcome: the edit is shown, so the user can take it back.
+    if (undoManager)
+        registerSpeakerRepairUndo({before, std::move(after)}, undoManager, actionName);
+}
+
+void RecordingWorkspaceViewModel::registerSpeakerRepairUndo(SpeakerEdit edit, QUndoStack *undoManager,
+                                                            const QString &actionName)
+{
+    // The stack belongs to the window and may outlive the view model; a step taken after that does nothing.
+    const QPointer self(this);
+    auto revert = [self](const SpeakerEdit &edit, bool undoing) -> std::optional<SpeakerEdit> {
+        if (!self)
+            return std::nullopt;
+        return self->restoreSpeakerRepairTranscript(edit, undoing);
+    };
+    undoManager->push(new SpeakerRepairUndoCommand(std::move(edit), std::move(revert), actionName));
+}
+
+std::optional<SpeakerEdit> RecordingWorkspaceViewModel::restoreSpeakerRepairTranscript(const SpeakerEdit &edit,
+                                                                                      bool undoing)
+{
+    const std::optional<TranscriptDocument> shown = m_transcript.get();
+    // Another transcript is shown now: the step is used up and changes nothing in either transcript.
+    if (!shown || shown->recordingFolderPath != edit.before.recordingFolderPath
+        || shown->origin != edit.before.origin)
+        return std::nullopt;
+    // Turns typed, split or renamed since would be lost by putting the older body back.
+    if (shown->body != edit.after.body) {
+        m_statusText.set(undoing ? QStringLiteral("Speaker edit not undone: the transcript changed since")
+                                 : QStringLiteral("Speaker edit not redone: the transcript changed since"));
+        return std::nullopt;
+    }
+
+    TranscriptDocument restored = edit.before;
+    if (*shown != edit.after) {
+        // Something outside the speakers changed since (a bookmark, relinked media, a person link): only
+        // what the edit changed goes back.
+        restored = *shown;
+        restored.body = edit.before.body;
+        restoreChangedEntries(restored.speakerNames, edit.before.speakerNames, edit.after.speakerNames);
+        restoreChangedEntries(restored.speakerPersonIDs, edit.before.speakerPersonIDs, edit.after.speakerPersonIDs);
+        restoreChangedEntries(restored.speakerPaletteSlots, edit.before.speakerPaletteSlots,
+                              edit.after.speakerPaletteSlots);
+        restored.reconcileSpeakerPaletteSlots();
+        restored.updatedAt = m_now();
+    }
+    m_transcript.set(restored);
+    persistCurrentTranscript(undoing ? QStringLiteral("Speaker edit undone") : QStringLiteral("Speaker edit redone"));
+    m_selectedTranscriptBlockIDs.set({});
+    return SpeakerEdit{*shown, std::move(restored)};
+}

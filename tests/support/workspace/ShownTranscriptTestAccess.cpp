@@ -1,0 +1,14 @@
+#include "ShownTranscriptTestAccess.h"
+
+void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
+                                     std::optional<TranscriptDocument> transcript)
+{
+    const bool isArchiveTranscript = !recording && transcript;
+    viewModel.m_recording.set(std::move(recording));
+    viewModel.m_transcript.set(std::move(transcript));
+    viewModel.m_selectedTranscriptBlockIDs.set({});
+    viewModel.m_isViewingArchiveSearch.set(false);
+    viewModel.m_isViewingArchiveHealth.set(false);
+    viewModel.m_isViewingArchiveSearchResult.set(isArchiveTranscript);
+    viewModel.m_isViewingArchiveHealthResult.set(false);
+}

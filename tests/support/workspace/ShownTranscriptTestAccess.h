@@ -1,0 +1,14 @@
+#pragma once
+
+#include "RecordingWorkspaceViewModel.h"
+
+#include <optional>
+
+// Shows a transcript the way opening a recording or an archive search result leaves the workspace, for tests
+// of the operations on the shown transcript: the recording (none for a transcript from the archive) and the
+// transcript, with the archive screens left and no block selected.
+class ShownTranscriptTestAccess {
+public:
+    static void show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
+                     std::optional<TranscriptDocument> transcript);
+};

@@ -1,0 +1,258 @@
+#include "EditingWorkspace.h"
+#include "FileContents.h"
+#include "QStringPrinting.h"
+#include "UuidText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString missingPerson = QStringLiteral("That Person no longer exists in the local People catalog.");
+
+class People : public testing::Test {
+protected:
+    Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
+    {
+        const Result<Person> person =
+            workspace.viewModel->store().personStore()->create(name, organization, workspace.fixture.now);
+        EXPECT_TRUE(person);
+        workspace.viewModel->refreshPeople();
+        return person ? *person : Person();
+    }
+
+    void merge(const Person &first, const Person &second, const Person &keeping)
+    {
+        ASSERT_TRUE(workspace.viewModel->store().personStore()->merge(first.id, second.id, keeping.id,
+                                                                       workspace.fixture.now));
+        workspace.viewModel->refreshPeople();
+    }
+
+    void showWith(const QString &body, const QMap<QString, QString> &speakerNames,
+                  const QMap<QString, QUuid> &speakerPersonIDs)
+    {
+        TranscriptDocument transcript = workspace.transcriptWithBody(body);
+        transcript.speakerNames = speakerNames;
+        transcript.speakerPersonIDs = speakerPersonIDs;
+        transcript.reconcileSpeakerPaletteSlots();
+        workspace.showAsRecording(transcript);
+    }
+
+    QStringList speakersShown() const
+    {
+        QStringList speakers;
+        for (const TranscriptBlock &block : workspace.viewModel->transcriptBlocks())
+            speakers.append(block.speaker.value_or(QString()));
+        return speakers;
+    }
+
+    EditingWorkspace workspace;
+};
+
+} // namespace
+
+TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    const Person anna = create(QStringLiteral("Anna"));
+    merge(ana, anna, anna);
+
+    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+
+    EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), ana.id);
+    ASSERT_TRUE(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1")));
+    EXPECT_EQ(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1"))->id, anna.id);
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Person assigned locally"));
+    EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs, workspace.shown().speakerPersonIDs);
+    EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Speaker 2"), QStringLiteral("Anna")}));
+
+    workspace.viewModel->assignPerson(std::nullopt, QStringLiteral("Speaker 1"));
+    EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
+    EXPECT_FALSE(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1")));
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Person assignment removed"));
+}
+
+TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
+{
+    const TranscriptDocument before = workspace.shown();
+    workspace.viewModel->assignPerson(QUuid::createUuid(), QStringLiteral("Speaker 1"));
+    EXPECT_EQ(workspace.viewModel->errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.shown(), before);
+    EXPECT_FALSE(workspace.savedRecordingTranscript());
+}
+
+TEST_F(People, MeetingOnlyLabelWritesThePersonsNameIntoTheHeadingsAndDropsTheLink)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+
+    workspace.viewModel->useFreeMeetingLabel(QStringLiteral("Speaker 1"));
+
+    EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(0).speaker, QStringLiteral("Ana"));
+    EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
+    EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
+    EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), (QStringList{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2")}));
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Using meeting-only speaker label"));
+    EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
+}
+
+TEST_F(People, MeetingOnlyLabelOfASpeakerAlreadyNamedLikeThePersonOnlyDropsTheLink)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    showWith(QStringLiteral("[00:00] Ana\nHi."), {}, {{QStringLiteral("Ana"), ana.id}});
+
+    workspace.viewModel->useFreeMeetingLabel(QStringLiteral("Ana"));
+
+    EXPECT_EQ(workspace.shown().body, QStringLiteral("[00:00] Ana\nHi."));
+    EXPECT_TRUE(workspace.shown().speakerNames.isEmpty());
+    EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
+}
+
+TEST_F(People, MeetingOnlyLabelIsRefusedWhenAnotherSpeakerShowsThePersonsName)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    showWith(QStringLiteral("[00:00] Speaker 1\nHi.\n\n[00:02] Ana\nHello."), {}, {{QStringLiteral("Speaker 1"), ana.id}});
+    const TranscriptDocument before = workspace.shown();
+
+    workspace.viewModel->useFreeMeetingLabel(QStringLiteral("Speaker 1"));
+
+    EXPECT_EQ(workspace.shown(), before);
+    EXPECT_EQ(workspace.viewModel->errorMessage(),
+              QStringLiteral("Another speaker is already shown as “Ana”. Merge the two speakers to combine them."));
+}
+
+TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    showWith(QStringLiteral("[00:00] Ana\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Ana 2\nYes."), {}, {});
+    workspace.viewModel->toggleTranscriptBlockSelection(1);
+
+    workspace.viewModel->reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
+
+    EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, QStringLiteral("Ana 3"));
+    EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
+    EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
+    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+}
+
+TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    const Person anna = create(QStringLiteral("Anna"));
+    merge(anna, ana, ana);
+    showWith(QStringLiteral("[00:00] Speaker 10\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Speaker 3\nYes."), {},
+             {{QStringLiteral("Speaker 10"), ana.id}, {QStringLiteral("Speaker 2"), anna.id}});
+    workspace.viewModel->toggleTranscriptBlockSelection(2);
+
+    workspace.viewModel->reassignSelectedTranscriptBlocks(anna.id, nullptr);
+
+    EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(2).speaker, QStringLiteral("Speaker 2"));
+    // The label's link now names the person the merges lead to.
+    EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 2")), ana.id);
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
+}
+
+TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
+{
+    workspace.viewModel->toggleTranscriptBlockSelection(0);
+    const TranscriptDocument before = workspace.shown();
+    workspace.viewModel->reassignSelectedTranscriptBlocks(QUuid::createUuid(), &workspace.undoStack);
+    EXPECT_EQ(workspace.shown(), before);
+    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_FALSE(workspace.viewModel->errorMessage());
+}
+
+TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    ASSERT_TRUE(writeFileAtomically(workspace.fixture.archive + QStringLiteral("/People.json"), "{not json"));
+    workspace.viewModel->toggleTranscriptBlockSelection(0);
+    const TranscriptDocument before = workspace.shown();
+
+    workspace.viewModel->refreshPeople();
+    EXPECT_TRUE(workspace.viewModel->people().isEmpty());
+    EXPECT_EQ(workspace.viewModel->errorMessage(), describe(PersonStoreError::corruptCatalog));
+    EXPECT_TRUE(workspace.viewModel->personPickerSections(QString()).isEmpty());
+
+    workspace.viewModel->reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
+    EXPECT_EQ(workspace.shown(), before);
+    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 2"));
+    EXPECT_EQ(workspace.viewModel->errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.shown(), before);
+}
+
+TEST_F(People, PickerListsThePeopleOfTheShownTranscript)
+{
+    const Person ana = create(QStringLiteral("Ana"), QStringLiteral("Acme"));
+    const Person bob = create(QStringLiteral("Bob"), QStringLiteral("Acme"));
+    const Person carl = create(QStringLiteral("Carl"));
+    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+
+    const QList<PersonRankingSection> sections = workspace.viewModel->personPickerSections(QString());
+
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections.at(0).title, QStringLiteral("Same organization as this meeting"));
+    EXPECT_EQ(sections.at(0).people, (QList<Person>{ana, bob}));
+    EXPECT_EQ(sections.at(1).people, QList<Person>{carl});
+}
+
+TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    workspace.viewModel->updateArchiveSearchPersonID(ana.id);
+    ASSERT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
+    const QString statusBefore = workspace.viewModel->statusText();
+
+    EXPECT_TRUE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
+
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Person updated everywhere"));
+    EXPECT_NE(statusBefore, workspace.viewModel->statusText());
+    EXPECT_EQ(workspace.viewModel->people().at(0).name, QStringLiteral("Ana María"));
+    EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
+    EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
+
+    create(QStringLiteral("Bob"), QStringLiteral("Acme"));
+    EXPECT_FALSE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
+    EXPECT_EQ(workspace.viewModel->errorMessage(), describe(PersonStoreError::duplicateIdentity));
+}
+
+TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    const Person bob = create(QStringLiteral("Bob"));
+    workspace.viewModel->assignPerson(bob.id, QStringLiteral("Speaker 2"));
+    workspace.viewModel->updateArchiveSearchPersonID(bob.id);
+
+    workspace.viewModel->mergePeople(ana.id, bob.id, ana.id);
+
+    EXPECT_EQ(workspace.viewModel->archiveSearchPersonID(), ana.id);
+    EXPECT_EQ(workspace.viewModel->people(), QList<Person>{workspace.viewModel->people().at(0)});
+    EXPECT_EQ(workspace.viewModel->people().at(0).id, ana.id);
+    EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
+    EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("People merged across the archive"));
+}
+
+TEST_F(People, MergeKeepingNeitherPersonIsRefused)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    const Person bob = create(QStringLiteral("Bob"));
+    const Person carl = create(QStringLiteral("Carl"));
+    const QList<Person> people = workspace.viewModel->people();
+
+    workspace.viewModel->mergePeople(ana.id, bob.id, carl.id);
+
+    EXPECT_EQ(workspace.viewModel->errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.viewModel->people(), people);
+    EXPECT_EQ(workspace.viewModel->store().personStore()->activePeople(QString()), people);
+}
+
+TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)
+{
+    const QUuid gone = QUuid::createUuid();
+    showWith(EditingWorkspace::defaultBody, {}, {{QStringLiteral("Speaker 1"), gone}, {QStringLiteral("Speaker 2"), gone}});
+    EXPECT_EQ(workspace.viewModel->personReferenceWarnings(),
+              QStringList{QStringLiteral("A speaker assignment references a missing Person (") + uuidText(gone)
+                          + QStringLiteral(").")});
+}

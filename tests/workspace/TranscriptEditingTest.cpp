@@ -1,0 +1,274 @@
+#include "EditingWorkspace.h"
+#include "QStringPrinting.h"
+#include "ShownTranscriptTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+QList<TranscriptBlock> blocksOf(const EditingWorkspace &workspace)
+{
+    return TranscriptBlockParser::parse(workspace.shown().body);
+}
+
+} // namespace
+
+TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame)
+{
+    EditingWorkspace workspace;
+    RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
+
+    // Trimmed on writing, so the body does not change.
+    viewModel.updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
+    viewModel.updateTranscriptBlock(7, QStringLiteral("No such block."));
+    EXPECT_FALSE(workspace.savedRecordingTranscript());
+    EXPECT_EQ(viewModel.statusText(), QStringLiteral("No recording loaded"));
+
+    workspace.tick();
+    viewModel.updateTranscriptBlock(1, QStringLiteral("Let us begin."));
+    EXPECT_EQ(blocksOf(workspace).at(1).text, QStringLiteral("Let us begin."));
+    EXPECT_EQ(blocksOf(workspace).at(1).speaker, QStringLiteral("Speaker 2"));
+    EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
+    EXPECT_EQ(viewModel.statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
+}
+
+TEST(TranscriptBodyEdit, ReconcilesThePaletteWithTheNewSpeakers)
+{
+    EditingWorkspace workspace;
+    const QMap<QString, qint64> slotsBefore = workspace.shown().speakerPaletteSlots;
+
+    workspace.viewModel->updateTranscriptBody(QStringLiteral("[00:00] Speaker 2\nHi.\n\n[00:04] Speaker 3\nHello."));
+
+    EXPECT_EQ(workspace.shown().speakerPaletteSlots,
+              (QMap<QString, qint64>{{QStringLiteral("Speaker 2"), slotsBefore.value(QStringLiteral("Speaker 2"))},
+                                     {QStringLiteral("Speaker 3"), slotsBefore.value(QStringLiteral("Speaker 1"))}}));
+}
+
+struct SplitCheck {
+    const char *name;
+    int blockID;
+    std::optional<TextRange> range;
+    // Empty when the split is available.
+    QString reason;
+};
+
+void PrintTo(const SplitCheck &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
+class SplitTurnCheck : public testing::TestWithParam<SplitCheck> {};
+
+TEST_P(SplitTurnCheck, AnswersInOrderOfItsSteps)
+{
+    // Block 1's text: "Hi 😀 there", the face taking two UTF-16 units at 3 and 4.
+    EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nHi \U0001F600 there"));
+    const SplitTurnAvailability expected = GetParam().reason.isEmpty()
+        ? SplitTurnAvailability::available()
+        : SplitTurnAvailability::unavailable(GetParam().reason);
+    EXPECT_EQ(workspace.viewModel->splitTurnAvailability(GetParam().blockID, GetParam().range), expected);
+}
+
+const QString noLongerAvailable = QStringLiteral("This transcript turn is no longer available.");
+const QString placeInsertionPoint =
+    QStringLiteral("Place the insertion point or select the suffix where the new turn should begin.");
+const QString invalidSelection = QStringLiteral("The current text selection is no longer valid.");
+const QString afterBeginning = QStringLiteral("Move the split boundary after the beginning of this turn.");
+const QString beforeEnd = QStringLiteral("Move the split boundary before the end of this turn.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTurnCheck,
+    testing::Values(SplitCheck{"NoSuchBlock", 2, TextRange{5, 0}, noLongerAvailable},
+                    SplitCheck{"NoSelection", 0, std::nullopt, placeInsertionPoint},
+                    SplitCheck{"NoPlace", 0, TextRange{-1, 0}, invalidSelection},
+                    SplitCheck{"PastTheText", 0, TextRange{12, 0}, invalidSelection},
+                    SplitCheck{"RunsPastTheText", 0, TextRange{6, 6}, invalidSelection},
+                    SplitCheck{"InsideACharacter", 1, TextRange{4, 0}, invalidSelection},
+                    SplitCheck{"AtTheStart", 0, TextRange{0, 0}, afterBeginning},
+                    SplitCheck{"AtTheEnd", 0, TextRange{11, 0}, beforeEnd},
+                    SplitCheck{"BeforeTheLastCharacter", 0, TextRange{10, 0}, QString()},
+                    SplitCheck{"BetweenWords", 0, TextRange{5, 0}, QString()},
+                    SplitCheck{"SelectedSuffix", 0, TextRange{6, 5}, QString()},
+                    SplitCheck{"AfterTheFace", 1, TextRange{5, 0}, QString()}),
+    [](const testing::TestParamInfo<SplitCheck> &info) { return info.param.name; });
+
+TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
+{
+    EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
+    RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
+    viewModel.setErrorMessage(QStringLiteral("An earlier complaint"));
+    viewModel.toggleTranscriptBlockSelection(1);
+
+    EXPECT_TRUE(viewModel.splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
+
+    const QList<TranscriptBlock> blocks = blocksOf(workspace);
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks.at(0).text, QStringLiteral("Hello"));
+    EXPECT_EQ(blocks.at(1).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
+    EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
+    EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
+    EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_FALSE(viewModel.errorMessage());
+    EXPECT_EQ(viewModel.statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
+    EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
+}
+
+TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
+{
+    EditingWorkspace workspace;
+    const TranscriptDocument before = workspace.shown();
+
+    EXPECT_FALSE(workspace.viewModel->splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
+
+    EXPECT_EQ(workspace.viewModel->errorMessage(), placeInsertionPoint);
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(workspace.shown(), before);
+    EXPECT_EQ(workspace.undoStack.count(), 0);
+}
+
+TEST(SplitTurn, WithoutATranscriptNothingCanBeSplit)
+{
+    EditingWorkspace workspace;
+    ShownTranscriptTestAccess::show(*workspace.viewModel, std::nullopt, std::nullopt);
+    EXPECT_EQ(workspace.viewModel->splitTurnAvailability(0, TextRange{1, 0}),
+              SplitTurnAvailability::unavailable(noLongerAvailable));
+}
+
+namespace {
+
+const QString renameBody = QStringLiteral(
+    "[00:05] Speaker 1\nSpeaker 1 said hello.\n\n## [Untimed split] Speaker 1\n\nMore.\n\n## Speaker 1\n\nNotes.\n\n"
+    "[00:07] Speaker 10\nTen.\n\n[00:09] Speaker 2\nTwo.");
+
+} // namespace
+
+TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
+{
+    EditingWorkspace workspace(renameBody);
+    workspace.tick();
+
+    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
+
+    EXPECT_EQ(workspace.shown().body,
+              QStringLiteral("[00:05] Ana\nSpeaker 1 said hello.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.\n\n"
+                             "[00:07] Speaker 10\nTen.\n\n[00:09] Speaker 2\nTwo."));
+    EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
+    EXPECT_TRUE(workspace.shown().speakerPaletteSlots.contains(QStringLiteral("Speaker 1")));
+    EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
+
+    // An empty field gives the speaker its label back.
+    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 1"), QString());
+    EXPECT_EQ(workspace.shown().body, renameBody);
+    EXPECT_FALSE(workspace.shown().speakerNames.contains(QStringLiteral("Speaker 1")));
+}
+
+TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
+{
+    for (const QString &name : {QStringLiteral("Ana $1 & Co"), QStringLiteral(R"(C:\Users\ana)"), QStringLiteral(R"(\1 $0 \\)")}) {
+        EditingWorkspace workspace;
+        workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 2"), name);
+        EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, name);
+        EXPECT_EQ(workspace.viewModel->speakerNameEntries().at(1).displayName, name);
+    }
+}
+
+TEST(SpeakerRename, InnerLineBreaksAndTabsBecomeOneBlank)
+{
+    EditingWorkspace workspace;
+    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ana\n\nMaría\tLópez"));
+    EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 2")), QStringLiteral("Ana María López"));
+    EXPECT_EQ(blocksOf(workspace).size(), 3);
+}
+
+struct RefusedRename {
+    const char *name;
+    QString typed;
+    // Empty when the rename is ignored without a word.
+    QString message;
+};
+
+void PrintTo(const RefusedRename &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
+class SpeakerRenameRefusal : public testing::TestWithParam<RefusedRename> {};
+
+TEST_P(SpeakerRenameRefusal, ChangesNothing)
+{
+    EditingWorkspace workspace;
+    TranscriptDocument shown = workspace.shown();
+    shown.speakerNames.insert(QStringLiteral("Speaker 2"), QStringLiteral("Bob"));
+    shown.body = EditingWorkspace::defaultBody;
+    shown.body.replace(QStringLiteral("Speaker 2"), QStringLiteral("Bob"));
+    workspace.showAsRecording(shown);
+
+    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 2"), GetParam().typed);
+
+    EXPECT_EQ(workspace.shown(), shown);
+    EXPECT_FALSE(workspace.savedRecordingTranscript());
+    if (GetParam().message.isEmpty())
+        EXPECT_FALSE(workspace.viewModel->errorMessage());
+    else
+        EXPECT_EQ(workspace.viewModel->errorMessage(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeakerRenameRefusal,
+    testing::Values(
+        RefusedRename{"NameAlreadyShown", QStringLiteral(" Bob"), QString()},
+        RefusedRename{"NameOfAnotherSpeaker", QStringLiteral("Speaker 1"),
+                      QStringLiteral("Another speaker is already shown as “Speaker 1”. Merge the two speakers to combine them.")},
+        RefusedRename{"LongerThanTheListsShow", QString(61, u'n'),
+                      QStringLiteral("A speaker name can have at most 60 characters.")}),
+    [](const testing::TestParamInfo<RefusedRename> &info) { return info.param.name; });
+
+TEST(SpeakerLabels, LabelsOfMoreThanSixtyCharactersAreNoSpeakers)
+{
+    const QString sixty(60, u'a');
+    const QString body = QStringLiteral("[00:00] ") + sixty + QStringLiteral("\nHi.\n\n[00:01] ") + sixty
+        + QStringLiteral("b\nHo.\n\n## Agenda\n\nText.");
+    EXPECT_EQ(RecordingWorkspaceViewModel::detectedSpeakerLabels(body), (QStringList{sixty, QStringLiteral("Agenda")}));
+}
+
+struct LabelRewrite {
+    const char *name;
+    QString body;
+    QString expected;
+};
+
+void PrintTo(const LabelRewrite &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
+class SpeakerLabelRewrite : public testing::TestWithParam<LabelRewrite> {};
+
+TEST_P(SpeakerLabelRewrite, RewritesHeadingsOnly)
+{
+    EXPECT_EQ(RecordingWorkspaceViewModel::replacingSpeakerLabel(QStringLiteral("Bo.b (1)"), QStringLiteral("$2 \\1"),
+                                                                 GetParam().body),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeakerLabelRewrite,
+    testing::Values(
+        LabelRewrite{"LabelWithPatternCharacters", QStringLiteral("[01:02:03] Bo.b (1)\nHi."),
+                     QStringLiteral("[01:02:03] $2 \\1\nHi.")},
+        LabelRewrite{"SimilarLabels", QStringLiteral("[00:01] Bo.b (12)\nHi.\n\n[00:02] Boxb (1)\nHo."),
+                     QStringLiteral("[00:01] Bo.b (12)\nHi.\n\n[00:02] Boxb (1)\nHo.")},
+        LabelRewrite{"BlanksAroundTheLabelKept", QStringLiteral("[00:01]\t Bo.b (1) \n\nHi."),
+                     QStringLiteral("[00:01]\t $2 \\1 \n\nHi.")},
+        LabelRewrite{"TextLineBelowAHeadingWithoutSpeaker", QStringLiteral("[00:01]\nBo.b (1)\n\n##\nBo.b (1)"),
+                     QStringLiteral("[00:01]\nBo.b (1)\n\n##\nBo.b (1)")},
+        LabelRewrite{"CarriageReturnLineEnds",
+                     QStringLiteral("[00:01] Bo.b (1)\r\nHi.\r\r## [Untimed split] Bo.b (1)\rHo."),
+                     QStringLiteral("[00:01] $2 \\1\r\nHi.\r\r## [Untimed split] $2 \\1\rHo.")}),
+    [](const testing::TestParamInfo<LabelRewrite> &info) { return info.param.name; });
