@@ -88,7 +88,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
                                                  m_mainWindow.get());
     connect(m_menus.get(), &ApplicationMenus::settingsRequested, this, &QuorvaneApp::showSettings);
     connect(m_menus.get(), &ApplicationMenus::toggleSidebarRequested, m_mainWindow.get(), &MainWindow::toggleSidebar);
-    connect(m_menus.get(), &ApplicationMenus::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(m_menus.get(), &ApplicationMenus::quitRequested, qApp, &QCoreApplication::quit);
 }
 
 QuorvaneApp::~QuorvaneApp()
