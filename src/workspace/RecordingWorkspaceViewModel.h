@@ -437,13 +437,37 @@ private:
     std::optional<QString> includedSampleFolder() const;
     static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
 
+    // ---- Import: remembered folders, importing a folder, the recording list ----
+
+    // The recordings of the remembered folders, in folder order: a folder that cannot be parsed gives none, a
+    // watched folder only those its watch has taken in. A folder found in `alreadyParsed` under its path is
+    // taken from there instead of being parsed again. Reads the disk, so it runs on a worker thread.
+    static QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser,
+                                                        const QList<RecordingSource> &sources,
+                                                        const QHash<QString, QList<MeetingRecording>> &alreadyParsed);
+    // The load as a step of a flow whose task can be cancelled: its list is dropped once that task is.
+    QCoro::Task<> loadRememberedRecordingSources(bool selectSingleRecording, std::stop_token task,
+                                                 QHash<QString, QList<MeetingRecording>> alreadyParsed);
+    QCoro::Task<> importFolder(QString folderPath, quint64 generation, std::stop_token task);
+    // With the saved transcripts of the recordings already looked up (none: looked up here).
+    void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording,
+                                   const std::optional<QSet<QString>> &savedTranscriptIDs);
+    void closeArchiveScreens();
+
     // ---- Opening a recording ----
 
     void refreshSourceArtifacts(const MeetingRecording &recording);
+    void showUnreadableTranscript(const MeetingRecording &recording, bool isSample, const Error &error);
 
     // ---- Recording status bookkeeping ----
 
-    RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus) const;
+    // The recordings of the list that have a saved transcript file, by identifier. It reads the disk for each
+    // recording, so a reload looks them up on a worker thread and hands them to the refresh.
+    static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
+                                                        const QList<MeetingRecording> &recordings);
+    void refreshStatuses(const QList<MeetingRecording> &recordings, const QSet<QString> &savedTranscriptIDs);
+    static RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus,
+                                          bool hasSavedTranscript);
     std::optional<QString> statusDetail(const MeetingRecording &recording,
                                         const std::optional<RecordingIndexEntry> &storedEntry,
                                         RecordingStatus resolvedStatus) const;
@@ -557,6 +581,11 @@ private:
 
     void presentSharingPicker(const QString &filePath);
 
+    // ---- The included sample ----
+
+    // The sample's transcript is shown, or its recording is open.
+    bool isSampleOpen() const;
+
     // ---- Observed state ----
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingWorkspaceViewModel::recordingChanged};
@@ -624,6 +653,10 @@ private:
     std::optional<std::stop_source> m_importTask;
     quint64 m_importGeneration = 0;
     std::optional<QString> m_pendingNotificationRecordingID;
+
+    // The recordings whose transcription (manual, batch or queued) runs in this process right now: a reload
+    // keeps their status as it is.
+    QSet<QString> m_recordingsBeingTranscribed;
 
     std::optional<std::stop_source> m_transcriptionTask;
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
