@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // An X server of the test's own, on a display number it picks itself.
@@ -39,30 +41,36 @@ public:
 
     const QString &name() const { return m_name; }
 
-    // The windows on screen that have exactly this title.
-    int windowsTitled(const QString &title) const
+    // The ids of the application windows with exactly this title, mapped or not. Qt's own helper windows carry
+    // no window class, so they are left out.
+    QStringList windowsTitled(const QString &title) const
     {
-        QProcess tree;
-        tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_name, QStringLiteral("-root"), QStringLiteral("-tree")});
-        tree.waitForFinished(10000);
-        const QList<QByteArray> lines = tree.readAllStandardOutput().split('\n');
-        const QByteArray titled = '"' + title.toUtf8() + "\": (";
-        int count = 0;
-        for (const QByteArray &line : lines)
-            count += line.contains(titled) ? 1 : 0;
-        return count;
+        const QByteArray titled = '"' + title.toUtf8() + "\": (\"";
+        QStringList ids;
+        for (const QByteArray &line : xwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
+            if (line.contains(titled))
+                ids.append(QString::fromLatin1(line.trimmed().split(' ').first()));
+        }
+        return ids;
     }
 
     bool showsWindow(const QString &title) const
     {
-        QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_name, QStringLiteral("-name"), title});
-        info.waitForFinished(10000);
-        return info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0
-            && info.readAllStandardOutput().contains("Map State: IsViewable");
+        const QStringList ids = windowsTitled(title);
+        return std::ranges::any_of(ids, [&](const QString &id) {
+            return xwininfo({QStringLiteral("-id"), id}).contains("Map State: IsViewable");
+        });
     }
 
 private:
+    QByteArray xwininfo(QStringList arguments) const
+    {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), QStringList{QStringLiteral("-display"), m_name} + arguments);
+        info.waitForFinished(10000);
+        return info.readAllStandardOutput();
+    }
+
     QProcess m_server;
     QString m_name;
 };
@@ -145,7 +153,7 @@ TEST_F(ApplicationLaunchTest, ASecondLaunchLeavesTheFirstRunningAndOpensNoWindow
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_EQ(display.windowsTitled(QStringLiteral("Quorvane")), 1);
+    EXPECT_EQ(display.windowsTitled(QStringLiteral("Quorvane")).size(), 1);
 
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(30000));
