@@ -104,11 +104,18 @@ void ApplicationMenus::refresh()
                                                                      : QStringLiteral("character.bubble")));
     for (const auto &[model, item] : m_modelItems) {
         item->setEnabled(supports(model, selectedLanguage));
-        const QString image = model == m_viewModel.selectedWhisperModel()         ? QStringLiteral("checkmark")
-                              : m_viewModel.installedWhisperModels().contains(model) ? QStringLiteral("internaldrive")
-                                                                                     : QStringLiteral("arrow.down.circle");
-        item->setIcon(SymbolIcons::icon(image));
+        item->setIcon(SymbolIcons::icon(modelImage(model)));
     }
+}
+
+QString ApplicationMenus::modelImage(WhisperModel model) const
+{
+    if (model == m_viewModel.selectedWhisperModel())
+        return QStringLiteral("checkmark");
+    if (m_viewModel.installedWhisperModels().contains(model))
+        return QStringLiteral("internaldrive");
+    // Still to be downloaded.
+    return QStringLiteral("arrow.down.circle");
 }
 
 void ApplicationMenus::refreshForgetImportedFolders()

@@ -38,6 +38,8 @@ private:
 
     void refresh();
     void refreshForgetImportedFolders();
+    // The symbol a model's item shows: chosen, installed, or still to be downloaded.
+    QString modelImage(WhisperModel model) const;
 
     RecordingWorkspaceViewModel &m_viewModel;
     UpdateCheckCommand m_updateCheck;
