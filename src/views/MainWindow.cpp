@@ -11,6 +11,7 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Quorvane"));
     setMinimumSize(minimumWindowSize);
+    resize(960, 720);
     connect(&WatchedRecordingNotificationRouter::shared(), &WatchedRecordingNotificationRouter::openWatchedRecording,
             this, &MainWindow::openWatchedRecording);
 }

@@ -159,7 +159,8 @@ TEST_F(ApplicationMenusTest, TranscriptionItemsShowTheChoiceWhatIsInstalledAndWh
                            QStringLiteral("Fast English ") + image("arrow.down.circle") + QStringLiteral(" (disabled)"),
                            QStringLiteral("Multilingual ") + image("checkmark")}));
 
-    // Back to English, then the English model, which has to be downloaded first.
+    // Back to English, then the English model, which the application's own tool has to download first.
+    fixture.whisper.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
     item(QStringLiteral("&Transcription"), QStringLiteral("English"))->trigger();
     item(QStringLiteral("&Transcription"), QStringLiteral("Fast English"))->trigger();
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
