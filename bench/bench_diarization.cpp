@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include <malloc.h>
 #include <sched.h>
 
 namespace {
@@ -115,7 +116,10 @@ int main(int argc, char *argv[])
     }
     std::printf("audio: %.1f s of two voices in %d turns\n", conversation->durationSeconds, int(conversation->turns.size()));
 
-    // The first call, measured for memory and scored; it also writes the model folder.
+    // The first call, measured for memory and scored; it also writes the model folder. The heap's free pages
+    // (speaking the conversation leaves some) go back to the system first: the call would reuse them without
+    // growing, and its measured growth would understate what it takes.
+    malloc_trim(0);
     const bool peakReset = resetPeakMemory();
     const long before = statusKilobytes("VmRSS");
     const Result<std::vector<DiarizedSpeakerSegment>> segments =
