@@ -29,6 +29,14 @@ public:
     bool failed = false;
 };
 
+// The last line of a benchmark that could not measure, "NAME: failed, <reason> (goal: <goal>)"; the exit status.
+inline int reportFailure(const char *name, const char *reason, const char *goal)
+{
+    std::fflush(stdout);
+    std::printf("%s: failed, %s (goal: %s)\n", name, reason, goal);
+    return 1;
+}
+
 // Runs the registered benchmarks and prints both times, then the times of the benchmarks in `alsoShown` (name
 // and label) that the ratio leaves out, and, as the last line, "NAME: <ratio>x (goal: >= Gx)" with the ratio
 // of the baseline's time to the measured one. The exit status of the program: 0 only when the goal is reached.

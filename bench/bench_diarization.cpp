@@ -5,18 +5,20 @@
 #include "AudioDecoder.h"
 #include "BenchmarkRatio.h"
 #include "DiarizationScoring.h"
+#include "GeneratedConversation.h"
 #include "LocalDiarizationService.h"
-#include "PeakMemory.h"
-#include "SyntheticConversation.h"
+#include "ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include <malloc.h>
 #include <sched.h>
 
 namespace {
@@ -59,9 +61,7 @@ void wholeCall(benchmark::State &state)
 
 int failure(const char *reason)
 {
-    std::fflush(stdout);
-    std::printf("diarization: failed, %s (goal: %s)\n", reason, goalText);
-    return 1;
+    return reportFailure("diarization", reason, goalText);
 }
 
 } // namespace
@@ -83,18 +83,16 @@ int main(int argc, char *argv[])
         return failure("no temporary folder");
     g_wave = scratch.filePath(QStringLiteral("meeting.wav"));
     g_models = scratch.filePath(QStringLiteral("DiarizationModels"));
-    // The planner estimates how long sentences take to say; plan again a little longer until it is enough.
-    Result<SpokenConversation> conversation = std::unexpected(Error::failure(QString()));
-    for (double planned = audioSeconds; !conversation || conversation->durationSeconds < audioSeconds;) {
-        conversation = speakConversation(
-            planConversation({QStringLiteral("en-us"), QStringLiteral("en+f4")}, planned, 42), g_wave);
-        if (!conversation)
-            return failure(qPrintable(conversation.error().message));
-        planned *= 1.05 * audioSeconds / std::min(conversation->durationSeconds, audioSeconds);
-    }
-    std::printf("audio: %.1f s of two voices in %d turns\n", conversation->durationSeconds, int(conversation->turns.size()));
+    const Result<GeneratedConversation> generated = speakTwoVoices(audioSeconds, g_wave);
+    if (!generated)
+        return failure(qPrintable(generated.error().message));
+    const SpokenConversation &conversation = generated->spoken;
+    std::printf("audio: %.1f s of two voices in %d turns\n", conversation.durationSeconds, int(conversation.turns.size()));
 
-    // The first call, measured for memory and scored; it also writes the model folder.
+    // The first call, measured for memory and scored; it also writes the model folder. The heap's free pages
+    // (speaking the conversation leaves some) go back to the system first: the call would reuse them without
+    // growing, and its measured growth would understate what it takes.
+    malloc_trim(0);
     const bool peakReset = resetPeakMemory();
     const long before = statusKilobytes("VmRSS");
     const Result<std::vector<DiarizedSpeakerSegment>> segments =
@@ -102,7 +100,7 @@ int main(int argc, char *argv[])
     const long peak = statusKilobytes("VmHWM");
     if (!segments)
         return failure(qPrintable(segments.error().message));
-    const DiarizationScore score = scoreDiarization(conversation->turns, speakerSpans(*segments), 0.25);
+    const DiarizationScore score = scoreDiarization(conversation.turns, speakerSpans(*segments), 0.25);
     std::printf("%s\n", qPrintable(score.summary()));
 
     Result<std::vector<float>> samples = AudioDecoder::decode(g_wave, std::nullopt);
@@ -125,10 +123,10 @@ int main(int argc, char *argv[])
     if (reporter.failed || engine == reporter.milliseconds.end() || call == reporter.milliseconds.end())
         return failure("a benchmark did not run");
 
-    const double engineRatio = conversation->durationSeconds * 1000 / engine->second;
-    const double callRatio = conversation->durationSeconds * 1000 / call->second;
+    const double engineRatio = conversation.durationSeconds * 1000 / engine->second;
+    const double callRatio = conversation.durationSeconds * 1000 / call->second;
     std::printf("engine: %.1f ms, whole call: %.1f ms for %.0f s of audio\n", engine->second, call->second,
-                conversation->durationSeconds);
+                conversation.durationSeconds);
     std::fflush(stdout);
     std::printf("diarization: engine %.0fx, whole call %.0fx real time, %.1f MB beyond the samples, error rate %.2f%% "
                 "(goal: %s)\n",

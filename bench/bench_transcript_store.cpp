@@ -10,7 +10,7 @@
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "GeneratedTranscripts.h"
-#include "PeakMemory.h"
+#include "ProcessMemory.h"
 #include "TranscriptSearchIndex.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptStore.h"

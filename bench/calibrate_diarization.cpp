@@ -1,9 +1,13 @@
-// Calibrates the diarization engine's cut distance on the calibration conversations kept in
-// scripts/diarization-calibration/: speaks each with espeak-ng, diarizes it at a range of cut distances and
-// prints every error rate, then the chosen distance. Run through scripts/calibrate-diarization.
+// Calibrates and measures the diarization engine on the conversations and short clips kept in
+// scripts/diarization-calibration/: speaks each with espeak-ng and mixes it clean, with one voice 10 dB
+// quieter and with pink noise 20 dB below the speech. The voices fall into two sets that share no voice: the
+// engine's constants are chosen on the calibration set alone, and the held-out set shows how the engine does
+// on voices it was never tuned on. Run through scripts/calibrate-diarization.
 //
-//   calibrate_diarization plan SET.json      writes the calibration set (its voices and seeds are below)
-//   calibrate_diarization sweep SET.json     measures the engine on the set
+//   calibrate_diarization plan SET.json      writes both sets of conversations (voices and seeds below)
+//   calibrate_diarization sweep SET.json     varies each calibrated constant on the calibration set
+//   calibrate_diarization measure SET.json   measures the engine's own constants on both sets; fails when
+//                                            the held-out goals are missed
 
 #include "AudioDecoder.h"
 #include "DiarizationEngine.h"
@@ -18,14 +22,94 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdio>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string_view>
 
 namespace {
 
-constexpr double conversationSeconds = 60;
-constexpr double lowestCut = 0.04;
-constexpr double highestCut = 0.12;
-constexpr double cutStep = 0.005;
+// A voice is an espeak-ng variant; the language part only changes the accent, so en+f3 and en-us+f3 are one
+// voice. Variants that copy another's formant table with small changes are one voice too: a family. A
+// family sits on one side only and speaks at most once in a conversation.
+using VoiceFamily = QStringList;
+
+// The default voice's family (no variant) also holds the copies left unused here: the Klatt renderings
+// (klatt..klatt6, adam, benjamin, edward2), john, norbert, pablo, grandpa, Tweaky, "Mr serious" and fast.
+const std::vector<VoiceFamily> calibrationFamilies{
+    {QString(), QStringLiteral("croak"), QStringLiteral("pedro"), QStringLiteral("edward")},
+    {QStringLiteral("m1")},
+    {QStringLiteral("m3")},
+    {QStringLiteral("m4")},
+    {QStringLiteral("m6")},
+    {QStringLiteral("david")},
+    {QStringLiteral("f2"), QStringLiteral("f5")},
+    {QStringLiteral("f3")},
+    {QStringLiteral("f4"), QStringLiteral("aunty"), QStringLiteral("linda"), QStringLiteral("belinda")},
+    {QStringLiteral("m7"), QStringLiteral("m8"), QStringLiteral("Nguyen")},
+    {QStringLiteral("Andrea")},
+    {QStringLiteral("grandma")},
+    {QStringLiteral("Gene"), QStringLiteral("Gene2")},
+    {QStringLiteral("quincy"), QStringLiteral("robert"), QStringLiteral("rob")},
+    {QStringLiteral("ed")},
+    {QStringLiteral("boris")},
+    {QStringLiteral("travis")},
+    {QStringLiteral("Lee")},
+};
+
+// Left out of both sets: the whispered variants (whisper, whisperf, caleb), which have no voice to tell
+// apart; the robotic echoes of other variants (Demonic, UniRobot, anikaRobot, robosoft..robosoft8,
+// RicishayMax..RicishayMax3); and the MBROLA voices, which need a synthesiser Debian does not ship.
+const std::vector<VoiceFamily> heldOutFamilies{
+    {QStringLiteral("f1")},
+    {QStringLiteral("Alicia")},
+    {QStringLiteral("Annie")},
+    {QStringLiteral("steph"), QStringLiteral("steph2"), QStringLiteral("steph3")},
+    {QStringLiteral("shelby")},
+    {QStringLiteral("m2")},
+    {QStringLiteral("m5")},
+    {QStringLiteral("Alex")},
+    {QStringLiteral("Andy"), QStringLiteral("AnxiousAndy")},
+    {QStringLiteral("Mario"), QStringLiteral("Michael"), QStringLiteral("gustave"), QStringLiteral("marcelo")},
+    {QStringLiteral("max"), QStringLiteral("paul")},
+    {QStringLiteral("Diogo"), QStringLiteral("Henrique"), QStringLiteral("Hugo"), QStringLiteral("michel"),
+     QStringLiteral("miguel"), QStringLiteral("anika")},
+    {QStringLiteral("iven"), QStringLiteral("iven2"), QStringLiteral("iven3"), QStringLiteral("iven4")},
+    {QStringLiteral("Storm"), QStringLiteral("victor"), QStringLiteral("Denis")},
+    {QStringLiteral("Jacky")},
+    {QStringLiteral("Marco")},
+    {QStringLiteral("antonio")},
+    {QStringLiteral("sandro")},
+    {QStringLiteral("kaukovalta")},
+    {QStringLiteral("announcer")},
+};
+
+const QStringList accents{
+    QStringLiteral("en"),           QStringLiteral("en-us"),          QStringLiteral("en-gb-scotland"),
+    QStringLiteral("en-gb-x-rp"),   QStringLiteral("en-gb-x-gbclan"), QStringLiteral("en-gb-x-gbcwmd"),
+    QStringLiteral("en-029"),       QStringLiteral("en-us-nyc"),
+};
+
+// Longer conversations for more voices, so that each voice is heard for about half a minute or more; and
+// short clips, in which the engine has too few frames for its criterion and falls back on a distance.
+constexpr std::array<double, 5> conversationSeconds{0, 60, 60, 90, 120};
+constexpr std::array<double, 4> shortClipSeconds{0, 15, 20, 30};
+
+const std::array<const char *, 3> conditionNames{"clean", "one voice 10 dB quieter", "pink noise at 20 dB SNR"};
+
+MixingConditions conditionsFor(size_t condition, int voiceCount)
+{
+    MixingConditions conditions;
+    if (condition == 1) {
+        conditions.quieterVoice = voiceCount > 1 ? 1 : 0;
+        conditions.quieterByDecibels = 10;
+    } else if (condition == 2) {
+        conditions.pinkNoiseDecibelsBelowSpeech = 20;
+    }
+    return conditions;
+}
 
 int fail(const QString &message)
 {
@@ -33,144 +117,346 @@ int fail(const QString &message)
     return 1;
 }
 
-// Every voice alone, pairs from clearly different to much alike, and larger groups; the seeds differ from
-// those of the tests, so the tests measure conversations the constant was not chosen on.
-int plan(const QString &path)
+// Every family alone; then as many two-voice conversations as families, two thirds as many three-voice ones
+// and half as many four-voice ones; then short clips of one, two and three voices, half, half and a third as
+// many as families. Each draws the families that have spoken least so far, a random member of each and a
+// random accent for each.
+QJsonObject planSide(const std::vector<VoiceFamily> &families, quint32 seed)
 {
-    const std::vector<std::pair<QString, quint32>> sets{
-        {QStringLiteral("en-us"), 101},
-        {QStringLiteral("en-us+f3"), 102},
-        {QStringLiteral("en+m3"), 103},
-        {QStringLiteral("en+f4"), 104},
-        {QStringLiteral("en-gb-scotland+m7"), 105},
-        {QStringLiteral("en-029+f2"), 106},
-        {QStringLiteral("en-us-nyc+m1"), 107},
-        {QStringLiteral("en-us en-us+f3"), 201},
-        {QStringLiteral("en+m3 en+f4"), 202},
-        {QStringLiteral("en-029+f2 en-us-nyc+m1"), 203},
-        {QStringLiteral("en-us en-gb-scotland+m7"), 204},
-        {QStringLiteral("en-us+f3 en+f4"), 205},
-        {QStringLiteral("en+m3 en-us-nyc+m1"), 206},
-        {QStringLiteral("en-us en-us-nyc+m1"), 207},
-        {QStringLiteral("en-us+f3 en-029+f2"), 208},
-        {QStringLiteral("en-gb-scotland+m7 en+m3"), 209},
-        {QStringLiteral("en-us en+f4 en-gb-scotland+m7"), 301},
-        {QStringLiteral("en-us+f3 en+m3 en-029+f2"), 302},
-        {QStringLiteral("en-us-nyc+m1 en+f4 en-us"), 303},
-        {QStringLiteral("en+m3 en-us+f3 en-gb-scotland+m7"), 304},
-        {QStringLiteral("en-029+f2 en-us en+f4"), 305},
-        {QStringLiteral("en-us en+f4 en+m3 en-029+f2"), 401},
-        {QStringLiteral("en-us-nyc+m1 en-us+f3 en-gb-scotland+m7 en+f4"), 402},
+    std::mt19937 random(seed);
+    const auto count = static_cast<int>(families.size());
+    std::vector<int> uses(families.size(), 0);
+    auto leastUsed = [&](int voiceCount) {
+        std::vector<int> order(families.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), random);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return uses[static_cast<size_t>(a)] < uses[static_cast<size_t>(b)]; });
+        return std::vector<int>(order.begin(), order.begin() + voiceCount);
+    };
+    auto add = [&](QJsonArray &conversations, const std::vector<int> &chosen, double seconds) {
+        QStringList voices;
+        for (int family : chosen) {
+            const VoiceFamily &members = families[static_cast<size_t>(family)];
+            const QString &variant = members[std::uniform_int_distribution<qsizetype>(0, members.size() - 1)(random)];
+            const QString &accent = accents[std::uniform_int_distribution<qsizetype>(0, accents.size() - 1)(random)];
+            voices.append(variant.isEmpty() ? accent : accent + QLatin1Char('+') + variant);
+            ++uses[static_cast<size_t>(family)];
+        }
+        conversations.append(planConversation(voices, seconds, random()).toJson());
     };
     QJsonArray conversations;
-    for (const auto &[voices, seed] : sets)
-        conversations.append(planConversation(voices.split(QLatin1Char(' ')), conversationSeconds, seed).toJson());
-    const QJsonObject set{{QStringLiteral("conversations"), conversations}};
+    for (int family = 0; family < count; ++family)
+        add(conversations, {family}, conversationSeconds[1]);
+    for (const auto &[voices, conversationCount] :
+         std::vector<std::pair<int, int>>{{2, count}, {3, (2 * count + 2) / 3}, {4, (count + 1) / 2}}) {
+        for (int conversation = 0; conversation < conversationCount; ++conversation)
+            add(conversations, leastUsed(voices), conversationSeconds[static_cast<size_t>(voices)]);
+    }
+    QJsonArray shortClips;
+    for (const auto &[voices, clipCount] :
+         std::vector<std::pair<int, int>>{{1, (count + 1) / 2}, {2, (count + 1) / 2}, {3, (count + 2) / 3}}) {
+        for (int clip = 0; clip < clipCount; ++clip)
+            add(shortClips, leastUsed(voices), shortClipSeconds[static_cast<size_t>(voices)]);
+    }
+    QJsonArray familyArray;
+    for (const VoiceFamily &family : families)
+        familyArray.append(family.join(QLatin1Char(' ')));
+    return {{QStringLiteral("voiceFamilies"), familyArray},
+            {QStringLiteral("conversations"), conversations},
+            {QStringLiteral("shortClips"), shortClips}};
+}
+
+int plan(const QString &path)
+{
+    const QJsonObject set{{QStringLiteral("calibration"), planSide(calibrationFamilies, 100)},
+                          {QStringLiteral("heldOut"), planSide(heldOutFamilies, 200)}};
     if (VoidResult written = writeFileAtomically(path, QJsonDocument(set).toJson(QJsonDocument::Indented)); !written)
         return fail(written.error().message);
     return 0;
 }
 
-struct Column {
-    double cut;
-    double totalErrorRate = 0;
-    int wrongCounts = 0;
+// One diarization scored: how far off the speaker count was and the error rate.
+struct Outcome {
+    int countDifference = 0;
+    double errorRate = 0;
 };
 
-int sweep(const QString &path)
+Outcome diarizeAndScore(const DiarizationEngine &engine, const std::vector<float> &samples,
+                        const SpokenConversation &spoken)
+{
+    const Result<std::vector<DiarizationEngineSegment>> segments = engine.diarize(samples, {});
+    // The engine fails only when cancelled, which nothing here does.
+    std::vector<SpeakerSpan> found;
+    for (const DiarizationEngineSegment &segment : segments.value())
+        found.push_back({segment.speakerIds.front(), segment.startSeconds, segment.endSeconds});
+    const DiarizationScore score = scoreDiarization(spoken.turns, found, 0.25);
+    return {score.hypothesisSpeakers - score.referenceSpeakers, score.errorRate};
+}
+
+// Right speaker counts by number of voices and the mean error rate, over the conversations of one condition.
+struct Tally {
+    std::array<int, 5> conversations{};
+    std::array<int, 5> rightCounts{};
+    double totalErrorRate = 0;
+    int total = 0;
+
+    void add(size_t voices, const Outcome &outcome)
+    {
+        conversations[std::min<size_t>(voices, 4)] += 1;
+        rightCounts[std::min<size_t>(voices, 4)] += outcome.countDifference == 0;
+        totalErrorRate += outcome.errorRate;
+        total += 1;
+    }
+    int wrongCounts() const
+    {
+        int wrong = 0;
+        for (size_t voices = 0; voices < conversations.size(); ++voices)
+            wrong += conversations[voices] - rightCounts[voices];
+        return wrong;
+    }
+    double rightShare(size_t voices) const
+    {
+        return conversations[voices] > 0 ? double(rightCounts[voices]) / conversations[voices] : 1.0;
+    }
+    double meanErrorRate() const { return total > 0 ? totalErrorRate / total : 0; }
+    // Every one-, two- and three-voice conversation with the right count, four of five four-voice ones, and a
+    // mean error rate of at most 5 %.
+    bool meetsGoals() const
+    {
+        return rightShare(1) == 1 && rightShare(2) == 1 && rightShare(3) == 1 && rightShare(4) >= 0.8
+            && meanErrorRate() <= 0.05;
+    }
+};
+
+using MixVisitor = std::function<void(const ConversationScript &, size_t condition, const std::vector<float> &samples,
+                                      const SpokenConversation &)>;
+
+// Speaks each of `conversations` once, mixes it in each condition and hands each mix's decoded samples to
+// `visit`.
+VoidResult forEachMix(const QJsonArray &conversations, const QString &scratch, const MixVisitor &visit)
+{
+    const QString wave = QDir(scratch).filePath(QStringLiteral("conversation.wav"));
+    for (const QJsonValue &value : conversations) {
+        const Result<ConversationScript> script = ConversationScript::fromJson(value.toObject());
+        if (!script)
+            return std::unexpected(script.error());
+        const Result<RecordedConversation> recording = recordConversation(*script);
+        if (!recording)
+            return std::unexpected(recording.error());
+        for (size_t condition = 0; condition < conditionNames.size(); ++condition) {
+            const Result<SpokenConversation> spoken =
+                mixConversation(*recording, conditionsFor(condition, int(script->voices.size())), wave);
+            if (!spoken)
+                return std::unexpected(spoken.error());
+            const Result<std::vector<float>> samples = AudioDecoder::decode(wave, std::nullopt);
+            if (!samples)
+                return std::unexpected(samples.error());
+            visit(*script, condition, *samples, *spoken);
+        }
+    }
+    return {};
+}
+
+// A constant the sweep varies, the others keeping their built-in values.
+// A constant the sweep varies, the others keeping their built-in values, and the calibration mixes it is
+// judged on: the conversations or the short clips.
+struct SweptConstant {
+    const char *name;
+    double DiarizationParameters::*member;
+    std::vector<double> values;
+    bool geometric; // the middle of a run of values is taken on a logarithmic scale
+    const char *judgedOn;
+};
+
+const std::vector<SweptConstant> &sweptConstants()
+{
+    static const std::vector<SweptConstant> constants{
+        {"bicPenaltyWeight", &DiarizationParameters::bicPenaltyWeight,
+         {1.0, 1.19, 1.41, 1.68, 2.0, 2.38, 2.83, 3.36, 4.0, 4.76, 5.66, 6.73, 8.0}, true, "conversations"},
+        // Below 6 dB the frame-to-frame wobble of steady noise passes for speech (the voice activity and
+        // service tests hold noise alone to no speech), so the sweep starts there.
+        {"speechMarginDecibels", &DiarizationParameters::speechMarginDecibels, {6, 7, 8, 9, 10, 11, 12, 14, 16, 18}, false,
+         "conversations"},
+        // Decides only recordings with too few windows for the criterion.
+        {"clusterCutDistance", &DiarizationParameters::clusterCutDistance,
+         {0.05, 0.055, 0.06, 0.065, 0.07, 0.075, 0.08, 0.085, 0.09, 0.095, 0.1, 0.105, 0.11, 0.115, 0.12}, false,
+         "shortClips"},
+    };
+    return constants;
+}
+
+Result<QJsonObject> readSet(const QString &path)
 {
     const Result<QByteArray> bytes = readFileContents(path);
     if (!bytes)
-        return fail(bytes.error().message);
-    const Result<QJsonObject> set = parseJsonObject(*bytes);
-    if (!set)
-        return fail(set.error().message);
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return fail(QStringLiteral("no temporary folder"));
+        return std::unexpected(bytes.error());
+    return parseJsonObject(*bytes);
+}
 
-    // The constants the sweep runs with, as the engine writes them into its model folder.
+int sweep(const QJsonObject &set, const QString &scratch)
+{
     const DiarizationParameters standard = DiarizationParameters::standard();
-    if (VoidResult written = standard.write(scratch.path()); !written)
+    std::vector<std::vector<std::array<Tally, 3>>> tallies;
+    for (const SweptConstant &constant : sweptConstants())
+        tallies.emplace_back(constant.values.size());
+    const QJsonObject calibration = set.value(QStringLiteral("calibration")).toObject();
+    int spoken = 0;
+    VoidResult spokenAll;
+    for (const char *list : {"conversations", "shortClips"}) {
+        const auto judge = [&](const ConversationScript &script, size_t condition, const std::vector<float> &samples,
+                               const SpokenConversation &conversation) {
+            for (size_t constant = 0; constant < sweptConstants().size(); ++constant) {
+                const SweptConstant &swept = sweptConstants()[constant];
+                if (std::string_view(swept.judgedOn) != list)
+                    continue;
+                for (size_t index = 0; index < swept.values.size(); ++index) {
+                    DiarizationParameters parameters = standard;
+                    parameters.*swept.member = swept.values[index];
+                    tallies[constant][index][condition].add(
+                        static_cast<size_t>(script.voices.size()),
+                        diarizeAndScore(DiarizationEngine(parameters), samples, conversation));
+                }
+            }
+            if (condition == 0)
+                std::fprintf(stderr, "\rswept %d conversations and clips", ++spoken);
+        };
+        if (spokenAll)
+            spokenAll = forEachMix(calibration.value(QLatin1String(list)).toArray(), scratch, judge);
+    }
+    std::fprintf(stderr, "\n");
+    if (!spokenAll)
+        return fail(spokenAll.error().message);
+
+    std::printf("Each constant varied on the calibration set alone (its conversations or its short clips), the\n"
+                "others at their built-in values. Wrong speaker counts per condition (clean, one voice quieter,\n"
+                "pink noise) and mean error rate:\n");
+    for (size_t constant = 0; constant < sweptConstants().size(); ++constant) {
+        const SweptConstant &swept = sweptConstants()[constant];
+        std::printf("\n%-22s %8s %8s %8s %11s   (on the %s)\n", swept.name, "clean", "quieter", "noise", "error rate",
+                    std::string_view(swept.judgedOn) == "shortClips" ? "short clips" : "conversations");
+        std::vector<int> wrong;
+        for (size_t index = 0; index < swept.values.size(); ++index) {
+            const std::array<Tally, 3> &byCondition = tallies[constant][index];
+            double errorRate = 0;
+            wrong.push_back(0);
+            for (const Tally &tally : byCondition) {
+                wrong.back() += tally.wrongCounts();
+                errorRate += tally.meanErrorRate() / double(byCondition.size());
+            }
+            std::printf("%-22g %8d %8d %8d %10.2f%%\n", swept.values[index], byCondition[0].wrongCounts(),
+                        byCondition[1].wrongCounts(), byCondition[2].wrongCounts(), errorRate * 100);
+        }
+        // The middle of the longest run of values with the fewest wrong counts: the value furthest from both
+        // splitting a voice and merging two.
+        const int fewest = *std::min_element(wrong.begin(), wrong.end());
+        size_t bestStart = 0;
+        size_t bestLength = 0;
+        for (size_t start = 0; start < wrong.size();) {
+            size_t end = start;
+            while (end < wrong.size() && wrong[end] == fewest)
+                ++end;
+            if (end - start > bestLength) {
+                bestStart = start;
+                bestLength = end - start;
+            }
+            start = std::max(end, start + 1);
+        }
+        const double low = swept.values[bestStart];
+        const double high = swept.values[bestStart + bestLength - 1];
+        std::printf("fewest wrong counts: %d, from %g to %g; chosen %s: %.3g\n", fewest, low, high, swept.name,
+                    swept.geometric ? std::sqrt(low * high) : 0.5 * (low + high));
+    }
+    return 0;
+}
+
+void printVoices(const char *name, const QJsonObject &side)
+{
+    std::printf("\n%s voices (families of variants, each one voice):\n", name);
+    for (const QJsonValue &family : side.value(QStringLiteral("voiceFamilies")).toArray())
+        std::printf("  %s\n", qPrintable(family.toString().isEmpty() ? QStringLiteral("(no variant)") : family.toString()));
+}
+
+// Diarizes every mix of `conversations` with the engine's own constants, printing one row per conversation
+// and a summary per condition.
+Result<std::array<Tally, 3>> measureConversations(const QString &title, const QJsonArray &conversations,
+                                                  const QString &scratch)
+{
+    std::printf("\n%s: error rate in %% (collar 0.25 s); + more, - fewer speakers found than there are\n",
+                qPrintable(title));
+    std::printf("%-64s %5s", "voices", "s");
+    for (const char *condition : conditionNames)
+        std::printf(" %24s", condition);
+
+    const DiarizationEngine engine(DiarizationParameters::standard());
+    std::array<Tally, 3> tallies;
+    const VoidResult measured = forEachMix(conversations, scratch, [&](const ConversationScript &script, size_t condition,
+                                                                       const std::vector<float> &samples,
+                                                                       const SpokenConversation &spoken) {
+        if (condition == 0)
+            std::printf("\n%-64s %5.0f", qPrintable(script.voices.join(QLatin1Char(' '))), spoken.durationSeconds);
+        const Outcome outcome = diarizeAndScore(engine, samples, spoken);
+        tallies[condition].add(static_cast<size_t>(script.voices.size()), outcome);
+        const int off = std::abs(outcome.countDifference);
+        std::printf(" %22.1f%s%s", outcome.errorRate * 100,
+                    outcome.countDifference > 0 ? "+" : outcome.countDifference < 0 ? "-" : " ",
+                    off > 1 ? qPrintable(QString::number(off)) : " ");
+        std::fflush(stdout);
+    });
+    std::printf("\n");
+    if (!measured)
+        return std::unexpected(measured.error());
+
+    std::printf("\n%s:\n", qPrintable(title));
+    for (size_t condition = 0; condition < conditionNames.size(); ++condition) {
+        const Tally &tally = tallies[condition];
+        std::printf("  %-24s right speaker count", conditionNames[condition]);
+        for (size_t voices = 1; voices <= 4; ++voices) {
+            if (tally.conversations[voices] > 0)
+                std::printf("%s %d of %d with %zu voice%s", voices > 1 ? "," : "", tally.rightCounts[voices],
+                            tally.conversations[voices], voices, voices > 1 ? "s" : "");
+        }
+        std::printf("; mean error rate %.2f%%\n", tally.meanErrorRate() * 100);
+    }
+    return tallies;
+}
+
+int measure(const QJsonObject &set, const QString &scratch)
+{
+    // The constants measured, as the engine writes them into its model folder.
+    if (VoidResult written = DiarizationParameters::standard().write(scratch); !written)
         return fail(written.error().message);
-    std::printf("Engine constants (the cut distance varies below):\n%s\n",
-                readFileContents(QDir(scratch.path()).filePath(QLatin1String(DiarizationParameters::constantsFileName)))
+    std::printf("Engine constants:\n%s",
+                readFileContents(QDir(scratch).filePath(QLatin1String(DiarizationParameters::constantsFileName)))
                     .value_or(QByteArray())
                     .constData());
 
-    std::vector<Column> columns;
-    for (double cut = lowestCut; cut <= highestCut + 1e-9; cut += cutStep)
-        columns.push_back({cut});
-    std::printf("Error rate in %% per conversation and cut distance (collar 0.25 s); + more, - fewer speakers found\n");
-    std::printf("%-48s", "voices");
-    for (const Column &column : columns)
-        std::printf(" %6.3f", column.cut);
-    std::printf("\n");
-
-    const QJsonArray conversations = set->value(QStringLiteral("conversations")).toArray();
-    for (qsizetype index = 0; index < conversations.size(); ++index) {
-        const Result<ConversationScript> script = ConversationScript::fromJson(conversations[index].toObject());
-        if (!script)
-            return fail(script.error().message);
-        const QString wave = scratch.filePath(QStringLiteral("conversation.wav"));
-        const Result<SpokenConversation> spoken = speakConversation(*script, wave);
-        if (!spoken)
-            return fail(spoken.error().message);
-        const Result<std::vector<float>> samples = AudioDecoder::decode(wave, std::nullopt);
-        if (!samples)
-            return fail(samples.error().message);
-
-        std::printf("%-48s", qPrintable(script->voices.join(QLatin1Char(' '))));
-        for (Column &column : columns) {
-            DiarizationParameters parameters = standard;
-            parameters.clusterCutDistance = column.cut;
-            const Result<std::vector<DiarizationEngineSegment>> segments = DiarizationEngine(parameters).diarize(*samples, {});
-            if (!segments)
-                return fail(segments.error().message);
-            std::vector<SpeakerSpan> found;
-            for (const DiarizationEngineSegment &segment : *segments)
-                found.push_back({segment.speakerIds.front(), segment.startSeconds, segment.endSeconds});
-            const DiarizationScore score = scoreDiarization(spoken->turns, found, 0.25);
-            column.totalErrorRate += score.errorRate;
-            const int difference = score.hypothesisSpeakers - score.referenceSpeakers;
-            column.wrongCounts += difference != 0;
-            std::printf(" %5.1f%s", score.errorRate * 100, difference > 0 ? "+" : difference < 0 ? "-" : " ");
-        }
-        std::printf("\n");
-        std::fflush(stdout);
+    std::array<Tally, 3> heldOut;
+    for (const auto &[key, name] : {std::pair{"calibration", "Calibration"}, std::pair{"heldOut", "Held-out"}}) {
+        const bool isHeldOut = std::string_view(key) == "heldOut";
+        const QJsonObject side = set.value(QLatin1String(key)).toObject();
+        printVoices(name, side);
+        const Result<std::array<Tally, 3>> conversations = measureConversations(
+            QStringLiteral("%1 conversations").arg(QLatin1String(name)), side.value(QStringLiteral("conversations")).toArray(),
+            scratch);
+        if (!conversations)
+            return fail(conversations.error().message);
+        const Result<std::array<Tally, 3>> clips = measureConversations(
+            QStringLiteral("%1 short clips (15 to 30 s, mostly too short for the criterion, so that the cut distance decides; no goal)").arg(QLatin1String(name)),
+            side.value(QStringLiteral("shortClips")).toArray(), scratch);
+        if (!clips)
+            return fail(clips.error().message);
+        if (isHeldOut)
+            heldOut = *conversations;
     }
 
-    std::printf("%-48s", "mean");
-    for (const Column &column : columns)
-        std::printf(" %5.1f ", column.totalErrorRate / double(conversations.size()) * 100);
-    std::printf("\n%-48s", "conversations with a wrong speaker count");
-    for (const Column &column : columns)
-        std::printf(" %5d ", column.wrongCounts);
-    std::printf("\n");
-
-    // The middle of the longest run of cut distances at which the fewest conversations get a wrong count:
-    // the distance furthest from both splitting one voice and merging two.
-    int fewest = INT_MAX;
-    for (const Column &column : columns)
-        fewest = std::min(fewest, column.wrongCounts);
-    size_t bestStart = 0;
-    size_t bestLength = 0;
-    for (size_t start = 0; start < columns.size();) {
-        size_t end = start;
-        while (end < columns.size() && columns[end].wrongCounts == fewest)
-            ++end;
-        if (end - start > bestLength) {
-            bestStart = start;
-            bestLength = end - start;
-        }
-        start = std::max(end, start + 1);
-    }
-    const double chosen = 0.5 * (columns[bestStart].cut + columns[bestStart + bestLength - 1].cut);
-    std::printf("\nFewest wrong speaker counts: %d of %lld, from %.3f to %.3f\n", fewest,
-                static_cast<long long>(conversations.size()), columns[bestStart].cut,
-                columns[bestStart + bestLength - 1].cut);
-    std::printf("chosen cut distance: %.4f\n", chosen);
-    return 0;
+    bool met = true;
+    for (const Tally &tally : heldOut)
+        met = met && tally.meetsGoals();
+    std::printf("\nheld-out conversation goals (every 1-, 2- and 3-voice count right, >= 80%% of 4-voice ones, mean "
+                "error rate <= 5%%, in every condition): %s\n",
+                met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }
 
 } // namespace
@@ -181,8 +467,15 @@ int main(int argc, char *argv[])
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("plan"))
         return plan(arguments[2]);
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("sweep"))
-        return sweep(arguments[2]);
-    std::fprintf(stderr, "usage: calibrate_diarization plan|sweep SET.json\n");
+    if (arguments.size() == 3 && (arguments[1] == QLatin1String("sweep") || arguments[1] == QLatin1String("measure"))) {
+        const Result<QJsonObject> set = readSet(arguments[2]);
+        if (!set)
+            return fail(set.error().message);
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            return fail(QStringLiteral("no temporary folder"));
+        return arguments[1] == QLatin1String("sweep") ? sweep(*set, scratch.path()) : measure(*set, scratch.path());
+    }
+    std::fprintf(stderr, "usage: calibrate_diarization plan|sweep|measure SET.json\n");
     return 2;
 }

@@ -1,18 +1,32 @@
 #include "HeapRetention.h"
+#include "QuorvaneApp.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     retainLargeHeapBlocks();
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QuorvaneApp::describeApplication();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvane"));
-    window.resize(960, 720);
-    window.show();
+    // A second launch only brings the running one to the front, before it builds anything of its own.
+    SingleInstance instance;
+    if (!instance.claim()) {
+        if (instance.activateRunningInstance())
+            return EXIT_SUCCESS;
+        std::fputs("Quorvane is already running but does not answer.\n", stderr);
+        return EXIT_FAILURE;
+    }
+
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &application, &QCoreApplication::quit);
+
+    QuorvaneApp app;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, &QuorvaneApp::showMainWindow);
+    app.showMainWindow();
     return QApplication::exec();
 }

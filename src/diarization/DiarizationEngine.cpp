@@ -69,29 +69,18 @@ struct LabelledSpan {
     int speaker;
 };
 
-// Every frame of a stretch takes the speaker of the window whose centre is nearest; where two
-// neighbouring windows disagree the change falls halfway between their centres.
-std::vector<LabelledSpan> labelledSpans(const std::vector<SpeechStretch> &stretches,
-                                        const std::vector<SpeakerWindow> &windows, const std::vector<int> &labels)
+// Every frame of a stretch takes the speaker of the window whose share it is; runs of one speaker join.
+std::vector<LabelledSpan> labelledSpans(const std::vector<SpeechStretch> &shares, const std::vector<int> &labels)
 {
     std::vector<LabelledSpan> spans;
-    for (size_t index = 0; index < windows.size(); ++index) {
-        const SpeakerWindow &window = windows[index];
-        const SpeechStretch &stretch = stretches[static_cast<size_t>(window.stretch)];
-        const bool firstOfStretch = index == 0 || windows[index - 1].stretch != window.stretch;
-        const bool lastOfStretch = index + 1 == windows.size() || windows[index + 1].stretch != window.stretch;
-        const int start = firstOfStretch
-            ? stretch.firstFrame
-            : static_cast<int>(std::lround(0.5 * (windows[index - 1].centreFrame() + window.centreFrame())));
-        const int end = lastOfStretch
-            ? stretch.endFrame
-            : static_cast<int>(std::lround(0.5 * (window.centreFrame() + windows[index + 1].centreFrame())));
-        if (end <= start)
+    for (size_t index = 0; index < shares.size(); ++index) {
+        const SpeechStretch &share = shares[index];
+        if (share.endFrame <= share.firstFrame)
             continue;
-        if (!spans.empty() && spans.back().speaker == labels[index] && spans.back().endFrame == start)
-            spans.back().endFrame = end;
+        if (!spans.empty() && spans.back().speaker == labels[index] && spans.back().endFrame == share.firstFrame)
+            spans.back().endFrame = share.endFrame;
         else
-            spans.push_back({start, end, labels[index]});
+            spans.push_back({share.firstFrame, share.endFrame, labels[index]});
     }
     return spans;
 }
@@ -127,8 +116,11 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
     if (!features)
         return std::unexpected(features.error());
     const std::vector<SpeakerWindow> windows = SpeakerWindows::place(stretches, p);
+    const std::vector<SpeechStretch> shares = SpeakerWindows::shares(windows, stretches);
     const std::vector<float> embeddings =
         SpeakerWindows::embeddings(windows, *features, p.cepstrumCount(), *levels, p.loudestFrameRangeDecibels);
+    const std::vector<GaussianStatistics> statistics =
+        SpeakerWindows::statistics(windows, shares, *features, p.cepstrumCount(), *levels, p.loudestFrameRangeDecibels);
     features->clear();
     features->shrink_to_fit();
 
@@ -137,8 +129,8 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
     for (size_t index = 0; index < windows.size(); ++index)
         voting[index] = (windows[index].endFrame - windows[index].firstFrame) * secondsPerFrame
             >= p.shortestClusteredWindowSeconds - 1e-9;
-    Result<std::vector<int>> labels = SpeakerClustering::cluster(embeddings, 2 * p.cepstrumCount(), voting,
-                                                                 p.clusterCutDistance, p.smallClusterFraction, stopToken);
+    Result<std::vector<int>> labels =
+        SpeakerClustering::cluster(embeddings, 2 * p.cepstrumCount(), statistics, voting, p, stopToken);
     if (!labels)
         return std::unexpected(labels.error());
 
@@ -149,7 +141,7 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
 
     std::vector<DiarizationEngineSegment> segments;
     int lastEndFrame = 0;
-    for (const LabelledSpan &span : labelledSpans(stretches, windows, *labels)) {
+    for (const LabelledSpan &span : labelledSpans(shares, *labels)) {
         if (!segments.empty() && segments.back().speakerIds.front() == span.speaker
             && span.firstFrame - lastEndFrame <= smoothedGap) {
             segments.back().endSeconds = seconds(span.endFrame);

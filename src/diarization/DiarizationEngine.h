@@ -21,9 +21,11 @@ struct DiarizationEngineSegment {
 
 // Tells the speakers of 16 kHz mono speech apart and finds how many there are: speech found by frame
 // energy, cut into windows of a few seconds that never cross a pause; each window described by the spread
-// of its spectral envelope (mel cepstra); the windows grouped by average-linkage clustering at a
-// calibrated distance; every frame given its window's speaker, and each speaker's short pauses closed.
-// Runs on the calling thread, needs no network and no download.
+// of its spectral envelope (mel cepstra); the windows grouped by average linkage into small groups, which
+// are joined while the information criterion finds their frames better explained by one speaker than by
+// two (in a recording too short for that, cut at a calibrated distance); every frame given its window's
+// speaker, and each speaker's short pauses closed. Runs on the calling thread, needs no network and no
+// download.
 class DiarizationEngine {
 public:
     explicit DiarizationEngine(DiarizationParameters parameters);

@@ -78,6 +78,10 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("windowHopSeconds"), parameters.windowHopSeconds},
         {QStringLiteral("loudestFrameRangeDecibels"), parameters.loudestFrameRangeDecibels},
         {QStringLiteral("shortestClusteredWindowSeconds"), parameters.shortestClusteredWindowSeconds},
+        {QStringLiteral("windowsPerInitialGroup"), parameters.windowsPerInitialGroup},
+        {QStringLiteral("mostInitialGroups"), parameters.mostInitialGroups},
+        {QStringLiteral("bicPenaltyWeight"), parameters.bicPenaltyWeight},
+        {QStringLiteral("shortestCriterionWindows"), parameters.shortestCriterionWindows},
         {QStringLiteral("clusterCutDistance"), parameters.clusterCutDistance},
         {QStringLiteral("smallClusterFraction"), parameters.smallClusterFraction},
         {QStringLiteral("longestSmoothedGapSeconds"), parameters.longestSmoothedGapSeconds},
@@ -108,8 +112,9 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
     }
     if (!(p.quietestSpeechDecibels >= -200 && p.quietestSpeechDecibels <= 0))
         return QStringLiteral("the quietest speech level is out of range");
-    if (!(p.clusterCutDistance > 0 && p.clusterCutDistance < 2 && p.smallClusterFraction >= 0
-          && p.smallClusterFraction < 1))
+    if (p.windowsPerInitialGroup < 1 || p.shortestCriterionWindows < 1 || p.mostInitialGroups < p.shortestCriterionWindows
+        || p.mostInitialGroups > 1024 || !(p.bicPenaltyWeight > 0 && p.bicPenaltyWeight <= 100)
+        || !(p.clusterCutDistance > 0 && p.clusterCutDistance < 2) || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1))
         return QStringLiteral("a clustering constant is out of range");
     return std::nullopt;
 }
@@ -170,6 +175,10 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.windowHopSeconds = reader.requiredDouble(QStringLiteral("windowHopSeconds"));
     p.loudestFrameRangeDecibels = reader.requiredDouble(QStringLiteral("loudestFrameRangeDecibels"));
     p.shortestClusteredWindowSeconds = reader.requiredDouble(QStringLiteral("shortestClusteredWindowSeconds"));
+    p.windowsPerInitialGroup = integer("windowsPerInitialGroup");
+    p.mostInitialGroups = integer("mostInitialGroups");
+    p.bicPenaltyWeight = reader.requiredDouble(QStringLiteral("bicPenaltyWeight"));
+    p.shortestCriterionWindows = integer("shortestCriterionWindows");
     p.clusterCutDistance = reader.requiredDouble(QStringLiteral("clusterCutDistance"));
     p.smallClusterFraction = reader.requiredDouble(QStringLiteral("smallClusterFraction"));
     p.longestSmoothedGapSeconds = reader.requiredDouble(QStringLiteral("longestSmoothedGapSeconds"));

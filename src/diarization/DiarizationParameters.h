@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 1;
+    static constexpr int currentFormatVersion = 2;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -28,8 +28,9 @@ struct DiarizationParameters {
     int lastCepstrum = 19;
 
     // Voice activity: a frame is speech when it is this much above the file's noise floor and above the
-    // absolute floor; pauses up to the bridged length do not end a speech stretch.
-    double speechMarginDecibels = 15;
+    // absolute floor; pauses up to the bridged length do not end a speech stretch. A wider margin loses the
+    // quieter half of speech in a noisy room, and the stretches it breaks up no longer hold whole windows.
+    double speechMarginDecibels = 8; // calibrated: scripts/diarization-calibration/results.txt
     double quietestSpeechDecibels = -55;
     double longestBridgedPauseSeconds = 0.2;
     double shortestStretchSeconds = 0.1;
@@ -42,9 +43,19 @@ struct DiarizationParameters {
     // they take the speaker nearest to them afterwards.
     double shortestClusteredWindowSeconds = 1.5;
 
-    // Clustering: the average cosine distance at which two groups of windows count as different speakers,
-    // and the share of the windows below which a group is taken for a stray part of a larger one.
-    double clusterCutDistance = 0.0825; // calibrated: scripts/diarization-calibration/results.txt
+    // Clustering: the windows' tree is first cut into one group per this many windows, within the given
+    // bounds; groups are then joined while the information criterion, its penalty scaled by this weight,
+    // prefers one speaker for them. The weight stands for the frames not being independent: each overlaps
+    // the next ones, so a recording holds fewer independent observations than frames.
+    int windowsPerInitialGroup = 4;
+    int mostInitialGroups = 256;
+    double bicPenaltyWeight = 2.6; // calibrated: scripts/diarization-calibration/results.txt
+    // A recording with fewer voting windows than this (about half a minute of speech) has too few frames for
+    // the criterion to tell two voices apart: its tree is cut at the average cosine distance at which two
+    // groups count as different speakers, and a group with less than the given share of the windows is
+    // taken for a stray part of a larger one.
+    int shortestCriterionWindows = 16;
+    double clusterCutDistance = 0.095; // calibrated: scripts/diarization-calibration/results.txt
     double smallClusterFraction = 0.10;
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.

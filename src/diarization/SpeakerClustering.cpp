@@ -125,11 +125,83 @@ size_t root(std::vector<size_t> &parents, size_t item)
     return item;
 }
 
+// How many groups the window tree is cut into before the speakers are looked for: one per few windows, so
+// that each group holds frames enough for a covariance and no group holds two speakers; never fewer than
+// the criterion needs to choose among, and never so many that comparing every pair gets slow.
+size_t initialGroupCount(size_t voters, const DiarizationParameters &parameters)
+{
+    const size_t wanted = voters / static_cast<size_t>(std::max(parameters.windowsPerInitialGroup, 1));
+    const size_t bounded = std::min(std::max(wanted, static_cast<size_t>(std::max(parameters.shortestCriterionWindows, 1))),
+                                    static_cast<size_t>(std::max(parameters.mostInitialGroups, 1)));
+    return std::min(voters, bounded);
+}
+
+// Joins the groups (`parents` roots) two at a time, always the two whose frames are best explained by one
+// Gaussian, until every remaining pair is better explained by two: the number of speakers is where the
+// recording's own frames stop supporting a merge, not a distance fixed in advance.
+VoidResult mergeWhileOneSourceFits(std::vector<size_t> &parents, const std::vector<GaussianStatistics> &voterStatistics,
+                                   double penaltyWeight, std::stop_token stopToken)
+{
+    std::vector<size_t> groups;
+    for (size_t voter = 0; voter < parents.size(); ++voter) {
+        if (root(parents, voter) == voter)
+            groups.push_back(voter);
+    }
+    const int featureDimension = voterStatistics.empty() ? 0 : voterStatistics.front().dimension();
+    std::vector<GaussianStatistics> statistics(groups.size(), GaussianStatistics(featureDimension));
+    for (size_t voter = 0; voter < parents.size(); ++voter) {
+        const auto group = static_cast<size_t>(std::find(groups.begin(), groups.end(), root(parents, voter)) - groups.begin());
+        statistics[group].add(voterStatistics[voter]);
+    }
+    std::vector<double> logDeterminants(groups.size());
+    for (size_t group = 0; group < groups.size(); ++group)
+        logDeterminants[group] = statistics[group].logCovarianceDeterminant();
+
+    const size_t count = groups.size();
+    std::vector<double> evidence(count * count, INFINITY);
+    auto evaluate = [&](size_t a, size_t b) {
+        evidence[a * count + b] = evidence[b * count + a] = GaussianStatistics::separationEvidence(
+            statistics[a], logDeterminants[a], statistics[b], logDeterminants[b], penaltyWeight);
+    };
+    for (size_t a = 0; a < count; ++a) {
+        for (size_t b = a + 1; b < count; ++b)
+            evaluate(a, b);
+    }
+    std::vector<bool> alive(count, true);
+    for (;;) {
+        if (stopToken.stop_requested())
+            return std::unexpected(Error::cancelled());
+        size_t into = count;
+        size_t from = count;
+        double weakest = INFINITY;
+        for (size_t a = 0; a < count; ++a) {
+            for (size_t b = a + 1; alive[a] && b < count; ++b) {
+                if (alive[b] && evidence[a * count + b] < weakest) {
+                    weakest = evidence[a * count + b];
+                    into = a;
+                    from = b;
+                }
+            }
+        }
+        if (into == count || weakest > 0)
+            return {};
+        statistics[into].add(statistics[from]);
+        logDeterminants[into] = statistics[into].logCovarianceDeterminant();
+        alive[from] = false;
+        parents[groups[from]] = groups[into];
+        for (size_t other = 0; other < count; ++other) {
+            if (alive[other] && other != into)
+                evaluate(into, other);
+        }
+    }
+}
+
 } // namespace
 
 Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &embeddings, int dimension,
-                                                    const std::vector<bool> &voting, double cutDistance,
-                                                    double smallClusterFraction, std::stop_token stopToken)
+                                                    const std::vector<GaussianStatistics> &frameStatistics,
+                                                    const std::vector<bool> &voting, const DiarizationParameters &parameters,
+                                                    std::stop_token stopToken)
 {
     const auto width = static_cast<size_t>(dimension);
     const size_t count = dimension > 0 ? embeddings.size() / width : 0;
@@ -146,9 +218,13 @@ Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &em
         return std::vector<int>{};
     std::vector<float> voterEmbeddings;
     voterEmbeddings.reserve(voters.size() * width);
-    for (size_t item : voters)
+    std::vector<GaussianStatistics> voterStatistics;
+    voterStatistics.reserve(voters.size());
+    for (size_t item : voters) {
         voterEmbeddings.insert(voterEmbeddings.end(), embeddings.begin() + static_cast<std::ptrdiff_t>(item * width),
                                embeddings.begin() + static_cast<std::ptrdiff_t>((item + 1) * width));
+        voterStatistics.push_back(frameStatistics[item]);
+    }
 
     Groups tree(voterEmbeddings, dimension);
     Result<std::vector<Merge>> merges = mergeTree(tree, stopToken);
@@ -158,13 +234,24 @@ Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &em
                      [](const Merge &a, const Merge &b) { return a.distance < b.distance; });
     std::vector<size_t> parents(voters.size());
     std::iota(parents.begin(), parents.end(), size_t{0});
-    for (const Merge &merge : *merges) {
-        if (merge.distance > cutDistance)
-            break;
-        parents[root(parents, merge.from)] = root(parents, merge.into);
+    const bool enoughForCriterion = voters.size() >= static_cast<size_t>(parameters.shortestCriterionWindows);
+    if (enoughForCriterion) {
+        const size_t initialMerges = voters.size() - initialGroupCount(voters.size(), parameters);
+        for (size_t index = 0; index < initialMerges; ++index)
+            parents[root(parents, (*merges)[index].from)] = root(parents, (*merges)[index].into);
+        if (VoidResult merged = mergeWhileOneSourceFits(parents, voterStatistics, parameters.bicPenaltyWeight, stopToken);
+            !merged)
+            return std::unexpected(merged.error());
+    } else {
+        // Too few frames for the criterion to tell two voices apart: the calibrated distance decides.
+        for (const Merge &merge : *merges) {
+            if (merge.distance > parameters.clusterCutDistance)
+                break;
+            parents[root(parents, merge.from)] = root(parents, merge.into);
+        }
     }
 
-    // The groups of the cut, with every window (voting or not) as a group of its own beside them, so that
+    // The groups found, with every window (voting or not) as a group of its own beside them, so that
     // distances between any window and any group come from the same sums of unit vectors.
     Groups all(voterEmbeddings, dimension);
     std::vector<size_t> groupOf(voters.size());
@@ -177,8 +264,9 @@ Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &em
             groups.push_back(voter);
     }
 
-    // Small groups are stray parts of a speaker's windows, not speakers: each joins the nearest large one.
-    const double smallBelow = smallClusterFraction * double(voters.size());
+    // Small groups of a cut are stray parts of a speaker's windows, not speakers: each joins the nearest large
+    // one. The criterion judges a group by its frames, whatever its size, so its groups all stay.
+    const double smallBelow = enoughForCriterion ? 0.0 : parameters.smallClusterFraction * double(voters.size());
     std::vector<size_t> large;
     for (size_t group : groups) {
         if (all.size(group) >= smallBelow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiarizationParameters.h"
+#include "GaussianStatistics.h"
 #include "VoiceActivity.h"
 
 #include <vector>
@@ -29,4 +30,16 @@ public:
     static std::vector<float> embeddings(const std::vector<SpeakerWindow> &windows, const std::vector<float> &features,
                                          int featureCount, const std::vector<float> &levels,
                                          double loudestRangeDecibels);
+
+    // The frames each window speaks for: those of its stretch nearer its centre than any other window's,
+    // so that every speech frame belongs to exactly one window. A share may be empty.
+    static std::vector<SpeechStretch> shares(const std::vector<SpeakerWindow> &windows,
+                                             const std::vector<SpeechStretch> &stretches);
+
+    // The Gaussian statistics of each window's share, counting the same frames as the embeddings do (those
+    // within `loudestRangeDecibels` of the window's loudest), each frame once.
+    static std::vector<GaussianStatistics> statistics(const std::vector<SpeakerWindow> &windows,
+                                                      const std::vector<SpeechStretch> &shares,
+                                                      const std::vector<float> &features, int featureCount,
+                                                      const std::vector<float> &levels, double loudestRangeDecibels);
 };

@@ -63,9 +63,16 @@ Result<RecordingInboxScanResult> RecordingInboxWatcher::scan(const RecordingSour
     const Result<QList<MeetingRecording>> recordings = parser.recordings(source.path);
     if (!recordings)
         return std::unexpected(recordings.error());
+    return scan(source, *recordings, previousFingerprints, now);
+}
 
+RecordingInboxScanResult RecordingInboxWatcher::scan(const RecordingSource &source,
+                                                     const QList<MeetingRecording> &recordings,
+                                                     const QHash<QString, Fingerprint> &previousFingerprints,
+                                                     const QDateTime &now) const
+{
     RecordingInboxScanResult result;
-    for (const MeetingRecording &recording : *recordings) {
+    for (const MeetingRecording &recording : recordings) {
         const QString id = recording.recordingID();
         // A later recording with the same identifier replaces the earlier one everywhere.
         result.stableNewRecordingIDs.remove(id);

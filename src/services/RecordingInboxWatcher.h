@@ -37,6 +37,10 @@ public:
     Result<RecordingInboxScanResult> scan(const RecordingSource &source, const RecordingFolderParser &parser,
                                           const QHash<QString, Fingerprint> &previousFingerprints,
                                           const QDateTime &now) const;
+    // The same for recordings of the source's folder already parsed, in the parser's order, so a caller that
+    // needs the parse for more than the scan reads the folder once.
+    RecordingInboxScanResult scan(const RecordingSource &source, const QList<MeetingRecording> &recordings,
+                                  const QHash<QString, Fingerprint> &previousFingerprints, const QDateTime &now) const;
 
     // Describes a recording's files by size and file identity, not by name, so it stays recognisable after
     // its files or folder are renamed: one "byte count:identity" part per file, sorted, joined with "|".

@@ -122,6 +122,12 @@ void RecordingSourceStore::setNotificationsEnabled(bool enabled, const QString &
     save(list);
 }
 
+void RecordingSourceStore::removeAll()
+{
+    m_settings.remove(sourcesKey);
+    m_settings.remove(legacyFolderPathsKey);
+}
+
 void RecordingSourceStore::save(const QList<RecordingSource> &sources)
 {
     // The list being saved was read in place of a value that could not be decoded, so writing over that

@@ -27,6 +27,8 @@ public:
     // Replaces the stored source of the same `id`; does nothing when there is none.
     void update(const RecordingSource &source);
     void setNotificationsEnabled(bool enabled, const QString &sourceID);
+    // Forgets every remembered folder, the older list included. A list kept aside as unreadable stays.
+    void removeAll();
 
     static const QString sourcesKey;
     static const QString legacyFolderPathsKey;

@@ -88,11 +88,21 @@ public:
     // Every entry is written back with the members this version does not read. An entry that a newer version
     // wrote (a higher "schemaVersion") is never changed here: the writers fail for its recording and say why.
 
+    // The whole index, for a reader that needs the entries of many recordings. Writes nothing.
+    Result<RecordingIndex> loadRecordingIndex() const;
     // The recording's entry under its identifier, else under its older identifier. Writes nothing.
     Result<std::optional<RecordingIndexEntry>> recordingIndexEntry(const MeetingRecording &recording) const;
     // Stores a status and its detail (none clears the detail), creating the entry when there is none.
     VoidResult upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
                                          const std::optional<QString> &statusDetail) const;
+    struct RecordingStatusUpdate {
+        MeetingRecording recording;
+        RecordingStatus status = RecordingStatus::new_;
+        std::optional<QString> statusDetail;
+    };
+    // The same for many recordings, with one read and one write of the index for all of them. Returns the
+    // index as a read of the file now gives it.
+    Result<RecordingIndex> upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const;
     // A watched folder reported the recording as stable and new. The first discovery time is kept; the
     // folder is always the latest one's.
     VoidResult markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
@@ -179,12 +189,16 @@ private:
                                              const QString &found) const;
     Result<QString> sampleTranscriptURL() const;
 
-    Result<RecordingIndex> loadRecordingIndex() const;
+    using IndexEntryChange = std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)>;
     // Reads the index, lets `change` build the recording's new entry from its existing one, and writes the
     // whole index back under the recording's identifier; no entry from `change` means nothing to write.
-    VoidResult changeRecordingIndexEntry(
-        const MeetingRecording &recording,
-        const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const;
+    VoidResult changeRecordingIndexEntry(const MeetingRecording &recording, const IndexEntryChange &change) const;
+    // The same for several recordings, each with its change, in one read and one write of the index; the index
+    // as a read of the file now gives it.
+    Result<RecordingIndex> changeRecordingIndexEntries(
+        const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const;
+    // The newer version's refusal for a recording whose entry a newer version wrote; batches leave such entries alone.
+    static VoidResult storedByNewerVersion(const RecordingIndex &index, const MeetingRecording &recording);
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);

@@ -49,9 +49,28 @@ Result<std::optional<RecordingIndexEntry>> TranscriptStore::recordingIndexEntry(
     return std::nullopt;
 }
 
-VoidResult TranscriptStore::changeRecordingIndexEntry(
-    const MeetingRecording &recording,
-    const std::function<std::optional<RecordingIndexEntry>(const std::optional<RecordingIndexEntry> &)> &change) const
+VoidResult TranscriptStore::storedByNewerVersion(const RecordingIndex &index, const MeetingRecording &recording)
+{
+    const IndexEntryLookup found = existingIndexEntry(index, recording);
+    if (found && found->second.schemaVersion > RecordingIndexEntry::currentSchemaVersion)
+        return std::unexpected(Error::failure(
+            QStringLiteral("The status of “%1” was stored by a newer version of Quorvane, so this version leaves it "
+                           "unchanged.")
+                .arg(recording.folderName)));
+    return {};
+}
+
+VoidResult TranscriptStore::changeRecordingIndexEntry(const MeetingRecording &recording,
+                                                      const IndexEntryChange &change) const
+{
+    const Result<RecordingIndex> changed = changeRecordingIndexEntries({{recording, change}});
+    if (!changed)
+        return std::unexpected(changed.error());
+    return storedByNewerVersion(*changed, recording);
+}
+
+Result<RecordingIndex> TranscriptStore::changeRecordingIndexEntries(
+    const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const
 {
     const Result<QString> folder = storageDirectory();
     if (!folder)
@@ -64,43 +83,63 @@ VoidResult TranscriptStore::changeRecordingIndexEntry(
     Result<RecordingIndex> index = loadRecordingIndex();
     if (!index)
         return std::unexpected(index.error());
-    const IndexEntryLookup found = existingIndexEntry(*index, recording);
-    // Rewriting a newer version's entry as this version's would drop what its fields now mean.
-    if (found && found->second.schemaVersion > RecordingIndexEntry::currentSchemaVersion)
-        return std::unexpected(Error::failure(QStringLiteral(
-            "The status of “%1” was stored by a newer version of Quorvane, so this version leaves it unchanged.")
-                                                  .arg(recording.folderName)));
-    std::optional<RecordingIndexEntry> entry =
-        change(found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt);
-    if (!entry)
-        return {};
-    removeLegacyIndexEntry(found, recording, *index);
-    entry->schemaVersion = RecordingIndexEntry::currentSchemaVersion;
-    entry->recordingID = recording.recordingID();
-    entry->folderPath = recording.folderPath;
-    entry->folderName = recording.folderName;
-    index->insert(entry->recordingID, *entry);
+    bool changed = false;
+    for (const auto &[recording, change] : changes) {
+        const IndexEntryLookup found = existingIndexEntry(*index, recording);
+        // Rewriting a newer version's entry as this version's would drop what its fields now mean; the
+        // single-recording writers report it (storedByNewerVersion).
+        if (found && found->second.schemaVersion > RecordingIndexEntry::currentSchemaVersion)
+            continue;
+        std::optional<RecordingIndexEntry> entry =
+            change(found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt);
+        if (!entry)
+            continue;
+        removeLegacyIndexEntry(found, recording, *index);
+        entry->schemaVersion = RecordingIndexEntry::currentSchemaVersion;
+        entry->recordingID = recording.recordingID();
+        entry->folderPath = recording.folderPath;
+        entry->folderName = recording.folderName;
+        index->insert(entry->recordingID, *entry);
+        changed = true;
+    }
+    if (!changed)
+        return index;
 
-    const QByteArray encoded = encode(recordingIndexToJson(*index));
+    const QJsonObject stored = recordingIndexToJson(*index);
     const Result<QString> root = storageDirectory();
     if (!root)
         return std::unexpected(root.error());
-    return writeFileAtomically(QDir(*root).filePath(recordingIndexFileName), encoded);
+    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(recordingIndexFileName), encode(stored)); !written)
+        return std::unexpected(written.error());
+    // As a read of the file gives it: the stored form keeps dates to the second.
+    return recordingIndexFromJson(stored);
 }
 
 VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
                                                       const std::optional<QString> &statusDetail) const
 {
+    const Result<RecordingIndex> changed = upsertRecordingIndexEntries({{recording, status, statusDetail}});
+    if (!changed)
+        return std::unexpected(changed.error());
+    return storedByNewerVersion(*changed, recording);
+}
+
+Result<RecordingIndex> TranscriptStore::upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
-        RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
-        if (!existing)
-            entry.importedAt = recording.importedAt;
-        entry.updatedAt = now;
-        entry.status = status;
-        entry.statusDetail = statusDetail;
-        return std::optional(entry);
-    });
+    QList<std::pair<MeetingRecording, IndexEntryChange>> changes;
+    for (const RecordingStatusUpdate &update : updates) {
+        changes.append({update.recording, [&update, now](const std::optional<RecordingIndexEntry> &existing) {
+                            RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
+                            if (!existing)
+                                entry.importedAt = update.recording.importedAt;
+                            entry.updatedAt = now;
+                            entry.status = update.status;
+                            entry.statusDetail = update.statusDetail;
+                            return std::optional(entry);
+                        }});
+    }
+    return changeRecordingIndexEntries(changes);
 }
 
 VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,

@@ -62,6 +62,9 @@ public:
 
     std::set<WhisperModel> installedModels() const;
 
+    // The automatic queue resolves each item's configuration with it anew, without storing any choice.
+    const WhisperResourceResolver &resolver() const { return m_resolver; }
+
     // A configuration ready to run is made in three steps, the middle one on a worker thread:
     // `prepareConfiguration` here, `complete` of what it hands out there, and `finishConfiguration` here.
     //

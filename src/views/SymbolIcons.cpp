@@ -52,6 +52,7 @@ const QHash<QString, SymbolIcon> &symbolTable()
         {QStringLiteral("folder.badge.plus"), {"folder-new-symbolic", "folder"}},
         {QStringLiteral("heart.text.square"), {"emblem-documents-symbolic", "document"}},
         {QStringLiteral("info.circle"), {"dialog-information-symbolic", "info"}},
+        {QStringLiteral("internaldrive"), {"drive-harddisk-symbolic", "drive"}},
         {QStringLiteral("largecircle.fill.circle"), {"radio-checked-symbolic", "circle"}},
         {QStringLiteral("line.3.horizontal.decrease.circle"), {"view-filter-symbolic", "filter"}},
         {QStringLiteral("magnifyingglass"), {"edit-find-symbolic", "search"}},
@@ -88,9 +89,10 @@ const QHash<QString, SymbolIcon> &symbolTable()
 // palette's colour for the mode at the moment of painting.
 class TintedIconEngine final : public QIconEngine {
 public:
-    TintedIconEngine(QIcon source, std::optional<QColor> tint)
+    TintedIconEngine(QIcon source, std::optional<QColor> tint, QString name)
         : m_source(std::move(source))
         , m_tint(std::move(tint))
+        , m_name(std::move(name))
     {
     }
 
@@ -118,7 +120,10 @@ public:
         return m_source.actualSize(size, mode, state);
     }
 
-    QIconEngine *clone() const override { return new TintedIconEngine(m_source, m_tint); }
+    QIconEngine *clone() const override { return new TintedIconEngine(m_source, m_tint, m_name); }
+
+    // The freedesktop name the symbol stands for, whichever drawing paints it.
+    QString iconName() override { return m_name; }
 
 private:
     QColor colour(QIcon::Mode mode) const
@@ -133,6 +138,7 @@ private:
 
     QIcon m_source;
     std::optional<QColor> m_tint;
+    QString m_name;
 };
 
 QIcon sourceIcon(const QString &symbolName)
@@ -152,12 +158,12 @@ namespace SymbolIcons {
 
 QIcon icon(const QString &symbolName)
 {
-    return QIcon(new TintedIconEngine(sourceIcon(symbolName), std::nullopt));
+    return QIcon(new TintedIconEngine(sourceIcon(symbolName), std::nullopt, themeIconName(symbolName)));
 }
 
 QIcon icon(const QString &symbolName, const QColor &tint)
 {
-    return QIcon(new TintedIconEngine(sourceIcon(symbolName), tint));
+    return QIcon(new TintedIconEngine(sourceIcon(symbolName), tint, themeIconName(symbolName)));
 }
 
 QString themeIconName(const QString &symbolName)

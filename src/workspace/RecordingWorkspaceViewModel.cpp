@@ -43,6 +43,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     m_transcriptionTimer.setInterval(collaborators.transcriptionTickInterval);
     connect(&m_transcriptionTimer, &QTimer::timeout, this, &RecordingWorkspaceViewModel::showTranscriptionElapsedTime);
     m_recordingWatchTimer.setSingleShot(true);
+    connect(&m_recordingWatchTimer, &QTimer::timeout, this, [this] { runRecordingWatchTurn(); });
 
     // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
     // resumes it; its file is left as it is.

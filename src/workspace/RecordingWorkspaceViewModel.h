@@ -437,34 +437,81 @@ private:
     std::optional<QString> includedSampleFolder() const;
     static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
 
+    // ---- Import: remembered folders, importing a folder, the recording list ----
+
+    // The recordings of the remembered folders, in folder order: a folder that cannot be parsed gives none, a
+    // watched folder only those its watch has taken in. A folder found in `alreadyParsed` under its path is
+    // taken from there instead of being parsed again. Reads the disk, so it runs on a worker thread.
+    static QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser,
+                                                        const QList<RecordingSource> &sources,
+                                                        const QHash<QString, QList<MeetingRecording>> &alreadyParsed);
+    // The load as a step of a flow whose task can be cancelled: its list is dropped once that task is.
+    QCoro::Task<> loadRememberedRecordingSources(bool selectSingleRecording, std::stop_token task,
+                                                 QHash<QString, QList<MeetingRecording>> alreadyParsed);
+    QCoro::Task<> importFolder(QString folderPath, quint64 generation, std::stop_token task);
+    // With the saved transcripts of the recordings already looked up (none: looked up here).
+    void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording,
+                                   const std::optional<QSet<QString>> &savedTranscriptIDs);
+    void closeArchiveScreens();
+
     // ---- Opening a recording ----
 
     void refreshSourceArtifacts(const MeetingRecording &recording);
+    void showUnreadableTranscript(const MeetingRecording &recording, bool isSample, const Error &error);
 
     // ---- Recording status bookkeeping ----
 
-    RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus) const;
+    // The recordings of the list that have a saved transcript file, by identifier. It reads the disk for each
+    // recording, so a reload looks them up on a worker thread and hands them to the refresh.
+    static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
+                                                        const QList<MeetingRecording> &recordings);
+    void refreshStatuses(const QList<MeetingRecording> &recordings, const QSet<QString> &savedTranscriptIDs);
+    static RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus,
+                                          bool hasSavedTranscript);
     std::optional<QString> statusDetail(const MeetingRecording &recording,
                                         const std::optional<RecordingIndexEntry> &storedEntry,
                                         RecordingStatus resolvedStatus) const;
 
     // ---- Watching folders ----
 
-    QCoro::Task<VoidResult> scanWatchedSource(RecordingSource source);
+    // One turn of the watch loop: a pass, then the timer again unless the loop was stopped meanwhile.
+    QCoro::Task<> runRecordingWatchTurn();
+    // A pass over the watched folders; stopping the token ends it after the folder being scanned.
+    QCoro::Task<> scanWatchedRecordingSources(std::stop_token task);
+    // Scans one folder and records the outcome on it. Hands back the folder's parse for the reload that ends
+    // the pass; none when the folder could not be parsed or the pass was stopped.
+    QCoro::Task<std::optional<QList<MeetingRecording>>> scanWatchedSource(QString sourceID, std::stop_token task);
+    // The folder's stored record while a scan that began under this watch configuration still applies to it:
+    // the folder is still remembered and watched, and its watching was not switched (nor a baseline taken)
+    // since. A scan that began earlier would otherwise write back what it read before the change.
+    std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
+    void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
     QCoro::Task<> sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source);
 
     // ---- Automatic transcription queue ----
 
     void persistAutoTranscriptionQueue();
-    QCoro::Task<> runAutoTranscriptionQueue();
+    // The first item in queue order with this id.
+    std::optional<qsizetype> autoTranscriptionItemIndex(const QUuid &itemID) const;
+    // The included sample's transcript counts for the sample; a lookup that fails counts as none.
+    bool hasSavedTranscriptForQueue(const MeetingRecording &recording) const;
+    // The runner's loop; stopping the task ends the running item's transcription.
+    QCoro::Task<> runAutoTranscriptionQueue(std::stop_source task);
+    // The index of the item the runner takes next; none while it may take none.
+    std::optional<qsizetype> nextAutoTranscriptionItemIndex() const;
     // True to go on with the next item.
-    QCoro::Task<bool> processAutoTranscriptionItem(qsizetype index);
+    QCoro::Task<bool> processAutoTranscriptionItem(qsizetype index, std::stop_token task);
     std::optional<QString> autoTranscriptionPreflightFailure(const AutoTranscriptionQueueItem &item) const;
     void beginAutoTranscriptionItem(qsizetype index, const MeetingRecording &recording);
-    QCoro::Task<Result<TranscriptDocument>> transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item);
+    QCoro::Task<Result<TranscriptDocument>> transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item,
+                                                                            std::stop_token task);
+    void showAutoTranscriptionProgress(const QUuid &itemID, const QString &message);
     void finishSuccessfulAutoTranscription(TranscriptDocument transcript, const AutoTranscriptionQueueItem &item);
     void finishAutoTranscriptionItem(qsizetype index, AutoTranscriptionQueueState state, const QString &detail);
     void restoreCanceledAutoTranscriptionItem(const AutoTranscriptionQueueItem &item);
+    // The recording's run is over without a transcript of its own: its status is the one it would have
+    // without the run, not the "in progress" of a run that no longer exists.
+    void settleAutoTranscribedRecording(const MeetingRecording &recording);
 
     // ---- Manual and batch transcription, progress ----
 
@@ -473,16 +520,40 @@ private:
     // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
     void prepareRetranscribedDocument(TranscriptDocument &transcript,
                                       const std::optional<TranscriptDocument> &previousTranscript) const;
+    // A run is tied to the recording it started for, whichever recording is open when it ends.
+    QCoro::Task<> runTranscription(MeetingRecording recording, std::stop_token task);
+    // Snapshots the supporting files, carries over what the user built on the recording's own transcript,
+    // shows the result while the recording is open and saves it as the recording's transcript.
+    VoidResult publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
+    // The service for a ready configuration, with the language and model selected now.
+    std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
+    // Whether the store has a transcript file of the recording; a failed lookup counts as none.
+    bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
     QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
-                                        int missingMediaCount);
+                                        int missingMediaCount, std::stop_token task);
     QCoro::Task<Result<BatchTranscriptionCounts>> processBatch(QList<MeetingRecording> recordings,
-                                                               std::shared_ptr<const TranscriptionService> transcriber);
+                                                               std::shared_ptr<const TranscriptionService> transcriber,
+                                                               std::stop_token task);
     void showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings, const MeetingRecording &recording);
-    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(MeetingRecording recording, qsizetype index,
-                                                                     qsizetype totalCount,
-                                                                     std::shared_ptr<const TranscriptionService> transcriber);
+    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(
+        MeetingRecording recording, qsizetype index, qsizetype totalCount,
+        std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task);
+    // Saves only where the recording has no transcript; one that appeared during the run is kept, and the
+    // save fails with authoritativeTranscriptExists.
     VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);
     void finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount);
+    void finishBatchRun(const std::optional<Error> &failure);
+
+    // ---- Language and model selection, model installation ----
+
+    // The installed models as the provisioner finds them, and the selected model's state by that set.
+    void refreshModelInstallState();
+    QCoro::Task<> runModelInstall(quint64 generation, std::stop_token task);
+    // A configuration of the selected model and language ready to run, in the provisioner's three steps: the
+    // choice stored here, the model made ready on a worker (downloaded when missing; stopping the token cancels
+    // the download), the set-up saved here.
+    QCoro::Task<Result<WhisperCommandConfiguration>> ensureWhisperConfiguration(std::stop_token task);
 
     // ---- Existing transcript intake ----
 
@@ -557,6 +628,11 @@ private:
 
     void presentSharingPicker(const QString &filePath);
 
+    // ---- The included sample ----
+
+    // The sample's transcript is shown, or its recording is open.
+    bool isSampleOpen() const;
+
     // ---- Observed state ----
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingWorkspaceViewModel::recordingChanged};
@@ -625,6 +701,10 @@ private:
     quint64 m_importGeneration = 0;
     std::optional<QString> m_pendingNotificationRecordingID;
 
+    // The recordings whose transcription (manual, batch or queued) runs in this process right now: a reload
+    // keeps their status as it is.
+    QSet<QString> m_recordingsBeingTranscribed;
+
     std::optional<std::stop_source> m_transcriptionTask;
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
     QTimer m_transcriptionTimer;
@@ -649,6 +729,9 @@ private:
     QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
     QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
     bool m_isScanningWatchedSources = false;
+    // Per folder, bumped by every change of its notification switch, so that a permission answer that
+    // arrives after a later change is dropped.
+    QHash<QString, quint64> m_recordingNotificationSettingGenerations;
 
     // ---- Transcript editing (unobserved) ----
 

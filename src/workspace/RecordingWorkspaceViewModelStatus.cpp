@@ -3,6 +3,35 @@
 namespace {
 const QString interruptedDetail = QStringLiteral("The previous transcription was interrupted.");
 const QString unreadableStatusDetail = QStringLiteral("Quorvane could not read the saved recording status.");
+
+// A lookup that fails counts as no transcript.
+bool hasSavedTranscript(const TranscriptStore &store, const MeetingRecording &recording)
+{
+    const Result<std::optional<QString>> saved = store.savedTranscriptURL(recording);
+    return saved && saved->has_value();
+}
+
+// The status of a recording other than a readable sample that has no stored status.
+RecordingStatus unrecordedStatus(const MeetingRecording &recording, bool hasSavedTranscript)
+{
+    if (recording.transcriptionCandidates().isEmpty())
+        return RecordingStatus::needsAttention;
+    return hasSavedTranscript ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed;
+}
+
+// The recording's entry, under its current identifier and in the current form, already holds the status and
+// detail shown: writing them again would change nothing but the entry's time.
+bool holdsShownStatus(const TranscriptStore::IndexEntryLookup &found, const MeetingRecording &recording,
+                      RecordingStatus status, const std::optional<QString> &detail)
+{
+    if (!found)
+        return false;
+    const RecordingIndexEntry &entry = found->second;
+    return found->first == recording.recordingID() && entry.schemaVersion == RecordingIndexEntry::currentSchemaVersion
+        && entry.folderPath == recording.folderPath && entry.folderName == recording.folderName
+        && entry.status == status && entry.statusDetail == detail;
+}
+
 } // namespace
 
 void RecordingWorkspaceViewModel::saveStatus(RecordingStatus status, const MeetingRecording &recording,
@@ -27,13 +56,39 @@ void RecordingWorkspaceViewModel::saveStatus(RecordingStatus status, const Meeti
     });
 }
 
+QSet<QString> RecordingWorkspaceViewModel::recordingsWithSavedTranscripts(const TranscriptStore &store,
+                                                                         const QList<MeetingRecording> &recordings)
+{
+    QSet<QString> ids;
+    for (const MeetingRecording &recording : recordings) {
+        if (hasSavedTranscript(store, recording))
+            ids.insert(recording.recordingID());
+    }
+    return ids;
+}
+
 void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> &recordings)
+{
+    refreshStatuses(recordings, recordingsWithSavedTranscripts(m_store, recordings));
+}
+
+void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> &recordings,
+                                                  const QSet<QString> &savedTranscriptIDs)
 {
     const std::optional<QString> sampleFolder = includedSampleFolder();
     auto statuses = m_recordingStatuses.get();
     auto details = m_recordingStatusDetails.get();
     auto entries = m_recordingIndexEntries.get();
+    const auto markUnreadable = [&](const QString &id) {
+        statuses.insert(id, RecordingStatus::needsAttention);
+        details.insert(id, unreadableStatusDetail);
+    };
 
+    // The index is read once and written once for the whole list: a list of hundreds of recordings would
+    // otherwise rewrite the file once per recording. Entries that already hold what is shown are left alone, so
+    // the reload after every pass of the watch loop rewrites nothing while nothing changes.
+    const Result<RecordingIndex> index = m_store.loadRecordingIndex();
+    QList<TranscriptStore::RecordingStatusUpdate> updates;
     for (const MeetingRecording &recording : recordings) {
         const QString id = recording.recordingID();
         if (isIncludedSample(recording, sampleFolder)) {
@@ -41,43 +96,47 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
             details.remove(id);
             continue;
         }
-
-        const auto markUnreadable = [&] {
-            statuses.insert(id, RecordingStatus::needsAttention);
-            details.insert(id, unreadableStatusDetail);
-        };
-        const Result<std::optional<RecordingIndexEntry>> stored = m_store.recordingIndexEntry(recording);
-        if (!stored) {
-            markUnreadable();
+        // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
+        if (m_recordingsBeingTranscribed.contains(id))
+            continue;
+        if (!index) {
+            markUnreadable(id);
             continue;
         }
-        if (*stored)
-            entries.insert(id, **stored);
+        const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*index, recording);
+        const std::optional<RecordingIndexEntry> stored =
+            found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt;
+        if (stored)
+            entries.insert(id, *stored);
 
-        const std::optional<RecordingStatus> storedStatus =
-            *stored ? std::optional((*stored)->status) : std::nullopt;
-        const RecordingStatus status = resolvedStatus(recording, storedStatus);
-        const std::optional<QString> detail = statusDetail(recording, *stored, status);
+        const RecordingStatus status = resolvedStatus(recording, stored ? std::optional(stored->status) : std::nullopt,
+                                                      savedTranscriptIDs.contains(id));
+        const std::optional<QString> detail = statusDetail(recording, stored, status);
         statuses.insert(id, status);
         if (detail)
             details.insert(id, *detail);
         else
             details.remove(id);
+        if (!holdsShownStatus(found, recording, status, detail))
+            updates.append({recording, status, detail});
+    }
 
-        // The index then holds what is shown, so an interrupted run reads as one from now on.
-        if (!m_store.upsertRecordingIndexEntry(recording, status, detail)) {
-            markUnreadable();
-            continue;
+    // The index then holds what is shown, so an interrupted run reads as one from now on.
+    if (!updates.isEmpty()) {
+        const Result<RecordingIndex> written = m_store.upsertRecordingIndexEntries(updates);
+        for (const TranscriptStore::RecordingStatusUpdate &update : std::as_const(updates)) {
+            const QString id = update.recording.recordingID();
+            if (!written) {
+                markUnreadable(id);
+                continue;
+            }
+            const TranscriptStore::IndexEntryLookup found =
+                TranscriptStore::existingIndexEntry(*written, update.recording);
+            if (found)
+                entries.insert(id, found->second);
+            else
+                entries.remove(id);
         }
-        const Result<std::optional<RecordingIndexEntry>> written = m_store.recordingIndexEntry(recording);
-        if (!written) {
-            markUnreadable();
-            continue;
-        }
-        if (*written)
-            entries.insert(id, **written);
-        else
-            entries.remove(id);
     }
 
     m_recordingStatuses.set(std::move(statuses));
@@ -91,20 +150,17 @@ RecordingStatus RecordingWorkspaceViewModel::defaultStatus(const MeetingRecordin
         if (const auto sample = m_store.loadSample(); sample && *sample)
             return RecordingStatus::transcriptSaved;
     }
-    if (recording.transcriptionCandidates().isEmpty())
-        return RecordingStatus::needsAttention;
-    if (const auto saved = m_store.savedTranscriptURL(recording); saved && *saved)
-        return RecordingStatus::transcriptSaved;
-    return RecordingStatus::notTranscribed;
+    return unrecordedStatus(recording, hasSavedTranscript(m_store, recording));
 }
 
 RecordingStatus RecordingWorkspaceViewModel::resolvedStatus(const MeetingRecording &recording,
-                                                            std::optional<RecordingStatus> storedStatus) const
+                                                            std::optional<RecordingStatus> storedStatus,
+                                                            bool hasSavedTranscript)
 {
-    if (const auto saved = m_store.savedTranscriptURL(recording); saved && *saved)
+    if (hasSavedTranscript)
         return RecordingStatus::transcriptSaved;
     if (!storedStatus)
-        return defaultStatus(recording);
+        return unrecordedStatus(recording, false);
     if (*storedStatus == RecordingStatus::inProgress)
         return RecordingStatus::needsAttention;
     return *storedStatus;

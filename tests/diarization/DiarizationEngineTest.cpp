@@ -1,5 +1,6 @@
 #include "DiarizationEngine.h"
 #include "DiarizationParameters.h"
+#include "GaussianStatistics.h"
 #include "PowerSpectrum.h"
 #include "SpeakerClustering.h"
 #include "VoiceActivity.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -89,10 +91,10 @@ TEST(DiarizationParameters, ADamagedFolderFailsToLoadAndIsLeftAsItIs)
         {"a constant is missing",
          [](const QString &constants, const QString &) {
              QJsonObject object = QJsonDocument::fromJson(readFileContents(constants).value()).object();
-             object.remove(QStringLiteral("clusterCutDistance"));
+             object.remove(QStringLiteral("bicPenaltyWeight"));
              writeFileAtomically(constants, QJsonDocument(object).toJson());
          }},
-        {"another format version", [&](const QString &constants, const QString &) { editConstants(constants, "formatVersion", 2); }},
+        {"the previous format version", [&](const QString &constants, const QString &) { editConstants(constants, "formatVersion", 1); }},
         {"a constant out of range", [&](const QString &constants, const QString &) { editConstants(constants, "fftSize", 500); }},
         {"the filter bank is cut short", [](const QString &, const QString &bank) { QFile(bank).resize(1000); }},
         {"the filter bank is missing", [](const QString &, const QString &bank) { QFile::remove(bank); }},
@@ -173,66 +175,162 @@ TEST(VoiceActivity, SilenceAndSteadyNoiseHoldNoSpeech)
     }
 }
 
+TEST(GaussianStatistics, MeasureTheSpreadOfTheirFramesAndTellTwoSourcesFromOne)
+{
+    // Frames at ±1 along the first axis and ±2 along the second: variances 1 and 4, no covariance.
+    GaussianStatistics spread(2);
+    for (const auto &frame : std::vector<std::array<float, 2>>{{1, 0}, {-1, 0}, {0, 2}, {0, -2}, {1, 0}, {-1, 0}, {0, 2}, {0, -2}})
+        spread.add(frame.data());
+    EXPECT_NEAR(spread.logCovarianceDeterminant(), std::log(0.5 + 0.01) + std::log(2.0 + 0.01), 1e-9);
+    // Identical frames have no spread of their own, yet a finite determinant.
+    GaussianStatistics still(2);
+    for (int index = 0; index < 5; ++index)
+        still.add(std::array<float, 2>{3, 3}.data());
+    EXPECT_NEAR(still.logCovarianceDeterminant(), 2 * std::log(0.01), 1e-9);
+
+    auto frames = [](double offset, quint32 seed) {
+        std::mt19937 random(seed);
+        std::normal_distribution<float> noise(0.0f, 1.0f);
+        GaussianStatistics statistics(3);
+        for (int index = 0; index < 300; ++index) {
+            const std::array<float, 3> frame{float(offset) + noise(random), noise(random), noise(random)};
+            statistics.add(frame.data());
+        }
+        return statistics;
+    };
+    struct Case {
+        const char *name;
+        double offset;
+        bool twoSources;
+    };
+    for (const Case &test : std::vector<Case>{{"the same source", 0.0, false}, {"a source two spreads away", 2.0, true},
+                                              {"a source far away", 6.0, true}}) {
+        SCOPED_TRACE(test.name);
+        const GaussianStatistics a = frames(0, 1);
+        const GaussianStatistics b = frames(test.offset, 2);
+        const double ab = GaussianStatistics::separationEvidence(a, a.logCovarianceDeterminant(), b,
+                                                                 b.logCovarianceDeterminant(), 2.5);
+        const double ba = GaussianStatistics::separationEvidence(b, b.logCovarianceDeterminant(), a,
+                                                                 a.logCovarianceDeterminant(), 2.5);
+        EXPECT_EQ(ab > 0, test.twoSources) << ab;
+        EXPECT_NEAR(ab, ba, 1e-6 * std::abs(ab));
+    }
+}
+
 namespace {
 
-// Unit-ish vectors scattered around one of a few well-separated directions.
-std::vector<float> embeddingsAround(const std::vector<int> &centres, int dimension, float spread)
-{
-    std::mt19937 random(11);
-    std::normal_distribution<float> noise(0.0f, spread);
+// Windows of voices that differ in one of a few directions: each window's embedding is scattered around the
+// direction of its voice in `voices`, and its 150 frames are drawn around the mean of its voice in
+// `frameVoices` (the same voices when empty).
+struct SyntheticWindows {
     std::vector<float> embeddings;
-    for (int centre : centres) {
+    std::vector<GaussianStatistics> statistics;
+};
+
+SyntheticWindows windowsOf(const std::vector<int> &voices, const std::vector<int> &frameVoices = {})
+{
+    constexpr int dimension = 8;
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    SyntheticWindows windows;
+    for (size_t window = 0; window < voices.size(); ++window) {
         for (int index = 0; index < dimension; ++index)
-            embeddings.push_back(1.0f + (index % 4 == centre ? 1.0f : 0.0f) + noise(random));
+            windows.embeddings.push_back(1.0f + (index % 4 == voices[window] ? 1.0f : 0.0f) + 0.02f * noise(random));
+        const int frameVoice = frameVoices.empty() ? voices[window] : frameVoices[window];
+        GaussianStatistics &statistics = windows.statistics.emplace_back(dimension);
+        std::array<float, dimension> frame{};
+        for (int count = 0; count < 150; ++count) {
+            for (int index = 0; index < dimension; ++index)
+                frame[static_cast<size_t>(index)] = (index % 4 == frameVoice ? 2.0f : 0.0f) + noise(random);
+            statistics.add(frame.data());
+        }
     }
-    return embeddings;
+    return windows;
+}
+
+std::vector<int> repeated(const std::vector<int> &pattern, int times)
+{
+    std::vector<int> result;
+    for (int time = 0; time < times; ++time)
+        result.insert(result.end(), pattern.begin(), pattern.end());
+    return result;
+}
+
+Result<std::vector<int>> clusterAllVoting(const SyntheticWindows &windows)
+{
+    return SpeakerClustering::cluster(windows.embeddings, 8, windows.statistics,
+                                      std::vector<bool>(windows.statistics.size(), true),
+                                      DiarizationParameters::standard(), {});
 }
 
 } // namespace
 
-TEST(SpeakerClustering, FindsTheNumberOfGroupsAndLabelsThemInOrderOfAppearance)
+TEST(SpeakerClustering, CutsTheWindowsOfAShortRecordingAtTheCalibratedDistance)
 {
+    ASSERT_LT(12, DiarizationParameters::standard().shortestCriterionWindows);
     struct Case {
         const char *name;
-        std::vector<int> centres;
+        std::vector<int> voices;
         std::vector<int> labels;
     };
     const std::vector<Case> cases{
-        {"one group", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
-        {"two groups, interleaved", {1, 1, 2, 1, 2, 2, 1, 2}, {0, 0, 1, 0, 1, 1, 0, 1}},
-        {"three groups", {3, 0, 0, 2, 3, 2, 0, 3, 2, 2}, {0, 1, 1, 2, 0, 2, 1, 0, 2, 2}},
-        // One window of twelve is under a tenth: a stray part of the nearest speaker, not a speaker.
-        {"a small group joins a large one", {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2},
+        {"one voice", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"two voices, interleaved", {1, 1, 2, 1, 2, 2, 1, 2}, {0, 0, 1, 0, 1, 1, 0, 1}},
+        {"three voices", {3, 0, 0, 2, 3, 2, 0, 3, 2, 2}, {0, 1, 1, 2, 0, 2, 1, 0, 2, 2}},
+        // Even with frames of its own, one window of twelve is under a tenth: a stray part of the nearest
+        // speaker, not a speaker.
+        {"a voice heard once joins a larger one", {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2},
          {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0}},
     };
-    const DiarizationParameters parameters = DiarizationParameters::standard();
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        const std::vector<float> embeddings = embeddingsAround(test.centres, 8, 0.02f);
-        const std::vector<bool> voting(test.centres.size(), true);
-        const Result<std::vector<int>> labels = SpeakerClustering::cluster(
-            embeddings, 8, voting, parameters.clusterCutDistance, parameters.smallClusterFraction, {});
-        ASSERT_TRUE(labels);
-        if (std::string(test.name) == "a small group joins a large one") {
+        const std::vector<int> labels = clusterAllVoting(windowsOf(test.voices)).value();
+        if (std::string(test.name) == "a voice heard once joins a larger one") {
             // Which large group the stray window joins depends on its direction; it must be one of them.
-            EXPECT_EQ(std::vector<int>(labels->begin(), labels->end() - 1),
+            EXPECT_EQ(std::vector<int>(labels.begin(), labels.end() - 1),
                       std::vector<int>(test.labels.begin(), test.labels.end() - 1));
-            EXPECT_LT(labels->back(), 2);
+            EXPECT_LT(labels.back(), 2);
         } else {
-            EXPECT_EQ(*labels, test.labels);
+            EXPECT_EQ(labels, test.labels);
         }
     }
 }
 
-TEST(SpeakerClustering, WindowsThatDoNotVoteJoinTheNearestGroup)
+TEST(SpeakerClustering, CountsTheVoicesOfALongerRecordingByTheirFrames)
 {
-    const std::vector<int> centres{1, 1, 1, 2, 2, 2, 2, 1};
-    const std::vector<float> embeddings = embeddingsAround(centres, 8, 0.02f);
-    // The last two windows alone would be a speaker each if they voted; they join the groups they resemble.
+    struct Case {
+        const char *name;
+        std::vector<int> voices;
+        std::vector<int> frameVoices;
+        std::vector<int> labels;
+    };
+    std::vector<int> heardTwice(24, 0);
+    heardTwice[5] = heardTwice[17] = 1;
+    const std::vector<Case> cases{
+        {"one voice", std::vector<int>(20, 0), {}, std::vector<int>(20, 0)},
+        {"two voices, interleaved", repeated({1, 1, 2, 1, 2, 2, 1, 2}, 3), {}, repeated({0, 0, 1, 0, 1, 1, 0, 1}, 3)},
+        {"three voices", repeated({3, 0, 0, 2, 3, 2, 0, 3, 2, 2}, 2), {}, repeated({0, 1, 1, 2, 0, 2, 1, 0, 2, 2}, 2)},
+        // Under a tenth of the windows, but frames enough to be told apart: a speaker of its own.
+        {"a voice heard in two windows of twenty-four", heardTwice, {}, heardTwice},
+        // Windows far apart by their embeddings whose frames come from one source are one speaker.
+        {"two kinds of window, frames of one voice", repeated({1, 2}, 10), std::vector<int>(20, 0), std::vector<int>(20, 0)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_GE(int(test.voices.size()), DiarizationParameters::standard().shortestCriterionWindows);
+        EXPECT_EQ(clusterAllVoting(windowsOf(test.voices, test.frameVoices)).value(), test.labels);
+    }
+}
+
+TEST(SpeakerClustering, WindowsThatDoNotVoteJoinTheNearestSpeaker)
+{
+    const SyntheticWindows windows = windowsOf({1, 1, 1, 2, 2, 2, 2, 1});
+    // The last two windows do not vote; they join the speakers they resemble.
     const std::vector<bool> voting{true, true, true, true, true, true, false, false};
-    const std::vector<int> labels = SpeakerClustering::cluster(embeddings, 8, voting, 0.08, 0.1, {}).value();
-    EXPECT_EQ(labels, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 0}));
-    EXPECT_TRUE(SpeakerClustering::cluster({}, 8, {}, 0.08, 0.1, {}).value().empty());
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    EXPECT_EQ(SpeakerClustering::cluster(windows.embeddings, 8, windows.statistics, voting, parameters, {}).value(),
+              (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 0}));
+    EXPECT_TRUE(SpeakerClustering::cluster({}, 8, {}, {}, parameters, {}).value().empty());
 }
 
 TEST(DiarizationEngine, StopsWhenCancelledAndFindsNothingInSilence)
@@ -248,9 +346,10 @@ TEST(DiarizationEngine, StopsWhenCancelledAndFindsNothingInSilence)
     EXPECT_TRUE(engine.diarize(std::vector<float>(16000 * 3, 0.0f), {}).value().empty());
     EXPECT_TRUE(engine.diarize({}, {}).value().empty());
 
-    const std::vector<float> embeddings = embeddingsAround({0, 1, 0, 1}, 8, 0.02f);
-    const Result<std::vector<int>> clustering = SpeakerClustering::cluster(embeddings, 8, std::vector<bool>(4, true),
-                                                                           0.08, 0.1, stop.get_token());
+    const SyntheticWindows windows = windowsOf({0, 1, 0, 1});
+    const Result<std::vector<int>> clustering = SpeakerClustering::cluster(
+        windows.embeddings, 8, windows.statistics, std::vector<bool>(4, true), DiarizationParameters::standard(),
+        stop.get_token());
     ASSERT_FALSE(clustering);
     EXPECT_TRUE(clustering.error().isCancellation());
 }

@@ -202,3 +202,18 @@ TEST_F(RecordingSourceStoreTest, ASaveOverAReadableListKeepsNothingAside)
     store().add(QStringLiteral("/m/Team"));
     EXPECT_FALSE(settings().contains(RecordingSourceStore::unreadableSourcesKey(1)));
 }
+
+TEST_F(RecordingSourceStoreTest, RemovingAllForgetsBothListsAndKeepsTheListKeptAside)
+{
+    settings().setValue(RecordingSourceStore::sourcesKey, QStringLiteral("garbage"));
+    store().add(QStringLiteral("/m/Inbox"));
+    settings().setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{QStringLiteral("/m/Legacy")});
+    reopen();
+
+    store().removeAll();
+    reopen();
+    EXPECT_EQ(paths(), QStringList());
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::sourcesKey));
+    EXPECT_FALSE(settings().contains(RecordingSourceStore::legacyFolderPathsKey));
+    EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey(1)).toString(), QStringLiteral("garbage"));
+}

@@ -247,3 +247,37 @@ TEST_F(RecordingIndexTest, WhatANewerVersionStoredSurvivesEveryWrite)
     EXPECT_EQ(otherEntry.value(QStringLiteral("status")).toString(), QStringLiteral("transcriptSaved"));
     EXPECT_EQ(otherEntry.value(QStringLiteral("priority")), withUnknownMember.value(QStringLiteral("priority")));
 }
+
+TEST_F(RecordingIndexTest, ManyStatusesAreStoredTogetherAndAnOlderKeyMovesToTheCurrentOne)
+{
+    const MeetingRecording other = recordingIn(QStringLiteral("/recordings/Retro"), {});
+    const MeetingRecording untouched = recordingIn(QStringLiteral("/recordings/Planning"), {});
+    ASSERT_TRUE(m_store.markDiscovered(untouched, QStringLiteral("/inbox"), at(9)));
+    const RecordingIndexEntry untouchedEntry = m_store.recordingIndexEntry(untouched).value().value();
+    RecordingIndexEntry older = untouchedEntry;
+    older.recordingID = m_recording.legacyRecordingID();
+    older.status = RecordingStatus::inProgress;
+    older.discoveredAt = at(8);
+    QJsonObject stored = storedIndex();
+    stored.insert(m_recording.legacyRecordingID(), older.toJson());
+    storeIndex(stored);
+
+    const Result<RecordingIndex> written = m_store.upsertRecordingIndexEntries({
+        {m_recording, RecordingStatus::needsAttention, QStringLiteral("The previous transcription was interrupted.")},
+        {other, RecordingStatus::notTranscribed, std::nullopt},
+    });
+
+    const Result<RecordingIndex> index = m_store.loadRecordingIndex();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(written, index) << "the index returned is the one on disk";
+    QStringList ids{m_recording.recordingID(), other.recordingID(), untouched.recordingID()};
+    ids.sort();
+    EXPECT_EQ(index->keys(), ids) << "one entry each, the older key gone";
+    EXPECT_EQ(index->value(untouched.recordingID()), untouchedEntry);
+    const RecordingIndexEntry moved = index->value(m_recording.recordingID());
+    EXPECT_EQ(moved.status, RecordingStatus::needsAttention);
+    EXPECT_EQ(moved.statusDetail, QStringLiteral("The previous transcription was interrupted."));
+    EXPECT_EQ(moved.discoveredAt, at(8)) << "the older entry's other fields stay";
+    EXPECT_EQ(index->value(other.recordingID()).status, RecordingStatus::notTranscribed);
+    EXPECT_EQ(index->value(other.recordingID()).importedAt, other.importedAt);
+}

@@ -119,15 +119,25 @@ Result<std::vector<qint16>> wavePcm(const QByteArray &bytes)
     return std::unexpected(Error::failure(QStringLiteral("espeak-ng wrote no sound")));
 }
 
+// The standard output of a tool that must exit cleanly.
+Result<QByteArray> toolOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForStarted(10000) || !tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0)
+        return std::unexpected(Error::failure(QStringLiteral("%1 failed: %2")
+                                                  .arg(program, QString::fromLocal8Bit(tool.readAllStandardError()))));
+    return tool.readAllStandardOutput();
+}
+
 Result<std::vector<qint16>> speakSentence(const QString &voice, const QString &sentence)
 {
-    QProcess espeak;
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("--stdout"), sentence});
-    if (!espeak.waitForStarted(10000) || !espeak.waitForFinished(60000) || espeak.exitStatus() != QProcess::NormalExit
-        || espeak.exitCode() != 0)
-        return std::unexpected(Error::failure(QStringLiteral("espeak-ng failed for voice %1: %2")
-                                                  .arg(voice, QString::fromLocal8Bit(espeak.readAllStandardError()))));
-    Result<std::vector<qint16>> pcm = wavePcm(espeak.readAllStandardOutput());
+    const Result<QByteArray> wave =
+        toolOutput(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("--stdout"), sentence});
+    if (!wave)
+        return std::unexpected(Error::failure(QStringLiteral("voice %1: %2").arg(voice, wave.error().message)));
+    Result<std::vector<qint16>> pcm = wavePcm(*wave);
     if (!pcm)
         return pcm;
     // Only the sound itself: the reference times must be where the voice is heard.
@@ -137,6 +147,32 @@ Result<std::vector<qint16>> speakSentence(const QString &voice, const QString &s
     if (first >= last)
         return std::unexpected(Error::failure(QStringLiteral("espeak-ng spoke nothing for “%1”").arg(sentence)));
     return std::vector<qint16>(first, last);
+}
+
+// `count` samples of sox's pink noise, the same on every run.
+Result<std::vector<double>> pinkNoise(size_t count)
+{
+    const Result<QByteArray> wave = toolOutput(
+        QStringLiteral("sox"), {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QString::number(waveRate),
+                                QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                                QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-"), QStringLiteral("synth"),
+                                QString::number(double(count) / waveRate + 0.1, 'f', 3), QStringLiteral("pinknoise")});
+    if (!wave)
+        return std::unexpected(wave.error());
+    const Result<std::vector<qint16>> pcm = wavePcm(*wave);
+    if (!pcm)
+        return std::unexpected(pcm.error());
+    if (pcm->size() < count)
+        return std::unexpected(Error::failure(QStringLiteral("sox made too little pink noise")));
+    return std::vector<double>(pcm->begin(), pcm->begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+double meanSquare(const std::vector<double> &samples)
+{
+    double sum = 0;
+    for (double sample : samples)
+        sum += sample * sample;
+    return samples.empty() ? 0 : sum / double(samples.size());
 }
 
 QByteArray waveFile(const std::vector<qint16> &samples)
@@ -256,18 +292,18 @@ ConversationScript planConversation(const QStringList &voices, double seconds, q
     return script;
 }
 
-Result<SpokenConversation> speakConversation(const ConversationScript &script, const QString &wavePath)
+Result<RecordedConversation> recordConversation(const ConversationScript &script)
 {
     QHash<QString, std::vector<qint16>> spoken; // a voice saying a sentence twice sounds the same twice
-    std::vector<qint16> samples;
-    SpokenConversation conversation;
-    auto appendSilence = [&](double seconds) { samples.resize(samples.size() + static_cast<size_t>(seconds * waveRate), 0); };
+    RecordedConversation recording;
+    size_t &end = recording.sampleCount;
+    auto silence = [&](double seconds) { end += static_cast<size_t>(seconds * waveRate); };
     for (const ScriptedTurn &turn : script.turns) {
-        appendSilence(turn.pauseBeforeSeconds);
-        const double start = double(samples.size()) / waveRate;
+        silence(turn.pauseBeforeSeconds);
+        const double start = double(end) / waveRate;
         for (qsizetype index = 0; index < turn.sentences.size(); ++index) {
             if (index > 0)
-                appendSilence(turn.sentenceGapSeconds);
+                silence(turn.sentenceGapSeconds);
             const QString voice = script.voices.value(turn.speaker);
             const QString key = voice + QLatin1Char('\n') + turn.sentences[index];
             if (!spoken.contains(key)) {
@@ -276,20 +312,58 @@ Result<SpokenConversation> speakConversation(const ConversationScript &script, c
                     return std::unexpected(sentence.error());
                 spoken.insert(key, std::move(*sentence));
             }
-            const std::vector<qint16> &sound = spoken[key];
-            samples.insert(samples.end(), sound.begin(), sound.end());
+            recording.sentences.push_back({turn.speaker, end, spoken[key]});
+            end += recording.sentences.back().sound.size();
         }
-        conversation.turns.push_back({turn.speaker, start, double(samples.size()) / waveRate});
+        recording.turns.push_back({turn.speaker, start, double(end) / waveRate});
     }
-    appendSilence(0.5);
+    silence(0.5);
+    return recording;
+}
+
+Result<SpokenConversation> mixConversation(const RecordedConversation &recording, const MixingConditions &conditions,
+                                           const QString &wavePath)
+{
+    std::vector<double> mix(recording.sampleCount, 0.0);
+    double speechEnergy = 0;
+    size_t speechSamples = 0;
+    for (const RecordedConversation::Sentence &sentence : recording.sentences) {
+        const double gain = sentence.voice == conditions.quieterVoice ? std::pow(10.0, -conditions.quieterByDecibels / 20) : 1.0;
+        for (size_t index = 0; index < sentence.sound.size(); ++index) {
+            const double sample = gain * sentence.sound[index];
+            mix[sentence.firstSample + index] = sample;
+            speechEnergy += sample * sample;
+        }
+        speechSamples += sentence.sound.size();
+    }
+    if (conditions.pinkNoiseDecibelsBelowSpeech) {
+        const Result<std::vector<double>> noise = pinkNoise(mix.size());
+        if (!noise)
+            return std::unexpected(noise.error());
+        const double noisePower = meanSquare(*noise);
+        if (noisePower <= 0 || speechSamples == 0)
+            return std::unexpected(Error::failure(QStringLiteral("there is no speech or no pink noise to mix")));
+        const double scale = std::sqrt(speechEnergy / double(speechSamples) / noisePower
+                                       * std::pow(10.0, -*conditions.pinkNoiseDecibelsBelowSpeech / 10));
+        for (size_t index = 0; index < mix.size(); ++index)
+            mix[index] += scale * (*noise)[index];
+    }
 
     std::mt19937 random(7);
-    std::normal_distribution<double> noise(0.0, noiseAmplitude * 32767);
-    for (qint16 &sample : samples)
-        sample = static_cast<qint16>(std::clamp(std::lround(sample + noise(random)), -32768L, 32767L));
+    std::normal_distribution<double> floorNoise(0.0, noiseAmplitude * 32767);
+    std::vector<qint16> samples(mix.size());
+    for (size_t index = 0; index < mix.size(); ++index)
+        samples[index] = static_cast<qint16>(std::clamp(std::lround(mix[index] + floorNoise(random)), -32768L, 32767L));
 
-    conversation.durationSeconds = double(samples.size()) / waveRate;
     if (VoidResult written = writeFileAtomically(wavePath, waveFile(samples)); !written)
         return std::unexpected(written.error());
-    return conversation;
+    return SpokenConversation{recording.turns, double(samples.size()) / waveRate};
+}
+
+Result<SpokenConversation> speakConversation(const ConversationScript &script, const QString &wavePath)
+{
+    const Result<RecordedConversation> recording = recordConversation(script);
+    if (!recording)
+        return std::unexpected(recording.error());
+    return mixConversation(*recording, {}, wavePath);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // Conversations spoken by espeak-ng voices, with the exact times at which each voice speaks: the ground
@@ -38,5 +39,32 @@ struct SpokenConversation {
     double durationSeconds = 0;
 };
 
-// Speaks the script into a 16-bit mono WAVE file (22.05 kHz, espeak-ng's own rate) with a faint noise floor.
+// A script's sentences spoken by espeak-ng and placed on the conversation's time line (22.05 kHz, espeak-ng's
+// own rate), not yet mixed: one recording can be mixed under several conditions.
+struct RecordedConversation {
+    struct Sentence {
+        int voice = 0;
+        size_t firstSample = 0;
+        std::vector<qint16> sound;
+    };
+
+    std::vector<Sentence> sentences;
+    size_t sampleCount = 0;
+    std::vector<SpeakerSpan> turns;
+};
+
+Result<RecordedConversation> recordConversation(const ConversationScript &script);
+
+// How a recording reaches the microphone besides the faint noise floor every mix has.
+struct MixingConditions {
+    int quieterVoice = -1;       // this voice (an index into the script's voices) is turned down ...
+    double quieterByDecibels = 0; // ... by this much
+    std::optional<double> pinkNoiseDecibelsBelowSpeech; // pink noise (made by sox) this far below the speech
+};
+
+// Mixes the recording into a 16-bit mono WAVE file.
+Result<SpokenConversation> mixConversation(const RecordedConversation &recording, const MixingConditions &conditions,
+                                           const QString &wavePath);
+
+// Speaks the script into a 16-bit mono WAVE file with only the faint noise floor.
 Result<SpokenConversation> speakConversation(const ConversationScript &script, const QString &wavePath);

@@ -1,3 +1,6 @@
+#include "RecordingListTest.h"
+#include "ShownTranscriptTestAccess.h"
+#include "SpeakerPaletteAssignments.h"
 #include "WorkspaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,57 @@ TEST(WorkspaceDerivedState, DetectedSpeakerLabelsKeepEveryNamedBlockOfAtMostSixt
     EXPECT_EQ(RecordingWorkspaceViewModel::detectedSpeakerLabels(body),
               (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 10"), QStringLiteral("Notes"),
                            QStringLiteral("Speaker 2")}));
+}
+
+} // namespace
+
+namespace {
+
+class WorkspaceDerivedListTest : public RecordingListTest {};
+
+TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncludedSample)
+{
+    viewModel->openSampleArchive();
+    ASSERT_TRUE(viewModel->hasIncludedSampleRecording());
+    EXPECT_TRUE(viewModel->userRecordingChoices().isEmpty());
+    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("Included sample ready"));
+
+    folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
+    importAndWait(folders.path(QStringLiteral("Inbox/Standup")));
+    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
+    EXPECT_TRUE(viewModel->isSidebarAvailable());
+
+    folders.meeting(QStringLiteral("Team/Retro"), at(10));
+    folders.meeting(QStringLiteral("Team/Planning"), at(11));
+    importAndWait(folders.path(QStringLiteral("Team")));
+    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
+
+    viewModel->removeSampleArchive();
+    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
+}
+
+TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)
+{
+    viewModel->openSampleArchive();
+    ASSERT_TRUE(viewModel->transcript());
+    TranscriptDocument transcript = *viewModel->transcript();
+    transcript.body = QStringLiteral("[00:00] Alice\nHello\n\n[00:04] Speaker 10\nYes\n\n[00:08] Speaker 2\nNo");
+    transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")}};
+    transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), 3}};
+    ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
+
+    const QList<RecordingWorkspaceViewModel::SpeakerNameEntry> expected{
+        {QStringLiteral("Speaker 1"), QStringLiteral("Alice")},
+        {QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2")},
+        {QStringLiteral("Speaker 10"), QStringLiteral("Speaker 10")},
+    };
+    EXPECT_EQ(viewModel->speakerNameEntries(), expected);
+    EXPECT_EQ(viewModel->visibleSpeakerNames(),
+              (QStringList{QStringLiteral("Alice"), QStringLiteral("Speaker 2"), QStringLiteral("Speaker 10")}));
+    // A display name finds its label's slot; a label without a stored slot its overflow slot.
+    EXPECT_EQ(viewModel->speakerPaletteSlot(QStringLiteral("Alice")), 3);
+    EXPECT_EQ(viewModel->speakerPaletteSlot(QStringLiteral("Speaker 10")),
+              SpeakerPaletteAssignments::stableOverflowSlot(QStringLiteral("Speaker 10")));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 // Controlled through its environment:
 //   WHISPER_STAND_IN_LOG=path          append the arguments, three environment variables and what happened
 //   WHISPER_STAND_IN_OUTPUT=json|none|malformed   what to write (default json)
+//   WHISPER_STAND_IN_TRANSCRIPT=path   with json, write this file's contents in place of the built-in transcript
 //   WHISPER_STAND_IN_EXIT=code         exit with this code after writing the output
 //   WHISPER_STAND_IN_SIGNAL=number     end by this signal right after logging
 //   WHISPER_STAND_IN_SLEEP_MS=n        wait this long before doing its work
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -208,7 +210,12 @@ int main(int argc, char *argv[])
     const char *output = setting("WHISPER_STAND_IN_OUTPUT");
     const std::string mode = output != nullptr ? output : "json";
     if (mode == "json") {
-        writeFile(outputPath, transcriptJson(model, language));
+        if (const char *transcript = setting("WHISPER_STAND_IN_TRANSCRIPT")) {
+            std::ifstream given(transcript, std::ios::binary);
+            writeFile(outputPath, std::string(std::istreambuf_iterator<char>(given), {}));
+        } else {
+            writeFile(outputPath, transcriptJson(model, language));
+        }
         std::printf("[00:00:00.000 --> 00:00:02.500]   Hello from the meeting.\n"
                     "[00:00:02.500 --> 00:00:04.120]   Thanks, everyone.\n");
         std::fflush(stdout);

@@ -1,8 +1,15 @@
 #include "FakeRecordingNotifications.h"
 
+#include <qcoro/qcorofuture.h>
+
 QCoro::Task<Result<bool>> FakeRecordingNotifications::requestAuthorization()
 {
     ++permissionRequests;
+    if (heldPermission) {
+        const QFuture<Result<bool>> answer = *heldPermission;
+        const Result<bool> answered = co_await answer;
+        co_return answered;
+    }
     co_return permission;
 }
 

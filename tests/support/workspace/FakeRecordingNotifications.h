@@ -2,6 +2,7 @@
 
 #include "RecordingNotificationServing.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,9 @@ public:
     QCoro::Task<VoidResult> notifyNewRecording(MeetingRecording recording, QString sourceRootPath) override;
 
     Result<bool> permission = true;
+    // When set, a permission request waits for this answer instead, as a request the desktop is slow to
+    // answer does.
+    std::optional<QFuture<Result<bool>>> heldPermission;
     // A failure every post reports instead of posting.
     std::optional<Error> postFailure;
     QList<Post> posts;

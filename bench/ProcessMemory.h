@@ -1,10 +1,10 @@
 #pragma once
 
-// The process's resident memory as /proc/self/status reports it, for benchmarks that state a memory goal: reset
-// the peak, note the resident size, do the work, and the peak less that size is what the work took at most.
+// This process's memory as the kernel counts it, for benchmarks that state what a call costs beyond its data.
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 // A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or -1.
 inline long statusKilobytes(const char *field)

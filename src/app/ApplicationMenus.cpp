@@ -1,0 +1,124 @@
+#include "ApplicationMenus.h"
+
+#include "RecordingWorkspaceViewModel.h"
+#include "StoredName.h"
+#include "SymbolIcons.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+ApplicationMenus::ApplicationMenus(RecordingWorkspaceViewModel &viewModel, UpdateController &updater,
+                                   QMenuBar *menuBar, QWidget *window, QObject *parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_updateCheck(updater, window)
+{
+    buildFileMenu(menuBar->addMenu(QStringLiteral("&File")));
+    buildViewMenu(menuBar->addMenu(QStringLiteral("&View")));
+    buildTranscriptionMenu(menuBar->addMenu(QStringLiteral("&Transcription")));
+
+    using ViewModel = RecordingWorkspaceViewModel;
+    for (const auto changed :
+         {&ViewModel::recordingChanged, &ViewModel::recordingChoicesChanged, &ViewModel::isTranscribingChanged,
+          &ViewModel::isBatchTranscribingChanged, &ViewModel::selectedTranscriptionLanguageChanged,
+          &ViewModel::selectedWhisperModelChanged, &ViewModel::installedWhisperModelsChanged,
+          &ViewModel::recordingSourcesChanged})
+        connect(&m_viewModel, changed, this, &ApplicationMenus::refresh);
+    refresh();
+}
+
+QAction *ApplicationMenus::addAction(QMenu *menu, const QString &text, const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(text);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+void ApplicationMenus::buildFileMenu(QMenu *menu)
+{
+    connect(addAction(menu, QStringLiteral("Import Recording Folder..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::openRecordingFolderImporter);
+    m_openIncludedSample = addAction(menu, QStringLiteral("Open Included Sample"));
+    connect(m_openIncludedSample, &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::openSampleArchive);
+    menu->addSeparator();
+    m_forgetImportedFolders = addAction(menu, QStringLiteral("Forget Imported Folders"));
+    connect(m_forgetImportedFolders, &QAction::triggered, &m_viewModel,
+            &RecordingWorkspaceViewModel::forgetRecordingSources);
+    // The folder list is not observed: it is read again each time the menu opens.
+    connect(menu, &QMenu::aboutToShow, this, &ApplicationMenus::refreshForgetImportedFolders);
+
+    menu->addSeparator();
+    QAction *settings = addAction(menu, QStringLiteral("Settings..."), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &ApplicationMenus::settingsRequested);
+    menu->addSeparator();
+    m_updateCheck.action()->setMenuRole(QAction::ApplicationSpecificRole);
+    menu->addAction(m_updateCheck.action());
+    menu->addSeparator();
+    QAction *quit = addAction(menu, QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &ApplicationMenus::quitRequested);
+}
+
+void ApplicationMenus::buildViewMenu(QMenu *menu)
+{
+    m_toggleSidebar = addAction(menu, QStringLiteral("Toggle Sidebar"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(m_toggleSidebar, &QAction::triggered, this, &ApplicationMenus::toggleSidebarRequested);
+    menu->addSeparator();
+    m_showRecordings = addAction(menu, QStringLiteral("Show Recordings"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    connect(m_showRecordings, &QAction::triggered, &m_viewModel,
+            &RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch);
+    m_showTranscripts = addAction(menu, QStringLiteral("Show Transcripts"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    connect(m_showTranscripts, &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::showArchiveSearch);
+}
+
+void ApplicationMenus::buildTranscriptionMenu(QMenu *menu)
+{
+    menu->addSection(QStringLiteral("Language"));
+    for (const TranscriptionLanguage language : allCases<TranscriptionLanguage>()) {
+        QAction *item = addAction(menu, title(language));
+        connect(item, &QAction::triggered, this,
+                [this, language] { m_viewModel.selectTranscriptionLanguage(language, true); });
+        m_languageItems.append({language, item});
+    }
+    menu->addSection(QStringLiteral("Model"));
+    for (const WhisperModel model : allCases<WhisperModel>()) {
+        QAction *item = addAction(menu, title(model));
+        connect(item, &QAction::triggered, this, [this, model] { m_viewModel.selectWhisperModel(model, true); });
+        m_modelItems.append({model, item});
+    }
+}
+
+void ApplicationMenus::refresh()
+{
+    m_openIncludedSample->setVisible(!m_viewModel.hasIncludedSampleRecording());
+    refreshForgetImportedFolders();
+    m_toggleSidebar->setEnabled(m_viewModel.isSidebarAvailable());
+    const bool canSwitch = m_viewModel.canSwitchWorkspaceSections();
+    m_showRecordings->setEnabled(canSwitch);
+    m_showTranscripts->setEnabled(canSwitch);
+
+    const TranscriptionLanguage selectedLanguage = m_viewModel.selectedTranscriptionLanguage();
+    for (const auto &[language, item] : m_languageItems)
+        item->setIcon(SymbolIcons::icon(language == selectedLanguage ? QStringLiteral("checkmark")
+                                                                     : QStringLiteral("character.bubble")));
+    for (const auto &[model, item] : m_modelItems) {
+        item->setEnabled(supports(model, selectedLanguage));
+        item->setIcon(SymbolIcons::icon(modelImage(model)));
+    }
+}
+
+QString ApplicationMenus::modelImage(WhisperModel model) const
+{
+    if (model == m_viewModel.selectedWhisperModel())
+        return QStringLiteral("checkmark");
+    if (m_viewModel.installedWhisperModels().contains(model))
+        return QStringLiteral("internaldrive");
+    // Still to be downloaded.
+    return QStringLiteral("arrow.down.circle");
+}
+
+void ApplicationMenus::refreshForgetImportedFolders()
+{
+    m_forgetImportedFolders->setEnabled(!m_viewModel.recordingSourceStore().folderURLs().isEmpty());
+}

@@ -1,0 +1,117 @@
+#include "QuorvaneApp.h"
+
+#include "ApplicationMenus.h"
+#include "AutoTranscriptionQueueStore.h"
+#include "BackgroundWork.h"
+#include "DesktopPlatformPort.h"
+#include "MainWindow.h"
+#include "MediaReviewPlayer.h"
+#include "QuorvaneAppDelegate.h"
+#include "RecordingFolderParser.h"
+#include "RecordingNotificationService.h"
+#include "RecordingSourceStore.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "ReviewPlaybackController.h"
+#include "SampleArchiveProvider.h"
+#include "SettingsWindow.h"
+#include "SymbolIcons.h"
+#include "TranscriptStore.h"
+#include "URLSessionWhisperModelDownloader.h"
+#include "WatchedRecordingNotificationRouter.h"
+#include "WhisperProvisioner.h"
+#include "WhisperResourceResolver.h"
+#include "WindowActivation.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenuBar>
+
+void QuorvaneApp::describeApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(RecordingNotificationService::desktopEntry);
+    SymbolIcons::useDesktopIconTheme();
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane"), QIcon(QStringLiteral(":/quorvane.svg"))));
+}
+
+QuorvaneApp::QuorvaneApp()
+    : QuorvaneApp(Environment{})
+{
+}
+
+QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_updaterController(QVersionNumber::fromString(QStringLiteral(QUORVANE_VERSION)), environment.updateFeedURL)
+{
+    // Each collaborator is only constructed here; the first reads of stored state are the view model's.
+    RecordingFolderParser parser;
+    TranscriptStore store;
+    auto whisperProvisioner = std::make_shared<WhisperProvisioner>(
+        WhisperResourceResolver(m_whisperSettingsStore), m_whisperSettingsStore,
+        std::make_shared<URLSessionWhisperModelDownloader>());
+    RecordingSourceStore recordingSourceStore(m_settings);
+    SampleArchiveProvider sampleArchiveProvider;
+    auto *playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
+    AutoTranscriptionQueueStore autoTranscriptionQueueStore;
+    m_notificationService = std::make_shared<RecordingNotificationService>(environment.sessionBus);
+    m_platformPort = std::make_shared<DesktopPlatformPort>(environment.sessionBus);
+
+    m_viewModel = std::make_unique<RecordingWorkspaceViewModel>(RecordingWorkspaceViewModel::Collaborators{
+        .parser = std::move(parser),
+        .store = std::move(store),
+        .whisperProvisioner = std::move(whisperProvisioner),
+        .recordingSourceStore = std::move(recordingSourceStore),
+        .recordingInboxWatcher = {},
+        .sampleArchiveProvider = std::move(sampleArchiveProvider),
+        .sourceArtifactParser = {},
+        .existingTranscriptImporter = nullptr,
+        .recordingNotificationService = m_notificationService,
+        .reviewMediaResolver = {},
+        .playbackController = playbackController,
+        .autoTranscriptionQueueStore = std::move(autoTranscriptionQueueStore),
+        .archiveHealthInspector = nullptr,
+        .transcriptionServiceFactory = nullptr,
+        .platformPort = m_platformPort,
+    });
+
+    m_updaterController.start();
+    m_appDelegate = std::make_unique<QuorvaneAppDelegate>(*m_notificationService,
+                                                          WatchedRecordingNotificationRouter::shared(),
+                                                          [this] { showMainWindow(); });
+
+    m_mainWindow = std::make_unique<MainWindow>(*m_viewModel);
+    m_platformPort->setWindow(m_mainWindow.get());
+    m_settingsWindow = std::make_unique<SettingsWindow>(*m_viewModel);
+    m_menus = std::make_unique<ApplicationMenus>(*m_viewModel, m_updaterController, m_mainWindow->menuBar(),
+                                                 m_mainWindow.get());
+    connect(m_menus.get(), &ApplicationMenus::settingsRequested, this, &QuorvaneApp::showSettings);
+    connect(m_menus.get(), &ApplicationMenus::toggleSidebarRequested, m_mainWindow.get(), &MainWindow::toggleSidebar);
+    connect(m_menus.get(), &ApplicationMenus::quitRequested, qApp, &QCoreApplication::quit);
+}
+
+QuorvaneApp::~QuorvaneApp()
+{
+    m_menus.reset();
+    m_settingsWindow.reset();
+    m_mainWindow.reset();
+    m_appDelegate.reset();
+    // Cancels every job. A job on a worker stops at its next check; a running whisper tool is told to end, with
+    // everything it started, and killed when it has not within a few seconds.
+    m_viewModel.reset();
+    // Waiting here keeps the process from ending before its tools, and every worker from outliving the
+    // settings it reads.
+    for (const BackgroundPriority priority : {BackgroundPriority::userInitiated, BackgroundPriority::utility})
+        backgroundThreadPool(priority)->waitForDone();
+}
+
+void QuorvaneApp::showMainWindow()
+{
+    bringToFront(m_mainWindow.get());
+}
+
+void QuorvaneApp::showSettings()
+{
+    bringToFront(m_settingsWindow.get());
+}

@@ -1,0 +1,105 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray activateRequest = QByteArrayLiteral("activate\n");
+// Nothing we send is longer; a peer that sends more without a line break is not one of us.
+constexpr qint64 longestRequest = 64;
+
+bool isSameUser(const QLocalSocket &connection)
+{
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    const int descriptor = static_cast<int>(connection.socketDescriptor());
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+}
+
+} // namespace
+
+QString SingleInstance::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_lock(QDir(folder).filePath(QStringLiteral("quorvane.lock")))
+    , m_socketPath(QDir(folder).filePath(QStringLiteral("quorvane.socket")))
+{
+    // The application runs for hours: only a lock whose process has ended is stale, never an old one.
+    m_lock.setStaleLockTime(0);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *connection = m_server.nextPendingConnection())
+            serve(connection);
+    });
+}
+
+bool SingleInstance::claim()
+{
+    if (!m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            return false;
+        qWarning("Quorvane cannot tell whether it already runs: the lock file %s cannot be made.",
+                 qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
+        return true;
+    }
+    // A socket left behind by a process that ended without cleaning up; holding the lock, nobody listens on it.
+    QLocalServer::removeServer(m_socketPath);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(m_socketPath))
+        qWarning("Quorvane cannot listen for later launches: %s", qPrintable(m_server.errorString()));
+    return true;
+}
+
+bool SingleInstance::activateRunningInstance(int timeoutMilliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QLocalSocket connection;
+    for (;;) {
+        connection.connectToServer(m_socketPath);
+        if (connection.waitForConnected(qMax(0, timeoutMilliseconds - int(elapsed.elapsed()))))
+            break;
+        if (elapsed.hasExpired(timeoutMilliseconds))
+            return false;
+        // The running process holds the lock a moment before it listens.
+        QThread::msleep(100);
+    }
+    connection.write(activateRequest);
+    if (!connection.waitForBytesWritten(timeoutMilliseconds))
+        return false;
+    connection.disconnectFromServer();
+    return true;
+}
+
+void SingleInstance::serve(QLocalSocket *connection)
+{
+    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    if (!isSameUser(*connection)) {
+        connection->abort();
+        connection->deleteLater();
+        return;
+    }
+    connect(connection, &QLocalSocket::readyRead, this, [this, connection] {
+        if (!connection->canReadLine()) {
+            if (connection->bytesAvailable() > longestRequest) {
+                connection->abort();
+                connection->deleteLater();
+            }
+            return;
+        }
+        const QByteArray request = connection->readLine(longestRequest + 1);
+        connection->disconnectFromServer();
+        if (request == activateRequest)
+            emit activationRequested();
+    });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+// What a full-covariance Gaussian needs to know about a set of feature frames: their count, sum and sum of
+// outer products. Sets of frames combine by adding their statistics, so a group of windows is described
+// without keeping its frames.
+class GaussianStatistics {
+public:
+    explicit GaussianStatistics(int dimension = 0);
+
+    int dimension() const { return m_dimension; }
+    double count() const { return m_count; }
+
+    void add(const float *frame);
+    void add(const GaussianStatistics &other);
+
+    // The logarithm of the determinant of the frames' maximum-likelihood covariance, its diagonal raised by
+    // a small floor so that a set of few or identical frames still has a finite one.
+    double logCovarianceDeterminant() const;
+
+    // The Bayesian information criterion's verdict on whether `a` and `b` come from two Gaussians rather
+    // than one: the log-likelihood gained by modelling them apart, less `penaltyWeight` times the criterion's
+    // penalty for the second Gaussian's parameters. Positive means two sources. `logDeterminantA` and
+    // `logDeterminantB` are the sets' own logCovarianceDeterminant(), which callers keep.
+    static double separationEvidence(const GaussianStatistics &a, double logDeterminantA, const GaussianStatistics &b,
+                                     double logDeterminantB, double penaltyWeight);
+
+private:
+    int m_dimension;
+    double m_count = 0;
+    std::vector<double> m_sums;
+    std::vector<double> m_products; // lower triangle, row by row
+};

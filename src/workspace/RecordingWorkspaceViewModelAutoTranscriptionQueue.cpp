@@ -1,0 +1,419 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "BackgroundWork.h"
+#include "ExistingTranscriptImportError.h"
+#include "TranscriptionError.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString canceledDetail = QStringLiteral("Canceled");
+const QString transcribingDetail = QStringLiteral("Transcribing locally");
+const QString savedDetail = QStringLiteral("Transcript saved locally");
+const QString skippedDetail = QStringLiteral("Skipped because a transcript already exists");
+const QString interruptedDetail = QStringLiteral("Interrupted; ready to resume");
+
+QString notInstalledDetail(WhisperModel model)
+{
+    return title(model) + QStringLiteral(" is not installed. Install it, then retry.");
+}
+
+bool isReady(WhisperModel model, TranscriptionLanguage language, const std::set<WhisperModel> &installed)
+{
+    return supports(model, language) && installed.contains(model);
+}
+
+} // namespace
+
+// ---- Queue operations ----
+
+void RecordingWorkspaceViewModel::enqueueAutoTranscription(const MeetingRecording &recording,
+                                                           const RecordingSource &source)
+{
+    if (source.importMode != WatchedRootImportMode::addAndTranscribe)
+        return;
+    const QString recordingID = recording.recordingID();
+    // One item per recording, whatever became of it: a completed item stays so that it is never added again.
+    if (std::ranges::any_of(m_autoTranscriptionQueue.get().items,
+                            [&](const AutoTranscriptionQueueItem &item) { return item.recordingID == recordingID; }))
+        return;
+    if (hasSavedTranscriptForQueue(recording))
+        return;
+
+    const QDateTime now = m_now();
+    AutoTranscriptionQueueItem item;
+    item.id = QUuid::createUuid();
+    item.recordingID = recordingID;
+    item.recording = recording;
+    item.sourceID = source.id;
+    item.model = source.transcriptionModel;
+    item.language = source.transcriptionLanguage;
+    item.createdAt = now;
+    item.updatedAt = now;
+    if (!supports(item.model, item.language)) {
+        item.state = AutoTranscriptionQueueState::failed;
+        item.statusDetail = QStringLiteral("The selected model does not support ") + title(item.language)
+            + QLatin1Char('.');
+    } else if (!m_installedWhisperModels.get().contains(item.model)) {
+        item.state = AutoTranscriptionQueueState::failed;
+        item.statusDetail = notInstalledDetail(item.model);
+    }
+    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) { queue.items.append(item); });
+    persistAutoTranscriptionQueue();
+    startAutoTranscriptionQueueIfNeeded();
+}
+
+void RecordingWorkspaceViewModel::cancelAutoTranscription(const QUuid &itemID)
+{
+    const std::optional<qsizetype> index = autoTranscriptionItemIndex(itemID);
+    if (!index)
+        return;
+    const AutoTranscriptionQueueState state = m_autoTranscriptionQueue.get().items.at(*index).state;
+    // Only waiting and running work can be cancelled; a finished item keeps its outcome.
+    if (state != AutoTranscriptionQueueState::queued && state != AutoTranscriptionQueueState::inProgress)
+        return;
+    finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::canceled, canceledDetail);
+    if (state == AutoTranscriptionQueueState::inProgress) {
+        m_cancelingAutoTranscriptionItemID = itemID;
+        if (m_autoTranscriptionQueueTask)
+            m_autoTranscriptionQueueTask->request_stop();
+    }
+}
+
+void RecordingWorkspaceViewModel::retryAutoTranscription(const QUuid &itemID)
+{
+    const std::optional<qsizetype> index = autoTranscriptionItemIndex(itemID);
+    if (!index)
+        return;
+    const AutoTranscriptionQueueItem &item = m_autoTranscriptionQueue.get().items.at(*index);
+    if (item.state != AutoTranscriptionQueueState::failed && item.state != AutoTranscriptionQueueState::canceled)
+        return;
+    // The item's own model and language, never its folder's settings of today.
+    if (isReady(item.model, item.language, m_installedWhisperModels.get())) {
+        m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) {
+            AutoTranscriptionQueueItem &retried = queue.items[*index];
+            retried.state = AutoTranscriptionQueueState::queued;
+            retried.statusDetail = std::nullopt;
+            retried.updatedAt = m_now();
+        });
+        persistAutoTranscriptionQueue();
+        startAutoTranscriptionQueueIfNeeded();
+        return;
+    }
+    const QString detail = supports(item.model, item.language)
+        ? title(item.model) + QStringLiteral(" is still missing. Install it before retrying.")
+        : QStringLiteral("The configured model is incompatible with this language. Change the watched-root "
+                         "configuration for future recordings.");
+    m_autoTranscriptionQueue.update(
+        [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[*index].statusDetail = detail; });
+    persistAutoTranscriptionQueue();
+}
+
+void RecordingWorkspaceViewModel::setAutoTranscriptionQueuePaused(bool paused)
+{
+    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) { queue.isPaused = paused; });
+    persistAutoTranscriptionQueue();
+    if (!paused)
+        startAutoTranscriptionQueueIfNeeded();
+}
+
+QList<AutoTranscriptionQueueItem> RecordingWorkspaceViewModel::visibleAutoTranscriptionQueueItems() const
+{
+    QList<AutoTranscriptionQueueItem> visible = m_autoTranscriptionQueue.get().items;
+    visible.removeIf([](const AutoTranscriptionQueueItem &item) {
+        return item.state == AutoTranscriptionQueueState::completed;
+    });
+    std::ranges::stable_sort(visible, std::less<>(), &AutoTranscriptionQueueItem::createdAt);
+    return visible;
+}
+
+void RecordingWorkspaceViewModel::setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model,
+                                                           TranscriptionLanguage language, const QString &sourceID)
+{
+    const QList<RecordingSource> sources = m_recordingSourceStore.sources();
+    if (const auto found = std::ranges::find(sources, sourceID, &RecordingSource::id); found != sources.end()) {
+        RecordingSource changed = *found;
+        changed.importMode = mode;
+        changed.transcriptionModel = model;
+        changed.transcriptionLanguage = language;
+        m_recordingSourceStore.update(changed);
+    }
+    m_recordingSources.set(m_recordingSourceStore.sources());
+    const QString notice = mode == WatchedRootImportMode::inboxOnly
+        ? QStringLiteral("New stable recordings will be added to the inbox only.")
+        : QStringLiteral("New stable recordings will be queued for local transcription with ") + title(model)
+            + QStringLiteral(" in ") + title(language) + QLatin1Char('.');
+    m_watchedRecordingNotice.set(notice);
+    m_statusText.set(notice);
+}
+
+QString RecordingWorkspaceViewModel::autoTranscriptionConfigurationStatus(const RecordingSource &source) const
+{
+    if (source.importMode != WatchedRootImportMode::addAndTranscribe)
+        return QStringLiteral("No automatic transcription");
+    if (!supports(source.transcriptionModel, source.transcriptionLanguage))
+        return QStringLiteral("Incompatible: choose Multilingual for ") + title(source.transcriptionLanguage);
+    if (!m_installedWhisperModels.get().contains(source.transcriptionModel))
+        return QStringLiteral("Model missing: install ") + title(source.transcriptionModel)
+            + QStringLiteral(" before queued work can run");
+    return QStringLiteral("Ready \u00b7 local sequential queue");
+}
+
+void RecordingWorkspaceViewModel::persistAutoTranscriptionQueue()
+{
+    // The queue in memory keeps the change either way; the next change saves the whole queue again.
+    if (const VoidResult saved = m_autoTranscriptionQueueStore.save(m_autoTranscriptionQueue.get()); !saved)
+        m_errorMessage.set(QStringLiteral("The automatic transcription queue could not be saved: ")
+                           + saved.error().message);
+}
+
+std::optional<qsizetype> RecordingWorkspaceViewModel::autoTranscriptionItemIndex(const QUuid &itemID) const
+{
+    const QList<AutoTranscriptionQueueItem> &items = m_autoTranscriptionQueue.get().items;
+    const auto found = std::ranges::find(items, itemID, &AutoTranscriptionQueueItem::id);
+    return found != items.end() ? std::optional<qsizetype>(found - items.begin()) : std::nullopt;
+}
+
+bool RecordingWorkspaceViewModel::hasSavedTranscriptForQueue(const MeetingRecording &recording) const
+{
+    const Result<std::optional<QString>> saved =
+        isIncludedSample(recording) ? m_store.savedSampleTranscriptURL() : m_store.savedTranscriptURL(recording);
+    return saved && saved->has_value();
+}
+
+// ---- The runner ----
+
+bool RecordingWorkspaceViewModel::isAutoTranscribing() const
+{
+    return std::ranges::any_of(m_autoTranscriptionQueue.get().items, [](const AutoTranscriptionQueueItem &item) {
+        return item.state == AutoTranscriptionQueueState::inProgress;
+    });
+}
+
+void RecordingWorkspaceViewModel::startAutoTranscriptionQueueIfNeeded()
+{
+    if (m_autoTranscriptionQueueTask || !nextAutoTranscriptionItemIndex())
+        return;
+    m_autoTranscriptionQueueTask = std::stop_source();
+    runAutoTranscriptionQueue(*m_autoTranscriptionQueueTask);
+}
+
+std::optional<qsizetype> RecordingWorkspaceViewModel::nextAutoTranscriptionItemIndex() const
+{
+    // Checked before every item, so a pause or a manual or batch run takes effect once the running item ends.
+    const AutoTranscriptionQueueSnapshot &queue = m_autoTranscriptionQueue.get();
+    if (queue.isPaused || m_isTranscribing.get() || m_isBatchTranscribing.get())
+        return std::nullopt;
+    const auto queued = std::ranges::find(queue.items, AutoTranscriptionQueueState::queued,
+                                          &AutoTranscriptionQueueItem::state);
+    return queued != queue.items.end() ? std::optional<qsizetype>(queued - queue.items.begin()) : std::nullopt;
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runAutoTranscriptionQueue(std::stop_source task)
+{
+    const QPointer self(this);
+    while (!task.stop_requested()) {
+        const std::optional<qsizetype> next = nextAutoTranscriptionItemIndex();
+        if (!next)
+            break;
+        const bool goOn = co_await processAutoTranscriptionItem(*next, task.get_token());
+        if (!self)
+            co_return;
+        if (!goOn)
+            break;
+    }
+    m_autoTranscriptionQueueTask.reset();
+    // The user cancelled the running item: the items after it still wait for their turn.
+    if (m_cancelingAutoTranscriptionItemID) {
+        m_cancelingAutoTranscriptionItemID.reset();
+        QTimer::singleShot(0, this, [this] { startAutoTranscriptionQueueIfNeeded(); });
+    }
+}
+
+QCoro::Task<bool> RecordingWorkspaceViewModel::processAutoTranscriptionItem(qsizetype index, std::stop_token task)
+{
+    AutoTranscriptionQueueItem item = m_autoTranscriptionQueue.get().items.at(index);
+    const QList<MeetingRecording> &choices = m_recordingChoices.get();
+    if (const auto listed = std::ranges::find_if(
+            choices, [&](const MeetingRecording &recording) { return recording.recordingID() == item.recordingID; });
+        listed != choices.end()) {
+        item.recording = *listed;
+        m_autoTranscriptionQueue.update(
+            [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[index].recording = item.recording; });
+    }
+    if (hasSavedTranscriptForQueue(item.recording)) {
+        finishAutoTranscriptionItem(index, AutoTranscriptionQueueState::completed, skippedDetail);
+        co_return true;
+    }
+    if (const std::optional<QString> failure = autoTranscriptionPreflightFailure(item)) {
+        finishAutoTranscriptionItem(index, AutoTranscriptionQueueState::failed, *failure);
+        co_return true;
+    }
+
+    beginAutoTranscriptionItem(index, item.recording);
+    const QPointer self(this);
+    const Result<TranscriptDocument> transcribed = co_await transcribeAutoTranscriptionItem(item, task);
+    if (!self)
+        co_return false;
+    m_recordingsBeingTranscribed.remove(item.recordingID);
+
+    // A document that arrives after the run was stopped counts as a cancellation and is dropped; an ordinary
+    // error stays a failure, even when the item was cancelled meanwhile.
+    if (transcribed ? task.stop_requested() : transcribed.error().isCancellation()) {
+        restoreCanceledAutoTranscriptionItem(item);
+        settleAutoTranscribedRecording(item.recording);
+        co_return false;
+    }
+    if (!transcribed) {
+        const QString message = transcribed.error().message;
+        if (const std::optional<qsizetype> current = autoTranscriptionItemIndex(item.id))
+            finishAutoTranscriptionItem(*current, AutoTranscriptionQueueState::failed, message);
+        saveStatus(RecordingStatus::needsAttention, item.recording, message);
+        co_return true;
+    }
+    const std::optional<qsizetype> current = autoTranscriptionItemIndex(item.id);
+    const auto &items = m_autoTranscriptionQueue.get().items;
+    if (!current || items.at(*current).state != AutoTranscriptionQueueState::inProgress) {
+        settleAutoTranscribedRecording(item.recording);
+        co_return false;
+    }
+    finishSuccessfulAutoTranscription(*transcribed, item);
+    co_return true;
+}
+
+std::optional<QString>
+RecordingWorkspaceViewModel::autoTranscriptionPreflightFailure(const AutoTranscriptionQueueItem &item) const
+{
+    // The model files themselves, not the installed models as last seen: a file removed since counts.
+    if (!WhisperResourceResolver::installedModelURL(item.model))
+        return notInstalledDetail(item.model);
+    if (supports(item.model, item.language))
+        return std::nullopt;
+    return QStringLiteral("The configured model is incompatible with ") + title(item.language) + QLatin1Char('.');
+}
+
+void RecordingWorkspaceViewModel::beginAutoTranscriptionItem(qsizetype index, const MeetingRecording &recording)
+{
+    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) {
+        AutoTranscriptionQueueItem &item = queue.items[index];
+        item.state = AutoTranscriptionQueueState::inProgress;
+        item.statusDetail = transcribingDetail;
+        item.updatedAt = m_now();
+    });
+    persistAutoTranscriptionQueue();
+    m_recordingsBeingTranscribed.insert(recording.recordingID());
+    saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+}
+
+QCoro::Task<Result<TranscriptDocument>>
+RecordingWorkspaceViewModel::transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item, std::stop_token task)
+{
+    if (!supports(item.model, item.language))
+        co_return std::unexpected(Error::from(TranscriptionError::incompatibleModel));
+    // Resolved anew for every item from its own model; the window's choice of model plays no part.
+    const std::optional<WhisperCommandConfiguration> configuration =
+        m_whisperProvisioner->resolver().resolve(item.model);
+    if (!configuration)
+        co_return std::unexpected(Error::from(TranscriptionError::whisperNotConfigured));
+    const WhisperModel model = configuration->model
+        ? *configuration->model
+        : identifyWhisperModel(QFileInfo(configuration->modelPath).fileName()).value_or(item.model);
+    const std::shared_ptr<const TranscriptionService> service =
+        m_transcriptionServiceFactory(*configuration, item.language, model);
+
+    const QPointer self(this);
+    // Reports come from the worker; each is shown on the main thread, where the queue lives.
+    TranscriptionService::ProgressCallback progress = [self, itemID = item.id](const TranscriptionProgress &report) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, itemID, message = report.message] {
+                if (self)
+                    self->showAutoTranscriptionProgress(itemID, message);
+            },
+            Qt::QueuedConnection);
+    };
+    auto run = runInBackground(BackgroundPriority::userInitiated,
+                               [service, recording = item.recording, progress = std::move(progress), task] {
+                                   return service->transcribe(recording, progress, task);
+                               });
+    Result<TranscriptDocument> transcribed = co_await run;
+    if (!self || !transcribed)
+        co_return transcribed;
+    transcribed->sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(item.recording, m_now());
+    co_return transcribed;
+}
+
+void RecordingWorkspaceViewModel::showAutoTranscriptionProgress(const QUuid &itemID, const QString &message)
+{
+    const std::optional<qsizetype> index = autoTranscriptionItemIndex(itemID);
+    if (!index || m_autoTranscriptionQueue.get().items.at(*index).state != AutoTranscriptionQueueState::inProgress)
+        return;
+    // Shown only: the next save of the queue carries the latest one.
+    m_autoTranscriptionQueue.update(
+        [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[*index].statusDetail = message; });
+}
+
+void RecordingWorkspaceViewModel::finishSuccessfulAutoTranscription(TranscriptDocument transcript,
+                                                                    const AutoTranscriptionQueueItem &item)
+{
+    const MeetingRecording &recording = item.recording;
+    transcript.recordingFolderPath = recording.folderPath;
+    transcript.title = recording.folderName;
+    // A transcript saved while this one was made (the user promoted or wrote one meanwhile) is the one the
+    // user chose: it is kept, also against a save racing this one.
+    const Result<QString> saved = m_store.saveIfAbsent(transcript, recording);
+    if (!saved && saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
+        saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+        if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
+            finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::completed, skippedDetail);
+        return;
+    }
+    if (!saved) {
+        if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
+            finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::failed, saved.error().message);
+        saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
+        return;
+    }
+
+    saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    refreshSavedTranscriptCount();
+    if (m_recording.get() && m_recording.get()->recordingID() == item.recordingID) {
+        m_transcript.set(transcript);
+        prepareReviewPlayback();
+    }
+    if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
+        finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::completed, savedDetail);
+}
+
+void RecordingWorkspaceViewModel::finishAutoTranscriptionItem(qsizetype index, AutoTranscriptionQueueState state,
+                                                              const QString &detail)
+{
+    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) {
+        AutoTranscriptionQueueItem &item = queue.items[index];
+        item.state = state;
+        item.statusDetail = detail;
+        item.updatedAt = m_now();
+    });
+    persistAutoTranscriptionQueue();
+}
+
+void RecordingWorkspaceViewModel::restoreCanceledAutoTranscriptionItem(const AutoTranscriptionQueueItem &item)
+{
+    const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id);
+    // An item the user cancelled stays cancelled.
+    if (!index || m_autoTranscriptionQueue.get().items.at(*index).state == AutoTranscriptionQueueState::canceled)
+        return;
+    finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::queued, interruptedDetail);
+}
+
+void RecordingWorkspaceViewModel::settleAutoTranscribedRecording(const MeetingRecording &recording)
+{
+    saveStatus(defaultStatus(recording), recording, std::nullopt);
+}

@@ -1,0 +1,155 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "BackgroundWork.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
+void RecordingWorkspaceViewModel::selectTranscriptionLanguage(TranscriptionLanguage language, bool installIfNeeded)
+{
+    if (language == m_selectedTranscriptionLanguage.get())
+        return;
+    if (m_modelInstallState.get() == LocalModelInstallState::installing())
+        cancelModelInstall();
+    m_selectedTranscriptionLanguage.set(language);
+    m_whisperProvisioner->selectLanguage(language);
+    m_selectedWhisperModel.set(m_whisperProvisioner->selectedModel());
+    refreshModelInstallState();
+
+    const bool isMissing = m_modelInstallState.get() == LocalModelInstallState::missing();
+    const QString model = title(m_selectedWhisperModel.get());
+    m_statusText.set(isMissing ? model + QStringLiteral(" is required for ") + title(language)
+                               : QStringLiteral("Transcription language: ") + title(language));
+    if (installIfNeeded && isMissing)
+        installLocalModel(false, false);
+}
+
+void RecordingWorkspaceViewModel::selectWhisperModel(WhisperModel model, bool installIfNeeded)
+{
+    if (!supports(model, m_selectedTranscriptionLanguage.get())) {
+        m_statusText.set(QStringLiteral("Auto-detect and Chinese require Multilingual"));
+        return;
+    }
+    if (model == m_selectedWhisperModel.get()
+        && (m_modelInstallState.get() == LocalModelInstallState::installing() || !installIfNeeded))
+        return;
+
+    // A transcription that waited for the install it replaces moves on to this model.
+    const bool thenTranscribe = m_shouldTranscribeAfterModelInstall.get();
+    const bool thenTranscribeAll = m_shouldTranscribeAllAfterModelInstall.get();
+    if (m_modelInstallState.get() == LocalModelInstallState::installing())
+        cancelModelInstall();
+    m_selectedWhisperModel.set(model);
+    m_whisperProvisioner->selectModel(model);
+    refreshModelInstallState();
+
+    const bool isInstalled = m_modelInstallState.get() == LocalModelInstallState::installed();
+    m_statusText.set(isInstalled ? QStringLiteral("Using ") + title(model)
+                                 : title(model) + QStringLiteral(" is not installed"));
+    if (installIfNeeded && !isInstalled) {
+        installLocalModel(thenTranscribe, thenTranscribeAll);
+        return;
+    }
+    if (thenTranscribe)
+        transcribe();
+    else if (thenTranscribeAll)
+        transcribeAllRecordings();
+}
+
+void RecordingWorkspaceViewModel::installLocalModel(bool thenTranscribe, bool thenTranscribeAll)
+{
+    const LocalModelInstallState &state = m_modelInstallState.get();
+    if (state == LocalModelInstallState::installed() || state == LocalModelInstallState::installing())
+        return;
+    const quint64 generation = ++m_modelInstallGeneration;
+    if (m_modelInstallTask)
+        m_modelInstallTask->request_stop();
+    m_shouldTranscribeAfterModelInstall.set(thenTranscribe);
+    m_shouldTranscribeAllAfterModelInstall.set(thenTranscribeAll);
+    m_modelInstallState.set(LocalModelInstallState::installing());
+    m_statusText.set(QStringLiteral("Downloading local model"));
+    m_errorMessage.set(std::nullopt);
+    const std::stop_source task;
+    m_modelInstallTask = task;
+    runModelInstall(generation, task.get_token());
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, std::stop_token task)
+{
+    const QPointer self(this);
+    QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task);
+    const Result<WhisperCommandConfiguration> configuration = co_await ensuring;
+    // A newer install or a cancel owns the state from the moment it began.
+    if (!self || generation != m_modelInstallGeneration)
+        co_return;
+    if (configuration) {
+        if (task.stop_requested())
+            co_return;
+        m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
+        // Installed, whatever the set says: the install just made the selected model ready. Deriving the
+        // state from the set instead could start the same install over and over.
+        m_modelInstallState.set(LocalModelInstallState::installed());
+        m_statusText.set(QStringLiteral("Local model installed"));
+        if (m_shouldTranscribeAfterModelInstall.get()) {
+            m_shouldTranscribeAfterModelInstall.set(false);
+            transcribe();
+        } else if (m_shouldTranscribeAllAfterModelInstall.get()) {
+            m_shouldTranscribeAllAfterModelInstall.set(false);
+            transcribeAllRecordings();
+        }
+        co_return;
+    }
+
+    m_shouldTranscribeAfterModelInstall.set(false);
+    m_shouldTranscribeAllAfterModelInstall.set(false);
+    if (configuration.error().isCancellation()) {
+        m_modelInstallState.set(LocalModelInstallState::cancelled());
+        m_statusText.set(QStringLiteral("Model install cancelled"));
+        co_return;
+    }
+    m_modelInstallState.set(LocalModelInstallState::failed(configuration.error().message));
+    m_errorMessage.set(configuration.error().message);
+    m_statusText.set(QStringLiteral("Model install failed"));
+}
+
+void RecordingWorkspaceViewModel::cancelModelInstall()
+{
+    if (m_modelInstallState.get() != LocalModelInstallState::installing())
+        return;
+    ++m_modelInstallGeneration;
+    if (m_modelInstallTask)
+        m_modelInstallTask->request_stop();
+    m_modelInstallTask.reset();
+    m_shouldTranscribeAfterModelInstall.set(false);
+    m_shouldTranscribeAllAfterModelInstall.set(false);
+    m_modelInstallState.set(LocalModelInstallState::cancelled());
+    m_statusText.set(QStringLiteral("Model install cancelled"));
+}
+
+void RecordingWorkspaceViewModel::refreshModelInstallState()
+{
+    m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
+    m_modelInstallState.set(m_installedWhisperModels.get().contains(m_selectedWhisperModel.get())
+                                ? LocalModelInstallState::installed()
+                                : LocalModelInstallState::missing());
+}
+
+QCoro::Task<Result<WhisperCommandConfiguration>>
+RecordingWorkspaceViewModel::ensureWhisperConfiguration(std::stop_token task)
+{
+    const Result<PendingWhisperConfiguration> pending =
+        m_whisperProvisioner->prepareConfiguration(m_selectedWhisperModel.get(), m_selectedTranscriptionLanguage.get());
+    if (!pending)
+        co_return std::unexpected(pending.error());
+    const QPointer self(this);
+    QFuture<Result<WhisperCommandConfiguration>> completing = runInBackground(
+        BackgroundPriority::userInitiated, [pending = *pending, task] { return pending.complete(task); });
+    Result<WhisperCommandConfiguration> configuration = co_await completing;
+    // The settings belong to a view model that still lives.
+    if (!self)
+        co_return std::unexpected(Error::cancelled());
+    if (configuration)
+        m_whisperProvisioner->finishConfiguration(*pending, *configuration);
+    co_return configuration;
+}

@@ -1,0 +1,101 @@
+#include "RecordingWorkspaceViewModel.h"
+
+bool RecordingWorkspaceViewModel::isSampleOpen() const
+{
+    return isSampleTranscript() || (m_recording.get() && isIncludedSample(*m_recording.get()));
+}
+
+void RecordingWorkspaceViewModel::openSampleArchive()
+{
+    const auto fail = [this](const Error &error) {
+        m_errorMessage.set(error.message);
+        m_statusText.set(QStringLiteral("Sample could not be opened"));
+    };
+    const Result<SampleArchiveProvider::Installation> installation = m_sampleArchiveProvider.installWithRefreshState();
+    if (!installation)
+        return fail(installation.error());
+    const Result<std::optional<TranscriptDocument>> saved = m_store.loadSample();
+    if (!saved)
+        return fail(saved.error());
+
+    const QDateTime now = m_now();
+    const MeetingRecording &sample = installation->recording;
+    // New audio gets the transcript made for it, but the user's bookmarks stay; otherwise the saved
+    // transcript, with the user's edits, is the one to open.
+    TranscriptDocument transcript;
+    if (installation->refreshedBundledAudio || !*saved) {
+        transcript = m_sampleArchiveProvider.transcript(sample, now);
+        if (*saved)
+            transcript.reviewBookmarks = (*saved)->reviewBookmarks;
+    } else {
+        transcript = **saved;
+    }
+    if (transcript.recordingFolderPath != sample.folderPath) {
+        transcript.recordingFolderPath = sample.folderPath;
+        transcript.updatedAt = now;
+    }
+    if (const Result<QString> written = m_store.saveSample(transcript); !written)
+        return fail(written.error());
+
+    QList<MeetingRecording> choices = m_recordingChoices.get();
+    if (m_recording.get() && !isIncludedSample(*m_recording.get()))
+        choices.append(*m_recording.get());
+    choices.append(sample);
+    applyRememberedRecordings(choices, false);
+    selectRecording(sample);
+    m_hasSampleArchive.set(true);
+    m_statusText.set(QStringLiteral("Included sample opened"));
+}
+
+void RecordingWorkspaceViewModel::resetSampleArchive()
+{
+    const bool wasOpen = isSampleOpen();
+    const auto fail = [this](const Error &error) {
+        m_errorMessage.set(error.message);
+        m_statusText.set(QStringLiteral("Sample reset failed"));
+    };
+    if (const VoidResult removed = m_sampleArchiveProvider.removeRecording(); !removed)
+        return fail(removed.error());
+    const Result<SampleArchiveProvider::Installation> installation = m_sampleArchiveProvider.installWithRefreshState();
+    if (!installation)
+        return fail(installation.error());
+    if (const VoidResult removed = m_store.removeSample(); !removed)
+        return fail(removed.error());
+    const MeetingRecording &sample = installation->recording;
+    if (const Result<QString> written = m_store.saveSample(m_sampleArchiveProvider.transcript(sample, m_now())); !written)
+        return fail(written.error());
+
+    QList<MeetingRecording> choices = userRecordingChoices();
+    choices.prepend(sample);
+    m_recordingChoices.set(choices);
+    if (wasOpen)
+        selectRecording(sample);
+    m_selectedTranscriptBlockIDs.set({});
+    m_hasSampleArchive.set(true);
+    refreshSavedTranscriptCount();
+    m_statusText.set(QStringLiteral("Included sample reset"));
+}
+
+void RecordingWorkspaceViewModel::removeSampleArchive()
+{
+    const bool wasOpen = isSampleOpen();
+    const auto fail = [this](const Error &error) {
+        m_errorMessage.set(error.message);
+        m_statusText.set(QStringLiteral("Sample removal failed"));
+    };
+    if (const VoidResult removed = m_store.removeSample(); !removed)
+        return fail(removed.error());
+    if (const VoidResult removed = m_sampleArchiveProvider.removeRecording(); !removed)
+        return fail(removed.error());
+
+    m_recordingChoices.set(userRecordingChoices());
+    if (wasOpen) {
+        m_recording.set(std::nullopt);
+        m_transcript.set(std::nullopt);
+    }
+    m_hasSampleArchive.set(false);
+    clearArchiveSearch();
+    const bool hasRecordings = !m_recordingChoices.get().isEmpty();
+    m_isSidebarVisible.set(hasRecordings);
+    m_statusText.set(hasRecordings ? recordingChoicesStatusText() : QStringLiteral("Included sample removed"));
+}

@@ -1,0 +1,373 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "BackgroundTranscription.h"
+#include "ExistingTranscriptImportError.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+const QString separator = QStringLiteral(" · ");
+
+bool hasMedia(const MeetingRecording &recording)
+{
+    return !recording.transcriptionCandidates().isEmpty();
+}
+
+// "2 of 3": the recording's place in its batch, counted from 1.
+QString batchPosition(qsizetype index, qsizetype totalCount)
+{
+    return QString::number(index + 1) + QStringLiteral(" of ") + QString::number(totalCount);
+}
+
+} // namespace
+
+// ---- Manual transcription ----
+
+bool RecordingWorkspaceViewModel::canTranscribe() const
+{
+    const std::optional<MeetingRecording> &open = m_recording.get();
+    return open && hasMedia(*open) && !isIncludedSample(*open) && !m_isTranscribing.get()
+        && !m_isBatchTranscribing.get() && !isAutoTranscribing()
+        && m_modelInstallState.get() != LocalModelInstallState::installing();
+}
+
+void RecordingWorkspaceViewModel::transcribe()
+{
+    if (!m_recording.get())
+        return;
+    // One run at a time: the runs share the task handle and the ticker, and a batch would lose its cancel
+    // to a manual run that replaced its handle.
+    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing())
+        return;
+    const MeetingRecording recording = *m_recording.get();
+    if (isIncludedSample(recording)) {
+        m_statusText.set(QStringLiteral("The included sample uses its ready-made transcript"));
+        return;
+    }
+    if (m_modelInstallState.get() != LocalModelInstallState::installed()) {
+        installLocalModel(true, false);
+        return;
+    }
+
+    m_isTranscribing.set(true);
+    saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    m_recordingsBeingTranscribed.insert(recording.recordingID());
+    m_statusText.set(QStringLiteral("Preparing local transcription"));
+    m_errorMessage.set(std::nullopt);
+    startTranscriptionTimer();
+    const std::stop_source task;
+    m_transcriptionTask = task;
+    runTranscription(recording, task.get_token());
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runTranscription(MeetingRecording recording, std::stop_token task)
+{
+    const QPointer self(this);
+    QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task);
+    const Result<WhisperCommandConfiguration> configuration = co_await ensuring;
+    if (!self)
+        co_return;
+    if (!configuration) {
+        finishTranscription(recording, std::unexpected(configuration.error()));
+        co_return;
+    }
+
+    const auto show = [this](const QString &message) { m_statusText.set(message); };
+    QCoro::Task<Result<TranscriptDocument>> running =
+        transcribeInBackground(transcriberFor(*configuration), recording, this, show, task);
+    Result<TranscriptDocument> transcript = co_await running;
+    if (!self)
+        co_return;
+    // A run that finished is kept even when the cancel came after its last step: its work is done.
+    finishTranscription(recording, transcript ? publishTranscription(std::move(*transcript), recording)
+                                              : VoidResult(std::unexpected(transcript.error())));
+}
+
+VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument transcript,
+                                                             const MeetingRecording &recording)
+{
+    const bool isStillOpen = m_recording.get() && m_recording.get()->recordingID() == recording.recordingID();
+    transcript.sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
+    // Another recording may have been opened during the run: what carries over comes from this recording's
+    // own transcript, the shown one while it is open, else its saved one.
+    std::optional<TranscriptDocument> previous;
+    if (isStillOpen)
+        previous = m_transcript.get();
+    else if (Result<std::optional<TranscriptDocument>> saved = m_store.load(recording))
+        previous = std::move(*saved);
+    prepareRetranscribedDocument(transcript, previous);
+    if (isStillOpen)
+        m_transcript.set(transcript);
+
+    if (Result<QString> saved = m_store.persistAssociatedTranscript(transcript, recording); !saved)
+        return std::unexpected(saved.error());
+    saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    refreshSavedTranscriptCount();
+    m_statusText.set(QStringLiteral("Transcript saved locally"));
+    return {};
+}
+
+void RecordingWorkspaceViewModel::finishTranscription(const MeetingRecording &recording, const VoidResult &outcome)
+{
+    if (!outcome && outcome.error().isCancellation()) {
+        // Nothing was saved: the recording is as its saved transcript, not the one shown now, makes it.
+        const RecordingStatus status =
+            hasSavedTranscriptFile(recording) ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed;
+        saveStatus(status, recording, std::nullopt);
+        m_statusText.set(QStringLiteral("Transcription cancelled"));
+    } else if (!outcome) {
+        m_errorMessage.set(outcome.error().message);
+        saveStatus(RecordingStatus::needsAttention, recording, outcome.error().message);
+        m_statusText.set(QStringLiteral("Transcription failed"));
+    }
+    m_isTranscribing.set(false);
+    m_recordingsBeingTranscribed.remove(recording.recordingID());
+    m_transcriptionTimer.stop();
+    m_transcriptionTask.reset();
+    startAutoTranscriptionQueueIfNeeded();
+}
+
+void RecordingWorkspaceViewModel::cancelTranscription()
+{
+    if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
+        return;
+    m_statusText.set(QStringLiteral("Cancelling transcription"));
+    if (m_transcriptionTask)
+        m_transcriptionTask->request_stop();
+}
+
+std::optional<QString> RecordingWorkspaceViewModel::detectedTranscriptionLanguageText() const
+{
+    const std::optional<TranscriptDocument> &shown = m_transcript.get();
+    if (!shown || !shown->transcriptionMetadata || !shown->transcriptionMetadata->detectedLanguage)
+        return std::nullopt;
+    const QString &detected = *shown->transcriptionMetadata->detectedLanguage;
+    const QString code = detected.toLower();
+    if (code == QStringLiteral("en"))
+        return QStringLiteral("Detected: English");
+    if (code == QStringLiteral("zh"))
+        return QStringLiteral("Detected: Chinese");
+    return QStringLiteral("Detected: ") + detected;
+}
+
+std::shared_ptr<const TranscriptionService>
+RecordingWorkspaceViewModel::transcriberFor(const WhisperCommandConfiguration &configuration) const
+{
+    // Read now, not when the run started: the selection may have changed while the model was made ready.
+    const WhisperModel model =
+        configuration.model
+            .or_else([&] { return identifyWhisperModel(QFileInfo(configuration.modelPath).fileName()); })
+            .value_or(m_selectedWhisperModel.get());
+    return m_transcriptionServiceFactory(configuration, m_selectedTranscriptionLanguage.get(), model);
+}
+
+bool RecordingWorkspaceViewModel::hasSavedTranscriptFile(const MeetingRecording &recording) const
+{
+    return recordingsWithSavedTranscripts(m_store, {recording}).contains(recording.recordingID());
+}
+
+// ---- Batch transcription ----
+
+bool RecordingWorkspaceViewModel::canTranscribeAll() const
+{
+    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing()
+        || m_modelInstallState.get() == LocalModelInstallState::installing())
+        return false;
+    const QList<MeetingRecording> choices = userRecordingChoices();
+    return std::ranges::any_of(choices, [&](const MeetingRecording &recording) {
+        return hasMedia(recording) && !hasSavedTranscriptFile(recording);
+    });
+}
+
+bool RecordingWorkspaceViewModel::hasSavedTranscriptsInInbox() const
+{
+    const QList<MeetingRecording> choices = userRecordingChoices();
+    return std::ranges::any_of(choices,
+                               [&](const MeetingRecording &recording) { return hasSavedTranscriptFile(recording); });
+}
+
+void RecordingWorkspaceViewModel::transcribeAllRecordings()
+{
+    if (m_isBatchTranscribing.get() || m_isTranscribing.get() || isAutoTranscribing())
+        return;
+    // The list holds no included sample: it never enters a batch and is not counted.
+    const QList<MeetingRecording> choices = userRecordingChoices();
+    if (choices.isEmpty())
+        return;
+    const QSet<QString> saved = recordingsWithSavedTranscripts(m_store, choices);
+    int alreadySavedCount = 0;
+    QList<MeetingRecording> withoutMedia;
+    QList<MeetingRecording> toTranscribe;
+    for (const MeetingRecording &recording : choices) {
+        if (saved.contains(recording.recordingID()))
+            ++alreadySavedCount;
+        else if (!hasMedia(recording))
+            withoutMedia.append(recording);
+        else
+            toTranscribe.append(recording);
+    }
+    for (const MeetingRecording &recording : std::as_const(withoutMedia))
+        saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("No usable audio source found."));
+    const int missingMediaCount = static_cast<int>(withoutMedia.size());
+
+    if (toTranscribe.isEmpty()) {
+        m_batchProgressText.set(std::nullopt);
+        m_statusText.set(missingMediaCount > 0 ? QString::number(alreadySavedCount) + QStringLiteral(" skipped")
+                                                     + separator + QString::number(missingMediaCount)
+                                                     + QStringLiteral(" failed")
+                                               : QStringLiteral("All recordings already transcribed"));
+        return;
+    }
+    if (m_modelInstallState.get() != LocalModelInstallState::installed()) {
+        installLocalModel(false, true);
+        return;
+    }
+
+    m_isBatchTranscribing.set(true);
+    m_batchProgressText.set(QStringLiteral("Preparing batch transcription"));
+    m_statusText.set(QStringLiteral("Preparing batch transcription"));
+    m_errorMessage.set(std::nullopt);
+    startTranscriptionTimer();
+    const std::stop_source task;
+    m_transcriptionTask = task;
+    runBatchTranscription(toTranscribe, alreadySavedCount, missingMediaCount, task.get_token());
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runBatchTranscription(QList<MeetingRecording> recordings,
+                                                                 int alreadySavedCount, int missingMediaCount,
+                                                                 std::stop_token task)
+{
+    const QPointer self(this);
+    QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task);
+    const Result<WhisperCommandConfiguration> configuration = co_await ensuring;
+    if (!self)
+        co_return;
+    if (!configuration) {
+        finishBatchRun(configuration.error());
+        co_return;
+    }
+
+    // One service serves the whole batch.
+    QCoro::Task<Result<BatchTranscriptionCounts>> processing =
+        processBatch(std::move(recordings), transcriberFor(*configuration), task);
+    const Result<BatchTranscriptionCounts> counts = co_await processing;
+    if (!self)
+        co_return;
+    if (!counts) {
+        finishBatchRun(counts.error());
+        co_return;
+    }
+    refreshSavedTranscriptCount();
+    finishBatchTranscription(counts->transcribed, counts->skipped + alreadySavedCount,
+                             counts->failed + missingMediaCount);
+    finishBatchRun(std::nullopt);
+}
+
+QCoro::Task<Result<RecordingWorkspaceViewModel::BatchTranscriptionCounts>>
+RecordingWorkspaceViewModel::processBatch(QList<MeetingRecording> recordings,
+                                          std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task)
+{
+    const QPointer self(this);
+    BatchTranscriptionCounts counts;
+    for (qsizetype index = 0; index < recordings.size(); ++index) {
+        if (task.stop_requested())
+            co_return std::unexpected(Error::cancelled());
+        const MeetingRecording recording = recordings.at(index);
+        // Transcribed or promoted since the batch started.
+        if (hasSavedTranscriptFile(recording)) {
+            ++counts.skipped;
+            continue;
+        }
+        showBatchProgress(index, recordings, recording);
+        QCoro::Task<Result<TranscriptDocument>> running =
+            transcribeBatchRecording(recording, index, recordings.size(), transcriber, task);
+        Result<TranscriptDocument> transcript = co_await running;
+        if (!self)
+            co_return std::unexpected(Error::cancelled());
+
+        if (transcript)
+            transcript->sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
+        const VoidResult saved = transcript ? saveBatchTranscript(std::move(*transcript), recording)
+                                            : VoidResult(std::unexpected(transcript.error()));
+        m_recordingsBeingTranscribed.remove(recording.recordingID());
+        if (saved) {
+            ++counts.transcribed;
+        } else if (saved.error().isCancellation()) {
+            saveStatus(RecordingStatus::notTranscribed, recording, std::nullopt);
+            co_return std::unexpected(saved.error());
+        } else if (saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
+            // Promoted or edited while it was transcribed: that transcript stays, and the recording is done.
+            saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+            ++counts.skipped;
+        } else {
+            saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
+            ++counts.failed;
+        }
+    }
+    co_return counts;
+}
+
+void RecordingWorkspaceViewModel::showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings,
+                                                    const MeetingRecording &recording)
+{
+    const QString position = batchPosition(index, recordings.size());
+    const QString text = QStringLiteral("Transcribing ") + position + QStringLiteral(": ") + recording.folderName;
+    m_batchProgressText.set(text);
+    m_statusText.set(text);
+    saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    m_recordingsBeingTranscribed.insert(recording.recordingID());
+}
+
+QCoro::Task<Result<TranscriptDocument>> RecordingWorkspaceViewModel::transcribeBatchRecording(
+    MeetingRecording recording, qsizetype index, qsizetype totalCount,
+    std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task)
+{
+    const QString position = batchPosition(index, totalCount);
+    const QString line = position + QStringLiteral(": ") + recording.folderName;
+    return transcribeInBackground(
+        std::move(transcriber), std::move(recording), this,
+        [this, position, line](const QString &message) {
+            m_statusText.set(message + separator + position);
+            m_batchProgressText.set(line);
+        },
+        task);
+}
+
+VoidResult RecordingWorkspaceViewModel::saveBatchTranscript(TranscriptDocument transcript,
+                                                            const MeetingRecording &recording)
+{
+    if (Result<QString> saved = m_store.saveIfAbsent(transcript, recording); !saved)
+        return std::unexpected(saved.error());
+    if (m_recording.get() && m_recording.get()->recordingID() == recording.recordingID())
+        m_transcript.set(std::move(transcript));
+    saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    return {};
+}
+
+void RecordingWorkspaceViewModel::finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount)
+{
+    const QString summary = QString::number(transcribedCount) + QStringLiteral(" transcribed") + separator
+        + QString::number(skippedCount) + QStringLiteral(" skipped") + separator + QString::number(failedCount)
+        + QStringLiteral(" failed");
+    m_batchProgressText.set(summary);
+    m_statusText.set(summary);
+}
+
+void RecordingWorkspaceViewModel::finishBatchRun(const std::optional<Error> &failure)
+{
+    if (failure && failure->isCancellation()) {
+        m_statusText.set(QStringLiteral("Batch transcription cancelled"));
+        m_batchProgressText.set(QStringLiteral("Batch transcription cancelled"));
+    } else if (failure) {
+        // Only the configuration can fail this way: no recording's status changes.
+        m_errorMessage.set(failure->message);
+        m_statusText.set(QStringLiteral("Batch transcription failed"));
+        m_batchProgressText.set(std::nullopt);
+    }
+    m_isBatchTranscribing.set(false);
+    m_transcriptionTimer.stop();
+    m_transcriptionTask.reset();
+    startAutoTranscriptionQueueIfNeeded();
+}

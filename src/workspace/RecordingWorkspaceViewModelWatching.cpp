@@ -1,0 +1,334 @@
+#include "RecordingWorkspaceViewModel.h"
+
+#include "BackgroundWork.h"
+#include "CountedNoun.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString watchingOnNotice =
+    QStringLiteral("Watching for completed recordings. Automatic transcription stays off.");
+const QString watchingOffNotice = QStringLiteral("Watching stopped. Imported recordings remain available.");
+const QString notificationsOffNotice = QStringLiteral("Notifications disabled. Folder discovery remains unchanged.");
+const QString notificationsOnNotice = QStringLiteral("Notifications enabled for newly discovered recordings.");
+const QString notificationsRefusedNotice =
+    QStringLiteral("Notifications remain off. Folder discovery will continue normally.");
+
+std::optional<RecordingSource> storedSource(const RecordingSourceStore &store, const QString &sourceID)
+{
+    const QList<RecordingSource> sources = store.sources();
+    const auto found = std::ranges::find(sources, sourceID, &RecordingSource::id);
+    return found != sources.end() ? std::optional(*found) : std::nullopt;
+}
+
+// A folder's scan as it comes back from its worker: the parse, which the reload after the pass reuses, and
+// the watcher's verdict on it.
+struct WatchedFolderScan {
+    QList<MeetingRecording> recordings;
+    RecordingInboxScanResult result;
+};
+
+// Reads the folder on a worker thread.
+Result<WatchedFolderScan> scanFolder(const RecordingFolderParser &parser, const RecordingInboxWatcher &watcher,
+                                     const RecordingSource &source,
+                                     const QHash<QString, RecordingInboxWatcher::Fingerprint> &previous,
+                                     const QDateTime &now)
+{
+    Result<QList<MeetingRecording>> recordings = parser.recordings(source.path);
+    if (!recordings)
+        return std::unexpected(recordings.error());
+    RecordingInboxScanResult result = watcher.scan(source, *recordings, previous, now);
+    return WatchedFolderScan{std::move(*recordings), std::move(result)};
+}
+
+// What a folder holds when its watching is turned on: the recordings it knows from then on.
+struct WatchBaseline {
+    QSet<QString> recordingIDs;
+    QSet<QString> signatures;
+};
+
+// Reads the folder on a worker thread.
+Result<WatchBaseline> watchBaseline(const RecordingFolderParser &parser, const QString &folderPath)
+{
+    const Result<QList<MeetingRecording>> recordings = parser.recordings(folderPath);
+    if (!recordings)
+        return std::unexpected(recordings.error());
+    WatchBaseline baseline;
+    for (const MeetingRecording &recording : *recordings) {
+        baseline.recordingIDs.insert(recording.recordingID());
+        baseline.signatures.insert(RecordingInboxWatcher::recordingSignature(recording));
+    }
+    return baseline;
+}
+
+} // namespace
+
+// ---- The loop ----
+
+void RecordingWorkspaceViewModel::restartRecordingWatchIfNeeded()
+{
+    if (m_recordingWatchTask)
+        m_recordingWatchTask->request_stop();
+    m_recordingWatchTask.reset();
+    m_recordingWatchTimer.stop();
+    const QList<RecordingSource> sources = m_recordingSourceStore.sources();
+    if (std::ranges::none_of(sources, &RecordingSource::isWatching))
+        return;
+    m_recordingWatchTask = std::stop_source();
+    m_recordingWatchTimer.start(m_watchInterval);
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runRecordingWatchTurn()
+{
+    if (!m_recordingWatchTask)
+        co_return;
+    const std::stop_source loop = *m_recordingWatchTask;
+    const QPointer self(this);
+    co_await scanWatchedRecordingSources(loop.get_token());
+    // The interval counts from the end of a pass, so a slow pass delays the next instead of piling passes up.
+    if (!self || loop.stop_requested())
+        co_return;
+    m_recordingWatchTimer.start(m_watchInterval);
+}
+
+// ---- A pass ----
+
+QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSourcesNow()
+{
+    // Only the end of the view model stops a pass asked for by hand.
+    return scanWatchedRecordingSources(std::stop_token());
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop_token task)
+{
+    if (m_isScanningWatchedSources)
+        co_return;
+    QList<RecordingSource> watched = m_recordingSourceStore.sources();
+    watched.removeIf([](const RecordingSource &source) { return !source.isWatching; });
+    if (watched.isEmpty())
+        co_return;
+
+    const QPointer self(this);
+    // A forget or an import after this point owns the recording list: this pass's reload must not put back
+    // forgotten folders or overwrite a newer list.
+    const quint64 importGeneration = m_importGeneration;
+    m_isScanningWatchedSources = true;
+    QHash<QString, QList<MeetingRecording>> parsedFolders;
+    for (const RecordingSource &source : std::as_const(watched)) {
+        std::optional<QList<MeetingRecording>> parsed = co_await scanWatchedSource(source.id, task);
+        if (!self)
+            co_return;
+        if (task.stop_requested()) {
+            m_isScanningWatchedSources = false;
+            co_return;
+        }
+        if (parsed)
+            parsedFolders.insert(source.path, std::move(*parsed));
+    }
+
+    const QList<RecordingSource> sources = m_recordingSourceStore.sources();
+    m_recordingSources.set(sources);
+    // The watched folders were parsed a moment ago by their scans; only the others are read again.
+    struct Reloaded {
+        QList<MeetingRecording> recordings;
+        QSet<QString> savedTranscriptIDs;
+    };
+    auto reload = runInBackground(BackgroundPriority::utility, [parser = m_parser, store = m_store, sources,
+                                                                 parsedFolders = std::move(parsedFolders)] {
+        Reloaded reloaded{rememberedRecordings(parser, sources, parsedFolders), {}};
+        reloaded.savedTranscriptIDs = recordingsWithSavedTranscripts(store, reloaded.recordings);
+        return reloaded;
+    });
+    const Reloaded reloaded = co_await reload;
+    if (!self)
+        co_return;
+    m_isScanningWatchedSources = false;
+    if (task.stop_requested() || importGeneration != m_importGeneration)
+        co_return;
+    applyRememberedRecordings(reloaded.recordings, false, reloaded.savedTranscriptIDs);
+}
+
+// ---- One folder ----
+
+QCoro::Task<std::optional<QList<MeetingRecording>>>
+RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token task)
+{
+    const quint64 configuration = m_recordingWatchConfigurationGenerations.value(sourceID);
+    // As stored now, not as the pass began: the scans of the folders before it gave the user time to change it.
+    const std::optional<RecordingSource> source = watchedSource(sourceID, configuration);
+    if (!source)
+        co_return std::nullopt;
+    const QPointer self(this);
+    const QDateTime now = m_now();
+    auto scan = runInBackground(BackgroundPriority::utility,
+                                [parser = m_parser, watcher = m_recordingInboxWatcher, source = *source, now,
+                                 previous = m_recordingWatchFingerprints.value(sourceID)] {
+                                    return scanFolder(parser, watcher, source, previous, now);
+                                });
+    Result<WatchedFolderScan> scanned = co_await scan;
+    if (!self || task.stop_requested())
+        co_return std::nullopt;
+    if (!scanned) {
+        recordWatchScanFailure(sourceID, configuration, scanned.error().message);
+        co_return std::nullopt;
+    }
+
+    std::optional<RecordingSource> current = watchedSource(sourceID, configuration);
+    if (!current)
+        co_return std::move(scanned->recordings);
+    const RecordingInboxScanResult &result = scanned->result;
+    m_recordingWatchFingerprints.insert(sourceID, result.fingerprints);
+
+    // Each new recording is known only once it is in the index as discovered: one whose discovery could not
+    // be recorded is offered again by the next pass, and the notice counts only what reached the inbox.
+    // They are taken in the folder's order, so what a failure leaves for the next pass does not depend on
+    // chance.
+    QList<MeetingRecording> discovered;
+    std::optional<QString> failure;
+    QSet<QString> pending = result.stableNewRecordingIDs;
+    for (qsizetype index = 0; index < scanned->recordings.size() && !pending.isEmpty() && !failure; ++index) {
+        const QString id = scanned->recordings.at(index).recordingID();
+        if (!pending.remove(id))
+            continue;
+        // The scan's own record of the identifier, which is the last one the parse gave.
+        const MeetingRecording recording = result.recordings.value(id);
+        if (const VoidResult marked = m_store.markDiscovered(recording, current->path, now); !marked)
+            failure = marked.error().message;
+        else
+            discovered.append(recording);
+    }
+
+    QStringList known(result.recognizedRecordingIDs.cbegin(), result.recognizedRecordingIDs.cend());
+    for (const MeetingRecording &recording : std::as_const(discovered))
+        known.append(recording.recordingID());
+    for (const QString &id : std::as_const(known)) {
+        current->knownRecordingIDs.insert(id);
+        if (const auto signature = result.signatures.constFind(id); signature != result.signatures.constEnd())
+            current->knownRecordingSignatures.insert(*signature);
+    }
+    current->lastScanAt = now;
+    current->lastError = failure;
+    m_recordingSourceStore.update(*current);
+
+    if (!discovered.isEmpty())
+        m_watchedRecordingNotice.set(countedNoun(discovered.size(), QStringLiteral("completed recording"))
+                                     + QStringLiteral(" added to the inbox"));
+    // The record as stored now, so a change of the folder's import mode or notifications made during the
+    // scan counts.
+    for (const MeetingRecording &recording : std::as_const(discovered)) {
+        enqueueAutoTranscription(recording, *current);
+        co_await sendNotificationIfNeeded(recording, *current);
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_return std::move(scanned->recordings);
+}
+
+std::optional<RecordingSource> RecordingWorkspaceViewModel::watchedSource(const QString &sourceID,
+                                                                         quint64 configuration) const
+{
+    std::optional<RecordingSource> current = storedSource(m_recordingSourceStore, sourceID);
+    if (!current || !current->isWatching || m_recordingWatchConfigurationGenerations.value(sourceID) != configuration)
+        return std::nullopt;
+    return current;
+}
+
+void RecordingWorkspaceViewModel::recordWatchScanFailure(const QString &sourceID, quint64 configuration,
+                                                        const QString &error)
+{
+    std::optional<RecordingSource> current = watchedSource(sourceID, configuration);
+    if (!current)
+        return;
+    current->lastScanAt = m_now();
+    current->lastError = error;
+    m_recordingSourceStore.update(*current);
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source)
+{
+    const Result<std::optional<RecordingIndexEntry>> entry = m_store.recordingIndexEntry(recording);
+    if (entry && *entry && (*entry)->notificationSentAt)
+        co_return;
+    if (!source.notificationsEnabled)
+        co_return;
+    const QPointer self(this);
+    // The service stays alive for its own call even when the view model goes meanwhile.
+    const std::shared_ptr<RecordingNotificationServing> service = m_recordingNotificationService;
+    const VoidResult posted = co_await service->notifyNewRecording(recording, source.path);
+    // A post that failed is not tried again: the folder knows the recording from now on.
+    if (!self || !posted)
+        co_return;
+    (void)m_store.markNotificationSent(recording, m_now());
+}
+
+// ---- Watch and notification settings of a folder ----
+
+QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString sourceID)
+{
+    const std::optional<RecordingSource> source = storedSource(m_recordingSourceStore, sourceID);
+    if (!source)
+        co_return;
+    const QPointer self(this);
+    const quint64 generation = ++m_recordingWatchConfigurationGenerations[sourceID];
+    auto parse = runInBackground(BackgroundPriority::userInitiated, [parser = m_parser, path = source->path] {
+        return watchBaseline(parser, path);
+    });
+    const Result<WatchBaseline> baseline = co_await parse;
+    if (!self || m_recordingWatchConfigurationGenerations.isEmpty()
+        || m_recordingWatchConfigurationGenerations.value(sourceID) != generation)
+        co_return;
+
+    if (std::optional<RecordingSource> current = storedSource(m_recordingSourceStore, sourceID)) {
+        current->isWatching = watching;
+        current->lastError = std::nullopt;
+        if (!watching) {
+            current->knownRecordingIDs.clear();
+            current->knownRecordingSignatures.clear();
+            current->lastScanAt = std::nullopt;
+        } else if (baseline) {
+            current->knownRecordingIDs = baseline->recordingIDs;
+            current->knownRecordingSignatures = baseline->signatures;
+            current->lastScanAt = m_now();
+        } else {
+            // An empty baseline of a folder that cannot be read now would report every meeting already in it
+            // as new once it can be read again: the folder keeps what it knew, and says why it was not read.
+            current->lastScanAt = m_now();
+            current->lastError = baseline.error().message;
+        }
+        m_recordingSourceStore.update(*current);
+    }
+    m_recordingSources.set(m_recordingSourceStore.sources());
+    m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
+    co_await loadRememberedRecordingSourcesInBackground(false);
+    if (!self)
+        co_return;
+    m_statusText.set(m_watchedRecordingNotice.get().value_or(QString()));
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::setWatchedRecordingNotifications(bool enabled, QString sourceID)
+{
+    if (!storedSource(m_recordingSourceStore, sourceID))
+        co_return;
+    const quint64 generation = ++m_recordingNotificationSettingGenerations[sourceID];
+    QString notice = notificationsOffNotice;
+    if (enabled) {
+        const QPointer self(this);
+        const std::shared_ptr<RecordingNotificationServing> service = m_recordingNotificationService;
+        const Result<bool> permission = co_await service->requestAuthorization();
+        // A later flip of the same switch has the last word; this answer is about a wish no longer held.
+        if (!self || m_recordingNotificationSettingGenerations.value(sourceID) != generation)
+            co_return;
+        // A failed request reads as a refusal, and the reason stays unshown.
+        enabled = permission.value_or(false);
+        notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
+    }
+    m_recordingSourceStore.setNotificationsEnabled(enabled, sourceID);
+    m_watchedRecordingNotice.set(notice);
+    m_recordingSources.set(m_recordingSourceStore.sources());
+    m_statusText.set(notice);
+}

@@ -1,0 +1,32 @@
+#include "ApplicationFixture.h"
+
+#include "ApplicationSupport.h"
+#include "WatchedRecordingNotificationRouter.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+ApplicationFixture::ApplicationFixture()
+{
+    EXPECT_TRUE(home.isValid());
+    EXPECT_TRUE(bus.isRunning());
+    EXPECT_TRUE(notificationServer.isRegistered());
+    // The application reads the user's own settings file; each test gets a new one below its home.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral(".config")));
+    // The router lives as long as the process: nothing a test before left there may reach this one.
+    WatchedRecordingNotificationRouter::shared().takePendingRecordingID();
+}
+
+std::unique_ptr<QuorvaneApp> ApplicationFixture::makeApp()
+{
+    return std::make_unique<QuorvaneApp>(QuorvaneApp::Environment{
+        .sessionBus = bus.connect(QStringLiteral("application")),
+        .updateFeedURL = updateFeedURL,
+    });
+}
+
+QString ApplicationFixture::archive() const
+{
+    return applicationSupportFolder();
+}

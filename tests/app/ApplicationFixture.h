@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FakeNotificationServer.h"
+#include "PrivateSessionBus.h"
+#include "QuorvaneApp.h"
+#include "WhisperStandIn.h"
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+// The application in a home folder of its own (its settings, archive and models below it) with a private
+// session bus that has a notification server on it, so nothing reaches the desktop the tests run on.
+class ApplicationFixture {
+public:
+    ApplicationFixture();
+
+    std::unique_ptr<QuorvaneApp> makeApp();
+
+    // Our per-user data folder below the private home.
+    QString archive() const;
+
+    QTemporaryDir home;
+    ScopedEnvironment homeVariable{"HOME", QFile::encodeName(home.path())};
+    PrivateSessionBus bus;
+    FakeNotificationServer notificationServer{bus.connect(QStringLiteral("notification-server"))};
+    // By default a local port where nothing answers.
+    QUrl updateFeedURL = QUrl(QStringLiteral("http://127.0.0.1:9/latest.json"));
+};

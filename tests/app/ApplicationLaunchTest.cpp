@@ -1,0 +1,162 @@
+#include "MediaFixtures.h"
+#include "PrivateSessionBus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// An X server of the test's own, on a display number it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        // The server writes its display number to the given descriptor once it accepts clients.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x800x24")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
+        }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = QLatin1Char(':') + QString::fromLatin1(number);
+    }
+
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+
+    const QString &name() const { return m_name; }
+
+    // The ids of the application windows with exactly this title, mapped or not. Qt's own helper windows carry
+    // no window class, so they are left out.
+    QStringList windowsTitled(const QString &title) const
+    {
+        const QByteArray titled = '"' + title.toUtf8() + "\": (\"";
+        QStringList ids;
+        for (const QByteArray &line : xwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
+            if (line.contains(titled))
+                ids.append(QString::fromLatin1(line.trimmed().split(' ').first()));
+        }
+        return ids;
+    }
+
+    bool showsWindow(const QString &title) const
+    {
+        const QStringList ids = windowsTitled(title);
+        return std::ranges::any_of(ids, [&](const QString &id) {
+            return xwininfo({QStringLiteral("-id"), id}).contains("Map State: IsViewable");
+        });
+    }
+
+private:
+    QByteArray xwininfo(QStringList arguments) const
+    {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), QStringList{QStringLiteral("-display"), m_name} + arguments);
+        info.waitForFinished(10000);
+        return info.readAllStandardOutput();
+    }
+
+    QProcess m_server;
+    QString m_name;
+};
+
+// The real executable on a display of its own, with a home, runtime folder and session bus of its own.
+class ApplicationLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    QString dataFile(const QString &name) const { return home.filePath(QStringLiteral(".local/share/Quorvane/") + name); }
+
+    void launch(QProcess &process) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(QUORVANE_EXECUTABLE), {});
+    }
+
+    // Starts the application, waits for its window, then ends it as a desktop session does.
+    void expectWindowThenCleanQuit()
+    {
+        QProcess application;
+        launch(application);
+        ASSERT_TRUE(application.waitForStarted(10000));
+        const bool shown = QTest::qWaitFor(
+            [&] { return application.state() != QProcess::Running || display.showsWindow(QStringLiteral("Quorvane")); }, 60000);
+        ASSERT_TRUE(shown && application.state() == QProcess::Running) << application.readAll().toStdString();
+
+        application.terminate();
+        ASSERT_TRUE(application.waitForFinished(30000));
+        EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(runtime).filePath(QStringLiteral("quorvane.lock"))));
+    }
+
+    VirtualDisplay display;
+    PrivateSessionBus bus;
+    QTemporaryDir home;
+    QString runtime = home.filePath(QStringLiteral("runtime"));
+};
+
+TEST_F(ApplicationLaunchTest, AnEmptyHomeShowsTheWindow)
+{
+    expectWindowThenCleanQuit();
+}
+
+TEST_F(ApplicationLaunchTest, ADamagedQueueFileAndPeopleCatalogStillShowTheWindow)
+{
+    writeTextFile(dataFile(QStringLiteral("AutoTranscriptionQueue.json")), "{\"items\": [");
+    writeTextFile(dataFile(QStringLiteral("People.json")), "not a catalog");
+    expectWindowThenCleanQuit();
+    EXPECT_EQ(QFile(dataFile(QStringLiteral("People.json"))).size(), qint64(qstrlen("not a catalog")));
+}
+
+TEST_F(ApplicationLaunchTest, ASecondLaunchLeavesTheFirstRunningAndOpensNoWindowOfItsOwn)
+{
+    QProcess first;
+    launch(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindow(QStringLiteral("Quorvane")); }, 60000))
+        << first.readAll().toStdString();
+
+    QProcess second;
+    launch(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(display.windowsTitled(QStringLiteral("Quorvane")).size(), 1);
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(30000));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "ApplicationFixture.h"
+#include "EventLoopWaiting.h"
+#include "FileContents.h"
+#include "MainWindow.h"
+#include "MediaFixtures.h"
+#include "MeetingFolders.h"
+#include "QStringPrinting.h"
+#include "RecordingFolderParser.h"
+#include "RecordingNotificationService.h"
+#include "RecordingSourceStore.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "SettingsWindow.h"
+#include "WatchedRecordingNotificationRouter.h"
+#include "WhisperSettingsStore.h"
+#include "WhisperStandIn.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+class QuorvaneAppTest : public ::testing::Test {
+protected:
+    QAction *menuItem(QuorvaneApp &app, const QString &menuTitle, const QString &text) const
+    {
+        for (QAction *entry : app.mainWindow().menuBar()->actions()) {
+            if (entry->text() != menuTitle)
+                continue;
+            for (QAction *candidate : entry->menu()->actions()) {
+                if (candidate->text() == text)
+                    return candidate;
+            }
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return nullptr;
+    }
+
+    // One meeting in a remembered folder, and the recording it is parsed into.
+    MeetingRecording rememberMeeting(const QString &name)
+    {
+        const QString folder = meetings.meeting(name, QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        QSettings settings;
+        RecordingSourceStore(settings).add(folder);
+        const auto parsed = RecordingFolderParser().recordings(folder);
+        EXPECT_TRUE(parsed && parsed->size() == 1);
+        return parsed ? parsed->value(0) : MeetingRecording{};
+    }
+
+    ApplicationFixture fixture;
+    MeetingFolders meetings;
+};
+
+TEST_F(QuorvaneAppTest, TheMainWindowCarriesTheMenusAndTheSettingsWindowIsOneReusedWindow)
+{
+    const auto app = fixture.makeApp();
+    app->showMainWindow();
+    MainWindow &window = app->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(window.menuBar()->actions().size(), 3);
+
+    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
+    SettingsWindow &settings = app->settingsWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
+    EXPECT_FALSE(settings.isModal());
+
+    // Asked for again from behind the main window, the same window comes to the front.
+    app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
+    int settingsWindows = 0;
+    for (QWidget *topLevel : QApplication::topLevelWidgets())
+        settingsWindows += qobject_cast<SettingsWindow *>(topLevel) && topLevel->isVisible() ? 1 : 0;
+    EXPECT_EQ(settingsWindows, 1);
+
+    // Closing it, even as the only window on screen, does not end the application.
+    window.hide();
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    EXPECT_TRUE(settings.close());
+    QTest::qWait(50);
+    EXPECT_TRUE(lastWindowClosed.isEmpty());
+    app->showSettings();
+    EXPECT_TRUE(settings.isVisible());
+}
+
+TEST_F(QuorvaneAppTest, TheViewMenuTogglesTheWindowsSidebar)
+{
+    rememberMeeting(QStringLiteral("Standup"));
+    const auto app = fixture.makeApp();
+    app->showMainWindow();
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().isSidebarAvailable(); }));
+    const bool visible = app->viewModel().isSidebarVisible();
+    menuItem(*app, QStringLiteral("&View"), QStringLiteral("Toggle Sidebar"))->trigger();
+    EXPECT_EQ(app->viewModel().isSidebarVisible(), !visible);
+}
+
+TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStartedWithTheReasons)
+{
+    writeTextFile(QDir(fixture.archive()).filePath(QStringLiteral("AutoTranscriptionQueue.json")), "{ not json");
+    writeTextFile(QDir(fixture.archive()).filePath(QStringLiteral("People.json")), "[1, 2");
+
+    const auto app = fixture.makeApp();
+    app->showMainWindow();
+
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->mainWindow()));
+    EXPECT_TRUE(app->viewModel().autoTranscriptionQueue().isPaused);
+    ASSERT_TRUE(app->viewModel().errorMessage());
+    EXPECT_TRUE(app->viewModel().errorMessage()->startsWith(
+        QStringLiteral("The automatic transcription queue could not be loaded: ")));
+}
+
+TEST_F(QuorvaneAppTest, AClickOnANotificationBringsTheWindowForwardAndOpensItsRecording)
+{
+    const MeetingRecording standup = rememberMeeting(QStringLiteral("Standup"));
+    const auto app = fixture.makeApp();
+    app->showMainWindow();
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordingChoices().size() == 1; }));
+    app->showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app->settingsWindow()));
+
+    ASSERT_TRUE(QCoro::waitFor(app->notificationService().notifyNewRecording(standup, standup.folderPath)));
+    fixture.notificationServer.emitActionInvoked(uint(fixture.notificationServer.calls.size()), QStringLiteral("default"));
+
+    EXPECT_TRUE(waitUntil([&] { return app->viewModel().recording() && app->viewModel().recording()->recordingID() == standup.recordingID(); }));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&app->mainWindow()));
+    EXPECT_EQ(WatchedRecordingNotificationRouter::shared().takePendingRecordingID(), std::nullopt);
+}
+
+TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicationIsGone)
+{
+    const MeetingRecording standup = rememberMeeting(QStringLiteral("Standup"));
+    const QString model = QDir(fixture.archive()).filePath(QStringLiteral("Models/") + fileName(WhisperModel::fastEnglish));
+    writeTextFile(model, QByteArray("lmgg") + QByteArray(60, '\x01'));
+    {
+        QSettings settings;
+        WhisperSettingsStore(settings).save({.executablePath = whisperStandInPath(),
+                                             .modelPath = model,
+                                             .libraryDirectoryPath = {},
+                                             .backendDirectoryPath = {},
+                                             .model = WhisperModel::fastEnglish});
+    }
+    const QString log = fixture.home.filePath(QStringLiteral("stand-in.log"));
+    ScopedEnvironment logVariable("WHISPER_STAND_IN_LOG", QFile::encodeName(log));
+    ScopedEnvironment hang("WHISPER_STAND_IN_HANG", "1");
+
+    auto app = fixture.makeApp();
+    app->showMainWindow();
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordingChoices().size() == 1; }));
+    app->viewModel().selectRecording(standup);
+    app->viewModel().transcribe();
+    ASSERT_TRUE(waitUntil([&] { return readStandInLog(log).contains(QStringLiteral("running")); }, 60000));
+    const qint64 tool = standInLoggedPid(log);
+    ASSERT_TRUE(standInProcessIsRunning(tool));
+
+    app.reset();
+    EXPECT_TRUE(processHasEnded(tool));
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "StandInWorkspace.h"
+#include "WatchedInboxTest.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The ground of the tests of the automatic transcription queue: meetings of a watched folder handed to the
+// queue, its file, and the whisper stand-in's log and private temporary folder for the runs.
+class AutoTranscriptionTest : public WatchedInboxTest {
+protected:
+    // The inbox as a watched folder that queues its new recordings with this model and language.
+    RecordingSource transcribingInbox(WhisperModel model = WhisperModel::fastEnglish,
+                                      TranscriptionLanguage language = TranscriptionLanguage::english) const;
+    // A meeting that arrived in the inbox long ago, as the parser reads it.
+    MeetingRecording meeting(const QString &name) const;
+
+    // An item of a queue file written by hand.
+    AutoTranscriptionQueueItem storedItem(const MeetingRecording &recording, AutoTranscriptionQueueState state,
+                                          WhisperModel model = WhisperModel::fastEnglish,
+                                          TranscriptionLanguage language = TranscriptionLanguage::english) const;
+    // Writes the queue file, then builds the view model anew so that it loads it.
+    void relaunchWith(const AutoTranscriptionQueueSnapshot &queue);
+
+    QString queueFile() const;
+    AutoTranscriptionQueueItem item(qsizetype index) const
+    {
+        return viewModel->autoTranscriptionQueue().items.at(index);
+    }
+    // Waits until the item has left the queued and running states; whether it did within a minute.
+    bool waitForOutcome(qsizetype index) const;
+    // Records into `firstItemDetails` each status detail the first item shows from now on, each change once.
+    void followFirstItemDetails();
+
+    StandInWorkspace standIn;
+    QStringList firstItemDetails;
+};

@@ -1,0 +1,85 @@
+#include "RecordingListTest.h"
+
+#include "BackgroundWork.h"
+#include "EventLoopWaiting.h"
+#include "TranscriptBuilders.h"
+
+#include <QCoreApplication>
+
+HeldWorkers::HeldWorkers(BackgroundPriority priority)
+    : m_pool(backgroundThreadPool(priority))
+    , m_count(m_pool->maxThreadCount())
+{
+    for (int worker = 0; worker < m_count; ++worker) {
+        m_pool->start([this] {
+            m_started.release();
+            m_released.acquire();
+        });
+    }
+    m_started.acquire(m_count);
+}
+
+HeldWorkers::~HeldWorkers()
+{
+    release();
+}
+
+void HeldWorkers::release()
+{
+    if (!m_isHeld)
+        return;
+    m_isHeld = false;
+    m_released.release(m_count);
+    m_pool->waitForDone();
+}
+
+QDateTime RecordingListTest::at(int hour)
+{
+    return QDateTime(QDate(2026, 2, 10), QTime(hour, 0), Qt::UTC);
+}
+
+QStringList RecordingListTest::folderNames(const QList<MeetingRecording> &recordings)
+{
+    QStringList names;
+    for (const MeetingRecording &recording : recordings)
+        names.append(recording.folderName);
+    return names;
+}
+
+MeetingRecording RecordingListTest::parsed(const QString &meetingFolder)
+{
+    const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(meetingFolder);
+    EXPECT_TRUE(recordings && recordings->size() == 1) << meetingFolder.toStdString();
+    return recordings && !recordings->isEmpty() ? recordings->first() : MeetingRecording{};
+}
+
+void RecordingListTest::importAndWait(const QString &folder)
+{
+    viewModel->importFolderInBackground(folder);
+    EXPECT_TRUE(waitUntil([this] { return !viewModel->isImporting(); })) << folder.toStdString();
+}
+
+void RecordingListTest::settle()
+{
+    QThreadPool *pool = backgroundThreadPool(BackgroundPriority::userInitiated);
+    // A flow that resumes may start the next piece of work, so this goes on until a round starts none.
+    for (int quietRounds = 0; quietRounds < 3;) {
+        pool->waitForDone();
+        QCoreApplication::processEvents();
+        quietRounds = pool->activeThreadCount() == 0 ? quietRounds + 1 : 0;
+    }
+}
+
+MeetingRecording RecordingListTest::installSample() const
+{
+    const Result<SampleArchiveProvider::Installation> installation =
+        SampleArchiveProvider(fixture.archive).installWithRefreshState();
+    EXPECT_TRUE(installation) << (installation ? "" : installation.error().message.toStdString());
+    return installation ? installation->recording : MeetingRecording{};
+}
+
+void RecordingListTest::saveTranscript(const MeetingRecording &recording) const
+{
+    EXPECT_TRUE(viewModel->store().persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName),
+                                                               recording));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "BackgroundWork.h"
+#include "MeetingFolders.h"
+#include "QStringPrinting.h"
+#include "WorkspaceFixture.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Keeps every worker of the pool of one priority (by default the one that runs imports and reloads) busy until
+// it is released (at the latest when it goes), so work started meanwhile waits in the queue: a flow is then
+// surely still waiting for its worker when the test acts. Work that finishes at once would otherwise let a flow
+// run on without waiting.
+class HeldWorkers {
+public:
+    explicit HeldWorkers(BackgroundPriority priority = BackgroundPriority::userInitiated);
+    ~HeldWorkers();
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+
+    void release();
+
+private:
+    QThreadPool *m_pool;
+    int m_count;
+    QSemaphore m_started;
+    QSemaphore m_released;
+    bool m_isHeld = true;
+};
+
+// The ground of the tests of the recording list: a view model over real stores with meeting folders on disk,
+// and the steps those tests take again and again.
+class RecordingListTest : public ::testing::Test {
+protected:
+    // A time on one fixed day, for folder dates that order the list.
+    static QDateTime at(int hour);
+    static QStringList folderNames(const QList<MeetingRecording> &recordings);
+
+    // The one meeting of a meeting folder, as the parser reads it.
+    static MeetingRecording parsed(const QString &meetingFolder);
+
+    // Starts the import and runs the event loop until it has ended.
+    void importAndWait(const QString &folder);
+    // Runs the event loop until the view model's background work has come back and started no more.
+    static void settle();
+
+    // Installs the included sample from the resources beside the test program, as opening it would.
+    MeetingRecording installSample() const;
+    // Saves a transcript for the recording, as a transcription would.
+    void saveTranscript(const MeetingRecording &recording) const;
+
+    WorkspaceFixture fixture;
+    MeetingFolders folders;
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+};

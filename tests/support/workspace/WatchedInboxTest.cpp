@@ -1,0 +1,71 @@
+#include "WatchedInboxTest.h"
+
+#include "EventLoopWaiting.h"
+#include "TranscriptBuilders.h"
+
+#include <QDirIterator>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <chrono>
+
+WatchedInboxTest::WatchedInboxTest()
+{
+    rebuild(collaborators());
+}
+
+RecordingWorkspaceViewModel::Collaborators WatchedInboxTest::collaborators()
+{
+    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    collaborators.watchInterval = std::chrono::hours(1);
+    return collaborators;
+}
+
+void WatchedInboxTest::rebuild(RecordingWorkspaceViewModel::Collaborators collaborators)
+{
+    viewModel.reset();
+    viewModel = fixture.makeViewModel(std::move(collaborators));
+}
+
+RecordingSource WatchedInboxTest::stored(const QString &folder)
+{
+    const QList<RecordingSource> sources = sourceStore().sources();
+    const auto found = std::ranges::find(sources, folder, &RecordingSource::path);
+    return found != sources.end() ? *found : RecordingSource{};
+}
+
+QString WatchedInboxTest::arrive(const QString &folder, const QString &name, const QDateTime &changed) const
+{
+    const QString relativeFolder = QDir(folders.path(QString())).relativeFilePath(folder);
+    const QString meeting = folders.meeting(QDir(relativeFolder).filePath(name), changed);
+    touchEverything(meeting, changed);
+    return meeting;
+}
+
+void WatchedInboxTest::touchEverything(const QString &meetingFolder, const QDateTime &changed)
+{
+    QDirIterator files(meetingFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_TRUE(setModificationTime(files.next(), changed));
+    EXPECT_TRUE(setModificationTime(meetingFolder, changed));
+}
+
+void WatchedInboxTest::watch(const QString &folder)
+{
+    importAndWait(folder);
+    QCoro::waitFor(viewModel->setWatching(true, folder));
+    ASSERT_TRUE(stored(folder).isWatching) << folder.toStdString();
+}
+
+void WatchedInboxTest::pass()
+{
+    fixture.now = fixture.now.addSecs(4);
+    QCoro::waitFor(viewModel->scanWatchedRecordingSourcesNow());
+}
+
+void WatchedInboxTest::installWhisper()
+{
+    fixture.whisper.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
+    fixture.whisper.writeModel(QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish)));
+}

@@ -1,0 +1,235 @@
+#include "AutoTranscriptionTest.h"
+#include "FileContents.h"
+#include "MediaFixtures.h"
+#include "TranscriptBuilders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Nothing runs here: the queue is paused, or no model is installed.
+class AutoTranscriptionQueueTest : public AutoTranscriptionTest {
+protected:
+    AutoTranscriptionQueueSnapshot storedQueue() const
+    {
+        const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
+        EXPECT_TRUE(stored);
+        return stored.value_or(AutoTranscriptionQueueSnapshot{});
+    }
+
+    void installModel(WhisperModel model)
+    {
+        fixture.whisper.writeModel(QDir(fixture.whisper.modelsFolder()).filePath(fileName(model)));
+        rebuild(collaborators());
+    }
+};
+
+} // namespace
+
+TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFoldersModelAndLanguage)
+{
+    installModel(WhisperModel::multilingualQuality);
+    viewModel->setAutoTranscriptionQueuePaused(true);
+    const MeetingRecording planning = meeting(QStringLiteral("Planning"));
+
+    viewModel->enqueueAutoTranscription(planning, RecordingSource::forFolder(inbox));
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty()) << "an inbox-only folder queues nothing";
+
+    viewModel->enqueueAutoTranscription(
+        planning, transcribingInbox(WhisperModel::multilingualQuality, TranscriptionLanguage::chinese));
+    ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    const AutoTranscriptionQueueItem added = item(0);
+    EXPECT_FALSE(added.id.isNull());
+    EXPECT_EQ(added.recordingID, planning.recordingID());
+    EXPECT_EQ(added.recording, planning);
+    EXPECT_EQ(added.sourceID, inbox);
+    EXPECT_EQ(added.model, WhisperModel::multilingualQuality);
+    EXPECT_EQ(added.language, TranscriptionLanguage::chinese);
+    EXPECT_EQ(added.createdAt, fixture.now);
+    EXPECT_EQ(added.updatedAt, fixture.now);
+    EXPECT_EQ(added.state, AutoTranscriptionQueueState::queued) << "paused: it waits";
+    EXPECT_EQ(added.statusDetail, std::nullopt);
+    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue());
+
+    // Whatever became of its item, a recording is not queued twice, and nothing is saved for it.
+    ASSERT_TRUE(QFile::remove(queueFile()));
+    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    EXPECT_FALSE(QFile::exists(queueFile()));
+
+    // A recording with a saved transcript gets no item at all.
+    const MeetingRecording saved = meeting(QStringLiteral("Saved"));
+    ASSERT_TRUE(
+        viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+    viewModel->enqueueAutoTranscription(saved, transcribingInbox());
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+
+    // A model that cannot run the language, or is not installed, fails its item at once, visibly.
+    struct Case {
+        QString meeting;
+        WhisperModel model;
+        TranscriptionLanguage language;
+        QString detail;
+    };
+    const QList<Case> unready = {
+        {QStringLiteral("Chinese"), WhisperModel::fastEnglish, TranscriptionLanguage::chinese,
+         QStringLiteral("The selected model does not support Chinese.")},
+        {QStringLiteral("English"), WhisperModel::fastEnglish, TranscriptionLanguage::english,
+         QStringLiteral("Fast English is not installed. Install it, then retry.")},
+    };
+    for (const Case &test : unready) {
+        viewModel->enqueueAutoTranscription(meeting(test.meeting), transcribingInbox(test.model, test.language));
+        const AutoTranscriptionQueueItem failed = viewModel->autoTranscriptionQueue().items.last();
+        EXPECT_EQ(failed.state, AutoTranscriptionQueueState::failed) << test.meeting.toStdString();
+        EXPECT_EQ(failed.statusDetail, test.detail);
+    }
+    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue());
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+}
+
+TEST_F(AutoTranscriptionQueueTest, CancelAndRetryWorkOnTheItemsOwnStateModelAndLanguage)
+{
+    installModel(WhisperModel::fastEnglish);
+    const MeetingRecording queued = meeting(QStringLiteral("Queued"));
+    const MeetingRecording missing = meeting(QStringLiteral("Missing"));
+    const MeetingRecording chinese = meeting(QStringLiteral("Chinese"));
+    const MeetingRecording done = meeting(QStringLiteral("Done"));
+    relaunchWith({.isPaused = true,
+                  .items = {storedItem(queued, AutoTranscriptionQueueState::queued),
+                            storedItem(missing, AutoTranscriptionQueueState::failed, WhisperModel::multilingualQuality),
+                            storedItem(chinese, AutoTranscriptionQueueState::failed, WhisperModel::fastEnglish,
+                                       TranscriptionLanguage::chinese),
+                            storedItem(done, AutoTranscriptionQueueState::completed)}});
+    const AutoTranscriptionQueueSnapshot before = viewModel->autoTranscriptionQueue();
+    fixture.now = fixture.now.addSecs(30);
+
+    // Nothing to do for an unknown id, a retry of work that is not over, or a cancel of finished work.
+    viewModel->cancelAutoTranscription(QUuid::createUuid());
+    viewModel->retryAutoTranscription(QUuid::createUuid());
+    viewModel->retryAutoTranscription(item(0).id);
+    viewModel->retryAutoTranscription(item(3).id);
+    viewModel->cancelAutoTranscription(item(3).id);
+    EXPECT_EQ(viewModel->autoTranscriptionQueue(), before);
+
+    viewModel->cancelAutoTranscription(item(0).id);
+    EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::canceled);
+    EXPECT_EQ(item(0).statusDetail, QStringLiteral("Canceled"));
+    EXPECT_EQ(item(0).updatedAt, fixture.now);
+
+    viewModel->retryAutoTranscription(item(1).id);
+    EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::failed);
+    EXPECT_EQ(item(1).statusDetail, QStringLiteral("Multilingual is still missing. Install it before retrying."));
+    EXPECT_EQ(item(1).updatedAt, before.items[1].updatedAt);
+    viewModel->retryAutoTranscription(item(2).id);
+    EXPECT_EQ(item(2).state, AutoTranscriptionQueueState::failed);
+    EXPECT_EQ(item(2).statusDetail,
+              QStringLiteral("The configured model is incompatible with this language. Change the watched-root "
+                             "configuration for future recordings."));
+
+    fixture.now = fixture.now.addSecs(30);
+    viewModel->retryAutoTranscription(item(0).id);
+    EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::queued);
+    EXPECT_EQ(item(0).statusDetail, std::nullopt);
+    EXPECT_EQ(item(0).updatedAt, fixture.now);
+    EXPECT_EQ(item(0).createdAt, before.items[0].createdAt);
+    EXPECT_EQ(item(0).id, before.items[0].id) << "it keeps its place in the queue";
+    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue());
+}
+
+TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollowTheTimeTheyWereQueued)
+{
+    QList<AutoTranscriptionQueueItem> items;
+    const QList<std::pair<QString, int>> queued = {
+        {QStringLiteral("Late"), 20}, {QStringLiteral("Done"), 0}, {QStringLiteral("EarlyFirst"), 10},
+        {QStringLiteral("EarlySecond"), 10}};
+    for (const auto &[name, second] : queued) {
+        AutoTranscriptionQueueItem stored = storedItem(
+            meeting(name), name == QStringLiteral("Done") ? AutoTranscriptionQueueState::completed
+                                                          : AutoTranscriptionQueueState::failed);
+        stored.createdAt = fixture.now.addSecs(second);
+        items.append(stored);
+    }
+    relaunchWith({.isPaused = false, .items = items});
+
+    QStringList visible;
+    for (const AutoTranscriptionQueueItem &shown : viewModel->visibleAutoTranscriptionQueueItems())
+        visible.append(shown.recording.folderName);
+    EXPECT_EQ(visible,
+              (QStringList{QStringLiteral("EarlyFirst"), QStringLiteral("EarlySecond"), QStringLiteral("Late")}));
+}
+
+TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQueueKeepsTheChange)
+{
+    viewModel->setAutoTranscriptionQueuePaused(true);
+    EXPECT_TRUE(storedQueue().isPaused);
+    viewModel->setAutoTranscriptionQueuePaused(false);
+    EXPECT_FALSE(storedQueue().isPaused);
+
+    // The queue's folder is a file: loading fails (paused, said at start-up), and so does every save.
+    QTemporaryDir elsewhere;
+    const QString notAFolder = elsewhere.filePath(QStringLiteral("queue"));
+    writeTextFile(notAFolder, "a file");
+    RecordingWorkspaceViewModel::Collaborators broken = collaborators();
+    broken.autoTranscriptionQueueStore = AutoTranscriptionQueueStore(notAFolder);
+    rebuild(std::move(broken));
+    ASSERT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
+    viewModel->setErrorMessage(std::nullopt);
+
+    viewModel->setAutoTranscriptionQueuePaused(false);
+    const VoidResult refused = AutoTranscriptionQueueStore(notAFolder).save(AutoTranscriptionQueueSnapshot{});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(viewModel->errorMessage(),
+              QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message);
+    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
+}
+
+TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLanguageAndReported)
+{
+    arrive(inbox, QStringLiteral("Kickoff"), fixture.now.addSecs(-600));
+    watch(inbox);
+    const RecordingSource before = stored(inbox);
+
+    viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::multilingualQuality,
+                                        TranscriptionLanguage::autoDetect, inbox);
+    RecordingSource expected = before;
+    expected.importMode = WatchedRootImportMode::addAndTranscribe;
+    expected.transcriptionModel = WhisperModel::multilingualQuality;
+    expected.transcriptionLanguage = TranscriptionLanguage::autoDetect;
+    EXPECT_EQ(stored(inbox), expected);
+    EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+    const QString queuing = QStringLiteral(
+        "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
+    EXPECT_EQ(viewModel->watchedRecordingNotice(), queuing);
+    EXPECT_EQ(viewModel->statusText(), queuing);
+    EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";
+
+    // A folder that is not remembered changes nothing, but the choice is still reported.
+    viewModel->setWatchedRootImportMode(WatchedRootImportMode::inboxOnly, WhisperModel::fastEnglish,
+                                        TranscriptionLanguage::english, QStringLiteral("/nowhere"));
+    EXPECT_EQ(stored(inbox), expected);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("New stable recordings will be added to the inbox only."));
+}
+
+TEST_F(AutoTranscriptionQueueTest, TheConfigurationStatusNamesTheFirstThingThatKeepsQueuedWorkFromRunning)
+{
+    installModel(WhisperModel::fastEnglish);
+    struct Case {
+        RecordingSource source;
+        QString status;
+    };
+    RecordingSource inboxOnly = transcribingInbox(WhisperModel::fastEnglish, TranscriptionLanguage::chinese);
+    inboxOnly.importMode = WatchedRootImportMode::inboxOnly;
+    const QList<Case> cases = {
+        {inboxOnly, QStringLiteral("No automatic transcription")},
+        {transcribingInbox(WhisperModel::fastEnglish, TranscriptionLanguage::chinese),
+         QStringLiteral("Incompatible: choose Multilingual for Chinese")},
+        {transcribingInbox(WhisperModel::multilingualQuality, TranscriptionLanguage::autoDetect),
+         QStringLiteral("Model missing: install Multilingual before queued work can run")},
+        {transcribingInbox(WhisperModel::fastEnglish, TranscriptionLanguage::english),
+         QStringLiteral("Ready \u00b7 local sequential queue")},
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(viewModel->autoTranscriptionConfigurationStatus(test.source), test.status);
+}

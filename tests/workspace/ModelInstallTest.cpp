@@ -1,0 +1,298 @@
+// Choosing the language and the model of transcription, and installing the model: downloads from a server
+// of the test's own, then real runs with the whisper stand-in.
+
+#include "BackgroundWork.h"
+#include "EventLoopWaiting.h"
+#include "FileContents.h"
+#include "LocalHttpServer.h"
+#include "QStringPrinting.h"
+#include "TranscriptionError.h"
+#include "TranscriptionWorkspaceTest.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int runTimeoutMs = 60000;
+
+const QByteArray englishTarget = "/resolve/main/ggml-tiny.en-q5_1.bin?download=true";
+const QByteArray multilingualTarget = "/resolve/main/ggml-small-q5_1.bin?download=true";
+
+// A download that sends a little and then waits for ever, until it is cancelled.
+HttpResponse stallingDownload()
+{
+    return HttpResponse::ok(WhisperSetup::modelBytes()).announcing(200'000'000).stalling();
+}
+
+class ModelInstallTest : public TranscriptionWorkspaceTest {
+protected:
+    ModelInstallTest()
+        : TranscriptionWorkspaceTest(false)
+    {
+        fixture.modelHub = server.url();
+        rebuild();
+    }
+
+    // A download still running ends before the server and the folders go.
+    ~ModelInstallTest() override
+    {
+        viewModel.reset();
+        backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    }
+
+    // A view model that starts with what is installed now.
+    void rebuild() { viewModel = fixture.makeViewModel(); }
+
+    bool isInstalling() const { return viewModel->modelInstallState() == LocalModelInstallState::installing(); }
+
+    QStringList modelFiles() const
+    {
+        return QDir(fixture.whisper.modelsFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    // Opens a meeting with speech, the only one of its folder.
+    MeetingRecording openMeeting()
+    {
+        const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
+        importAndWait(folders.path(QStringLiteral("Inbox")));
+        EXPECT_EQ(viewModel->recording(), weekly);
+        return weekly;
+    }
+
+    LocalHttpServer server;
+    QByteArray modelBytes = WhisperSetup::modelBytes() + QByteArray(100000, '\x02');
+};
+
+TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
+{
+    installModel(WhisperModel::fastEnglish);
+    rebuild();
+    ASSERT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for Chinese"));
+    EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedTranscriptionLanguage")).toString(),
+              QStringLiteral("chinese"));
+
+    // The language already chosen changes nothing, not even with an install asked for.
+    viewModel->setErrorMessage(QStringLiteral("earlier"));
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for Chinese"));
+    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("earlier"));
+
+    const QString multilingual = installModel(WhisperModel::multilingualQuality);
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality) << "English keeps the model";
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription language: English"));
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription language: Auto-detect"));
+
+    ASSERT_TRUE(QFile::remove(multilingual));
+    server.respond(multilingualTarget, stallingDownload());
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
+    EXPECT_TRUE(isInstalling());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Downloading local model"));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
+    ASSERT_TRUE(server.waitForResponsesWritten(1));
+    EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{multilingualTarget});
+
+    // Another language while it downloads cancels that install first.
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for English"));
+}
+
+TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
+{
+    installModel(WhisperModel::fastEnglish);
+    rebuild();
+    viewModel->selectWhisperModel(WhisperModel::fastEnglish, false);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded")) << "the selected one again: nothing";
+    viewModel->selectWhisperModel(WhisperModel::fastEnglish, true);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Using Fast English"));
+
+    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, false);
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is not installed"));
+    EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedWhisperModel")).toString(),
+              QStringLiteral("multilingualQuality"));
+
+    // Asked again with the install: the download starts, with no transcription waiting for it.
+    server.respond(multilingualTarget, stallingDownload());
+    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, true);
+    EXPECT_TRUE(isInstalling());
+    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->shouldTranscribeAllAfterModelInstall());
+    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, true);
+    EXPECT_TRUE(isInstalling()) << "the one downloading: nothing";
+
+    // The English-only model cannot serve Chinese: refused, and the running install goes on.
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
+    server.respond(multilingualTarget, stallingDownload());
+    viewModel->installLocalModel(false, false);
+    ASSERT_TRUE(isInstalling());
+    viewModel->selectWhisperModel(WhisperModel::fastEnglish, true);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_TRUE(isInstalling());
+}
+
+TEST_F(ModelInstallTest, AnInstallForATranscriptionRunsItOnceTheModelIsInstalled)
+{
+    server.respond(englishTarget, HttpResponse::ok(modelBytes));
+    const MeetingRecording weekly = openMeeting();
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_TRUE(viewModel->canTranscribe());
+
+    viewModel->transcribe();
+    EXPECT_TRUE(isInstalling());
+    EXPECT_TRUE(viewModel->shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_FALSE(viewModel->canTranscribe()) << "no transcription while the model downloads";
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Downloading local model"));
+    // Asked again meanwhile: the install goes on as it is.
+    viewModel->transcribe();
+    EXPECT_TRUE(viewModel->shouldTranscribeAfterModelInstall());
+
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Transcript saved locally"); },
+                          runTimeoutMs));
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
+    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->isTranscribing());
+    const QString installed = QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish));
+    EXPECT_EQ(readFileContents(installed).value_or(QByteArray()), modelBytes);
+    EXPECT_EQ(fixture.whisper.settingsStore.load().modelPath, installed) << "the set-up is saved";
+    EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{englishTarget});
+    EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
+    EXPECT_TRUE(viewModel->store().load(weekly).value());
+}
+
+TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
+{
+    server.respond(englishTarget, HttpResponse::ok(modelBytes));
+    folders.meeting(QStringLiteral("Inbox/First"), at(9));
+    meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(8));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+
+    viewModel->transcribeAllRecordings();
+    EXPECT_TRUE(isInstalling());
+    EXPECT_TRUE(viewModel->shouldTranscribeAllAfterModelInstall());
+    EXPECT_EQ(status(listed(QStringLiteral("Notes"))), RecordingStatus::needsAttention);
+    EXPECT_FALSE(viewModel->canTranscribeAll());
+
+    const QString summary = QStringLiteral("1 transcribed · 0 skipped · 1 failed");
+    ASSERT_TRUE(waitUntil([&] { return viewModel->batchProgressText() == summary; }, runTimeoutMs));
+    EXPECT_EQ(status(listed(QStringLiteral("First"))), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(viewModel->shouldTranscribeAllAfterModelInstall());
+}
+
+TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTranscription)
+{
+    server.respond(englishTarget, stallingDownload());
+    openMeeting();
+    viewModel->cancelModelInstall();
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing()) << "nothing to cancel";
+
+    viewModel->transcribe();
+    ASSERT_TRUE(server.waitForResponsesWritten(1));
+    viewModel->cancelModelInstall();
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
+
+    // The cancelled download's own end changes nothing.
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    settle();
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_EQ(modelFiles(), QStringList());
+
+    // A cancelled install may start again.
+    server.respond(englishTarget, HttpResponse::ok(modelBytes));
+    viewModel->installLocalModel(false, false);
+    ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Local model installed"));
+    EXPECT_FALSE(viewModel->isTranscribing()) << "no transcription was waiting";
+}
+
+// A transcription waiting for an install moves on to the model chosen instead: installed already, it starts.
+TEST_F(ModelInstallTest, ChoosingAnInstalledModelDuringAnInstallStartsTheWaitingTranscription)
+{
+    server.respond(englishTarget, stallingDownload());
+    const MeetingRecording weekly = openMeeting();
+    viewModel->transcribe();
+    ASSERT_TRUE(server.waitForResponsesWritten(1));
+    installModel(WhisperModel::multilingualQuality);
+
+    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, true);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Preparing local transcription"));
+    EXPECT_TRUE(viewModel->isTranscribing());
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript saved locally"));
+    const std::optional<TranscriptDocument> saved = viewModel->store().load(weekly).value_or(std::nullopt);
+    ASSERT_TRUE(saved && saved->transcriptionMetadata);
+    EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::multilingualQuality);
+    EXPECT_EQ(modelFiles(), QStringList{fileName(WhisperModel::multilingualQuality)});
+}
+
+TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
+{
+    const MeetingRecording weekly = openMeeting();
+    const RecordingStatus before = status(weekly);
+    struct Case {
+        const char *name;
+        HttpResponse response;
+        bool withoutTool;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the server has no such file", HttpResponse::withStatus(404, "Not Found"), false,
+         QStringLiteral("The transcription model download could not be completed.")},
+        {"no tool to install for", HttpResponse::ok(QByteArray()), true,
+         describe(TranscriptionError::whisperNotConfigured)},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        server.respond(englishTarget, testCase.response);
+        if (testCase.withoutTool)
+            removeTool();
+        viewModel->transcribe();
+        ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
+        EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::failed(testCase.message));
+        EXPECT_EQ(viewModel->errorMessage(), testCase.message);
+        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install failed"));
+        EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
+        EXPECT_FALSE(viewModel->isTranscribing());
+        EXPECT_EQ(status(weekly), before);
+        EXPECT_EQ(modelFiles(), QStringList());
+    }
+    EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{englishTarget}) << "nothing is downloaded without a tool";
+}
+
+TEST_F(ModelInstallTest, AViewModelDestroyedDuringAnInstallWritesNothingAfterwards)
+{
+    server.respond(englishTarget, stallingDownload());
+    viewModel->installLocalModel(false, false);
+    ASSERT_TRUE(server.waitForResponsesWritten(1));
+
+    viewModel.reset();
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    settle();
+    EXPECT_EQ(modelFiles(), QStringList());
+    EXPECT_EQ(fixture.whisper.settingsStore.load(), WhisperCommandConfiguration{});
+}
+
+} // namespace

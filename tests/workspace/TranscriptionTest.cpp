@@ -1,0 +1,473 @@
+// Transcribing the open recording and every untranscribed recording of the list, through the real
+// transcription service with the whisper stand-in, over meeting folders with real speech.
+
+#include "BackgroundWork.h"
+#include "EventLoopWaiting.h"
+#include "FileContents.h"
+#include "QStringPrinting.h"
+#include "TranscriptBuilders.h"
+#include "TranscriptionError.h"
+#include "TranscriptionWorkspaceTest.h"
+
+#include <QDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int runTimeoutMs = 60000;
+
+const QByteArray captions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>Hello everyone\n");
+
+ReviewBookmark bookmarkAt(double seconds, const QString &label)
+{
+    return {QUuid::createUuid(), seconds, label, QString(), QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC)};
+}
+
+// A saved transcript with a bookmark and a colour of its own for "Speaker 1", as a user leaves one.
+TranscriptDocument reviewedTranscript(const MeetingRecording &recording, int speakerOneSlot,
+                                      const ReviewBookmark &bookmark)
+{
+    TranscriptDocument transcript = transcriptOf(recording.folderPath, recording.folderName);
+    transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), speakerOneSlot}, {QStringLiteral("Speaker 2"), 7}};
+    transcript.reviewBookmarks = {bookmark};
+    return transcript;
+}
+
+class TranscriptionTest : public TranscriptionWorkspaceTest {
+protected:
+    // A run that fails before its first step ends at once.
+    void transcribeAndWait()
+    {
+        viewModel->transcribe();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    }
+
+    void transcribeAllAndWait()
+    {
+        viewModel->transcribeAllRecordings();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+    }
+
+    void save(const TranscriptDocument &transcript, const MeetingRecording &recording) const
+    {
+        ASSERT_TRUE(viewModel->store().persistAssociatedTranscript(transcript, recording));
+    }
+
+    QString detail(const MeetingRecording &recording) const
+    {
+        return viewModel->recordingStatusDetails().value(recording.recordingID());
+    }
+};
+
+TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
+{
+    const MeetingRecording weekly =
+        parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("captions.vtt"), captions}}));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    ASSERT_EQ(viewModel->recording(), weekly) << "the one recording of the folder opens";
+    EXPECT_TRUE(viewModel->canTranscribe());
+    recordStatusTexts();
+
+    viewModel->transcribe();
+    EXPECT_TRUE(viewModel->isTranscribing());
+    EXPECT_FALSE(viewModel->canTranscribe());
+    EXPECT_EQ(status(weekly), RecordingStatus::inProgress);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+
+    EXPECT_EQ(statusTexts, (QStringList{QStringLiteral("Preparing local transcription"),
+                                        QStringLiteral("Preparing audio"), QStringLiteral("Transcribing locally"),
+                                        QStringLiteral("Preparing speaker identification"),
+                                        QStringLiteral("Transcript saved locally")}));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
+    EXPECT_TRUE(viewModel->canTranscribe()) << "it may be transcribed again";
+
+    const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->transcript()->sourceArtifacts.size(), 1);
+    EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting."))) << saved->body.toStdString();
+    ASSERT_EQ(saved->sourceArtifacts.size(), 1);
+    EXPECT_EQ(saved->sourceArtifacts.first().originalPath, weekly.folderPath + QStringLiteral("/captions.vtt"));
+    EXPECT_EQ(saved->sourceArtifacts.first().snapshotAt, fixture.now);
+    ASSERT_TRUE(saved->transcriptionMetadata);
+    EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::fastEnglish);
+    EXPECT_EQ(viewModel->detectedTranscriptionLanguageText(), QStringLiteral("Detected: English"));
+}
+
+TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakersThatRemain)
+{
+    const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
+    const ReviewBookmark decision = bookmarkAt(2, QStringLiteral("Decision"));
+    save(reviewedTranscript(weekly, 6, decision), weekly);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    ASSERT_TRUE(viewModel->transcript());
+
+    transcribeAndWait();
+    const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
+    EXPECT_EQ(saved->reviewBookmarks, QList<ReviewBookmark>{decision});
+    EXPECT_EQ(saved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
+    EXPECT_EQ(viewModel->transcript()->reviewBookmarks, saved->reviewBookmarks);
+    EXPECT_EQ(viewModel->transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
+}
+
+TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
+{
+    const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
+    save(transcriptOf(weekly.folderPath, weekly.folderName), weekly);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const std::optional<TranscriptDocument> shown = viewModel->transcript();
+    const QByteArray file = savedTranscriptBytes(weekly);
+    ASSERT_TRUE(shown);
+
+    struct Case {
+        const char *name;
+        const char *exitCode;
+        bool withoutTool;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the tool fails", "7", false, QStringLiteral("Local Whisper command failed with exit code 7.")},
+        {"no tool to run", "", true, describe(TranscriptionError::whisperNotConfigured)},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const ScopedEnvironment exit("WHISPER_STAND_IN_EXIT", testCase.exitCode);
+        if (testCase.withoutTool)
+            removeTool();
+        viewModel->setErrorMessage(std::nullopt);
+        transcribeAndWait();
+        EXPECT_EQ(viewModel->errorMessage(), testCase.message);
+        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription failed"));
+        EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
+        EXPECT_EQ(detail(weekly), testCase.message);
+        EXPECT_EQ(viewModel->transcript(), shown);
+        EXPECT_EQ(savedTranscriptBytes(weekly), file);
+    }
+}
+
+TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordingsOwnSavedTranscript)
+{
+    const MeetingRecording saved = parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(9)));
+    const MeetingRecording fresh = parsed(folders.meeting(QStringLiteral("Inbox/Fresh"), at(8)));
+    save(transcriptOf(saved.folderPath, saved.folderName), saved);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->cancelTranscription();
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
+    // Opening it first completes its file, which the runs below must leave as it is then.
+    viewModel->selectRecording(saved);
+    const QByteArray savedFile = savedTranscriptBytes(saved);
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+
+    struct Case {
+        const char *name;
+        MeetingRecording transcribed;
+        // Opened while the run goes on; none to keep the transcribed recording open.
+        std::optional<MeetingRecording> openedMeanwhile;
+        RecordingStatus statusAfter;
+    };
+    const Case cases[] = {
+        {"its transcript was shown", saved, std::nullopt, RecordingStatus::transcriptSaved},
+        // Another recording's transcript is shown when the cancel comes: it says nothing about this one.
+        {"another recording's transcript is shown", fresh, saved, RecordingStatus::notTranscribed},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile::remove(toolLog);
+        viewModel->selectRecording(testCase.transcribed);
+        viewModel->transcribe();
+        ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
+        if (testCase.openedMeanwhile)
+            viewModel->selectRecording(*testCase.openedMeanwhile);
+
+        // A reload while the run goes on keeps the recording in progress.
+        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+        EXPECT_EQ(status(testCase.transcribed), RecordingStatus::inProgress);
+        // A batch waits for the run: it would take the run's cancel away.
+        viewModel->transcribeAllRecordings();
+        EXPECT_FALSE(viewModel->isBatchTranscribing());
+
+        viewModel->cancelTranscription();
+        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Cancelling transcription"));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription cancelled"));
+        EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+        EXPECT_EQ(status(testCase.transcribed), testCase.statusAfter);
+        EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
+    }
+    EXPECT_EQ(savedTranscriptBytes(saved), savedFile);
+    EXPECT_EQ(savedTranscript(fresh), std::nullopt);
+}
+
+// Opening another recording while a run goes on: the result belongs to the recording the run started for.
+TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnRecordingOnly)
+{
+    const MeetingRecording first = parsed(folders.meeting(QStringLiteral("Inbox/First"), at(9)));
+    const MeetingRecording second = parsed(folders.meeting(QStringLiteral("Inbox/Second"), at(8)));
+    const ReviewBookmark firstDecision = bookmarkAt(2, QStringLiteral("First decision"));
+    save(reviewedTranscript(first, 6, firstDecision), first);
+    save(reviewedTranscript(second, 3, bookmarkAt(3, QStringLiteral("Second decision"))), second);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    // Opened once before, so that its file is complete and the run must leave it as it is.
+    viewModel->selectRecording(second);
+    const QByteArray secondFile = savedTranscriptBytes(second);
+
+    viewModel->selectRecording(first);
+    {
+        const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
+        viewModel->transcribe();
+        ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
+        viewModel->selectRecording(second);
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    }
+
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(viewModel->recording(), second);
+    EXPECT_EQ(viewModel->transcript(), savedTranscript(second)) << "the open recording still shows its own";
+    EXPECT_EQ(savedTranscriptBytes(second), secondFile);
+    EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
+
+    const std::optional<TranscriptDocument> firstSaved = savedTranscript(first);
+    ASSERT_TRUE(firstSaved);
+    EXPECT_TRUE(firstSaved->body.contains(QStringLiteral("Hello from the meeting.")));
+    EXPECT_EQ(firstSaved->reviewBookmarks, QList<ReviewBookmark>{firstDecision});
+    EXPECT_EQ(firstSaved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
+    EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
+
+    // An edit of the open recording saves its own transcript, and only that.
+    const QByteArray firstFile = savedTranscriptBytes(first);
+    viewModel->updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    EXPECT_EQ(savedTranscript(second)->body, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    EXPECT_EQ(savedTranscriptBytes(first), firstFile);
+}
+
+TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
+{
+    installSample();
+    folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->openSampleArchive();
+    ASSERT_TRUE(viewModel->recording());
+    const RecordingStatus before = status(*viewModel->recording());
+    EXPECT_FALSE(viewModel->canTranscribe());
+
+    viewModel->transcribe();
+    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("The included sample uses its ready-made transcript"));
+    EXPECT_EQ(status(*viewModel->recording()), before);
+}
+
+// ---- Batch transcription ----
+
+TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
+{
+    const MeetingRecording sample = installSample();
+    folders.meeting(QStringLiteral("Inbox/Alpha"), at(9));
+    meetingWithoutMedia(QStringLiteral("Inbox/Bravo"), at(8));
+    const MeetingRecording charlie = parsed(folders.meeting(QStringLiteral("Inbox/Charlie"), at(7)));
+    save(transcriptOf(charlie.folderPath, charlie.folderName), charlie);
+    meetingWithBrokenAudio(QStringLiteral("Inbox/Delta"), at(6));
+    folders.meeting(QStringLiteral("Inbox/Echo"), at(5));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const MeetingRecording alpha = listed(QStringLiteral("Alpha"));
+    const MeetingRecording bravo = listed(QStringLiteral("Bravo"));
+    const MeetingRecording delta = listed(QStringLiteral("Delta"));
+    const MeetingRecording echo = listed(QStringLiteral("Echo"));
+    const QByteArray charlieFile = savedTranscriptBytes(charlie);
+    EXPECT_TRUE(viewModel->canTranscribeAll());
+    EXPECT_TRUE(viewModel->hasSavedTranscriptsInInbox());
+    // The open recording shows its new transcript as soon as it is saved.
+    viewModel->selectRecording(echo);
+    QStringList batchLines;
+    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::batchProgressTextChanged, viewModel.get(),
+                     [&] { batchLines.append(viewModel->batchProgressText().value_or(QStringLiteral("(none)"))); });
+    recordStatusTexts();
+
+    viewModel->transcribeAllRecordings();
+    EXPECT_EQ(status(bravo), RecordingStatus::needsAttention) << "marked before the batch starts";
+    EXPECT_FALSE(viewModel->canTranscribe());
+    EXPECT_FALSE(viewModel->canTranscribeAll());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+
+    const QString summary = QStringLiteral("2 transcribed · 1 skipped · 2 failed");
+    EXPECT_EQ(viewModel->batchProgressText(), summary);
+    EXPECT_EQ(viewModel->statusText(), summary);
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt) << "a failed recording raises no alert";
+    EXPECT_EQ(batchLines.first(), QStringLiteral("Preparing batch transcription"));
+    EXPECT_TRUE(batchLines.contains(QStringLiteral("Transcribing 1 of 3: Alpha")));
+    EXPECT_TRUE(batchLines.contains(QStringLiteral("1 of 3: Alpha")));
+    EXPECT_TRUE(batchLines.contains(QStringLiteral("Transcribing 2 of 3: Delta")));
+    EXPECT_TRUE(batchLines.contains(QStringLiteral("Transcribing 3 of 3: Echo")));
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("Transcribing locally · 3 of 3")));
+
+    for (const MeetingRecording &done : {alpha, echo}) {
+        EXPECT_EQ(status(done), RecordingStatus::transcriptSaved) << done.folderName.toStdString();
+        const std::optional<TranscriptDocument> saved = savedTranscript(done);
+        ASSERT_TRUE(saved) << done.folderName.toStdString();
+        EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
+    }
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->transcript()->body, savedTranscript(echo)->body);
+    EXPECT_EQ(status(bravo), RecordingStatus::needsAttention);
+    EXPECT_EQ(detail(bravo), QStringLiteral("No usable audio source found."));
+    EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
+    EXPECT_EQ(detail(delta), malformedMediaError(QStringLiteral("recording.wav")).message);
+    EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
+    EXPECT_EQ(viewModel->savedTranscriptCount(), 3);
+    EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
+    EXPECT_TRUE(viewModel->canTranscribeAll()) << "the failed one may be tried again";
+}
+
+TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
+{
+    const MeetingRecording first = parsed(folders.meeting(QStringLiteral("Inbox/First"), at(9)));
+    const MeetingRecording second = parsed(folders.meeting(QStringLiteral("Inbox/Second"), at(8)));
+    save(transcriptOf(first.folderPath, first.folderName), first);
+    save(transcriptOf(second.folderPath, second.folderName), second);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    EXPECT_FALSE(viewModel->canTranscribeAll());
+
+    viewModel->transcribeAllRecordings();
+    EXPECT_FALSE(viewModel->isBatchTranscribing());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("All recordings already transcribed"));
+    EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
+
+    meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->transcribeAllRecordings();
+    EXPECT_FALSE(viewModel->isBatchTranscribing());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 skipped · 1 failed"));
+    EXPECT_EQ(detail(listed(QStringLiteral("Notes"))), QStringLiteral("No usable audio source found."));
+    EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
+}
+
+TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItWas)
+{
+    folders.meeting(QStringLiteral("Inbox/First"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Second"), at(8));
+    folders.meeting(QStringLiteral("Inbox/Third"), at(7));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const MeetingRecording first = listed(QStringLiteral("First"));
+    const MeetingRecording second = listed(QStringLiteral("Second"));
+    const MeetingRecording third = listed(QStringLiteral("Third"));
+    const RecordingStatus thirdBefore = status(third);
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
+
+    viewModel->transcribeAllRecordings();
+    ASSERT_TRUE(waitUntil([&] { return status(second) == RecordingStatus::inProgress; }, runTimeoutMs));
+    // Also a manual run waits for the batch: it would take the batch's cancel away.
+    viewModel->selectRecording(third);
+    viewModel->transcribe();
+    EXPECT_FALSE(viewModel->isTranscribing());
+    viewModel->cancelTranscription();
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Cancelling transcription"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(viewModel->batchProgressText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
+    EXPECT_TRUE(savedTranscript(first));
+    EXPECT_EQ(status(second), RecordingStatus::notTranscribed);
+    EXPECT_EQ(savedTranscript(second), std::nullopt);
+    EXPECT_EQ(status(third), thirdBefore);
+    EXPECT_EQ(savedTranscript(third), std::nullopt);
+}
+
+// A transcript that appears while the batch transcribes the recording (here promoted from the meeting's own
+// notes) is the user's: the batch does not replace it.
+TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordingCountedAsSkipped)
+{
+    folders.meeting(QStringLiteral("Inbox/Weekly"), at(9),
+                    {{QStringLiteral("notes.txt"), "Budget first, then hiring.\n"}});
+    folders.meeting(QStringLiteral("Inbox/Other"), at(8));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const MeetingRecording weekly = listed(QStringLiteral("Weekly"));
+    viewModel->selectRecording(weekly);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    ASSERT_EQ(viewModel->existingTranscriptCandidates().size(), 1);
+    const SourceArtifact notes = viewModel->existingTranscriptCandidates().first();
+
+    {
+        const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
+        viewModel->transcribeAllRecordings();
+        ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
+        // A reload while the batch transcribes it keeps it in progress.
+        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+        ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
+        viewModel->promoteExistingTranscript(notes);
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+    }
+
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
+    const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
+    EXPECT_EQ(saved->importProvenance->sourceArtifactID, notes.id);
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->transcript()->importProvenance, saved->importProvenance);
+    EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(status(listed(QStringLiteral("Other"))), RecordingStatus::transcriptSaved);
+}
+
+TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
+{
+    folders.meeting(QStringLiteral("Inbox/First"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Second"), at(8));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const QHash<QString, RecordingStatus> statuses = viewModel->recordingStatuses();
+    removeTool();
+
+    transcribeAllAndWait();
+    EXPECT_EQ(viewModel->errorMessage(), describe(TranscriptionError::whisperNotConfigured));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Batch transcription failed"));
+    EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
+    EXPECT_EQ(viewModel->recordingStatuses(), statuses);
+}
+
+// ---- A view model destroyed while a run goes on ----
+
+TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
+{
+    folders.meeting(QStringLiteral("Inbox/First"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Second"), at(8));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const MeetingRecording first = listed(QStringLiteral("First"));
+    const QString transcripts = QDir(fixture.archive).filePath(TranscriptStore::transcriptsFolderName);
+    const QString index = QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName);
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1000");
+
+    const std::function<void(RecordingWorkspaceViewModel &)> starts[] = {
+        [&](RecordingWorkspaceViewModel &subject) {
+            subject.selectRecording(first);
+            subject.transcribe();
+        },
+        [](RecordingWorkspaceViewModel &subject) { subject.transcribeAllRecordings(); },
+    };
+    for (const auto &start : starts) {
+        QFile::remove(toolLog);
+        viewModel = fixture.makeViewModel();
+        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+        start(*viewModel);
+        ASSERT_TRUE(viewModel->isTranscribing() || viewModel->isBatchTranscribing());
+        ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
+        const QByteArray indexBefore = readFileContents(index).value_or(QByteArray());
+
+        viewModel.reset();
+        backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+        settle();
+        EXPECT_EQ(QDir(transcripts).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(readFileContents(index).value_or(QByteArray()), indexBefore);
+        EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
+    }
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+#include "EventLoopWaiting.h"
+#include "MediaFixtures.h"
+#include "RecordingListTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+class WorkspaceImportTest : public RecordingListTest {
+protected:
+    // The settings the view model keeps its folders in.
+    RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
+
+    QStringList rememberedPaths()
+    {
+        QStringList paths;
+        for (const RecordingSource &source : sourceStore().sources())
+            paths.append(source.path);
+        return paths;
+    }
+
+    void reload(bool selectSingleRecording = false)
+    {
+        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(selectSingleRecording));
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
+{
+    const QString standup = folders.meeting(QStringLiteral("Standup"), at(9), {{QStringLiteral("chat.txt"), "09:00 hi"}});
+    QSignalSpy importing(viewModel.get(), &RecordingWorkspaceViewModel::isImportingChanged);
+
+    HeldWorkers workers;
+    viewModel->importFolderInBackground(standup);
+    EXPECT_TRUE(viewModel->isImporting());
+    workers.release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
+
+    EXPECT_EQ(importing.count(), 2);
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderPath, standup);
+    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recording files indexed"));
+    EXPECT_EQ(viewModel->recordingStatuses().value(viewModel->recording()->recordingID()),
+              RecordingStatus::notTranscribed);
+    EXPECT_EQ(rememberedPaths(), QStringList{standup});
+    EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+}
+
+TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSample)
+{
+    const MeetingRecording sample = installSample();
+    const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
+
+    importAndWait(standup);
+
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Product Planning"),
+                                                                       QStringLiteral("Standup")}));
+    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(viewModel->recordingIndexEntries().contains(sample.recordingID()));
+}
+
+TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
+{
+    folders.meeting(QStringLiteral("Team/Monday"), at(9));
+    folders.meeting(QStringLiteral("Team/Wednesday"), at(11));
+    folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
+
+    importAndWait(folders.path(QStringLiteral("Team")));
+
+    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()),
+              (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recordings found"));
+    // Every listed recording has its status shown and stored.
+    for (const MeetingRecording &recording : viewModel->recordingChoices()) {
+        EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::notTranscribed);
+        EXPECT_EQ(viewModel->recordingIndexEntries().value(recording.recordingID()).status,
+                  RecordingStatus::notTranscribed);
+    }
+    EXPECT_EQ(viewModel->store().loadRecordingIndex().value().size(), 3);
+}
+
+TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListAndClosesWhatWasOpen)
+{
+    const QString monday = folders.meeting(QStringLiteral("Monday"), at(9));
+    saveTranscript(parsed(monday));
+    importAndWait(monday);
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript loaded"));
+
+    importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
+
+    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found"));
+}
+
+TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRemembered)
+{
+    const QString file = folders.path(QStringLiteral("notes.m4a"));
+    writeTextFile(file, "not a folder");
+    const QString empty = folders.path(QStringLiteral("Empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const struct {
+        QString folder;
+        QString alert;
+    } failures[] = {
+        {file, QStringLiteral("Select a recording folder, not a file.")},
+        {empty, QStringLiteral("No supported recording files were found in that folder.")},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.folder.toStdString());
+        viewModel->setErrorMessage(std::nullopt);
+        importAndWait(failure.folder);
+        EXPECT_EQ(viewModel->errorMessage(), failure.alert);
+        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Import failed"));
+        EXPECT_TRUE(rememberedPaths().isEmpty());
+        EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    }
+}
+
+TEST_F(WorkspaceImportTest, ImportingAFolderTwiceRemembersItOnceAndListsEachMeetingOnce)
+{
+    folders.meeting(QStringLiteral("Team/Monday"), at(9));
+    folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
+
+    importAndWait(folders.path(QStringLiteral("Team")));
+    importAndWait(folders.path(QStringLiteral("Team/")));
+
+    EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))});
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+}
+
+TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
+{
+    const QString first = folders.meeting(QStringLiteral("First"), at(9));
+    const QString second = folders.meeting(QStringLiteral("Second"), at(10));
+    // What was open when the flag went down: the superseded import must leave the flag to the newer one.
+    std::optional<MeetingRecording> openWhenImportEnded;
+    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::isImportingChanged, viewModel.get(), [&] {
+        if (!viewModel->isImporting())
+            openWhenImportEnded = viewModel->recording();
+    });
+    QSignalSpy opened(viewModel.get(), &RecordingWorkspaceViewModel::recordingChanged);
+
+    HeldWorkers workers;
+    viewModel->importFolderInBackground(first);
+    viewModel->importFolderInBackground(second);
+    workers.release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
+    settle();
+
+    ASSERT_TRUE(openWhenImportEnded);
+    EXPECT_EQ(openWhenImportEnded->folderPath, second);
+    EXPECT_FALSE(viewModel->isImporting());
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(viewModel->recording()->folderPath, second);
+    EXPECT_EQ(rememberedPaths(), QStringList{second}) << "the superseded import remembers nothing";
+}
+
+TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsBothApply)
+{
+    const QString monday = folders.meeting(QStringLiteral("Monday"), at(9));
+    const QString tuesday = folders.meeting(QStringLiteral("Tuesday"), at(10));
+    sourceStore().add(monday);
+
+    // Two reloads with nothing between them both apply, each with the folders it read.
+    QSignalSpy sourcesApplied(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged);
+    QCoro::Task<> firstReload = viewModel->loadRememberedRecordingSourcesInBackground(false);
+    sourceStore().add(tuesday);
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(std::move(firstReload));
+    EXPECT_EQ(sourcesApplied.count(), 2);
+
+    // A reload that an import overtakes changes nothing: only the import's own reload applies its list.
+    sourceStore().add(folders.meeting(QStringLiteral("Thursday"), at(12)));
+    const QString wednesday = folders.meeting(QStringLiteral("Wednesday"), at(11));
+    QSignalSpy listApplied(viewModel.get(), &RecordingWorkspaceViewModel::recordingChoicesChanged);
+    HeldWorkers workers;
+    viewModel->loadRememberedRecordingSourcesInBackground(false);
+    viewModel->importFolderInBackground(wednesday);
+    workers.release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
+    settle();
+    EXPECT_EQ(listApplied.count(), 1);
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()),
+              (QStringList{QStringLiteral("Thursday"), QStringLiteral("Wednesday"), QStringLiteral("Tuesday"),
+                           QStringLiteral("Monday")}));
+}
+
+TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNothingLater)
+{
+    HeldWorkers workers;
+    viewModel->importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
+    viewModel->forgetRecordingSources();
+    EXPECT_FALSE(viewModel->isImporting());
+
+    workers.release();
+    settle();
+    EXPECT_FALSE(viewModel->isImporting());
+    EXPECT_TRUE(rememberedPaths().isEmpty());
+    EXPECT_FALSE(viewModel->recording());
+    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+}
+
+TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
+{
+    folders.meeting(QStringLiteral("Team/Monday"), at(9));
+    folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
+    const QString team = folders.path(QStringLiteral("Team"));
+
+    importAndWait(team);
+    fixture.whisper.settings.setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{team});
+    viewModel->forgetRecordingSources();
+    EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
+    EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
+    EXPECT_TRUE(viewModel->recordingSources().isEmpty());
+    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->recordingStatuses().size(), 2) << "statuses are not forgotten";
+
+    installSample();
+    importAndWait(team);
+    viewModel->selectRecording(viewModel->recordingChoices().last());
+    viewModel->forgetRecordingSources();
+    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample ready"));
+}
+
+TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
+{
+    const QString accepted = folders.meeting(QStringLiteral("Inbox/Accepted"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Still Writing"), at(10));
+    sourceStore().add(folders.path(QStringLiteral("Inbox")));
+    RecordingSource inbox = sourceStore().sources().first();
+    inbox.isWatching = true;
+    inbox.knownRecordingIDs = {parsed(accepted).recordingID()};
+    sourceStore().update(inbox);
+
+    reload();
+
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), QStringList{QStringLiteral("Accepted")});
+}
+
+TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOnce)
+{
+    const QString retro = folders.meeting(QStringLiteral("Meetings/Retro"), at(9));
+    folders.meeting(QStringLiteral("Meetings/Planning"), at(10));
+    sourceStore().add(retro);
+    sourceStore().add(folders.path(QStringLiteral("Meetings")));
+
+    reload();
+
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Planning"), QStringLiteral("Retro")}));
+}
+
+TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefreshesIt)
+{
+    const QString monday = folders.meeting(QStringLiteral("Team/Monday"), at(9));
+    folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
+    saveTranscript(parsed(monday));
+    importAndWait(folders.path(QStringLiteral("Team")));
+    viewModel->selectRecording(viewModel->recordingChoices().last());
+    ASSERT_TRUE(viewModel->transcript());
+    const TranscriptDocument shown = *viewModel->transcript();
+
+    writeTextFile(monday + QStringLiteral("/chat.txt"), "09:01 From Alice to Everyone: hello");
+    reload();
+
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderPath, monday);
+    EXPECT_EQ(viewModel->recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
+    EXPECT_EQ(viewModel->transcript(), shown);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(viewModel->recordingChoices().size(), 2);
+}
+
+TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
+{
+    folders.meeting(QStringLiteral("Team/Monday"), at(9));
+    folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
+    importAndWait(folders.path(QStringLiteral("Team")));
+    viewModel->selectRecording(viewModel->recordingChoices().first());
+    const QList<MeetingRecording> listed = viewModel->recordingChoices();
+    const std::optional<MeetingRecording> open = viewModel->recording();
+    const QString status = viewModel->statusText();
+
+    ASSERT_TRUE(QDir(folders.path(QStringLiteral("Team"))).removeRecursively());
+    reload();
+
+    EXPECT_EQ(viewModel->recordingChoices(), listed);
+    EXPECT_EQ(viewModel->recording(), open);
+    EXPECT_EQ(viewModel->statusText(), status);
+    EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))}) << "the folder stays remembered";
+}
+
+TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNothingAfterwards)
+{
+    const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
+    {
+        HeldWorkers workers;
+        viewModel->importFolderInBackground(standup);
+        viewModel.reset();
+    }
+    settle();
+    EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
+
+    sourceStore().add(standup);
+    viewModel = fixture.makeViewModel();
+    {
+        HeldWorkers workers;
+        viewModel->loadRememberedRecordingSourcesInBackground(false);
+        viewModel.reset();
+    }
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName)))
+        << "no status was stored for a list that was never applied";
+}
+
+TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThereIsOne)
+{
+    viewModel->openRecordingFolderImporter();
+    ASSERT_EQ(fixture.platform->folderChoosers.size(), 1);
+    const WorkspacePlatformPort::Chooser &chooser = fixture.platform->folderChoosers.first();
+    EXPECT_EQ(chooser.title, QStringLiteral("Import Recording Folder"));
+    EXPECT_EQ(chooser.message, QStringLiteral("Choose a local meeting recording folder."));
+    EXPECT_EQ(chooser.acceptLabel, QStringLiteral("Import"));
+    EXPECT_EQ(chooser.startFolder, QDir::homePath());
+    EXPECT_FALSE(viewModel->isImporting()) << "a cancelled chooser changes nothing";
+
+    const QString meetingTool = fixture.whisper.homePath(QStringLiteral("Documents/Zoom"));
+    ASSERT_TRUE(QDir().mkpath(meetingTool));
+    const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
+    fixture.platform->folderAnswers.append(standup);
+    HeldWorkers workers;
+    viewModel->openRecordingFolderImporter();
+    EXPECT_EQ(fixture.platform->folderChoosers.last().startFolder, meetingTool);
+    EXPECT_TRUE(viewModel->isImporting());
+    workers.release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
+    EXPECT_EQ(viewModel->recording()->folderPath, standup);
+}

@@ -1,0 +1,105 @@
+#include "EventLoopWaiting.h"
+#include "MediaFixtures.h"
+#include "RecordingListTest.h"
+#include "TranscriptBuilders.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+class WorkspaceInboxTest : public RecordingListTest {
+protected:
+    RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
+
+    const MeetingRecording &listed(const QString &folderName) const
+    {
+        const QList<MeetingRecording> &choices = viewModel->recordingChoices();
+        const auto found = std::ranges::find(choices, folderName, &MeetingRecording::folderName);
+        EXPECT_NE(found, choices.end()) << folderName.toStdString();
+        return *found;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
+{
+    const MeetingRecording sample = installSample();
+    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
+    saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10))));
+    folders.meeting(QStringLiteral("Inbox/Running"), at(11));
+    // Only a chat log: nothing to transcribe.
+    writeTextFile(folders.path(QStringLiteral("Inbox/Silent/chat.txt")), "09:00 From Alice to Everyone: hello");
+    ASSERT_TRUE(setModificationTime(folders.path(QStringLiteral("Inbox/Silent")), at(12)));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->saveStatus(RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
+
+    const struct {
+        RecordingInboxFilter filter;
+        QStringList listed;
+    } filters[] = {
+        {RecordingInboxFilter::all,
+         {QStringLiteral("Product Planning"), QStringLiteral("Silent"), QStringLiteral("Running"),
+          QStringLiteral("Saved"), QStringLiteral("Plain")}},
+        {RecordingInboxFilter::newAndPending, {QStringLiteral("Running"), QStringLiteral("Plain")}},
+        {RecordingInboxFilter::saved, {QStringLiteral("Saved")}},
+        {RecordingInboxFilter::needsAttention, {QStringLiteral("Silent")}},
+    };
+    for (const auto &[filter, expected] : filters) {
+        viewModel->setInboxFilter(filter);
+        EXPECT_EQ(folderNames(viewModel->filteredRecordingChoices()), expected) << toStoredName(filter).toStdString();
+    }
+    EXPECT_EQ(viewModel->newAndPendingRecordingCount(), 2);
+}
+
+TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFilter)
+{
+    folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->setInboxFilter(RecordingInboxFilter::saved);
+    ASSERT_TRUE(viewModel->filteredRecordingChoices().isEmpty());
+
+    viewModel->openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
+
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_EQ(viewModel->inboxFilter(), RecordingInboxFilter::saved);
+}
+
+TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsRecordingOnceListed)
+{
+    const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
+    folders.meeting(QStringLiteral("Retro"), at(10));
+    sourceStore().add(standup);
+    sourceStore().add(folders.path(QStringLiteral("Retro")));
+
+    viewModel->openRecordingNotification(parsed(standup).recordingID());
+
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recording().has_value(); }));
+    EXPECT_EQ(viewModel->recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Retro"), QStringLiteral("Standup")}));
+}
+
+TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALaterLoad)
+{
+    sourceStore().add(folders.meeting(QStringLiteral("Retro"), at(10)));
+    const QString forgotten = folders.meeting(QStringLiteral("Forgotten"), at(9));
+
+    viewModel->openRecordingNotification(parsed(forgotten).recordingID());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordingChoices().isEmpty(); }));
+    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->errorMessage());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 recording found"));
+
+    sourceStore().add(forgotten);
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderPath, forgotten);
+
+    // Opened once: a further load keeps what is open and opens nothing of its own.
+    viewModel->selectRecording(listed(QStringLiteral("Retro")));
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Retro"));
+}

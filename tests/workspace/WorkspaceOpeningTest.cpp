@@ -1,0 +1,243 @@
+#include "EventLoopWaiting.h"
+#include "MediaFixtures.h"
+#include "RecordingListTest.h"
+#include "TranscriptBuilders.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QByteArray captions = "WEBVTT\n\n00:00:00.000 --> 00:00:02.000\nAlice: Good morning, everyone.\n";
+const QByteArray chat = "09:00:01 From Alice to Everyone: Let us begin.\n";
+
+// What the refresh of a transcript's snapshots decides on: which file, its bytes, the rules that read it and
+// where it was found. Dates are left out: the stored form keeps them to the second.
+QStringList snapshotSummary(const QList<SourceArtifact> &snapshots)
+{
+    QStringList summary;
+    for (const SourceArtifact &snapshot : snapshots)
+        summary.append(QStringLiteral("%1 %2 v%3 %4")
+                           .arg(snapshot.relativePath, snapshot.sha256)
+                           .arg(snapshot.parserVersion)
+                           .arg(snapshot.originalPath));
+    return summary;
+}
+
+class WorkspaceOpeningTest : public RecordingListTest {
+protected:
+    std::optional<TranscriptDocument> storedTranscript(const MeetingRecording &recording) const
+    {
+        return viewModel->store().load(recording).value_or(std::nullopt);
+    }
+
+    void saveTranscript(const MeetingRecording &recording, const TranscriptDocument &transcript) const
+    {
+        ASSERT_TRUE(viewModel->store().persistAssociatedTranscript(transcript, recording));
+    }
+
+    using RecordingListTest::saveTranscript;
+};
+
+} // namespace
+
+TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksForOnesToPromote)
+{
+    const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
+    viewModel->selectRecording(solo);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 recording file indexed"));
+    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_EQ(viewModel->recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
+    EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
+
+    const MeetingRecording team = parsed(folders.meeting(QStringLiteral("Team Sync"), at(10),
+                                                         {{QStringLiteral("Team Sync.vtt"), captions},
+                                                          {QStringLiteral("chat.txt"), chat}}));
+    HeldWorkers workers;
+    viewModel->selectRecording(team);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_TRUE(viewModel->isDiscoveringExistingTranscripts());
+    workers.release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    ASSERT_EQ(viewModel->existingTranscriptCandidates().size(), 1);
+    EXPECT_EQ(viewModel->existingTranscriptCandidates().first().originalFileName, QStringLiteral("Team Sync.vtt"));
+}
+
+TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
+{
+    const QString folder = folders.meeting(QStringLiteral("Retro"), at(9));
+    const MeetingRecording retro = parsed(folder);
+    saveTranscript(retro);
+
+    viewModel->selectRecording(retro);
+
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript loaded"));
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
+    EXPECT_EQ(viewModel->recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
+    ASSERT_EQ(viewModel->transcript()->reviewMediaSources.size(), 1);
+    EXPECT_EQ(viewModel->selectedReviewSourceID(), viewModel->transcript()->reviewMediaSources.first().id);
+    ASSERT_TRUE(fixture.players.latest());
+    EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
+}
+
+TEST_F(WorkspaceOpeningTest, APromotedTranscriptSaysWhetherItsTimestampsCanBeFollowed)
+{
+    const struct {
+        QString file;
+        QByteArray contents;
+        QString status;
+    } cases[] = {
+        {QStringLiteral("Timed.vtt"), captions, QStringLiteral("Imported transcript loaded with timestamps")},
+        {QStringLiteral("notes.txt"), "Alice opened the meeting.\nBob agreed.\n",
+         QStringLiteral("Imported transcript loaded · timestamp seeking unavailable")},
+    };
+    for (const auto &promoted : cases) {
+        SCOPED_TRACE(promoted.file.toStdString());
+        const QString name = promoted.file.section(QLatin1Char('.'), 0, 0);
+        const MeetingRecording recording =
+            parsed(folders.meeting(QStringLiteral("Meetings/") + name, at(9), {{promoted.file, promoted.contents}}));
+        const ExistingTranscriptImporter importer;
+        const QList<SourceArtifact> candidates = importer.discoverCandidates(recording);
+        ASSERT_EQ(candidates.size(), 1);
+        saveTranscript(recording, importer.makeTranscript(candidates.first(), recording, fixture.now).value());
+
+        viewModel->selectRecording(recording);
+        EXPECT_EQ(viewModel->statusText(), promoted.status);
+    }
+}
+
+TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStaysOpen)
+{
+    const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
+    saveTranscript(retro);
+    const QString file = viewModel->store().savedTranscriptURL(retro).value().value();
+    writeTextFile(file, "{ \"schemaVersion\": ");
+    const QString reason = viewModel->store().load(retro).error().message;
+
+    viewModel->selectRecording(retro);
+
+    EXPECT_EQ(viewModel->errorMessage(), reason);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_EQ(viewModel->recording(), retro);
+    EXPECT_EQ(viewModel->recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(viewModel->recordingStatusDetails().value(retro.recordingID()), reason);
+    const RecordingIndexEntry stored = viewModel->store().recordingIndexEntry(retro).value().value();
+    EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
+    EXPECT_EQ(stored.statusDetail, reason);
+    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts()) << "no search for files to promote";
+    EXPECT_FALSE(fixture.players.latest()) << "nothing to play";
+}
+
+TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithoutAStoredStatus)
+{
+    const MeetingRecording sample = installSample();
+
+    viewModel->selectRecording(sample);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample transcript is missing"));
+    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
+
+    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    viewModel->selectRecording(sample);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample loaded"));
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->transcript()->origin, TranscriptDocument::Origin::sample);
+    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
+    ASSERT_TRUE(fixture.players.latest());
+    EXPECT_EQ(fixture.players.latest()->filePath, sample.assets.first().path);
+}
+
+TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChangedFileAsSnapshotted)
+{
+    const QString folder = folders.meeting(QStringLiteral("Review"), at(9), {{QStringLiteral("Review.vtt"), captions}});
+    const QDateTime madeAt = at(10);
+    TranscriptDocument transcript = transcriptOf(folder, QStringLiteral("Review"), madeAt);
+    transcript.sourceArtifacts = SourceArtifactParser().snapshotArtifacts(parsed(folder), madeAt);
+    ASSERT_EQ(transcript.sourceArtifacts.size(), 1);
+    // Made by older parsing rules: the unchanged file is snapshotted again.
+    transcript.sourceArtifacts.first().parserVersion = 2;
+    saveTranscript(parsed(folder), transcript);
+
+    writeTextFile(folder + QStringLiteral("/chat.txt"), chat);
+    const MeetingRecording withChat = parsed(folder);
+    fixture.now = at(12);
+    viewModel->selectRecording(withChat);
+
+    ASSERT_TRUE(viewModel->transcript());
+    const QList<SourceArtifact> refreshed = viewModel->transcript()->sourceArtifacts;
+    ASSERT_EQ(refreshed.size(), 2);
+    EXPECT_EQ(refreshed[0].relativePath, QStringLiteral("chat.txt"));
+    EXPECT_EQ(refreshed[1].relativePath, QStringLiteral("Review.vtt"));
+    EXPECT_EQ(refreshed[1].parserVersion, SourceArtifact::currentParserVersion);
+    EXPECT_EQ(viewModel->transcript()->updatedAt, at(12));
+    EXPECT_EQ(snapshotSummary(storedTranscript(withChat)->sourceArtifacts), snapshotSummary(refreshed));
+    EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
+
+    // Nothing new: nothing is saved.
+    fixture.now = at(13);
+    viewModel->selectRecording(withChat);
+    EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
+
+    // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
+    writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
+    viewModel->selectRecording(parsed(folder));
+    EXPECT_EQ(snapshotSummary(viewModel->transcript()->sourceArtifacts), snapshotSummary(refreshed));
+    EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
+}
+
+TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace)
+{
+    const QString before =
+        folders.meeting(QStringLiteral("Old/Planning"), at(9), {{QStringLiteral("Planning.vtt"), captions}});
+    TranscriptDocument transcript = transcriptOf(before, QStringLiteral("Planning"), at(10));
+    transcript.sourceArtifacts = SourceArtifactParser().snapshotArtifacts(parsed(before), at(10));
+    saveTranscript(parsed(before), transcript);
+
+    ASSERT_TRUE(QDir().mkpath(folders.path(QStringLiteral("New"))));
+    const QString after = folders.path(QStringLiteral("New/Planning"));
+    ASSERT_TRUE(QDir().rename(before, after));
+    const MeetingRecording moved = parsed(after);
+    fixture.now = at(12);
+    viewModel->selectRecording(moved);
+
+    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_EQ(viewModel->transcript()->sourceArtifacts.size(), 1);
+    EXPECT_EQ(viewModel->transcript()->sourceArtifacts.first().originalPath, after + QStringLiteral("/Planning.vtt"));
+    EXPECT_EQ(snapshotSummary(storedTranscript(moved)->sourceArtifacts),
+              snapshotSummary(viewModel->transcript()->sourceArtifacts));
+    EXPECT_EQ(storedTranscript(moved)->updatedAt, at(12));
+}
+
+TEST_F(WorkspaceOpeningTest, OpeningAnotherRecordingStopsThePlayback)
+{
+    const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
+    saveTranscript(retro);
+    viewModel->selectRecording(retro);
+    viewModel->playbackController().togglePlayback();
+    ASSERT_TRUE(viewModel->playbackController().isPlaying());
+
+    viewModel->selectRecording(parsed(folders.meeting(QStringLiteral("Standup"), at(10))));
+
+    EXPECT_FALSE(viewModel->playbackController().isPlaying());
+    EXPECT_FALSE(viewModel->playbackController().sourceURL());
+    EXPECT_FALSE(viewModel->selectedReviewSourceID());
+}
+
+TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)
+{
+    const QString folder = folders.meeting(QStringLiteral("Retro"), at(9));
+    const MeetingRecording retro = parsed(folder);
+
+    viewModel->revealInFinder(retro);
+    EXPECT_EQ(fixture.platform->revealedFiles, QStringList{folder + QStringLiteral("/Retro.m4a")});
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Retro.m4a")));
+    viewModel->revealInFinder(retro);
+    EXPECT_EQ(fixture.platform->openedPaths, QStringList{folder});
+    EXPECT_EQ(fixture.platform->revealedFiles.size(), 1);
+}

@@ -1,0 +1,180 @@
+#include "MediaFixtures.h"
+#include "RecordingListTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class WorkspaceSampleTest : public RecordingListTest {
+protected:
+    std::optional<TranscriptDocument> savedSample() const { return viewModel->store().loadSample().value_or(std::nullopt); }
+
+    // The user's own work on the sample: an edited turn and a bookmark.
+    TranscriptDocument editSavedSample() const
+    {
+        TranscriptDocument edited = savedSample().value();
+        edited.body.replace(QStringLiteral("Okay, before we wrap up"), QStringLiteral("Right, before we finish"));
+        edited.reviewBookmarks = {{.id = QUuid::createUuid(), .timeSeconds = 6, .label = QStringLiteral("Plan"),
+                                   .note = QString(), .createdAt = fixture.now}};
+        EXPECT_TRUE(viewModel->store().saveSample(edited));
+        return edited;
+    }
+
+    QString freshBody(const MeetingRecording &sample) const
+    {
+        return SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now).body;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningKeepsTheUsersWork)
+{
+    viewModel->openSampleArchive();
+
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_TRUE(viewModel->hasSampleArchive());
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Product Planning"));
+    EXPECT_TRUE(viewModel->isSampleTranscript());
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    ASSERT_TRUE(savedSample());
+    EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recording()));
+
+    const TranscriptDocument edited = editSavedSample();
+    viewModel->openSampleArchive();
+    EXPECT_EQ(viewModel->transcript()->body, edited.body);
+    EXPECT_EQ(viewModel->transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(viewModel->recordingChoices().size(), 1);
+}
+
+TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookmarks)
+{
+    viewModel->openSampleArchive();
+    const MeetingRecording sample = *viewModel->recording();
+    const TranscriptDocument edited = editSavedSample();
+    QFile audio(sample.assets.first().path);
+    ASSERT_TRUE(audio.open(QIODevice::Append));
+    audio.write("edited");
+    audio.close();
+
+    viewModel->openSampleArchive();
+
+    EXPECT_EQ(viewModel->transcript()->body, freshBody(sample));
+    EXPECT_EQ(viewModel->transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(savedSample()->reviewBookmarks, edited.reviewBookmarks);
+}
+
+TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtTheSample)
+{
+    viewModel->openSampleArchive();
+    const QString sampleFolder = viewModel->recording()->folderPath;
+    TranscriptDocument elsewhere = savedSample().value();
+    elsewhere.recordingFolderPath = QStringLiteral("/home/someone/Old Archive/Product Planning");
+    ASSERT_TRUE(viewModel->store().saveSample(elsewhere));
+
+    fixture.now = at(14);
+    viewModel->openSampleArchive();
+    EXPECT_EQ(savedSample()->recordingFolderPath, sampleFolder);
+    EXPECT_EQ(savedSample()->updatedAt, at(14));
+
+    fixture.now = at(15);
+    viewModel->openSampleArchive();
+    EXPECT_EQ(savedSample()->updatedAt, at(14)) << "a transcript that names the sample already is saved as it is";
+}
+
+TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed)
+{
+    const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
+    viewModel->selectRecording(standup);
+    ASSERT_TRUE(viewModel->recordingChoices().isEmpty());
+
+    viewModel->openSampleArchive();
+
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()),
+              (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
+}
+
+TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItOnlyWhenItWasOpen)
+{
+    viewModel->openSampleArchive();
+    const MeetingRecording sample = *viewModel->recording();
+    editSavedSample();
+    viewModel->openSampleArchive();
+    ASSERT_FALSE(viewModel->transcript()->reviewBookmarks.isEmpty());
+
+    viewModel->resetSampleArchive();
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample reset"));
+    // The folder was made anew, so the recording is the new one in the same place.
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderPath, sample.folderPath);
+    EXPECT_EQ(viewModel->recordingChoices(), QList<MeetingRecording>{*viewModel->recording()});
+    EXPECT_EQ(viewModel->transcript()->body, freshBody(sample));
+    EXPECT_TRUE(viewModel->transcript()->reviewBookmarks.isEmpty());
+    EXPECT_EQ(savedSample()->body, freshBody(sample));
+    EXPECT_TRUE(viewModel->hasSampleArchive());
+
+    const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
+    viewModel->selectRecording(standup);
+    viewModel->resetSampleArchive();
+    EXPECT_EQ(viewModel->recording(), standup);
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()).first(), QStringLiteral("Product Planning"));
+}
+
+TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSidebar)
+{
+    viewModel->openSampleArchive();
+    const QString sampleFolder = viewModel->recording()->folderPath;
+
+    viewModel->removeSampleArchive();
+
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample removed"));
+    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_FALSE(viewModel->hasSampleArchive());
+    EXPECT_FALSE(savedSample());
+    EXPECT_FALSE(QFileInfo::exists(sampleFolder));
+}
+
+TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
+{
+    folders.meeting(QStringLiteral("Team/Monday"), at(9));
+    folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
+    importAndWait(folders.path(QStringLiteral("Team")));
+    viewModel->openSampleArchive();
+    ASSERT_EQ(viewModel->recordingChoices().size(), 3);
+    viewModel->selectRecording(viewModel->recordingChoices().last());
+
+    viewModel->removeSampleArchive();
+
+    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found"));
+}
+
+TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingElse)
+{
+    // A file where the samples folder belongs: the sample cannot be installed.
+    writeTextFile(QDir(fixture.archive).filePath(QStringLiteral("Samples")), "not a folder");
+    const struct {
+        void (RecordingWorkspaceViewModel::*operation)();
+        QString status;
+    } failures[] = {
+        {&RecordingWorkspaceViewModel::openSampleArchive, QStringLiteral("Sample could not be opened")},
+        {&RecordingWorkspaceViewModel::resetSampleArchive, QStringLiteral("Sample reset failed")},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.status.toStdString());
+        viewModel->setErrorMessage(std::nullopt);
+        (viewModel.get()->*failure.operation)();
+        EXPECT_EQ(viewModel->statusText(), failure.status);
+        EXPECT_TRUE(viewModel->errorMessage());
+        EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+        EXPECT_FALSE(viewModel->hasSampleArchive());
+    }
+}
