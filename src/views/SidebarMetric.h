@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// One fact about a recording in its sidebar: a symbol, a small title and the value below it.
+class SidebarMetric final : public QWidget {
+    Q_OBJECT
+
+public:
+    SidebarMetric(const QString &title, QWidget *parent = nullptr);
+
+    void setValue(const QString &value, const QString &symbolName);
+
+    QString title() const;
+    QString value() const;
+    const QString &symbolName() const { return m_symbolName; }
+
+private:
+    QLabel *m_symbol;
+    QLabel *m_title;
+    QLabel *m_value;
+    QString m_symbolName;
+};
