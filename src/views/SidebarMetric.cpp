@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 SidebarMetric::SidebarMetric(const QString &title, QWidget *parent)
@@ -33,8 +34,8 @@ SidebarMetric::SidebarMetric(const QString &title, QWidget *parent)
 
 void SidebarMetric::setValue(const QString &value, const QString &symbolName)
 {
-    if (m_value->text() != value)
-        m_value->setText(value);
+    m_fullValue = value;
+    fitValue();
     if (symbolName != m_symbolName) {
         m_symbolName = symbolName;
         // Drawn in the subdued colour, as the titles are.
@@ -48,7 +49,20 @@ QString SidebarMetric::title() const
     return m_title->text();
 }
 
-QString SidebarMetric::value() const
+void SidebarMetric::resizeEvent(QResizeEvent *event)
 {
-    return m_value->text();
+    QWidget::resizeEvent(event);
+    fitValue();
+}
+
+void SidebarMetric::fitValue()
+{
+    static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
+    const int width = m_value->contentsRect().width();
+    const bool isOneWord = !m_fullValue.contains(space);
+    const QString shown = isOneWord && width > 0 ? m_value->fontMetrics().elidedText(m_fullValue, Qt::ElideMiddle, width)
+                                                 : m_fullValue;
+    if (m_value->text() != shown)
+        m_value->setText(shown);
+    m_value->setToolTip(shown == m_fullValue ? QString() : m_fullValue);
 }

@@ -14,12 +14,20 @@ public:
     void setValue(const QString &value, const QString &symbolName);
 
     QString title() const;
-    QString value() const;
+    // The whole value, also where it is shown shortened.
+    const QString &value() const { return m_fullValue; }
     const QString &symbolName() const { return m_symbolName; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // A value of one long word (a file name) cannot wrap: it is shortened in the middle to the width instead.
+    void fitValue();
+
     QLabel *m_symbol;
     QLabel *m_title;
     QLabel *m_value;
     QString m_symbolName;
+    QString m_fullValue;
 };

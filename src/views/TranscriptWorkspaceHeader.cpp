@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,11 +75,17 @@ TranscriptWorkspaceHeader::TranscriptWorkspaceHeader(QWidget *parent)
     for (const TranscriptInspector inspector :
          {TranscriptInspector::speakers, TranscriptInspector::review, TranscriptInspector::supportingFiles}) {
         QToolButton *button = toggle(inspector);
+        button->setAccessibleName(button->text());
         firstRow->addWidget(button);
+        m_widthWithToggleTexts += button->sizeHint().width() + firstRow->spacing();
         connect(button, &QToolButton::clicked, this,
                 [this, inspector](bool checked) { emit inspectorToggled(inspector, checked); });
     }
     layout->addLayout(firstRow);
+    // Room for the margins, a title of a few words and the sample menu beside the toggles.
+    const int shortTitleWidth = QFontMetrics(titleFont).horizontalAdvance(QStringLiteral("Weekly Meeting"));
+    m_widthWithToggleTexts += layout->contentsMargins().left() + layout->contentsMargins().right() + shortTitleWidth
+        + 8 + m_sampleMenu->sizeHint().width() + firstRow->spacing();
 
     m_detailsRow = new QWidget(this);
     auto *secondRow = new QHBoxLayout(m_detailsRow);
@@ -141,9 +146,8 @@ void TranscriptWorkspaceHeader::setActiveInspector(std::optional<TranscriptInspe
 {
     for (const TranscriptInspector each :
          {TranscriptInspector::speakers, TranscriptInspector::review, TranscriptInspector::supportingFiles}) {
-        QToolButton *button = toggle(each);
-        const QSignalBlocker blocker(button);
-        button->setChecked(inspector == each);
+        // Only clicks are reported, so setting the state here reports nothing.
+        toggle(each)->setChecked(inspector == each);
     }
     const bool speakersShown = inspector == TranscriptInspector::speakers;
     m_speakers->setToolTip(speakersShown ? QStringLiteral("Hide speaker inspector")
@@ -153,6 +157,21 @@ void TranscriptWorkspaceHeader::setActiveInspector(std::optional<TranscriptInspe
     m_review->setToolTip(reviewShown ? QStringLiteral("Hide review controls")
                                      : QStringLiteral("Show playback and bookmarks"));
     m_review->setAccessibleDescription(reviewShown ? QStringLiteral("Shown") : QStringLiteral("Hidden"));
+}
+
+void TranscriptWorkspaceHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToggles();
+}
+
+void TranscriptWorkspaceHeader::fitToggles()
+{
+    const Qt::ToolButtonStyle style =
+        width() >= m_widthWithToggleTexts ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    for (QToolButton *button : {m_speakers, m_review, m_supportingFiles})
+        if (button->toolButtonStyle() != style)
+            button->setToolButtonStyle(style);
 }
 
 void TranscriptWorkspaceHeader::updateDetailsDescription()

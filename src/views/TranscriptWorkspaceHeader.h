@@ -37,8 +37,14 @@ signals:
     void resetSampleRequested();
     void removeSampleRequested();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void updateDetailsDescription();
+    // Where the row is too narrow for the toggles' texts (a small window with an inspector open), they show
+    // their symbols only; their names stay in their tooltips and accessible names.
+    void fitToggles();
 
     ElidingLabel *m_title;
     QToolButton *m_sampleMenu;
@@ -50,4 +56,6 @@ private:
     QLabel *m_durationText;
     QWidget *m_sampleBadge;
     ElidingLabel *m_status;
+    // What the first row needs with the toggles' texts shown.
+    int m_widthWithToggleTexts = 0;
 };

@@ -3,7 +3,6 @@
 #include "ToggleButton.h"
 
 #include <QHBoxLayout>
-#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -36,8 +35,7 @@ WorkspaceSectionPicker::WorkspaceSectionPicker(QWidget *parent)
 
 void WorkspaceSectionPicker::setTranscriptArchiveSelected(bool selected)
 {
-    const QSignalBlocker blockRecordings(m_recordings);
-    const QSignalBlocker blockTranscripts(m_transcripts);
+    // Only clicks are reported, so setting the state here reports nothing.
     m_recordings->setChecked(!selected);
     m_transcripts->setChecked(selected);
 }
