@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,24 @@ TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus
     EXPECT_EQ(items[0]->text(), QStringLiteral("Reset Sample"));
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(items[2]->text(), QStringLiteral("Remove Sample"));
+}
+
+TEST_F(TranscriptWorkspaceTest, TheSampleMenuActsAtOnceAfterClearingTheEditsThatCouldBeUndone)
+{
+    TranscriptDocument sample = editing.transcriptWithBody(EditingWorkspace::defaultBody);
+    sample.origin = TranscriptDocument::Origin::sample;
+    editing.showFromArchive(sample);
+    for (const QString &item : {QStringLiteral("Reset Sample"), QStringLiteral("Remove Sample")}) {
+        editing.undoStack.push(new QUndoCommand(QStringLiteral("Split Turn")));
+        const QList<QAction *> items = shown().header()->sampleMenuButton()->menu()->actions();
+        const auto action = std::ranges::find(items, item, &QAction::text);
+        ASSERT_NE(action, items.end());
+        QSignalSpy statusChanges(&viewModel, &RecordingWorkspaceViewModel::statusTextChanged);
+        (*action)->trigger();
+        EXPECT_EQ(editing.undoStack.count(), 0) << item.toStdString();
+        // It ran at once, with no question first, and said how it went.
+        EXPECT_GE(statusChanges.size(), 1) << item.toStdString();
+    }
 }
 
 TEST_F(TranscriptWorkspaceTest, WithoutATranscriptTheTitleFallsBackToTheRecordingThenToSavedTranscript)
