@@ -33,7 +33,7 @@ const QHash<QString, SymbolIcon> &symbolTable()
         {QStringLiteral("checkmark.square.fill"), {"checkbox-checked-symbolic", "check"}},
         {QStringLiteral("chevron.left"), {"go-previous-symbolic", "back"}},
         {QStringLiteral("chevron.right"), {"go-next-symbolic", "forward"}},
-        {QStringLiteral("circle"), {"checkbox-symbolic", "circle"}},
+        {QStringLiteral("circle"), {"radio-symbolic", "circle"}},
         {QStringLiteral("clock"), {"document-open-recent-symbolic", "clock"}},
         {QStringLiteral("clock.badge.questionmark"), {"document-open-recent-symbolic", "clock"}},
         {QStringLiteral("doc.badge.ellipsis"), {"document-properties-symbolic", "document"}},
