@@ -73,8 +73,10 @@ void StructuredTranscriptEditor::refresh()
         m_blocksDirty = false;
     }
     const QSet<int> &selected = m_viewModel.selectedTranscriptBlockIDs();
+    // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
     const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
-        TranscriptBookmarkPlacement::bookmarksByBlock(m_bookmarks, m_blocks);
+        m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()
+                              : TranscriptBookmarkPlacement::bookmarksByBlock(m_bookmarks, m_blocks);
     QHash<QString, int> paletteSlots;
     QList<TranscriptBlockRowContent> rows;
     rows.reserve(m_blocks.size());
@@ -83,6 +85,7 @@ void StructuredTranscriptEditor::refresh()
             .block = block,
             .bookmarks = bookmarksByBlock.value(block.id),
             .isSelected = selected.contains(static_cast<int>(block.id)),
+            .speakerPaletteSlot = std::nullopt,
         };
         if (block.speaker) {
             auto slot = paletteSlots.constFind(*block.speaker);

@@ -163,7 +163,8 @@ void TranscriptBlockList::layoutRows(const std::optional<Anchor> &anchor)
     qsizetype first = 0;
     qsizetype last = -1;
     // Measuring the rows in view can bring further rows into it; a few rounds settle it.
-    for (int round = 0; round < 4 && !m_rows.isEmpty(); ++round) {
+    // Rows are built once the list is on screen, at the size it has there.
+    for (int round = 0; round < 4 && !m_rows.isEmpty() && isVisible(); ++round) {
         scrollBar->setRange(0, std::max(0, contentHeight() - viewHeight));
         if (anchor && anchor->index < m_rows.size())
             scrollBar->setValue(rowTop(anchor->index) + anchor->offset);
@@ -283,6 +284,12 @@ void TranscriptBlockList::resizeEvent(QResizeEvent *event)
     const std::optional<Anchor> anchor = topAnchor();
     QAbstractScrollArea::resizeEvent(event);
     layoutRows(anchor);
+}
+
+void TranscriptBlockList::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutRows(topAnchor());
 }
 
 void TranscriptBlockList::paintEvent(QPaintEvent *)

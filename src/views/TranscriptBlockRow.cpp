@@ -29,6 +29,16 @@ QToolButton *plainButton(QWidget *parent)
     return button;
 }
 
+// A few items side by side, as one item of the top line.
+QWidget *inlineGroup(QWidget *parent, int spacing)
+{
+    auto *group = new QWidget(parent);
+    auto *line = new QHBoxLayout(group);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    return group;
+}
+
 QSize captionIconSize()
 {
     const int side = QFontMetrics(Style::font(Style::TextStyle::caption)).height();
@@ -47,10 +57,10 @@ TranscriptBlockRow::TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, Q
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
-    auto *topLine = new QHBoxLayout;
-    topLine->setSpacing(9);
-    buildTopLine(topLine);
-    column->addLayout(topLine);
+    m_topLine = new QHBoxLayout;
+    m_topLine->setSpacing(9);
+    buildTopLine(m_topLine);
+    column->addLayout(m_topLine);
 
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
@@ -81,19 +91,6 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
     Style::makeSecondary(m_timestamp);
     connect(m_timestamp, &QToolButton::clicked, this, &TranscriptBlockRow::seekToTimestamp);
 
-    // A mark, not a control.
-    m_untimedSplit = new QWidget(this);
-    auto *untimedLine = new QHBoxLayout(m_untimedSplit);
-    untimedLine->setContentsMargins(0, 0, 0, 0);
-    untimedLine->setSpacing(4);
-    auto *scissors = new QLabel(m_untimedSplit);
-    scissors->setObjectName(QStringLiteral("untimedSplitSymbol"));
-    auto *untimedText = new QLabel(QStringLiteral("Untimed split"), m_untimedSplit);
-    Style::apply(untimedText, Style::TextStyle::caption, true);
-    untimedLine->addWidget(scissors);
-    untimedLine->addWidget(untimedText);
-    m_untimedSplit->setToolTip(QStringLiteral("Derived from the preceding turn. No timestamp was invented."));
-
     m_speakerMarker = new SpeakerColorMarker(0, this);
 
     m_speakerName = new QLabel(this);
@@ -102,11 +99,6 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
     nameFont.setWeight(QFont::DemiBold);
     m_speakerName->setFont(nameFont);
 
-    m_bookmarkMarkers = new QWidget(this);
-    auto *markers = new QHBoxLayout(m_bookmarkMarkers);
-    markers->setContentsMargins(0, 0, 0, 0);
-    markers->setSpacing(5);
-
     m_splitButton = plainButton(this);
     m_splitButton->setText(QStringLiteral("Split"));
     m_splitButton->setIcon(SymbolIcons::icon(QStringLiteral("scissors")));
@@ -114,12 +106,38 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
     m_splitButton->setAccessibleName(QStringLiteral("Split Turn"));
     connect(m_splitButton, &QToolButton::clicked, this, &TranscriptBlockRow::splitTurn);
 
-    for (QWidget *item : {static_cast<QWidget *>(m_selectionToggle), static_cast<QWidget *>(m_timestamp), m_untimedSplit,
-                          static_cast<QWidget *>(m_speakerMarker), static_cast<QWidget *>(m_speakerName),
-                          m_bookmarkMarkers})
+    // The untimed-split mark and the bookmarks, which few turns have, are made when a turn first needs them.
+    for (QWidget *item : {static_cast<QWidget *>(m_selectionToggle), static_cast<QWidget *>(m_timestamp),
+                          static_cast<QWidget *>(m_speakerMarker), static_cast<QWidget *>(m_speakerName)})
         topLine->addWidget(item, 0, Qt::AlignVCenter);
     topLine->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     topLine->addWidget(m_splitButton, 0, Qt::AlignVCenter);
+}
+
+QWidget *TranscriptBlockRow::untimedSplitMark()
+{
+    if (m_untimedSplit)
+        return m_untimedSplit;
+    // A mark, not a control.
+    m_untimedSplit = inlineGroup(this, 4);
+    auto *scissors = new QLabel(m_untimedSplit);
+    scissors->setObjectName(QStringLiteral("untimedSplitSymbol"));
+    auto *text = new QLabel(QStringLiteral("Untimed split"), m_untimedSplit);
+    Style::apply(text, Style::TextStyle::caption, true);
+    m_untimedSplit->layout()->addWidget(scissors);
+    m_untimedSplit->layout()->addWidget(text);
+    m_untimedSplit->setToolTip(QStringLiteral("Derived from the preceding turn. No timestamp was invented."));
+    m_topLine->insertWidget(m_topLine->indexOf(m_speakerMarker), m_untimedSplit, 0, Qt::AlignVCenter);
+    return m_untimedSplit;
+}
+
+QWidget *TranscriptBlockRow::bookmarkMarkers()
+{
+    if (m_bookmarkMarkers)
+        return m_bookmarkMarkers;
+    m_bookmarkMarkers = inlineGroup(this, 5);
+    m_topLine->insertWidget(m_topLine->indexOf(m_speakerName) + 1, m_bookmarkMarkers, 0, Qt::AlignVCenter);
+    return m_bookmarkMarkers;
 }
 
 void TranscriptBlockRow::setContent(const TranscriptBlockRowContent &content)
@@ -164,11 +182,14 @@ void TranscriptBlockRow::showHeader()
         m_timestamp->setAccessibleName(QStringLiteral("Seek playback to ") + *time);
     }
 
-    m_untimedSplit->setVisible(heading == TranscriptBlock::HeadingStyle::Kind::derivedSplit);
-    if (m_untimedSplit->isVisibleTo(this))
-        m_untimedSplit->findChild<QLabel *>(QStringLiteral("untimedSplitSymbol"))
+    const bool untimed = heading == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+    if (untimed) {
+        untimedSplitMark()->findChild<QLabel *>(QStringLiteral("untimedSplitSymbol"))
             ->setPixmap(SymbolIcons::icon(QStringLiteral("scissors"), Style::secondaryText(palette()))
                             .pixmap(captionIconSize()));
+    }
+    if (m_untimedSplit)
+        m_untimedSplit->setVisible(untimed);
 
     m_speakerMarker->setVisible(block.speaker.has_value());
     m_speakerMarker->setSlot(m_content.speakerPaletteSlot.value_or(0));
@@ -178,7 +199,9 @@ void TranscriptBlockRow::showHeader()
 
 void TranscriptBlockRow::showBookmarks()
 {
-    qDeleteAll(m_bookmarkMarkers->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly));
+    if (m_content.bookmarks.isEmpty() && !m_bookmarkMarkers)
+        return;
+    qDeleteAll(bookmarkMarkers()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly));
     for (const ReviewBookmark &bookmark : std::as_const(m_content.bookmarks)) {
         QToolButton *marker = plainButton(m_bookmarkMarkers);
         marker->setIcon(SymbolIcons::icon(QStringLiteral("bookmark.fill"), Style::accent(palette())));

@@ -65,6 +65,8 @@ private:
     // Asks the view model whether the turn can be split where the cursor is.
     void refreshSplitAvailability();
     void buildTopLine(QHBoxLayout *topLine);
+    QWidget *untimedSplitMark();
+    QWidget *bookmarkMarkers();
     void showHeader();
     void showBookmarks();
     void seekToTimestamp();
@@ -75,6 +77,7 @@ private:
     TranscriptBlockRowContent m_content;
     std::optional<TextRange> m_selectedTextRange;
 
+    QHBoxLayout *m_topLine = nullptr;
     QToolButton *m_selectionToggle = nullptr;
     QToolButton *m_timestamp = nullptr;
     QWidget *m_untimedSplit = nullptr;

@@ -318,7 +318,7 @@ TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)
     };
     for (const auto &expected : cases) {
         const ReviewBookmark bookmark{.id = QUuid::createUuid(), .timeSeconds = 65, .label = expected.label,
-                                      .note = expected.note};
+                                      .note = expected.note, .createdAt = QDateTime()};
         EXPECT_EQ(TranscriptBlockRow::bookmarkHelp(bookmark), expected.help);
         EXPECT_EQ(TranscriptBlockRow::bookmarkAccessibilityLabel(bookmark), expected.accessibilityLabel);
     }
@@ -334,7 +334,7 @@ protected:
 
     ReviewBookmark bookmarkAt(double seconds, const QString &label = QString())
     {
-        return {.id = QUuid::createUuid(), .timeSeconds = seconds, .label = label,
+        return {.id = QUuid::createUuid(), .timeSeconds = seconds, .label = label, .note = QString(),
                 .createdAt = workspace.fixture.now};
     }
 
