@@ -64,3 +64,26 @@ inline TranscriptDocument generatedTranscript(int number)
     transcript.sourceArtifacts = {captions};
     return transcript;
 }
+
+constexpr int twoHourMeetingTurnCount = 1500;
+
+// A two-hour meeting's body: four speakers taking turns of ten to twenty words, one turn every 4.8 seconds.
+inline QString twoHourMeetingBody()
+{
+    constexpr int meetingSeconds = 2 * 60 * 60;
+    QString body;
+    int word = 0;
+    for (int turn = 0; turn < twoHourMeetingTurnCount; ++turn) {
+        const int second = turn * meetingSeconds / twoHourMeetingTurnCount;
+        body += QStringLiteral("[%1:%2:%3] Speaker %4\n")
+                    .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(second % 60, 2, 10, QLatin1Char('0'))
+                    .arg(turn % 4 + 1);
+        QStringList words;
+        for (int index = 0; index < 10 + turn % 11; ++index)
+            words.append(generatedWords().at(word++ % generatedWords().size()));
+        body += words.join(QLatin1Char(' ')) + QStringLiteral("\n\n");
+    }
+    return body.trimmed();
+}

@@ -4,11 +4,9 @@
 // most twice the bare write, and 95 of 100 keystrokes must take less than a frame (16 ms).
 
 #include "FileContents.h"
-#include "GeneratedTranscripts.h"
+#include "EditedMeeting.h"
 #include "HeapRetention.h"
-#include "RecordingBuilders.h"
-#include "ShownTranscriptTestAccess.h"
-#include "WorkspaceFixture.h"
+#include "TimingSamples.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,87 +14,36 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <numeric>
-#include <vector>
 
 namespace {
 
 constexpr int keystrokeCount = 200;
-constexpr int turnCount = 1500;
-constexpr int meetingSeconds = 2 * 60 * 60;
-// The turn typed into, in the middle of the meeting.
-constexpr int typedTurn = turnCount / 2;
 constexpr double ratioGoal = 2.0;
 constexpr double percentileGoalMilliseconds = 16.0;
 
-struct Samples {
-    std::vector<double> milliseconds;
-
-    double mean() const
-    {
-        return std::accumulate(milliseconds.begin(), milliseconds.end(), 0.0) / static_cast<double>(milliseconds.size());
-    }
-    double percentile95() const
-    {
-        std::vector<double> sorted = milliseconds;
-        std::ranges::sort(sorted);
-        return sorted.at(static_cast<size_t>(0.95 * static_cast<double>(sorted.size() - 1)));
-    }
-};
-
 struct Bench {
-    WorkspaceFixture fixture;
-    MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands")),
-                                             {assetAt(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands/call.m4a")),
-                                                      RecordingAssetKind::audio)});
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    EditedMeeting meeting;
     Samples keystrokes;
     Samples bareWrites;
 };
 
 Bench *g_bench = nullptr;
 
-// Four speakers taking turns of ten to twenty words, one turn every 4.8 seconds.
-QString twoHourBody()
-{
-    QString body;
-    int word = 0;
-    for (int turn = 0; turn < turnCount; ++turn) {
-        const int second = turn * meetingSeconds / turnCount;
-        body += QStringLiteral("[%1:%2:%3] Speaker %4\n")
-                    .arg(second / 3600, 2, 10, QLatin1Char('0'))
-                    .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
-                    .arg(second % 60, 2, 10, QLatin1Char('0'))
-                    .arg(turn % 4 + 1);
-        QStringList words;
-        for (int index = 0; index < 10 + turn % 11; ++index)
-            words.append(generatedWords().at(word++ % generatedWords().size()));
-        body += words.join(QLatin1Char(' ')) + QStringLiteral("\n\n");
-    }
-    return body.trimmed();
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Each keystroke is followed by a bare write of the bytes it saved, so that both meet the same load of the
 // machine and its disk.
 void typeIntoOneTurn(benchmark::State &state)
 {
-    RecordingWorkspaceViewModel &viewModel = *g_bench->viewModel;
+    RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
     const QString savedPath = *viewModel.currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
-    QString text = viewModel.transcriptBlocks().at(typedTurn).text;
+    QString text = viewModel.transcriptBlocks().at(EditedMeeting::typedTurn).text;
     int typed = 0;
     for (auto _ : state) {
         text.insert(text.size() / 2, QLatin1Char("abcdefghij"[typed++ % 10]));
         auto start = std::chrono::steady_clock::now();
-        viewModel.updateTranscriptBlock(typedTurn, text);
+        viewModel.updateTranscriptBlock(EditedMeeting::typedTurn, text);
         const double keystroke = millisecondsSince(start);
         state.SetIterationTime(keystroke / 1000.0);
         g_bench->keystrokes.milliseconds.push_back(keystroke);
@@ -129,15 +76,11 @@ int main(int argc, char *argv[])
 
     Bench bench;
     g_bench = &bench;
-    ShownTranscriptTestAccess::show(*bench.viewModel, bench.recording,
-                                    TranscriptDocument::fresh(bench.recording, twoHourBody(), bench.fixture.now));
-    // The first save makes the file that every keystroke replaces, and warms the search index.
-    bench.viewModel->updateTranscriptBlock(typedTurn, bench.viewModel->transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
-    if (!bench.viewModel->currentSavedTranscriptURL()) {
+    if (!bench.meeting.open()) {
         std::puts("edit_keystroke: the transcript could not be saved (goal: <= 2x a bare atomic write, p95 < 16 ms)");
         return 1;
     }
-    std::printf("transcript of %d turns, %.1f KB of body\n", turnCount, bench.viewModel->transcript()->body.toUtf8().size() / 1024.0);
+    std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount, bench.meeting.viewModel->transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokeCount);

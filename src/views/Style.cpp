@@ -30,11 +30,6 @@ QColor blend(const QColor &from, const QColor &to, double amount)
                             from.blueF() + (to.blueF() - from.blueF()) * amount);
 }
 
-bool isDark(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightnessF() < 0.5;
-}
-
 // Tells of every change of the application's palette (a switch between light and dark): only the
 // application itself hears of it for certain, so one watcher listens there for every follower.
 class PaletteWatcher final : public QObject {
@@ -86,6 +81,7 @@ private:
         const QColor colour = m_colour(QApplication::palette());
         palette.setColor(QPalette::WindowText, colour);
         palette.setColor(QPalette::Text, colour);
+        palette.setColor(QPalette::ButtonText, colour);
         m_widget->setPalette(palette);
     }
 
@@ -115,6 +111,11 @@ QFont font(TextStyle style)
     return font;
 }
 
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
 QColor secondaryText(const QPalette &palette)
 {
     return blend(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.4);
@@ -133,6 +134,13 @@ QColor positive(const QPalette &palette)
 QColor accent(const QPalette &palette)
 {
     return palette.color(QPalette::Highlight);
+}
+
+QColor separator(const QPalette &palette)
+{
+    QColor line = palette.color(QPalette::WindowText);
+    line.setAlphaF(0.18F);
+    return line;
 }
 
 QColor controlBackground(const QPalette &palette)

@@ -16,6 +16,8 @@ enum class TextStyle { title, title2, title3, headline, body, callout, subheadli
 
 QFont font(TextStyle style);
 
+// Whether the palette is a dark appearance: colours made for one appearance pick their table by it.
+bool isDark(const QPalette &palette);
 // Subordinate text: the palette's text colour brought towards the background.
 QColor secondaryText(const QPalette &palette);
 // Warnings: an orange that stands out on the palette's background.
@@ -23,12 +25,14 @@ QColor warning(const QPalette &palette);
 // Success and "ready" marks.
 QColor positive(const QPalette &palette);
 QColor accent(const QPalette &palette);
+// Thin lines between rows and around panels: the text colour, faint.
+QColor separator(const QPalette &palette);
 // The background of tiles, cards and panels.
 QColor controlBackground(const QPalette &palette);
 
 // A label in a text style, optionally in the secondary colour; it follows later changes of the palette.
 void apply(QLabel *label, TextStyle style, bool secondary = false);
-// A widget's text in the secondary colour.
+// A widget's text in the secondary colour, a button's title included.
 void makeSecondary(QWidget *widget);
 void makeWarning(QWidget *widget);
 

@@ -81,9 +81,11 @@ SplitTurnAvailability RecordingWorkspaceViewModel::splitTurnAvailability(int blo
                                                                         const std::optional<TextRange> &selectedRange) const
 {
     // The editor's blocks differ from the parsed ones only in the speakers of linked people, which a split
-    // does not look at; parsing spares reading the people catalog on every check.
+    // does not look at; parsing spares reading the people catalog on every check. The editor asks on every
+    // keystroke and cursor move, when the last edit's reading is usually the current body.
+    const QString body = m_transcript.get() ? m_transcript.get()->body : QString();
     const QList<TranscriptBlock> blocks =
-        TranscriptBlockParser::parse(m_transcript.get() ? m_transcript.get()->body : QString());
+        m_parsedBody.body() == body ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
     const auto block = std::ranges::find(blocks, blockID, &TranscriptBlock::id);
     if (block == blocks.end())
         return SplitTurnAvailability::unavailable(QStringLiteral("This transcript turn is no longer available."));

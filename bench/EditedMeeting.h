@@ -1,0 +1,32 @@
+#pragma once
+
+// The view model of the keystroke benchmarks: a two-hour meeting's transcript shown as its recording's, and
+// saved once so that the file every keystroke replaces exists.
+
+#include "GeneratedTranscripts.h"
+#include "RecordingBuilders.h"
+#include "ShownTranscriptTestAccess.h"
+#include "WorkspaceFixture.h"
+
+#include <memory>
+
+struct EditedMeeting {
+    // The turn typed into, in the middle of the meeting.
+    static constexpr qsizetype typedTurn = twoHourMeetingTurnCount / 2;
+
+    // Shows the transcript and saves it with one character added to the typed turn; false when it could not
+    // be saved.
+    bool open()
+    {
+        ShownTranscriptTestAccess::show(*viewModel, recording,
+                                        TranscriptDocument::fresh(recording, twoHourMeetingBody(), fixture.now));
+        viewModel->updateTranscriptBlock(typedTurn, viewModel->transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
+        return viewModel->currentSavedTranscriptURL().has_value();
+    }
+
+    WorkspaceFixture fixture;
+    MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands")),
+                                             {assetAt(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands/call.m4a")),
+                                                      RecordingAssetKind::audio)});
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+};

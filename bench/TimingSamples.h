@@ -1,0 +1,28 @@
+#pragma once
+
+// Timings taken one at a time, such as one per keystroke, and the figures the benchmarks state of them.
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <vector>
+
+struct Samples {
+    std::vector<double> milliseconds;
+
+    double mean() const
+    {
+        return std::accumulate(milliseconds.begin(), milliseconds.end(), 0.0) / static_cast<double>(milliseconds.size());
+    }
+    double percentile95() const
+    {
+        std::vector<double> sorted = milliseconds;
+        std::ranges::sort(sorted);
+        return sorted.at(static_cast<size_t>(0.95 * static_cast<double>(sorted.size() - 1)));
+    }
+};
+
+inline double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}

@@ -1,0 +1,178 @@
+#include "TranscriptBlockTextView.h"
+
+#include "Style.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    // The row's background shows through: selected rows are tinted.
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundVisible(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setUndoRedoEnabled(true);
+    setFont(Style::font(Style::TextStyle::body));
+    // Typed text starts flush with the header above it, a few points below the row's top line.
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, verticalInset, 0, verticalInset);
+
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setPlaceholder(QString());
+
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        emit textEdited(text());
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+        updateScrollBarPolicy();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TranscriptBlockTextView::followSelection);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &TranscriptBlockTextView::followSelection);
+}
+
+QString TranscriptBlockTextView::text() const
+{
+    // The raw text keeps no-break spaces that the plain-text form would turn into blanks; only the document's
+    // own paragraph and line separators become line breaks.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void TranscriptBlockTextView::setText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    const TextRange remembered = cursorRange();
+    const qsizetype length = text.size();
+    const qsizetype location = remembered.location < 0 || remembered.location > length ? length : remembered.location;
+    {
+        const QSignalBlocker blocker(this);
+        setPlainText(text);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(static_cast<int>(location));
+        cursor.setPosition(static_cast<int>(location + std::min(remembered.length, length - location)),
+                           QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    followSelection();
+    updateGeometry();
+    updateScrollBarPolicy();
+}
+
+void TranscriptBlockTextView::setPlaceholder(const QString &placeholder)
+{
+    setPlaceholderText(placeholder);
+    setAccessibleName(placeholder == QStringLiteral("Transcript") ? QStringLiteral("Transcript text")
+                                                                  : QStringLiteral("Spoken text"));
+}
+
+qreal TranscriptBlockTextView::textHeight(int width) const
+{
+    QTextOption option;
+    option.setWrapMode(wordWrapMode());
+    qreal height = 0;
+    for (const QString &paragraph : text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return height;
+}
+
+int TranscriptBlockTextView::heightForWidth(int width) const
+{
+    const qreal needed = textHeight(std::max(width, 1)) + 2 * verticalInset;
+    return std::clamp(static_cast<int>(std::ceil(needed)), minimumHeight, maximumHeight);
+}
+
+QSize TranscriptBlockTextView::sizeHint() const
+{
+    return {QPlainTextEdit::sizeHint().width(), minimumHeight};
+}
+
+QSize TranscriptBlockTextView::minimumSizeHint() const
+{
+    return {QPlainTextEdit::minimumSizeHint().width(), minimumHeight};
+}
+
+void TranscriptBlockTextView::updateScrollBarPolicy()
+{
+    const bool taller = textHeight(std::max(width(), 1)) + 2 * verticalInset > maximumHeight;
+    setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TranscriptBlockTextView::keyPressEvent(QKeyEvent *event)
+{
+    // Exactly Ctrl and Alt: with Shift, with the keypad's Enter, or with one of the two alone, Return is an
+    // ordinary key of the text.
+    if (event->key() == Qt::Key_Return && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        event->accept();
+        if (m_splitAction)
+            m_splitAction();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+TextRange TranscriptBlockTextView::cursorRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void TranscriptBlockTextView::setSelectedRange(const std::optional<TextRange> &range)
+{
+    if (range == m_selectedRange)
+        return;
+    m_selectedRange = range;
+    emit selectedRangeChanged(range);
+}
+
+void TranscriptBlockTextView::followSelection()
+{
+    if (hasFocus())
+        setSelectedRange(cursorRange());
+}
+
+void TranscriptBlockTextView::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    setSelectedRange(cursorRange());
+}
+
+void TranscriptBlockTextView::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    // Another window or a menu taking the keyboard for a moment does not end the edit.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        setSelectedRange(std::nullopt);
+}
+
+void TranscriptBlockTextView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateScrollBarPolicy();
+}

@@ -1,0 +1,441 @@
+#include "EditingWorkspace.h"
+#include "QStringPrinting.h"
+#include "StructuredTranscriptEditor.h"
+#include "TranscriptBlockList.h"
+#include "TranscriptBlockRow.h"
+#include "TranscriptBlockTextView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lets the editor's queued refresh and the rows' layout run.
+void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QAbstractButton *buttonNamed(QWidget *parent, const QString &accessibleName)
+{
+    for (QAbstractButton *button : parent->findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == accessibleName)
+            return button;
+    }
+    return nullptr;
+}
+
+QString turnsBody(int count)
+{
+    QString body;
+    for (int turn = 0; turn < count; ++turn)
+        body += QStringLiteral("[%1:%2] Speaker %3\nTurn %4 says a few words about the plan.\n\n")
+                    .arg(turn * 5 / 60, 2, 10, QLatin1Char('0'))
+                    .arg(turn * 5 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(turn % 3 + 1)
+                    .arg(turn);
+    return body.trimmed();
+}
+
+class StructuredTranscriptEditorTest : public ::testing::Test {
+protected:
+    explicit StructuredTranscriptEditorTest(const QString &body = EditingWorkspace::defaultBody)
+        : workspace(body)
+    {
+    }
+
+    void open(QSize size = QSize(700, 600))
+    {
+        editor = std::make_unique<StructuredTranscriptEditor>(*workspace.viewModel, workspace.undoStack);
+        editor->resize(size);
+        editor->show();
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        settle();
+    }
+
+    TranscriptBlockRow *row(qsizetype index) const { return editor->blockList()->builtRow(index); }
+    TranscriptBlockTextView *textOf(qsizetype index) const { return row(index)->textView(); }
+    QAbstractButton *splitButton(qsizetype index) const { return buttonNamed(row(index), QStringLiteral("Split Turn")); }
+
+    // Gives the turn's text the keyboard, with the cursor or selection at the range.
+    void editAt(qsizetype index, qsizetype location, qsizetype length = 0)
+    {
+        TranscriptBlockTextView *text = textOf(index);
+        text->setFocus();
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(static_cast<int>(location));
+        cursor.setPosition(static_cast<int>(location + length), QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+    }
+
+    EditingWorkspace workspace;
+    std::unique_ptr<StructuredTranscriptEditor> editor;
+};
+
+TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
+{
+    open();
+    ASSERT_EQ(editor->blockList()->rows().size(), 3);
+    for (qsizetype index = 0; index < 3; ++index)
+        EXPECT_EQ(textOf(index)->text(), workspace.viewModel->transcriptBlocks().at(index).text);
+    EXPECT_NE(buttonNamed(row(1), QStringLiteral("Seek playback to 00:05")), nullptr);
+    EXPECT_EQ(buttonNamed(row(1), QStringLiteral("Seek playback to 00:05"))->toolTip(),
+              QStringLiteral("Seek review playback to 00:05"));
+    QStringList speakers;
+    for (QLabel *label : row(1)->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(row(1)) && !label->text().isEmpty())
+            speakers.append(label->text());
+    }
+    EXPECT_EQ(speakers, QStringList{QStringLiteral("Speaker 2")});
+    EXPECT_EQ(textOf(1)->placeholderText(), QStringLiteral("Spoken text"));
+    EXPECT_EQ(textOf(1)->accessibleName(), QStringLiteral("Spoken text"));
+}
+
+TEST_F(StructuredTranscriptEditorTest, TypingSavesEveryKeystrokeAndLeavesTheCursorWhereItWas)
+{
+    open();
+    editAt(1, 6);
+    QTest::keyClicks(textOf(1), QStringLiteral(" now"));
+    settle();
+
+    EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("Let us now begin with the budget.")));
+    ASSERT_TRUE(workspace.savedRecordingTranscript());
+    EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us now begin with the budget."));
+    EXPECT_EQ(textOf(1)->textCursor().position(), 10);
+    EXPECT_TRUE(textOf(1)->hasFocus());
+    EXPECT_EQ(row(1)->selectedTextRange(), (TextRange{10, 0}));
+}
+
+TEST_F(StructuredTranscriptEditorTest, ABlankTypedAtTheEndStaysUntilTheNextChangeShowsTheStoredText)
+{
+    open();
+    const QString stored = QStringLiteral("Let us begin with the budget.");
+    editAt(1, stored.size());
+    const QString bodyBefore = workspace.shown().body;
+    QTest::keyClicks(textOf(1), QStringLiteral(" "));
+    settle();
+    EXPECT_EQ(workspace.shown().body, bodyBefore);
+    EXPECT_EQ(textOf(1)->text(), stored + QLatin1Char(' '));
+
+    // Any other change draws the rows again, and the turn shows its stored text, the cursor at its end.
+    QTest::mouseClick(buttonNamed(row(0), QStringLiteral("Select transcript block")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(textOf(1)->text(), stored);
+    EXPECT_EQ(textOf(1)->textCursor().position(), stored.size());
+}
+
+TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
+{
+    open();
+    QTest::mouseClick(buttonNamed(row(2), QStringLiteral("Select transcript block")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_TRUE(row(2)->content().isSelected);
+    QAbstractButton *deselect = buttonNamed(row(2), QStringLiteral("Deselect transcript block"));
+    ASSERT_NE(deselect, nullptr);
+    EXPECT_EQ(deselect->focusPolicy(), Qt::NoFocus);
+
+    QTest::mouseClick(deselect, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_NE(buttonNamed(row(2), QStringLiteral("Select transcript block")), nullptr);
+}
+
+TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSaysWhyATurnCannotBeSplitWhereTheCursorIs)
+{
+    open();
+    const QString text = QStringLiteral("Let us begin with the budget.");
+    // Before the text has had the keyboard.
+    EXPECT_FALSE(splitButton(1)->isEnabled());
+    EXPECT_EQ(splitButton(1)->toolTip(),
+              QStringLiteral("Place the insertion point or select the suffix where the new turn should begin."));
+
+    const struct {
+        qsizetype location;
+        qsizetype length;
+        bool enabled;
+        QString help;
+    } cases[] = {
+        {0, 0, false, QStringLiteral("Move the split boundary after the beginning of this turn.")},
+        {text.size(), 0, false, QStringLiteral("Move the split boundary before the end of this turn.")},
+        {7, 0, true, QStringLiteral("Split before the insertion point or selection. The new turn is untimed. (Ctrl+Alt+Return)")},
+        {7, text.size() - 7, true, QStringLiteral("Split before the insertion point or selection. The new turn is untimed. (Ctrl+Alt+Return)")},
+    };
+    for (const auto &split : cases) {
+        editAt(1, split.location, split.length);
+        EXPECT_EQ(splitButton(1)->isEnabled(), split.enabled) << split.location;
+        EXPECT_EQ(splitButton(1)->toolTip(), split.help) << split.location;
+        EXPECT_EQ(splitButton(1)->accessibleDescription(), split.help) << split.location;
+    }
+    EXPECT_EQ(splitButton(1)->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUntimedTurnThatIsSelected)
+{
+    open();
+    editAt(1, 7);
+    ASSERT_TRUE(splitButton(1)->isEnabled());
+    QTest::mouseClick(splitButton(1), Qt::LeftButton);
+    settle();
+
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    ASSERT_EQ(blocks.size(), 4);
+    EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
+    EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
+    EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
+    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{2});
+
+    // The turn being edited keeps the keyboard; the new turn shows its mark and the selected look.
+    EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us"));
+    EXPECT_TRUE(textOf(1)->hasFocus());
+    EXPECT_EQ(textOf(2)->text(), QStringLiteral("begin with the budget."));
+    EXPECT_TRUE(row(2)->content().isSelected);
+    QLabel *untimed = nullptr;
+    for (QLabel *label : row(2)->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Untimed split"))
+            untimed = label;
+    }
+    ASSERT_NE(untimed, nullptr);
+    EXPECT_TRUE(untimed->isVisibleTo(row(2)));
+    EXPECT_EQ(buttonNamed(row(2), QStringLiteral("Seek playback to 00:05")), nullptr);
+    EXPECT_EQ(editor->blockList()->rows().at(3).block.text, QStringLiteral("The numbers are in."));
+}
+
+TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReportsWhyNot)
+{
+    open();
+    editAt(0, 5, 9);
+    QTest::keyClick(textOf(0), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    settle();
+    QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    ASSERT_EQ(blocks.size(), 4);
+    EXPECT_EQ(blocks.at(0).text, QStringLiteral("Good"));
+    EXPECT_EQ(blocks.at(1).text, QStringLiteral("morning, everyone."));
+
+    editAt(3, QStringLiteral("The numbers are in.").size());
+    QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    settle();
+    EXPECT_EQ(workspace.viewModel->transcriptBlocks().size(), 4);
+    EXPECT_EQ(workspace.viewModel->errorMessage(),
+              QStringLiteral("Move the split boundary before the end of this turn."));
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(textOf(3)->text(), QStringLiteral("The numbers are in."));
+}
+
+TEST_F(StructuredTranscriptEditorTest, ATimestampClickAsksForASeekToItsTime)
+{
+    workspace.showAsRecording(workspace.transcriptWithBody(
+        QStringLiteral("[01:02:05] Speaker 1\nLate remark.\n\n[1:2:3:4] Speaker 2\nNo readable time.")));
+    open();
+    QSignalSpy seeks(editor.get(), &StructuredTranscriptEditor::timestampActivated);
+    QTest::mouseClick(buttonNamed(row(0), QStringLiteral("Seek playback to 01:02:05")), Qt::LeftButton);
+    ASSERT_EQ(seeks.size(), 1);
+    EXPECT_DOUBLE_EQ(seeks.at(0).at(0).toDouble(), 3725.0);
+
+    QAbstractButton *unreadable = buttonNamed(row(1), QStringLiteral("Seek playback to 1:2:3:4"));
+    ASSERT_NE(unreadable, nullptr);
+    QTest::mouseClick(unreadable, Qt::LeftButton);
+    EXPECT_EQ(seeks.size(), 1);
+}
+
+TEST_F(StructuredTranscriptEditorTest, ATurnWithoutSpeakerOrHeadingShowsOnlyItsSplitButton)
+{
+    workspace.showAsRecording(workspace.transcriptWithBody(
+        QStringLiteral("Opening words before anyone is named.\n\n## Agenda\nFirst item.")));
+    open();
+    ASSERT_EQ(editor->blockList()->rows().size(), 2);
+    QStringList shown;
+    for (QAbstractButton *button : row(0)->findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(row(0)))
+            shown.append(button->accessibleName());
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Split Turn")});
+    EXPECT_EQ(textOf(0)->placeholderText(), QStringLiteral("Transcript"));
+    EXPECT_EQ(textOf(0)->accessibleName(), QStringLiteral("Transcript text"));
+
+    // A section shows its title as the speaker, with a toggle but no time.
+    EXPECT_TRUE(buttonNamed(row(1), QStringLiteral("Select transcript block"))->isVisibleTo(row(1)));
+    EXPECT_EQ(row(1)->content().block.speaker, QStringLiteral("Agenda"));
+    EXPECT_TRUE(row(1)->content().speakerPaletteSlot.has_value());
+}
+
+TEST_F(StructuredTranscriptEditorTest, EachSpeakerRowCarriesItsPaletteSlot)
+{
+    open();
+    for (qsizetype index = 0; index < 3; ++index) {
+        const QString speaker = *row(index)->content().block.speaker;
+        EXPECT_EQ(row(index)->content().speakerPaletteSlot, workspace.viewModel->speakerPaletteSlot(speaker));
+    }
+    EXPECT_NE(row(0)->content().speakerPaletteSlot, row(1)->content().speakerPaletteSlot);
+    EXPECT_EQ(row(0)->content().speakerPaletteSlot, row(2)->content().speakerPaletteSlot);
+}
+
+TEST_F(StructuredTranscriptEditorTest, TheColumnIsAtMost820PointsWide)
+{
+    for (const auto &[width, column] : {std::pair{500, 500}, std::pair{1200, 820}}) {
+        open(QSize(width, 600));
+        EXPECT_EQ(editor->blockList()->columnWidth(), column);
+        EXPECT_EQ(row(0)->width(), column);
+    }
+}
+
+TEST_F(StructuredTranscriptEditorTest, AnEmptyTranscriptShowsAnEmptyColumn)
+{
+    workspace.showAsRecording(workspace.transcriptWithBody(QString()));
+    open();
+    EXPECT_TRUE(editor->blockList()->rows().isEmpty());
+    EXPECT_TRUE(editor->blockList()->builtRows().isEmpty());
+}
+
+TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)
+{
+    const struct {
+        QString label;
+        QString note;
+        QString help;
+        QString accessibilityLabel;
+    } cases[] = {
+        {QStringLiteral("Intro"), QString(), QStringLiteral("Intro"), QStringLiteral("Bookmark at 1:05: Intro")},
+        {QStringLiteral("   "), QString(), QStringLiteral("Bookmark at 1:05"), QStringLiteral("Bookmark at 1:05")},
+        {QStringLiteral("Intro"), QStringLiteral("Check audio"), QStringLiteral("Intro \u2014 Check audio"),
+         QStringLiteral("Bookmark at 1:05: Intro \u2014 Check audio")},
+        {QString(), QStringLiteral("Check audio"), QStringLiteral("Check audio"),
+         QStringLiteral("Bookmark at 1:05: Check audio")},
+    };
+    for (const auto &expected : cases) {
+        const ReviewBookmark bookmark{.id = QUuid::createUuid(), .timeSeconds = 65, .label = expected.label,
+                                      .note = expected.note, .createdAt = QDateTime()};
+        EXPECT_EQ(TranscriptBlockRow::bookmarkHelp(bookmark), expected.help);
+        EXPECT_EQ(TranscriptBlockRow::bookmarkAccessibilityLabel(bookmark), expected.accessibilityLabel);
+    }
+}
+
+// A meeting long enough that most of its turns are off screen.
+class LongTranscriptEditorTest : public StructuredTranscriptEditorTest {
+protected:
+    LongTranscriptEditorTest()
+        : StructuredTranscriptEditorTest(turnsBody(300))
+    {
+    }
+
+    ReviewBookmark bookmarkAt(double seconds, const QString &label = QString())
+    {
+        return {.id = QUuid::createUuid(), .timeSeconds = seconds, .label = label, .note = QString(),
+                .createdAt = workspace.fixture.now};
+    }
+
+    void showWithBookmarks(const QList<ReviewBookmark> &bookmarks)
+    {
+        TranscriptDocument transcript = workspace.transcriptWithBody(turnsBody(300));
+        transcript.reviewBookmarks = bookmarks;
+        workspace.showAsRecording(transcript);
+    }
+
+    // Where the row of the block is on screen, once the scroll has run its course.
+    int settledTopOf(qsizetype index)
+    {
+        QTest::qWait(400);
+        settle();
+        return row(index) ? row(index)->y() : -1;
+    }
+};
+
+TEST_F(LongTranscriptEditorTest, BuildsOnlyTheRowsInViewAndTheRowsScrolledTo)
+{
+    open();
+    EXPECT_EQ(editor->blockList()->rows().size(), 300);
+    EXPECT_LT(editor->blockList()->builtRows().size(), 20);
+    EXPECT_EQ(row(299), nullptr);
+
+    // With no turn being edited, every row that leaves the view goes.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QScrollBar *scrollBar = editor->blockList()->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    settle();
+    ASSERT_NE(row(299), nullptr);
+    EXPECT_EQ(row(0), nullptr);
+    EXPECT_EQ(textOf(299)->text(), QStringLiteral("Turn 299 says a few words about the plan."));
+    EXPECT_LE(row(299)->geometry().bottom(), editor->blockList()->viewport()->height());
+}
+
+TEST_F(LongTranscriptEditorTest, TheTurnBeingEditedKeepsItsRowWhenScrolledAway)
+{
+    open();
+    editAt(1, 4);
+    TranscriptBlockRow *edited = row(1);
+    QScrollBar *scrollBar = editor->blockList()->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    settle();
+    EXPECT_EQ(row(1), edited);
+    EXPECT_TRUE(textOf(1)->hasFocus());
+    QTest::keyClicks(textOf(1), QStringLiteral("X"));
+    settle();
+    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("TurnX 1 says a few words about the plan."));
+}
+
+TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOneScrollsToIt)
+{
+    const ReviewBookmark intro = bookmarkAt(1000, QStringLiteral("Intro"));
+    // Halfway between the turns at 10:00 and 10:05: the earlier one takes it.
+    const ReviewBookmark between = bookmarkAt(602.5);
+    showWithBookmarks({between, intro});
+    open();
+    EXPECT_EQ(editor->blockList()->rows().at(200).bookmarks, QList<ReviewBookmark>{intro});
+    EXPECT_EQ(editor->blockList()->rows().at(120).bookmarks, QList<ReviewBookmark>{between});
+
+    workspace.viewModel->navigateToReviewBookmark(intro);
+    settle();
+    EXPECT_EQ(settledTopOf(200), 0);
+    QSignalSpy chosen(editor.get(), &StructuredTranscriptEditor::bookmarkActivated);
+    QTest::mouseClick(buttonNamed(row(200), QStringLiteral("Bookmark at 16:40: Intro")), Qt::LeftButton);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<ReviewBookmark>(), intro);
+
+    // The same bookmark again scrolls again.
+    editor->blockList()->verticalScrollBar()->setValue(0);
+    settle();
+    workspace.viewModel->navigateToReviewBookmark(intro);
+    settle();
+    EXPECT_EQ(settledTopOf(200), 0);
+}
+
+TEST_F(LongTranscriptEditorTest, ARequestMadeBeforeTheEditorAppearsScrollsNothing)
+{
+    const ReviewBookmark late = bookmarkAt(1200);
+    showWithBookmarks({late});
+    workspace.viewModel->navigateToReviewBookmark(late);
+    open();
+    QTest::qWait(400);
+    EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(LongTranscriptEditorTest, WithoutATimedTurnNoBookmarkIsShownOrScrolledTo)
+{
+    const ReviewBookmark bookmark = bookmarkAt(30);
+    TranscriptDocument transcript = workspace.transcriptWithBody(QStringLiteral("Only text.\n\n## Part two\nMore text."));
+    transcript.reviewBookmarks = {bookmark};
+    workspace.showAsRecording(transcript);
+    open();
+    for (const TranscriptBlockRowContent &content : editor->blockList()->rows())
+        EXPECT_TRUE(content.bookmarks.isEmpty());
+    workspace.viewModel->navigateToReviewBookmark(bookmark);
+    QTest::qWait(400);
+    EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
