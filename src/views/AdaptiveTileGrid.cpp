@@ -10,9 +10,6 @@ AdaptiveTileGrid::AdaptiveTileGrid(int minimumColumnWidth, QWidget *parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(spacing);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
     setMinimumWidth(minimumColumnWidth);
 }
 
@@ -28,21 +25,18 @@ int AdaptiveTileGrid::columnsFor(int width) const
     return std::max(1, (width + spacing) / (m_minimumColumnWidth + spacing));
 }
 
-int AdaptiveTileGrid::heightForWidth(int width) const
+// The rows the present column count makes; a resize that changes the count asks the layout again.
+QSize AdaptiveTileGrid::sizeHint() const
 {
-    const int columns = columnsFor(width);
-    const int columnWidth = (width - spacing * (columns - 1)) / columns;
+    const int columns = std::max(m_columns, 1);
     int height = 0;
     for (qsizetype first = 0; first < m_tiles.size(); first += columns) {
         int rowHeight = 0;
-        for (qsizetype index = first; index < std::min(first + columns, m_tiles.size()); ++index) {
-            const QWidget *tile = m_tiles.at(index);
-            const int tileHeight = tile->hasHeightForWidth() ? tile->heightForWidth(columnWidth) : tile->sizeHint().height();
-            rowHeight = std::max({rowHeight, tileHeight, tile->minimumHeight()});
-        }
+        for (qsizetype index = first; index < std::min(first + columns, m_tiles.size()); ++index)
+            rowHeight = std::max({rowHeight, m_tiles.at(index)->sizeHint().height(), m_tiles.at(index)->minimumHeight()});
         height += rowHeight + (first > 0 ? spacing : 0);
     }
-    return height;
+    return {m_minimumColumnWidth, height};
 }
 
 void AdaptiveTileGrid::resizeEvent(QResizeEvent *event)

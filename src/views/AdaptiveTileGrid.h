@@ -16,8 +16,9 @@ public:
     void addTile(QWidget *tile);
     int columnCount() const { return m_columns; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    // As tall as the tiles need in the present number of columns.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

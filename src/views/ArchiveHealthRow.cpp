@@ -142,6 +142,7 @@ QWidget *ArchiveHealthRow::makeHeading()
     auto *title = new QLabel(m_item.title);
     title->setTextFormat(Qt::PlainText);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    title->setWordWrap(true);
     Style::apply(title, Style::TextStyle::headline);
     texts->addWidget(title);
     auto *fileName = new MiddleElidedLabel(QFileInfo(m_item.transcriptRecordURL).fileName());

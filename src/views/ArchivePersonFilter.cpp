@@ -108,7 +108,6 @@ void ArchivePersonFilter::buildPopover()
 
     m_rows = new QListWidget;
     m_rows->setItemDelegate(new FilterRowDelegate(m_rows));
-    m_rows->setMaximumHeight(260);
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setSpacing(2);
     m_rows->setUniformItemSizes(true);
@@ -171,4 +170,7 @@ void ArchivePersonFilter::showRows()
     for (const Person &person : people)
         addRow(personLabel(person), person.id);
     m_noMatch->setVisible(people.isEmpty() && !m_find->text().isEmpty());
+    // As tall as its rows, up to the most the popover gives the list.
+    const int rowHeight = m_rows->sizeHintForRow(0) + 2 * m_rows->spacing();
+    m_rows->setFixedHeight(std::min(260, rowHeight * m_rows->count() + 2 * m_rows->frameWidth()));
 }

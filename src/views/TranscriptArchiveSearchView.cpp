@@ -33,8 +33,10 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(RecordingWorkspaceViewM
     m_field->setAccessibleName(QStringLiteral("Search saved transcripts"));
     // Shown exactly while the query is empty: a query of blanks hides it.
     m_field->setPlaceholderText(QStringLiteral("Search saved transcripts"));
+    searchRow->addStretch(0);
     searchRow->addWidget(m_field, 1);
     searchRow->addWidget(m_personFilter);
+    searchRow->addStretch(0);
     column->addLayout(searchRow);
 
     m_scopeCaption->setObjectName(QStringLiteral("searchScopeCaption"));
