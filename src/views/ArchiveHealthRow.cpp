@@ -3,6 +3,7 @@
 #include "HealthBadge.h"
 #include "LocalFormats.h"
 #include "MiddleElidedLabel.h"
+#include "BareLayouts.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
@@ -122,9 +123,7 @@ std::optional<QString> ArchiveHealthRow::explanation(const ArchiveHealthItem &it
 QWidget *ArchiveHealthRow::makeHeading()
 {
     auto *heading = new QWidget;
-    auto *row = new QHBoxLayout(heading);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = bareRow(heading, 12);
 
     auto *icon = new QLabel;
     const int iconSize = QFontMetrics(Style::font(Style::TextStyle::title3)).height();
@@ -159,9 +158,7 @@ QWidget *ArchiveHealthRow::makeHeading()
 QWidget *ArchiveHealthRow::makeActions()
 {
     auto *actions = new QWidget;
-    auto *row = new QHBoxLayout(actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = bareRow(actions, 6);
     // Each action may take this row away (opening leaves the screen), so it holds copies of what it needs.
     RecordingWorkspaceViewModel *viewModel = &m_viewModel;
     const ArchiveHealthItem item = m_item;
@@ -196,9 +193,7 @@ QWidget *ArchiveHealthRow::makeActions()
 QWidget *ArchiveHealthRow::makeBadges()
 {
     auto *badges = new QWidget;
-    auto *row = new QHBoxLayout(badges);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(7);
+    auto *row = bareRow(badges, 7);
     row->addWidget(transcriptBadge(m_item));
     row->addWidget(mediaBadge(m_item));
     row->addWidget(playbackBadge(m_item));

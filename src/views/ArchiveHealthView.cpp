@@ -5,6 +5,7 @@
 #include "ArchiveMetricTile.h"
 #include "ArchiveSurfacePicker.h"
 #include "LocalFormats.h"
+#include "BareLayouts.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "RoundedPanel.h"
 #include "Style.h"
@@ -42,9 +43,7 @@ QLabel *symbolLabel(const QString &systemImage, int size, const QColor &colour)
 QWidget *section(const QString &heading, const QList<QWidget *> &content)
 {
     auto *widget = new QWidget;
-    auto *column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = bareColumn(widget, 10);
     column->addWidget(textLabel(heading, Style::TextStyle::headline));
     for (QWidget *part : content)
         column->addWidget(part);
@@ -127,9 +126,7 @@ void ArchiveHealthView::showEvent(QShowEvent *event)
 QWidget *ArchiveHealthView::makeHeader()
 {
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    auto *row = bareRow(header, 16);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(6);
     QLabel *title = textLabel(QStringLiteral("Archive Health"), Style::TextStyle::title);
@@ -200,9 +197,7 @@ QWidget *ArchiveHealthView::makeStorage()
         QStringLiteral("All local files except transcription and speaker model folders"));
 
     auto *footnote = new QWidget;
-    auto *row = new QHBoxLayout(footnote);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = bareRow(footnote, 4);
     QLabel *text = textLabel(
         QStringLiteral("Source recordings are referenced in place. Their bytes are not included in these totals."),
         Style::TextStyle::caption, true);

@@ -1,5 +1,6 @@
 #include "ArchiveSurfacePicker.h"
 
+#include "BareLayouts.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SymbolIcons.h"
 
@@ -30,9 +31,7 @@ ArchiveSurfacePicker::ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewMode
     setAccessibleName(QStringLiteral("Transcript archive surface"));
     setMaximumWidth(320);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = bareRow(this, 0);
     row->addWidget(m_search);
     row->addWidget(m_health);
     m_segments->addButton(m_search);

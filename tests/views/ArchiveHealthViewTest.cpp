@@ -10,7 +10,7 @@
 #include "HealthBadge.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceTest.h"
+#include "ReviewMediaArchiveTest.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -78,24 +78,8 @@ private:
     ArchiveHealthSnapshot m_snapshot;
 };
 
-class ArchiveHealthViewTest : public WorkspaceTest {
+class ArchiveHealthViewTest : public ReviewMediaArchiveTest {
 protected:
-    // A saved transcript whose review sources point at these files, each existing or not as the test made it.
-    TranscriptDocument save(const QString &title, const QStringList &mediaFiles = {})
-    {
-        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/") + title, title);
-        for (const QString &file : mediaFiles)
-            transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
-        EXPECT_TRUE(store.save(transcript));
-        return transcript;
-    }
-
-    QString mediaFile(const QString &name)
-    {
-        EXPECT_TRUE(writeFileAtomically(media.filePath(name), "audio"));
-        return media.filePath(name);
-    }
-
     // The screen, shown, once it has read the view model.
     std::unique_ptr<ArchiveHealthView> showScreen()
     {
@@ -183,7 +167,6 @@ protected:
         rebuildViewModel(std::move(collaborators));
     }
 
-    QTemporaryDir media;
 };
 
 TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)

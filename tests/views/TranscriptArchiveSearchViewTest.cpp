@@ -7,7 +7,7 @@
 #include "QStringPrinting.h"
 #include "TranscriptArchiveSearchView.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceTest.h"
+#include "SearchableArchiveTest.h"
 
 #include <QLabel>
 #include <QApplication>
@@ -21,21 +21,8 @@
 
 namespace {
 
-class TranscriptArchiveSearchViewTest : public WorkspaceTest {
+class TranscriptArchiveSearchViewTest : public SearchableArchiveTest {
 protected:
-    // Saved as a plain transcript of its own folder, updated a day later for each number, so newer ones list
-    // first.
-    TranscriptDocument save(int number, const QString &text, QList<SourceArtifact> artifacts = {})
-    {
-        TranscriptDocument transcript =
-            transcriptOf(QStringLiteral("/meetings/Meeting %1").arg(number), QStringLiteral("Meeting %1").arg(number),
-                         QDateTime(QDate(2026, 3, number), QTime(10, 0), Qt::UTC));
-        transcript.body = QStringLiteral("[00:00] Speaker 1\n") + text;
-        transcript.sourceArtifacts = std::move(artifacts);
-        EXPECT_TRUE(store.save(transcript));
-        return transcript;
-    }
-
     // The screen in a window of its own, shown and active, once it has read the view model.
     std::unique_ptr<TranscriptArchiveSearchView> showScreen(bool autoFocus = true)
     {
@@ -106,8 +93,8 @@ TEST_F(TranscriptArchiveSearchViewTest, TheCaptionSaysWhatTheSearchCovers)
 
     const auto screen = showScreen();
     EXPECT_EQ(caption(*screen), QStringLiteral("No saved transcripts yet"));
-    save(1, QStringLiteral("The budget is approved."));
-    save(2, QStringLiteral("The budget needs work."));
+    save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
+    save(2, QStringLiteral("[00:00] Speaker 1\nThe budget needs work."));
     // A search counts the archive again.
     type(field(*screen), QStringLiteral("b"));
     EXPECT_EQ(caption(*screen), QStringLiteral("Search across 2 saved transcripts"));
@@ -115,9 +102,9 @@ TEST_F(TranscriptArchiveSearchViewTest, TheCaptionSaysWhatTheSearchCovers)
 
 TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFocusAndInsertionPoint)
 {
-    save(1, QStringLiteral("The budget is approved."));
-    save(2, QStringLiteral("The budget needs work."));
-    save(3, QStringLiteral("Hiring starts in May."));
+    save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
+    save(2, QStringLiteral("[00:00] Speaker 1\nThe budget needs work."));
+    save(3, QStringLiteral("[00:00] Speaker 1\nHiring starts in May."));
     const auto screen = showScreen();
     ArchiveSearchTextField *searchField = field(*screen);
     EXPECT_EQ(QApplication::focusWidget(), searchField) << "the screen's field takes the focus on its own";
@@ -162,9 +149,9 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
 
 TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTheFieldsOwn)
 {
-    save(1, QStringLiteral("The budget is approved."));
-    save(2, QStringLiteral("The budget needs work."));
-    save(3, QStringLiteral("The budget is late."));
+    save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
+    save(2, QStringLiteral("[00:00] Speaker 1\nThe budget needs work."));
+    save(3, QStringLiteral("[00:00] Speaker 1\nThe budget is late."));
     const auto screen = showScreen();
     ArchiveSearchTextField *searchField = field(*screen);
 
@@ -216,7 +203,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
 TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
 {
     for (int number = 1; number <= 5; ++number)
-        save(number, QStringLiteral("The budget, part %1.").arg(number));
+        save(number, QStringLiteral("[00:00] Speaker 1\nThe budget, part %1.").arg(number));
     const auto screen = showScreen();
     type(field(*screen), QStringLiteral("budget"));
     QListView *results = list(*screen);
@@ -231,15 +218,8 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
 
 TEST_F(TranscriptArchiveSearchViewTest, ARowNamesWhereTheHitLiesAndOnlyAPositionInTheListIsHighlighted)
 {
-    SourceArtifact captions;
-    captions.id = SourceArtifact::identifier(QStringLiteral("captions.vtt"), SourceArtifactKind::captions);
-    captions.kind = SourceArtifactKind::captions;
-    captions.originalFileName = QStringLiteral("captions.vtt");
-    captions.relativePath = QStringLiteral("captions.vtt");
-    captions.parserVersion = SourceArtifact::currentParserVersion;
-    captions.entries = {SourceArtifactEntry{.id = QStringLiteral("1"), .timestamp = QStringLiteral("00:04"),
-                                            .author = QStringLiteral("Ana"), .text = QStringLiteral("Quarterly forecast")}};
-    save(1, QStringLiteral("The forecast is out."), {captions});
+    save(1, QStringLiteral("[00:00] Speaker 1\nThe forecast is out."),
+         {captionsHolding(QStringLiteral("Quarterly forecast"))});
     const auto screen = showScreen();
     type(field(*screen), QStringLiteral("forecast"));
 
