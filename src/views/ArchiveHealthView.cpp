@@ -286,11 +286,14 @@ void ArchiveHealthView::showRecords(const QList<ArchiveHealthItem> &items, bool 
 {
     m_inspectingRow->setVisible(refreshing && items.isEmpty());
     m_emptyPanel->setVisible(!refreshing && items.isEmpty());
-    m_rowList->setVisible(!items.isEmpty());
 
     const bool unchanged = std::ranges::equal(m_rows, items, {}, &ArchiveHealthRow::item);
-    if (unchanged)
+    if (unchanged) {
+        m_rowList->setVisible(!items.isEmpty());
         return;
+    }
+    // Built out of sight: cards added to a shown list would each lay the whole page out again.
+    m_rowList->hide();
     // Rows are rebuilt only when the inspection found something else; an action of a row may be running,
     // so the old rows go once control is back in the event loop.
     for (ArchiveHealthRow *row : std::as_const(m_rows)) {
@@ -303,4 +306,5 @@ void ArchiveHealthView::showRecords(const QList<ArchiveHealthItem> &items, bool 
         m_rowLayout->addWidget(row);
         m_rows.append(row);
     }
+    m_rowList->setVisible(!items.isEmpty());
 }
