@@ -5,11 +5,10 @@
 // cost at most 1.3 times the store's own search.
 
 #include "BenchmarkRatio.h"
-#include "GeneratedTranscripts.h"
+#include "GeneratedArchiveSearch.h"
 #include "MediaReviewPlayer.h"
 #include "RecordingNotificationService.h"
 #include "RecordingWorkspaceViewModel.h"
-#include "TranscriptBuilders.h"
 #include "URLSessionWhisperModelDownloader.h"
 #include "WhisperSettingsStore.h"
 
@@ -27,10 +26,7 @@
 
 namespace {
 
-constexpr int transcriptCount = 1000;
 constexpr double goal = 1.3;
-// Ten characters that every generated meeting holds at every prefix, in its text and in its captions.
-const QString typedQuery = QStringLiteral("before the");
 
 // A desktop that is never asked anything: the search uses none of it.
 class NoDesktop : public WorkspacePlatformPort {
@@ -84,46 +80,26 @@ std::unique_ptr<RecordingWorkspaceViewModel> g_viewModel;
 
 bool generate(Workspace &workspace)
 {
-    for (int number = 0; number < transcriptCount; ++number) {
-        const QString path = workspace.archive
-            + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(number, 64, 16, QLatin1Char('0'));
-        if (!writeTranscriptFile(path, generatedTranscript(number)))
-            return false;
-    }
+    if (!writeGeneratedArchive(workspace.archive))
+        return false;
     g_viewModel = workspace.makeViewModel();
     // Warm: the first search of a run reads and decodes every transcript file once.
     g_viewModel->updateArchiveSearchQuery(QStringLiteral("warm"));
     return g_viewModel->archiveSearchResults().isEmpty() && g_viewModel->errorMessage() == std::nullopt;
 }
 
-// Every keystroke finds every meeting in its text and in its captions.
-bool foundEverything(qsizetype hits)
-{
-    return hits == 2 * transcriptCount;
-}
-
 void storeSearch(benchmark::State &state)
 {
-    const TranscriptStore store = g_viewModel->store();
-    for (auto _ : state) {
-        for (qsizetype typed = 1; typed <= typedQuery.size(); ++typed) {
-            const Result<QList<TranscriptSearchResult>> hits = store.searchTranscripts(typedQuery.left(typed), std::nullopt);
-            if (!hits || !foundEverything(hits->size())) {
-                state.SkipWithError("the store's search did not find every meeting");
-                return;
-            }
-            benchmark::DoNotOptimize(hits);
-        }
-    }
+    searchEveryPrefixInTheStore(state, g_viewModel->store());
 }
 
 void viewModelKeystrokes(benchmark::State &state)
 {
     for (auto _ : state) {
         g_viewModel->clearArchiveSearch();
-        for (qsizetype typed = 1; typed <= typedQuery.size(); ++typed) {
-            g_viewModel->updateArchiveSearchQuery(typedQuery.left(typed));
-            if (!foundEverything(g_viewModel->archiveSearchResults().size())) {
+        for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {
+            g_viewModel->updateArchiveSearchQuery(typedArchiveQuery.left(typed));
+            if (!foundEveryGeneratedMeeting(g_viewModel->archiveSearchResults().size())) {
                 state.SkipWithError("the view model's search did not find every meeting");
                 return;
             }
@@ -165,7 +141,7 @@ int main(int argc, char *argv[])
         std::printf("search_keystroke: failed (goal: <= %.1f)\n", goal);
         return 1;
     }
-    const double keystrokes = static_cast<double>(typedQuery.size());
+    const double keystrokes = static_cast<double>(typedArchiveQuery.size());
     const double ratio = viewModel->second / store->second;
     std::printf("per keystroke: view model %.2f ms, store's own search %.2f ms\n", viewModel->second / keystrokes,
                 store->second / keystrokes);

@@ -2,17 +2,37 @@
 
 #include <QWidget>
 
+class ArchivePersonFilter;
+class ArchiveSearchResultsModel;
+class ArchiveSearchTextField;
+class QLabel;
+class QListView;
 class RecordingWorkspaceViewModel;
 
-// The search over every saved transcript: the field, the person filter and the results.
+// The search over every saved transcript: a keyword field driven from the keyboard, the person filter beside
+// it, a caption saying what the search covers, and the hits. The search itself is the view model's: every
+// edit of the field and every change of the filter runs it at once, and the screen shows the new hits.
 class TranscriptArchiveSearchView final : public QWidget {
     Q_OBJECT
 
 public:
+    // With autoFocus the field takes the keyboard focus once, when the screen first appears in a window.
     explicit TranscriptArchiveSearchView(RecordingWorkspaceViewModel &viewModel, bool autoFocus,
                                          QWidget *parent = nullptr);
 
+    // "No saved transcripts yet", "Search 2 saved transcripts and the included sample", ...
+    static QString searchScopeText(bool hasSampleArchive, qsizetype savedTranscriptCount);
+
 private:
+    void scheduleRefresh();
+    void refresh();
+    void openResult(const QModelIndex &index);
+
     RecordingWorkspaceViewModel &m_viewModel;
-    bool m_autoFocus;
+    bool m_isRefreshScheduled = false;
+    ArchiveSearchTextField *m_field;
+    ArchivePersonFilter *m_personFilter;
+    QLabel *m_scopeCaption;
+    ArchiveSearchResultsModel *m_results;
+    QListView *m_resultList;
 };

@@ -4,7 +4,7 @@
 #include "FileContents.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceTest.h"
+#include "SearchableArchiveTest.h"
 
 #include <QDir>
 #include <QTest>
@@ -15,36 +15,7 @@
 
 namespace {
 
-// A caption file kept with a transcript, holding one cue with the text.
-SourceArtifact captionsHolding(const QString &text)
-{
-    SourceArtifact captions;
-    captions.id = SourceArtifact::identifier(QStringLiteral("captions.vtt"), SourceArtifactKind::captions);
-    captions.kind = SourceArtifactKind::captions;
-    captions.originalFileName = QStringLiteral("captions.vtt");
-    captions.relativePath = QStringLiteral("captions.vtt");
-    captions.parserVersion = SourceArtifact::currentParserVersion;
-    captions.entries = {SourceArtifactEntry{.id = QStringLiteral("1"), .timestamp = QStringLiteral("00:04"),
-                                            .author = QStringLiteral("Ana"), .text = text}};
-    return captions;
-}
-
-class ArchiveSearchTest : public WorkspaceTest {
-protected:
-    // Saved as a plain transcript of its own folder, updated a day later for each number, so newer ones list
-    // first.
-    TranscriptDocument save(int number, const QString &body, QList<SourceArtifact> artifacts = {})
-    {
-        TranscriptDocument transcript =
-            transcriptOf(QStringLiteral("/meetings/Meeting %1").arg(number), QStringLiteral("Meeting %1").arg(number),
-                         QDateTime(QDate(2026, 3, number), QTime(10, 0), Qt::UTC));
-        transcript.body = body;
-        transcript.sourceArtifacts = std::move(artifacts);
-        EXPECT_TRUE(store.save(transcript));
-        return transcript;
-    }
-
-};
+class ArchiveSearchTest : public SearchableArchiveTest {};
 
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {

@@ -6,7 +6,7 @@
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
-#include "WorkspaceTest.h"
+#include "ReviewMediaArchiveTest.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -68,25 +68,8 @@ ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
             viewModel.isViewingArchiveSearchResult(), viewModel.isViewingArchiveHealthResult()};
 }
 
-class ArchiveSurfacesTest : public WorkspaceTest {
+class ArchiveSurfacesTest : public ReviewMediaArchiveTest {
 protected:
-    // A saved transcript whose review sources point at these files, each existing or not as the test made it.
-    TranscriptDocument save(const QString &title, const QStringList &mediaFiles = {})
-    {
-        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/") + title, title);
-        for (const QString &file : mediaFiles)
-            transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
-        EXPECT_TRUE(store.save(transcript));
-        return transcript;
-    }
-
-    // An existing media file of that name.
-    QString mediaFile(const QString &name)
-    {
-        EXPECT_TRUE(writeFileAtomically(media.filePath(name), "audio"));
-        return media.filePath(name);
-    }
-
     void refreshHealth()
     {
         QCoro::waitFor(viewModel->refreshArchiveHealth());
@@ -103,7 +86,6 @@ protected:
         return {};
     }
 
-    QTemporaryDir media;
 };
 
 TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)

@@ -1,0 +1,147 @@
+// Types a ten-letter query into the archive search screen's own field, one key at a time, over 1,000 generated
+// transcripts with the search index warm: each keystroke goes through the field, the view model and the search,
+// and counts until the screen has shown the new hits and the result list has been painted. The baseline is the
+// transcript store searching the same ten prefixes itself. A keystroke on the screen may cost at most 1.5 times
+// the store's own search.
+
+#include "BenchmarkRatio.h"
+#include "GeneratedArchiveSearch.h"
+#include "TranscriptArchiveSearchView.h"
+#include "WorkspaceFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr double goal = 1.5;
+
+// Counts the paints of the result list.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+    int paints = 0;
+};
+
+struct Bench {
+    WorkspaceFixture fixture;
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel;
+    std::unique_ptr<TranscriptArchiveSearchView> screen;
+    QLineEdit *field = nullptr;
+    QListView *results = nullptr;
+    PaintCounter painted;
+    int keystrokes = 0;
+};
+
+Bench *g_bench = nullptr;
+
+bool generate(Bench &bench)
+{
+    if (!writeGeneratedArchive(bench.fixture.archive))
+        return false;
+    bench.viewModel = bench.fixture.makeViewModel();
+    // Warm: the first search of a run reads and decodes every transcript file once.
+    bench.viewModel->updateArchiveSearchQuery(QStringLiteral("warm"));
+    bench.viewModel->clearArchiveSearch();
+    bench.screen = std::make_unique<TranscriptArchiveSearchView>(*bench.viewModel, true);
+    bench.screen->resize(800, 600);
+    bench.screen->show();
+    if (!QTest::qWaitForWindowExposed(bench.screen.get()))
+        return false;
+    bench.field = bench.screen->findChild<QLineEdit *>();
+    bench.results = bench.screen->findChild<QListView *>();
+    if (!bench.field || !bench.results)
+        return false;
+    bench.results->viewport()->installEventFilter(&bench.painted);
+    return bench.viewModel->errorMessage() == std::nullopt;
+}
+
+void storeSearch(benchmark::State &state)
+{
+    searchEveryPrefixInTheStore(state, g_bench->viewModel->store());
+}
+
+// The events a keystroke leaves behind: the screen's refresh, then the paint it asked for.
+void showKeystroke()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void screenKeystrokes(benchmark::State &state)
+{
+    Bench &bench = *g_bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::keyClick(bench.field, Qt::Key_Escape);
+        showKeystroke();
+        state.ResumeTiming();
+        for (const QChar letter : typedArchiveQuery) {
+            const int paintsBefore = bench.painted.paints;
+            QTest::keyClick(bench.field, letter.toLatin1());
+            showKeystroke();
+            ++bench.keystrokes;
+            if (!foundEveryGeneratedMeeting(bench.results->model()->rowCount()) || bench.painted.paints == paintsBefore
+                || !bench.field->hasFocus()) {
+                state.SkipWithError("a keystroke did not show every meeting in a freshly painted list");
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Headless, as the widget tests run, unless a display was asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // Below the fixture's private home, never in the user's own folders.
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+
+    Bench bench;
+    g_bench = &bench;
+    if (!generate(bench))
+        return reportFailure("search_screen", "could not set up the archive and the screen", "<= 1.5");
+    bench.screen->activateWindow();
+    QTest::qWaitForWindowActive(bench.screen.get());
+
+    benchmark::RegisterBenchmark("store_search", storeSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    benchmark::RegisterBenchmark("screen_keystrokes", screenKeystrokes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+
+    const auto store = reporter.milliseconds.find("store_search");
+    const auto screen = reporter.milliseconds.find("screen_keystrokes");
+    if (reporter.failed || store == reporter.milliseconds.end() || screen == reporter.milliseconds.end())
+        return reportFailure("search_screen", "a run did not complete", "<= 1.5");
+    const double keystrokes = static_cast<double>(typedArchiveQuery.size());
+    const double ratio = screen->second / store->second;
+    std::printf("per keystroke: search screen %.2f ms, store's own search %.2f ms (%d keystrokes typed, %d paints)\n",
+                screen->second / keystrokes, store->second / keystrokes, bench.keystrokes, bench.painted.paints);
+    std::printf("search_screen: %.2f (goal: <= %.1f)\n", ratio, goal);
+    return ratio <= goal ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+#include "SearchableArchiveTest.h"
+
+#include "TranscriptBuilders.h"
+
+TranscriptDocument SearchableArchiveTest::save(int number, const QString &body, QList<SourceArtifact> artifacts)
+{
+    TranscriptDocument transcript =
+        transcriptOf(QStringLiteral("/meetings/Meeting %1").arg(number), QStringLiteral("Meeting %1").arg(number),
+                     QDateTime(QDate(2026, 3, number), QTime(10, 0), Qt::UTC));
+    transcript.body = body;
+    transcript.sourceArtifacts = std::move(artifacts);
+    EXPECT_TRUE(store.save(transcript));
+    return transcript;
+}
+
+SourceArtifact SearchableArchiveTest::captionsHolding(const QString &text)
+{
+    SourceArtifact captions;
+    captions.id = SourceArtifact::identifier(QStringLiteral("captions.vtt"), SourceArtifactKind::captions);
+    captions.kind = SourceArtifactKind::captions;
+    captions.originalFileName = QStringLiteral("captions.vtt");
+    captions.relativePath = QStringLiteral("captions.vtt");
+    captions.parserVersion = SourceArtifact::currentParserVersion;
+    captions.entries = {SourceArtifactEntry{.id = QStringLiteral("1"), .timestamp = QStringLiteral("00:04"),
+                                            .author = QStringLiteral("Ana"), .text = text}};
+    return captions;
+}

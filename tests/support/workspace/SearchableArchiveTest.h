@@ -1,0 +1,19 @@
+#pragma once
+
+#include "SourceArtifact.h"
+#include "WorkspaceTest.h"
+
+#include <QList>
+#include <QString>
+
+// A workspace test over numbered meetings saved with the bodies and supporting files the test gives: the ground
+// of the archive search tests.
+class SearchableArchiveTest : public WorkspaceTest {
+protected:
+    // "Meeting N", saved as a plain transcript of its own folder and updated a day later for each number, so
+    // newer ones list first.
+    TranscriptDocument save(int number, const QString &body, QList<SourceArtifact> artifacts = {});
+
+    // A caption file kept with a transcript, holding one cue with the text, at "00:04" by Ana.
+    static SourceArtifact captionsHolding(const QString &text);
+};

@@ -1,0 +1,61 @@
+// The switch between the archive's search and health surfaces, over a real view model that may refuse it.
+
+#include "ArchiveSurfacePicker.h"
+#include "EventLoopWaiting.h"
+#include "TranscriptionWorkspaceTest.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ArchiveSurfacePickerTest : public TranscriptionWorkspaceTest {
+protected:
+    static QPushButton *segment(const QWidget &picker, const QString &title)
+    {
+        for (QPushButton *button : picker.findChildren<QPushButton *>()) {
+            if (button->text() == title)
+                return button;
+        }
+        ADD_FAILURE() << "no segment " << title.toStdString();
+        return nullptr;
+    }
+};
+
+TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeepsTheSurfaceShown)
+{
+    ArchiveSurfacePicker picker(*viewModel);
+    picker.show();
+    QPushButton *search = segment(picker, QStringLiteral("Search"));
+    QPushButton *health = segment(picker, QStringLiteral("Health"));
+    EXPECT_EQ(picker.accessibleName(), QStringLiteral("Transcript archive surface"));
+    EXPECT_TRUE(search->isChecked());
+
+    QTest::mouseClick(health, Qt::LeftButton);
+    EXPECT_TRUE(viewModel->isViewingArchiveHealth());
+    EXPECT_TRUE(health->isChecked());
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_FALSE(viewModel->isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->isViewingArchiveSearch());
+    EXPECT_TRUE(search->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+
+    // While a transcription runs the view model stays where it is, and so does the picker.
+    folders.meeting(QStringLiteral("Inbox/Planning"), at(9));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    ASSERT_TRUE(viewModel->recording());
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+    viewModel->transcribe();
+    ASSERT_TRUE(viewModel->isTranscribing());
+    QTest::mouseClick(health, Qt::LeftButton);
+    EXPECT_FALSE(viewModel->isViewingArchiveHealth());
+    EXPECT_FALSE(health->isChecked());
+    EXPECT_TRUE(search->isChecked());
+
+    viewModel->cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 60000));
+}
+
+} // namespace
