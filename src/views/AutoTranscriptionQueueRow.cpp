@@ -1,6 +1,6 @@
 #include "AutoTranscriptionQueueRow.h"
 
-#include "ElidedLabel.h"
+#include "ElidingLabel.h"
 #include "QuietUpdates.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -44,7 +44,7 @@ QPushButton *captionButton(const QString &text, QWidget *parent)
 AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QFrame(parent)
     , m_viewModel(viewModel)
-    , m_folderName(new ElidedLabel(Qt::ElideRight, this))
+    , m_folderName(new ElidingLabel(Qt::ElideRight, this))
     , m_state(new SymbolLabel(Style::TextStyle::caption, this))
     , m_languageAndModel(new QLabel(this))
     , m_detail(new QLabel(this))

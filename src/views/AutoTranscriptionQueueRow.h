@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-class ElidedLabel;
+class ElidingLabel;
 class QLabel;
 class QPushButton;
 class RecordingWorkspaceViewModel;
@@ -24,7 +24,7 @@ public:
 private:
     RecordingWorkspaceViewModel &m_viewModel;
     QUuid m_itemID;
-    ElidedLabel *m_folderName;
+    ElidingLabel *m_folderName;
     SymbolLabel *m_state;
     QLabel *m_languageAndModel;
     QLabel *m_detail;

@@ -43,7 +43,7 @@ AutoTranscriptionQueueSettingsPane::AutoTranscriptionQueueSettingsPane(Recording
 
     connect(m_pauseButton, &QPushButton::clicked, this, &AutoTranscriptionQueueSettingsPane::togglePause);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged, this,
-            [this] { m_refresh.schedule(); });
+            [this] { m_refresh.request(); });
     refresh();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeyedRowList.h"
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -24,7 +24,7 @@ private:
     void refresh();
 
     RecordingWorkspaceViewModel &m_viewModel;
-    QueuedRefresh m_refresh;
+    DeferredRefresh m_refresh;
     QLabel *m_runState;
     QPushButton *m_pauseButton;
     QLabel *m_noItems;

@@ -40,7 +40,7 @@ LanguageAndModelSettingsPane::LanguageAndModelSettingsPane(RecordingWorkspaceVie
     for (const auto changed : {&RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
                                &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
                                &RecordingWorkspaceViewModel::modelInstallStateChanged})
-        connect(&m_viewModel, changed, this, [this] { m_refresh.schedule(); });
+        connect(&m_viewModel, changed, this, [this] { m_refresh.request(); });
     refresh();
 }
 

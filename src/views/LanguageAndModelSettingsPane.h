@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
 
 #include <QWidget>
 
@@ -26,7 +26,7 @@ private:
     void refresh();
 
     RecordingWorkspaceViewModel &m_viewModel;
-    QueuedRefresh m_refresh;
+    DeferredRefresh m_refresh;
     QComboBox *m_languagePicker = nullptr;
     QComboBox *m_modelPicker = nullptr;
     QProgressBar *m_installProgress = nullptr;

@@ -42,7 +42,7 @@ RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewMod
     // The set-up status of a folder says whether its model is installed.
     for (const auto changed : {&RecordingWorkspaceViewModel::recordingSourcesChanged,
                                &RecordingWorkspaceViewModel::installedWhisperModelsChanged})
-        connect(&m_viewModel, changed, this, [this] { m_refresh.schedule(); });
+        connect(&m_viewModel, changed, this, [this] { m_refresh.request(); });
     refresh();
 }
 

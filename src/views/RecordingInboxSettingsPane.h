@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeyedRowList.h"
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,7 +23,7 @@ private:
     void refresh();
 
     RecordingWorkspaceViewModel &m_viewModel;
-    QueuedRefresh m_refresh;
+    DeferredRefresh m_refresh;
     QLabel *m_noFolders;
     KeyedRowList<QString, WatchedFolderBlock> m_blocks;
     QPushButton *m_checkNow;

@@ -1,7 +1,7 @@
 #include "WatchedFolderBlock.h"
 
 #include "ChoicePicker.h"
-#include "ElidedLabel.h"
+#include "ElidingLabel.h"
 #include "QuietUpdates.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -40,7 +40,7 @@ WatchedFolderBlock::WatchedFolderBlock(RecordingWorkspaceViewModel &viewModel, Q
     , m_languagePicker(new QComboBox(this))
     , m_modelPicker(new QComboBox(this))
     , m_setupStatus(new SymbolLabel(Style::TextStyle::caption, this))
-    , m_path(new ElidedLabel(Qt::ElideMiddle, this))
+    , m_path(new ElidingLabel(Qt::ElideMiddle, this))
     , m_lastError(new SymbolLabel(Style::TextStyle::caption, this))
     , m_lastChecked(captionLabel(this))
     , m_policy(captionLabel(this))

@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-class ElidedLabel;
+class ElidingLabel;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -40,7 +40,7 @@ private:
     QComboBox *m_languagePicker;
     QComboBox *m_modelPicker;
     SymbolLabel *m_setupStatus;
-    ElidedLabel *m_path;
+    ElidingLabel *m_path;
     SymbolLabel *m_lastError;
     QLabel *m_lastChecked;
     QLabel *m_policy;

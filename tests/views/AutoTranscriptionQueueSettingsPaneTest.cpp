@@ -3,7 +3,7 @@
 #include "AutoTranscriptionQueueRow.h"
 #include "AutoTranscriptionQueueSettingsPane.h"
 #include "AutoTranscriptionTest.h"
-#include "ElidedLabel.h"
+#include "ElidingLabel.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "Style.h"
@@ -36,7 +36,7 @@ protected:
 
     static QString folderName(const AutoTranscriptionQueueRow *row)
     {
-        return row->findChild<ElidedLabel *>(QStringLiteral("folderName"))->fullText();
+        return row->findChild<ElidingLabel *>(QStringLiteral("folderName"))->fullText();
     }
 
     // The folder names of the rows from the top down.

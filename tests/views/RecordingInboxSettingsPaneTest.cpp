@@ -1,7 +1,7 @@
 // The recording inbox pane over a view model that watches real folders, with the desktop's notification
 // permission answered by the test.
 
-#include "ElidedLabel.h"
+#include "ElidingLabel.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingInboxSettingsPane.h"
@@ -120,7 +120,7 @@ TEST_F(RecordingInboxSettingsPaneTest, FoldersNotWatchedShowTheirSwitchPathAndSt
     EXPECT_EQ(part<QLabel>(longName, "policy")->text(), QStringLiteral("Policy: Add and transcribe"));
 
     // A long path keeps to one line, shortened in its middle.
-    const auto *path = part<ElidedLabel>(longName, "path");
+    const auto *path = part<ElidingLabel>(longName, "path");
     EXPECT_EQ(path->fullText(), longFolder);
     EXPECT_TRUE(path->text().contains(QChar(0x2026))) << path->text().toStdString();
     EXPECT_TRUE(path->text().endsWith(QStringLiteral("2026/Drop"))) << path->text().toStdString();

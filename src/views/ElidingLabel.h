@@ -2,14 +2,15 @@
 
 #include <QLabel>
 
-// One line of text that, when it does not fit, is shortened with an ellipsis where the mode says (in the
-// middle keeps both ends of a long path readable); the whole text is its tooltip.
-class ElidedLabel final : public QLabel {
+// A one-line label that shortens its text to the width it is given, where the text is too long, and shows the
+// whole text as its tooltip only when it had to shorten it.
+class ElidingLabel final : public QLabel {
     Q_OBJECT
 
 public:
-    explicit ElidedLabel(Qt::TextElideMode mode, QWidget *parent = nullptr);
+    explicit ElidingLabel(Qt::TextElideMode mode, QWidget *parent = nullptr);
 
+    // The whole text; text() is what is shown.
     void setFullText(const QString &text);
     const QString &fullText() const { return m_fullText; }
 
@@ -18,7 +19,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void elide();
