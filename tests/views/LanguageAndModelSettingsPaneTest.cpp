@@ -1,0 +1,175 @@
+// The language and local model pane over a view model whose downloads come from a server of the test's own.
+
+#include "BackgroundWork.h"
+#include "EventLoopWaiting.h"
+#include "LanguageAndModelSettingsPane.h"
+#include "LocalHttpServer.h"
+#include "QStringPrinting.h"
+#include "TranscriptionWorkspaceTest.h"
+#include "WidgetDriving.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString fastEnglish = QStringLiteral("Fast English \u2014 English only \u00b7 31 MB");
+const QString multilingual = QStringLiteral("Multilingual \u2014 Required for Auto and Chinese \u00b7 181 MB");
+const QByteArray multilingualTarget = "/resolve/main/ggml-small-q5_1.bin?download=true";
+
+class LanguageAndModelSettingsPaneTest : public TranscriptionWorkspaceTest {
+protected:
+    LanguageAndModelSettingsPaneTest()
+        : TranscriptionWorkspaceTest(false)
+    {
+        fixture.modelHub = server.url();
+        installModel(WhisperModel::fastEnglish);
+        viewModel = fixture.makeViewModel();
+        pane = std::make_unique<LanguageAndModelSettingsPane>(*viewModel);
+        languagePicker = findPicker(QStringLiteral("Spoken language"));
+        modelPicker = findPicker(QStringLiteral("Model"));
+    }
+
+    // A download still running ends before the server and the folders go.
+    ~LanguageAndModelSettingsPaneTest() override
+    {
+        pane.reset();
+        viewModel.reset();
+        backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    }
+
+    QComboBox *findPicker(const QString &name) const
+    {
+        for (QComboBox *picker : pane->findChildren<QComboBox *>()) {
+            if (picker->accessibleName() == name)
+                return picker;
+        }
+        ADD_FAILURE() << "no picker " << name.toStdString();
+        return nullptr;
+    }
+
+    QPushButton *downloadButton() const
+    {
+        for (QPushButton *button : pane->findChildren<QPushButton *>()) {
+            if (button->text().startsWith(QStringLiteral("Download ")))
+                return button;
+        }
+        return nullptr;
+    }
+
+    bool showsDownload() const { return downloadButton() && isShown(downloadButton()); }
+    bool showsProgress() const { return isShown(pane->findChild<QProgressBar *>()); }
+
+    bool showsText(const QString &text) const
+    {
+        for (const QLabel *label : pane->findChildren<QLabel *>()) {
+            if (label->text() == text && isShown(label))
+                return true;
+        }
+        return false;
+    }
+
+    // Lets the pane catch up with the view model's changes.
+    static void settlePane() { QCoreApplication::processEvents(); }
+
+    LocalHttpServer server;
+    std::unique_ptr<LanguageAndModelSettingsPane> pane;
+    QComboBox *languagePicker = nullptr;
+    QComboBox *modelPicker = nullptr;
+};
+
+TEST_F(LanguageAndModelSettingsPaneTest, ShowsTheChoicesTheirNotesAndAnInstalledModel)
+{
+    EXPECT_EQ(choiceTitles(languagePicker),
+              (QStringList{QStringLiteral("Auto-detect"), QStringLiteral("English"), QStringLiteral("Chinese")}));
+    EXPECT_EQ(choiceTitles(modelPicker), (QStringList{fastEnglish, multilingual}));
+    EXPECT_EQ(languagePicker->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(modelPicker->currentText(), fastEnglish);
+    EXPECT_TRUE(isChoiceEnabled(modelPicker, fastEnglish));
+    EXPECT_TRUE(showsText(QStringLiteral("Auto-detect and Chinese transcribe speech as spoken and require the "
+                                         "multilingual model. Translation is not enabled.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Audio, models, and transcripts remain on this computer.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
+    EXPECT_FALSE(showsDownload());
+    EXPECT_FALSE(showsProgress());
+}
+
+TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelOffersItsDownloadAndStartsNone)
+{
+    ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
+    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(modelPicker->currentText(), multilingual);
+    EXPECT_FALSE(isChoiceEnabled(modelPicker, fastEnglish));
+    EXPECT_TRUE(isChoiceEnabled(modelPicker, multilingual));
+    EXPECT_TRUE(showsText(QStringLiteral("Model required before first transcription")));
+    ASSERT_TRUE(showsDownload());
+    EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing()) << "choosing downloads nothing";
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
+
+    // English lets the English model be chosen again, but leaves the model as it is.
+    ASSERT_TRUE(choose(languagePicker, QStringLiteral("English")));
+    EXPECT_TRUE(isChoiceEnabled(modelPicker, fastEnglish));
+    EXPECT_EQ(modelPicker->currentText(), multilingual);
+
+    // Choosing the installed model takes the download away; the button names the model chosen.
+    ASSERT_TRUE(choose(modelPicker, fastEnglish));
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
+    EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
+    EXPECT_FALSE(showsDownload());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Using Fast English"));
+}
+
+TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMadeElsewhereShowsTheStoredValue)
+{
+    ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
+    forceChoice(modelPicker, fastEnglish);
+    EXPECT_EQ(modelPicker->currentText(), multilingual);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+
+    // The main window's menu works on the same view model.
+    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    viewModel->selectWhisperModel(WhisperModel::fastEnglish, false);
+    settlePane();
+    EXPECT_EQ(languagePicker->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(modelPicker->currentText(), fastEnglish);
+    EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
+}
+
+TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheButtonAgainWhenItFailsOrIsCancelled)
+{
+    ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
+    server.respond(multilingualTarget,
+                   HttpResponse::ok(WhisperSetup::modelBytes()).announcing(200'000'000).stalling());
+    downloadButton()->click();
+    settlePane();
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_TRUE(showsProgress());
+    EXPECT_TRUE(showsText(QStringLiteral("Downloading local model")));
+    EXPECT_FALSE(showsDownload());
+    EXPECT_TRUE(languagePicker->isEnabled());
+    EXPECT_TRUE(modelPicker->isEnabled());
+
+    // Another language cancels the download.
+    ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_FALSE(showsProgress());
+    EXPECT_TRUE(showsDownload());
+
+    server.respond(multilingualTarget, HttpResponse::withStatus(404, "Not Found"));
+    downloadButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return viewModel->modelInstallState().state == LocalModelInstallState::Case::failed; },
+                          60000));
+    settlePane();
+    EXPECT_TRUE(showsText(QStringLiteral("Model install failed: The transcription model download could not be "
+                                         "completed.")));
+    EXPECT_FALSE(showsProgress());
+    ASSERT_TRUE(showsDownload());
+    EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
+}
+
+} // namespace
