@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
+class QLabel;
+class QToolButton;
 class RecordingWorkspaceViewModel;
+class SpeakerIdentityList;
+class SpeakerMergeControls;
 class QUndoStack;
 
 // The Speakers inspector: each speaker's name and person, and merging two speakers.
@@ -18,7 +22,23 @@ public:
     // Each opening of the inspector starts with the merge section folded.
     void collapseMergeSection();
 
+    SpeakerIdentityList *identityList() const { return m_identityList; }
+    QLabel *warningText() const { return m_warningText; }
+    QToolButton *mergeDisclosure() const { return m_mergeDisclosure; }
+    SpeakerMergeControls *mergeControls() const { return m_mergeControls; }
+
 private:
+    void scheduleRefresh();
+    void refresh();
+    void setMergeExpanded(bool expanded);
+
     RecordingWorkspaceViewModel &m_viewModel;
     QUndoStack &m_undoStack;
+    SpeakerIdentityList *m_identityList;
+    QWidget *m_warning;
+    QLabel *m_warningText;
+    QWidget *m_mergeGroup;
+    QToolButton *m_mergeDisclosure;
+    SpeakerMergeControls *m_mergeControls;
+    bool m_isRefreshPending = false;
 };
