@@ -12,6 +12,7 @@ PersonAssignmentMenu::PersonAssignmentMenu(SectionsProvider sections, QWidget *p
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIcon(SymbolIcons::icon(QStringLiteral("person.crop.circle.fill")));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *menu = new QMenu(this);
     connect(menu, &QMenu::aboutToShow, this, &PersonAssignmentMenu::fillMenu);
     setMenu(menu);
@@ -21,9 +22,16 @@ void PersonAssignmentMenu::setSelectedPerson(const Person &person)
 {
     m_selectedPerson = person;
     const QString label = personLabel(person);
+    // The style shortens a label wider than the button; the whole of it shows on hover.
     if (text() != label)
         setText(label);
+    setToolTip(label);
     setAccessibleName(QStringLiteral("Assigned Person: ") + label);
+}
+
+QSize PersonAssignmentMenu::minimumSizeHint() const
+{
+    return {iconSize().width() + 4 * fontMetrics().averageCharWidth() + 24, QToolButton::minimumSizeHint().height()};
 }
 
 void PersonAssignmentMenu::fillMenu()

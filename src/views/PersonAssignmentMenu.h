@@ -19,6 +19,10 @@ public:
     void setSelectedPerson(const Person &person);
     const Person &selectedPerson() const { return m_selectedPerson; }
 
+    // The label takes the width the row leaves, however long the name, so the row's other controls stay
+    // inside a narrow inspector.
+    QSize minimumSizeHint() const override;
+
 signals:
     void personChosen(const Person &person);
     void newPersonChosen();

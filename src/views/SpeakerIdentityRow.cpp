@@ -106,8 +106,7 @@ void SpeakerIdentityRow::buildLinkedControls()
     m_moreActions->setMenu(more);
 
     QHBoxLayout *layout = rowLayout(m_linked);
-    layout->addWidget(m_assignmentMenu);
-    layout->addStretch(1);
+    layout->addWidget(m_assignmentMenu, 1);
     layout->addWidget(m_meetingOnlyButton);
     layout->addWidget(m_moreActions);
 }

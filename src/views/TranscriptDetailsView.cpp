@@ -52,22 +52,19 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     divider->setFrameShadow(QFrame::Sunken);
     m_mergeDisclosure = new QToolButton(m_mergeGroup);
     m_mergeDisclosure->setAutoRaise(true);
-    m_mergeDisclosure->setCheckable(true);
     m_mergeDisclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_mergeDisclosure->setIcon(SymbolIcons::icon(QStringLiteral("person.2.badge.minus")));
     m_mergeDisclosure->setText(QStringLiteral("Merge Speakers"));
     m_mergeDisclosure->setFont(Style::font(Style::TextStyle::headline));
-    connect(m_mergeDisclosure, &QToolButton::clicked, this, &TranscriptDetailsView::setMergeExpanded);
+    connect(m_mergeDisclosure, &QToolButton::clicked, this, [this] { setMergeExpanded(!m_isMergeExpanded); });
     auto *disclosureRow = new QHBoxLayout;
-    auto *arrow = new QToolButton(m_mergeGroup);
-    arrow->setAutoRaise(true);
-    arrow->setArrowType(Qt::RightArrow);
-    arrow->setFocusPolicy(Qt::NoFocus);
-    arrow->setAccessibleName(QStringLiteral("Merge Speakers"));
-    connect(arrow, &QToolButton::clicked, this, [this] { setMergeExpanded(!m_mergeDisclosure->isChecked()); });
-    connect(m_mergeDisclosure, &QToolButton::toggled, arrow,
-            [arrow](bool expanded) { arrow->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow); });
-    disclosureRow->addWidget(arrow);
+    m_mergeArrow = new QToolButton(m_mergeGroup);
+    m_mergeArrow->setAutoRaise(true);
+    m_mergeArrow->setArrowType(Qt::RightArrow);
+    m_mergeArrow->setFocusPolicy(Qt::NoFocus);
+    m_mergeArrow->setAccessibleName(QStringLiteral("Merge Speakers"));
+    connect(m_mergeArrow, &QToolButton::clicked, this, [this] { setMergeExpanded(!m_isMergeExpanded); });
+    disclosureRow->addWidget(m_mergeArrow);
     disclosureRow->addWidget(m_mergeDisclosure);
     disclosureRow->addStretch(1);
     m_mergeControls = new SpeakerMergeControls(m_viewModel, m_undoStack, m_mergeGroup);
@@ -114,7 +111,8 @@ void TranscriptDetailsView::collapseMergeSection()
 
 void TranscriptDetailsView::setMergeExpanded(bool expanded)
 {
-    m_mergeDisclosure->setChecked(expanded);
+    m_isMergeExpanded = expanded;
+    m_mergeArrow->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     m_mergeControls->setVisible(expanded);
 }
 

@@ -38,7 +38,9 @@ private:
     QWidget *m_warning;
     QLabel *m_warningText;
     QWidget *m_mergeGroup;
+    QToolButton *m_mergeArrow;
     QToolButton *m_mergeDisclosure;
     SpeakerMergeControls *m_mergeControls;
+    bool m_isMergeExpanded = false;
     bool m_isRefreshPending = false;
 };
