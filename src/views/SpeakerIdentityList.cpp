@@ -45,7 +45,7 @@ void SpeakerIdentityList::refresh()
         const auto kept = std::ranges::find(m_rows, entry.canonicalName, &SpeakerIdentityRow::canonicalName);
         SpeakerIdentityRow *row = kept != m_rows.end() ? *kept : nullptr;
         if (!row) {
-            row = new SpeakerIdentityRow(m_viewModel, entry.canonicalName, this);
+            row = new SpeakerIdentityRow(m_viewModel, m_transcriptFolderPath, entry.canonicalName, this);
             connect(row, &SpeakerIdentityRow::newPersonRequested, this, &SpeakerIdentityList::openNewPersonSheet);
             connect(row, &SpeakerIdentityRow::editPersonRequested, this, &SpeakerIdentityList::openEditPersonSheet);
             connect(row, &SpeakerIdentityRow::mergePersonRequested, this, &SpeakerIdentityList::openMergeSheet);

@@ -36,10 +36,11 @@ QHBoxLayout *rowLayout(QWidget *widget)
 
 } // namespace
 
-SpeakerIdentityRow::SpeakerIdentityRow(RecordingWorkspaceViewModel &viewModel, const QString &canonicalName,
-                                       QWidget *parent)
+SpeakerIdentityRow::SpeakerIdentityRow(RecordingWorkspaceViewModel &viewModel, const QString &transcriptFolderPath,
+                                       const QString &canonicalName, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_transcriptFolderPath(transcriptFolderPath)
     , m_canonicalName(canonicalName)
     , m_meetingOnly(new QWidget(this))
     , m_linked(new QWidget(this))
@@ -138,6 +139,10 @@ void SpeakerIdentityRow::fillPersonMenu()
 void SpeakerIdentityRow::applyDisplayName()
 {
     if (!m_field->isModified())
+        return;
+    // The field loses its focus also when another transcript takes the inspector's place: a name typed for
+    // this one must not rename the same label there.
+    if (!m_viewModel.transcript() || m_viewModel.transcript()->recordingFolderPath != m_transcriptFolderPath)
         return;
     m_viewModel.updateSpeakerName(m_canonicalName, m_field->text());
     // Read back: a refused name gives way to the one still in force, an accepted one shows as saved (trimmed).

@@ -19,7 +19,9 @@ class SpeakerIdentityRow final : public QWidget {
     Q_OBJECT
 
 public:
-    SpeakerIdentityRow(RecordingWorkspaceViewModel &viewModel, const QString &canonicalName, QWidget *parent);
+    // The row stands for the label in the transcript of that recording folder only.
+    SpeakerIdentityRow(RecordingWorkspaceViewModel &viewModel, const QString &transcriptFolderPath,
+                       const QString &canonicalName, QWidget *parent);
 
     // The linked person makes the row a linked row; none a meeting-only one.
     void showSpeaker(const QString &displayName, const std::optional<Person> &linkedPerson);
@@ -44,6 +46,7 @@ private:
     void showDisplayName(const QString &displayName);
 
     RecordingWorkspaceViewModel &m_viewModel;
+    const QString m_transcriptFolderPath;
     const QString m_canonicalName;
 
     QWidget *m_meetingOnly;

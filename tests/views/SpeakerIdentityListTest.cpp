@@ -110,6 +110,19 @@ TEST_F(SpeakerIdentityListTest, TheNameIsAppliedWhenTheFieldLosesFocus)
     EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
 }
 
+TEST_F(SpeakerIdentityListTest, ANameTypedForOneTranscriptNeverRenamesTheSameLabelOfTheNextOne)
+{
+    QLineEdit &field = *row(1).displayNameField();
+    typeName(field, QStringLiteral("Carla"));
+    TranscriptDocument other = workspace.transcriptWithBody(EditingWorkspace::defaultBody);
+    other.recordingFolderPath = workspace.fixture.whisper.homePath(QStringLiteral("Meetings/Retro"));
+    workspace.showFromArchive(other);
+
+    // Leaving the field before the rows follow the new transcript.
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(workspace.shown(), other);
+}
+
 TEST_F(SpeakerIdentityListTest, EmptyingTheFieldGivesTheLabelBack)
 {
     showWith({{speaker2, QStringLiteral("Bo")}}, {});
