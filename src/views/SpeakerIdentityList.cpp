@@ -1,5 +1,6 @@
 #include "SpeakerIdentityList.h"
 
+#include "DeferredRefresh.h"
 #include "PeopleCatalogActions.h"
 #include "PersonEditorSheet.h"
 #include "PersonMergeSheet.h"
@@ -15,24 +16,16 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     , m_viewModel(viewModel)
     , m_layout(new QVBoxLayout(this))
 {
+    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, this, &SpeakerIdentityList::scheduleRefresh);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, this, &SpeakerIdentityList::scheduleRefresh);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
-}
-
-void SpeakerIdentityList::scheduleRefresh()
-{
-    if (m_isRefreshPending)
-        return;
-    m_isRefreshPending = true;
-    QMetaObject::invokeMethod(this, &SpeakerIdentityList::refresh, Qt::QueuedConnection);
 }
 
 void SpeakerIdentityList::refresh()
 {
-    m_isRefreshPending = false;
     const QString folderPath = m_viewModel.transcript() ? m_viewModel.transcript()->recordingFolderPath : QString();
     if (folderPath != m_transcriptFolderPath) {
         qDeleteAll(m_rows);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class DeferredRefresh;
 class QVBoxLayout;
 class RecordingWorkspaceViewModel;
 class SpeakerIdentityRow;
@@ -22,7 +23,6 @@ public:
     const QList<SpeakerIdentityRow *> &rows() const { return m_rows; }
 
 private:
-    void scheduleRefresh();
     void refresh();
     void openNewPersonSheet(const QString &canonicalName);
     void openEditPersonSheet(const Person &person);
@@ -34,5 +34,5 @@ private:
     QList<SpeakerIdentityRow *> m_rows;
     // The transcript the rows stand for: the rows of another transcript start afresh.
     QString m_transcriptFolderPath;
-    bool m_isRefreshPending = false;
+    DeferredRefresh *m_refresh;
 };

@@ -1,6 +1,7 @@
 #include "SpeakerMergeControls.h"
 
 #include "CountedNoun.h"
+#include "DeferredRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SpeakerUndoButton.h"
 #include "Style.h"
@@ -52,6 +53,7 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     , m_undoButton(new QPushButton(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")),
                                    QStringLiteral("Undo Speaker Edit"), this))
 {
+    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
     auto *explanation = new QLabel(QStringLiteral("Replace every block using one speaker label with another. "
                                                   "Timestamps and transcript text stay unchanged."),
                                    this);
@@ -90,7 +92,7 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     column->addLayout(form);
     column->addLayout(buttons);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, this, &SpeakerMergeControls::scheduleRefresh);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -101,17 +103,8 @@ void SpeakerMergeControls::clearChoice()
     refresh();
 }
 
-void SpeakerMergeControls::scheduleRefresh()
-{
-    if (m_isRefreshPending)
-        return;
-    m_isRefreshPending = true;
-    QMetaObject::invokeMethod(this, &SpeakerMergeControls::refresh, Qt::QueuedConnection);
-}
-
 void SpeakerMergeControls::refresh()
 {
-    m_isRefreshPending = false;
     const QStringList names = m_viewModel.visibleSpeakerNames();
     showChoices(*m_sourcePicker, names, m_mergeSource);
     QStringList targets = names;

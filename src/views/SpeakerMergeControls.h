@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class DeferredRefresh;
 class QComboBox;
 class QPushButton;
 class QUndoStack;
@@ -35,7 +36,6 @@ private:
         qsizetype blockCount = 0;
     };
 
-    void scheduleRefresh();
     void refresh();
     void confirmMerge();
     void merge(const PendingMerge &pending);
@@ -51,5 +51,5 @@ private:
     QPushButton *m_mergeButton;
     QPushButton *m_undoButton;
     QPointer<QMessageBox> m_confirmation;
-    bool m_isRefreshPending = false;
+    DeferredRefresh *m_refresh;
 };

@@ -1,6 +1,7 @@
 #include "SpeakerRepairBar.h"
 
 #include "CountedNoun.h"
+#include "DeferredRefresh.h"
 #include "PeopleCatalogActions.h"
 #include "PersonEditorSheet.h"
 #include "PersonMenuContent.h"
@@ -45,6 +46,7 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     , m_clear(new QPushButton(QStringLiteral("Clear"), this))
     , m_undo(new QToolButton(this))
 {
+    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     m_summaryIcon->setPixmap(SymbolIcons::icon(QStringLiteral("checkmark.square.fill")).pixmap(iconSize, iconSize));
     QFont summaryFont = Style::font(Style::TextStyle::caption);
@@ -54,7 +56,7 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     m_speakerField->setPlaceholderText(QStringLiteral("Existing or new speaker"));
     m_speakerField->setAccessibleName(QStringLiteral("Speaker for selected blocks"));
     m_speakerField->setMinimumWidth(120);
-    connect(m_speakerField, &QLineEdit::textChanged, this, &SpeakerRepairBar::scheduleRefresh);
+    connect(m_speakerField, &QLineEdit::textChanged, m_refresh, &DeferredRefresh::request);
     connect(m_speakerField, &QLineEdit::returnPressed, this, &SpeakerRepairBar::reassign);
 
     connect(m_chooseExisting->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillChooseExistingMenu);
@@ -83,9 +85,9 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     row->addWidget(m_clear);
     row->addWidget(m_undo);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, this, &SpeakerRepairBar::scheduleRefresh);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, this,
-            &SpeakerRepairBar::scheduleRefresh);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, m_refresh,
+            &DeferredRefresh::request);
     refresh();
 }
 
@@ -100,17 +102,8 @@ void SpeakerRepairBar::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 }
 
-void SpeakerRepairBar::scheduleRefresh()
-{
-    if (m_isRefreshPending)
-        return;
-    m_isRefreshPending = true;
-    QMetaObject::invokeMethod(this, &SpeakerRepairBar::refresh, Qt::QueuedConnection);
-}
-
 void SpeakerRepairBar::refresh()
 {
-    m_isRefreshPending = false;
     const qsizetype selected = m_viewModel.selectedTranscriptBlockIDs().size();
     // The frame hides the bar while nothing is selected; what was typed for the last selection goes with it.
     if (selected == 0 && !m_speakerField->text().isEmpty())

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class DeferredRefresh;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,7 +35,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
     bool canReassign() const;
     void reassign();
@@ -57,5 +57,5 @@ private:
     QPushButton *m_clear;
     QToolButton *m_undo;
     QPointer<PersonEditorSheet> m_newPersonSheet;
-    bool m_isRefreshPending = false;
+    DeferredRefresh *m_refresh;
 };

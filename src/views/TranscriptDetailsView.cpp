@@ -1,5 +1,6 @@
 #include "TranscriptDetailsView.h"
 
+#include "DeferredRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SpeakerIdentityList.h"
 #include "SpeakerMergeControls.h"
@@ -20,6 +21,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     , m_viewModel(viewModel)
     , m_undoStack(undoStack)
 {
+    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
     auto *content = new QWidget;
     content->setBackgroundRole(QPalette::Window);
 
@@ -94,8 +96,8 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, this, &TranscriptDetailsView::scheduleRefresh);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, this, &TranscriptDetailsView::scheduleRefresh);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -116,17 +118,8 @@ void TranscriptDetailsView::setMergeExpanded(bool expanded)
     m_mergeControls->setVisible(expanded);
 }
 
-void TranscriptDetailsView::scheduleRefresh()
-{
-    if (m_isRefreshPending)
-        return;
-    m_isRefreshPending = true;
-    QMetaObject::invokeMethod(this, &TranscriptDetailsView::refresh, Qt::QueuedConnection);
-}
-
 void TranscriptDetailsView::refresh()
 {
-    m_isRefreshPending = false;
     m_identityList->setVisible(!m_viewModel.speakerNameEntries().isEmpty());
     // Reads the people catalog to find the links that lead nowhere.
     const QStringList warnings = m_viewModel.personReferenceWarnings();

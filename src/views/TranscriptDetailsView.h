@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class DeferredRefresh;
 class QLabel;
 class QToolButton;
 class RecordingWorkspaceViewModel;
@@ -28,7 +29,6 @@ public:
     SpeakerMergeControls *mergeControls() const { return m_mergeControls; }
 
 private:
-    void scheduleRefresh();
     void refresh();
     void setMergeExpanded(bool expanded);
 
@@ -42,5 +42,5 @@ private:
     QToolButton *m_mergeDisclosure;
     SpeakerMergeControls *m_mergeControls;
     bool m_isMergeExpanded = false;
-    bool m_isRefreshPending = false;
+    DeferredRefresh *m_refresh;
 };
