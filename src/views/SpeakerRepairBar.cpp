@@ -1,10 +1,183 @@
 #include "SpeakerRepairBar.h"
 
+#include "CountedNoun.h"
+#include "DeferredRefresh.h"
+#include "PeopleCatalogActions.h"
+#include "PersonEditorSheet.h"
+#include "PersonMenuContent.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "SpeakerUndoButton.h"
+#include "Style.h"
+#include "SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *menuButton(const QString &title, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(title);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+} // namespace
 
 SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_undoStack(undoStack)
+    , m_summaryIcon(new QLabel(this))
+    , m_summary(new QLabel(this))
+    , m_speakerField(new QLineEdit(this))
+    , m_chooseExisting(menuButton(QStringLiteral("Choose Existing"), this))
+    , m_assignPerson(menuButton(QStringLiteral("Assign Person"), this))
+    , m_reassign(new QPushButton(QStringLiteral("Reassign"), this))
+    , m_clear(new QPushButton(QStringLiteral("Clear"), this))
+    , m_undo(new QToolButton(this))
 {
+    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    m_summaryIcon->setPixmap(SymbolIcons::icon(QStringLiteral("checkmark.square.fill")).pixmap(iconSize, iconSize));
+    QFont summaryFont = Style::font(Style::TextStyle::caption);
+    summaryFont.setWeight(QFont::DemiBold);
+    m_summary->setFont(summaryFont);
+
+    m_speakerField->setPlaceholderText(QStringLiteral("Existing or new speaker"));
+    m_speakerField->setAccessibleName(QStringLiteral("Speaker for selected blocks"));
+    m_speakerField->setMinimumWidth(120);
+    connect(m_speakerField, &QLineEdit::textChanged, m_refresh, &DeferredRefresh::request);
+    connect(m_speakerField, &QLineEdit::returnPressed, this, &SpeakerRepairBar::reassign);
+
+    connect(m_chooseExisting->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillChooseExistingMenu);
+    connect(m_assignPerson->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillAssignPersonMenu);
+    connect(m_reassign, &QPushButton::clicked, this, &SpeakerRepairBar::reassign);
+    connect(m_clear, &QPushButton::clicked, &m_viewModel, &RecordingWorkspaceViewModel::clearTranscriptBlockSelection);
+
+    m_undo->setAutoRaise(true);
+    m_undo->setIcon(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")));
+    m_undo->setText(QStringLiteral("Undo"));
+    m_undo->setAccessibleName(QStringLiteral("Undo"));
+    m_undo->setToolTip(QStringLiteral("Undo the last speaker edit (Ctrl+Z)"));
+    followSpeakerUndo(*m_undo, m_undoStack,
+                      {QStringLiteral("Reassign Speaker"), QStringLiteral("Merge Speakers"),
+                       QStringLiteral("Assign Person"), QStringLiteral("Split Turn")});
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    row->addWidget(m_summaryIcon);
+    row->addWidget(m_summary);
+    row->addWidget(m_speakerField, 1);
+    row->addWidget(m_chooseExisting);
+    row->addWidget(m_assignPerson);
+    row->addWidget(m_reassign);
+    row->addWidget(m_clear);
+    row->addWidget(m_undo);
+
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, m_refresh,
+            &DeferredRefresh::request);
+    refresh();
+}
+
+void SpeakerRepairBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(shape, palette().color(QPalette::Window));
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.drawPath(shape);
+}
+
+void SpeakerRepairBar::refresh()
+{
+    const qsizetype selected = m_viewModel.selectedTranscriptBlockIDs().size();
+    // The frame hides the bar while nothing is selected; what was typed for the last selection goes with it.
+    if (selected == 0 && !m_speakerField->text().isEmpty())
+        m_speakerField->clear();
+    m_summary->setText(countedNoun(selected, QStringLiteral("block")) + QStringLiteral(" selected."));
+    m_chooseExisting->setEnabled(!m_viewModel.visibleSpeakerNames().isEmpty());
+    m_reassign->setEnabled(canReassign());
+}
+
+bool SpeakerRepairBar::canReassign() const
+{
+    return !m_viewModel.selectedTranscriptBlockIDs().isEmpty() && !m_speakerField->text().trimmed().isEmpty();
+}
+
+void SpeakerRepairBar::reassign()
+{
+    if (!canReassign())
+        return;
+    // As typed: the view model trims it and says when it is refused.
+    m_viewModel.reassignSelectedTranscriptBlocks(m_speakerField->text(), &m_undoStack);
+}
+
+void SpeakerRepairBar::fillChooseExistingMenu()
+{
+    QMenu &menu = *m_chooseExisting->menu();
+    menu.clear();
+    // Picking only fills the field: the user confirms, and may edit the label first.
+    for (const QString &name : m_viewModel.visibleSpeakerNames())
+        menu.addAction(name, this, [this, name] { m_speakerField->setText(name); });
+}
+
+void SpeakerRepairBar::fillAssignPersonMenu()
+{
+    PersonMenuContent{
+        m_viewModel.personPickerSections(QString()),
+        std::nullopt,
+        [this](const Person &person) { m_viewModel.reassignSelectedTranscriptBlocks(person.id, &m_undoStack); },
+        [this] { openNewPersonSheet(); },
+    }
+        .fill(*m_assignPerson->menu());
+}
+
+QString SpeakerRepairBar::suggestedNewPersonName() const
+{
+    if (const QString typed = m_speakerField->text().trimmed(); !typed.isEmpty())
+        return typed;
+    const QString body = m_viewModel.transcript() ? m_viewModel.transcript()->body : QString();
+    const QSet<int> &selected = m_viewModel.selectedTranscriptBlockIDs();
+    QSet<QString> speakers;
+    for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
+        if (selected.contains(static_cast<int>(block.id)) && block.speaker)
+            speakers.insert(*block.speaker);
+    }
+    return speakers.size() == 1 ? *speakers.cbegin() : QString();
+}
+
+void SpeakerRepairBar::openNewPersonSheet()
+{
+    m_newPersonSheet = new PersonEditorSheet(
+        {QStringLiteral("New Person"),
+         QStringLiteral("Create a reusable local identity and assign the selected transcript blocks."),
+         QStringLiteral("Create and Assign")},
+        suggestedNewPersonName(), QString(), this);
+    m_newPersonSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_newPersonSheet, &PersonEditorSheet::saveRequested, this, &SpeakerRepairBar::createAndAssign);
+    m_newPersonSheet->open();
+}
+
+void SpeakerRepairBar::createAndAssign(const QString &name, const std::optional<QString> &organization)
+{
+    const std::optional<Person> created = createPersonAndReload(m_viewModel, name, organization);
+    if (!created)
+        return;
+    m_viewModel.reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
+    if (m_newPersonSheet)
+        m_newPersonSheet->accept();
 }

@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
+class DeferredRefresh;
+class QLabel;
+class QToolButton;
 class RecordingWorkspaceViewModel;
+class SpeakerIdentityList;
+class SpeakerMergeControls;
 class QUndoStack;
 
 // The Speakers inspector: each speaker's name and person, and merging two speakers.
@@ -18,7 +23,24 @@ public:
     // Each opening of the inspector starts with the merge section folded.
     void collapseMergeSection();
 
+    SpeakerIdentityList *identityList() const { return m_identityList; }
+    QLabel *warningText() const { return m_warningText; }
+    QToolButton *mergeDisclosure() const { return m_mergeDisclosure; }
+    SpeakerMergeControls *mergeControls() const { return m_mergeControls; }
+
 private:
+    void refresh();
+    void setMergeExpanded(bool expanded);
+
     RecordingWorkspaceViewModel &m_viewModel;
     QUndoStack &m_undoStack;
+    SpeakerIdentityList *m_identityList;
+    QWidget *m_warning;
+    QLabel *m_warningText;
+    QWidget *m_mergeGroup;
+    QToolButton *m_mergeArrow;
+    QToolButton *m_mergeDisclosure;
+    SpeakerMergeControls *m_mergeControls;
+    bool m_isMergeExpanded = false;
+    DeferredRefresh *m_refresh;
 };

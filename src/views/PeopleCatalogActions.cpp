@@ -1,0 +1,19 @@
+#include "PeopleCatalogActions.h"
+
+#include "PersonStore.h"
+#include "RecordingWorkspaceViewModel.h"
+
+#include <QDateTime>
+
+std::optional<Person> createPersonAndReload(RecordingWorkspaceViewModel &viewModel, const QString &name,
+                                            const std::optional<QString> &organization)
+{
+    const Result<Person> created =
+        viewModel.store().personStore()->create(name, organization, QDateTime::currentDateTimeUtc());
+    if (!created) {
+        viewModel.setErrorMessage(created.error().message);
+        return std::nullopt;
+    }
+    viewModel.refreshPeople();
+    return *created;
+}

@@ -1,0 +1,72 @@
+#include "QStringPrinting.h"
+#include "SpeakerMergeControls.h"
+#include "SpeakerRepairBar.h"
+#include "SpeakerViewTesting.h"
+#include "TranscriptDetailsView.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The undo buttons of the inspector and of the repair bar, after each kind of edit on the window's stack.
+struct UndoCase {
+    QString lastEdit;
+    bool inspectorShowsUndo;
+    bool barShowsUndo;
+};
+
+class SpeakerUndoButtons : public testing::TestWithParam<UndoCase>, public SpeakerViewTest {
+protected:
+    // Makes an edit of the kind named, through the view model, on the window's stack.
+    void edit(const QString &kind)
+    {
+        QUndoStack &stack = workspace.undoStack;
+        const Person ana = createPerson(QStringLiteral("Ana"));
+        if (kind == QStringLiteral("Reassign Speaker")) {
+            viewModel().toggleTranscriptBlockSelection(0);
+            viewModel().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
+        } else if (kind == QStringLiteral("Merge Speakers")) {
+            viewModel().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"), &stack);
+        } else if (kind == QStringLiteral("Assign Person")) {
+            viewModel().toggleTranscriptBlockSelection(0);
+            viewModel().reassignSelectedTranscriptBlocks(ana.id, &stack);
+        } else if (kind == QStringLiteral("Split Turn")) {
+            viewModel().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
+        } else {
+            // Typing in a turn: the editor's own step, under a name of its own.
+            stack.push(new QUndoCommand(kind));
+        }
+        ASSERT_EQ(stack.undoText(), kind);
+    }
+};
+
+TEST_P(SpeakerUndoButtons, FollowTheNameOfTheNextUndoStep)
+{
+    TranscriptDetailsView inspector(viewModel(), workspace.undoStack);
+    SpeakerRepairBar bar(viewModel(), workspace.undoStack);
+    const QPushButton &inspectorUndo = *inspector.mergeControls()->undoButton();
+    const QToolButton &barUndo = *bar.undoButton();
+    EXPECT_FALSE(inspectorUndo.isVisibleTo(inspector.mergeControls()));
+    EXPECT_FALSE(barUndo.isVisibleTo(&bar));
+
+    edit(GetParam().lastEdit);
+    EXPECT_EQ(inspectorUndo.isVisibleTo(inspector.mergeControls()), GetParam().inspectorShowsUndo);
+    EXPECT_EQ(barUndo.isVisibleTo(&bar), GetParam().barShowsUndo);
+
+    workspace.undoStack.undo();
+    EXPECT_FALSE(inspectorUndo.isVisibleTo(inspector.mergeControls()));
+    EXPECT_FALSE(barUndo.isVisibleTo(&bar));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEdit, SpeakerUndoButtons,
+                         testing::Values(UndoCase{QStringLiteral("Reassign Speaker"), true, true},
+                                         UndoCase{QStringLiteral("Merge Speakers"), true, true},
+                                         UndoCase{QStringLiteral("Assign Person"), false, true},
+                                         UndoCase{QStringLiteral("Split Turn"), false, true},
+                                         UndoCase{QStringLiteral("Typing"), false, false}));
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "PersonEditorSheet.h"
+#include "QStringPrinting.h"
+#include "SpeakerRepairBar.h"
+#include "SpeakerViewTesting.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString duplicatePerson = QStringLiteral("A Person with that name and organization already exists.");
+
+// A transcript of three turns, the last an untimed split turn without a speaker of its own.
+const QString threeTurns = QStringLiteral(
+    "[00:00] Speaker 1\nGood morning.\n\n[00:05] Speaker 2\nThe budget.\n\n[00:09]\nNo speaker here.");
+
+class SpeakerRepairBarTest : public testing::Test, public SpeakerViewTest {
+protected:
+    SpeakerRepairBarTest()
+        : SpeakerViewTest(threeTurns)
+    {
+    }
+
+    void select(std::initializer_list<int> blockIDs)
+    {
+        for (int id : blockIDs)
+            viewModel().toggleTranscriptBlockSelection(id);
+        settle();
+    }
+
+    QStringList speakers() const
+    {
+        QStringList labels;
+        for (const TranscriptBlock &block : TranscriptBlockParser::parse(workspace.shown().body))
+            labels.append(block.speaker.value_or(QString()));
+        return labels;
+    }
+
+    PersonEditorSheet &openNewPersonSheet()
+    {
+        pickMenuItem(*bar.assignPersonButton()->menu(), QStringLiteral("New Person…"));
+        return *bar.newPersonSheet();
+    }
+
+    SpeakerRepairBar bar{viewModel(), workspace.undoStack};
+};
+
+TEST_F(SpeakerRepairBarTest, SummaryCountsTheSelectedBlocks)
+{
+    select({0});
+    EXPECT_EQ(bar.summary()->text(), QStringLiteral("1 block selected."));
+    select({1});
+    EXPECT_EQ(bar.summary()->text(), QStringLiteral("2 blocks selected."));
+}
+
+TEST_F(SpeakerRepairBarTest, ReturnReassignsTheTypedLabelAsTypedAndBlanksDoNothing)
+{
+    select({0});
+    QTest::keyClicks(bar.speakerField(), QStringLiteral("   "));
+    settle();
+    EXPECT_FALSE(bar.reassignButton()->isEnabled());
+    QTest::keyClick(bar.speakerField(), Qt::Key_Return);
+    EXPECT_EQ(speakers(), (QStringList{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"), QString()}));
+
+    QTest::keyClicks(bar.speakerField(), QStringLiteral("Speaker 2 "));
+    settle();
+    EXPECT_TRUE(bar.reassignButton()->isEnabled());
+    QTest::keyClick(bar.speakerField(), Qt::Key_Return);
+
+    EXPECT_EQ(speakers(), (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2"), QString()}));
+    EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
+    EXPECT_TRUE(viewModel().selectedTranscriptBlockIDs().isEmpty());
+}
+
+TEST_F(SpeakerRepairBarTest, AReassignmentThatChangesNothingKeepsTheSelectionAndTheText)
+{
+    select({0});
+    QTest::keyClicks(bar.speakerField(), QStringLiteral("Speaker 1"));
+    bar.reassignButton()->click();
+    settle();
+
+    EXPECT_EQ(viewModel().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Speaker 1"));
+    EXPECT_EQ(workspace.undoStack.count(), 0);
+}
+
+TEST_F(SpeakerRepairBarTest, ChooseExistingOnlyFillsTheField)
+{
+    select({0});
+    EXPECT_EQ(menuEntries(*bar.chooseExistingButton()->menu()),
+              (QStringList{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2")}));
+    pickMenuItem(*bar.chooseExistingButton()->menu(), QStringLiteral("Speaker 2"));
+
+    EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Speaker 2"));
+    EXPECT_EQ(speakers().first(), QStringLiteral("Speaker 1"));
+    EXPECT_EQ(viewModel().selectedTranscriptBlockIDs(), QSet<int>{0});
+}
+
+TEST(SpeakerRepairBarWithoutSpeakers, ChooseExistingIsDisabled)
+{
+    SpeakerViewTest test(QStringLiteral("Notes without any heading."));
+    SpeakerRepairBar bar(test.viewModel(), test.workspace.undoStack);
+    EXPECT_FALSE(bar.chooseExistingButton()->isEnabled());
+}
+
+TEST_F(SpeakerRepairBarTest, AssignPersonGivesTheSelectedBlocksThePersonsLabel)
+{
+    const Person ana = createPerson(QStringLiteral("Ana"), QStringLiteral("Acme"));
+    select({0, 2});
+    EXPECT_EQ(menuEntries(*bar.assignPersonButton()->menu()),
+              (QStringList{QStringLiteral("[People]"), QStringLiteral("Ana — Acme"), QStringLiteral("---"),
+                           QStringLiteral("New Person…")}));
+    pickMenuItem(*bar.assignPersonButton()->menu(), QStringLiteral("Ana — Acme"));
+
+    EXPECT_EQ(speakers(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QString()}));
+    EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Ana")), ana.id);
+    EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
+}
+
+struct Suggestion {
+    std::vector<int> selected;
+    QString typed;
+    QString proposed;
+};
+
+class SpeakerRepairBarSuggestion : public SpeakerRepairBarTest, public testing::WithParamInterface<Suggestion> {};
+
+TEST_P(SpeakerRepairBarSuggestion, NewPersonStartsWithTheSuggestedName)
+{
+    for (int id : GetParam().selected)
+        viewModel().toggleTranscriptBlockSelection(id);
+    settle();
+    QTest::keyClicks(bar.speakerField(), GetParam().typed);
+    const PersonEditorSheet &sheet = openNewPersonSheet();
+
+    EXPECT_EQ(sheet.nameField()->text(), GetParam().proposed);
+    EXPECT_EQ(sheet.organizationField()->text(), QString());
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("New Person"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpeakerRepairBarSuggestion,
+                         testing::Values(Suggestion{{0, 1}, QStringLiteral("  Carla  "), QStringLiteral("Carla")},
+                                         Suggestion{{0}, QStringLiteral("   "), QStringLiteral("Speaker 1")},
+                                         Suggestion{{0, 2}, QString(), QStringLiteral("Speaker 1")},
+                                         Suggestion{{0, 1}, QString(), QString()}));
+
+TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRefuses)
+{
+    createPerson(QStringLiteral("Speaker 2"));
+    select({1});
+    PersonEditorSheet &sheet = openNewPersonSheet();
+    sheet.actionButton()->click();
+    EXPECT_EQ(viewModel().errorMessage(), duplicatePerson);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(workspace.undoStack.count(), 0);
+
+    QTest::keyClicks(sheet.organizationField(), QStringLiteral("Acme"));
+    sheet.actionButton()->click();
+    settle();
+
+    EXPECT_EQ(bar.newPersonSheet(), nullptr);
+    EXPECT_TRUE(viewModel().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
+    EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2")}));
+    EXPECT_TRUE(menuEntries(*bar.assignPersonButton()->menu()).contains(QStringLiteral("Speaker 2 — Acme")));
+}
+
+TEST_F(SpeakerRepairBarTest, WhatWasTypedGoesWhenTheSelectionEmpties)
+{
+    select({0});
+    QTest::keyClicks(bar.speakerField(), QStringLiteral("Carla"));
+    select({1});
+    EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Carla"));
+
+    bar.clearButton()->click();
+    settle();
+    EXPECT_TRUE(viewModel().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_EQ(bar.speakerField()->text(), QString());
+}
+
+} // namespace

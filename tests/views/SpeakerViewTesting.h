@@ -1,0 +1,35 @@
+#pragma once
+
+#include "EditingWorkspace.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+class QMenu;
+
+// The open transcript of an editing workspace with its speakers named and linked as a test needs, over the
+// real people catalog of the workspace's archive.
+class SpeakerViewTest {
+public:
+    explicit SpeakerViewTest(const QString &body = EditingWorkspace::defaultBody);
+
+    Person createPerson(const QString &name, const std::optional<QString> &organization = std::nullopt);
+    void showWith(const QMap<QString, QString> &speakerNames, const QMap<QString, QUuid> &speakerPersonIDs);
+    QStringList peopleNames() const;
+    void damageCatalog();
+
+    RecordingWorkspaceViewModel &viewModel() { return *workspace.viewModel; }
+
+    EditingWorkspace workspace;
+};
+
+// Runs the queued refreshes and the deletion of closed sheets.
+void settle();
+
+// What the menu lists once it is about to show, as the user sees it: a section as "[title]", a separator as
+// "---", an item by its text with "✓" before it when it carries a symbol other than "New Person…"'s.
+QStringList menuEntries(QMenu &menu);
+// Opens the menu's content and picks the item with this text.
+void pickMenuItem(QMenu &menu, const QString &text);
