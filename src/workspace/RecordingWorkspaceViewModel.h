@@ -182,6 +182,8 @@ public:
     const TranscriptStore &store() const { return m_store; }
     const RecordingSourceStore &recordingSourceStore() const { return m_recordingSourceStore; }
     ReviewPlaybackController &playbackController() const { return *m_playbackController; }
+    // The Supporting Files inspector hands a supporting file to the desktop itself: to open or to show it.
+    WorkspacePlatformPort &platformPort() const { return *m_platformPort; }
 
     // ---- Derived workspace state (computed on every read) ----
 
