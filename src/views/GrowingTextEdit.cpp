@@ -31,9 +31,18 @@ void GrowingTextEdit::showText(const QString &text)
 
 void GrowingTextEdit::fitHeight()
 {
-    const int lines = std::clamp(int(std::ceil(document()->documentLayout()->documentSize().height())), 1, m_maximumLines);
-    const QMargins margins = contentsMargins();
+    const int wrappedLines = int(std::ceil(document()->documentLayout()->documentSize().height()));
+    const int lines = std::clamp(wrappedLines, 1, m_maximumLines);
+    // Within its lines the whole text shows: a scroll bar would only take room from it.
+    setVerticalScrollBarPolicy(wrappedLines > m_maximumLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int height = lines * fontMetrics().lineSpacing() + 2 * int(std::ceil(document()->documentMargin()))
-        + margins.top() + margins.bottom();
+        + 2 * frameWidth();
     setFixedHeight(height);
+}
+
+void GrowingTextEdit::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // A new width wraps the text anew.
+    fitHeight();
 }

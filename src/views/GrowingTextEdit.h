@@ -17,6 +17,9 @@ signals:
     // The user changed the text: typed, pasted or deleted.
     void textEdited(const QString &text);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void fitHeight();
 

@@ -124,9 +124,8 @@ QWidget *SourceArtifactCard::makeHeader(bool isImportSource)
     m_disclosure = new QToolButton(m_header);
     m_disclosure->setArrowType(Qt::RightArrow);
     m_disclosure->setAutoRaise(true);
-    m_disclosure->setCheckable(true);
     m_disclosure->setAccessibleName(QStringLiteral("Details of %1").arg(m_artifact.originalFileName));
-    connect(m_disclosure, &QToolButton::clicked, this, &SourceArtifactCard::setExpanded);
+    connect(m_disclosure, &QToolButton::clicked, this, [this] { setExpanded(!isExpanded()); });
     row->addWidget(m_disclosure, 0, Qt::AlignTop);
 
     auto *icon = new QLabel(m_header);
@@ -269,7 +268,6 @@ bool SourceArtifactCard::isExpanded() const
 
 void SourceArtifactCard::setExpanded(bool expanded)
 {
-    m_disclosure->setChecked(expanded);
     m_disclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     // The entries are set out the first time they are shown: most cards are never opened.
     if (expanded && m_entries && m_entries->text().isEmpty())
