@@ -2,6 +2,7 @@
 
 #include "ContentUnavailableView.h"
 #include "ImportProvenanceBox.h"
+#include "QueuedRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SourceArtifactCard.h"
 #include "Style.h"
@@ -50,16 +51,16 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     cardList->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, this, &SourceArtifactsView::scheduleRefresh);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged, this,
-            &SourceArtifactsView::scheduleRefresh);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, &m_refresh, &QueuedRefresh::schedule);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
+            &m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 
 void SourceArtifactsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    scheduleRefresh();
+    m_refresh.schedule();
 }
 
 void SourceArtifactsView::hideEvent(QHideEvent *event)
@@ -69,17 +70,9 @@ void SourceArtifactsView::hideEvent(QHideEvent *event)
     m_shownArtifacts.reset();
 }
 
-void SourceArtifactsView::scheduleRefresh()
-{
-    if (m_isRefreshScheduled)
-        return;
-    m_isRefreshScheduled = true;
-    QMetaObject::invokeMethod(this, &SourceArtifactsView::refresh, Qt::QueuedConnection);
-}
 
 void SourceArtifactsView::refresh()
 {
-    m_isRefreshScheduled = false;
     const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
     const std::optional<TranscriptImportProvenance> provenance =
         transcript ? transcript->importProvenance : std::nullopt;

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include "QueuedRefresh.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -34,7 +36,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
     void rebuildCards(const QList<SourceArtifact> &artifacts, const std::optional<QString> &importSourceID);
 
@@ -46,5 +47,5 @@ private:
     QList<SourceArtifactCard *> m_cards;
     // What the cards were made from; none until they are made and after the inspector was hidden.
     std::optional<std::pair<QList<SourceArtifact>, std::optional<QString>>> m_shownArtifacts;
-    bool m_isRefreshScheduled = false;
+    QueuedRefresh m_refresh{this, [this] { refresh(); }};
 };

@@ -1,5 +1,6 @@
 #include "TranscriptReviewView.h"
 
+#include "QueuedRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "ReviewBookmarksSection.h"
 #include "ReviewPlaybackSection.h"
@@ -58,30 +59,22 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
     for (auto signal : {&RecordingWorkspaceViewModel::transcriptChanged,
                         &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged,
                         &RecordingWorkspaceViewModel::recordingChanged})
-        connect(&m_viewModel, signal, this, &TranscriptReviewView::scheduleRefresh);
+        connect(&m_viewModel, signal, &m_refresh, &QueuedRefresh::schedule);
     // A load or an unload follows every change of source and every relink.
-    connect(&m_viewModel.playbackController(), &ReviewPlaybackController::sourceURLChanged, this,
-            &TranscriptReviewView::scheduleRefresh);
+    connect(&m_viewModel.playbackController(), &ReviewPlaybackController::sourceURLChanged,
+            &m_refresh, &QueuedRefresh::schedule);
 }
 
 void TranscriptReviewView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The media file may have come back or gone while the inspector was away.
-    scheduleRefresh();
+    m_refresh.schedule();
 }
 
-void TranscriptReviewView::scheduleRefresh()
-{
-    if (m_isRefreshScheduled)
-        return;
-    m_isRefreshScheduled = true;
-    QMetaObject::invokeMethod(this, &TranscriptReviewView::refresh, Qt::QueuedConnection);
-}
 
 void TranscriptReviewView::refresh()
 {
-    m_isRefreshScheduled = false;
     m_source->refresh();
     m_bookmarks->refresh();
 }

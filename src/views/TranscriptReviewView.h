@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QueuedRefresh.h"
+
 #include <QWidget>
 
 class RecordingWorkspaceViewModel;
@@ -26,12 +28,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
 
     RecordingWorkspaceViewModel &m_viewModel;
     ReviewSourceSection *m_source;
     ReviewPlaybackSection *m_playback;
     ReviewBookmarksSection *m_bookmarks;
-    bool m_isRefreshScheduled = false;
+    QueuedRefresh m_refresh{this, [this] { refresh(); }};
 };
