@@ -2,7 +2,6 @@
 // media was moved away, beside the Weekly Sync transcript and its bookmarks.
 
 #include "DetailArea.h"
-#include "FileContents.h"
 #include "MainWindow.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
@@ -27,26 +26,35 @@ void openInspector(ScreenshotStage &stage, TranscriptInspector inspector)
     stage.settle();
 }
 
-// Notes written beside the recording before it is opened are snapshotted as they are: current. The captions
-// edited and the chat deleted after opening no longer match their snapshots.
-const ScreenRegistration supportingFileStates{{
-    .name = QStringLiteral("supporting-files-states"),
+void openEverySupportingFile(ScreenshotStage &stage)
+{
+    openInspector(stage, TranscriptInspector::supportingFiles);
+    const QList<SourceArtifactCard *> cards = stage.window().findChildren<SourceArtifactCard *>();
+    stage.waitUntil([&] { return std::ranges::all_of(cards, [](auto *card) { return card->availability().has_value(); }); },
+                    QStringLiteral("every supporting file judged"));
+    for (SourceArtifactCard *card : cards)
+        card->setExpanded(true);
+}
+
+const ScreenRegistration supportingFilesCurrent{{
+    .name = QStringLiteral("supporting-files-current"),
     .stage = [](ScreenshotStage &stage) {
-        if (!writeFileAtomically(weeklySyncFile(stage, QStringLiteral("notes.txt")),
-                                 "Alice Moreau: Release plan agreed.\nBob Chen: Notes to follow by Thursday.\n"))
-            qFatal("the notes file could not be written");
+        stage.openRecording(QStringLiteral("Weekly Sync"));
+        openEverySupportingFile(stage);
+    },
+}};
+
+// The captions edited and the chat deleted after the transcript was opened no longer match their snapshots.
+const ScreenRegistration supportingFilesChangedAndMissing{{
+    .name = QStringLiteral("supporting-files-changed-and-missing"),
+    .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Weekly Sync"));
         QFile captions(weeklySyncFile(stage, QStringLiteral("Weekly Sync.vtt")));
         if (!captions.open(QIODevice::Append) || captions.write("\n00:00:06.000 --> 00:00:09.000\nLet us begin.\n") < 0)
             qFatal("the captions could not be edited");
         captions.close();
         QFile::remove(weeklySyncFile(stage, QStringLiteral("chat.txt")));
-        openInspector(stage, TranscriptInspector::supportingFiles);
-        const QList<SourceArtifactCard *> cards = stage.window().findChildren<SourceArtifactCard *>();
-        stage.waitUntil([&] { return std::ranges::all_of(cards, [](auto *card) { return card->availability().has_value(); }); },
-                        QStringLiteral("every supporting file judged"));
-        for (SourceArtifactCard *card : cards)
-            card->setExpanded(true);
+        openEverySupportingFile(stage);
     },
 }};
 
