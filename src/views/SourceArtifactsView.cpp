@@ -2,7 +2,7 @@
 
 #include "ContentUnavailableView.h"
 #include "ImportProvenanceBox.h"
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SourceArtifactCard.h"
 #include "Style.h"
@@ -51,16 +51,16 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     cardList->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, &m_refresh, &QueuedRefresh::schedule);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, &m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
-            &m_refresh, &QueuedRefresh::schedule);
+            &m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
 void SourceArtifactsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_refresh.schedule();
+    m_refresh.request();
 }
 
 void SourceArtifactsView::hideEvent(QHideEvent *event)

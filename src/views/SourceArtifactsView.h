@@ -4,7 +4,7 @@
 
 #include <QList>
 #include <QString>
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
 
 #include <QWidget>
 
@@ -47,5 +47,5 @@ private:
     QList<SourceArtifactCard *> m_cards;
     // What the cards were made from; none until they are made and after the inspector was hidden.
     std::optional<std::pair<QList<SourceArtifact>, std::optional<QString>>> m_shownArtifacts;
-    QueuedRefresh m_refresh{this, [this] { refresh(); }};
+    DeferredRefresh m_refresh{this, [this] { refresh(); }};
 };

@@ -1,28 +1,16 @@
 #include "TranscriptReviewView.h"
 
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
+#include "Divider.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "ReviewBookmarksSection.h"
 #include "ReviewPlaybackSection.h"
 #include "ReviewSourceSection.h"
 #include "Style.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
 
 TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
@@ -47,10 +35,10 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
 
     m_source = new ReviewSourceSection(m_viewModel, content);
     column->addWidget(m_source);
-    column->addWidget(divider(content));
+    column->addWidget(makeDivider(Qt::Horizontal, content));
     m_playback = new ReviewPlaybackSection(m_viewModel, content);
     column->addWidget(m_playback);
-    column->addWidget(divider(content));
+    column->addWidget(makeDivider(Qt::Horizontal, content));
     m_bookmarks = new ReviewBookmarksSection(m_viewModel, content);
     column->addWidget(m_bookmarks);
     column->addStretch(1);
@@ -59,17 +47,17 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
     for (auto signal : {&RecordingWorkspaceViewModel::transcriptChanged,
                         &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged,
                         &RecordingWorkspaceViewModel::recordingChanged})
-        connect(&m_viewModel, signal, &m_refresh, &QueuedRefresh::schedule);
+        connect(&m_viewModel, signal, &m_refresh, &DeferredRefresh::request);
     // A load or an unload follows every change of source and every relink.
     connect(&m_viewModel.playbackController(), &ReviewPlaybackController::sourceURLChanged,
-            &m_refresh, &QueuedRefresh::schedule);
+            &m_refresh, &DeferredRefresh::request);
 }
 
 void TranscriptReviewView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The media file may have come back or gone while the inspector was away.
-    m_refresh.schedule();
+    m_refresh.request();
 }
 
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
 
 #include <QWidget>
 
@@ -34,5 +34,5 @@ private:
     ReviewSourceSection *m_source;
     ReviewPlaybackSection *m_playback;
     ReviewBookmarksSection *m_bookmarks;
-    QueuedRefresh m_refresh{this, [this] { refresh(); }};
+    DeferredRefresh m_refresh{this, [this] { refresh(); }};
 };
