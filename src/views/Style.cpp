@@ -60,8 +60,11 @@ private:
     }
 };
 
-// Keeps a widget's text in a colour worked out from the application's palette.
+// Keeps a widget's text in a colour worked out from the application's palette. Its own meta-object lets a
+// widget's earlier follower be told apart from the widget's other children.
 class ForegroundFollower final : public QObject {
+    Q_OBJECT
+
 public:
     using Colour = QColor (*)(const QPalette &);
 

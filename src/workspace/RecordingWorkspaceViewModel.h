@@ -182,7 +182,8 @@ public:
     const TranscriptStore &store() const { return m_store; }
     const RecordingSourceStore &recordingSourceStore() const { return m_recordingSourceStore; }
     ReviewPlaybackController &playbackController() const { return *m_playbackController; }
-    // The health screen hands an unreadable record to the file manager itself: the record is never opened.
+    // The health screen hands an unreadable record to the file manager, and the Supporting Files inspector a
+    // supporting file to the desktop, to open or to show it: neither is opened by the application itself.
     WorkspacePlatformPort &platformPort() const { return *m_platformPort; }
 
     // ---- Derived workspace state (computed on every read) ----

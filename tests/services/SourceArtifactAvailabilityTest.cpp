@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 SourceArtifact snapshotOf(const QString &path, const QByteArray &bytes)
@@ -31,8 +33,8 @@ TEST(SourceArtifactAvailability, JudgesTheFileByItsBytesOnly)
     const QByteArray original("WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n");
     const QString path = folder.filePath(QStringLiteral("Call.vtt"));
     ASSERT_TRUE(writeFileAtomically(path, original));
-    SourceArtifact snapshot = snapshotOf(path, original);
-    snapshot.byteCount = 999; // never consulted
+    const SourceArtifact snapshot = snapshotOf(path, original);
+    EXPECT_EQ(sourceArtifactAvailabilityWithoutReading(snapshot), std::nullopt) << "only the digest can tell";
     EXPECT_EQ(sourceArtifactAvailability(snapshot), SourceArtifactAvailability::current);
 
     // Touched: a new modification date, the same bytes.
@@ -51,6 +53,30 @@ TEST(SourceArtifactAvailability, JudgesTheFileByItsBytesOnly)
 
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(sourceArtifactAvailability(snapshot), SourceArtifactAvailability::missing);
+}
+
+TEST(SourceArtifactAvailability, AnotherSizeIsChangedWithoutReadingAByte)
+{
+    QTemporaryDir folder;
+    const QByteArray original("Ann: hello\n");
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFileAtomically(path, original));
+    SourceArtifact snapshot = snapshotOf(path, original);
+    // The digest still matches the bytes: only the size can have told.
+    snapshot.byteCount = original.size() + 1;
+    EXPECT_EQ(sourceArtifactAvailabilityWithoutReading(snapshot), SourceArtifactAvailability::changed);
+    EXPECT_EQ(sourceArtifactAvailability(snapshot), SourceArtifactAvailability::changed);
+}
+
+TEST(SourceArtifactAvailability, APipeAtThePathIsChangedAtOnceAndNeverWaitedOn)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Call.vtt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // Nobody ever writes to the pipe: opening or reading it the ordinary way would wait for good.
+    EXPECT_EQ(sourceArtifactAvailabilityWithoutReading(snapshotOf(path, QByteArray())),
+              SourceArtifactAvailability::changed);
+    EXPECT_EQ(sourceArtifactAvailability(snapshotOf(path, QByteArray())), SourceArtifactAvailability::changed);
 }
 
 TEST(SourceArtifactAvailability, SomethingThereThatCannotBeReadIsChanged)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,16 @@ TEST(Style, SecondaryAndWarningTextFollowAChangeOfPalette)
     EXPECT_GT(secondary.palette().color(QPalette::WindowText).lightnessF(), 0.5);
 
     QApplication::setPalette(saved);
+}
+
+TEST(Style, ColouringAWidgetKeepsItsChildrenAndFollowsTheLatestColour)
+{
+    QWidget panel;
+    QPointer<QLabel> child = new QLabel(QStringLiteral("words"), &panel);
+    Style::makeSecondary(&panel);
+    Style::makeWarning(&panel);
+    ASSERT_FALSE(child.isNull()) << "only the earlier colour follower gives way";
+    EXPECT_EQ(child->palette().color(QPalette::WindowText), Style::warning(QApplication::palette()));
 }
 
 } // namespace

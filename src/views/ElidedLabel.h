@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QTextLayout;
+
+// Text of up to a number of lines, broken anywhere (a path has no blanks to break at) and shortened in the
+// middle with an ellipsis where it would take more; the whole text stays in its tooltip and accessible name.
+class ElidedLabel final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(int maximumLines = 1, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The text, shortened as little as needed to fit the lines at this width.
+    QString fitted(int width) const;
+    int lineCount(const QString &text, int width) const;
+
+    int m_maximumLines;
+    QString m_text;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class RecordingWorkspaceViewModel;
+class ReviewBookmarkCard;
+
+// The Review inspector's bookmarks: the button that adds one at the player's position, and one card for each
+// bookmark of the open transcript in time order. Cards stay as long as their bookmarks do, so a field being
+// typed in is never rebuilt under the user's hands.
+class ReviewBookmarksSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ReviewBookmarksSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+    void refresh();
+    QList<ReviewBookmarkCard *> cards() const { return m_cards; }
+    QPushButton *addButton() const { return m_add; }
+
+private:
+    void showPosition();
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    QPushButton *m_add;
+    QLabel *m_empty;
+    QVBoxLayout *m_cardColumn;
+    QList<ReviewBookmarkCard *> m_cards;
+};
