@@ -67,6 +67,10 @@ private:
 
 // Keeps a widget's text in a colour worked out from the application's palette.
 class ForegroundFollower final : public QObject {
+    // Its own meta-object, so that finding a widget's earlier follower finds only followers, never the
+    // widget's other children.
+    Q_OBJECT
+
 public:
     using Colour = QColor (*)(const QPalette &);
 

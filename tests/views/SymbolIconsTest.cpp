@@ -84,4 +84,14 @@ TEST(Style, SecondaryAndWarningTextFollowAChangeOfPalette)
     QApplication::setPalette(saved);
 }
 
+TEST(Style, AWidgetKeepsItsChildrenWhenItsColourIsSetAgain)
+{
+    QWidget box;
+    QLabel &inside = *new QLabel(QStringLiteral("inside"), &box);
+    Style::makeSecondary(&box);
+    Style::makeWarning(&box);
+    EXPECT_EQ(box.findChildren<QLabel *>(), QList<QLabel *>{&inside});
+    EXPECT_EQ(inside.palette().color(QPalette::WindowText), Style::warning(QApplication::palette()));
+}
+
 } // namespace
