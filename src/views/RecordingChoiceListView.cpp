@@ -40,13 +40,13 @@ QString filterItemText(RecordingInboxFilter filter, qsizetype pendingCount)
     return {};
 }
 
-QString batchActionLabel(const RecordingWorkspaceViewModel &viewModel)
+QString batchActionLabel(const RecordingWorkspaceViewModel &viewModel, bool hasSavedTranscripts)
 {
     if (viewModel.isBatchTranscribing())
         return QStringLiteral("Transcribing");
     if (viewModel.inboxFilter() == RecordingInboxFilter::newAndPending)
         return QStringLiteral("Transcribe Pending");
-    if (viewModel.hasSavedTranscriptsInInbox())
+    if (hasSavedTranscripts)
         return QStringLiteral("Transcribe Remaining");
     return QStringLiteral("Transcribe All");
 }
@@ -219,10 +219,21 @@ void RecordingChoiceListView::refreshHeader()
     if (m_filter->currentIndex() != current)
         m_filter->setCurrentIndex(current);
 
-    const QString label = batchActionLabel(m_viewModel);
+    const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts());
     if (m_batchButton->text() != label)
         m_batchButton->setText(label);
     m_batchButton->setEnabled(m_viewModel.canTranscribeAll());
+}
+
+bool RecordingChoiceListView::hasSavedTranscripts() const
+{
+    // Unfiltered, the cards have just asked the archive about every recording: asking again would double the
+    // refresh of a long inbox.
+    if (m_viewModel.inboxFilter() != RecordingInboxFilter::all)
+        return m_viewModel.hasSavedTranscriptsInInbox();
+    return std::ranges::any_of(m_model->rows(), [](const RecordingChoiceRow &row) {
+        return !row.isIncludedSample && row.savedTranscriptURL.has_value();
+    });
 }
 
 void RecordingChoiceListView::refreshRows()

@@ -51,7 +51,7 @@ RecordingChoiceRow RecordingChoiceRow::make(const MeetingRecording &recording, b
                                             const std::optional<QString> &statusDetail,
                                             const std::optional<RecordingIndexEntry> &indexEntry)
 {
-    RecordingChoiceRow row{recording, isLatest, isIncludedSample, {}, {}};
+    RecordingChoiceRow row{recording, isLatest, isIncludedSample, savedTranscriptURL, {}, {}};
     row.location = isIncludedSample ? QStringLiteral("Included with Quorvane · stored locally") : recording.folderPath;
     row.details.append({QStringLiteral("waveform"), audioSummary(recording)});
     const qsizetype textFiles = recording.existingTranscriptAssets().size();

@@ -22,6 +22,7 @@ struct RecordingChoiceRow {
     MeetingRecording recording;
     bool isLatest = false;
     bool isIncludedSample = false;
+    std::optional<QString> savedTranscriptURL;
     QString location;
     QList<RecordingChoiceDetail> details;
 
