@@ -178,8 +178,8 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
         ASSERT_TRUE(waitUntil([&] { return viewModel->isTranscribing(); }));
         refreshed();
         EXPECT_TRUE(progress->isVisible());
-        EXPECT_EQ(progress->text(), viewModel->transcriptionProgressText());
-        EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed")));
+        // The run's step and its elapsed time; the step moves on by itself.
+        EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
         EXPECT_TRUE(shownLines().contains(QStringLiteral("Transcribing")));
         viewModel->cancelTranscription();
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 30000));

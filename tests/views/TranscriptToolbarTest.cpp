@@ -164,7 +164,8 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     EXPECT_FALSE(button(QStringLiteral("Transcribe"))->isEnabled());
     auto *progress = toolbar->findChild<QLabel *>(QStringLiteral("transcription-progress"));
     EXPECT_TRUE(progress->isVisible());
-    EXPECT_EQ(progress->text(), viewModel->transcriptionProgressText());
+    // The run's step and its elapsed time; the step moves on by itself.
+    EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
     // Escape has nothing to go back to while the run goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     EXPECT_TRUE(viewModel->recording().has_value());
