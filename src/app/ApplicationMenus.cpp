@@ -6,14 +6,16 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QUndoStack>
 
 ApplicationMenus::ApplicationMenus(RecordingWorkspaceViewModel &viewModel, UpdateController &updater,
-                                   QMenuBar *menuBar, QWidget *window, QObject *parent)
+                                   QUndoStack &undoStack, QMenuBar *menuBar, QWidget *window, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_updateCheck(updater, window)
 {
     buildFileMenu(menuBar->addMenu(QStringLiteral("&File")));
+    buildEditMenu(menuBar->addMenu(QStringLiteral("&Edit")), undoStack);
     buildViewMenu(menuBar->addMenu(QStringLiteral("&View")));
     buildTranscriptionMenu(menuBar->addMenu(QStringLiteral("&Transcription")));
 
@@ -58,6 +60,17 @@ void ApplicationMenus::buildFileMenu(QMenu *menu)
     QAction *quit = addAction(menu, QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &ApplicationMenus::quitRequested);
+}
+
+void ApplicationMenus::buildEditMenu(QMenu *menu, QUndoStack &undoStack)
+{
+    // The stack names the edit each would undo or redo ("Undo Split Turn").
+    QAction *undo = undoStack.createUndoAction(menu, QStringLiteral("Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menu->addAction(undo);
+    QAction *redo = undoStack.createRedoAction(menu, QStringLiteral("Redo"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    menu->addAction(redo);
 }
 
 void ApplicationMenus::buildViewMenu(QMenu *menu)

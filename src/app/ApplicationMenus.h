@@ -10,19 +10,21 @@
 
 class QMenu;
 class QMenuBar;
+class QUndoStack;
 class RecordingWorkspaceViewModel;
 class UpdateController;
 
-// The menu bar of the main window: File, View and Transcription. Every item works on the one view model;
+// The menu bar of the main window: File, Edit, View and Transcription. Every item works on the one view model;
 // which items are there, which are enabled and which image a Transcription item shows follow the view
 // model's state as it changes.
 class ApplicationMenus final : public QObject {
     Q_OBJECT
 
 public:
-    // Fills the window's menu bar; update-check outcomes open over `window`.
-    ApplicationMenus(RecordingWorkspaceViewModel &viewModel, UpdateController &updater, QMenuBar *menuBar,
-                     QWidget *window, QObject *parent = nullptr);
+    // Fills the window's menu bar; Undo and Redo act on the window's undo stack, update-check outcomes open
+    // over `window`.
+    ApplicationMenus(RecordingWorkspaceViewModel &viewModel, UpdateController &updater, QUndoStack &undoStack,
+                     QMenuBar *menuBar, QWidget *window, QObject *parent = nullptr);
 
 signals:
     // The items the window and the application answer themselves.
@@ -32,6 +34,7 @@ signals:
 
 private:
     void buildFileMenu(QMenu *menu);
+    void buildEditMenu(QMenu *menu, QUndoStack &undoStack);
     void buildViewMenu(QMenu *menu);
     void buildTranscriptionMenu(QMenu *menu);
     QAction *addAction(QMenu *menu, const QString &text, const QKeySequence &shortcut = {});

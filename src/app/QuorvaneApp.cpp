@@ -84,7 +84,8 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     m_mainWindow = std::make_unique<MainWindow>(*m_viewModel);
     m_platformPort->setWindow(m_mainWindow.get());
     m_settingsWindow = std::make_unique<SettingsWindow>(*m_viewModel);
-    m_menus = std::make_unique<ApplicationMenus>(*m_viewModel, m_updaterController, m_mainWindow->menuBar(),
+    m_menus = std::make_unique<ApplicationMenus>(*m_viewModel, m_updaterController, m_mainWindow->undoStack(),
+                                                 m_mainWindow->menuBar(),
                                                  m_mainWindow.get());
     connect(m_menus.get(), &ApplicationMenus::settingsRequested, this, &QuorvaneApp::showSettings);
     connect(m_menus.get(), &ApplicationMenus::toggleSidebarRequested, m_mainWindow.get(), &MainWindow::toggleSidebar);

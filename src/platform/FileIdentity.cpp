@@ -37,10 +37,38 @@ QDateTime dateOfFileTime(qint64 seconds, qint64 nanoseconds)
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000, Qt::UTC);
 }
 
-Result<QDateTime> fileModificationDate(const QString &path)
+namespace {
+
+// The content modification date, or the errno of the failed call.
+std::expected<QDateTime, int> modificationDateOrError(const QString &path)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::unexpected(fileReadError(path, errno));
+        return std::unexpected(errno);
     return dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+Result<QDateTime> fileModificationDate(const QString &path)
+{
+    const std::expected<QDateTime, int> modified = modificationDateOrError(path);
+    if (!modified)
+        return std::unexpected(fileReadError(path, modified.error()));
+    return *modified;
+}
+
+Result<std::optional<QDateTime>> existingFileModificationDate(const QString &path)
+{
+    const std::expected<QDateTime, int> modified = modificationDateOrError(path);
+    if (modified)
+        return *modified;
+    if (isGoneError(modified.error()))
+        return std::nullopt;
+    return std::unexpected(fileReadError(path, modified.error()));
+}
+
+bool isGoneError(int errorCode)
+{
+    return errorCode == ENOENT || errorCode == ENOTDIR || errorCode == ENAMETOOLONG;
 }

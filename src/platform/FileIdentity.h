@@ -28,3 +28,11 @@ QDateTime dateOfFileTime(qint64 seconds, qint64 nanoseconds);
 // The content modification date of the file a path leads to, symbolic links followed; the file system's
 // error when it cannot be examined.
 Result<QDateTime> fileModificationDate(const QString &path);
+
+// The same, or none when nothing is there any more (see `isGoneError`): a file listed a moment ago may have
+// been removed since.
+Result<std::optional<QDateTime>> existingFileModificationDate(const QString &path);
+
+// Whether an entry that a path led to a moment ago is gone, by the error (errno) of a call that examined it:
+// it was removed or renamed, a folder on its way was, or the path is too long for the system to name.
+bool isGoneError(int errorCode);

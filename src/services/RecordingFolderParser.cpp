@@ -61,11 +61,6 @@ std::expected<EntryStatus, int> statusOf(const QString &path, Links links)
 // A listed entry that can no longer be reached is passed over like any file that is no recording: it was
 // removed or renamed since its folder was listed (a recorder's temporary file, a folder moved into place), or
 // its path is too long for the system to name.
-bool isGoneError(int statusError)
-{
-    return statusError == ENOENT || statusError == ENOTDIR || statusError == ENAMETOOLONG;
-}
-
 bool isGone(const QString &path)
 {
     const std::expected<EntryStatus, int> status = statusOf(path, Links::notFollowed);

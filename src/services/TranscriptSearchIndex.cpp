@@ -5,11 +5,11 @@
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "JsonReader.h"
+#include "OpenedFile.h"
 #include "SearchText.h"
+#include "TranscriptSearchIndexFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -40,7 +40,7 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 }
 
 // What an entry knows of its document: the document itself, or, for an entry reused from the index file, the
-// place of its stored form in that file's text until the first use decodes it.
+// place of its stored form in that file until the first use decodes it.
 class IndexedTranscript::Content {
 public:
     Content(TranscriptDocument transcript, QString normalizedSearchText)
@@ -50,12 +50,10 @@ public:
     {
     }
 
-    Content(QByteArray text, JsonSpan entry, JsonSpan transcript, JsonSpan normalizedSearchText, QString path)
+    Content(std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path)
         : m_decoded(false)
-        , m_text(std::move(text))
-        , m_entrySpan(entry)
-        , m_transcriptSpan(transcript)
-        , m_normalizedSearchTextSpan(normalizedSearchText)
+        , m_file(std::move(file))
+        , m_entry(entry)
         , m_path(std::move(path))
     {
     }
@@ -72,7 +70,7 @@ public:
     const QString &normalizedSearchText() const { return m_normalizedSearchText; }
     bool isDecodable() const { return m_decodable; }
 
-    // The entry's stored JSON while it has not been decoded; none after.
+    // The entry's stored JSON while it has not been decoded; none after, or when it cannot be read back.
     std::optional<QByteArray> undecodedJson()
     {
         if (m_decoded.load(std::memory_order_acquire))
@@ -80,7 +78,7 @@ public:
         const std::lock_guard lock(m_lock);
         if (m_decoded.load(std::memory_order_relaxed))
             return std::nullopt;
-        return m_text.mid(m_entrySpan.begin, m_entrySpan.size());
+        return readIndexFileEntryText(*m_file, m_entry);
     }
 
 private:
@@ -89,16 +87,9 @@ private:
         const std::lock_guard lock(m_lock);
         if (m_decoded.load(std::memory_order_relaxed))
             return;
-        const Result<QJsonObject> object =
-            parseJsonObject(QByteArray::fromRawData(m_text.constData() + m_transcriptSpan.begin, m_transcriptSpan.size()));
-        Result<TranscriptDocument> transcript = object ? TranscriptDocument::fromJson(*object)
-                                                       : Result<TranscriptDocument>(std::unexpected(object.error()));
-        std::optional<QString> normalizedSearchText =
-            JsonScanner(QByteArrayView(m_text).sliced(m_normalizedSearchTextSpan.begin, m_normalizedSearchTextSpan.size()))
-                .readString();
-        if (transcript && normalizedSearchText) {
-            m_transcript = std::move(*transcript);
-            m_normalizedSearchText = std::move(*normalizedSearchText);
+        if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry)) {
+            m_transcript = std::move(stored->transcript);
+            m_normalizedSearchText = std::move(stored->normalizedSearchText);
         } else if (Result<TranscriptDocument> read = readTranscriptDocument(m_path)) {
             // A stored entry that does not decode counts for nothing, as a damaged index file does: the file
             // itself is read, as a build reads it.
@@ -107,8 +98,8 @@ private:
         } else {
             m_decodable = false;
         }
-        // The index file's text goes once every entry read from it is decoded.
-        m_text = QByteArray();
+        // The index file is closed once every entry read from it is decoded.
+        m_file.reset();
         m_decoded.store(true, std::memory_order_release);
     }
 
@@ -117,10 +108,8 @@ private:
     TranscriptDocument m_transcript;
     QString m_normalizedSearchText;
     bool m_decodable = true;
-    QByteArray m_text;
-    JsonSpan m_entrySpan;
-    JsonSpan m_transcriptSpan;
-    JsonSpan m_normalizedSearchTextSpan;
+    std::shared_ptr<const OpenedFile> m_file;
+    JsonSpan m_entry;
     QString m_path;
 };
 
@@ -188,63 +177,14 @@ QByteArray IndexedTranscript::storedJson() const
     return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
 }
 
-Result<IndexedTranscript> IndexedTranscript::fromStoredJson(JsonScanner &scanner, const QByteArray &text,
-                                                            const QString &path)
+IndexedTranscript IndexedTranscript::fromIndexFile(QString sourceURL, QDateTime sourceModifiedAt,
+                                                   std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path)
 {
-    const auto failure = [](const QString &message) { return std::unexpected(Error::decoding(message)); };
-    if (scanner.peek() != '{')
-        return failure(QStringLiteral("An entry is not an object."));
-    const qsizetype begin = scanner.position();
-    scanner.enterObject();
-
-    // Only the file and its date are needed now; the document and the search text are passed over. A value of
-    // the wrong kind (null counts as missing) fails the entry as soon as it is met.
-    std::optional<QString> url;
-    std::optional<QString> modifiedAt;
-    std::optional<JsonSpan> transcript;
-    std::optional<JsonSpan> normalizedSearchText;
-    while (const std::optional<QString> key = scanner.nextKey()) {
-        const char kind = scanner.peek();
-        if (*key == u"sourceURL" || *key == u"sourceModifiedAt") {
-            if (kind != '"')
-                return failure(QStringLiteral("The value of \"%1\" is not text.").arg(*key));
-            (*key == u"sourceURL" ? url : modifiedAt) = scanner.readString();
-        } else if (*key == u"transcript") {
-            if (kind != '{')
-                return failure(QStringLiteral("The value of \"transcript\" is not an object."));
-            transcript = scanner.skipValue();
-        } else if (*key == u"normalizedSearchText") {
-            if (kind != '"')
-                return failure(QStringLiteral("The value of \"normalizedSearchText\" is not text."));
-            normalizedSearchText = scanner.skipValue();
-        } else {
-            scanner.skipValue();
-        }
-    }
-    if (scanner.failed())
-        return failure(QStringLiteral("The index is not well-formed JSON."));
-    const std::pair<bool, const char *> required[] = {{url.has_value(), "sourceURL"},
-                                                      {modifiedAt.has_value(), "sourceModifiedAt"},
-                                                      {transcript.has_value(), "transcript"},
-                                                      {normalizedSearchText.has_value(), "normalizedSearchText"}};
-    for (const auto &[present, key] : required) {
-        if (!present)
-            return failure(QStringLiteral("The required key \"%1\" is missing.").arg(QLatin1String(key)));
-    }
-
-    std::optional<QDateTime> modified = fromIso8601(*modifiedAt);
-    if (!modified)
-        return failure(QStringLiteral("The value of \"sourceModifiedAt\" is not an ISO-8601 date."));
-    const QUrl parsed = QUrl::fromEncoded(url->toUtf8(), QUrl::StrictMode);
-    if (!parsed.isValid() || !parsed.isLocalFile())
-        return failure(QStringLiteral("The value of \"sourceURL\" is not a file URL."));
-
-    IndexedTranscript entry;
-    entry.sourceURL = parsed.toLocalFile();
-    entry.sourceModifiedAt = std::move(*modified);
-    entry.m_content = std::make_shared<Content>(text, JsonSpan{begin, scanner.position()}, *transcript,
-                                                *normalizedSearchText, path);
-    return entry;
+    IndexedTranscript indexed;
+    indexed.sourceURL = std::move(sourceURL);
+    indexed.sourceModifiedAt = std::move(sourceModifiedAt);
+    indexed.m_content = std::make_shared<Content>(std::move(file), entry, std::move(path));
+    return indexed;
 }
 
 TranscriptSearchIndex::TranscriptSearchIndex(std::optional<QString> storageDirectory)
@@ -270,33 +210,28 @@ std::optional<TranscriptSearchIndex::StoredIndex> TranscriptSearchIndex::storedI
     const Result<QString> root = storageDirectory();
     if (!root)
         return std::nullopt;
-    const QString path = QDir(*root).filePath(fileName);
-    if (!QFileInfo::exists(path))
+    Result<OpenedFile> opened = OpenedFile::open(QDir(*root).filePath(fileName));
+    if (!opened)
         return std::nullopt;
-    const Result<QDateTime> writtenAt = fileModificationDate(path);
-    // The entries are read without their documents, which most runs never need all of: a listing only
-    // compares dates.
-    const Result<QByteArray> text = readFileContents(path);
-    if (!writtenAt || !text)
+    // Kept open for the entries, which read their documents from it when first used; what a later write puts
+    // in its place does not change what they read.
+    const auto file = std::make_shared<const OpenedFile>(std::move(*opened));
+    std::optional<QList<IndexFileEntry>> entries = readIndexFileEntries(*file);
+    if (!entries)
         return std::nullopt;
-    JsonScanner scanner(*text);
-    if (!scanner.enterObject())
-        return std::nullopt;
-    StoredIndex stored{.entries = {}, .writtenAt = *writtenAt};
-    while (const std::optional<QString> key = scanner.nextKey()) {
-        Result<IndexedTranscript> entry = IndexedTranscript::fromStoredJson(scanner, *text, *key);
-        if (!entry)
-            return std::nullopt;
+
+    StoredIndex stored{.entries = {}, .writtenAt = file->modifiedAt()};
+    for (IndexFileEntry &entry : *entries) {
         // The store writes a document to its entry's file: an entry that names another file than the one it
         // is stored under (an index file edited by someone) would have it write over that file.
-        if (entry->sourceURL != *key) {
+        if (entry.sourceURL != entry.key) {
             stored.leftOut = true;
             continue;
         }
-        stored.entries.insert(*key, std::move(*entry));
+        stored.entries.insert(entry.key, IndexedTranscript::fromIndexFile(std::move(entry.sourceURL),
+                                                                         std::move(entry.sourceModifiedAt), file,
+                                                                         entry.place, entry.key));
     }
-    if (!scanner.atEnd())
-        return std::nullopt;
     return stored;
 }
 
@@ -388,17 +323,22 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
     for (const QString &path : *listed) {
-        const Result<QDateTime> modified = fileModificationDate(path);
+        const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
+        // Removed since the listing: it is left out, as the next listing will leave it out.
+        if (!*modified) {
+            changed |= entries.remove(path);
+            continue;
+        }
         const auto known = entries.constFind(path);
-        if (known != entries.constEnd() && isCurrent(*known, *modified))
+        if (known != entries.constEnd() && isCurrent(*known, **modified))
             continue;
         // A file that cannot be decoded now keeps what was known of it, and is tried again once it changes.
         const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
         if (!transcript)
             continue;
-        entries.insert(path, indexedTranscript(*transcript, path, *modified));
+        entries.insert(path, indexedTranscript(*transcript, path, **modified));
         changed = true;
     }
 

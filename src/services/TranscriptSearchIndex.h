@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Error.h"
-#include "JsonScanner.h"
+#include "JsonSpan.h"
 #include "TranscriptDocument.h"
 
 #include <QDateTime>
@@ -16,12 +16,15 @@
 #include <mutex>
 #include <optional>
 
+class OpenedFile;
+
 // One transcript file as the search index knows it: the document decoded from it and its lower-cased search
 // text, valid while the file's modification date is the one recorded.
 //
-// An entry reused from the index file holds only the place of its document and search text in that file's
-// text and decodes them on first use, so that a run that only compares the index with the archive never
-// decodes a document. Copies share what is decoded, and the first use from any thread decodes it once.
+// An entry reused from the index file holds only its place in that file, which is kept open, and reads and
+// decodes its document and search text on first use, so that a run that only compares the index with the
+// archive never decodes a document, nor keeps the file's text. Copies share what is decoded, and the first use
+// from any thread decodes it once.
 class IndexedTranscript {
 public:
     QString sourceURL;
@@ -44,10 +47,11 @@ public:
 
     // "sourceURL" is stored as a file URL; the date to the whole second.
     QJsonObject toJson() const;
-    // The entry object that `scanner` is at, read from `text` (kept for the decoding to come, and shared by
-    // the entries read from it) for the transcript file `path`. Its keys are checked now, and its file URL and
-    // date read; a document that turns out not to decode later is read from `path` instead.
-    static Result<IndexedTranscript> fromStoredJson(JsonScanner &scanner, const QByteArray &text, const QString &path);
+    // The entry that lies at `entry` in the index file `file`, stored there for the transcript file `path`, whose
+    // file URL and date have been read from it. A document that turns out not to decode when it is first used
+    // is read from `path` instead.
+    static IndexedTranscript fromIndexFile(QString sourceURL, QDateTime sourceModifiedAt,
+                                           std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path);
     // The entry's compact JSON as the index file holds it: the stored text itself while it is not decoded.
     // Empty for an entry that is not decodable.
     QByteArray storedJson() const;

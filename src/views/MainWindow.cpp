@@ -1,19 +1,73 @@
 #include "MainWindow.h"
 
+#include "DeferredRefresh.h"
+#include "DetailArea.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "SidebarColumn.h"
 #include "WatchedRecordingNotificationRouter.h"
 
-#include <QPointer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QSplitter>
+
+namespace {
+
+const QString geometryKey = QStringLiteral("MainWindow/geometry");
+const QString sidebarWidthKey = QStringLiteral("MainWindow/sidebarWidth");
+
+} // namespace
 
 MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QMainWindow(parent)
     , m_viewModel(viewModel)
+    , m_sidebarRefresh(new DeferredRefresh(this, [this] { refreshSidebar(); }))
+    , m_alertRefresh(new DeferredRefresh(this, [this] { refreshErrorAlert(); }))
 {
     setWindowTitle(QStringLiteral("Quorvane"));
     setMinimumSize(minimumWindowSize);
     resize(960, 720);
+    setAcceptDrops(true);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = new SidebarColumn(m_viewModel, m_splitter);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_detailArea = new DetailArea(m_viewModel, m_undoStack, m_splitter);
+    m_detailArea->setMinimumWidth(detailMinimumWidth);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detailArea);
+    // Widening the window widens the detail area; the sidebar keeps its width.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({sidebarIdealWidth, width() - sidebarIdealWidth});
+    setCentralWidget(m_splitter);
+    restoreLayout();
+
+    using ViewModel = RecordingWorkspaceViewModel;
+    for (const auto changed : {&ViewModel::recordingChanged, &ViewModel::recordingChoicesChanged,
+                               &ViewModel::isSidebarVisibleChanged})
+        connect(&m_viewModel, changed, m_sidebarRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &ViewModel::errorMessageChanged, m_alertRefresh, &DeferredRefresh::request);
     connect(&WatchedRecordingNotificationRouter::shared(), &WatchedRecordingNotificationRouter::openWatchedRecording,
             this, &MainWindow::openWatchedRecording);
+
+    m_wasSidebarAvailable = m_viewModel.isSidebarAvailable();
+    refreshSidebar();
+    refreshErrorAlert();
+}
+
+MainWindow::~MainWindow()
+{
+    saveLayout();
+}
+
+QMessageBox *MainWindow::errorAlert() const
+{
+    return m_errorAlert;
 }
 
 void MainWindow::toggleSidebar()
@@ -21,11 +75,118 @@ void MainWindow::toggleSidebar()
     m_viewModel.setSidebarVisible(!m_viewModel.isSidebarVisible());
 }
 
+void MainWindow::flush()
+{
+    m_sidebarRefresh->flush();
+    m_alertRefresh->flush();
+    m_sidebar->flush();
+    m_detailArea->flush();
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Every appearance settles the sidebar for the width the window has now.
+    updateSidebarLayout(width(), true);
     if (!m_didLoadRecordingSources)
         startWorkspace();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        updateSidebarLayout(width(), false);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveLayout();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::updateSidebarLayout(int width, bool force)
+{
+    const bool compact = width < sidebarCollapseWidth;
+    if (!force && compact == m_isCompactLayout)
+        return;
+    m_isCompactLayout = compact;
+    // Only crossing the line (or a forced update) overrides a sidebar the user opened or closed by hand.
+    if (m_viewModel.isSidebarAvailable())
+        m_viewModel.setSidebarVisible(!compact);
+}
+
+void MainWindow::refreshSidebar()
+{
+    const bool available = m_viewModel.isSidebarAvailable();
+    if (available && !m_wasSidebarAvailable) {
+        m_wasSidebarAvailable = true;
+        // The first listed recording brings the sidebar, unless the window is too narrow for it.
+        m_viewModel.setSidebarVisible(!m_isCompactLayout);
+    }
+    m_wasSidebarAvailable = available;
+    m_sidebar->setVisible(available && m_viewModel.isSidebarVisible());
+}
+
+void MainWindow::refreshErrorAlert()
+{
+    const std::optional<QString> &message = m_viewModel.errorMessage();
+    if (!message) {
+        if (m_errorAlert)
+            m_errorAlert->close();
+        return;
+    }
+    if (m_errorAlert) {
+        m_errorAlert->setText(*message);
+        return;
+    }
+    m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvane"), *message, QMessageBox::Ok, this);
+    m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_errorAlert->setEscapeButton(QMessageBox::Ok);
+    // However the alert goes away, the message goes with it, so the same message can be shown again later.
+    connect(m_errorAlert, &QMessageBox::finished, this, [this] {
+        if (m_viewModel.errorMessage())
+            m_viewModel.setErrorMessage(std::nullopt);
+    });
+    m_errorAlert->open();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return event->ignore();
+    event->acceptProposedAction();
+    // Only the first item counts; whether it is a usable recording folder is for the import to tell.
+    const QUrl first = urls.first();
+    if (!first.isLocalFile())
+        return;
+    const QString folderPath = first.toLocalFile();
+    QMetaObject::invokeMethod(
+        this, [this, folderPath] { m_viewModel.importFolderInBackground(folderPath); }, Qt::QueuedConnection);
+}
+
+void MainWindow::restoreLayout()
+{
+    const QSettings settings;
+    restoreGeometry(settings.value(geometryKey).toByteArray());
+    const int sidebarWidth = settings.value(sidebarWidthKey, sidebarIdealWidth).toInt();
+    m_splitter->setSizes({std::clamp(sidebarWidth, sidebarMinimumWidth, sidebarMaximumWidth),
+                          std::max(detailMinimumWidth, width() - sidebarWidth)});
+}
+
+void MainWindow::saveLayout() const
+{
+    QSettings settings;
+    settings.setValue(geometryKey, saveGeometry());
+    if (m_sidebar->isVisible())
+        settings.setValue(sidebarWidthKey, m_sidebar->width());
 }
 
 void MainWindow::startWorkspace()

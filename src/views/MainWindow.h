@@ -1,34 +1,78 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QUndoStack>
 
 #include <qcoro/qcorotask.h>
 
+class DeferredRefresh;
+class DetailArea;
+class QMessageBox;
+class QSplitter;
 class RecordingWorkspaceViewModel;
+class SidebarColumn;
 
-// The main window: the workspace of the one view model. The first time it is shown it starts the
-// workspace's own work (the saved-transcript count, the reload of the remembered folders followed by the
-// automatic transcription queue, the watch of the watched folders) and opens a recording whose notification
-// was clicked before it appeared; later clicks open their recording at once.
+// The main window: the workspace of the one view model, as the sidebar column beside the detail area. The
+// sidebar follows the view model's choice, except that crossing the collapse width hides or shows it. The
+// first time the window is shown it starts the workspace's own work (the saved-transcript count, the reload
+// of the remembered folders followed by the automatic transcription queue, the watch of the watched folders)
+// and opens a recording whose notification was clicked before it appeared; later clicks open their
+// recording at once. It shows the view model's errors in an alert, imports a folder dropped on it, and owns
+// the undo stack of the transcript edits. Its size and the sidebar's width are kept between runs.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
     static constexpr QSize minimumWindowSize{720, 640};
+    // Narrower than this, the sidebar gives way to the detail area; a window exactly this wide keeps it.
+    static constexpr int sidebarCollapseWidth = 760;
+    static constexpr int sidebarMinimumWidth = 240;
+    static constexpr int sidebarIdealWidth = 260;
+    static constexpr int sidebarMaximumWidth = 300;
+    static constexpr int detailMinimumWidth = 420;
 
     explicit MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Shows or hides the sidebar, as the window's own control does.
     void toggleSidebar();
 
+    QUndoStack &undoStack() { return m_undoStack; }
+    SidebarColumn *sidebarColumn() const { return m_sidebar; }
+    DetailArea *detailArea() const { return m_detailArea; }
+    bool isCompactLayout() const { return m_isCompactLayout; }
+    // The error alert while it is open.
+    QMessageBox *errorAlert() const;
+    // Brings the whole window up to date with the view model now, rather than at the next turn of the event loop.
+    void flush();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void startWorkspace();
     QCoro::Task<> loadRecordingSourcesThenStartQueue();
     void openWatchedRecording(const QString &recordingID);
+    void updateSidebarLayout(int width, bool force);
+    void refreshSidebar();
+    void refreshErrorAlert();
+    void restoreLayout();
+    void saveLayout() const;
 
     RecordingWorkspaceViewModel &m_viewModel;
+    QUndoStack m_undoStack;
+    QSplitter *m_splitter;
+    SidebarColumn *m_sidebar;
+    DetailArea *m_detailArea;
+    DeferredRefresh *m_sidebarRefresh;
+    DeferredRefresh *m_alertRefresh;
+    QPointer<QMessageBox> m_errorAlert;
     bool m_didLoadRecordingSources = false;
+    bool m_isCompactLayout = false;
+    bool m_wasSidebarAvailable = false;
 };

@@ -571,6 +571,10 @@ private:
     // Leaving the shown transcript for a list also stops its playback: no sound may go on with no control on
     // screen.
     void closeShownTranscript();
+    // What every way of leaving the shown transcript (closing it, or showing another recording's) must do: its
+    // media stops and is let go, and its selected turns are forgotten, since their numbers mean nothing in the
+    // next transcript.
+    void leaveShownTranscript();
     void setArchiveViewFlags(bool search, bool health, bool searchResult, bool healthResult);
 
     // ---- Archive search ----

@@ -41,6 +41,7 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
     else if (!transcript.reviewMediaSources.isEmpty())
         reviewSource = transcript.reviewMediaSources.first().id;
 
+    leaveShownTranscript();
     m_recording.set(std::nullopt);
     m_transcript.set(transcript);
     m_selectedReviewSourceID.set(reviewSource);
@@ -160,9 +161,15 @@ QString RecordingWorkspaceViewModel::archiveHealthStatusText() const
 
 void RecordingWorkspaceViewModel::closeShownTranscript()
 {
-    m_playbackController->unload();
+    leaveShownTranscript();
     m_recording.set(std::nullopt);
     m_transcript.set(std::nullopt);
+}
+
+void RecordingWorkspaceViewModel::leaveShownTranscript()
+{
+    m_playbackController->unload();
+    m_selectedTranscriptBlockIDs.set({});
 }
 
 void RecordingWorkspaceViewModel::setArchiveViewFlags(bool search, bool health, bool searchResult, bool healthResult)

@@ -133,6 +133,7 @@ void RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
 
 void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearchResult &result)
 {
+    leaveShownTranscript();
     m_recording.set(std::nullopt);
     m_transcript.set(result.transcript);
     m_selectedSourceArtifactID.set(result.sourceArtifactID);

@@ -156,6 +156,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
         }
     }
 
+    leaveShownTranscript();
     m_transcript.set(std::nullopt);
     if (selectSingleRecording && userRecordings.size() == 1) {
         // The one recording opens in place of a list of one.
@@ -246,6 +247,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     m_recordingSources.set({});
     cancelExistingTranscriptIntake();
 
+    leaveShownTranscript();
     m_recording.set(std::nullopt);
     QList<MeetingRecording> choices;
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())

@@ -89,10 +89,8 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
         return fail(removed.error());
 
     m_recordingChoices.set(userRecordingChoices());
-    if (wasOpen) {
-        m_recording.set(std::nullopt);
-        m_transcript.set(std::nullopt);
-    }
+    if (wasOpen)
+        closeShownTranscript();
     m_hasSampleArchive.set(false);
     clearArchiveSearch();
     const bool hasRecordings = !m_recordingChoices.get().isEmpty();

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 
 namespace {
 
@@ -87,7 +88,8 @@ protected:
 
     QMainWindow window;
     UpdateController updater{QVersionNumber(0, 1, 0), QUrl(QStringLiteral("http://127.0.0.1:9/latest.json"))};
-    ApplicationMenus menus{*viewModel, updater, window.menuBar(), &window};
+    QUndoStack undoStack;
+    ApplicationMenus menus{*viewModel, updater, undoStack, window.menuBar(), &window};
 };
 
 TEST_F(ApplicationMenusTest, TheMenusOfferTheirItemsInOrderWithCtrlShortcuts)
@@ -95,7 +97,8 @@ TEST_F(ApplicationMenusTest, TheMenusOfferTheirItemsInOrderWithCtrlShortcuts)
     QStringList titles;
     for (QAction *entry : window.menuBar()->actions())
         titles.append(entry->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Transcription")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+                                   QStringLiteral("&Transcription")}));
 
     // An empty workspace whose update check has not started.
     EXPECT_EQ(shown(QStringLiteral("&File")),
@@ -112,6 +115,20 @@ TEST_F(ApplicationMenusTest, TheMenusOfferTheirItemsInOrderWithCtrlShortcuts)
               (QStringList{QStringLiteral("[Language]"), QStringLiteral("Auto-detect"), QStringLiteral("English"),
                            QStringLiteral("Chinese"), QStringLiteral("[Model]"), QStringLiteral("Fast English"),
                            QStringLiteral("Multilingual")}));
+}
+
+TEST_F(ApplicationMenusTest, UndoAndRedoNameTheEditOfTheWindowsStackTheyWouldTake)
+{
+    EXPECT_EQ(shown(QStringLiteral("&Edit")),
+              (QStringList{QStringLiteral("Undo\tCtrl+Z (disabled)"), QStringLiteral("Redo\tCtrl+Shift+Z (disabled)")}));
+    auto *split = new QUndoCommand(QStringLiteral("Split Turn"));
+    undoStack.push(split);
+    EXPECT_EQ(shown(QStringLiteral("&Edit")),
+              (QStringList{QStringLiteral("Undo Split Turn\tCtrl+Z"), QStringLiteral("Redo\tCtrl+Shift+Z (disabled)")}));
+    item(QStringLiteral("&Edit"), QStringLiteral("Undo Split Turn"))->trigger();
+    EXPECT_EQ(undoStack.index(), 0);
+    EXPECT_EQ(shown(QStringLiteral("&Edit")),
+              (QStringList{QStringLiteral("Undo\tCtrl+Z (disabled)"), QStringLiteral("Redo Split Turn\tCtrl+Shift+Z")}));
 }
 
 TEST_F(ApplicationMenusTest, OpenIncludedSampleIsThereOnlyWhileTheSampleIsNotListed)

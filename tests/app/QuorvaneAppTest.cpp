@@ -64,7 +64,7 @@ TEST_F(QuorvaneAppTest, TheMainWindowCarriesTheMenusAndTheSettingsWindowIsOneReu
     app->showMainWindow();
     MainWindow &window = app->mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    EXPECT_EQ(window.menuBar()->actions().size(), 3);
+    EXPECT_EQ(window.menuBar()->actions().size(), 4);
 
     menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
     SettingsWindow &settings = app->settingsWindow();

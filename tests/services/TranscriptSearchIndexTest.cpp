@@ -208,14 +208,41 @@ TEST_F(TranscriptSearchIndexTest, ListingAndDateFailuresReachTheCallerAndTheNext
     ASSERT_FALSE(failedListing);
     EXPECT_EQ(failedListing.error().message, QStringLiteral("denied"));
 
-    m_files.append(file(QStringLiteral("vanished.quorvane.json")));
-    const Result<QList<IndexedTranscript>> missingFile = run->transcripts(listing());
-    ASSERT_FALSE(missingFile);
-    EXPECT_EQ(missingFile.error().kind, Error::Kind::FileSystem);
+    // A link to itself has a date that cannot be read, though something is there.
+    const QString loop = file(QStringLiteral("loop.quorvane.json"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    m_files.append(loop);
+    const Result<QList<IndexedTranscript>> undatedFile = run->transcripts(listing());
+    ASSERT_FALSE(undatedFile);
+    EXPECT_EQ(undatedFile.error().kind, Error::Kind::FileSystem);
     EXPECT_FALSE(QFileInfo::exists(indexPath()));
 
     m_files.removeLast();
     EXPECT_EQ(titles(*run), QStringList{QStringLiteral("Alpha")});
+}
+
+// A transcript removed between the listing of the archive and the reading of its date is left out, as the
+// next listing would leave it out, and its stored entry goes with it; counts, searches and saves go on.
+TEST_F(TranscriptSearchIndexTest, AFileRemovedAfterTheListingIsLeftOut)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    write(QStringLiteral("b.quorvane.json"), QStringLiteral("Beta"));
+    EXPECT_EQ(titles(*newRun()).size(), 2);
+    write(QStringLiteral("c.quorvane.json"), QStringLiteral("Gamma"));
+
+    const TranscriptSearchIndex::FileListing removingAfterListing = [this]() -> Result<QStringList> {
+        const QStringList listed = m_files;
+        for (const QString &name : {QStringLiteral("b.quorvane.json"), QStringLiteral("c.quorvane.json")}) {
+            EXPECT_TRUE(QFile::remove(file(name)));
+            m_files.removeAll(file(name));
+        }
+        return listed;
+    };
+    const Result<QList<IndexedTranscript>> entries = newRun()->transcripts(removingAfterListing);
+    ASSERT_TRUE(entries) << entries.error().message.toStdString();
+    ASSERT_EQ(entries->size(), 1);
+    EXPECT_EQ(entries->first().transcript().title, QStringLiteral("Alpha"));
+    EXPECT_EQ(storedKeys(), QStringList{file(QStringLiteral("a.quorvane.json"))});
 }
 
 TEST_F(TranscriptSearchIndexTest, UpsertsWaitForTheNextRemovalOrRunToReachTheFile)
@@ -310,6 +337,32 @@ TEST_F(TranscriptSearchIndexTest, AReusedEntryDecodesToWhatTheBuildHadAndIsWritt
     for (const QString &path : before.keys())
         EXPECT_EQ(after.value(path), before.value(path)) << path.toStdString();
     EXPECT_EQ(byPath(*newRun()).value(trickyPath), built.value(trickyPath));
+}
+
+// The index file a run reused stays open until its entries are decoded: they read what it held, whatever has
+// replaced it since.
+TEST_F(TranscriptSearchIndexTest, AReusedEntryReadsTheIndexFileItCameFromAfterThatIsReplaced)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    write(QStringLiteral("b.quorvane.json"), QStringLiteral("Beta"));
+    EXPECT_EQ(titles(*newRun()).size(), 2);
+    const QList<IndexedTranscript> reused = newRun()->transcripts(listing()).value_or(QList<IndexedTranscript>());
+    ASSERT_EQ(reused.size(), 2);
+
+    // Both files change behind the index with their dates kept, and a later run writes the index file anew.
+    for (const QString &name : {QStringLiteral("a.quorvane.json"), QStringLiteral("b.quorvane.json")}) {
+        const QDateTime date = QFileInfo(file(name)).lastModified().toUTC();
+        ASSERT_TRUE(writeTranscriptFile(file(name), transcriptOf(QStringLiteral("/meetings/Other"), QStringLiteral("Other"))));
+        ASSERT_TRUE(setModificationTime(file(name), date));
+    }
+    ASSERT_TRUE(newRun()->remove(file(QStringLiteral("a.quorvane.json"))));
+    ASSERT_TRUE(QFile::remove(indexPath()));
+
+    QStringList decoded;
+    for (const IndexedTranscript &entry : reused)
+        decoded.append(entry.transcript().title);
+    decoded.sort();
+    EXPECT_EQ(decoded, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
 }
 
 // One decoding, whichever copy in whichever thread asks first.

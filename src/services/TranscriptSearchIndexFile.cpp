@@ -1,0 +1,131 @@
+#include "TranscriptSearchIndexFile.h"
+
+#include "DateForms.h"
+#include "JsonMemberReader.h"
+#include "JsonReader.h"
+#include "OpenedFile.h"
+
+#include <QUrl>
+
+namespace {
+
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Reads each entry's file and date, and checks the form of the rest. A value of the wrong kind fails the
+// entry as soon as it is met.
+class EntryReader final : public JsonMemberReader::Visitor {
+public:
+    bool read(const QString &key, simdjson::ondemand::value &value) override
+    {
+        simdjson::ondemand::object entry;
+        if (value.get_object().get(entry))
+            return false;
+        std::optional<QString> url;
+        std::optional<QString> modifiedAt;
+        bool transcript = false;
+        bool normalizedSearchText = false;
+        for (auto member : entry) {
+            simdjson::ondemand::field field;
+            std::string_view name;
+            if (std::move(member).get(field) || field.unescaped_key().get(name))
+                return false;
+            simdjson::ondemand::value &memberValue = field.value();
+            std::string_view text;
+            if (name == "sourceURL" || name == "sourceModifiedAt") {
+                if (memberValue.get_string().get(text))
+                    return false;
+                (name == "sourceURL" ? url : modifiedAt) = textOf(text);
+            } else if (name == "normalizedSearchText") {
+                if (memberValue.get_string().get(text))
+                    return false;
+                normalizedSearchText = true;
+            } else if (name == "transcript") {
+                simdjson::ondemand::json_type type;
+                if (memberValue.type().get(type) || type != simdjson::ondemand::json_type::object
+                    || !JsonMemberReader::readValue(memberValue))
+                    return false;
+                transcript = true;
+            } else if (!JsonMemberReader::readValue(memberValue)) {
+                return false;
+            }
+        }
+        if (!url || !modifiedAt || !transcript || !normalizedSearchText)
+            return false;
+        std::optional<QDateTime> modified = fromIso8601(*modifiedAt);
+        const QUrl parsed = QUrl::fromEncoded(url->toUtf8(), QUrl::StrictMode);
+        if (!modified || !parsed.isValid() || !parsed.isLocalFile())
+            return false;
+        m_read = IndexFileEntry{.key = key, .sourceURL = parsed.toLocalFile(), .sourceModifiedAt = std::move(*modified), .place = {}};
+        return true;
+    }
+
+    void accept(JsonSpan span) override
+    {
+        m_read.place = span;
+        entries.append(m_read);
+    }
+
+    QList<IndexFileEntry> entries;
+
+private:
+    IndexFileEntry m_read;
+};
+
+} // namespace
+
+std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file)
+{
+    EntryReader reader;
+    const JsonMemberReader members(file.size(), [&file](qint64 offset, char *into, qint64 length) {
+        return file.read(offset, into, length);
+    });
+    if (!members.readMembers(reader))
+        return std::nullopt;
+    return std::move(reader.entries);
+}
+
+std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place)
+{
+    QByteArray text(place.size(), Qt::Uninitialized);
+    if (!file.read(place.begin, text.data(), place.size()))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place)
+{
+    QByteArray padded(place.size() + qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object entry;
+    if (!file.read(place.begin, padded.data(), place.size())
+        || parser.iterate(padded.constData(), size_t(place.size()), size_t(padded.size())).get(document)
+        || document.get_object().get(entry))
+        return std::nullopt;
+    std::optional<Result<TranscriptDocument>> transcript;
+    std::optional<QString> normalizedSearchText;
+    for (auto member : entry) {
+        simdjson::ondemand::field field;
+        std::string_view key;
+        std::string_view text;
+        if (std::move(member).get(field) || field.unescaped_key().get(key))
+            return std::nullopt;
+        if (key == "transcript") {
+            simdjson::ondemand::object object;
+            if (field.value().get_object().get(object) || object.raw_json().get(text))
+                return std::nullopt;
+            const Result<QJsonObject> json = parseJsonObject(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+            transcript = json ? TranscriptDocument::fromJson(*json) : Result<TranscriptDocument>(std::unexpected(json.error()));
+        } else if (key == "normalizedSearchText") {
+            if (field.value().get_string().get(text))
+                return std::nullopt;
+            normalizedSearchText = textOf(text);
+        }
+    }
+    if (!transcript || !*transcript || !normalizedSearchText)
+        return std::nullopt;
+    return IndexFileContent{std::move(**transcript), std::move(*normalizedSearchText)};
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "JsonSpan.h"
+#include "TranscriptDocument.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class OpenedFile;
+
+// The search index's file, "TranscriptSearchIndex.json", as a later run reads it: entry by entry, a window of
+// its text at a time, so that its text is never held whole. A listing only compares each entry's date with
+// its file's, so an entry's document and search text are only checked for their form at first and read back
+// from the file when they are used.
+
+// An entry of the index file, as far as a listing needs it.
+struct IndexFileEntry {
+    // The path it is stored under.
+    QString key;
+    // The transcript file its "sourceURL" names, and its date.
+    QString sourceURL;
+    QDateTime sourceModifiedAt;
+    // Where its stored form lies in the file.
+    JsonSpan place;
+};
+
+// The entries in the file's order; none when the file is not one well-formed JSON object, or an entry lacks a
+// key or holds a value of the wrong kind (null counts as missing), a date or a file URL that does not parse.
+std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file);
+
+// An entry's stored form exactly as the file holds it; none when it can no longer be read.
+std::optional<QByteArray> readIndexFileEntryText(const OpenedFile &file, JsonSpan place);
+
+// The document and search text of the entry at `place`; none when they cannot be read back or do not decode.
+struct IndexFileContent {
+    TranscriptDocument transcript;
+    QString normalizedSearchText;
+};
+std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, JsonSpan place);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MeetingRecording.h"
+#include "RecordingIndex.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class ElidingLabel;
+class QLabel;
+class SidebarMetric;
+
+// The sidebar beside one recording: what it is, where it lies, what it holds, and its status.
+class RecordingSummarySidebar final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Values {
+        MeetingRecording recording{};
+        bool isIncludedSample = false;
+        std::optional<QString> savedTranscriptURL{};
+        RecordingStatus recordingStatus = RecordingStatus::notTranscribed;
+        std::optional<QString> recordingStatusDetail{};
+    };
+
+    explicit RecordingSummarySidebar(QWidget *parent = nullptr);
+
+    void setValues(const Values &values);
+
+    // The texts of the metric rows, and the status's symbol.
+    static QString statusSummary(RecordingStatus status, const std::optional<QString> &detail);
+    static QString statusSymbol(RecordingStatus status);
+    static QString transcriptionSource(const MeetingRecording &recording);
+    static QString videoSummary(const MeetingRecording &recording);
+    static QString supportSummary(qsizetype fileCount);
+
+signals:
+    void revealRequested();
+    void importRequested();
+
+private:
+    QLabel *m_kind;
+    QLabel *m_folderName;
+    ElidingLabel *m_location;
+    SidebarMetric *m_status;
+    SidebarMetric *m_transcriptionSource;
+    SidebarMetric *m_video;
+    SidebarMetric *m_textFiles;
+    SidebarMetric *m_savedTranscript;
+};

@@ -1,0 +1,139 @@
+#include "SidebarColumn.h"
+
+#include "DeferredRefresh.h"
+#include "Divider.h"
+#include "RecordingChoiceSidebar.h"
+#include "RecordingSummarySidebar.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "Style.h"
+#include "TranscriptArchiveSidebar.h"
+#include "WorkspaceSectionPicker.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_pickerRow = new QWidget(this);
+    auto *pickerLayout = new QVBoxLayout(m_pickerRow);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->setSpacing(0);
+    m_picker = new WorkspaceSectionPicker(m_pickerRow);
+    auto *pickerPadding = new QVBoxLayout;
+    pickerPadding->setContentsMargins(12, 12, 12, 12);
+    pickerPadding->addWidget(m_picker);
+    pickerLayout->addLayout(pickerPadding);
+    pickerLayout->addWidget(makeDivider(Qt::Horizontal, m_pickerRow));
+    layout->addWidget(m_pickerRow);
+
+    m_summarySidebar = new RecordingSummarySidebar(this);
+    m_archiveSidebar = new TranscriptArchiveSidebar(this);
+    m_choiceSidebar = new RecordingChoiceSidebar(this);
+    for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
+                             static_cast<QWidget *>(m_choiceSidebar)})
+        layout->addWidget(sidebar, 1);
+    // Without a sidebar the status line still sits at the bottom.
+    layout->addStretch(0);
+
+    layout->addWidget(makeDivider(Qt::Horizontal, this));
+    m_status = new QLabel(this);
+    Style::apply(m_status, Style::TextStyle::caption, true);
+    m_status->setWordWrap(true);
+    m_status->setContentsMargins(12, 12, 12, 12);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status);
+
+    connect(m_picker, &WorkspaceSectionPicker::sectionChosen, this, &SidebarColumn::chooseSection);
+    connect(m_summarySidebar, &RecordingSummarySidebar::revealRequested, this, [this] {
+        if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar())
+            m_viewModel.revealInFinder(*recording);
+    });
+    const auto import = [this] { m_viewModel.openRecordingFolderImporter(); };
+    connect(m_summarySidebar, &RecordingSummarySidebar::importRequested, this, import);
+    connect(m_archiveSidebar, &TranscriptArchiveSidebar::importRequested, this, import);
+    connect(m_choiceSidebar, &RecordingChoiceSidebar::importRequested, this, import);
+
+    using ViewModel = RecordingWorkspaceViewModel;
+    for (const auto changed :
+         {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged, &ViewModel::transcriptChanged,
+          &ViewModel::isViewingArchiveSearchChanged, &ViewModel::isViewingArchiveHealthChanged,
+          &ViewModel::isViewingArchiveSearchResultChanged, &ViewModel::savedTranscriptCountChanged,
+          &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged,
+          &ViewModel::statusTextChanged})
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    refresh();
+}
+
+QWidget *SidebarColumn::currentSidebar() const
+{
+    for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
+                             static_cast<QWidget *>(m_choiceSidebar)})
+        if (!sidebar->isHidden())
+            return sidebar;
+    return nullptr;
+}
+
+void SidebarColumn::flush()
+{
+    m_refresh->flush();
+}
+
+void SidebarColumn::chooseSection(bool transcriptArchive)
+{
+    if (transcriptArchive)
+        m_viewModel.showArchiveSearch();
+    else
+        m_viewModel.returnToRecordingChoicesFromArchiveSearch();
+    // Either may be refused (while a transcription runs): the picker then goes on showing the current section.
+    m_picker->setTranscriptArchiveSelected(m_viewModel.isInTranscriptArchive());
+}
+
+void SidebarColumn::refresh()
+{
+    const bool hasChoices = !m_viewModel.recordingChoices().isEmpty();
+    const bool inArchive = m_viewModel.isInTranscriptArchive();
+    m_pickerRow->setVisible(hasChoices);
+    m_picker->setTranscriptArchiveSelected(inArchive);
+
+    QWidget *shown = nullptr;
+    if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {
+        const QString id = recording->recordingID();
+        const bool isSample = m_viewModel.isIncludedSample(*recording);
+        const TranscriptStore &store = m_viewModel.store();
+        // A lookup that fails counts as no saved transcript.
+        const Result<std::optional<QString>> saved =
+            isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(*recording);
+        const auto status = m_viewModel.recordingStatuses().constFind(id);
+        const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
+        m_summarySidebar->setValues({
+            .recording = *recording,
+            .isIncludedSample = isSample,
+            .savedTranscriptURL = saved ? *saved : std::nullopt,
+            .recordingStatus = status != m_viewModel.recordingStatuses().constEnd() ? *status
+                                                                                     : m_viewModel.defaultStatus(*recording),
+            .recordingStatusDetail = detail != m_viewModel.recordingStatusDetails().constEnd()
+                ? std::optional(*detail)
+                : std::nullopt,
+        });
+        shown = m_summarySidebar;
+    } else if (inArchive && hasChoices) {
+        m_archiveSidebar->setSavedTranscriptCount(m_viewModel.savedTranscriptCount());
+        shown = m_archiveSidebar;
+    } else if (hasChoices) {
+        m_choiceSidebar->setValues(m_viewModel.userRecordingChoices().size(), m_viewModel.hasIncludedSampleRecording());
+        shown = m_choiceSidebar;
+    }
+    for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
+                             static_cast<QWidget *>(m_choiceSidebar)})
+        sidebar->setVisible(sidebar == shown);
+
+    if (m_status->text() != m_viewModel.statusText())
+        m_status->setText(m_viewModel.statusText());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class DeferredRefresh;
+class QLabel;
+class RecordingChoiceSidebar;
+class RecordingSummarySidebar;
+class RecordingWorkspaceViewModel;
+class TranscriptArchiveSidebar;
+class WorkspaceSectionPicker;
+
+// The window's left column: the switch between Recordings and Transcripts, the sidebar that fits what the
+// window shows, and the workspace's status line.
+class SidebarColumn final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+    WorkspaceSectionPicker *sectionPicker() const { return m_picker; }
+    // The sidebar shown now; null when none fits.
+    QWidget *currentSidebar() const;
+    // Brings the column up to date with the view model now, rather than at the next turn of the event loop.
+    void flush();
+
+private:
+    void refresh();
+    void chooseSection(bool transcriptArchive);
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    DeferredRefresh *m_refresh;
+    QWidget *m_pickerRow;
+    WorkspaceSectionPicker *m_picker;
+    RecordingSummarySidebar *m_summarySidebar;
+    TranscriptArchiveSidebar *m_archiveSidebar;
+    RecordingChoiceSidebar *m_choiceSidebar;
+    QLabel *m_status;
+};

@@ -1,0 +1,69 @@
+#include "SidebarParts.h"
+
+#include "Style.h"
+#include "SymbolIcons.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace SidebarParts {
+
+QVBoxLayout *frameLayout(QWidget *sidebar)
+{
+    auto *layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(18);
+    return layout;
+}
+
+QVBoxLayout *textStack(QVBoxLayout *frame)
+{
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(6);
+    frame->addLayout(stack);
+    return stack;
+}
+
+QLabel *sectionLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    Style::apply(label, Style::TextStyle::caption, true);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *headline(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    Style::apply(label, Style::TextStyle::headline);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *hint(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    Style::apply(label, Style::TextStyle::caption, true);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton *button(const QString &text, const QString &symbolName, QWidget *parent)
+{
+    auto *button = new QPushButton(SymbolIcons::icon(symbolName), text, parent);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+QPushButton *addImportAnotherFolder(QVBoxLayout *frame, QWidget *sidebar)
+{
+    frame->addStretch(1);
+    QPushButton *import = button(QStringLiteral("Import Another Folder"), QStringLiteral("folder.badge.plus"), sidebar);
+    frame->addWidget(import);
+    return import;
+}
+
+} // namespace SidebarParts

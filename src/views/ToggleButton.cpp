@@ -1,0 +1,25 @@
+#include "ToggleButton.h"
+
+#include "SymbolIcons.h"
+
+#include <QApplication>
+#include <QToolButton>
+
+QToolButton *makeToggleButton(const QString &text, const QString &symbolName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(SymbolIcons::icon(symbolName));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCheckable(true);
+    // A pressed-in frame alone hardly shows in dark palettes: a button that is on takes the selection colours.
+    QObject::connect(button, &QToolButton::toggled, button, [button](bool on) {
+        QPalette palette = QApplication::palette();
+        if (on) {
+            palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
+            palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+        }
+        button->setPalette(palette);
+    });
+    return button;
+}

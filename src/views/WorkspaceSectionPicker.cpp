@@ -1,0 +1,46 @@
+#include "WorkspaceSectionPicker.h"
+
+#include "ToggleButton.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *segment(const QString &text, const QString &symbolName, QWidget *parent)
+{
+    QToolButton *button = makeToggleButton(text, symbolName, parent);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+WorkspaceSectionPicker::WorkspaceSectionPicker(QWidget *parent)
+    : QWidget(parent)
+{
+    // The picker's title is for assistive technology only.
+    setAccessibleName(QStringLiteral("Workspace"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_recordings = segment(QStringLiteral("Recordings"), QStringLiteral("waveform"), this);
+    m_transcripts = segment(QStringLiteral("Transcripts"), QStringLiteral("doc.text.magnifyingglass"), this);
+    layout->addWidget(m_recordings);
+    layout->addWidget(m_transcripts);
+    connect(m_recordings, &QToolButton::clicked, this, [this] { emit sectionChosen(false); });
+    connect(m_transcripts, &QToolButton::clicked, this, [this] { emit sectionChosen(true); });
+    setTranscriptArchiveSelected(false);
+}
+
+void WorkspaceSectionPicker::setTranscriptArchiveSelected(bool selected)
+{
+    // Only clicks are reported, so setting the state here reports nothing.
+    m_recordings->setChecked(!selected);
+    m_transcripts->setChecked(selected);
+}
+
+bool WorkspaceSectionPicker::isTranscriptArchiveSelected() const
+{
+    return m_transcripts->isChecked();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The table of the window's screens that scripts/screenshots photographs.
+//
+// How to add a screen: put a file of your own in tests/screenshots/ (it is built into quorvane_screenshots
+// by itself) that registers each screen with a ScreenRegistration at namespace scope:
+//
+//     namespace {
+//     const ScreenRegistration archiveSearch{{
+//         .name = QStringLiteral("archive-search"),
+//         .stage = [](ScreenshotStage &stage) {
+//             stage.viewModel().showArchiveSearch();
+//             stage.viewModel().updateArchiveSearchQuery(QStringLiteral("budget"));
+//         },
+//     }};
+//     }
+//
+// Each screen starts from an application of its own, built over a fresh fixture archive (FixtureArchive.h says
+// what it holds) with its main window shown and the remembered folders listed; the stage then drives the
+// window there through the view model (or, where only the user can get there, through its widgets), and
+// the runner waits for the background work to settle before each picture. A stage may change the archive
+// freely: no other screen sees it. Every screen is photographed in the light and the dark palette at each of
+// its sizes, as build/screenshots/<name>-<width>x<height>-<light|dark>.png.
+
+#include "ScreenshotStage.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+struct Screen {
+    // Lower-case words joined by "-"; the file name starts with it.
+    QString name;
+    std::function<void(ScreenshotStage &)> stage;
+    // The window sizes it is photographed at. Sizes below the window's own minimum are allowed: pictures
+    // of a small screen show how the layout holds up.
+    QList<QSize> sizes{QSize(1280, 800), QSize(800, 600)};
+    // What the archive holds when the application starts.
+    FixtureArchive::Contents contents = FixtureArchive::Contents::meetings;
+};
+
+// Adds a screen to the table; the table keeps the order in which the files registered them.
+class ScreenRegistration {
+public:
+    explicit ScreenRegistration(Screen screen);
+};
+
+const QList<Screen> &registeredScreens();

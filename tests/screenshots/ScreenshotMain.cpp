@@ -1,0 +1,144 @@
+// Photographs every screen of the table (ScreenRegistry.h) in the light and the dark palette, each from an
+// application of its own over a fixture archive made on the spot in a private home folder. Run it on an X
+// display (scripts/screenshots starts one): quorvane_screenshots OUTPUT_FOLDER [SCREEN_NAME...]
+
+#include "FixtureArchive.h"
+#include "MainWindow.h"
+#include "QuorvaneApp.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "ScreenRegistry.h"
+#include "ScreenshotStage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QPalette>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct PaletteChoice {
+    QString name;
+    QPalette palette;
+};
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x2b, 0x2b, 0x2e);
+    const QColor base(0x1f, 0x1f, 0x22);
+    const QColor text(0xe8, 0xe8, 0xea);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4b));
+    palette.setColor(QPalette::Midlight, QColor(0x3e, 0x3e, 0x41));
+    palette.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x26));
+    palette.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
+    const QColor disabled(0x7a, 0x7a, 0x7e);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return palette;
+}
+
+// Points the home folder, the XDG folders and the settings at a fresh folder of the run's own.
+void useHome(const QString &home)
+{
+    const QByteArray path = QFile::encodeName(home);
+    qputenv("HOME", path);
+    qputenv("XDG_DATA_HOME", path + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", path + "/.config");
+    qputenv("XDG_CACHE_HOME", path + "/.cache");
+    // Settings paths are read once per process; this moves them for every settings object made from now on.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + QStringLiteral("/.config"));
+}
+
+bool shoot(const Screen &screen, const PaletteChoice &palette, const QString &workFolder, const QString &output)
+{
+    QTemporaryDir home(workFolder + QStringLiteral("/home-XXXXXX"));
+    useHome(home.path());
+    FixtureArchive::build(home.path(), screen.contents, workFolder + QStringLiteral("/speech"));
+
+    QuorvaneApp app;
+    ScreenshotStage stage(app, home.path());
+    MainWindow &window = app.mainWindow();
+    window.resize(screen.sizes.first());
+    app.showMainWindow();
+    if (screen.contents != FixtureArchive::Contents::empty)
+        stage.waitUntil([&] { return !app.viewModel().recordingChoices().isEmpty(); }, QStringLiteral("the meetings to be listed"));
+    stage.settle();
+    screen.stage(stage);
+    stage.settle();
+
+    bool written = true;
+    for (const QSize &size : screen.sizes) {
+        window.setMinimumSize(size.boundedTo(MainWindow::minimumWindowSize));
+        window.resize(size);
+        stage.settle();
+        const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
+                                 .arg(output, screen.name)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(palette.name);
+        if (window.size() != size)
+            std::fprintf(stderr, "screenshots: %s is %dx%d, not the size asked for\n", qPrintable(file),
+                         window.width(), window.height());
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(file));
+            written = false;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QuorvaneApp::describeApplication();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::fputs("usage: quorvane_screenshots OUTPUT_FOLDER [SCREEN_NAME...]\n", stderr);
+        return EXIT_FAILURE;
+    }
+    const QString output = QDir(arguments.first()).absolutePath();
+    const QStringList chosen = arguments.mid(1);
+    QDir().mkpath(output);
+    QTemporaryDir workFolder(QDir::tempPath() + QStringLiteral("/quorvane-screenshots-XXXXXX"));
+
+    const QList<PaletteChoice> palettes{{QStringLiteral("light"), QApplication::style()->standardPalette()},
+                                        {QStringLiteral("dark"), darkPalette()}};
+    bool allWritten = true;
+    for (const PaletteChoice &palette : palettes) {
+        QApplication::setPalette(palette.palette);
+        for (const Screen &screen : registeredScreens()) {
+            if (!chosen.isEmpty() && !chosen.contains(screen.name))
+                continue;
+            allWritten = shoot(screen, palette, workFolder.path(), output) && allWritten;
+        }
+    }
+    return allWritten ? EXIT_SUCCESS : EXIT_FAILURE;
+}

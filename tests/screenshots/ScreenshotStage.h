@@ -1,0 +1,39 @@
+#pragma once
+
+#include "FixtureArchive.h"
+#include "MeetingRecording.h"
+
+#include <QString>
+
+#include <functional>
+
+class MainWindow;
+class QuorvaneApp;
+class RecordingWorkspaceViewModel;
+
+// What a screen's stage works with: the running application over its fixture archive, its main window
+// shown, and ways to wait for the workspace's background work.
+class ScreenshotStage {
+public:
+    ScreenshotStage(QuorvaneApp &app, QString home);
+
+    QuorvaneApp &app() const { return m_app; }
+    RecordingWorkspaceViewModel &viewModel() const;
+    MainWindow &window() const;
+    const QString &home() const { return m_home; }
+
+    // The listed recording of the meeting folder of that name; ends the run when none is listed.
+    MeetingRecording recording(const QString &folderName) const;
+    // Opens the listed recording of that meeting folder, as a click in the list does, and waits for it.
+    void openRecording(const QString &folderName);
+
+    // Runs the event loop until the workspace's background work has come back and started no more, and the
+    // window has drawn what it shows.
+    void settle() const;
+    // Runs the event loop until the condition holds; ends the run when it does not within the time.
+    void waitUntil(const std::function<bool()> &condition, const QString &what, int timeoutMilliseconds = 20000) const;
+
+private:
+    QuorvaneApp &m_app;
+    QString m_home;
+};

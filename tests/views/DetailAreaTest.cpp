@@ -1,0 +1,97 @@
+#include "ArchiveHealthView.h"
+#include "DetailArea.h"
+#include "EmptyRecordingView.h"
+#include "EventLoopWaiting.h"
+#include "RecordingChoiceListView.h"
+#include "RecordingListTest.h"
+#include "RecordingReadyView.h"
+#include "SavedTranscriptSearchView.h"
+#include "TranscriptToolbar.h"
+#include "TranscriptWorkspace.h"
+
+#include <QUndoStack>
+
+namespace {
+
+class DetailAreaTest : public RecordingListTest {
+protected:
+    void SetUp() override
+    {
+        standup = parsed(folders.meeting(QStringLiteral("Inbox/Standup"), at(9)));
+        review = parsed(folders.meeting(QStringLiteral("Inbox/Review"), at(10)));
+    }
+
+    template <typename Pane>
+    bool shows()
+    {
+        area.flush();
+        return qobject_cast<Pane *>(area.currentPane()) != nullptr;
+    }
+
+    MeetingRecording standup;
+    MeetingRecording review;
+    QUndoStack undoStack;
+    DetailArea area{*viewModel, undoStack};
+};
+
+TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
+{
+    EXPECT_EQ(area.findChildren<TranscriptToolbar *>().size(), 1);
+    EXPECT_TRUE(shows<EmptyRecordingView>()) << "nothing imported, nothing open";
+
+    saveTranscript(review);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    EXPECT_TRUE(shows<RecordingChoiceListView>());
+    // A filter that hides every recording still shows the list, not the empty state.
+    viewModel->setInboxFilter(RecordingInboxFilter::needsAttention);
+    ASSERT_TRUE(viewModel->filteredRecordingChoices().isEmpty());
+    EXPECT_TRUE(shows<RecordingChoiceListView>());
+    viewModel->setInboxFilter(RecordingInboxFilter::all);
+
+    viewModel->selectRecording(standup);
+    EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
+    viewModel->selectRecording(review);
+    EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a recording with its transcript";
+
+    viewModel->showArchiveHealth();
+    EXPECT_TRUE(shows<ArchiveHealthView>());
+    viewModel->showArchiveSearch();
+    EXPECT_TRUE(shows<SavedTranscriptSearchView>());
+    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    ASSERT_EQ(viewModel->recording(), std::nullopt);
+    EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
+    settle();
+}
+
+TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
+{
+    saveTranscript(review);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->showArchiveSearch();
+    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    ASSERT_TRUE(viewModel->transcript());
+    // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
+    viewModel->showArchiveHealth();
+    EXPECT_TRUE(shows<ArchiveHealthView>());
+    settle();
+}
+
+TEST_F(DetailAreaTest, PanesAreMadeOnceAndKeptWhileTheyAreSwitched)
+{
+    saveTranscript(review);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->selectRecording(review);
+    ASSERT_TRUE(shows<TranscriptWorkspace>());
+    QWidget *const workspace = area.currentPane();
+    viewModel->selectRecording(standup);
+    ASSERT_TRUE(shows<RecordingReadyView>());
+    viewModel->selectRecording(review);
+    ASSERT_TRUE(shows<TranscriptWorkspace>());
+    EXPECT_EQ(area.currentPane(), workspace);
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "DetailArea.h"
+#include "EventLoopWaiting.h"
+#include "MainWindow.h"
+#include "QStringPrinting.h"
+#include "RecordingListTest.h"
+#include "SidebarColumn.h"
+
+#include <QAbstractButton>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QUrl>
+
+namespace {
+
+// A window over a view model whose remembered folder lists two meetings once the window has appeared.
+class MainWindowLayoutTest : public RecordingListTest {
+protected:
+    void SetUp() override
+    {
+        folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
+        folders.meeting(QStringLiteral("Inbox/Review"), at(10));
+    }
+
+    void rememberInbox() { RecordingSourceStore(fixture.whisper.settings).add(folders.path(QStringLiteral("Inbox"))); }
+
+    void showAt(int width)
+    {
+        window.resize(width, 700);
+        window.show();
+        settle();
+    }
+
+    void resizeTo(int width)
+    {
+        window.resize(width, 700);
+        settle();
+    }
+
+    bool sidebarShown()
+    {
+        window.flush();
+        return window.sidebarColumn()->isVisibleTo(&window);
+    }
+
+    // As the desktop hands a drop over: the items enter the window, then are let go. Whether the entry was
+    // accepted is returned.
+    bool drop(QMimeData *data)
+    {
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+        delete data;
+        return enter.isAccepted();
+    }
+
+    MainWindow window{*viewModel};
+};
+
+TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenTheLineIsCrossed)
+{
+    rememberInbox();
+    showAt(900);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    EXPECT_TRUE(sidebarShown());
+
+    resizeTo(760);
+    EXPECT_FALSE(window.isCompactLayout()) << "exactly the collapse width is not compact";
+    EXPECT_TRUE(sidebarShown());
+    resizeTo(759);
+    EXPECT_TRUE(window.isCompactLayout());
+    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_FALSE(sidebarShown());
+    resizeTo(900);
+    EXPECT_TRUE(sidebarShown());
+
+    // A sidebar hidden by hand stays hidden while the window is resized on the same side of the line.
+    window.toggleSidebar();
+    EXPECT_FALSE(sidebarShown());
+    resizeTo(800);
+    EXPECT_FALSE(sidebarShown());
+    resizeTo(740);
+    resizeTo(1000);
+    EXPECT_TRUE(sidebarShown()) << "crossing the line back shows it";
+}
+
+TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListedOneBringsItUnlessCompact)
+{
+    showAt(900);
+    EXPECT_FALSE(viewModel->isSidebarAvailable());
+    EXPECT_FALSE(sidebarShown());
+    resizeTo(740);
+    EXPECT_TRUE(window.isCompactLayout());
+    EXPECT_TRUE(viewModel->isSidebarVisible()) << "with no sidebar available the view model is left alone";
+
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    ASSERT_TRUE(viewModel->isSidebarAvailable());
+    EXPECT_FALSE(sidebarShown()) << "too narrow";
+    EXPECT_FALSE(viewModel->isSidebarVisible());
+    resizeTo(900);
+    EXPECT_TRUE(sidebarShown());
+}
+
+TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTheMessage)
+{
+    showAt(900);
+    viewModel->setErrorMessage(QStringLiteral("The archive folder is full."));
+    window.flush();
+    QMessageBox *alert = window.errorAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Quorvane"));
+    EXPECT_EQ(alert->text(), QStringLiteral("The archive folder is full."));
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
+
+    alert->buttons().first()->click();
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    settle();
+    EXPECT_EQ(window.errorAlert(), nullptr);
+
+    // The same message can be shown again.
+    viewModel->setErrorMessage(QStringLiteral("The archive folder is full."));
+    window.flush();
+    ASSERT_NE(window.errorAlert(), nullptr);
+    window.errorAlert()->reject();
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+}
+
+TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileDoesNothing)
+{
+    folders.meeting(QStringLiteral("Other/Retro"), at(11));
+    showAt(900);
+
+    auto *text = new QMimeData;
+    text->setText(QStringLiteral("not a folder"));
+    EXPECT_FALSE(drop(text));
+    settle();
+    EXPECT_FALSE(viewModel->isImporting());
+    EXPECT_TRUE(viewModel->recordingSources().isEmpty());
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+
+    auto *three = new QMimeData;
+    three->setUrls({QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox"))),
+                    QUrl::fromLocalFile(folders.path(QStringLiteral("Other"))),
+                    QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox/Review")))});
+    EXPECT_TRUE(drop(three));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    settle();
+    ASSERT_EQ(viewModel->recordingSources().size(), 1);
+    EXPECT_EQ(viewModel->recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
+}
+
+TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWindow)
+{
+    rememberInbox();
+    showAt(1100);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    ASSERT_TRUE(sidebarShown());
+    window.resize(1111, 777);
+    window.findChild<QSplitter *>()->setSizes({290, 821});
+    settle();
+    ASSERT_EQ(window.sidebarColumn()->width(), 290);
+    window.close();
+
+    MainWindow next(*viewModel);
+    next.show();
+    settle();
+    EXPECT_EQ(next.size(), QSize(1111, 777));
+    next.flush();
+    EXPECT_EQ(next.sidebarColumn()->width(), 290);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "EventLoopWaiting.h"
+#include "QStringPrinting.h"
+#include "RecordingChoiceSidebar.h"
+#include "RecordingListTest.h"
+#include "RecordingSummarySidebar.h"
+#include "SidebarColumn.h"
+#include "SidebarMetric.h"
+#include "TranscriptArchiveSidebar.h"
+#include "TranscriptionWorkspaceTest.h"
+#include "WorkspaceSectionPicker.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+bool showsText(const QWidget &widget, const QString &text)
+{
+    const QList<QLabel *> labels = widget.findChildren<QLabel *>();
+    return std::ranges::any_of(labels, [&](const QLabel *label) { return label->isVisibleTo(&widget) && label->text() == text; });
+}
+
+class SidebarColumnTest : public RecordingListTest {
+protected:
+    void SetUp() override
+    {
+        standup = parsed(folders.meeting(QStringLiteral("Inbox/Standup"), at(9)));
+        review = parsed(folders.meeting(QStringLiteral("Inbox/Review"), at(10)));
+    }
+
+    SidebarColumn &column()
+    {
+        m_column.flush();
+        return m_column;
+    }
+
+    template <typename Sidebar>
+    Sidebar *shownSidebar()
+    {
+        return qobject_cast<Sidebar *>(column().currentSidebar());
+    }
+
+    bool pickerShows(bool transcripts)
+    {
+        WorkspaceSectionPicker *picker = column().sectionPicker();
+        return picker->isVisibleTo(&m_column) && picker->transcriptsSegment()->isChecked() == transcripts
+            && picker->recordingsSegment()->isChecked() == !transcripts;
+    }
+
+    MeetingRecording standup;
+    MeetingRecording review;
+
+private:
+    SidebarColumn m_column{*viewModel};
+};
+
+TEST_F(SidebarColumnTest, WithNothingListedOnlyTheStatusLineShows)
+{
+    EXPECT_FALSE(column().sectionPicker()->isVisibleTo(&column()));
+    EXPECT_EQ(column().currentSidebar(), nullptr);
+    EXPECT_TRUE(showsText(column(), QStringLiteral("No recording loaded")));
+}
+
+TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
+{
+    saveTranscript(review);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    ASSERT_TRUE(shownSidebar<RecordingChoiceSidebar>());
+    EXPECT_TRUE(showsText(column(), QStringLiteral("2 found")));
+    EXPECT_TRUE(pickerShows(false));
+
+    installSample();
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    EXPECT_TRUE(showsText(column(), QStringLiteral("2 plus sample")));
+
+    viewModel->selectRecording(review);
+    ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
+    EXPECT_TRUE(pickerShows(false));
+    EXPECT_TRUE(showsText(column(), QStringLiteral("Review")));
+    const QList<SidebarMetric *> metrics = column().findChildren<SidebarMetric *>();
+    const auto saved = std::ranges::find(metrics, QStringLiteral("Saved transcript"), &SidebarMetric::title);
+    ASSERT_NE(saved, metrics.end());
+    EXPECT_TRUE((*saved)->isVisibleTo(&column()));
+    EXPECT_EQ((*saved)->value(), QStringLiteral("Recording-") + review.recordingID() + QStringLiteral(".quorvane.json"));
+
+    // The reveal button reveals the recording shown.
+    for (QPushButton *button : column().findChildren<QPushButton *>())
+        if (button->isVisibleTo(&column()) && button->text() == QStringLiteral("Reveal in the file manager"))
+            button->click();
+    EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{review.transcriptionCandidates().first().path}));
+
+    // Choosing Transcripts closes the recording and shows the archive with its count.
+    column().sectionPicker()->transcriptsSegment()->click();
+    EXPECT_EQ(viewModel->recording(), std::nullopt);
+    EXPECT_TRUE(viewModel->isViewingArchiveSearch());
+    ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
+    EXPECT_TRUE(pickerShows(true));
+    viewModel->refreshSavedTranscriptCount();
+    ASSERT_EQ(viewModel->savedTranscriptCount(), 1);
+    EXPECT_TRUE(showsText(column(), QStringLiteral("1 saved")));
+
+    // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
+    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
+    EXPECT_TRUE(pickerShows(true));
+
+    column().sectionPicker()->recordingsSegment()->click();
+    ASSERT_TRUE(shownSidebar<RecordingChoiceSidebar>());
+    EXPECT_TRUE(pickerShows(false));
+    settle();
+}
+
+class SectionPickerDuringTranscriptionTest : public TranscriptionWorkspaceTest {};
+
+TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRunsLeavesTheSegmentAsItWas)
+{
+    folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Monthly"), at(10));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->selectRecording(listed(QStringLiteral("Weekly")));
+    SidebarColumn column(*viewModel);
+    column.flush();
+
+    viewModel->transcribe();
+    ASSERT_TRUE(viewModel->isTranscribing());
+    column.sectionPicker()->transcriptsSegment()->click();
+    EXPECT_FALSE(viewModel->isViewingArchiveSearch());
+    EXPECT_FALSE(column.sectionPicker()->isTranscriptArchiveSelected());
+    EXPECT_TRUE(column.sectionPicker()->recordingsSegment()->isChecked());
+
+    viewModel->cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 60000));
+}
+
+} // namespace

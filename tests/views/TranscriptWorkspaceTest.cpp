@@ -1,0 +1,235 @@
+#include "EditingWorkspace.h"
+#include "ElidingLabel.h"
+#include "MediaFixtures.h"
+#include "QStringPrinting.h"
+#include "RecordingBuilders.h"
+#include "ShownTranscriptTestAccess.h"
+#include "SourceArtifactsView.h"
+#include "SpeakerRepairBar.h"
+#include "StructuredTranscriptEditor.h"
+#include "TranscriptDetailsView.h"
+#include "TranscriptReviewView.h"
+#include "TranscriptWorkspace.h"
+#include "TranscriptWorkspaceHeader.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TranscriptWorkspaceTest : public ::testing::Test {
+protected:
+    TranscriptWorkspace &shown()
+    {
+        QCoreApplication::processEvents();
+        return workspace;
+    }
+
+    QToolButton *toggle(TranscriptInspector inspector) { return shown().header()->toggle(inspector); }
+
+    // A transcript of a recording in another folder.
+    TranscriptDocument otherRecordingsTranscript()
+    {
+        other = recordingIn(editing.fixture.whisper.homePath(QStringLiteral("Meetings/Monthly")),
+                            {assetAt(editing.fixture.whisper.homePath(QStringLiteral("Meetings/Monthly/meeting.m4a")),
+                                     RecordingAssetKind::audio)});
+        return TranscriptDocument::fresh(other, EditingWorkspace::defaultBody, editing.fixture.now);
+    }
+
+    bool headerShows(const QString &text)
+    {
+        const QList<QLabel *> labels = shown().header()->findChildren<QLabel *>();
+        return std::ranges::any_of(labels, [&](const QLabel *label) {
+            return label->isVisibleTo(&workspace) && label->text() == text;
+        });
+    }
+
+    EditingWorkspace editing;
+    RecordingWorkspaceViewModel &viewModel = *editing.viewModel;
+    MeetingRecording other;
+    TranscriptWorkspace workspace{viewModel, editing.undoStack};
+};
+
+TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus)
+{
+    EXPECT_EQ(shown().header()->titleLabel()->fullText(), QStringLiteral("Weekly Sync"));
+    EXPECT_FALSE(headerShows(QStringLiteral("0s"))) << "no stored duration, no timer";
+    EXPECT_TRUE(headerShows(QStringLiteral("Quorvane transcript")));
+    EXPECT_FALSE(headerShows(QStringLiteral("Included Sample")));
+    EXPECT_FALSE(shown().header()->sampleMenuButton()->isVisibleTo(&workspace));
+
+    TranscriptDocument timed = editing.transcriptWithBody(EditingWorkspace::defaultBody);
+    timed.audioDurationSeconds = 3725;
+    editing.showAsRecording(timed);
+    EXPECT_TRUE(headerShows(QStringLiteral("1h 2m")));
+    EXPECT_EQ(shown().header()->detailsRow()->accessibleName(),
+              QStringLiteral("1h 2m, Quorvane transcript, ") + viewModel.statusText());
+
+    TranscriptDocument sample = timed;
+    sample.origin = TranscriptDocument::Origin::sample;
+    editing.showFromArchive(sample);
+    EXPECT_TRUE(headerShows(QStringLiteral("Included Sample")));
+    EXPECT_TRUE(headerShows(QStringLiteral("Quorvane transcript")));
+    EXPECT_TRUE(shown().header()->sampleMenuButton()->isVisibleTo(&workspace));
+    EXPECT_EQ(shown().header()->sampleMenuButton()->toolTip(), QStringLiteral("Manage the included sample"));
+    const QList<QAction *> items = shown().header()->sampleMenuButton()->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Reset Sample"));
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Remove Sample"));
+}
+
+TEST_F(TranscriptWorkspaceTest, TheSampleMenuActsAtOnceAfterClearingTheEditsThatCouldBeUndone)
+{
+    TranscriptDocument sample = editing.transcriptWithBody(EditingWorkspace::defaultBody);
+    sample.origin = TranscriptDocument::Origin::sample;
+    editing.showFromArchive(sample);
+    for (const QString &item : {QStringLiteral("Reset Sample"), QStringLiteral("Remove Sample")}) {
+        editing.undoStack.push(new QUndoCommand(QStringLiteral("Split Turn")));
+        const QList<QAction *> items = shown().header()->sampleMenuButton()->menu()->actions();
+        const auto action = std::ranges::find(items, item, &QAction::text);
+        ASSERT_NE(action, items.end());
+        QSignalSpy statusChanges(&viewModel, &RecordingWorkspaceViewModel::statusTextChanged);
+        (*action)->trigger();
+        EXPECT_EQ(editing.undoStack.count(), 0) << item.toStdString();
+        // It ran at once, with no question first, and said how it went.
+        EXPECT_GE(statusChanges.size(), 1) << item.toStdString();
+    }
+}
+
+TEST_F(TranscriptWorkspaceTest, WithoutATranscriptTheTitleFallsBackToTheRecordingThenToSavedTranscript)
+{
+    ShownTranscriptTestAccess::show(viewModel, editing.recording, std::nullopt);
+    EXPECT_EQ(shown().header()->titleLabel()->fullText(), QStringLiteral("Weekly Sync"));
+    EXPECT_FALSE(headerShows(QStringLiteral("0s")));
+    ShownTranscriptTestAccess::show(viewModel, std::nullopt, std::nullopt);
+    EXPECT_EQ(shown().header()->titleLabel()->fullText(), QStringLiteral("Saved Transcript"));
+}
+
+TEST_F(TranscriptWorkspaceTest, OneInspectorAtATimeWithTogglesThatSayWhatTheyWouldDo)
+{
+    struct Expected {
+        std::optional<TranscriptInspector> open;
+        QString speakersHelp;
+        QString speakersValue;
+        QString reviewHelp;
+        QString reviewValue;
+    };
+    const auto check = [&](const Expected &expected) {
+        EXPECT_EQ(shown().activeInspector(), expected.open);
+        EXPECT_EQ(toggle(TranscriptInspector::speakers)->isChecked(), expected.open == TranscriptInspector::speakers);
+        EXPECT_EQ(toggle(TranscriptInspector::review)->isChecked(), expected.open == TranscriptInspector::review);
+        EXPECT_EQ(toggle(TranscriptInspector::supportingFiles)->isChecked(),
+                  expected.open == TranscriptInspector::supportingFiles);
+        EXPECT_EQ(toggle(TranscriptInspector::speakers)->toolTip(), expected.speakersHelp);
+        EXPECT_EQ(toggle(TranscriptInspector::speakers)->accessibleDescription(), expected.speakersValue);
+        EXPECT_EQ(toggle(TranscriptInspector::review)->toolTip(), expected.reviewHelp);
+        EXPECT_EQ(toggle(TranscriptInspector::review)->accessibleDescription(), expected.reviewValue);
+        EXPECT_EQ(toggle(TranscriptInspector::supportingFiles)->toolTip(),
+                  QStringLiteral("Inspect detected caption, chat, and text files"));
+    };
+    const QString showSpeakers = QStringLiteral("Show speaker inspector");
+    const QString showReview = QStringLiteral("Show playback and bookmarks");
+    const QString hidden = QStringLiteral("Hidden");
+    const QString shownValue = QStringLiteral("Shown");
+
+    check({std::nullopt, showSpeakers, hidden, showReview, hidden});
+    EXPECT_EQ(shown().inspectorView(), nullptr);
+    toggle(TranscriptInspector::speakers)->click();
+    check({TranscriptInspector::speakers, QStringLiteral("Hide speaker inspector"), shownValue, showReview, hidden});
+    EXPECT_TRUE(qobject_cast<TranscriptDetailsView *>(shown().inspectorView()));
+    toggle(TranscriptInspector::review)->click();
+    check({TranscriptInspector::review, showSpeakers, hidden, QStringLiteral("Hide review controls"), shownValue});
+    EXPECT_TRUE(qobject_cast<TranscriptReviewView *>(shown().inspectorView()));
+    toggle(TranscriptInspector::supportingFiles)->click();
+    check({TranscriptInspector::supportingFiles, showSpeakers, hidden, showReview, hidden});
+    EXPECT_TRUE(qobject_cast<SourceArtifactsView *>(shown().inspectorView()));
+    toggle(TranscriptInspector::supportingFiles)->click();
+    check({std::nullopt, showSpeakers, hidden, showReview, hidden});
+    EXPECT_EQ(shown().inspectorView(), nullptr);
+}
+
+TEST_F(TranscriptWorkspaceTest, TheInspectorOutlivesEditsButNotTheTranscriptOfItsRecording)
+{
+    toggle(TranscriptInspector::review)->click();
+    viewModel.updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    ASSERT_TRUE(viewModel.transcript()->body.contains(QStringLiteral("Good morning, all.")));
+    EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "an edit keeps it open";
+
+    ShownTranscriptTestAccess::show(viewModel, std::nullopt, viewModel.transcript());
+    EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "the same recording's transcript";
+
+    ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
+    EXPECT_EQ(shown().activeInspector(), std::nullopt) << "another recording's transcript";
+    EXPECT_FALSE(toggle(TranscriptInspector::review)->isChecked());
+
+    toggle(TranscriptInspector::speakers)->click();
+    ShownTranscriptTestAccess::show(viewModel, std::nullopt, std::nullopt);
+    EXPECT_EQ(shown().activeInspector(), std::nullopt) << "the transcript closed";
+}
+
+TEST_F(TranscriptWorkspaceTest, ATimestampOpensReviewPreparesPlaybackAndSeeks)
+{
+    writeTextFile(editing.recording.assets.first().path, "stands in for audio");
+    ASSERT_EQ(viewModel.playbackController().sourceURL(), std::nullopt);
+
+    emit shown().editor()->timestampActivated(12);
+    EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review);
+    EXPECT_EQ(viewModel.playbackController().sourceURL(), editing.recording.assets.first().path);
+    FakeReviewMediaPlayer *player = editing.fixture.players.latest();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->seeks.last(), 12);
+
+    // Media loaded and the inspector open: it only seeks, on the same player.
+    emit shown().editor()->timestampActivated(5);
+    EXPECT_EQ(editing.fixture.players.latest(), player);
+    EXPECT_EQ(player->seeks.last(), 5);
+}
+
+TEST_F(TranscriptWorkspaceTest, ABookmarkOpensReviewAndIsNavigatedTo)
+{
+    const ReviewBookmark bookmark{QUuid::createUuid(), 6, QStringLiteral("Budget"), QString(), editing.fixture.now};
+    TranscriptDocument marked = editing.transcriptWithBody(EditingWorkspace::defaultBody);
+    marked.reviewBookmarks = {bookmark};
+    editing.showAsRecording(marked);
+
+    emit shown().editor()->bookmarkActivated(bookmark);
+    EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review);
+    ASSERT_TRUE(viewModel.reviewBookmarkNavigationRequest());
+    EXPECT_EQ(viewModel.reviewBookmarkNavigationRequest()->bookmarkID, bookmark.id);
+}
+
+TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)
+{
+    viewModel.setSelectedSourceArtifactID(QStringLiteral("captions:meeting.vtt"));
+    EXPECT_EQ(shown().activeInspector(), TranscriptInspector::supportingFiles);
+    toggle(TranscriptInspector::supportingFiles)->click();
+    viewModel.setSelectedSourceArtifactID(std::nullopt);
+    EXPECT_EQ(shown().activeInspector(), std::nullopt) << "clearing the choice opens nothing";
+}
+
+TEST_F(TranscriptWorkspaceTest, TheRepairBarShowsWhileTurnsAreSelectedAndStartsAfreshForAnotherRecording)
+{
+    EXPECT_EQ(shown().repairBar(), nullptr);
+    viewModel.toggleTranscriptBlockSelection(0);
+    const QPointer<SpeakerRepairBar> first = shown().repairBar();
+    ASSERT_NE(first, nullptr);
+    viewModel.toggleTranscriptBlockSelection(0);
+    EXPECT_EQ(shown().repairBar(), nullptr);
+
+    viewModel.toggleTranscriptBlockSelection(1);
+    ASSERT_EQ(shown().repairBar(), first.data()) << "the same transcript keeps its bar";
+    ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
+    viewModel.toggleTranscriptBlockSelection(1);
+    ASSERT_NE(shown().repairBar(), nullptr);
+    EXPECT_NE(shown().repairBar(), first.data());
+    EXPECT_TRUE(first.isNull()) << "the earlier bar and its half-made choices are gone";
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "EventLoopWaiting.h"
+#include "RecordingListTest.h"
+
+#include <QDir>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+// Every way the shown transcript goes away, or gives way to another recording's, stops its media and forgets
+// its selected turns: no sound may go on with no control on screen, and turn numbers of one transcript mean
+// other turns in the next.
+class LeavingTheShownTranscriptTest : public RecordingListTest {
+protected:
+    void SetUp() override
+    {
+        weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
+        monthly = parsed(folders.meeting(QStringLiteral("Inbox/Monthly"), at(10)));
+        saveTranscript(weekly);
+        saveTranscript(monthly);
+        importAndWait(folders.path(QStringLiteral("Inbox")));
+        ASSERT_EQ(viewModel->recordingChoices().size(), 2);
+    }
+
+    // Opens the recording's transcript, selects its first turn and plays its media.
+    void openSelectAndPlay(const MeetingRecording &recording)
+    {
+        viewModel->selectRecording(recording);
+        ASSERT_TRUE(viewModel->transcript());
+        viewModel->toggleTranscriptBlockSelection(0);
+        ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
+        player().togglePlayback();
+        ASSERT_TRUE(player().isPlaying());
+    }
+
+    void expectLeft(const char *way)
+    {
+        EXPECT_FALSE(player().isPlaying()) << way;
+        EXPECT_EQ(player().sourceURL(), std::nullopt) << way;
+        EXPECT_TRUE(viewModel->selectedTranscriptBlockIDs().isEmpty()) << way;
+    }
+
+    ReviewPlaybackController &player() { return viewModel->playbackController(); }
+
+    MeetingRecording weekly;
+    MeetingRecording monthly;
+};
+
+TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
+{
+    openSelectAndPlay(weekly);
+    viewModel->showArchiveSearch();
+    expectLeft("to the archive search");
+
+    openSelectAndPlay(weekly);
+    viewModel->showArchiveSearch();
+    viewModel->returnToRecordingChoicesFromArchiveSearch();
+    openSelectAndPlay(monthly);
+    viewModel->returnToRecordingChoicesFromArchiveSearch();
+    expectLeft("back to the list");
+    settle();
+}
+
+TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
+{
+    openSelectAndPlay(weekly);
+    viewModel->updateArchiveSearchQuery(QStringLiteral("Monthly"));
+    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    ASSERT_EQ(viewModel->transcript()->recordingFolderPath, monthly.folderPath);
+    expectLeft("to a search result");
+}
+
+TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
+{
+    openSelectAndPlay(weekly);
+    ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    ASSERT_EQ(viewModel->transcript(), std::nullopt);
+    expectLeft("a reload");
+}
+
+TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
+{
+    openSelectAndPlay(weekly);
+    viewModel->forgetRecordingSources();
+    ASSERT_EQ(viewModel->transcript(), std::nullopt);
+    expectLeft("forgetting the folders");
+}
+
+TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
+{
+    const MeetingRecording sample = installSample();
+    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    openSelectAndPlay(sample);
+    viewModel->removeSampleArchive();
+    ASSERT_EQ(viewModel->transcript(), std::nullopt);
+    expectLeft("removing the sample");
+}
+
+} // namespace
