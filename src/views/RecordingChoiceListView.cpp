@@ -96,13 +96,15 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     m_batchProgress->setContentsMargins(0, 4, 0, 0);
     m_batchProgress->setObjectName(QStringLiteral("batch-progress"));
 
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(6);
-    titles->addWidget(title);
-    titles->addWidget(m_description);
-    titles->addWidget(m_batchProgress);
+    // The controls share the title's row only: the description below takes the full width, so that it wraps
+    // in a narrow window in place of being cut off beside them.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(18);
+    titleRow->addWidget(title, 1);
 
-    m_filter->setFixedWidth(170);
+    // Full width where there is room; in a narrow window it gives way before the title is cut off.
+    m_filter->setMinimumWidth(110);
+    m_filter->setMaximumWidth(170);
     m_filter->setAccessibleName(QStringLiteral("Inbox filter"));
     for (RecordingInboxFilter filter : filters)
         m_filter->addItem(filterItemText(filter, 0));
@@ -110,11 +112,13 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
             [this](int index) { m_viewModel.setInboxFilter(filters.at(std::size_t(index))); });
     connect(m_batchButton, &QPushButton::clicked, this, [this] { m_viewModel.transcribeAllRecordings(); });
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(18);
-    header->addLayout(titles, 1);
-    header->addWidget(m_filter, 0, Qt::AlignTop);
-    header->addWidget(m_batchButton, 0, Qt::AlignTop);
+    titleRow->addWidget(m_filter, 0, Qt::AlignTop);
+    titleRow->addWidget(m_batchButton, 0, Qt::AlignTop);
+    auto *header = new QVBoxLayout;
+    header->setSpacing(6);
+    header->addLayout(titleRow);
+    header->addWidget(m_description);
+    header->addWidget(m_batchProgress);
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RecordingChoiceRowDelegate(m_list));
