@@ -1,9 +1,302 @@
 #include "RecordingChoiceListView.h"
 
+#include "QueuedRefresh.h"
+#include "RecordingChoiceListModel.h"
+#include "RecordingChoiceRowDelegate.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "Style.h"
+#include "SymbolIcons.h"
+#include "SymbolTextLabel.h"
+#include "WatchedFoldersStatusBox.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array filters{RecordingInboxFilter::all, RecordingInboxFilter::newAndPending, RecordingInboxFilter::saved,
+                             RecordingInboxFilter::needsAttention};
+
+QString filterItemText(RecordingInboxFilter filter, qsizetype pendingCount)
+{
+    switch (filter) {
+    case RecordingInboxFilter::all: return QStringLiteral("All");
+    case RecordingInboxFilter::newAndPending:
+        return QStringLiteral("New & pending (%1)").arg(pendingCount);
+    case RecordingInboxFilter::saved: return QStringLiteral("Saved");
+    case RecordingInboxFilter::needsAttention: return QStringLiteral("Needs attention");
+    }
+    return {};
+}
+
+QString batchActionLabel(const RecordingWorkspaceViewModel &viewModel, bool hasSavedTranscripts)
+{
+    if (viewModel.isBatchTranscribing())
+        return QStringLiteral("Transcribing");
+    if (viewModel.inboxFilter() == RecordingInboxFilter::newAndPending)
+        return QStringLiteral("Transcribe Pending");
+    if (hasSavedTranscripts)
+        return QStringLiteral("Transcribe Remaining");
+    return QStringLiteral("Transcribe All");
+}
+
+// What stands where the cards would be when the filter lets none through.
+QWidget *makeEmptyState(QWidget *parent)
+{
+    auto *state = new QWidget(parent);
+    auto *layout = new QVBoxLayout(state);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(8);
+    auto *icon = new QLabel(state);
+    icon->setPixmap(SymbolIcons::icon(QStringLiteral("line.3.horizontal.decrease.circle"),
+                                      Style::secondaryText(state->palette()))
+                        .pixmap(QSize(36, 36), state->devicePixelRatioF()));
+    auto *title = new QLabel(QStringLiteral("No recordings in this view"), state);
+    Style::apply(title, Style::TextStyle::title3);
+    auto *description = new QLabel(QStringLiteral("Choose another inbox filter."), state);
+    Style::apply(description, Style::TextStyle::callout, true);
+    for (QLabel *label : {icon, title, description}) {
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    return state;
+}
+
+} // namespace
 
 RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_refresh(new QueuedRefresh(this, [this] { refresh(); }))
+    , m_description(new QLabel(this))
+    , m_batchProgress(new SymbolTextLabel(Style::TextStyle::caption, true, this))
+    , m_filter(new QComboBox(this))
+    , m_batchButton(new QPushButton(SymbolIcons::icon(QStringLiteral("waveform")), QString(), this))
+    , m_watchedFolders(new WatchedFoldersStatusBox(this))
+    , m_content(new QStackedWidget(this))
+    , m_emptyState(makeEmptyState(this))
+    , m_list(new QListView(this))
+    , m_model(new RecordingChoiceListModel(this))
 {
+    auto *title = new QLabel(QStringLiteral("Choose a Recording"), this);
+    Style::apply(title, Style::TextStyle::title2);
+    Style::apply(m_description, Style::TextStyle::callout, true);
+    m_description->setWordWrap(true);
+    m_batchProgress->setContentsMargins(0, 4, 0, 0);
+    m_batchProgress->setObjectName(QStringLiteral("batch-progress"));
+
+    // The controls share the title's row only: the description below takes the full width, so that it wraps
+    // in a narrow window in place of being cut off beside them.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(18);
+    titleRow->addWidget(title, 1);
+
+    // Full width where there is room; in a narrow window it gives way before the title is cut off.
+    m_filter->setMinimumWidth(110);
+    m_filter->setMaximumWidth(170);
+    m_filter->setAccessibleName(QStringLiteral("Inbox filter"));
+    for (RecordingInboxFilter filter : filters)
+        m_filter->addItem(filterItemText(filter, 0));
+    connect(m_filter, &QComboBox::activated, this,
+            [this](int index) { m_viewModel.setInboxFilter(filters.at(std::size_t(index))); });
+    connect(m_batchButton, &QPushButton::clicked, this, [this] { m_viewModel.transcribeAllRecordings(); });
+
+    titleRow->addWidget(m_filter, 0, Qt::AlignTop);
+    titleRow->addWidget(m_batchButton, 0, Qt::AlignTop);
+    auto *header = new QVBoxLayout;
+    header->setSpacing(6);
+    header->addLayout(titleRow);
+    header->addWidget(m_description);
+    header->addWidget(m_batchProgress);
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new RecordingChoiceRowDelegate(m_list));
+    m_list->setSpacing(5);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    // A long inbox is laid out a batch at a time, so its first cards show before the last one is measured.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setMouseTracking(true);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAccessibleName(QStringLiteral("Recordings"));
+    m_list->installEventFilter(this);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    m_content->addWidget(m_list);
+    m_content->addWidget(m_emptyState);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(18);
+    layout->addLayout(header);
+    layout->addWidget(m_watchedFolders);
+    layout->addWidget(m_content, 1);
+
+    for (auto changed : {&RecordingWorkspaceViewModel::recordingChoicesChanged,
+                         &RecordingWorkspaceViewModel::recordingChanged,
+                         &RecordingWorkspaceViewModel::transcriptChanged,
+                         &RecordingWorkspaceViewModel::recordingStatusesChanged,
+                         &RecordingWorkspaceViewModel::recordingStatusDetailsChanged,
+                         &RecordingWorkspaceViewModel::recordingIndexEntriesChanged,
+                         &RecordingWorkspaceViewModel::inboxFilterChanged,
+                         &RecordingWorkspaceViewModel::isTranscribingChanged,
+                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+                         &RecordingWorkspaceViewModel::batchProgressTextChanged,
+                         &RecordingWorkspaceViewModel::modelInstallStateChanged,
+                         &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged,
+                         &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+                         &RecordingWorkspaceViewModel::recordingSourcesChanged})
+        connect(&m_viewModel, changed, m_refresh, &QueuedRefresh::schedule);
+    m_refresh->runNow();
+}
+
+bool RecordingChoiceListView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The keyboard opens the current card as a click does.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_list->currentIndex().isValid()) {
+            openRow(m_list->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecordingChoiceListView::showEvent(QShowEvent *event)
+{
+    if (m_isStale)
+        refresh();
+    QWidget::showEvent(event);
+}
+
+void RecordingChoiceListView::refresh()
+{
+    // Every card asks the archive for its saved transcript: a hidden inbox waits until it is shown again.
+    m_isStale = !isVisible();
+    if (m_isStale)
+        return;
+    refreshRows();
+    refreshHeader();
+    m_watchedFolders->setSources(m_viewModel.recordingSources());
+}
+
+void RecordingChoiceListView::refreshHeader()
+{
+    const bool listsSample = std::ranges::any_of(m_model->rows(), &RecordingChoiceRow::isIncludedSample);
+    const QString description = listsSample
+        ? QStringLiteral("Choose an imported meeting or explore the included sample.")
+        : QStringLiteral("Quorvane found multiple meetings in this folder.");
+    if (m_description->text() != description)
+        m_description->setText(description);
+
+    const std::optional<QString> &progress = m_viewModel.batchProgressText();
+    m_batchProgress->setVisible(progress.has_value());
+    m_batchProgress->setText(progress.value_or(QString()));
+    m_batchProgress->setSymbol(m_viewModel.isBatchTranscribing() ? QStringLiteral("clock")
+                                                                 : QStringLiteral("checkmark.circle"));
+
+    const qsizetype pendingCount = m_viewModel.newAndPendingRecordingCount();
+    const QSignalBlocker blocker(m_filter);
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        const QString text = filterItemText(filters.at(i), pendingCount);
+        if (m_filter->itemText(int(i)) != text)
+            m_filter->setItemText(int(i), text);
+    }
+    const int current = int(std::ranges::find(filters, m_viewModel.inboxFilter()) - filters.begin());
+    if (m_filter->currentIndex() != current)
+        m_filter->setCurrentIndex(current);
+
+    const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts());
+    if (m_batchButton->text() != label)
+        m_batchButton->setText(label);
+    m_batchButton->setEnabled(m_viewModel.canTranscribeAll());
+}
+
+bool RecordingChoiceListView::hasSavedTranscripts() const
+{
+    // Unfiltered, the cards have just asked the archive about every recording: asking again would double the
+    // refresh of a long inbox.
+    if (m_viewModel.inboxFilter() != RecordingInboxFilter::all)
+        return m_viewModel.hasSavedTranscriptsInInbox();
+    return std::ranges::any_of(m_model->rows(), [](const RecordingChoiceRow &row) {
+        return !row.isIncludedSample && row.savedTranscriptURL.has_value();
+    });
+}
+
+void RecordingChoiceListView::refreshRows()
+{
+    const QList<MeetingRecording> recordings = m_viewModel.filteredRecordingChoices();
+    // One question to the sample provider for the whole list: the user's recordings are all but the sample.
+    QSet<QString> userFolders;
+    for (const MeetingRecording &recording : m_viewModel.userRecordingChoices())
+        userFolders.insert(recording.folderPath);
+    const auto latest = std::ranges::find_if(
+        recordings, [&](const MeetingRecording &recording) { return userFolders.contains(recording.folderPath); });
+    const QString latestID = latest != recordings.end() ? latest->recordingID() : QString();
+    const TranscriptStore &store = m_viewModel.store();
+
+    QList<RecordingChoiceRow> rows;
+    rows.reserve(recordings.size());
+    for (const MeetingRecording &recording : recordings) {
+        const QString id = recording.recordingID();
+        const bool isSample = !userFolders.contains(recording.folderPath);
+        const Result<std::optional<QString>> saved =
+            isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(recording);
+        const auto status = m_viewModel.recordingStatuses().constFind(id);
+        const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
+        const auto entry = m_viewModel.recordingIndexEntries().constFind(id);
+        rows.append(RecordingChoiceRow::make(
+            recording, !latestID.isEmpty() && latestID == id, isSample,
+            saved ? *saved : std::nullopt,
+            status != m_viewModel.recordingStatuses().constEnd() ? *status : m_viewModel.defaultStatus(recording),
+            detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt,
+            entry != m_viewModel.recordingIndexEntries().constEnd() ? std::optional(*entry) : std::nullopt));
+    }
+    m_model->setRows(std::move(rows));
+    m_content->setCurrentWidget(m_model->rowCount() == 0 ? m_emptyState : static_cast<QWidget *>(m_list));
+    placeRemoveSampleButton();
+}
+
+void RecordingChoiceListView::placeRemoveSampleButton()
+{
+    const auto sample = std::ranges::find_if(m_model->rows(), &RecordingChoiceRow::isIncludedSample);
+    if (sample == m_model->rows().end()) {
+        delete m_removeSampleButton;
+        return;
+    }
+    const QModelIndex index = m_model->index(int(sample - m_model->rows().begin()));
+    if (m_removeSampleButton && m_list->indexWidget(index) == m_removeSampleButton)
+        return;
+    delete m_removeSampleButton;
+    m_removeSampleButton = new QPushButton(QStringLiteral("Remove Sample"));
+    m_removeSampleButton->setObjectName(QStringLiteral("remove-included-sample"));
+    m_removeSampleButton->setFont(Style::font(Style::TextStyle::caption));
+    connect(m_removeSampleButton, &QPushButton::clicked, this, [this] { m_viewModel.removeSampleArchive(); });
+    m_list->setIndexWidget(index, m_removeSampleButton);
+}
+
+void RecordingChoiceListView::openRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    // A copy: opening the recording may refresh the list under it.
+    const MeetingRecording recording = m_model->row(row).recording;
+    m_viewModel.selectRecording(recording);
 }

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+class QComboBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QueuedRefresh;
+class RecordingChoiceListModel;
 class RecordingWorkspaceViewModel;
+class SymbolTextLabel;
+class WatchedFoldersStatusBox;
 
 // The recording inbox: the filter, the batch and the meetings found in the remembered folders.
 class RecordingChoiceListView final : public QWidget {
@@ -11,6 +21,34 @@ class RecordingChoiceListView final : public QWidget {
 public:
     explicit RecordingChoiceListView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
 
+    // The list's pieces, for tests and the screenshots.
+    QListView *listView() const { return m_list; }
+    RecordingChoiceListModel *model() const { return m_model; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void refresh();
+    void refreshHeader();
+    void refreshRows();
+    void placeRemoveSampleButton();
+    // At least one of the user's recordings has a saved transcript.
+    bool hasSavedTranscripts() const;
+    void openRow(int row);
+
     RecordingWorkspaceViewModel &m_viewModel;
+    QueuedRefresh *m_refresh;
+    QLabel *m_description;
+    SymbolTextLabel *m_batchProgress;
+    QComboBox *m_filter;
+    QPushButton *m_batchButton;
+    WatchedFoldersStatusBox *m_watchedFolders;
+    QStackedWidget *m_content;
+    QWidget *m_emptyState;
+    QListView *m_list;
+    RecordingChoiceListModel *m_model;
+    QPointer<QPushButton> m_removeSampleButton;
+    bool m_isStale = true;
 };

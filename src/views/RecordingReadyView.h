@@ -1,8 +1,18 @@
 #pragma once
 
+#include "SourceArtifact.h"
+
 #include <QWidget>
 
+#include <optional>
+
+class ExistingTranscriptIntakeView;
+class QLabel;
+class QueuedRefresh;
+class QWidget;
 class RecordingWorkspaceViewModel;
+class SymbolTextLabel;
+struct MeetingRecording;
 
 // The summary of an open recording that has no transcript yet, with the ways to make one.
 class RecordingReadyView final : public QWidget {
@@ -11,6 +21,30 @@ class RecordingReadyView final : public QWidget {
 public:
     explicit RecordingReadyView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
 
+    // How much of the recording will be transcribed, as this screen words it.
+    static QString audioSummary(const MeetingRecording &recording);
+    // The confirmation's message for promoting the file.
+    static QString promotionConfirmation(const SourceArtifact &artifact);
+
 private:
+    void refresh();
+    void refreshProgress();
+    void askToPromote(const SourceArtifact &artifact);
+
     RecordingWorkspaceViewModel &m_viewModel;
+    QueuedRefresh *m_refresh;
+    QueuedRefresh *m_progressRefresh;
+    SymbolTextLabel *m_title;
+    SymbolTextLabel *m_folderPath;
+    SymbolTextLabel *m_indexedFiles;
+    SymbolTextLabel *m_status;
+    SymbolTextLabel *m_audio;
+    SymbolTextLabel *m_textFiles;
+    SymbolTextLabel *m_savedTranscript;
+    QWidget *m_progressRow;
+    QLabel *m_progressText;
+    QWidget *m_checkingRow;
+    ExistingTranscriptIntakeView *m_intake;
+    // The file whose promotion waits for the user's answer.
+    std::optional<SourceArtifact> m_pendingPromotion;
 };

@@ -1,16 +1,54 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+class ModelInstallSheet;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QShortcut;
+class QToolButton;
+class QueuedRefresh;
 class RecordingWorkspaceViewModel;
 
 // The bar above every pane of the detail area: the way back, the run's progress and the transcript's actions.
+// It also holds up the model download sheet for exactly as long as a model installs.
 class TranscriptToolbar final : public QWidget {
     Q_OBJECT
 
 public:
     explicit TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
 
+    // The shown sheet and confirmation, for tests; none while they are not shown.
+    ModelInstallSheet *modelInstallSheet() const;
+    QMessageBox *retranscribeConfirmation() const;
+
 private:
+    void refresh();
+    void refreshProgress();
+    void refreshSheet();
+    void goBack();
+    void showRecording();
+    void confirmRetranscription();
+    void buildLanguageMenu();
+    void buildShareMenu();
+
     RecordingWorkspaceViewModel &m_viewModel;
+    QueuedRefresh *m_refresh;
+    QueuedRefresh *m_progressRefresh;
+    QPushButton *m_backToArchive;
+    QPushButton *m_showRecording;
+    QPushButton *m_backToRecordings;
+    QShortcut *m_backShortcut;
+    QShortcut *m_escapeShortcut;
+    QPushButton *m_transcribe;
+    QToolButton *m_language;
+    QPushButton *m_installModel;
+    QLabel *m_detectedLanguage;
+    QWidget *m_progressGroup;
+    QLabel *m_progressText;
+    QToolButton *m_share;
+    QPointer<QMessageBox> m_retranscribeConfirmation;
+    QPointer<ModelInstallSheet> m_sheet;
 };

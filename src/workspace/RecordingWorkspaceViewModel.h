@@ -224,6 +224,8 @@ public:
 
     void selectRecording(const MeetingRecording &recording);
     void revealInFinder(const MeetingRecording &recording);
+    // Closes the open recording and its transcript for the recording list; only while the list can be shown.
+    void returnToRecordingChoices();
 
     // ---- Inbox filter and opening from a notification ----
 

@@ -373,3 +373,12 @@ void RecordingWorkspaceViewModel::revealInFinder(const MeetingRecording &recordi
     }
     m_platformPort->open(recording.folderPath);
 }
+
+void RecordingWorkspaceViewModel::returnToRecordingChoices()
+{
+    // Asked at the moment of the click: a run that started since the button was drawn holds the list back.
+    if (!canReturnToRecordingChoices())
+        return;
+    closeShownTranscript();
+    m_statusText.set(recordingChoicesStatusText());
+}

@@ -1,0 +1,115 @@
+// Builds the recording inbox over 5,000 listed recordings and paints it once (offscreen), and compares the
+// time with a natural sort of the same recordings by name, measured in the same run. The inbox works out each
+// card's texts, statuses and saved-transcript lookups when it is built and lays out every card's height, so
+// its first paint must stay within three times the time of sorting the list: at most 3x.
+
+#include "BenchmarkRatio.h"
+#include "NaturalSort.h"
+#include "RecordingBuilders.h"
+#include "RecordingChoiceListModel.h"
+#include "RecordingChoiceListView.h"
+#include "ViewModelBenchmark.h"
+#include "WorkspaceFixture.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPixmap>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int recordingCount = 5000;
+constexpr double goal = 3.0;
+
+std::unique_ptr<WorkspaceFixture> g_fixture;
+std::unique_ptr<RecordingWorkspaceViewModel> g_viewModel;
+
+// Meetings as a meeting tool names them, numbers inside names so that the natural order has work to do: a
+// mixed recording, two participant tracks and a chat file each.
+QList<MeetingRecording> generatedRecordings()
+{
+    QList<MeetingRecording> recordings;
+    for (int index = 0; index < recordingCount; ++index) {
+        const QString folder = QStringLiteral("/meetings/Team %1 Weekly %2").arg(index % 37).arg(recordingCount - index);
+        RecordingAsset mixed = assetAt(folder + QStringLiteral("/meeting.m4a"), RecordingAssetKind::audio);
+        mixed.durationSeconds = 1800 + index;
+        MeetingRecording recording = recordingIn(
+            folder, {mixed, assetAt(folder + QStringLiteral("/Audio Record/Ana_1.m4a"), RecordingAssetKind::participantAudio),
+                     assetAt(folder + QStringLiteral("/Audio Record/Ben_2.m4a"), RecordingAssetKind::participantAudio),
+                     assetAt(folder + QStringLiteral("/chat.txt"), RecordingAssetKind::chatText)});
+        recording.importedAt = recording.importedAt.addSecs(index * 60);
+        recordings.append(recording);
+    }
+    return recordings;
+}
+
+void naturalSortOfTheRecordings(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QList<MeetingRecording> recordings = g_viewModel->recordingChoices();
+        naturalSort(recordings, &MeetingRecording::folderName);
+        benchmark::DoNotOptimize(recordings);
+    }
+}
+
+void buildAndFirstPaint(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RecordingChoiceListView view(*g_viewModel);
+        view.resize(1280, 800);
+        view.show();
+        // What the window does before its first paint: the layout requests the show posted.
+        QCoreApplication::processEvents();
+        const QPixmap painted = view.grab();
+        benchmark::DoNotOptimize(painted);
+        if (view.model()->rowCount() != recordingCount || painted.isNull()
+            || !view.listView()->visualRect(view.model()->index(0)).isValid()) {
+            state.SkipWithError("the list did not show every recording");
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
+    if (!scratch.isValid())
+        return reportFailure("recording_list", "no scratch folder", "<= 3x");
+    useHomeBelow(scratch.path());
+    g_fixture = std::make_unique<WorkspaceFixture>();
+    g_viewModel = g_fixture->makeViewModel();
+    g_viewModel->applyRememberedRecordings(generatedRecordings(), false);
+    if (g_viewModel->recordingChoices().size() != recordingCount)
+        return reportFailure("recording_list", "the recordings were not listed", "<= 3x");
+
+    benchmark::RegisterBenchmark("natural_sort", naturalSortOfTheRecordings)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    benchmark::RegisterBenchmark("build_and_first_paint", buildAndFirstPaint)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    g_viewModel.reset();
+    g_fixture.reset();
+
+    const auto sort = reporter.milliseconds.find("natural_sort");
+    const auto list = reporter.milliseconds.find("build_and_first_paint");
+    if (reporter.failed || sort == reporter.milliseconds.end() || list == reporter.milliseconds.end())
+        return reportFailure("recording_list", "a benchmark did not run", "<= 3x");
+    const double ratio = list->second / sort->second;
+    std::printf("build and first paint of %d recordings: %.1f ms, natural sort of them: %.1f ms\n", recordingCount,
+                list->second, sort->second);
+    std::printf("recording_list: %.2fx (goal: <= %.0fx)\n", ratio, goal);
+    return ratio <= goal ? 0 : 1;
+}

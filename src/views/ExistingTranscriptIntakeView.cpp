@@ -1,0 +1,158 @@
+#include "ExistingTranscriptIntakeView.h"
+
+#include "Style.h"
+#include "SymbolIcons.h"
+#include "SymbolTextLabel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+
+QString kindSymbol(SourceArtifactKind kind)
+{
+    switch (kind) {
+    case SourceArtifactKind::captions: return QStringLiteral("captions.bubble");
+    case SourceArtifactKind::chat: return QStringLiteral("bubble.left.and.bubble.right");
+    case SourceArtifactKind::text: return QStringLiteral("doc.text");
+    }
+    return {};
+}
+
+// A row's rounded tile on the control background.
+class IntakeRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(tile, Style::controlBackground(palette()));
+    }
+};
+
+} // namespace
+
+ExistingTranscriptIntakeView::ExistingTranscriptIntakeView(QWidget *parent)
+    : QWidget(parent)
+    , m_rows(new QVBoxLayout)
+{
+    setMaximumWidth(720);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    auto *heading = new QLabel(QStringLiteral("Existing transcripts"), this);
+    Style::apply(heading, Style::TextStyle::headline);
+    auto *explanation = new QLabel(QStringLiteral("Use an existing VTT, SRT, or TXT file as the editable archive "
+                                                  "transcript. Quorvane will not run transcription or replace "
+                                                  "another saved transcript."),
+                                   this);
+    Style::apply(explanation, Style::TextStyle::caption, true);
+    explanation->setWordWrap(true);
+    layout->addWidget(divider);
+    layout->addWidget(heading);
+    layout->addWidget(explanation);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(10);
+    layout->addLayout(m_rows);
+}
+
+bool ExistingTranscriptIntakeView::hasTimestamps(const SourceArtifact &artifact)
+{
+    return std::ranges::any_of(artifact.entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
+}
+
+bool ExistingTranscriptIntakeView::canBePromoted(const SourceArtifact &artifact)
+{
+    return !artifact.parseError && !artifact.entries.isEmpty();
+}
+
+void ExistingTranscriptIntakeView::setArtifacts(const QList<SourceArtifact> &artifacts)
+{
+    if (artifacts == m_artifacts)
+        return;
+    m_artifacts = artifacts;
+    m_buttons.clear();
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const SourceArtifact &artifact : m_artifacts)
+        m_rows->addWidget(makeRow(artifact));
+    updateButtons();
+}
+
+void ExistingTranscriptIntakeView::setPromoting(bool promoting)
+{
+    m_isPromoting = promoting;
+    updateButtons();
+}
+
+QWidget *ExistingTranscriptIntakeView::makeRow(const SourceArtifact &artifact)
+{
+    auto *row = new IntakeRow(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(12);
+
+    auto *icon = new QLabel(row);
+    icon->setFixedWidth(18);
+    icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    icon->setPixmap(SymbolIcons::icon(kindSymbol(artifact.kind), Style::secondaryText(palette()))
+                        .pixmap(QSize(16, 16), devicePixelRatioF()));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *name = new SymbolTextLabel(Style::TextStyle::callout, false, row);
+    QFont nameFont = Style::font(Style::TextStyle::callout);
+    nameFont.setWeight(QFont::Medium);
+    name->setFont(nameFont);
+    name->setElideMiddle(true);
+    name->setText(artifact.originalFileName);
+    name->setObjectName(QStringLiteral("intake-file-name"));
+    auto *path = new SymbolTextLabel(Style::TextStyle::caption2, true, row);
+    path->setElideMiddle(true);
+    path->setText(artifact.relativePath);
+    auto *state = new SymbolTextLabel(Style::TextStyle::caption, !artifact.parseError, row);
+    state->setObjectName(QStringLiteral("intake-file-state"));
+    if (artifact.parseError) {
+        Style::makeWarning(state);
+        state->setText(*artifact.parseError);
+    } else if (hasTimestamps(artifact)) {
+        state->setSymbol(QStringLiteral("clock"));
+        state->setText(QStringLiteral("Media timestamps recognized"));
+    } else {
+        state->setSymbol(QStringLiteral("clock.badge.questionmark"));
+        state->setText(QStringLiteral("No media timestamps; seeking will be unavailable"));
+    }
+    texts->addWidget(name);
+    texts->addWidget(path);
+    texts->addWidget(state);
+    layout->addLayout(texts, 1);
+    layout->addSpacing(8);
+
+    auto *use = new QPushButton(QStringLiteral("Use as Transcript"), row);
+    use->setAccessibleName(QStringLiteral("Use ") + artifact.originalFileName + QStringLiteral(" as transcript"));
+    connect(use, &QPushButton::clicked, this, [this, artifact] { emit promotionRequested(artifact); });
+    layout->addWidget(use, 0, Qt::AlignTop);
+    m_buttons.append(use);
+    return row;
+}
+
+void ExistingTranscriptIntakeView::updateButtons()
+{
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setEnabled(!m_isPromoting && canBePromoted(m_artifacts.at(i)));
+}

@@ -1,0 +1,22 @@
+#include "StartScreenHeading.h"
+
+#include "Style.h"
+#include "SymbolIcons.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+QVBoxLayout *makeStartScreenColumn(QWidget *screen, const QString &symbolName, const QString &title)
+{
+    auto *column = new QVBoxLayout(screen);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(18);
+    auto *symbol = new QLabel(screen);
+    symbol->setPixmap(SymbolIcons::icon(symbolName, Style::secondaryText(screen->palette()))
+                          .pixmap(QSize(48, 48), screen->devicePixelRatioF()));
+    auto *heading = new QLabel(title, screen);
+    Style::apply(heading, Style::TextStyle::title);
+    for (QLabel *label : {symbol, heading})
+        column->addWidget(label, 0, Qt::AlignHCenter);
+    return column;
+}

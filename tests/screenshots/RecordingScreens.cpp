@@ -1,0 +1,78 @@
+// The recording views: an inbox of many meetings, a recording ready to transcribe, and one whose folder
+// already holds transcript files to take in.
+
+#include "FixtureArchive.h"
+#include "MediaFixtures.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "ScreenRegistry.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+const QStringList manyMeetingTitles{
+    QStringLiteral("Architecture Sync"), QStringLiteral("Budget Planning"), QStringLiteral("Candidate Debrief"),
+    QStringLiteral("Data Platform Review"), QStringLiteral("Engineering Standup"), QStringLiteral("Finance Check-in"),
+    QStringLiteral("Growth Experiments"), QStringLiteral("Hiring Committee"), QStringLiteral("Incident Retrospective"),
+    QStringLiteral("Jobs to Be Done Interview"), QStringLiteral("Kickoff with Northwind"), QStringLiteral("Legal Review"),
+    QStringLiteral("Marketing Launch Plan"), QStringLiteral("Onboarding Walkthrough"), QStringLiteral("Partner Demo"),
+    QStringLiteral("Quarterly Business Review"), QStringLiteral("Roadmap Prioritisation"), QStringLiteral("Security Briefing"),
+    QStringLiteral("Team Offsite Planning"), QStringLiteral("User Research Readout"),
+};
+
+// The list as the application reads it after files were added behind its back.
+void relistMeetings(ScreenshotStage &stage)
+{
+    QCoro::waitFor(stage.viewModel().loadRememberedRecordingSourcesInBackground(false));
+    stage.settle();
+}
+
+// Spoken audio in most of them, a chat file only in every fifth, so the rows show their variants.
+void addManyMeetings(ScreenshotStage &stage)
+{
+    const QString audio = FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call"))
+                          + QStringLiteral("/Customer Call.m4a");
+    for (qsizetype index = 0; index < manyMeetingTitles.size(); ++index) {
+        const QString &title = manyMeetingTitles.at(index);
+        const QString folder = FixtureArchive::meetingFolder(stage.home(), title);
+        QDir().mkpath(folder);
+        if (index % 5 == 4)
+            writeTextFile(folder + QStringLiteral("/chat.txt"), "11:00:05 From Bob Chen to Everyone: Thanks, all.\n");
+        else
+            QFile::copy(audio, folder + QLatin1Char('/') + title + QStringLiteral(".m4a"));
+    }
+    relistMeetings(stage);
+}
+
+const ScreenRegistration manyRecordings{{
+    .name = QStringLiteral("inbox-many-recordings"),
+    .stage = addManyMeetings,
+}};
+
+const ScreenRegistration recordingReady{{
+    .name = QStringLiteral("recording-ready"),
+    .stage = [](ScreenshotStage &stage) { stage.openRecording(QStringLiteral("Customer Call")); },
+}};
+
+// Captions with media times and plain notes without: the two states a file can be taken in with.
+const ScreenRegistration intake{{
+    .name = QStringLiteral("existing-transcript-intake"),
+    .stage = [](ScreenshotStage &stage) {
+        const QString folder = FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call"));
+        writeTextFile(folder + QStringLiteral("/captions.vtt"),
+                      "WEBVTT\n\n00:00:00.000 --> 00:00:05.000\nGood morning, everyone.\n\n"
+                      "00:00:05.000 --> 00:00:09.000\nLet us start with the release plan.\n");
+        writeTextFile(folder + QStringLiteral("/notes.txt"),
+                      "Customer call notes\nThey asked about the export format and the next release date.\n");
+        relistMeetings(stage);
+        stage.openRecording(QStringLiteral("Customer Call"));
+        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
+                        QStringLiteral("the existing transcript files"));
+        stage.settle();
+    },
+}};
+
+} // namespace

@@ -1,0 +1,287 @@
+// The recording inbox over a view model with real meeting folders: its cards, the filter and its count, the
+// batch button's wording, the watched-folder box, and what a click on a card or on "Remove Sample" does.
+
+#include "EventLoopWaiting.h"
+#include "MediaFixtures.h"
+#include "RecordingChoiceListModel.h"
+#include "RecordingChoiceListView.h"
+#include "SymbolTextLabel.h"
+#include "TranscriptionWorkspaceTest.h"
+#include "TranscriptBuilders.h"
+#include "WatchedFoldersStatusBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class RecordingChoiceListViewTest : public TranscriptionWorkspaceTest {
+protected:
+    // The view's refresh runs from the event loop after the changes that asked for it.
+    static void refreshed() { QCoreApplication::processEvents(); }
+
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (const RecordingChoiceRow &row : view->model()->rows())
+            names.append(row.recording.folderName);
+        return names;
+    }
+
+    const RecordingChoiceRow &card(const QString &folderName) const
+    {
+        const QList<RecordingChoiceRow> &rows = view->model()->rows();
+        const auto found = std::ranges::find(rows, folderName, [](const RecordingChoiceRow &row) {
+            return row.recording.folderName;
+        });
+        EXPECT_NE(found, rows.end()) << folderName.toStdString();
+        return *found;
+    }
+
+    QStringList filterItems() const
+    {
+        auto *filter = view->findChild<QComboBox *>();
+        QStringList items;
+        for (int i = 0; i < filter->count(); ++i)
+            items.append(filter->itemText(i));
+        return items;
+    }
+
+    void chooseFilter(const QString &item) const
+    {
+        auto *filter = view->findChild<QComboBox *>();
+        const int index = filterItems().indexOf(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        filter->setCurrentIndex(index);
+        emit filter->activated(index);
+        refreshed();
+    }
+
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *candidate : view->findChildren<QPushButton *>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    bool showsText(const QString &text) const
+    {
+        return std::ranges::any_of(view->findChildren<QLabel *>(),
+                                   [&](QLabel *label) { return label->isVisible() && label->text() == text; });
+    }
+
+    void clickCard(int row) const
+    {
+        QListView *list = view->listView();
+        const QRect card = list->visualRect(view->model()->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.bottomLeft() + QPoint(30, -8));
+    }
+
+    void showView()
+    {
+        view = std::make_unique<RecordingChoiceListView>(*viewModel);
+        view->resize(900, 700);
+        view->show();
+        refreshed();
+    }
+
+    std::unique_ptr<RecordingChoiceListView> view;
+};
+
+} // namespace
+
+TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordingIsTheLatest)
+{
+    const MeetingRecording sample = installSample();
+    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
+    const MeetingRecording saved = parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10)));
+    saveTranscript(saved);
+    writeTextFile(folders.path(QStringLiteral("Inbox/Silent/chat.txt")), "09:00 From Alice to Everyone: hello");
+    ASSERT_TRUE(setModificationTime(folders.path(QStringLiteral("Inbox/Silent")), at(12)));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Silent"),
+                                          QStringLiteral("Saved"), QStringLiteral("Plain")}));
+    EXPECT_TRUE(showsText(QStringLiteral("Choose a Recording")));
+    EXPECT_TRUE(showsText(QStringLiteral("Choose an imported meeting or explore the included sample.")));
+
+    const RecordingChoiceRow &sampleCard = card(QStringLiteral("Product Planning"));
+    EXPECT_TRUE(sampleCard.isIncludedSample);
+    EXPECT_FALSE(sampleCard.isLatest);
+    EXPECT_TRUE(sampleCard.details.contains(RecordingChoiceDetail{QStringLiteral("checkmark.circle.fill"),
+                                                                 QStringLiteral("Transcript saved")}));
+
+    const RecordingChoiceRow &silent = card(QStringLiteral("Silent"));
+    EXPECT_TRUE(silent.isLatest);
+    EXPECT_EQ(silent.details.first().text, QStringLiteral("No transcribable media"));
+    EXPECT_EQ(silent.details.at(1).text, QStringLiteral("1 chat/caption file"));
+    EXPECT_EQ(silent.details.last().text, QStringLiteral("Needs attention: No usable transcription source found."));
+
+    const RecordingChoiceRow &savedCard = card(QStringLiteral("Saved"));
+    EXPECT_FALSE(savedCard.isLatest);
+    const std::optional<QString> savedFile = *viewModel->store().savedTranscriptURL(saved);
+    ASSERT_TRUE(savedFile);
+    EXPECT_TRUE(savedCard.details.contains(RecordingChoiceDetail{
+        QStringLiteral("doc.text.fill"), QStringLiteral("Saved transcript: ") + QFileInfo(*savedFile).fileName()}));
+    EXPECT_EQ(savedCard.details.last().text, QStringLiteral("Transcript saved"));
+
+    const RecordingChoiceRow &plain = card(QStringLiteral("Plain"));
+    EXPECT_TRUE(plain.details.first().text.startsWith(QStringLiteral("Plain.m4a · ")));
+    EXPECT_NE(plain.details.last().text, QStringLiteral("Transcript saved"));
+
+    // A status that changes reaches its card in place.
+    viewModel->saveStatus(RecordingStatus::needsAttention, plain.recording, QStringLiteral("Transcription failed."));
+    refreshed();
+    EXPECT_EQ(card(QStringLiteral("Plain")).details.last().text, QStringLiteral("Needs attention: Transcription failed."));
+}
+
+TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampleOnlyRemovesTheSample)
+{
+    const MeetingRecording sample = installSample();
+    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    ASSERT_EQ(listedNames().size(), 3);
+
+    // One button, on the sample's card alone.
+    const QList<QPushButton *> removeButtons =
+        view->findChildren<QPushButton *>(QStringLiteral("remove-included-sample"));
+    ASSERT_EQ(removeButtons.size(), 1);
+    QPushButton *remove = removeButtons.first();
+    EXPECT_EQ(remove->text(), QStringLiteral("Remove Sample"));
+    EXPECT_TRUE(remove->isVisible());
+    const QRect sampleCard = view->listView()->visualRect(view->model()->index(0));
+    EXPECT_TRUE(sampleCard.contains(remove->geometry())) << "the button sits on the sample's card";
+
+    QTest::mouseClick(remove, Qt::LeftButton);
+    refreshed();
+    EXPECT_EQ(viewModel->recording(), std::nullopt) << "removing does not open the sample";
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    EXPECT_TRUE(view->findChildren<QPushButton *>(QStringLiteral("remove-included-sample")).isEmpty());
+    EXPECT_TRUE(showsText(QStringLiteral("Quorvane found multiple meetings in this folder.")));
+
+    clickCard(1);
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+}
+
+TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChangesTheBatchWording)
+{
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
+    saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10))));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+
+    EXPECT_EQ(filterItems(), (QStringList{QStringLiteral("All"), QStringLiteral("New & pending (1)"),
+                                          QStringLiteral("Saved"), QStringLiteral("Needs attention")}));
+    EXPECT_EQ(view->findChild<QComboBox *>()->accessibleName(), QStringLiteral("Inbox filter"));
+    EXPECT_TRUE(button(QStringLiteral("Transcribe Remaining")));
+
+    chooseFilter(QStringLiteral("New & pending (1)"));
+    EXPECT_EQ(viewModel->inboxFilter(), RecordingInboxFilter::newAndPending);
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Plain")});
+    // The wording follows the filter; the batch it starts does not.
+    EXPECT_TRUE(button(QStringLiteral("Transcribe Pending")));
+
+    chooseFilter(QStringLiteral("Saved"));
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Saved")});
+    EXPECT_TRUE(button(QStringLiteral("Transcribe Remaining")));
+
+    // Nothing passes: the header stays, and the empty state stands where the cards were.
+    chooseFilter(QStringLiteral("Needs attention"));
+    EXPECT_TRUE(listedNames().isEmpty());
+    EXPECT_FALSE(view->listView()->isVisible());
+    EXPECT_TRUE(showsText(QStringLiteral("No recordings in this view")));
+    EXPECT_TRUE(showsText(QStringLiteral("Choose another inbox filter.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Choose a Recording")));
+
+    // Once the recording is saved too nothing is pending, and the count says 0.
+    viewModel->saveStatus(RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
+    refreshed();
+    EXPECT_EQ(filterItems().at(1), QStringLiteral("New & pending (0)"));
+}
+
+TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSummaryAfterwards)
+{
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Other"), at(10));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    QPushButton *batch = button(QStringLiteral("Transcribe All"));
+    ASSERT_TRUE(batch);
+    EXPECT_TRUE(batch->isEnabled());
+    auto *progress = view->findChild<SymbolTextLabel *>(QStringLiteral("batch-progress"));
+    EXPECT_FALSE(progress->isVisible());
+
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+    QTest::mouseClick(batch, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->batchProgressText().value_or(QString()).contains(QStringLiteral(" of 2")); }));
+    refreshed();
+    EXPECT_EQ(batch->text(), QStringLiteral("Transcribing"));
+    EXPECT_FALSE(batch->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(progress->text().contains(QStringLiteral(" of 2"))) << progress->text().toStdString();
+    EXPECT_EQ(progress->symbol(), QStringLiteral("clock"));
+
+    viewModel->cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, 30000));
+    refreshed();
+    EXPECT_EQ(batch->text(), QStringLiteral("Transcribe All"));
+    ASSERT_TRUE(viewModel->batchProgressText());
+    EXPECT_EQ(progress->text(), *viewModel->batchProgressText()) << "the summary stays";
+    EXPECT_EQ(progress->symbol(), QStringLiteral("checkmark.circle"));
+}
+
+TEST_F(RecordingChoiceListViewTest, TheWatchedFolderBoxListsOnlyWatchedFoldersWithTheirState)
+{
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Other"), at(10));
+    folders.meeting(QStringLiteral("Archive/Old"), at(8));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    auto *box = view->findChild<WatchedFoldersStatusBox *>();
+    EXPECT_FALSE(box->isVisible()) << "no watched folder: no box";
+
+    RecordingSource watched = RecordingSource::forFolder(folders.path(QStringLiteral("Inbox")));
+    watched.isWatching = true;
+    RecordingSource checked = watched;
+    checked.id = checked.path = QStringLiteral("/media/Checked");
+    checked.lastScanAt = QDateTime(QDate(2026, 3, 2), QTime(9, 41), Qt::LocalTime).toUTC();
+    RecordingSource failing = checked;
+    failing.id = failing.path = QStringLiteral("/media/Failing");
+    failing.lastError = QStringLiteral("The folder is gone.");
+    const RecordingSource unwatched = RecordingSource::forFolder(folders.path(QStringLiteral("Archive")));
+
+    box->setSources({watched, unwatched, checked, failing});
+    EXPECT_TRUE(box->isVisible());
+    QStringList names;
+    for (QLabel *name : box->findChildren<QLabel *>(QStringLiteral("watched-folder-name")))
+        names.append(name->text());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Inbox"), QStringLiteral("Checked"), QStringLiteral("Failing")}));
+    EXPECT_EQ(WatchedFoldersStatusBox::stateText(watched), QStringLiteral("Waiting for first check"));
+    EXPECT_EQ(WatchedFoldersStatusBox::stateText(checked),
+              QStringLiteral("Checked ") + QLocale().toString(QTime(9, 41), QLocale::ShortFormat));
+    EXPECT_EQ(WatchedFoldersStatusBox::stateText(failing), QStringLiteral("The folder is gone.")) << "the error wins";
+}
+
+TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)
+{
+    folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    view->listView()->setFocus();
+    view->listView()->setCurrentIndex(view->model()->index(1));
+    QTest::keyClick(view->listView(), Qt::Key_Return);
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+}

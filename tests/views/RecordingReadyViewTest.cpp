@@ -1,0 +1,276 @@
+// The open recording's summary before it has a transcript: its facts, the running transcription's line, the
+// search for existing transcript files, and the confirmation before one of them becomes the transcript.
+
+#include "EventLoopWaiting.h"
+#include "ExistingTranscriptIntakeView.h"
+#include "MediaFixtures.h"
+#include "RecordingBuilders.h"
+#include "RecordingReadyView.h"
+#include "SymbolTextLabel.h"
+#include "TranscriptionWorkspaceTest.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QByteArray timedCaptions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>Hello everyone\n");
+
+class RecordingReadyViewTest : public TranscriptionWorkspaceTest {
+protected:
+    static void refreshed() { QCoreApplication::processEvents(); }
+
+    // A meeting with a timed caption file and an untimed transcript beside its audio, opened.
+    MeetingRecording openWeekly()
+    {
+        const MeetingRecording weekly = parsed(folders.meeting(
+            QStringLiteral("Inbox/Weekly"), at(9),
+            {{QStringLiteral("captions.vtt"), timedCaptions}, {QStringLiteral("notes.txt"), "Ana: the plan stands\n"}}));
+        importAndWait(folders.path(QStringLiteral("Inbox")));
+        EXPECT_EQ(viewModel->recording(), weekly);
+        return weekly;
+    }
+
+    void showView()
+    {
+        view = std::make_unique<RecordingReadyView>(*viewModel);
+        view->resize(900, 700);
+        view->show();
+        refreshed();
+    }
+
+    // The texts of the visible facts and lines, top to bottom.
+    QStringList shownLines() const
+    {
+        QStringList lines;
+        const auto *intake = view->findChild<ExistingTranscriptIntakeView *>();
+        for (SymbolTextLabel *label : view->findChildren<SymbolTextLabel *>()) {
+            if (label->isVisible() && !intake->isAncestorOf(label))
+                lines.append(label->text());
+        }
+        return lines;
+    }
+
+    QPushButton *useButton(const QString &fileName) const
+    {
+        const QString name = QStringLiteral("Use ") + fileName + QStringLiteral(" as transcript");
+        for (QPushButton *button : view->findChildren<QPushButton *>()) {
+            if (button->accessibleName() == name)
+                return button;
+        }
+        ADD_FAILURE() << "no button " << name.toStdString();
+        return nullptr;
+    }
+
+    QMessageBox *confirmation() const { return view->findChild<QMessageBox *>(QStringLiteral("promotion-confirmation")); }
+
+    void answer(const QString &buttonText) const
+    {
+        QMessageBox *box = confirmation();
+        ASSERT_TRUE(box);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == buttonText) {
+                button->click();
+                refreshed();
+                return;
+            }
+        }
+        FAIL() << "no button " << buttonText.toStdString();
+    }
+
+    std::unique_ptr<RecordingReadyView> view;
+};
+
+} // namespace
+
+TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTranscripts)
+{
+    const MeetingRecording weekly = openWeekly();
+    showView();
+    const QStringList lines = shownLines();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Weekly"));
+    EXPECT_EQ(lines.at(1), weekly.folderPath);
+    EXPECT_EQ(lines.at(2), QStringLiteral("3 recording files indexed"));
+    EXPECT_TRUE(lines.at(4).startsWith(QStringLiteral("1 audio source ready · "))) << lines.at(4).toStdString();
+    EXPECT_EQ(lines.at(5), QStringLiteral("2 chat/caption files found"));
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Saved Quorvane transcript: ")));
+
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    refreshed();
+    auto *intake = view->findChild<ExistingTranscriptIntakeView *>();
+    ASSERT_TRUE(intake->isVisible());
+    QStringList names;
+    QStringList states;
+    for (SymbolTextLabel *name : intake->findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-name")))
+        names.append(name->text());
+    for (SymbolTextLabel *state : intake->findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-state")))
+        states.append(state->text());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("captions.vtt"), QStringLiteral("notes.txt")}));
+    EXPECT_EQ(states, (QStringList{QStringLiteral("Media timestamps recognized"),
+                                   QStringLiteral("No media timestamps; seeking will be unavailable")}));
+
+    // Saved behind the screen's back: the next refresh names the file.
+    saveTranscript(weekly);
+    viewModel->refreshSavedTranscriptCount();
+    refreshed();
+    const std::optional<QString> saved = *viewModel->store().savedTranscriptURL(weekly);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(shownLines().contains(QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName()));
+}
+
+TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
+{
+    openWeekly();
+    showView();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptCandidates().isEmpty(); }));
+    refreshed();
+
+    QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
+    ASSERT_TRUE(confirmation());
+    EXPECT_EQ(confirmation()->text(), QStringLiteral("Use this file as the transcript?"));
+    EXPECT_EQ(confirmation()->informativeText(),
+              QStringLiteral("Quorvane will import a copy of captions.vtt. The original snapshot remains a Supporting "
+                             "File, and Quorvane will record that it did not generate this transcript. Recognized "
+                             "timestamps will support media navigation."));
+    answer(QStringLiteral("Cancel"));
+    QTest::qWait(50);
+    EXPECT_FALSE(viewModel->isPromotingExistingTranscript());
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+
+    QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
+    answer(QStringLiteral("Use as Transcript"));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+}
+
+TEST_F(RecordingReadyViewTest, WhileTheSearchRunsOnlyTheCheckingLineShows)
+{
+    const MeetingRecording weekly = openWeekly();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptCandidates().isEmpty(); }));
+    showView();
+    {
+        const HeldWorkers held;
+        viewModel->discoverExistingTranscriptCandidates(weekly);
+        refreshed();
+        EXPECT_TRUE(std::ranges::any_of(view->findChildren<QLabel *>(), [](QLabel *label) {
+            return label->isVisible() && label->text() == QStringLiteral("Checking existing transcript files…");
+        }));
+        EXPECT_FALSE(view->findChild<ExistingTranscriptIntakeView *>()->isVisible());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    refreshed();
+    EXPECT_TRUE(view->findChild<ExistingTranscriptIntakeView *>()->isVisible());
+}
+
+TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureItsDetail)
+{
+    const MeetingRecording weekly = openWeekly();
+    showView();
+    auto *progress = view->findChild<QLabel *>(QStringLiteral("transcription-progress"));
+    EXPECT_FALSE(progress->isVisible());
+    {
+        const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+        viewModel->transcribe();
+        ASSERT_TRUE(waitUntil([&] { return viewModel->isTranscribing(); }));
+        refreshed();
+        EXPECT_TRUE(progress->isVisible());
+        // The run's step and its elapsed time; the step moves on by itself.
+        EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
+        EXPECT_TRUE(shownLines().contains(QStringLiteral("Transcribing")));
+        viewModel->cancelTranscription();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 30000));
+        refreshed();
+        EXPECT_FALSE(progress->isVisible());
+    }
+
+    viewModel->saveStatus(RecordingStatus::needsAttention, weekly,
+                          QStringLiteral("The previous transcription was interrupted."));
+    refreshed();
+    EXPECT_TRUE(shownLines().contains(QStringLiteral("Needs attention: The previous transcription was interrupted.")));
+}
+
+TEST(RecordingReadyViewTexts, TheAudioLineSaysHowManySourcesAndTheFirstOnesLength)
+{
+    const auto track = [](const QString &name, std::optional<double> seconds) {
+        RecordingAsset asset = assetAt(QStringLiteral("/m/W/Audio Record/") + name, RecordingAssetKind::participantAudio);
+        asset.durationSeconds = seconds;
+        return asset;
+    };
+    RecordingAsset video = assetAt(QStringLiteral("/m/W/call.mp4"), RecordingAssetKind::video);
+    video.durationSeconds = 3725;
+    const struct {
+        QList<RecordingAsset> assets;
+        const char *expected;
+    } cases[] = {
+        {{assetAt(QStringLiteral("/m/W/chat.txt"), RecordingAssetKind::chatText)}, "No transcribable media found"},
+        {{track(QStringLiteral("Ana_1.m4a"), std::nullopt)}, "1 audio source ready"},
+        {{video}, "1 video source ready · 1h 2m"},
+        {{track(QStringLiteral("Ana_1.m4a"), 1800), track(QStringLiteral("Ben_2.m4a"), 60), track(QStringLiteral("Cy_3.m4a"), 7)},
+         "3 audio sources ready · 30m 0s each"},
+        {{track(QStringLiteral("Ana_1.m4a"), std::nullopt), track(QStringLiteral("Ben_2.m4a"), 60)}, "2 audio sources ready"},
+    };
+    for (const auto &testCase : cases) {
+        EXPECT_EQ(RecordingReadyView::audioSummary(recordingIn(QStringLiteral("/m/W"), testCase.assets)),
+                  QString::fromUtf8(testCase.expected));
+    }
+}
+
+TEST(ExistingTranscriptIntakeView, FilesThatCannotBecomeTheTranscriptStayListedWithTheirButtonDisabled)
+{
+    const auto artifact = [](const QString &name, QList<SourceArtifactEntry> entries, std::optional<QString> error) {
+        SourceArtifact file;
+        file.id = name;
+        file.kind = SourceArtifactKind::captions;
+        file.originalFileName = name;
+        file.relativePath = QStringLiteral("Captions/") + name;
+        file.entries = std::move(entries);
+        file.parseError = std::move(error);
+        return file;
+    };
+    const SourceArtifactEntry timed{QStringLiteral("1"), QStringLiteral("00:01"), std::nullopt, QStringLiteral("Hi")};
+    const SourceArtifactEntry untimed{QStringLiteral("1"), std::nullopt, std::nullopt, QStringLiteral("Hi")};
+    const QList<SourceArtifact> files{
+        artifact(QStringLiteral("timed.vtt"), {timed}, std::nullopt),
+        artifact(QStringLiteral("untimed.txt"), {untimed}, std::nullopt),
+        artifact(QStringLiteral("broken.srt"), {timed}, QStringLiteral("The file is not valid UTF-8.")),
+        artifact(QStringLiteral("empty.vtt"), {}, std::nullopt),
+    };
+    ExistingTranscriptIntakeView intake;
+    intake.setArtifacts(files);
+    intake.show();
+
+    QStringList states;
+    for (SymbolTextLabel *state : intake.findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-state")))
+        states.append(state->text());
+    EXPECT_EQ(states, (QStringList{QStringLiteral("Media timestamps recognized"),
+                                   QStringLiteral("No media timestamps; seeking will be unavailable"),
+                                   QStringLiteral("The file is not valid UTF-8."),
+                                   QStringLiteral("No media timestamps; seeking will be unavailable")}));
+    const QList<QPushButton *> buttons = intake.findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 4);
+    const auto enabled = [&] {
+        QList<bool> states;
+        for (QPushButton *button : buttons)
+            states.append(button->isEnabled());
+        return states;
+    };
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(buttons.at(1)->accessibleName(), QStringLiteral("Use untimed.txt as transcript"));
+
+    intake.setPromoting(true);
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false}));
+    intake.setPromoting(false);
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, false, false}));
+
+    QList<QString> requested;
+    QObject::connect(&intake, &ExistingTranscriptIntakeView::promotionRequested,
+                     [&](const SourceArtifact &file) { requested.append(file.originalFileName); });
+    QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+    EXPECT_EQ(requested, QList<QString>{QStringLiteral("untimed.txt")});
+    EXPECT_TRUE(RecordingReadyView::promotionConfirmation(files.at(3)).endsWith(
+        QStringLiteral(". This file has no recognized media timestamps, so timestamp seeking will be unavailable.")));
+}

@@ -1,0 +1,394 @@
+// The command strip above the detail area over a view model with real meeting folders and the whisper
+// stand-in: which controls show in each state, what they call, the confirmation before a retranscription,
+// the language and share menus, and the model download sheet over a download server of the test's own.
+
+#include "BackgroundWork.h"
+#include "EventLoopWaiting.h"
+#include "LocalHttpServer.h"
+#include "ModelInstallSheet.h"
+#include "SymbolIcons.h"
+#include "TranscriptToolbar.h"
+#include "TranscriptionWorkspaceTest.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr int runTimeoutMs = 60000;
+
+class TranscriptToolbarTest : public TranscriptionWorkspaceTest {
+protected:
+    explicit TranscriptToolbarTest(bool withModel = true)
+        : TranscriptionWorkspaceTest(withModel)
+    {
+    }
+
+    static void refreshed() { QCoreApplication::processEvents(); }
+
+    void showToolbar()
+    {
+        toolbar = std::make_unique<TranscriptToolbar>(*viewModel);
+        toolbar->resize(1000, 60);
+        toolbar->show();
+        toolbar->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(toolbar.get()));
+        refreshed();
+    }
+
+    // The texts of the bar's visible push buttons, leading to trailing; a dialog's own buttons are not the bar's.
+    QStringList visibleButtons() const
+    {
+        QStringList texts;
+        for (QPushButton *button : toolbar->findChildren<QPushButton *>()) {
+            if (button->isVisible() && button->window() == toolbar.get())
+                texts.append(button->text());
+        }
+        return texts;
+    }
+
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *candidate : toolbar->findChildren<QPushButton *>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+
+    QToolButton *menuButton(int index) const { return toolbar->findChildren<QToolButton *>().at(index); }
+    QToolButton *languageMenu() const { return menuButton(0); }
+    QToolButton *shareMenu() const { return menuButton(1); }
+
+    static QStringList actionTexts(const QToolButton *menuButton)
+    {
+        QStringList texts;
+        for (const QAction *action : menuButton->menu()->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("—") : action->text());
+        return texts;
+    }
+
+    static QAction *action(const QToolButton *menuButton, const QString &text)
+    {
+        for (QAction *candidate : menuButton->menu()->actions()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return nullptr;
+    }
+
+    void importTwoMeetings()
+    {
+        folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
+        folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
+        importAndWait(folders.path(QStringLiteral("Inbox")));
+    }
+
+    // Answers the open retranscribe confirmation.
+    void answer(const QString &buttonText) const
+    {
+        QMessageBox *box = toolbar->retranscribeConfirmation();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), QStringLiteral("Replace current transcript?"));
+        EXPECT_EQ(box->informativeText(), QStringLiteral("Retranscribing replaces the current transcript, including edits."));
+        for (QAbstractButton *candidate : box->buttons()) {
+            if (candidate->text().remove(QLatin1Char('&')) == buttonText) {
+                candidate->click();
+                refreshed();
+                return;
+            }
+        }
+        FAIL() << "no button " << buttonText.toStdString();
+    }
+
+    std::unique_ptr<TranscriptToolbar> toolbar;
+};
+
+} // namespace
+
+TEST_F(TranscriptToolbarTest, WithNothingOpenOnlyTheLanguageAndADisabledShareShow)
+{
+    showToolbar();
+    EXPECT_EQ(visibleButtons(), QStringList());
+    EXPECT_TRUE(languageMenu()->isVisible());
+    EXPECT_EQ(languageMenu()->text(), QStringLiteral("English"));
+    EXPECT_FALSE(shareMenu()->isEnabled());
+    EXPECT_EQ(shareMenu()->text(), QStringLiteral("Share"));
+}
+
+TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheRecording)
+{
+    importTwoMeetings();
+    showToolbar();
+    const MeetingRecording monday = listed(QStringLiteral("Monday"));
+    const struct {
+        const char *name;
+        std::function<void()> goBack;
+    } ways[] = {
+        {"the button", [&] { QTest::mouseClick(button(QStringLiteral("Back to Recordings")), Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(toolbar.get(), Qt::Key_Escape); }},
+        {"Ctrl+Left", [&] { QTest::keyClick(toolbar.get(), Qt::Key_Left, Qt::ControlModifier); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        viewModel->selectRecording(monday);
+        refreshed();
+        EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
+        EXPECT_TRUE(button(QStringLiteral("Transcribe"))->isEnabled());
+        way.goBack();
+        refreshed();
+        EXPECT_EQ(viewModel->recording(), std::nullopt);
+        EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found"));
+        EXPECT_EQ(visibleButtons(), QStringList());
+    }
+}
+
+TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
+{
+    importTwoMeetings();
+    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    showToolbar();
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+    QTest::mouseClick(button(QStringLiteral("Transcribe")), Qt::LeftButton);
+    ASSERT_TRUE(viewModel->isTranscribing());
+    refreshed();
+
+    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Transcribe"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(button(QStringLiteral("Transcribe"))->isEnabled());
+    auto *progress = toolbar->findChild<QLabel *>(QStringLiteral("transcription-progress"));
+    EXPECT_TRUE(progress->isVisible());
+    // The run's step and its elapsed time; the step moves on by itself.
+    EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
+    // Escape has nothing to go back to while the run goes on.
+    QTest::keyClick(toolbar.get(), Qt::Key_Escape);
+    EXPECT_TRUE(viewModel->recording().has_value());
+
+    QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Cancelling transcription"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    refreshed();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
+}
+
+TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenTranscript)
+{
+    const MeetingRecording monday = parsed(folders.meeting(QStringLiteral("Inbox/Monday"), at(9)));
+    folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
+    saveTranscript(monday);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    ASSERT_TRUE(viewModel->transcript());
+    showToolbar();
+
+    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
+    QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
+    EXPECT_FALSE(viewModel->isTranscribing()) << "nothing runs before the answer";
+    answer(QStringLiteral("Cancel"));
+    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
+
+    EXPECT_TRUE(shareMenu()->isEnabled());
+    EXPECT_EQ(actionTexts(shareMenu()),
+              (QStringList{QStringLiteral("Share HTML"), QStringLiteral("Share Markdown"), QStringLiteral("Share TXT"),
+                           QStringLiteral("—"), QStringLiteral("Export HTML..."), QStringLiteral("Export Markdown..."),
+                           QStringLiteral("Export TXT...")}));
+    action(shareMenu(), QStringLiteral("Export Markdown..."))->trigger();
+    EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Monday.md")});
+    action(shareMenu(), QStringLiteral("Share TXT"))->trigger();
+    EXPECT_EQ(fixture.platform->sharedFiles.size(), 1);
+
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+    QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
+    answer(QStringLiteral("Retranscribe"));
+    EXPECT_TRUE(viewModel->isTranscribing());
+    viewModel->cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+}
+
+TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
+{
+    importTwoMeetings();
+    viewModel->openSampleArchive();
+    ASSERT_TRUE(waitUntil([&] { return viewModel->isSampleTranscript(); }));
+    showToolbar();
+    EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});
+    EXPECT_TRUE(shareMenu()->isEnabled());
+}
+
+TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToItsRecording)
+{
+    const MeetingRecording monday = parsed(folders.meeting(QStringLiteral("Inbox/Monday"), at(9)));
+    folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
+    saveTranscript(monday);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showToolbar();
+
+    viewModel->showArchiveSearch();
+    viewModel->updateArchiveSearchQuery(QStringLiteral("Monday"));
+    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    refreshed();
+    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
+    QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
+    EXPECT_TRUE(viewModel->isViewingArchiveSearch());
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    refreshed();
+    QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
+    ASSERT_TRUE(viewModel->recording());
+    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
+}
+
+TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)
+{
+    showToolbar();
+    EXPECT_EQ(actionTexts(languageMenu()),
+              (QStringList{QStringLiteral("Auto-detect"), QStringLiteral("English"), QStringLiteral("Chinese")}));
+    EXPECT_EQ(languageMenu()->toolTip(), QStringLiteral("Choose the spoken language to transcribe. Auto-detect and "
+                                                        "Chinese use the multilingual model."));
+    const auto marked = [&] {
+        QStringList texts;
+        for (const QAction *item : languageMenu()->menu()->actions()) {
+            if (item->icon().name() == SymbolIcons::themeIconName(QStringLiteral("checkmark")))
+                texts.append(item->text());
+        }
+        return texts;
+    };
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("English")});
+    // The multilingual model is installed too, so choosing Auto-detect downloads nothing.
+    installModel(WhisperModel::multilingualQuality);
+    action(languageMenu(), QStringLiteral("Auto-detect"))->trigger();
+    refreshed();
+    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(languageMenu()->text(), QStringLiteral("Auto-detect"));
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Auto-detect")});
+    EXPECT_EQ(toolbar->modelInstallSheet(), nullptr);
+}
+
+namespace {
+
+const QByteArray englishTarget = "/resolve/main/ggml-tiny.en-q5_1.bin?download=true";
+const QByteArray multilingualTarget = "/resolve/main/ggml-small-q5_1.bin?download=true";
+
+// The sheet over a server of the test's own, with no model installed.
+class ModelInstallSheetTest : public TranscriptToolbarTest {
+protected:
+    ModelInstallSheetTest()
+        : TranscriptToolbarTest(false)
+    {
+        fixture.modelHub = server.url();
+        viewModel = fixture.makeViewModel();
+    }
+
+    // A download still running ends before the server and the folders go.
+    ~ModelInstallSheetTest() override
+    {
+        toolbar.reset();
+        viewModel.reset();
+        backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    }
+
+    // A download that sends a little and then waits for ever, until it is cancelled.
+    void stallDownloads()
+    {
+        for (const QByteArray &target : {englishTarget, multilingualTarget})
+            server.respond(target, HttpResponse::ok(WhisperSetup::modelBytes()).announcing(200'000'000).stalling());
+    }
+
+    ModelInstallSheet *openSheet() const
+    {
+        refreshed();
+        return toolbar->modelInstallSheet();
+    }
+
+    LocalHttpServer server;
+};
+
+} // namespace
+
+TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEndsIt)
+{
+    stallDownloads();
+    showToolbar();
+    EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
+    QTest::mouseClick(button(QStringLiteral("Install Model")), Qt::LeftButton);
+    ModelInstallSheet *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(visibleButtons(), QStringList()) << "no Install Model while it installs";
+    EXPECT_TRUE(sheet->modelRow(WhisperModel::fastEnglish)->isChecked());
+    EXPECT_TRUE(sheet->modelRow(WhisperModel::multilingualQuality)->isEnabled()) << "English allows both";
+    EXPECT_TRUE(std::ranges::any_of(sheet->findChildren<QLabel *>(), [](QLabel *label) {
+        return label->text()
+            == QStringLiteral("Quorvane downloads a model file once. Transcription still runs locally on this computer.");
+    }));
+
+    // The other model: the download switches to it and the sheet stays, now marking it.
+    QTest::mouseClick(sheet->modelRow(WhisperModel::multilingualQuality), Qt::LeftButton);
+    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(openSheet(), sheet);
+    EXPECT_TRUE(sheet->modelRow(WhisperModel::multilingualQuality)->isChecked());
+    EXPECT_FALSE(sheet->modelRow(WhisperModel::fastEnglish)->isChecked());
+
+    // The marked row again changes nothing.
+    QTest::mouseClick(sheet->modelRow(WhisperModel::multilingualQuality), Qt::LeftButton);
+    EXPECT_EQ(openSheet(), sheet);
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installing());
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(openSheet(), nullptr);
+    EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
+
+    // Its Cancel button does the same.
+    QTest::mouseClick(button(QStringLiteral("Install Model")), Qt::LeftButton);
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    for (QAbstractButton *candidate : sheet->findChildren<QAbstractButton *>()) {
+        if (candidate->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel"))
+            candidate->click();
+    }
+    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(openSheet(), nullptr);
+}
+
+TEST_F(ModelInstallSheetTest, AutoDetectAndChineseLeaveOnlyTheMultilingualRow)
+{
+    stallDownloads();
+    showToolbar();
+    action(languageMenu(), QStringLiteral("Chinese"))->trigger();
+    ModelInstallSheet *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->modelRow(WhisperModel::multilingualQuality)->isChecked());
+    EXPECT_FALSE(sheet->modelRow(WhisperModel::fastEnglish)->isEnabled());
+    viewModel->cancelModelInstall();
+    EXPECT_EQ(openSheet(), nullptr);
+}
+
+TEST_F(ModelInstallSheetTest, AFailedDownloadClosesTheSheetAndOffersTheInstallAgain)
+{
+    server.respond(englishTarget, HttpResponse::withStatus(404, "Not Found"));
+    showToolbar();
+    QTest::mouseClick(button(QStringLiteral("Install Model")), Qt::LeftButton);
+    EXPECT_TRUE(openSheet());
+    ASSERT_TRUE(waitUntil([&] { return viewModel->modelInstallState().state == LocalModelInstallState::Case::failed; }));
+    EXPECT_EQ(openSheet(), nullptr);
+    EXPECT_FALSE(viewModel->modelInstallState().message.isEmpty());
+    EXPECT_EQ(viewModel->errorMessage(), viewModel->modelInstallState().message) << "the window's alert shows it";
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install failed"));
+    EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
+}
