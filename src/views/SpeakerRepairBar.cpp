@@ -10,7 +10,9 @@
 #include "Style.h"
 #include "SymbolIcons.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -73,22 +75,51 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
                       {QStringLiteral("Reassign Speaker"), QStringLiteral("Merge Speakers"),
                        QStringLiteral("Assign Person"), QStringLiteral("Split Turn")});
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(8);
-    row->addWidget(m_summaryIcon);
-    row->addWidget(m_summary);
-    row->addWidget(m_speakerField, 1);
-    row->addWidget(m_chooseExisting);
-    row->addWidget(m_assignPerson);
-    row->addWidget(m_reassign);
-    row->addWidget(m_clear);
-    row->addWidget(m_undo);
+    m_actions = new QWidget(this);
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    for (QWidget *button : {static_cast<QWidget *>(m_chooseExisting), static_cast<QWidget *>(m_assignPerson),
+                            static_cast<QWidget *>(m_reassign), static_cast<QWidget *>(m_clear),
+                            static_cast<QWidget *>(m_undo)})
+        actions->addWidget(button);
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(10, 10, 10, 10);
+    m_layout->setSpacing(8);
+    m_layout->addWidget(m_summaryIcon, 0, 0);
+    m_layout->addWidget(m_summary, 0, 1);
+    m_layout->addWidget(m_speakerField, 0, 2);
+    m_layout->setColumnStretch(2, 1);
+    m_layout->addWidget(m_actions, 0, 3);
 
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, m_refresh,
             &DeferredRefresh::request);
     refresh();
+}
+
+void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // One row where every control fits at its natural width; in a narrow window the buttons go below the field
+    // instead of being squeezed over one another.
+    const QMargins margins = m_layout->contentsMargins();
+    const int oneRowWidth = margins.left() + margins.right() + 3 * m_layout->horizontalSpacing()
+        + m_summaryIcon->sizeHint().width() + m_summary->sizeHint().width() + m_speakerField->minimumWidth()
+        + m_actions->sizeHint().width();
+    const bool oneRow = event->size().width() >= oneRowWidth;
+    const int row = oneRow ? 0 : 1;
+    if (m_layout->indexOf(m_actions) >= 0) {
+        int currentRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_layout->getItemPosition(m_layout->indexOf(m_actions), &currentRow, &column, &rowSpan, &columnSpan);
+        if (currentRow == row)
+            return;
+        m_layout->removeWidget(m_actions);
+    }
+    if (oneRow)
+        m_layout->addWidget(m_actions, 0, 3);
+    else
+        m_layout->addWidget(m_actions, 1, 0, 1, 3, Qt::AlignLeading);
 }
 
 void SpeakerRepairBar::paintEvent(QPaintEvent *)

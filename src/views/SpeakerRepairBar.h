@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class DeferredRefresh;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
@@ -56,6 +58,9 @@ private:
     QPushButton *m_reassign;
     QPushButton *m_clear;
     QToolButton *m_undo;
+    // The buttons, kept together so that a narrow bar can move them below the field as one.
+    QWidget *m_actions;
+    QGridLayout *m_layout;
     QPointer<PersonEditorSheet> m_newPersonSheet;
     DeferredRefresh *m_refresh;
 };
