@@ -30,6 +30,8 @@
 
 #include <functional>
 
+class QWidget;
+
 struct Screen {
     // Lower-case words joined by "-"; the file name starts with it.
     QString name;
@@ -39,6 +41,9 @@ struct Screen {
     QList<QSize> sizes{QSize(1280, 800), QSize(800, 600)};
     // What the archive holds when the application starts.
     FixtureArchive::Contents contents = FixtureArchive::Contents::meetings;
+    // The window photographed, sized and shown by the stage; none means the main window. Sheets, menus and
+    // popups that a window has open are drawn over it where they stand.
+    std::function<QWidget &(ScreenshotStage &)> subject;
 };
 
 // Adds a screen to the table; the table keeps the order in which the files registered them.

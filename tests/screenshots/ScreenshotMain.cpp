@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
@@ -71,6 +73,20 @@ void useHome(const QString &home)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + QStringLiteral("/.config"));
 }
 
+// The window as the user sees it: the sheets, menus and popups it has open drawn over it where they stand.
+QPixmap picture(QWidget &subject)
+{
+    QPixmap shot = subject.grab();
+    QPainter painter(&shot);
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == &subject || !other->isVisible() || !other->parentWidget()
+            || other->parentWidget()->window() != &subject)
+            continue;
+        painter.drawPixmap(other->geometry().topLeft() - subject.geometry().topLeft(), other->grab());
+    }
+    return shot;
+}
+
 bool shoot(const Screen &screen, const PaletteChoice &palette, const QString &workFolder, const QString &output)
 {
     QTemporaryDir home(workFolder + QStringLiteral("/home-XXXXXX"));
@@ -88,20 +104,21 @@ bool shoot(const Screen &screen, const PaletteChoice &palette, const QString &wo
     screen.stage(stage);
     stage.settle();
 
+    QWidget &subject = screen.subject ? screen.subject(stage) : static_cast<QWidget &>(window);
     bool written = true;
     for (const QSize &size : screen.sizes) {
-        window.setMinimumSize(size.boundedTo(MainWindow::minimumWindowSize));
-        window.resize(size);
+        subject.setMinimumSize(size.boundedTo(subject.minimumSize()));
+        subject.resize(size);
         stage.settle();
         const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
                                  .arg(output, screen.name)
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(palette.name);
-        if (window.size() != size)
+        if (subject.size() != size)
             std::fprintf(stderr, "screenshots: %s is %dx%d, not the size asked for\n", qPrintable(file),
-                         window.width(), window.height());
-        if (!window.grab().save(file)) {
+                         subject.width(), subject.height());
+        if (!picture(subject).save(file)) {
             std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(file));
             written = false;
         } else {
