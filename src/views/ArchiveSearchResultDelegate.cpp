@@ -58,7 +58,9 @@ QSize ArchiveSearchResultDelegate::sizeHint(const QStyleOptionViewItem &, const 
 {
     const int height = inset + QFontMetrics(titleFont()).height() + lineGap + QFontMetrics(sourceFont()).height()
         + lineGap + QFontMetrics(snippetFont()).height() * snippetLines + inset;
-    return {cardWidth, height};
+    // No width of its own: the card takes the list's width up to its own, so a narrow window never scrolls it
+    // sideways.
+    return {0, height};
 }
 
 void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
