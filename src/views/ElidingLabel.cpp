@@ -1,5 +1,7 @@
 #include "ElidingLabel.h"
 
+#include "QuietUpdates.h"
+
 #include <QFontMetrics>
 
 ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget *parent)
@@ -38,7 +40,6 @@ void ElidingLabel::resizeEvent(QResizeEvent *event)
 void ElidingLabel::elide()
 {
     const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width());
-    if (shown != text())
-        setText(shown);
+    showText(this, shown);
     setToolTip(shown == m_fullText ? QString() : m_fullText);
 }

@@ -120,7 +120,6 @@ void MainWindow::refreshSidebar()
 {
     const bool available = m_viewModel.isSidebarAvailable();
     if (available && !m_wasSidebarAvailable) {
-        m_wasSidebarAvailable = true;
         // The first listed recording brings the sidebar, unless the window is too narrow for it.
         m_viewModel.setSidebarVisible(!m_isCompactLayout);
     }

@@ -2,6 +2,7 @@
 
 #include "DeferredRefresh.h"
 #include "Divider.h"
+#include "QuietUpdates.h"
 #include "RecordingChoiceSidebar.h"
 #include "RecordingSummarySidebar.h"
 #include "RecordingWorkspaceViewModel.h"
@@ -134,6 +135,5 @@ void SidebarColumn::refresh()
                              static_cast<QWidget *>(m_choiceSidebar)})
         sidebar->setVisible(sidebar == shown);
 
-    if (m_status->text() != m_viewModel.statusText())
-        m_status->setText(m_viewModel.statusText());
+    showText(m_status, m_viewModel.statusText());
 }

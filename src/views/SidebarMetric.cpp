@@ -1,5 +1,6 @@
 #include "SidebarMetric.h"
 
+#include "QuietUpdates.h"
 #include "SidebarParts.h"
 #include "Style.h"
 #include "SymbolIcons.h"
@@ -62,7 +63,6 @@ void SidebarMetric::fitValue()
     const bool isOneWord = !m_fullValue.contains(space);
     const QString shown = isOneWord && width > 0 ? m_value->fontMetrics().elidedText(m_fullValue, Qt::ElideMiddle, width)
                                                  : m_fullValue;
-    if (m_value->text() != shown)
-        m_value->setText(shown);
+    showText(m_value, shown);
     m_value->setToolTip(shown == m_fullValue ? QString() : m_fullValue);
 }
