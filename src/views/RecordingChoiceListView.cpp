@@ -1,6 +1,6 @@
 #include "RecordingChoiceListView.h"
 
-#include "QueuedRefresh.h"
+#include "DeferredRefresh.h"
 #include "RecordingChoiceListModel.h"
 #include "RecordingChoiceRowDelegate.h"
 #include "RecordingWorkspaceViewModel.h"
@@ -78,7 +78,7 @@ QWidget *makeEmptyState(QWidget *parent)
 RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_refresh(new QueuedRefresh(this, [this] { refresh(); }))
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_description(new QLabel(this))
     , m_batchProgress(new SymbolTextLabel(Style::TextStyle::caption, true, this))
     , m_filter(new QComboBox(this))
@@ -162,8 +162,8 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
                          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged,
                          &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
                          &RecordingWorkspaceViewModel::recordingSourcesChanged})
-        connect(&m_viewModel, changed, m_refresh, &QueuedRefresh::schedule);
-    m_refresh->runNow();
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    refresh();
 }
 
 bool RecordingChoiceListView::eventFilter(QObject *watched, QEvent *event)

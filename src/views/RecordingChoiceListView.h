@@ -8,7 +8,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
-class QueuedRefresh;
+class DeferredRefresh;
 class RecordingChoiceListModel;
 class RecordingWorkspaceViewModel;
 class SymbolTextLabel;
@@ -39,7 +39,7 @@ private:
     void openRow(int row);
 
     RecordingWorkspaceViewModel &m_viewModel;
-    QueuedRefresh *m_refresh;
+    DeferredRefresh *m_refresh;
     QLabel *m_description;
     SymbolTextLabel *m_batchProgress;
     QComboBox *m_filter;

@@ -1,8 +1,8 @@
 #include "RecordingReadyView.h"
 
+#include "DeferredRefresh.h"
 #include "DurationFormat.h"
 #include "ExistingTranscriptIntakeView.h"
-#include "QueuedRefresh.h"
 #include "RecordingStatusText.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -55,8 +55,8 @@ QString textFileSummary(qsizetype count)
 RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_refresh(new QueuedRefresh(this, [this] { refresh(); }))
-    , m_progressRefresh(new QueuedRefresh(this, [this] { refreshProgress(); }))
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+    , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
     , m_title(new SymbolTextLabel(Style::TextStyle::title2, false, this))
     , m_folderPath(new SymbolTextLabel(Style::TextStyle::caption, true, this))
     , m_indexedFiles(makeFact(this, QStringLiteral("checkmark.circle")))
@@ -110,14 +110,14 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
                          &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged,
                          &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
                          &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
-        connect(&m_viewModel, changed, m_refresh, &QueuedRefresh::schedule);
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
                          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
                          &RecordingWorkspaceViewModel::statusTextChanged,
                          &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
-        connect(&m_viewModel, changed, m_progressRefresh, &QueuedRefresh::schedule);
-    m_refresh->runNow();
-    m_progressRefresh->runNow();
+        connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
+    refresh();
+    refreshProgress();
 }
 
 QString RecordingReadyView::audioSummary(const MeetingRecording &recording)

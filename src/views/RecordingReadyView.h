@@ -8,7 +8,7 @@
 
 class ExistingTranscriptIntakeView;
 class QLabel;
-class QueuedRefresh;
+class DeferredRefresh;
 class QWidget;
 class RecordingWorkspaceViewModel;
 class SymbolTextLabel;
@@ -32,8 +32,8 @@ private:
     void askToPromote(const SourceArtifact &artifact);
 
     RecordingWorkspaceViewModel &m_viewModel;
-    QueuedRefresh *m_refresh;
-    QueuedRefresh *m_progressRefresh;
+    DeferredRefresh *m_refresh;
+    DeferredRefresh *m_progressRefresh;
     SymbolTextLabel *m_title;
     SymbolTextLabel *m_folderPath;
     SymbolTextLabel *m_indexedFiles;

@@ -10,7 +10,4 @@ class SavedTranscriptSearchView final : public QWidget {
 
 public:
     explicit SavedTranscriptSearchView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
-
-private:
-    RecordingWorkspaceViewModel &m_viewModel;
 };

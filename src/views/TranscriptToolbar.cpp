@@ -1,7 +1,7 @@
 #include "TranscriptToolbar.h"
 
+#include "DeferredRefresh.h"
 #include "ModelInstallSheet.h"
-#include "QueuedRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
@@ -61,8 +61,8 @@ void setTextIfChanged(QAbstractButton *button, const QString &text)
 TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_refresh(new QueuedRefresh(this, [this] { refresh(); }))
-    , m_progressRefresh(new QueuedRefresh(this, [this] { refreshProgress(); }))
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+    , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
     , m_backToArchive(makeButton(QStringLiteral("chevron.left"), QString(), this))
     , m_showRecording(makeButton(QStringLiteral("waveform"), QStringLiteral("Show Recording"), this))
     , m_backToRecordings(makeButton(QStringLiteral("chevron.left"), QStringLiteral("Back to Recordings"), this))
@@ -132,14 +132,14 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
                          &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
                          &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
                          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged})
-        connect(&m_viewModel, changed, m_refresh, &QueuedRefresh::schedule);
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
                          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
                          &RecordingWorkspaceViewModel::statusTextChanged,
                          &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
-        connect(&m_viewModel, changed, m_progressRefresh, &QueuedRefresh::schedule);
-    m_refresh->runNow();
-    m_progressRefresh->runNow();
+        connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
+    refresh();
+    refreshProgress();
 }
 
 void TranscriptToolbar::buildLanguageMenu()

@@ -9,7 +9,7 @@ class QMessageBox;
 class QPushButton;
 class QShortcut;
 class QToolButton;
-class QueuedRefresh;
+class DeferredRefresh;
 class RecordingWorkspaceViewModel;
 
 // The bar above every pane of the detail area: the way back, the run's progress and the transcript's actions.
@@ -35,8 +35,8 @@ private:
     void buildShareMenu();
 
     RecordingWorkspaceViewModel &m_viewModel;
-    QueuedRefresh *m_refresh;
-    QueuedRefresh *m_progressRefresh;
+    DeferredRefresh *m_refresh;
+    DeferredRefresh *m_progressRefresh;
     QPushButton *m_backToArchive;
     QPushButton *m_showRecording;
     QPushButton *m_backToRecordings;
