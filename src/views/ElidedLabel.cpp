@@ -1,6 +1,5 @@
 #include "ElidedLabel.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -105,13 +104,4 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QTextLayout layout(fitted(width()), font());
     layOut(layout, width());
     layout.draw(&painter, QPointF(0, 0));
-}
-
-void ElidedLabel::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange) {
-        updateGeometry();
-        update();
-    }
-    QWidget::changeEvent(event);
 }

@@ -71,9 +71,10 @@ void ReviewSourceSection::refresh()
     m_noMedia->setVisible(!hasSources);
     m_picker->setVisible(hasSources);
     if (!hasSources) {
-        for (QWidget *widget : {static_cast<QWidget *>(m_contextDetail), static_cast<QWidget *>(m_missing),
-                                static_cast<QWidget *>(m_locate), static_cast<QWidget *>(m_path)})
-            widget->hide();
+        m_contextDetail->hide();
+        m_missing->hide();
+        m_locate->hide();
+        m_path->hide();
         return;
     }
 

@@ -3,7 +3,6 @@
 #include "SpeakerMarkerPalette.h"
 #include "Style.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -47,11 +46,4 @@ void SpeakerColorMarker::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(color());
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-}
-
-void SpeakerColorMarker::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        update();
-    QWidget::changeEvent(event);
 }
