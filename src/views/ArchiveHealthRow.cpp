@@ -2,8 +2,8 @@
 
 #include "HealthBadge.h"
 #include "LocalFormats.h"
-#include "MiddleElidedLabel.h"
 #include "BareLayouts.h"
+#include "ElidingLabel.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
@@ -144,8 +144,13 @@ QWidget *ArchiveHealthRow::makeHeading()
     title->setWordWrap(true);
     Style::apply(title, Style::TextStyle::headline);
     texts->addWidget(title);
-    auto *fileName = new MiddleElidedLabel(QFileInfo(m_item.transcriptRecordURL).fileName());
+    // The start and the end of a long file name both stay readable.
+    const QString recordFileName = QFileInfo(m_item.transcriptRecordURL).fileName();
+    auto *fileName = new ElidingLabel(Qt::ElideMiddle);
+    fileName->setTextFormat(Qt::PlainText);
+    fileName->setAccessibleName(recordFileName);
     Style::apply(fileName, Style::TextStyle::caption2, true);
+    fileName->setFullText(recordFileName);
     texts->addWidget(fileName);
     if (m_item.updatedAt)
         texts->addWidget(secondaryLine(QStringLiteral("Updated ") + LocalFormats::abbreviatedDateTime(*m_item.updatedAt),
