@@ -4,6 +4,7 @@
 // archive folder, the ten-letter query typed one key at a time, and the baseline, the transcript store searching
 // each prefix of the query itself.
 
+#include "BenchmarkRatio.h"
 #include "GeneratedTranscripts.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptStore.h"
@@ -11,6 +12,10 @@
 #include <QString>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
 
 constexpr int generatedArchiveTranscriptCount = 1000;
 // Ten characters that every generated meeting holds at every prefix, in its text and in its captions.
@@ -47,4 +52,39 @@ inline void searchEveryPrefixInTheStore(benchmark::State &state, const Transcrip
             benchmark::DoNotOptimize(hits);
         }
     }
+}
+
+// The whole run: the store's search and then `measured` (registered as `function`), ten times each. Prints the
+// time per keystroke of both, with `detail` after them when given, and, as the last line, "NAME: <ratio> (goal:
+// <= G)" with the ratio of the measured time to the store's. The exit status: 0 only when the goal is reached.
+template <typename Measured>
+int compareKeystrokesWithTheStore(const char *name, const TranscriptStore &store, const char *function,
+                                  const char *measuredLabel, Measured measured, double goal,
+                                  const std::function<std::string()> &detail = {})
+{
+    benchmark::RegisterBenchmark("store_search", [&store](benchmark::State &state) {
+        searchEveryPrefixInTheStore(state, store);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    benchmark::RegisterBenchmark(function, measured)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+
+    char goalText[32];
+    std::snprintf(goalText, sizeof goalText, "<= %.1f", goal);
+    const auto storeTime = reporter.milliseconds.find("store_search");
+    const auto measuredTime = reporter.milliseconds.find(function);
+    if (reporter.failed || storeTime == reporter.milliseconds.end() || measuredTime == reporter.milliseconds.end())
+        return reportFailure(name, "a run did not complete", goalText);
+    const double keystrokes = static_cast<double>(typedArchiveQuery.size());
+    const double ratio = measuredTime->second / storeTime->second;
+    std::printf("per keystroke: %s %.2f ms, store's own search %.2f ms", measuredLabel, measuredTime->second / keystrokes,
+                storeTime->second / keystrokes);
+    if (detail)
+        std::printf(" %s", detail().c_str());
+    std::printf("\n");
+    std::printf("%s: %.2f (goal: <= %.1f)\n", name, ratio, goal);
+    return ratio <= goal ? 0 : 1;
 }

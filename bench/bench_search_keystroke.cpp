@@ -4,7 +4,6 @@
 // search (the recount before it, publishing the results, the status line) must stay small: a keystroke may
 // cost at most 1.3 times the store's own search.
 
-#include "BenchmarkRatio.h"
 #include "GeneratedArchiveSearch.h"
 #include "MediaReviewPlayer.h"
 #include "RecordingNotificationService.h"
@@ -88,11 +87,6 @@ bool generate(Workspace &workspace)
     return g_viewModel->archiveSearchResults().isEmpty() && g_viewModel->errorMessage() == std::nullopt;
 }
 
-void storeSearch(benchmark::State &state)
-{
-    searchEveryPrefixInTheStore(state, g_viewModel->store());
-}
-
 void viewModelKeystrokes(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -123,28 +117,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    benchmark::RegisterBenchmark("store_search", storeSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-    benchmark::RegisterBenchmark("view_model_keystrokes", viewModelKeystrokes)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(10);
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::fflush(stdout);
+    const int status = compareKeystrokesWithTheStore("search_keystroke", g_viewModel->store(), "view_model_keystrokes",
+                                                     "view model", viewModelKeystrokes, goal);
     g_viewModel.reset();
-
-    const auto store = reporter.milliseconds.find("store_search");
-    const auto viewModel = reporter.milliseconds.find("view_model_keystrokes");
-    if (reporter.failed || store == reporter.milliseconds.end() || viewModel == reporter.milliseconds.end()) {
-        std::printf("search_keystroke: failed (goal: <= %.1f)\n", goal);
-        return 1;
-    }
-    const double keystrokes = static_cast<double>(typedArchiveQuery.size());
-    const double ratio = viewModel->second / store->second;
-    std::printf("per keystroke: view model %.2f ms, store's own search %.2f ms\n", viewModel->second / keystrokes,
-                store->second / keystrokes);
-    std::printf("search_keystroke: %.2f (goal: <= %.1f)\n", ratio, goal);
-    return ratio <= goal ? 0 : 1;
+    return status;
 }

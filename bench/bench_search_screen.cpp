@@ -4,7 +4,6 @@
 // transcript store searching the same ten prefixes itself. A keystroke on the screen may cost at most 1.5 times
 // the store's own search.
 
-#include "BenchmarkRatio.h"
 #include "GeneratedArchiveSearch.h"
 #include "TranscriptArchiveSearchView.h"
 #include "WorkspaceFixture.h"
@@ -70,11 +69,6 @@ bool generate(Bench &bench)
     return bench.viewModel->errorMessage() == std::nullopt;
 }
 
-void storeSearch(benchmark::State &state)
-{
-    searchEveryPrefixInTheStore(state, g_bench->viewModel->store());
-}
-
 // The events a keystroke leaves behind: the screen's refresh, then the paint it asked for.
 void showKeystroke()
 {
@@ -123,25 +117,11 @@ int main(int argc, char *argv[])
     bench.screen->activateWindow();
     QTest::qWaitForWindowActive(bench.screen.get());
 
-    benchmark::RegisterBenchmark("store_search", storeSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-    benchmark::RegisterBenchmark("screen_keystrokes", screenKeystrokes)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(10);
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::fflush(stdout);
-
-    const auto store = reporter.milliseconds.find("store_search");
-    const auto screen = reporter.milliseconds.find("screen_keystrokes");
-    if (reporter.failed || store == reporter.milliseconds.end() || screen == reporter.milliseconds.end())
-        return reportFailure("search_screen", "a run did not complete", "<= 1.5");
-    const double keystrokes = static_cast<double>(typedArchiveQuery.size());
-    const double ratio = screen->second / store->second;
-    std::printf("per keystroke: search screen %.2f ms, store's own search %.2f ms (%d keystrokes typed, %d paints)\n",
-                screen->second / keystrokes, store->second / keystrokes, bench.keystrokes, bench.painted.paints);
-    std::printf("search_screen: %.2f (goal: <= %.1f)\n", ratio, goal);
-    return ratio <= goal ? 0 : 1;
+    return compareKeystrokesWithTheStore("search_screen", bench.viewModel->store(), "screen_keystrokes", "search screen",
+                                         screenKeystrokes, goal, [&bench] {
+                                             return QStringLiteral("(%1 keystrokes typed, %2 paints)")
+                                                 .arg(bench.keystrokes)
+                                                 .arg(bench.painted.paints)
+                                                 .toStdString();
+                                         });
 }
