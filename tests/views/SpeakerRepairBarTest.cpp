@@ -129,6 +129,12 @@ struct Suggestion {
     QString proposed;
 };
 
+void PrintTo(const Suggestion &suggestion, std::ostream *out)
+{
+    *out << "selected " << testing::PrintToString(suggestion.selected) << ", typed ";
+    PrintTo(suggestion.typed, out);
+}
+
 class SpeakerRepairBarSuggestion : public SpeakerRepairBarTest, public testing::WithParamInterface<Suggestion> {};
 
 TEST_P(SpeakerRepairBarSuggestion, NewPersonStartsWithTheSuggestedName)
