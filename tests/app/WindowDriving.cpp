@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,7 +45,10 @@ QWidget *waitForShownWidget(const QString &name, const std::function<QWidget *(Q
 
 void click(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    // A check box may be laid out wider than its box and title: only those take the click.
+    const QPoint point = qobject_cast<QCheckBox *>(widget) ? QPoint(qMin(8, widget->width() / 2), widget->height() / 2)
+                                                           : widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
 }
 
 bool clickButton(const QString &name, QWidget *within, int timeoutMs)
