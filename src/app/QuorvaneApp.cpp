@@ -56,9 +56,13 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     auto *playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
     AutoTranscriptionQueueStore autoTranscriptionQueueStore;
     m_notificationService = std::make_shared<RecordingNotificationService>(environment.sessionBus);
-    m_platformPort = std::make_shared<DesktopPlatformPort>(environment.sessionBus);
+    std::shared_ptr<WorkspacePlatformPort> platformPort = environment.platformPort;
+    if (!platformPort) {
+        m_desktopPlatformPort = std::make_shared<DesktopPlatformPort>(environment.sessionBus);
+        platformPort = m_desktopPlatformPort;
+    }
 
-    m_viewModel = std::make_unique<RecordingWorkspaceViewModel>(RecordingWorkspaceViewModel::Collaborators{
+    RecordingWorkspaceViewModel::Collaborators collaborators{
         .parser = std::move(parser),
         .store = std::move(store),
         .whisperProvisioner = std::move(whisperProvisioner),
@@ -73,8 +77,11 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
         .autoTranscriptionQueueStore = std::move(autoTranscriptionQueueStore),
         .archiveHealthInspector = nullptr,
         .transcriptionServiceFactory = nullptr,
-        .platformPort = m_platformPort,
-    });
+        .platformPort = std::move(platformPort),
+    };
+    if (environment.watchInterval)
+        collaborators.watchInterval = *environment.watchInterval;
+    m_viewModel = std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
 
     m_updaterController.start();
     m_appDelegate = std::make_unique<QuorvaneAppDelegate>(*m_notificationService,
@@ -82,7 +89,8 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
                                                           [this] { showMainWindow(); });
 
     m_mainWindow = std::make_unique<MainWindow>(*m_viewModel);
-    m_platformPort->setWindow(m_mainWindow.get());
+    if (m_desktopPlatformPort)
+        m_desktopPlatformPort->setWindow(m_mainWindow.get());
     m_settingsWindow = std::make_unique<SettingsWindow>(*m_viewModel);
     m_menus = std::make_unique<ApplicationMenus>(*m_viewModel, m_updaterController, m_mainWindow->undoStack(),
                                                  m_mainWindow->menuBar(),

@@ -8,7 +8,9 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class ApplicationMenus;
 class DesktopPlatformPort;
@@ -17,6 +19,7 @@ class QuorvaneAppDelegate;
 class RecordingNotificationService;
 class RecordingWorkspaceViewModel;
 class SettingsWindow;
+class WorkspacePlatformPort;
 
 // The application: builds every store and service once, in a fixed order, hands them to the one view model
 // that all windows share, and starts the update check; then declares the main window with its menus and the
@@ -34,6 +37,10 @@ public:
         // Where the notification server and the file manager are reached.
         QDBusConnection sessionBus = QDBusConnection::sessionBus();
         QUrl updateFeedURL = UpdateController::defaultFeedURL;
+        // Where choosers and the hand-on menu come from; none: the desktop's own, modal to the main window.
+        std::shared_ptr<WorkspacePlatformPort> platformPort;
+        // How often the watched folders are checked; none: the workspace's own pace.
+        std::optional<std::chrono::milliseconds> watchInterval;
     };
 
     // Names the application for its settings, its desktop entry and its windows' icon; call once, before
@@ -65,7 +72,7 @@ private:
     QSettings m_settings;
     WhisperSettingsStore m_whisperSettingsStore{m_settings};
     std::shared_ptr<RecordingNotificationService> m_notificationService;
-    std::shared_ptr<DesktopPlatformPort> m_platformPort;
+    std::shared_ptr<DesktopPlatformPort> m_desktopPlatformPort;
     std::unique_ptr<RecordingWorkspaceViewModel> m_viewModel;
     UpdateController m_updaterController;
     std::unique_ptr<QuorvaneAppDelegate> m_appDelegate;

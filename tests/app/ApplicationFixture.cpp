@@ -23,6 +23,8 @@ std::unique_ptr<QuorvaneApp> ApplicationFixture::makeApp()
     return std::make_unique<QuorvaneApp>(QuorvaneApp::Environment{
         .sessionBus = bus.connect(QStringLiteral("application")),
         .updateFeedURL = updateFeedURL,
+        .platformPort = platformPort,
+        .watchInterval = watchInterval,
     });
 }
 

@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+#include <optional>
+
+class WorkspacePlatformPort;
 
 // The application in a home folder of its own (its settings, archive and models below it) with a private
 // session bus that has a notification server on it, so nothing reaches the desktop the tests run on.
@@ -29,4 +33,7 @@ public:
     FakeNotificationServer notificationServer{bus.connect(QStringLiteral("notification-server"))};
     // By default a local port where nothing answers.
     QUrl updateFeedURL = QUrl(QStringLiteral("http://127.0.0.1:9/latest.json"));
+    // By default the desktop's own choosers and the workspace's own pace of watching.
+    std::shared_ptr<WorkspacePlatformPort> platformPort;
+    std::optional<std::chrono::milliseconds> watchInterval;
 };

@@ -1,0 +1,84 @@
+#include "EndToEndApplication.h"
+
+#include "DetailArea.h"
+#include "EventLoopWaiting.h"
+#include "TranscriptWorkspace.h"
+#include "MainWindow.h"
+#include "MediaFixtures.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "WhisperSettingsStore.h"
+#include "WhisperStandIn.h"
+#include "WindowDriving.h"
+
+#include <QDir>
+#include <QListView>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+EndToEndApplication::EndToEndApplication(std::chrono::milliseconds watchInterval)
+{
+    fixture.platformPort = platform;
+    fixture.watchInterval = watchInterval;
+    const QString model = QDir(fixture.archive()).filePath(QStringLiteral("Models/") + fileName(WhisperModel::fastEnglish));
+    writeTextFile(model, QByteArray("lmgg") + QByteArray(60, '\x01'));
+    QSettings settings;
+    WhisperSettingsStore(settings).save({.executablePath = whisperStandInPath(),
+                                         .modelPath = model,
+                                         .libraryDirectoryPath = {},
+                                         .backendDirectoryPath = {},
+                                         .model = WhisperModel::fastEnglish});
+}
+
+QuorvaneApp &EndToEndApplication::start()
+{
+    m_app = fixture.makeApp();
+    m_app->showMainWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+    // The window's first appearance reloads the remembered folders; the inbox waits for that.
+    EXPECT_TRUE(waitUntil([&] { return !m_app->viewModel().isImporting(); }));
+    return *m_app;
+}
+
+void EndToEndApplication::quit()
+{
+    m_app.reset();
+}
+
+MainWindow &EndToEndApplication::window() const
+{
+    return m_app->mainWindow();
+}
+
+QListView *EndToEndApplication::recordingList() const
+{
+    return waitForShown<QListView>(QStringLiteral("Recordings"));
+}
+
+void EndToEndApplication::openFromInbox(const QString &folderName) const
+{
+    QListView *list = recordingList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return rowShowing(*list, folderName) >= 0; })) << folderName.toStdString();
+    ASSERT_TRUE(clickRow(list, folderName));
+    ASSERT_TRUE(waitUntil([&] {
+        return m_app->viewModel().recording() && m_app->viewModel().recording()->folderName == folderName;
+    })) << folderName.toStdString();
+}
+
+bool EndToEndApplication::waitForTranscriptOf(const QString &folderName, int timeoutMs) const
+{
+    return waitUntil([&] {
+        const std::optional<TranscriptDocument> &transcript = m_app->viewModel().transcript();
+        DetailArea *detail = window().detailArea();
+        return transcript && transcript->title == folderName
+            && detail->currentPane() == static_cast<QWidget *>(detail->transcriptWorkspace());
+    }, timeoutMs);
+}
+
+void EndToEndApplication::backToRecordings() const
+{
+    ASSERT_TRUE(clickButton(QStringLiteral("Back to Recordings")));
+    ASSERT_TRUE(recordingList());
+}
