@@ -87,8 +87,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(e2e.openFromInbox(QStringLiteral("Design Review")));
         ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review")));
-        if (!waitForShown<QLineEdit>(QStringLiteral("Meeting-only label for Alice"), 500))
+        if (!waitForShown<QLineEdit>(QStringLiteral("Meeting-only label for Alice"), 500)) {
             ASSERT_TRUE(clickButton(QStringLiteral("Speakers")));
+        }
         auto *label = waitForShown<QLineEdit>(QStringLiteral("Meeting-only label for Alice"));
         ASSERT_TRUE(label);
         typeInto(label, QStringLiteral("Alice Chen"));
@@ -259,8 +260,9 @@ protected:
         EXPECT_TRUE(left.designReviewBody.startsWith(QStringLiteral("[00:00] Alice Chen\n"))) << left.designReviewBody.toStdString();
         EXPECT_TRUE(left.customerCallBody.contains(QStringLiteral("quarterly budget"))) << left.customerCallBody.toStdString();
         // The speaker is still linked, the bookmark still labelled, the person still offered as a filter.
-        if (!waitForShown(QStringLiteral("Assigned Person: Bob Marsh"), 500))
+        if (!waitForShown(QStringLiteral("Assigned Person: Bob Marsh"), 500)) {
             ASSERT_TRUE(clickButton(QStringLiteral("Speakers")));
+        }
         EXPECT_TRUE(waitForShown(QStringLiteral("Assigned Person: Bob Marsh")));
         ASSERT_TRUE(clickButton(QStringLiteral("Review")));
         auto *label = waitForShown<QLineEdit>(QStringLiteral("Optional label"));
