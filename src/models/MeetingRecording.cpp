@@ -18,6 +18,29 @@ QList<RecordingAsset> assetsOfKind(const QList<RecordingAsset> &assets, Recordin
     return selected;
 }
 
+// The first asset of the kind in the order of `assetsOfKind`, without building that list: the identifier is
+// worked out for every listed recording at each refresh of a long inbox.
+const RecordingAsset *firstOfKind(const QList<RecordingAsset> &assets, RecordingAssetKind kind)
+{
+    const RecordingAsset *first = nullptr;
+    for (const RecordingAsset &asset : assets) {
+        if (asset.kind == kind && (first == nullptr || naturalLess(asset.fileName, first->fileName)))
+            first = &asset;
+    }
+    return first;
+}
+
+// The first of `transcriptionCandidates()`; null when there is none.
+const RecordingAsset *firstTranscriptionCandidate(const QList<RecordingAsset> &assets)
+{
+    for (const RecordingAssetKind kind :
+         {RecordingAssetKind::participantAudio, RecordingAssetKind::audio, RecordingAssetKind::video}) {
+        if (const RecordingAsset *first = firstOfKind(assets, kind))
+            return first;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString MeetingRecording::recordingID() const
@@ -29,8 +52,8 @@ QString MeetingRecording::recordingID() const
 
 QString MeetingRecording::legacyRecordingID() const
 {
-    const QList<RecordingAsset> candidates = transcriptionCandidates();
-    return sha256Hex(candidates.isEmpty() ? folderPath : candidates.first().path);
+    const RecordingAsset *candidate = firstTranscriptionCandidate(assets);
+    return sha256Hex(candidate != nullptr ? candidate->path : folderPath);
 }
 
 QList<RecordingAsset> MeetingRecording::existingTranscriptAssets() const

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <dirent.h>
 
-Result<QStringList> visibleEntryNames(const QString &folderPath)
+namespace {
+
+// Calls `found` with each entry's name but "." and "..".
+template<typename Found>
+VoidResult listEntries(const QString &folderPath, bool includeHidden, Found found)
 {
     DIR *folder = ::opendir(QFile::encodeName(folderPath).constData());
     if (folder == nullptr)
         return std::unexpected(fileReadError(folderPath, errno));
-    QStringList names;
     int readError = 0;
     for (;;) {
         errno = 0;
@@ -22,16 +25,37 @@ Result<QStringList> visibleEntryNames(const QString &folderPath)
             readError = errno;
             break;
         }
-        if (entry->d_name[0] == '.')
-            continue; // hidden, and the "." and ".." entries
-        const QString name = QFile::decodeName(entry->d_name);
-        if (QFile::encodeName(name) != entry->d_name)
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (!includeHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        names.append(name);
+        QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) != name)
+            continue;
+        found(std::move(decoded));
     }
     ::closedir(folder);
     if (readError != 0)
         return std::unexpected(fileReadError(folderPath, readError));
+    return {};
+}
+
+} // namespace
+
+Result<QStringList> visibleEntryNames(const QString &folderPath)
+{
+    QStringList names;
+    if (VoidResult listed = listEntries(folderPath, false, [&](QString name) { names.append(std::move(name)); });
+        !listed)
+        return std::unexpected(listed.error());
     std::ranges::sort(names);
+    return names;
+}
+
+Result<QSet<QString>> entryNameSet(const QString &folderPath)
+{
+    QSet<QString> names;
+    if (VoidResult listed = listEntries(folderPath, true, [&](QString name) { names.insert(std::move(name)); });
+        !listed)
+        return std::unexpected(listed.error());
     return names;
 }

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,3 +11,7 @@
 // valid UTF-8 is left out too: it has no text form that leads back to the entry, so nothing could open it. A
 // folder that cannot be opened or read is the file system's error.
 Result<QStringList> visibleEntryNames(const QString &folderPath);
+
+// The names of all of a folder's entries, hidden ones too, for asking whether a name is there without a look
+// at each file. Names that are not valid UTF-8 and the folder's errors are as for `visibleEntryNames`.
+Result<QSet<QString>> entryNameSet(const QString &folderPath);

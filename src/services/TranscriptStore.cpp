@@ -31,6 +31,31 @@ QString sanitized(const QString &name)
     return result;
 }
 
+// The file names a recording's transcript has had: the current one and the older one, both in "Transcripts".
+QString currentName(const QString &recordingID)
+{
+    return QStringLiteral("Recording-") + recordingID + TranscriptStore::transcriptFileSuffix;
+}
+
+QString olderName(const QString &sanitizedFolderName, const QString &legacyRecordingID)
+{
+    return sanitizedFolderName + QLatin1Char('-') + legacyRecordingID.left(12) + TranscriptStore::transcriptFileSuffix;
+}
+
+// The folder-name part of each name in "Transcripts" that has the form of an older name, so that a recording's
+// older identifier, a digest of its media's path, is worked out only where a file could have that name.
+QSet<QString> olderNameFolderParts(const QSet<QString> &transcriptNames)
+{
+    const qsizetype identifierPartLength = 1 + 12 + TranscriptStore::transcriptFileSuffix.size();
+    QSet<QString> parts;
+    for (const QString &name : transcriptNames) {
+        if (name.size() >= identifierPartLength && name.endsWith(TranscriptStore::transcriptFileSuffix)
+            && name.at(name.size() - identifierPartLength) == QLatin1Char('-'))
+            parts.insert(name.first(name.size() - identifierPartLength));
+    }
+    return parts;
+}
+
 // The oldest name, the folder name alone in the archive folder, is shared by every recording whose folder has
 // that name. A file there is the recording's only when it names the recording's folder, or, naming none, has
 // the folder's name as its title; one that cannot be read cannot be told apart, so it is nobody's to take or
@@ -124,11 +149,11 @@ Result<QStringList> TranscriptStore::transcriptCandidateURLs(const MeetingRecord
     if (!transcripts)
         return std::unexpected(transcripts.error());
     const QDir transcriptsFolder(*transcripts);
+    const QString folderName = sanitized(recording.folderName);
     return QStringList{
-        transcriptsFolder.filePath(QStringLiteral("Recording-") + recording.recordingID() + transcriptFileSuffix),
-        transcriptsFolder.filePath(sanitized(recording.folderName) + QLatin1Char('-')
-                                   + recording.legacyRecordingID().left(12) + transcriptFileSuffix),
-        QDir(*root).filePath(sanitized(recording.folderName) + transcriptFileSuffix),
+        transcriptsFolder.filePath(currentName(recording.recordingID())),
+        transcriptsFolder.filePath(olderName(folderName, recording.legacyRecordingID())),
+        QDir(*root).filePath(folderName + transcriptFileSuffix),
     };
 }
 
@@ -176,6 +201,46 @@ Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const Meeting
     if (const Result<TranscriptDocument> loaded = loadCandidate(recording, *candidates, *found); !loaded)
         return std::unexpected(loaded.error());
     return candidates->first();
+}
+
+QList<Result<std::optional<QString>>>
+TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings) const
+{
+    using Answer = Result<std::optional<QString>>;
+    const Result<QString> root = storageDirectory();
+    const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
+    if (!transcripts)
+        return QList<Answer>(recordings.size(), Answer(std::unexpected(transcripts.error())));
+    const Result<QSet<QString>> transcriptNames = entryNameSet(*transcripts);
+    const Result<QSet<QString>> rootNames = entryNameSet(*root);
+    const QDir transcriptsFolder(*transcripts);
+
+    const QSet<QString> olderFolderParts = transcriptNames ? olderNameFolderParts(*transcriptNames) : QSet<QString>();
+
+    QList<Answer> answers;
+    answers.reserve(recordings.size());
+    for (const MeetingRecording &recording : recordings) {
+        // A folder that cannot be listed leaves each recording to its own lookup, which says why it fails.
+        if (!transcriptNames || !rootNames) {
+            answers.append(savedTranscriptURL(recording));
+            continue;
+        }
+        const QString current = currentName(recording.recordingID());
+        // Listed is not yet there: a link whose target is gone counts as no file.
+        if (transcriptNames->contains(current) && QFileInfo::exists(transcriptsFolder.filePath(current))) {
+            answers.append(transcriptsFolder.filePath(current));
+            continue;
+        }
+        const QString folderName = sanitized(recording.folderName);
+        const bool hasOlderFile = olderFolderParts.contains(folderName)
+            && transcriptNames->contains(olderName(folderName, recording.legacyRecordingID()));
+        // Rare, and with a move or a failure to get exactly right: the recording's own lookup deals with it.
+        if (hasOlderFile || rootNames->contains(folderName + transcriptFileSuffix))
+            answers.append(savedTranscriptURL(recording));
+        else
+            answers.append(std::nullopt);
+    }
+    return answers;
 }
 
 Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument transcript,

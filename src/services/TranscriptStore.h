@@ -51,6 +51,9 @@ public:
     // The current file of the recording's transcript, moving an older file to the current name first; none
     // when the recording has no transcript.
     Result<std::optional<QString>> savedTranscriptURL(const MeetingRecording &recording) const;
+    // The answers of `savedTranscriptURL` for many recordings, in their order, from one listing of the archive's
+    // folders in place of a look at each recording's files: for lists of hundreds of recordings.
+    QList<Result<std::optional<QString>>> savedTranscriptURLs(const QList<MeetingRecording> &recordings) const;
     // Writes the document as the recording's transcript under the current name, then removes the older
     // names' files (of the oldest name only one that is the recording's, as for `load`). Returns the current
     // file.

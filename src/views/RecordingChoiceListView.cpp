@@ -223,21 +223,23 @@ void RecordingChoiceListView::refreshHeader()
     if (m_filter->currentIndex() != current)
         m_filter->setCurrentIndex(current);
 
-    const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts());
-    if (m_batchButton->text() != label)
-        m_batchButton->setText(label);
-    m_batchButton->setEnabled(m_viewModel.canTranscribeAll());
-}
-
-bool RecordingChoiceListView::hasSavedTranscripts() const
-{
     // Unfiltered, the cards have just asked the archive about every recording: asking again would double the
     // refresh of a long inbox.
-    if (m_viewModel.inboxFilter() != RecordingInboxFilter::all)
-        return m_viewModel.hasSavedTranscriptsInInbox();
-    return std::ranges::any_of(m_model->rows(), [](const RecordingChoiceRow &row) {
-        return !row.isIncludedSample && row.savedTranscriptURL.has_value();
-    });
+    const bool isUnfiltered = m_viewModel.inboxFilter() == RecordingInboxFilter::all;
+    QSet<QString> foldersWithSavedTranscripts;
+    if (isUnfiltered) {
+        for (const RecordingChoiceRow &row : m_model->rows()) {
+            if (!row.isIncludedSample && row.savedTranscriptURL)
+                foldersWithSavedTranscripts.insert(row.recording.folderPath);
+        }
+    }
+    const bool hasSavedTranscripts =
+        isUnfiltered ? !foldersWithSavedTranscripts.isEmpty() : m_viewModel.hasSavedTranscriptsInInbox();
+    const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts);
+    if (m_batchButton->text() != label)
+        m_batchButton->setText(label);
+    m_batchButton->setEnabled(isUnfiltered ? m_viewModel.canTranscribeAll(foldersWithSavedTranscripts)
+                                           : m_viewModel.canTranscribeAll());
 }
 
 void RecordingChoiceListView::refreshRows()
@@ -251,14 +253,20 @@ void RecordingChoiceListView::refreshRows()
         recordings, [&](const MeetingRecording &recording) { return userFolders.contains(recording.folderPath); });
     const QString latestID = latest != recordings.end() ? latest->recordingID() : QString();
     const TranscriptStore &store = m_viewModel.store();
+    // One look at the archive for all the user's cards, in place of one per card.
+    QList<MeetingRecording> listedUserRecordings = recordings;
+    listedUserRecordings.removeIf(
+        [&](const MeetingRecording &recording) { return !userFolders.contains(recording.folderPath); });
+    const QList<Result<std::optional<QString>>> savedTranscripts = store.savedTranscriptURLs(listedUserRecordings);
 
     QList<RecordingChoiceRow> rows;
     rows.reserve(recordings.size());
+    qsizetype userIndex = 0;
     for (const MeetingRecording &recording : recordings) {
         const QString id = recording.recordingID();
         const bool isSample = !userFolders.contains(recording.folderPath);
         const Result<std::optional<QString>> saved =
-            isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(recording);
+            isSample ? store.savedSampleTranscriptURL() : savedTranscripts.at(userIndex++);
         const auto status = m_viewModel.recordingStatuses().constFind(id);
         const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
         const auto entry = m_viewModel.recordingIndexEntries().constFind(id);

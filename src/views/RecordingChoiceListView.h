@@ -34,8 +34,6 @@ private:
     void refreshHeader();
     void refreshRows();
     void placeRemoveSampleButton();
-    // At least one of the user's recordings has a saved transcript.
-    bool hasSavedTranscripts() const;
     void openRow(int row);
 
     RecordingWorkspaceViewModel &m_viewModel;

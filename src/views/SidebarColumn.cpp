@@ -69,7 +69,26 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
           &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged,
           &ViewModel::statusTextChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    // Each save of a recording's transcript changes its status or the transcript shown.
+    for (const auto saved : {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged,
+                             &ViewModel::transcriptChanged, &ViewModel::recordingStatusesChanged,
+                             &ViewModel::savedTranscriptCountChanged})
+        connect(&m_viewModel, saved, this, [this] { m_savedTranscriptRecordingID.reset(); });
     refresh();
+}
+
+std::optional<QString> SidebarColumn::savedTranscriptURL(const MeetingRecording &recording, bool isSample)
+{
+    const QString id = recording.recordingID();
+    if (m_savedTranscriptRecordingID == id)
+        return m_savedTranscriptURL;
+    const TranscriptStore &store = m_viewModel.store();
+    // A lookup that fails counts as no saved transcript.
+    const Result<std::optional<QString>> saved =
+        isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(recording);
+    m_savedTranscriptURL = saved ? *saved : std::nullopt;
+    m_savedTranscriptRecordingID = id;
+    return m_savedTranscriptURL;
 }
 
 QWidget *SidebarColumn::currentSidebar() const
@@ -107,16 +126,12 @@ void SidebarColumn::refresh()
     if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {
         const QString id = recording->recordingID();
         const bool isSample = m_viewModel.isIncludedSample(*recording);
-        const TranscriptStore &store = m_viewModel.store();
-        // A lookup that fails counts as no saved transcript.
-        const Result<std::optional<QString>> saved =
-            isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(*recording);
         const auto status = m_viewModel.recordingStatuses().constFind(id);
         const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
         m_summarySidebar->setValues({
             .recording = *recording,
             .isIncludedSample = isSample,
-            .savedTranscriptURL = saved ? *saved : std::nullopt,
+            .savedTranscriptURL = savedTranscriptURL(*recording, isSample),
             .recordingStatus = status != m_viewModel.recordingStatuses().constEnd() ? *status
                                                                                      : m_viewModel.defaultStatus(*recording),
             .recordingStatusDetail = detail != m_viewModel.recordingStatusDetails().constEnd()

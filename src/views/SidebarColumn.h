@@ -1,6 +1,10 @@
 #pragma once
 
+#include "MeetingRecording.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class DeferredRefresh;
 class QLabel;
@@ -27,6 +31,9 @@ public:
 private:
     void refresh();
     void chooseSection(bool transcriptArchive);
+    // The file of the sidebar recording's saved transcript, looked up again only when the recording or what
+    // it has saved may have changed, not at every change of the status line.
+    std::optional<QString> savedTranscriptURL(const MeetingRecording &recording, bool isSample);
 
     RecordingWorkspaceViewModel &m_viewModel;
     DeferredRefresh *m_refresh;
@@ -36,4 +43,7 @@ private:
     TranscriptArchiveSidebar *m_archiveSidebar;
     RecordingChoiceSidebar *m_choiceSidebar;
     QLabel *m_status;
+    std::optional<QString> m_savedTranscriptURL;
+    // The recording the lookup above was made for; none when it must be made again.
+    std::optional<QString> m_savedTranscriptRecordingID;
 };

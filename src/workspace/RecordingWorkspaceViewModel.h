@@ -266,6 +266,9 @@ public:
     void cancelTranscription();
     std::optional<QString> detectedTranscriptionLanguageText() const;
     bool canTranscribeAll() const;
+    // The same for a caller that has just looked up the saved transcripts of all the user's recordings: the
+    // folders of those that have one.
+    bool canTranscribeAll(const QSet<QString> &foldersWithSavedTranscripts) const;
     bool hasSavedTranscriptsInInbox() const;
     void transcribeAllRecordings();
 
@@ -466,8 +469,9 @@ private:
 
     // ---- Recording status bookkeeping ----
 
-    // The recordings of the list that have a saved transcript file, by identifier. It reads the disk for each
-    // recording, so a reload looks them up on a worker thread and hands them to the refresh.
+    // The recordings of the list that have a saved transcript file, by identifier. It lists the archive's
+    // folders and moves older-named files, so a reload looks them up on a worker thread and hands them to the
+    // refresh.
     static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
                                                         const QList<MeetingRecording> &recordings);
     void refreshStatuses(const QList<MeetingRecording> &recordings, const QSet<QString> &savedTranscriptIDs);
@@ -535,6 +539,8 @@ private:
     std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
     // Whether the store has a transcript file of the recording; a failed lookup counts as none.
     bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
+    // A run or a model download holds the batch back, whatever the recordings.
+    bool isBatchHeldBack() const;
     QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
                                         int missingMediaCount, std::stop_token task);
     QCoro::Task<Result<BatchTranscriptionCounts>> processBatch(QList<MeetingRecording> recordings,
@@ -571,6 +577,8 @@ private:
     QCoro::Task<Result<ArchiveHealthSnapshot>> inspectArchiveHealth(std::shared_ptr<const ArchiveHealthInspecting> inspector);
     void applyArchiveHealthRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation);
     QCoro::Task<> runArchiveHealthRefresh(quint64 generation, std::stop_token task);
+    // Cancels the running refresh, marks one as running and returns its generation.
+    quint64 beginArchiveHealthRefresh();
     // Leaving the shown transcript for a list also stops its playback: no sound may go on with no control on
     // screen.
     void closeShownTranscript();

@@ -84,12 +84,17 @@ void RecordingWorkspaceViewModel::revealArchiveHealthMedia(const ArchiveHealthIt
         m_platformPort->revealInFileManager(*reachable.first().url);
 }
 
-void RecordingWorkspaceViewModel::refreshArchiveHealthInBackground()
+quint64 RecordingWorkspaceViewModel::beginArchiveHealthRefresh()
 {
     if (m_archiveHealthRefreshTask)
         m_archiveHealthRefreshTask->request_stop();
-    const quint64 generation = ++m_archiveHealthRefreshGeneration;
     m_isRefreshingArchiveHealth.set(true);
+    return ++m_archiveHealthRefreshGeneration;
+}
+
+void RecordingWorkspaceViewModel::refreshArchiveHealthInBackground()
+{
+    const quint64 generation = beginArchiveHealthRefresh();
     const std::stop_source task;
     m_archiveHealthRefreshTask = task;
     runArchiveHealthRefresh(generation, task.get_token());
@@ -109,16 +114,9 @@ QCoro::Task<> RecordingWorkspaceViewModel::runArchiveHealthRefresh(quint64 gener
 QCoro::Task<> RecordingWorkspaceViewModel::refreshArchiveHealth()
 {
     // The running background refresh is cancelled but keeps its handle; this one is awaited by its caller.
-    if (m_archiveHealthRefreshTask)
-        m_archiveHealthRefreshTask->request_stop();
-    const quint64 generation = ++m_archiveHealthRefreshGeneration;
-    m_isRefreshingArchiveHealth.set(true);
-    const QPointer self(this);
-    QCoro::Task<Result<ArchiveHealthSnapshot>> inspection = inspectArchiveHealth(m_archiveHealthInspector);
-    const Result<ArchiveHealthSnapshot> result = co_await inspection;
-    if (!self)
-        co_return;
-    applyArchiveHealthRefresh(result, generation);
+    // A token that is never stopped: only a newer generation drops this refresh's outcome.
+    QCoro::Task<> refreshing = runArchiveHealthRefresh(beginArchiveHealthRefresh(), std::stop_token());
+    co_await refreshing;
 }
 
 QCoro::Task<Result<ArchiveHealthSnapshot>>

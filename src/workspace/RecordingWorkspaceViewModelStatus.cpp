@@ -4,13 +4,6 @@ namespace {
 const QString interruptedDetail = QStringLiteral("The previous transcription was interrupted.");
 const QString unreadableStatusDetail = QStringLiteral("Quorvane could not read the saved recording status.");
 
-// A lookup that fails counts as no transcript.
-bool hasSavedTranscript(const TranscriptStore &store, const MeetingRecording &recording)
-{
-    const Result<std::optional<QString>> saved = store.savedTranscriptURL(recording);
-    return saved && saved->has_value();
-}
-
 // The status of a recording other than a readable sample that has no stored status.
 RecordingStatus unrecordedStatus(const MeetingRecording &recording, bool hasSavedTranscript)
 {
@@ -59,10 +52,12 @@ void RecordingWorkspaceViewModel::saveStatus(RecordingStatus status, const Meeti
 QSet<QString> RecordingWorkspaceViewModel::recordingsWithSavedTranscripts(const TranscriptStore &store,
                                                                          const QList<MeetingRecording> &recordings)
 {
+    // A lookup that fails counts as no transcript.
+    const QList<Result<std::optional<QString>>> saved = store.savedTranscriptURLs(recordings);
     QSet<QString> ids;
-    for (const MeetingRecording &recording : recordings) {
-        if (hasSavedTranscript(store, recording))
-            ids.insert(recording.recordingID());
+    for (qsizetype index = 0; index < recordings.size(); ++index) {
+        if (saved.at(index) && saved.at(index)->has_value())
+            ids.insert(recordings.at(index).recordingID());
     }
     return ids;
 }
@@ -150,7 +145,7 @@ RecordingStatus RecordingWorkspaceViewModel::defaultStatus(const MeetingRecordin
         if (const auto sample = m_store.loadSample(); sample && *sample)
             return RecordingStatus::transcriptSaved;
     }
-    return unrecordedStatus(recording, hasSavedTranscript(m_store, recording));
+    return unrecordedStatus(recording, hasSavedTranscriptFile(recording));
 }
 
 RecordingStatus RecordingWorkspaceViewModel::resolvedStatus(const MeetingRecording &recording,

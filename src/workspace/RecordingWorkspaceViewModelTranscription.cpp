@@ -165,27 +165,40 @@ RecordingWorkspaceViewModel::transcriberFor(const WhisperCommandConfiguration &c
 
 bool RecordingWorkspaceViewModel::hasSavedTranscriptFile(const MeetingRecording &recording) const
 {
-    return recordingsWithSavedTranscripts(m_store, {recording}).contains(recording.recordingID());
+    const Result<std::optional<QString>> saved = m_store.savedTranscriptURL(recording);
+    return saved && saved->has_value();
 }
 
 // ---- Batch transcription ----
 
+bool RecordingWorkspaceViewModel::isBatchHeldBack() const
+{
+    return m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing()
+        || m_modelInstallState.get() == LocalModelInstallState::installing();
+}
+
 bool RecordingWorkspaceViewModel::canTranscribeAll() const
 {
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing()
-        || m_modelInstallState.get() == LocalModelInstallState::installing())
+    if (isBatchHeldBack())
         return false;
-    const QList<MeetingRecording> choices = userRecordingChoices();
-    return std::ranges::any_of(choices, [&](const MeetingRecording &recording) {
-        return hasMedia(recording) && !hasSavedTranscriptFile(recording);
+    QList<MeetingRecording> withMedia = userRecordingChoices();
+    withMedia.removeIf([](const MeetingRecording &recording) { return !hasMedia(recording); });
+    // One look at the archive for the whole list: the inbox asks this at every refresh.
+    return recordingsWithSavedTranscripts(m_store, withMedia).size() < withMedia.size();
+}
+
+bool RecordingWorkspaceViewModel::canTranscribeAll(const QSet<QString> &foldersWithSavedTranscripts) const
+{
+    if (isBatchHeldBack())
+        return false;
+    return std::ranges::any_of(userRecordingChoices(), [&](const MeetingRecording &recording) {
+        return hasMedia(recording) && !foldersWithSavedTranscripts.contains(recording.folderPath);
     });
 }
 
 bool RecordingWorkspaceViewModel::hasSavedTranscriptsInInbox() const
 {
-    const QList<MeetingRecording> choices = userRecordingChoices();
-    return std::ranges::any_of(choices,
-                               [&](const MeetingRecording &recording) { return hasSavedTranscriptFile(recording); });
+    return !recordingsWithSavedTranscripts(m_store, userRecordingChoices()).isEmpty();
 }
 
 void RecordingWorkspaceViewModel::transcribeAllRecordings()

@@ -100,6 +100,26 @@ TEST(MeetingRecording, ExistingTranscriptAssetsKeepTheStoredOrder)
               (QStringList{QStringLiteral("z chat.txt"), QStringLiteral("b.vtt"), QStringLiteral("a.md")}));
 }
 
+// The identifier finds the first candidate without sorting: it must be the one the sorted list starts with.
+TEST(MeetingRecording, TheIdentifierFollowsTheFirstTranscriptionCandidate)
+{
+    const QList<QList<RecordingAsset>> assetLists{
+        {asset(QStringLiteral("Meeting.m4a"), Kind::audio), asset(QStringLiteral("Track 10.m4a"), Kind::participantAudio),
+         asset(QStringLiteral("Track 2.m4a"), Kind::participantAudio)},
+        {asset(QStringLiteral("b.m4a"), Kind::audio), asset(QStringLiteral("a.mp4"), Kind::video),
+         asset(QStringLiteral("A.m4a"), Kind::audio)},
+        {asset(QStringLiteral("b.mov"), Kind::video), asset(QStringLiteral("a.mp4"), Kind::video)},
+        {asset(QStringLiteral("sub/x.m4a"), Kind::audio), asset(QStringLiteral("X.m4a"), Kind::audio)},
+        {asset(QStringLiteral("X.m4a"), Kind::audio), asset(QStringLiteral("sub/x.m4a"), Kind::audio)},
+    };
+    for (const QList<RecordingAsset> &assets : assetLists) {
+        const MeetingRecording recording = meeting(assets);
+        SCOPED_TRACE(fileNames(recording.assets).join(QLatin1Char(',')).toStdString());
+        ASSERT_FALSE(recording.transcriptionCandidates().isEmpty());
+        EXPECT_EQ(recording.legacyRecordingID(), sha256Hex(recording.transcriptionCandidates().first().path));
+    }
+}
+
 TEST(MeetingRecording, RecordingIdChoosesItsIdentityText)
 {
     const QList<RecordingAsset> withTrack{asset(QStringLiteral("notes.txt"), Kind::transcript),

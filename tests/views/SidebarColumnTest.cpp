@@ -115,6 +115,28 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     settle();
 }
 
+// The lookup of the saved file is kept between refreshes; a transcript saved for the open recording still
+// shows at once.
+TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
+{
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const auto savedMetric = [&]() -> std::optional<QString> {
+        const QList<SidebarMetric *> metrics = column().findChildren<SidebarMetric *>();
+        const auto saved = std::ranges::find(metrics, QStringLiteral("Saved transcript"), &SidebarMetric::title);
+        if (saved == metrics.end() || !(*saved)->isVisibleTo(&column()))
+            return std::nullopt;
+        return (*saved)->value();
+    };
+    viewModel->selectRecording(standup);
+    ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
+    EXPECT_EQ(savedMetric(), std::nullopt);
+
+    saveTranscript(standup);
+    viewModel->selectRecording(standup);
+    ASSERT_TRUE(viewModel->transcript().has_value());
+    EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
+}
+
 class SectionPickerDuringTranscriptionTest : public TranscriptionWorkspaceTest {};
 
 TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRunsLeavesTheSegmentAsItWas)
