@@ -35,6 +35,7 @@ TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
     setSizePolicy(policy);
     setPlaceholder(QString());
 
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_measuredHeight.reset(); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         emit textEdited(text());
         if (heightForWidth(width()) != height())
@@ -85,6 +86,10 @@ void TranscriptBlockTextView::setPlaceholder(const QString &placeholder)
 
 qreal TranscriptBlockTextView::textHeight(int width) const
 {
+    // Asked several times for each change of the text or the width: by the row's layout, the list's
+    // measuring and the scroll bar's policy.
+    if (m_measuredHeight && m_measuredHeight->width == width)
+        return m_measuredHeight->height;
     QTextOption option;
     option.setWrapMode(wordWrapMode());
     qreal height = 0;
@@ -99,6 +104,7 @@ qreal TranscriptBlockTextView::textHeight(int width) const
         }
         layout.endLayout();
     }
+    m_measuredHeight = MeasuredHeight{width, height};
     return height;
 }
 
@@ -169,6 +175,13 @@ void TranscriptBlockTextView::focusOutEvent(QFocusEvent *event)
     // Another window or a menu taking the keyboard for a moment does not end the edit.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         setSelectedRange(std::nullopt);
+}
+
+void TranscriptBlockTextView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_measuredHeight.reset();
+    QPlainTextEdit::changeEvent(event);
 }
 
 void TranscriptBlockTextView::resizeEvent(QResizeEvent *event)
