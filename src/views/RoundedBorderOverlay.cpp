@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 RoundedBorderOverlay::RoundedBorderOverlay(qreal radius, QWidget *parent)
@@ -59,13 +60,17 @@ void RoundedBorderOverlay::paintEvent(QPaintEvent *)
     const QColor line = Style::separator(palette());
     const QRect whole = rect();
     const int side = cornerSquares().front().width();
-    // The straight edges as plain lines: filling or stroking the whole outline would cost as much as painting
-    // the editor under it.
-    painter.setPen(QPen(line, 0));
-    painter.drawLine(whole.left() + side, whole.top(), whole.right() - side, whole.top());
-    painter.drawLine(whole.left() + side, whole.bottom(), whole.right() - side, whole.bottom());
-    painter.drawLine(whole.left(), whole.top() + side, whole.left(), whole.bottom() - side);
-    painter.drawLine(whole.right(), whole.top() + side, whole.right(), whole.bottom() - side);
+    // The straight edges as thin rectangles: filling or stroking the whole outline would cost as much as
+    // painting the editor under it. The raster engine hands a blend of more than about a hundred lines to its
+    // worker threads, and waking them costs far more than blending a one-point line: the sides go in pieces.
+    painter.fillRect(whole.left() + side, whole.top(), whole.width() - 2 * side, 1, line);
+    painter.fillRect(whole.left() + side, whole.bottom(), whole.width() - 2 * side, 1, line);
+    constexpr int piece = 64;
+    for (int top = whole.top() + side; top <= whole.bottom() - side; top += piece) {
+        const int height = std::min(piece, whole.bottom() - side - top + 1);
+        painter.fillRect(whole.left(), top, 1, height, line);
+        painter.fillRect(whole.right(), top, 1, height, line);
+    }
 
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath edge;
