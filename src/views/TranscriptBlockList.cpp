@@ -79,10 +79,12 @@ void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
         if (index >= rows.size())
             dropRow(index);
     }
+    // Rows known before keep their heights, so only rows coming or going move the others.
+    if (rows.size() != m_rows.size())
+        m_topsDirty = true;
     m_rows = rows;
     m_heights = std::move(heights);
     m_measured = std::move(measured);
-    m_topsDirty = true;
     for (auto built = m_builtRows.cbegin(); built != m_builtRows.cend(); ++built)
         built.value()->setContent(m_rows.at(built.key()));
     layoutRows(anchor);
