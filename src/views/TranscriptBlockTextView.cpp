@@ -66,11 +66,16 @@ void TranscriptBlockTextView::setText(const QString &text)
     {
         const QSignalBlocker blocker(this);
         setPlainText(text);
+        const int anchor = static_cast<int>(location);
+        const int position = static_cast<int>(location + std::min(remembered.length, length - location));
+        // A new text puts the cursor at its start; putting it there again would lay the text out once more,
+        // at whatever width the view has, to bring the cursor into view.
         QTextCursor cursor = textCursor();
-        cursor.setPosition(static_cast<int>(location));
-        cursor.setPosition(static_cast<int>(location + std::min(remembered.length, length - location)),
-                           QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
+        if (cursor.anchor() != anchor || cursor.position() != position) {
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+        }
     }
     followSelection();
     updateGeometry();
@@ -126,6 +131,9 @@ QSize TranscriptBlockTextView::minimumSizeHint() const
 
 void TranscriptBlockTextView::updateScrollBarPolicy()
 {
+    // A view not yet shown has no width of its own to measure at; it decides when it is shown.
+    if (!isVisible())
+        return;
     const bool taller = textHeight(std::max(width(), 1)) + 2 * verticalInset > maximumHeight;
     setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
@@ -175,6 +183,12 @@ void TranscriptBlockTextView::focusOutEvent(QFocusEvent *event)
     // Another window or a menu taking the keyboard for a moment does not end the edit.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         setSelectedRange(std::nullopt);
+}
+
+void TranscriptBlockTextView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    updateScrollBarPolicy();
 }
 
 void TranscriptBlockTextView::changeEvent(QEvent *event)
