@@ -143,7 +143,15 @@ void TranscriptDocument::reconcileSpeakerPaletteSlots(const QList<TranscriptBloc
 QList<TranscriptBlock> TranscriptDocument::materializedBlocks(
     const QHash<QUuid, PersonReferenceResolution> &resolutions) const
 {
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
+    return materializedBlocks(TranscriptBlockParser::parse(body), resolutions);
+}
+
+QList<TranscriptBlock> TranscriptDocument::materializedBlocks(
+    QList<TranscriptBlock> blocks, const QHash<QUuid, PersonReferenceResolution> &resolutions) const
+{
+    // Without linked people no speaker changes, and the blocks stay shared with the reading they came from.
+    if (speakerPersonIDs.isEmpty())
+        return blocks;
     for (TranscriptBlock &block : blocks) {
         if (!block.speaker)
             continue;

@@ -120,6 +120,9 @@ struct TranscriptDocument {
     // The body's blocks with the names of linked people in place of their speakers; a link that does not
     // resolve shows the speaker followed by " — Missing Person".
     QList<TranscriptBlock> materializedBlocks(const QHash<QUuid, PersonReferenceResolution> &resolutions) const;
+    // The same for the blocks of its body, already read.
+    QList<TranscriptBlock> materializedBlocks(QList<TranscriptBlock> bodyBlocks,
+                                              const QHash<QUuid, PersonReferenceResolution> &resolutions) const;
 
     // Writes exactly the document's keys, leaving out the duration, metadata and provenance when absent.
     QJsonObject toJson() const;

@@ -110,12 +110,19 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
+        // Every row of a long list paints the same few symbols: each drawing is made once per size and colour.
+        const QColor tint = colour(mode);
+        const DrawingKey key{size, state, tint.rgba()};
+        if (const auto drawn = m_drawings.constFind(key); drawn != m_drawings.constEnd())
+            return *drawn;
         QPixmap shape = m_source.pixmap(size, QIcon::Normal, state);
         if (shape.isNull())
             return shape;
         QPainter painter(&shape);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(shape.rect(), colour(mode));
+        painter.fillRect(shape.rect(), tint);
+        painter.end();
+        m_drawings.insert(key, shape);
         return shape;
     }
 
@@ -130,6 +137,18 @@ public:
     QString iconName() override { return m_name; }
 
 private:
+    struct DrawingKey {
+        QSize size;
+        QIcon::State state;
+        QRgb tint;
+
+        bool operator==(const DrawingKey &) const = default;
+        friend size_t qHash(const DrawingKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size.width(), key.size.height(), static_cast<int>(key.state), key.tint);
+        }
+    };
+
     QColor colour(QIcon::Mode mode) const
     {
         const QPalette palette = QGuiApplication::palette();
@@ -143,9 +162,10 @@ private:
     QIcon m_source;
     std::optional<QColor> m_tint;
     QString m_name;
+    QHash<DrawingKey, QPixmap> m_drawings;
 };
 
-QIcon sourceIcon(const QString &symbolName)
+QIcon readSourceIcon(const QString &symbolName)
 {
     const auto found = symbolTable().constFind(symbolName);
     if (found == symbolTable().constEnd())
@@ -156,18 +176,42 @@ QIcon sourceIcon(const QString &symbolName)
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(found->fallback)));
 }
 
+// One icon per symbol and tint, shared by every view that shows it (a QIcon copy shares its engine, and with
+// it the engine's drawings): reading a symbol's drawing costs more than building a row of the transcript
+// editor. A change of icon theme starts afresh.
+QIcon sharedIcon(const QString &symbolName, const std::optional<QColor> &tint)
+{
+    static QHash<QString, QIcon> icons;
+    // Drawings are let go with the application, not after it.
+    [[maybe_unused]] static const bool released = [] {
+        qAddPostRoutine([] { icons.clear(); });
+        return true;
+    }();
+    static QString iconTheme;
+    if (iconTheme != QIcon::themeName()) {
+        icons.clear();
+        iconTheme = QIcon::themeName();
+    }
+    const QString key = tint ? symbolName + QLatin1Char('#') + QString::number(tint->rgba(), 16) : symbolName;
+    auto icon = icons.constFind(key);
+    if (icon == icons.constEnd())
+        icon = icons.insert(key, QIcon(new TintedIconEngine(readSourceIcon(symbolName), tint,
+                                                            SymbolIcons::themeIconName(symbolName))));
+    return *icon;
+}
+
 } // namespace
 
 namespace SymbolIcons {
 
 QIcon icon(const QString &symbolName)
 {
-    return QIcon(new TintedIconEngine(sourceIcon(symbolName), std::nullopt, themeIconName(symbolName)));
+    return sharedIcon(symbolName, std::nullopt);
 }
 
 QIcon icon(const QString &symbolName, const QColor &tint)
 {
-    return QIcon(new TintedIconEngine(sourceIcon(symbolName), tint, themeIconName(symbolName)));
+    return sharedIcon(symbolName, tint);
 }
 
 QString themeIconName(const QString &symbolName)

@@ -79,10 +79,12 @@ void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
         if (index >= rows.size())
             dropRow(index);
     }
+    // Rows known before keep their heights, so only rows coming or going move the others.
+    if (rows.size() != m_rows.size())
+        m_topsDirty = true;
     m_rows = rows;
     m_heights = std::move(heights);
     m_measured = std::move(measured);
-    m_topsDirty = true;
     for (auto built = m_builtRows.cbegin(); built != m_builtRows.cend(); ++built)
         built.value()->setContent(m_rows.at(built.key()));
     layoutRows(anchor);
@@ -111,6 +113,7 @@ void TranscriptBlockList::recomputeTops()
         top += m_heights.at(index) + dividerHeight;
     }
     m_topsDirty = false;
+    m_topsMoved = true;
 }
 
 int TranscriptBlockList::rowTop(qsizetype index)
@@ -203,16 +206,26 @@ void TranscriptBlockList::layoutRows(const std::optional<Anchor> &anchor)
             continue;
         }
         if (!m_measured.at(index)) {
-            m_heights[index] = row->heightForWidth(width);
+            const int height = row->heightForWidth(width);
             m_measured[index] = true;
-            m_topsDirty = true;
+            if (height != m_heights.at(index)) {
+                m_heights[index] = height;
+                m_topsDirty = true;
+            }
         }
     }
     for (auto built = m_builtRows.cbegin(); built != m_builtRows.cend(); ++built) {
         built.value()->setGeometry(left, rowTop(built.key()) - value, width, m_heights.at(built.key()));
         built.value()->show();
     }
-    viewport()->update();
+    // The dividers are drawn by the list: only a move of the rows needs them drawn again, and drawing the
+    // viewport again draws every row on it.
+    if (m_topsMoved || value != m_paintedScrollValue || left != m_paintedLeft) {
+        m_topsMoved = false;
+        m_paintedScrollValue = value;
+        m_paintedLeft = left;
+        viewport()->update();
+    }
     m_layingOut = false;
 }
 

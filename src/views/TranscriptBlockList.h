@@ -76,10 +76,15 @@ private:
     // Each row's top in the content, worked out again after any height changed.
     QList<int> m_tops;
     bool m_topsDirty = true;
+    // The tops were worked out again since the dividers were last drawn.
+    bool m_topsMoved = true;
     QHash<qsizetype, TranscriptBlockRow *> m_builtRows;
     bool m_layingOut = false;
     bool m_layoutScheduled = false;
     int m_measuredWidth = -1;
+    // Where the dividers were last drawn.
+    int m_paintedScrollValue = -1;
+    int m_paintedLeft = -1;
     // For the heights of rows not built yet.
     qreal m_averageCharacterWidth = 0;
     int m_lineSpacing = 0;

@@ -151,8 +151,12 @@ void TranscriptBlockRow::setContent(const TranscriptBlockRowContent &content)
     }
     const bool bookmarksChanged = content.bookmarks != m_content.bookmarks;
     const bool selectionChanged = content.isSelected != m_content.isSelected;
+    // A keystroke changes the turn's text alone: its header stays as it is, unpainted.
+    const bool headerChanged = selectionChanged || content.speakerPaletteSlot != m_content.speakerPaletteSlot
+        || content.block.speaker != m_content.block.speaker || content.block.headingStyle != m_content.block.headingStyle;
     m_content = content;
-    showHeader();
+    if (headerChanged)
+        showHeader();
     if (bookmarksChanged)
         showBookmarks();
     m_textView->setText(m_content.block.text);

@@ -35,6 +35,7 @@ TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
     setSizePolicy(policy);
     setPlaceholder(QString());
 
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_measuredHeight.reset(); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         emit textEdited(text());
         if (heightForWidth(width()) != height())
@@ -65,11 +66,16 @@ void TranscriptBlockTextView::setText(const QString &text)
     {
         const QSignalBlocker blocker(this);
         setPlainText(text);
+        const int anchor = static_cast<int>(location);
+        const int position = static_cast<int>(location + std::min(remembered.length, length - location));
+        // A new text puts the cursor at its start; putting it there again would lay the text out once more,
+        // at whatever width the view has, to bring the cursor into view.
         QTextCursor cursor = textCursor();
-        cursor.setPosition(static_cast<int>(location));
-        cursor.setPosition(static_cast<int>(location + std::min(remembered.length, length - location)),
-                           QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
+        if (cursor.anchor() != anchor || cursor.position() != position) {
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+        }
     }
     followSelection();
     updateGeometry();
@@ -85,6 +91,10 @@ void TranscriptBlockTextView::setPlaceholder(const QString &placeholder)
 
 qreal TranscriptBlockTextView::textHeight(int width) const
 {
+    // Asked several times for each change of the text or the width: by the row's layout, the list's
+    // measuring and the scroll bar's policy.
+    if (m_measuredHeight && m_measuredHeight->width == width)
+        return m_measuredHeight->height;
     QTextOption option;
     option.setWrapMode(wordWrapMode());
     qreal height = 0;
@@ -99,6 +109,7 @@ qreal TranscriptBlockTextView::textHeight(int width) const
         }
         layout.endLayout();
     }
+    m_measuredHeight = MeasuredHeight{width, height};
     return height;
 }
 
@@ -120,6 +131,9 @@ QSize TranscriptBlockTextView::minimumSizeHint() const
 
 void TranscriptBlockTextView::updateScrollBarPolicy()
 {
+    // A view not yet shown has no width of its own to measure at; it decides when it is shown.
+    if (!isVisible())
+        return;
     const bool taller = textHeight(std::max(width(), 1)) + 2 * verticalInset > maximumHeight;
     setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
@@ -169,6 +183,19 @@ void TranscriptBlockTextView::focusOutEvent(QFocusEvent *event)
     // Another window or a menu taking the keyboard for a moment does not end the edit.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         setSelectedRange(std::nullopt);
+}
+
+void TranscriptBlockTextView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    updateScrollBarPolicy();
+}
+
+void TranscriptBlockTextView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_measuredHeight.reset();
+    QPlainTextEdit::changeEvent(event);
 }
 
 void TranscriptBlockTextView::resizeEvent(QResizeEvent *event)

@@ -49,9 +49,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    struct MeasuredHeight {
+        int width = 0;
+        qreal height = 0;
+    };
+
     // The height of the laid-out text alone at the width, without the insets.
     qreal textHeight(int width) const;
     TextRange cursorRange() const;
@@ -62,4 +69,6 @@ private:
 
     std::function<void()> m_splitAction;
     std::optional<TextRange> m_selectedRange;
+    // The text's height at the width it was last measured at, until the text or the font changes.
+    mutable std::optional<MeasuredHeight> m_measuredHeight;
 };

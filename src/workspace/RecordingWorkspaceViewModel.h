@@ -617,6 +617,9 @@ private:
 
     // The body read into blocks, from the last reading when it is the same body.
     ParsedTranscriptBody &parsedBody(const QString &body);
+    // The shown body's blocks, taken from the last edit's reading while it is the shown body: the editor asks
+    // after every keystroke, and reading a two-hour body again each time would cost more than saving it.
+    QList<TranscriptBlock> shownBodyBlocks() const;
     // A typed speaker label or display name as it is written into headings: trimmed, each run of inner line
     // breaks and tabs one blank; refused when longer than the speaker lists show.
     static Result<QString> typedSpeakerName(const QString &typed);

@@ -134,7 +134,7 @@ QList<TranscriptBlock> RecordingWorkspaceViewModel::transcriptBlocks() const
 {
     if (!m_transcript.get())
         return {};
-    return m_transcript.get()->materializedBlocks(m_store.personResolutions(*m_transcript.get()));
+    return m_transcript.get()->materializedBlocks(shownBodyBlocks(), m_store.personResolutions(*m_transcript.get()));
 }
 
 QList<RecordingWorkspaceViewModel::SpeakerNameEntry> RecordingWorkspaceViewModel::speakerNameEntries() const

@@ -50,6 +50,12 @@ ParsedTranscriptBody &RecordingWorkspaceViewModel::parsedBody(const QString &bod
     return m_parsedBody;
 }
 
+QList<TranscriptBlock> RecordingWorkspaceViewModel::shownBodyBlocks() const
+{
+    const QString body = m_transcript.get() ? m_transcript.get()->body : QString();
+    return m_parsedBody.body() == body ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
+}
+
 void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QString &text)
 {
     if (!m_transcript.get())
@@ -80,12 +86,9 @@ void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
 SplitTurnAvailability RecordingWorkspaceViewModel::splitTurnAvailability(int blockID,
                                                                         const std::optional<TextRange> &selectedRange) const
 {
-    // The editor's blocks differ from the parsed ones only in the speakers of linked people, which a split
-    // does not look at; parsing spares reading the people catalog on every check. The editor asks on every
-    // keystroke and cursor move, when the last edit's reading is usually the current body.
-    const QString body = m_transcript.get() ? m_transcript.get()->body : QString();
-    const QList<TranscriptBlock> blocks =
-        m_parsedBody.body() == body ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
+    // The editor's blocks differ from the body's only in the speakers of linked people, which a split does
+    // not look at; the body's blocks spare reading the people catalog on every check.
+    const QList<TranscriptBlock> blocks = shownBodyBlocks();
     const auto block = std::ranges::find(blocks, blockID, &TranscriptBlock::id);
     if (block == blocks.end())
         return SplitTurnAvailability::unavailable(QStringLiteral("This transcript turn is no longer available."));

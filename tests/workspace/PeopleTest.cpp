@@ -71,6 +71,22 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
     EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Person assignment removed"));
 }
 
+// A typed character reads the blocks from the edit's own reading of the body instead of parsing it again:
+// the linked speakers must still show as their people, and the typed text must be there.
+TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    const QString typed = workspace.viewModel->transcriptBlocks().at(1).text + QLatin1Char('!');
+
+    workspace.viewModel->updateTranscriptBlock(1, typed);
+
+    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, typed);
+    EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
+    EXPECT_EQ(workspace.viewModel->transcriptBlocks(), workspace.shown().materializedBlocks(
+                                                           workspace.viewModel->store().personResolutions(workspace.shown())));
+}
+
 TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
 {
     const TranscriptDocument before = workspace.shown();

@@ -17,7 +17,7 @@ Speakers speakersOf(const QString &body)
     return speakers;
 }
 
-void select(RecordingWorkspaceViewModel &viewModel, std::initializer_list<int> blockIDs)
+void select(RecordingWorkspaceViewModel &viewModel, const QList<int> &blockIDs)
 {
     for (const int id : blockIDs)
         viewModel.toggleTranscriptBlockSelection(id);
@@ -76,7 +76,8 @@ TEST(SpeakerReassignment, InnerLineBreaksAndTabsOfTheTypedLabelBecomeOneBlank)
 struct UnchangedReassignment {
     const char *name;
     QString label;
-    std::initializer_list<int> selection;
+    // A list of its own: an initializer list would end with the expression that made the case.
+    QList<int> selection;
     bool refused;
 };
 
