@@ -52,6 +52,10 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
                                &ViewModel::isSidebarVisibleChanged})
         connect(&m_viewModel, changed, m_sidebarRefresh, &DeferredRefresh::request);
     connect(&m_viewModel, &ViewModel::errorMessageChanged, m_alertRefresh, &DeferredRefresh::request);
+    connect(m_detailArea, &DetailArea::openInspectorWidthChanged, this, [this] {
+        if (isVisible())
+            updateSidebarLayout(false);
+    });
     connect(&WatchedRecordingNotificationRouter::shared(), &WatchedRecordingNotificationRouter::openWatchedRecording,
             this, &MainWindow::openWatchedRecording);
 
@@ -87,7 +91,7 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // Every appearance settles the sidebar for the width the window has now.
-    updateSidebarLayout(width(), true);
+    updateSidebarLayout(true);
     if (!m_didLoadRecordingSources)
         startWorkspace();
 }
@@ -96,7 +100,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (isVisible())
-        updateSidebarLayout(width(), false);
+        updateSidebarLayout(false);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -105,9 +109,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::updateSidebarLayout(int width, bool force)
+void MainWindow::updateSidebarLayout(bool force)
 {
-    const bool compact = width < sidebarCollapseWidth;
+    const bool compact = width() < sidebarCollapseWidth + m_detailArea->openInspectorWidth();
     if (!force && compact == m_isCompactLayout)
         return;
     m_isCompactLayout = compact;

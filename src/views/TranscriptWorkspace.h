@@ -31,12 +31,26 @@ public:
     static constexpr int speakersInspectorWidth = 330;
     static constexpr int reviewInspectorWidth = 350;
     static constexpr int supportingFilesInspectorWidth = 330;
+    static constexpr int inspectorWidth(TranscriptInspector inspector)
+    {
+        switch (inspector) {
+        case TranscriptInspector::speakers:
+            return speakersInspectorWidth;
+        case TranscriptInspector::review:
+            return reviewInspectorWidth;
+        case TranscriptInspector::supportingFiles:
+            return supportingFilesInspectorWidth;
+        }
+        return 0;
+    }
 
     TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent = nullptr);
 
     std::optional<TranscriptInspector> activeInspector() const { return m_activeInspector; }
     // Opens the inspector (closing any other), or closes whichever is open.
     void setActiveInspector(std::optional<TranscriptInspector> inspector);
+    // The room the open inspector takes from the editor; 0 while none is open.
+    int openInspectorWidth() const;
 
     TranscriptWorkspaceHeader *header() const { return m_header; }
     StructuredTranscriptEditor *editor() const { return m_editor; }
@@ -44,6 +58,9 @@ public:
     SpeakerRepairBar *repairBar() const;
     // The inspector shown now; null when none is.
     QWidget *inspectorView() const;
+
+signals:
+    void activeInspectorChanged();
 
 private:
     void refresh();
