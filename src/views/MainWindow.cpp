@@ -4,6 +4,7 @@
 #include "DetailArea.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SidebarColumn.h"
+#include "TranscriptWorkspace.h"
 #include "WatchedRecordingNotificationRouter.h"
 
 #include <QDragEnterEvent>
@@ -12,6 +13,8 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QSplitter>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,7 +114,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::updateSidebarLayout(bool force)
 {
-    const bool compact = width() < sidebarCollapseWidth + m_detailArea->openInspectorWidth();
+    const int inspectorWidth = m_detailArea->openInspectorWidth();
+    // With an inspector open, the sidebar also gives way where it would leave the editor beside the inspector
+    // too little room.
+    const int collapseWidth = inspectorWidth == 0
+        ? sidebarCollapseWidth
+        : std::max(sidebarCollapseWidth, sidebarIdealWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth);
+    const bool compact = width() < collapseWidth;
     if (!force && compact == m_isCompactLayout)
         return;
     m_isCompactLayout = compact;

@@ -15,7 +15,7 @@ class SidebarColumn;
 
 // The main window: the workspace of the one view model, as the sidebar column beside the detail area. The
 // sidebar follows the view model's choice, except that crossing the collapse width hides or shows it; an open
-// inspector moves that line out by its own width, so the editor beside it keeps its room. The
+// inspector moves that line out as far as the editor beside it needs. The
 // first time the window is shown it starts the workspace's own work (the saved-transcript count, the reload
 // of the remembered folders followed by the automatic transcription queue, the watch of the watched folders)
 // and opens a recording whose notification was clicked before it appeared; later clicks open their
@@ -26,8 +26,7 @@ class MainWindow final : public QMainWindow {
 
 public:
     static constexpr QSize minimumWindowSize{720, 640};
-    // Narrower than this (plus the open inspector's width), the sidebar gives way to the detail area; a window
-    // exactly this wide keeps it.
+    // Narrower than this, the sidebar gives way to the detail area; a window exactly this wide keeps it.
     static constexpr int sidebarCollapseWidth = 760;
     static constexpr int sidebarMinimumWidth = 240;
     static constexpr int sidebarIdealWidth = 260;

@@ -31,6 +31,8 @@ public:
     static constexpr int speakersInspectorWidth = 330;
     static constexpr int reviewInspectorWidth = 350;
     static constexpr int supportingFilesInspectorWidth = 330;
+    // The least room the editor column needs beside an open inspector to read and edit a turn.
+    static constexpr int editorMinimumWidth = 320;
     static constexpr int inspectorWidth(TranscriptInspector inspector)
     {
         switch (inspector) {

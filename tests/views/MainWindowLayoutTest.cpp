@@ -97,11 +97,16 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
     EXPECT_TRUE(sidebarShown()) << "crossing the line back shows it";
 }
 
-TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutByItsWidth)
+TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEditorBesideItNeeds)
 {
+    // The sidebar at its usual width, the editor's least room and the inspector side by side.
+    const auto roomFor = [](int inspectorWidth) {
+        return MainWindow::sidebarIdealWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth;
+    };
+    const int roomForReview = roomFor(TranscriptWorkspace::reviewInspectorWidth);
     saveTranscript(review);
     rememberInbox();
-    showAt(1000);
+    showAt(roomForReview - 30);
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
     viewModel->selectRecording(review);
     ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
@@ -109,23 +114,23 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutByItsWidth)
     ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";
 
     toggleInspector(TranscriptInspector::review);
-    EXPECT_TRUE(window.isCompactLayout()) << "1000 is narrower than the collapse width plus the inspector";
+    EXPECT_TRUE(window.isCompactLayout());
     EXPECT_FALSE(sidebarShown());
 
     // The user's own choice holds while the line is not crossed.
     window.toggleSidebar();
     EXPECT_TRUE(sidebarShown());
-    resizeTo(1050);
+    resizeTo(roomForReview - 10);
     EXPECT_TRUE(sidebarShown());
 
     toggleInspector(TranscriptInspector::review);
     EXPECT_FALSE(window.isCompactLayout()) << "closing the inspector gives its room back";
     EXPECT_TRUE(sidebarShown());
 
-    const int roomForSpeakers = MainWindow::sidebarCollapseWidth + TranscriptWorkspace::speakersInspectorWidth;
+    const int roomForSpeakers = roomFor(TranscriptWorkspace::speakersInspectorWidth);
     resizeTo(roomForSpeakers);
     toggleInspector(TranscriptInspector::speakers);
-    EXPECT_FALSE(window.isCompactLayout()) << "exactly wide enough for both";
+    EXPECT_FALSE(window.isCompactLayout()) << "exactly wide enough for all three";
     EXPECT_TRUE(sidebarShown());
     resizeTo(roomForSpeakers - 1);
     EXPECT_FALSE(sidebarShown());
