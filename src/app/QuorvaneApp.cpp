@@ -49,8 +49,8 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     RecordingFolderParser parser;
     TranscriptStore store;
     auto whisperProvisioner = std::make_shared<WhisperProvisioner>(
-        WhisperResourceResolver(m_whisperSettingsStore), m_whisperSettingsStore,
-        std::make_shared<URLSessionWhisperModelDownloader>());
+        WhisperResourceResolver(m_whisperSettingsStore, environment.resourceFolder), m_whisperSettingsStore,
+        std::make_shared<URLSessionWhisperModelDownloader>(environment.modelHubURL));
     RecordingSourceStore recordingSourceStore(m_settings);
     SampleArchiveProvider sampleArchiveProvider;
     auto *playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());

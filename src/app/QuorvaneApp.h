@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ApplicationResources.h"
 #include "UpdateController.h"
+#include "WhisperModel.h"
 #include "WhisperSettingsStore.h"
 
 #include <QDBusConnection>
@@ -41,6 +43,9 @@ public:
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         // How often the watched folders are checked; none: the workspace's own pace.
         std::optional<std::chrono::milliseconds> watchInterval;
+        // The folder that holds the application's own whisper tool, and where missing models come from.
+        QString resourceFolder = applicationResourceFolder();
+        QUrl modelHubURL = defaultModelHubURL();
     };
 
     // Names the application for its settings, its desktop entry and its windows' icon; call once, before

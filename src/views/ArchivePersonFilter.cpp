@@ -129,7 +129,13 @@ void ArchivePersonFilter::togglePopover()
     }
     showRows();
     m_popover->adjustSize();
-    m_popover->move(m_button->mapToGlobal(QPoint(0, m_button->height())));
+    // Under the button, from its left edge; where that would run past the window's right edge, it opens
+    // leftwards from the button's right edge instead, so it stays over the window it belongs to.
+    QPoint at = m_button->mapToGlobal(QPoint(0, m_button->height()));
+    const int windowRight = m_button->window()->mapToGlobal(QPoint(m_button->window()->width(), 0)).x();
+    if (at.x() + m_popover->width() > windowRight)
+        at.setX(m_button->mapToGlobal(QPoint(m_button->width(), 0)).x() - m_popover->width());
+    m_popover->move(at);
     m_popover->show();
     m_find->setFocus(Qt::PopupFocusReason);
 }

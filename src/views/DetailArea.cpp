@@ -38,6 +38,9 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
                           static_cast<QWidget *>(m_transcriptWorkspace), static_cast<QWidget *>(m_emptyView),
                           static_cast<QWidget *>(m_choiceListView), static_cast<QWidget *>(m_readyView)})
         m_panes->addWidget(pane);
+    connect(m_panes, &QStackedWidget::currentChanged, this, &DetailArea::openInspectorWidthChanged);
+    connect(m_transcriptWorkspace, &TranscriptWorkspace::activeInspectorChanged, this,
+            &DetailArea::openInspectorWidthChanged);
 
     using ViewModel = RecordingWorkspaceViewModel;
     for (const auto changed : {&ViewModel::isViewingArchiveHealthChanged, &ViewModel::isViewingArchiveSearchChanged,
@@ -50,6 +53,11 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
 QWidget *DetailArea::currentPane() const
 {
     return m_panes->currentWidget();
+}
+
+int DetailArea::openInspectorWidth() const
+{
+    return currentPane() == m_transcriptWorkspace ? m_transcriptWorkspace->openInspectorWidth() : 0;
 }
 
 void DetailArea::flush()

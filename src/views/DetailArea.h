@@ -25,8 +25,14 @@ public:
 
     QWidget *currentPane() const;
     TranscriptWorkspace *transcriptWorkspace() const { return m_transcriptWorkspace; }
+    // The width of the transcript's inspector while the transcript pane is shown with one open; else 0.
+    int openInspectorWidth() const;
     // Brings the pane up to date with the view model now, rather than at the next turn of the event loop.
     void flush();
+
+signals:
+    // The shown pane or its inspector changed, and with it `openInspectorWidth`.
+    void openInspectorWidthChanged();
 
 private:
     void refresh();

@@ -4,6 +4,7 @@
 #include "DetailArea.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SidebarColumn.h"
+#include "TranscriptWorkspace.h"
 #include "WatchedRecordingNotificationRouter.h"
 
 #include <QDragEnterEvent>
@@ -12,6 +13,8 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QSplitter>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +55,10 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
                                &ViewModel::isSidebarVisibleChanged})
         connect(&m_viewModel, changed, m_sidebarRefresh, &DeferredRefresh::request);
     connect(&m_viewModel, &ViewModel::errorMessageChanged, m_alertRefresh, &DeferredRefresh::request);
+    connect(m_detailArea, &DetailArea::openInspectorWidthChanged, this, [this] {
+        if (isVisible())
+            updateSidebarLayout(false);
+    });
     connect(&WatchedRecordingNotificationRouter::shared(), &WatchedRecordingNotificationRouter::openWatchedRecording,
             this, &MainWindow::openWatchedRecording);
 
@@ -87,7 +94,7 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // Every appearance settles the sidebar for the width the window has now.
-    updateSidebarLayout(width(), true);
+    updateSidebarLayout(true);
     if (!m_didLoadRecordingSources)
         startWorkspace();
 }
@@ -96,7 +103,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (isVisible())
-        updateSidebarLayout(width(), false);
+        updateSidebarLayout(false);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -105,9 +112,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::updateSidebarLayout(int width, bool force)
+void MainWindow::updateSidebarLayout(bool force)
 {
-    const bool compact = width < sidebarCollapseWidth;
+    const int inspectorWidth = m_detailArea->openInspectorWidth();
+    // With an inspector open, the sidebar also gives way where it would leave the editor beside the inspector
+    // too little room.
+    const int collapseWidth = inspectorWidth == 0
+        ? sidebarCollapseWidth
+        : std::max(sidebarCollapseWidth, sidebarIdealWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth);
+    const bool compact = width() < collapseWidth;
     if (!force && compact == m_isCompactLayout)
         return;
     m_isCompactLayout = compact;

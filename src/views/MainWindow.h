@@ -14,7 +14,8 @@ class RecordingWorkspaceViewModel;
 class SidebarColumn;
 
 // The main window: the workspace of the one view model, as the sidebar column beside the detail area. The
-// sidebar follows the view model's choice, except that crossing the collapse width hides or shows it. The
+// sidebar follows the view model's choice, except that crossing the collapse width hides or shows it; an open
+// inspector moves that line out as far as the editor beside it needs. The
 // first time the window is shown it starts the workspace's own work (the saved-transcript count, the reload
 // of the remembered folders followed by the automatic transcription queue, the watch of the watched folders)
 // and opens a recording whose notification was clicked before it appeared; later clicks open their
@@ -58,7 +59,7 @@ private:
     void startWorkspace();
     QCoro::Task<> loadRecordingSourcesThenStartQueue();
     void openWatchedRecording(const QString &recordingID);
-    void updateSidebarLayout(int width, bool force);
+    void updateSidebarLayout(bool force);
     void refreshSidebar();
     void refreshErrorAlert();
     void restoreLayout();

@@ -1,6 +1,7 @@
 #include "TranscriptToolbar.h"
 
 #include "DeferredRefresh.h"
+#include "ElidingLabel.h"
 #include "ModelInstallSheet.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -40,9 +41,9 @@ QToolButton *makeMenuButton(const QString &symbol, const QString &text, QWidget 
     return button;
 }
 
-QLabel *makeCaption(QWidget *parent)
+template <typename Label>
+Label *styledAsCaption(Label *label)
 {
-    auto *label = new QLabel(parent);
     QFont font = Style::font(Style::TextStyle::caption);
     font.setWeight(QFont::Medium);
     label->setFont(font);
@@ -71,9 +72,10 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     , m_transcribe(makeButton(QStringLiteral("waveform"), QStringLiteral("Transcribe"), this))
     , m_language(makeMenuButton(QStringLiteral("character.bubble"), QString(), this))
     , m_installModel(makeButton(QStringLiteral("arrow.down.circle"), QStringLiteral("Install Model"), this))
-    , m_detectedLanguage(makeCaption(this))
+    , m_detectedLanguage(styledAsCaption(new QLabel(this)))
     , m_progressGroup(new QWidget(this))
-    , m_progressText(makeCaption(m_progressGroup))
+    // Shortened in the middle where the bar is short of room, so the elapsed time at its end stays in sight.
+    , m_progressText(styledAsCaption(new ElidingLabel(Qt::ElideMiddle, m_progressGroup)))
     , m_share(makeMenuButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share"), this))
 {
     m_backToArchive->setToolTip(QStringLiteral("Ctrl+Left"));
@@ -100,6 +102,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     busy->setTextVisible(false);
     busy->setFixedSize(32, 8);
     m_progressText->setObjectName(QStringLiteral("transcription-progress"));
+    m_progressText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_progressGroup);
     cancel->setFocusPolicy(Qt::TabFocus);
     connect(cancel, &QPushButton::clicked, this, [this] { m_viewModel.cancelTranscription(); });
@@ -219,8 +222,7 @@ void TranscriptToolbar::refreshProgress()
     const bool isRunning = m_viewModel.isTranscribing() || m_viewModel.isBatchTranscribing();
     m_progressGroup->setVisible(isRunning);
     const QString text = isRunning ? m_viewModel.transcriptionProgressText() : QString();
-    if (m_progressText->text() != text)
-        m_progressText->setText(text);
+    m_progressText->setFullText(text);
 }
 
 ModelInstallSheet *TranscriptToolbar::modelInstallSheet() const

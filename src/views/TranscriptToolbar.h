@@ -10,6 +10,7 @@ class QPushButton;
 class QShortcut;
 class QToolButton;
 class DeferredRefresh;
+class ElidingLabel;
 class RecordingWorkspaceViewModel;
 
 // The bar above every pane of the detail area: the way back, the run's progress and the transcript's actions.
@@ -47,7 +48,7 @@ private:
     QPushButton *m_installModel;
     QLabel *m_detectedLanguage;
     QWidget *m_progressGroup;
-    QLabel *m_progressText;
+    ElidingLabel *m_progressText;
     QToolButton *m_share;
     QPointer<QMessageBox> m_retranscribeConfirmation;
     QPointer<ModelInstallSheet> m_sheet;

@@ -93,6 +93,11 @@ QWidget *TranscriptWorkspace::inspectorView() const
     return m_activeInspector ? m_inspectors->currentWidget() : nullptr;
 }
 
+int TranscriptWorkspace::openInspectorWidth() const
+{
+    return m_activeInspector ? inspectorWidth(*m_activeInspector) : 0;
+}
+
 void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> inspector)
 {
     if (inspector == m_activeInspector)
@@ -100,26 +105,25 @@ void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> 
     m_activeInspector = inspector;
     m_header->setActiveInspector(inspector);
     m_inspectorPanel->setVisible(inspector.has_value());
-    if (!inspector)
-        return;
-    switch (*inspector) {
-    case TranscriptInspector::speakers:
-        m_inspectors->setCurrentWidget(m_detailsView);
-        m_inspectors->setFixedWidth(speakersInspectorWidth);
-        // Each opening starts with the merge section folded.
-        m_detailsView->collapseMergeSection();
-        break;
-    case TranscriptInspector::review:
-        m_inspectors->setCurrentWidget(m_reviewView);
-        m_inspectors->setFixedWidth(reviewInspectorWidth);
-        // Whatever opened it: the header's toggle, a timestamp or a bookmark. Closing it leaves playback alone.
-        m_viewModel.prepareReviewPlayback();
-        break;
-    case TranscriptInspector::supportingFiles:
-        m_inspectors->setCurrentWidget(m_sourceArtifactsView);
-        m_inspectors->setFixedWidth(supportingFilesInspectorWidth);
-        break;
+    if (inspector) {
+        m_inspectors->setFixedWidth(inspectorWidth(*inspector));
+        switch (*inspector) {
+        case TranscriptInspector::speakers:
+            m_inspectors->setCurrentWidget(m_detailsView);
+            // Each opening starts with the merge section folded.
+            m_detailsView->collapseMergeSection();
+            break;
+        case TranscriptInspector::review:
+            m_inspectors->setCurrentWidget(m_reviewView);
+            // Whatever opened it: the header's toggle, a timestamp or a bookmark. Closing it leaves playback alone.
+            m_viewModel.prepareReviewPlayback();
+            break;
+        case TranscriptInspector::supportingFiles:
+            m_inspectors->setCurrentWidget(m_sourceArtifactsView);
+            break;
+        }
     }
+    emit activeInspectorChanged();
 }
 
 void TranscriptWorkspace::transcriptChanged()

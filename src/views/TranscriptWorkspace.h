@@ -31,12 +31,28 @@ public:
     static constexpr int speakersInspectorWidth = 330;
     static constexpr int reviewInspectorWidth = 350;
     static constexpr int supportingFilesInspectorWidth = 330;
+    // The least room the editor column needs beside an open inspector to read and edit a turn.
+    static constexpr int editorMinimumWidth = 320;
+    static constexpr int inspectorWidth(TranscriptInspector inspector)
+    {
+        switch (inspector) {
+        case TranscriptInspector::speakers:
+            return speakersInspectorWidth;
+        case TranscriptInspector::review:
+            return reviewInspectorWidth;
+        case TranscriptInspector::supportingFiles:
+            return supportingFilesInspectorWidth;
+        }
+        return 0;
+    }
 
     TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent = nullptr);
 
     std::optional<TranscriptInspector> activeInspector() const { return m_activeInspector; }
     // Opens the inspector (closing any other), or closes whichever is open.
     void setActiveInspector(std::optional<TranscriptInspector> inspector);
+    // The room the open inspector takes from the editor; 0 while none is open.
+    int openInspectorWidth() const;
 
     TranscriptWorkspaceHeader *header() const { return m_header; }
     StructuredTranscriptEditor *editor() const { return m_editor; }
@@ -44,6 +60,9 @@ public:
     SpeakerRepairBar *repairBar() const;
     // The inspector shown now; null when none is.
     QWidget *inspectorView() const;
+
+signals:
+    void activeInspectorChanged();
 
 private:
     void refresh();

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // A transcript whose review media is gone, and a record that no longer reads as a transcript.
@@ -66,9 +68,12 @@ const ScreenRegistration personFilterOpen{{
         [](ScreenshotStage &stage) {
             searchFor(stage, QStringLiteral("the"));
             stage.settle();
-            auto *filter = stage.window().findChild<ArchivePersonFilter *>();
-            if (!filter)
+            // The empty state holds a search of its own, hidden here: the filter is the one on screen.
+            const QList<ArchivePersonFilter *> filters = stage.window().findChildren<ArchivePersonFilter *>();
+            const auto shown = std::ranges::find_if(filters, &QWidget::isVisible);
+            if (shown == filters.end())
                 qFatal("the archive search screen shows no person filter");
+            ArchivePersonFilter *filter = *shown;
             // As the user opens it.
             filter->button()->click();
         },

@@ -1,10 +1,17 @@
-// The recording views: an inbox of many meetings, a recording ready to transcribe, and one whose folder
-// already holds transcript files to take in.
+// The recording views: an inbox of many meetings, a recording ready to transcribe, one whose folder already
+// holds transcript files to take in, a transcription going on, and the sheet of a model being downloaded.
 
+#include "DetailArea.h"
 #include "FixtureArchive.h"
+#include "LocalHttpServer.h"
+#include "MainWindow.h"
 #include "MediaFixtures.h"
+#include "ModelInstallSheet.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
+#include "StandInWhisper.h"
+#include "TranscriptToolbar.h"
+#include "WhisperSetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +79,50 @@ const ScreenRegistration intake{{
         stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
                         QStringLiteral("the existing transcript files"));
         stage.settle();
+    },
+}};
+
+// The tool takes its time (StandInWhisper::makeRunsLast), so the toolbar shows the run's step, the time so far
+// and the way to cancel.
+const ScreenRegistration transcriptionInProgress{{
+    .name = QStringLiteral("transcription-in-progress"),
+    .stage = [](ScreenshotStage &stage) {
+        stage.openRecording(QStringLiteral("Customer Call"));
+        stage.viewModel().transcribe();
+        stage.waitUntil(
+            [&] {
+                return stage.viewModel().statusText() == QStringLiteral("Transcribing locally")
+                    && stage.viewModel().transcriptionElapsedSeconds() >= 3;
+            },
+            QStringLiteral("the whisper tool to run for a while"));
+    },
+    .prepare = [](ScreenLaunch &launch) {
+        StandInWhisper::installTool(launch);
+        StandInWhisper::installEnglishModel();
+        StandInWhisper::makeRunsLast(launch);
+    },
+}};
+
+// Transcribing without the model downloads it first, from a server that sends the start of the file and then
+// keeps the rest back, so the download is still going in the pictures.
+const ScreenRegistration modelInstall{{
+    .name = QStringLiteral("model-install-sheet"),
+    .stage = [](ScreenshotStage &stage) {
+        stage.openRecording(QStringLiteral("Customer Call"));
+        stage.viewModel().transcribe();
+        const auto *toolbar = stage.window().detailArea()->findChild<TranscriptToolbar *>();
+        stage.waitUntil([&] { return toolbar->modelInstallSheet() && toolbar->modelInstallSheet()->isVisible(); },
+                        QStringLiteral("the model install sheet"));
+    },
+    .prepare = [](ScreenLaunch &launch) {
+        StandInWhisper::installTool(launch);
+        auto server = std::make_shared<LocalHttpServer>();
+        const QUrl model = downloadURL(WhisperModel::fastEnglish, server->url());
+        server->respond(model.path().toUtf8() + '?' + model.query().toUtf8(),
+                        HttpResponse::ok(WhisperSetup::modelBytes()).announcing(200'000'000).stalling());
+        launch.environment.modelHubURL = server->url();
+        launch.keptAlive.push_back(std::move(server));
+        ++launch.lastingJobs;
     },
 }};
 

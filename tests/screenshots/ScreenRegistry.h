@@ -15,12 +15,16 @@
 //     }};
 //     }
 //
-// Each screen starts from an application of its own, built over a fresh fixture archive (FixtureArchive.h says
-// what it holds) with its main window shown and the remembered folders listed; the stage then drives the
-// window there through the view model (or, where only the user can get there, through its widgets), and
-// the runner waits for the background work to settle before each picture. A stage may change the archive
-// freely: no other screen sees it. Every screen is photographed in the light and the dark palette at each of
-// its sizes, as build/screenshots/<name>-<width>x<height>-<light|dark>.png.
+// Each picture starts from an application of its own, built over a fresh fixture archive (FixtureArchive.h says
+// what it holds) with its main window shown at the picture's size and the remembered folders listed; the stage
+// then drives the window there through the view model (or, where only the user can get there, through its
+// widgets), so sheets and popups open where they would at that size, and the runner waits for the background
+// work to settle before the picture. A stage may change the archive freely: no other picture sees it. Every
+// screen is photographed in the light and the dark palette at each of its sizes, as
+// build/screenshots/<name>-<width>x<height>-<light|dark>.png.
+//
+// A screen whose application must find something at start-up (a queue file, a whisper tool, a model server)
+// prepares it in `prepare`, which runs after the fixture archive is made and before the application starts.
 
 #include "ScreenshotStage.h"
 
@@ -41,6 +45,7 @@ struct Screen {
     QList<QSize> sizes{QSize(1280, 800), QSize(800, 600)};
     // What the archive holds when the application starts.
     FixtureArchive::Contents contents = FixtureArchive::Contents::meetings;
+    std::function<void(ScreenLaunch &)> prepare;
     // The window photographed, sized and shown by the stage; none means the main window. Sheets, menus and
     // popups that a window has open are drawn over it where they stand.
     std::function<QWidget &(ScreenshotStage &)> subject;

@@ -82,50 +82,59 @@ QPixmap picture(QWidget &subject)
         if (other == &subject || !other->isVisible() || !other->parentWidget()
             || other->parentWidget()->window() != &subject)
             continue;
-        painter.drawPixmap(other->geometry().topLeft() - subject.geometry().topLeft(), other->grab());
+        const QRect placed(other->geometry().topLeft() - subject.geometry().topLeft(), other->size());
+        painter.drawPixmap(placed.topLeft(), other->grab());
+        // The virtual display has no window manager to frame a sheet: an outline stands in for its frame.
+        if (other->windowType() != Qt::Popup) {
+            painter.setPen(other->palette().color(QPalette::Shadow));
+            painter.drawRect(placed.adjusted(-1, -1, 0, 0));
+        }
     }
     return shot;
 }
 
-bool shoot(const Screen &screen, const PaletteChoice &palette, const QString &workFolder, const QString &output)
+// One picture of the screen, staged from the start at the window size it is photographed at, so that sheets
+// and popups stand where they open at that size.
+bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const QString &workFolder,
+           const QString &output)
 {
     QTemporaryDir home(workFolder + QStringLiteral("/home-XXXXXX"));
     useHome(home.path());
     FixtureArchive::build(home.path(), screen.contents, workFolder + QStringLiteral("/speech"));
+    // Declared before the application, so what it keeps alive outlasts the application.
+    ScreenLaunch launch{.home = home.path()};
+    if (screen.prepare)
+        screen.prepare(launch);
 
-    QuorvaneApp app;
-    ScreenshotStage stage(app, home.path());
+    QuorvaneApp app(launch.environment);
+    ScreenshotStage stage(app, launch);
     MainWindow &window = app.mainWindow();
-    window.resize(screen.sizes.first());
+    window.resize(size);
     app.showMainWindow();
     if (screen.contents != FixtureArchive::Contents::empty)
         stage.waitUntil([&] { return !app.viewModel().recordingChoices().isEmpty(); }, QStringLiteral("the meetings to be listed"));
     stage.settle();
     screen.stage(stage);
     stage.settle();
-
     QWidget &subject = screen.subject ? screen.subject(stage) : static_cast<QWidget &>(window);
-    bool written = true;
-    for (const QSize &size : screen.sizes) {
-        subject.setMinimumSize(size.boundedTo(subject.minimumSize()));
-        subject.resize(size);
-        stage.settle();
-        const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
-                                 .arg(output, screen.name)
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(palette.name);
-        if (subject.size() != size)
-            std::fprintf(stderr, "screenshots: %s is %dx%d, not the size asked for\n", qPrintable(file),
-                         subject.width(), subject.height());
-        if (!picture(subject).save(file)) {
-            std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(file));
-            written = false;
-        } else {
-            std::printf("%s\n", qPrintable(file));
-        }
+    subject.setMinimumSize(size.boundedTo(subject.minimumSize()));
+    subject.resize(size);
+    stage.settle();
+
+    const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
+                             .arg(output, screen.name)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(palette.name);
+    if (subject.size() != size)
+        std::fprintf(stderr, "screenshots: %s is %dx%d, not the size asked for\n", qPrintable(file), subject.width(),
+                     subject.height());
+    if (!picture(subject).save(file)) {
+        std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(file));
+        return false;
     }
-    return written;
+    std::printf("%s\n", qPrintable(file));
+    return true;
 }
 
 } // namespace
@@ -154,7 +163,8 @@ int main(int argc, char *argv[])
         for (const Screen &screen : registeredScreens()) {
             if (!chosen.isEmpty() && !chosen.contains(screen.name))
                 continue;
-            allWritten = shoot(screen, palette, workFolder.path(), output) && allWritten;
+            for (const QSize &size : screen.sizes)
+                allWritten = shoot(screen, size, palette, workFolder.path(), output) && allWritten;
         }
     }
     return allWritten ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -12,9 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-ScreenshotStage::ScreenshotStage(QuorvaneApp &app, QString home)
+ScreenshotStage::ScreenshotStage(QuorvaneApp &app, const ScreenLaunch &launch)
     : m_app(app)
-    , m_home(std::move(home))
+    , m_home(launch.home)
+    , m_lastingJobs(launch.lastingJobs)
 {
 }
 
@@ -47,14 +48,17 @@ void ScreenshotStage::openRecording(const QString &folderName)
 
 void ScreenshotStage::settle() const
 {
+    const auto activeJobs = [] {
+        int active = 0;
+        for (const BackgroundPriority priority : {BackgroundPriority::userInitiated, BackgroundPriority::utility})
+            active += backgroundThreadPool(priority)->activeThreadCount();
+        return active;
+    };
     // A flow that resumes may start the next piece of work, so this goes on until a round starts none.
     for (int quietRounds = 0; quietRounds < 3;) {
-        bool busy = false;
-        for (const BackgroundPriority priority : {BackgroundPriority::userInitiated, BackgroundPriority::utility}) {
-            QThreadPool *pool = backgroundThreadPool(priority);
-            busy = busy || pool->activeThreadCount() > 0;
-            pool->waitForDone(5000);
-        }
+        const bool busy = activeJobs() > m_lastingJobs;
+        if (busy)
+            waitUntil([&] { return activeJobs() <= m_lastingJobs; }, QStringLiteral("the background work"), 60000);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         quietRounds = busy ? 0 : quietRounds + 1;

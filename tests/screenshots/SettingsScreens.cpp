@@ -1,12 +1,18 @@
-// The settings window's panes, each over the fixture archive with both of its folders watched.
+// The settings window's panes: the language and model, the recording inbox with two watched folders, and the
+// automatic transcription queue with one item running, one failed and one waiting.
 
+#include "AutoTranscriptionQueueStore.h"
 #include "FixtureArchive.h"
 #include "QuorvaneApp.h"
+#include "RecordingFolderParser.h"
+#include "RecordingSourceStore.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
 #include "SettingsWindow.h"
+#include "StandInWhisper.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -32,6 +38,52 @@ void watchTwoFolders(ScreenshotStage &stage)
             return std::ranges::all_of(sources, &RecordingSource::isWatching);
         },
         QStringLiteral("both folders to be watched"));
+}
+
+AutoTranscriptionQueueItem queueItem(const MeetingRecording &recording, const QString &sourceID, int minutesAgo)
+{
+    AutoTranscriptionQueueItem item;
+    item.id = QUuid::createUuid();
+    item.recordingID = recording.recordingID();
+    item.recording = recording;
+    item.sourceID = sourceID;
+    item.createdAt = FixtureArchive::clock().addSecs(-60 * minutesAgo);
+    item.updatedAt = item.createdAt;
+    return item;
+}
+
+// A queue left by the last launch: the first waiting item starts at once with the stand-in, which takes its
+// time; the multilingual model it never had failed the item before it.
+void writeQueue(ScreenLaunch &launch)
+{
+    StandInWhisper::installTool(launch);
+    StandInWhisper::installEnglishModel();
+    StandInWhisper::makeRunsLast(launch);
+
+    const QString meetings = QFileInfo(FixtureArchive::meetingFolder(launch.home, QStringLiteral("Weekly Sync"))).path();
+    const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(meetings);
+    QSettings settings;
+    const QList<RecordingSource> sources = RecordingSourceStore(settings).sources();
+    if (!recordings || sources.isEmpty())
+        qFatal("the fixture archive lists no meetings to queue");
+    const auto recording = [&](const QString &name) {
+        const auto found = std::ranges::find(*recordings, name, &MeetingRecording::folderName);
+        if (found == recordings->end())
+            qFatal("the fixture archive has no %s", qPrintable(name));
+        return *found;
+    };
+
+    AutoTranscriptionQueueItem failed = queueItem(recording(QStringLiteral("All Hands")), sources.first().id, 30);
+    failed.model = WhisperModel::multilingualQuality;
+    failed.language = TranscriptionLanguage::autoDetect;
+    failed.state = AutoTranscriptionQueueState::failed;
+    failed.statusDetail = QStringLiteral("Multilingual is not installed. Install it, then retry.");
+    const AutoTranscriptionQueueSnapshot queue{
+        .items = {failed, queueItem(recording(QStringLiteral("Customer Call")), sources.first().id, 20),
+                  queueItem(recording(QStringLiteral("Design Review")), sources.first().id, 10)},
+    };
+    if (const VoidResult saved = AutoTranscriptionQueueStore().save(queue); !saved)
+        qFatal("the queue could not be written: %s", qPrintable(saved.error().message));
 }
 
 QWidget &settingsPane(ScreenshotStage &stage, int pane)
@@ -61,8 +113,11 @@ const ScreenRegistration recordingInbox{{
 
 const ScreenRegistration queue{{
     .name = QStringLiteral("settings-automatic-transcription-queue"),
-    .stage = [](ScreenshotStage &) {},
+    .stage = [](ScreenshotStage &stage) {
+        stage.waitUntil([&] { return stage.viewModel().isAutoTranscribing(); }, QStringLiteral("the queue to run"));
+    },
     .sizes = settingsSizes,
+    .prepare = writeQueue,
     .subject = [](ScreenshotStage &stage) -> QWidget & { return settingsPane(stage, 2); },
 }};
 

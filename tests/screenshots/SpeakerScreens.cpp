@@ -1,10 +1,12 @@
-// The speaker views: the Speakers inspector with its merge section open and two labels chosen, and the
-// repair bar under the editor with turns selected and a label typed.
+// The speaker views: the Speakers inspector with its merge section open and two labels chosen, the repair bar
+// under the editor with turns selected and a label typed, and the sheets that edit and merge a person.
 
 #include "DetailArea.h"
 #include "MainWindow.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
+#include "SpeakerIdentityList.h"
+#include "SpeakerIdentityRow.h"
 #include "SpeakerMergeControls.h"
 #include "SpeakerRepairBar.h"
 #include "TranscriptDetailsView.h"
@@ -13,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 namespace {
@@ -23,13 +26,44 @@ void choose(QComboBox &picker, int index)
     emit picker.activated(index);
 }
 
+void openSpeakersInspector(ScreenshotStage &stage)
+{
+    stage.openRecording(QStringLiteral("Weekly Sync"));
+    stage.window().detailArea()->transcriptWorkspace()->header()->toggle(TranscriptInspector::speakers)->click();
+    stage.settle();
+}
+
+// Chooses the action in the more-actions menu of Alice Moreau's row, whose speaker is linked to a person.
+void chooseForLinkedSpeaker(ScreenshotStage &stage, const QString &actionText)
+{
+    openSpeakersInspector(stage);
+    const QList<SpeakerIdentityRow *> &rows = stage.window().findChild<SpeakerIdentityList *>()->rows();
+    const auto alice = std::ranges::find(rows, QStringLiteral("Alice Moreau"), &SpeakerIdentityRow::canonicalName);
+    if (alice == rows.end() || !(*alice)->moreActionsButton())
+        qFatal("Alice Moreau's row shows no linked person");
+    for (QAction *action : (*alice)->moreActionsButton()->menu()->actions()) {
+        if (action->text() == actionText) {
+            action->trigger();
+            return;
+        }
+    }
+    qFatal("the linked row's menu has no \"%s\"", qPrintable(actionText));
+}
+
+const ScreenRegistration personEditor{{
+    .name = QStringLiteral("person-editor-sheet"),
+    .stage = [](ScreenshotStage &stage) { chooseForLinkedSpeaker(stage, QStringLiteral("Edit Person Everywhere…")); },
+}};
+
+const ScreenRegistration personMerge{{
+    .name = QStringLiteral("person-merge-sheet"),
+    .stage = [](ScreenshotStage &stage) { chooseForLinkedSpeaker(stage, QStringLiteral("Merge with Another Person…")); },
+}};
+
 const ScreenRegistration speakersMerge{{
     .name = QStringLiteral("speakers-inspector-merge"),
     .stage = [](ScreenshotStage &stage) {
-        stage.openRecording(QStringLiteral("Weekly Sync"));
-        TranscriptWorkspace &workspace = *stage.window().detailArea()->transcriptWorkspace();
-        workspace.header()->toggle(TranscriptInspector::speakers)->click();
-        stage.settle();
+        openSpeakersInspector(stage);
         TranscriptDetailsView &inspector = *stage.window().findChild<TranscriptDetailsView *>();
         inspector.mergeDisclosure()->click();
         choose(*inspector.mergeControls()->sourcePicker(), 1);

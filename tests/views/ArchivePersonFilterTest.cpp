@@ -126,6 +126,36 @@ TEST_F(ArchivePersonFilterTest, TheFindTextNarrowsThePeopleAndAllPeopleStaysFirs
     }
 }
 
+TEST_F(ArchivePersonFilterTest, ThePopoverHangsUnderItsButtonAndNearTheWindowsRightEdgeOpensLeftwards)
+{
+    create(QStringLiteral("Alexandra Montgomery-Whitfield"), QStringLiteral("Northwind Traders International"));
+    QWidget window;
+    window.resize(900, 400);
+    auto *placed = new ArchivePersonFilter(*viewModel, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPushButton *button = placed->button();
+    const auto buttonRect = [&] { return QRect(button->mapToGlobal(QPoint(0, 0)), button->size()); };
+    const auto openPopover = [&] {
+        placed->popover()->hide();
+        QTest::mouseClick(button, Qt::LeftButton);
+        return placed->popover()->geometry();
+    };
+
+    // The test platform sets a popup off by a margin of its own of a few pixels.
+    constexpr int platformMargin = 2;
+    placed->move(20, 20);
+    const QRect rightwards = openPopover();
+    EXPECT_NEAR(rightwards.left(), buttonRect().left(), platformMargin);
+    EXPECT_NEAR(rightwards.top(), buttonRect().bottom() + 1, platformMargin);
+
+    placed->move(window.width() - placed->width() - 10, 20);
+    const QRect leftwards = openPopover();
+    ASSERT_GT(leftwards.width(), button->width()) << "too narrow to run past the edge";
+    EXPECT_NEAR(leftwards.right(), buttonRect().right(), platformMargin);
+    EXPECT_NEAR(leftwards.top(), buttonRect().bottom() + 1, platformMargin);
+}
+
 TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndNamesTheChoice)
 {
     const Person ben = create(QStringLiteral("Ben"), QStringLiteral("Acme"));

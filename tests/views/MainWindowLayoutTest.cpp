@@ -4,12 +4,15 @@
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
 #include "SidebarColumn.h"
+#include "TranscriptWorkspace.h"
+#include "TranscriptWorkspaceHeader.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -20,7 +23,7 @@ protected:
     void SetUp() override
     {
         folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
-        folders.meeting(QStringLiteral("Inbox/Review"), at(10));
+        review = parsed(folders.meeting(QStringLiteral("Inbox/Review"), at(10)));
     }
 
     void rememberInbox() { RecordingSourceStore(fixture.whisper.settings).add(folders.path(QStringLiteral("Inbox"))); }
@@ -56,6 +59,14 @@ protected:
         return enter.isAccepted();
     }
 
+    // Clicks the inspector's toggle in the transcript's header, as the user opens and closes it.
+    void toggleInspector(TranscriptInspector inspector)
+    {
+        window.detailArea()->transcriptWorkspace()->header()->toggle(inspector)->click();
+        settle();
+    }
+
+    MeetingRecording review;
     MainWindow window{*viewModel};
 };
 
@@ -84,6 +95,51 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
     resizeTo(740);
     resizeTo(1000);
     EXPECT_TRUE(sidebarShown()) << "crossing the line back shows it";
+}
+
+TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEditorBesideItNeeds)
+{
+    // The sidebar at its usual width, the editor's least room and the inspector side by side.
+    const auto roomFor = [](int inspectorWidth) {
+        return MainWindow::sidebarIdealWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth;
+    };
+    const int roomForReview = roomFor(TranscriptWorkspace::reviewInspectorWidth);
+    saveTranscript(review);
+    rememberInbox();
+    showAt(roomForReview - 30);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    viewModel->selectRecording(review);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
+    settle();
+    ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";
+
+    toggleInspector(TranscriptInspector::review);
+    EXPECT_TRUE(window.isCompactLayout());
+    EXPECT_FALSE(sidebarShown());
+
+    // The user's own choice holds while the line is not crossed.
+    window.toggleSidebar();
+    EXPECT_TRUE(sidebarShown());
+    resizeTo(roomForReview - 10);
+    EXPECT_TRUE(sidebarShown());
+
+    toggleInspector(TranscriptInspector::review);
+    EXPECT_FALSE(window.isCompactLayout()) << "closing the inspector gives its room back";
+    EXPECT_TRUE(sidebarShown());
+
+    const int roomForSpeakers = roomFor(TranscriptWorkspace::speakersInspectorWidth);
+    resizeTo(roomForSpeakers);
+    toggleInspector(TranscriptInspector::speakers);
+    EXPECT_FALSE(window.isCompactLayout()) << "exactly wide enough for all three";
+    EXPECT_TRUE(sidebarShown());
+    resizeTo(roomForSpeakers - 1);
+    EXPECT_FALSE(sidebarShown());
+
+    // The list has no inspector: leaving the transcript crosses the line back.
+    viewModel->returnToRecordingChoices();
+    settle();
+    EXPECT_FALSE(window.isCompactLayout());
+    EXPECT_TRUE(sidebarShown());
 }
 
 TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListedOneBringsItUnlessCompact)
