@@ -4,6 +4,8 @@
 #include "SymbolIcons.h"
 
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 
 PersonAssignmentMenu::PersonAssignmentMenu(SectionsProvider sections, QWidget *parent)
     : QToolButton(parent)
@@ -21,12 +23,30 @@ PersonAssignmentMenu::PersonAssignmentMenu(SectionsProvider sections, QWidget *p
 void PersonAssignmentMenu::setSelectedPerson(const Person &person)
 {
     m_selectedPerson = person;
-    const QString label = personLabel(person);
-    // The style shortens a label wider than the button; the whole of it shows on hover.
-    if (text() != label)
-        setText(label);
-    setToolTip(label);
-    setAccessibleName(QStringLiteral("Assigned Person: ") + label);
+    m_label = personLabel(person);
+    // The whole label shows on hover.
+    setToolTip(m_label);
+    setAccessibleName(QStringLiteral("Assigned Person: ") + m_label);
+    elideLabel();
+}
+
+void PersonAssignmentMenu::resizeEvent(QResizeEvent *event)
+{
+    QToolButton::resizeEvent(event);
+    elideLabel();
+}
+
+void PersonAssignmentMenu::elideLabel()
+{
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
+    const int indicator = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+    const int frame = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
+    const int available = contents.width() - iconSize().width() - indicator - 2 * frame - 4;
+    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(available, 0));
+    if (text() != shown)
+        setText(shown);
 }
 
 QSize PersonAssignmentMenu::minimumSizeHint() const

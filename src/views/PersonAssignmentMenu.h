@@ -18,6 +18,8 @@ public:
 
     void setSelectedPerson(const Person &person);
     const Person &selectedPerson() const { return m_selectedPerson; }
+    // The person's whole label; text() is what the button's width leaves of it.
+    const QString &label() const { return m_label; }
 
     // The label takes the width the row leaves, however long the name, so the row's other controls stay
     // inside a narrow inspector.
@@ -27,9 +29,15 @@ signals:
     void personChosen(const Person &person);
     void newPersonChosen();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void fillMenu();
+    // Shortens the label at its end, so that a long organization gives way before the person's name does.
+    void elideLabel();
 
     SectionsProvider m_sections;
     Person m_selectedPerson;
+    QString m_label;
 };

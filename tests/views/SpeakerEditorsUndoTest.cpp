@@ -19,6 +19,11 @@ struct UndoCase {
     bool barShowsUndo;
 };
 
+void PrintTo(const UndoCase &undoCase, std::ostream *out)
+{
+    *out << "after " << undoCase.lastEdit.toStdString();
+}
+
 class SpeakerUndoButtons : public testing::TestWithParam<UndoCase>, public SpeakerViewTest {
 protected:
     // Makes an edit of the kind named, through the view model, on the window's stack.

@@ -51,9 +51,14 @@ TEST_F(SpeakerIdentityListTest, OneRowPerLabelLinkedRowsShowThePersonOthersTheir
 
     ASSERT_EQ(canonicalNames(), (QStringList{speaker1, speaker2}));
     EXPECT_FALSE(row(0).displayNameField()->isVisibleTo(&row(0)));
-    EXPECT_EQ(row(0).assignmentMenu()->text(), QStringLiteral("Ana — Acme"));
+    EXPECT_EQ(row(0).assignmentMenu()->label(), QStringLiteral("Ana — Acme"));
     EXPECT_EQ(row(0).assignmentMenu()->accessibleName(), QStringLiteral("Assigned Person: Ana — Acme"));
     EXPECT_EQ(row(0).moreActionsButton()->accessibleName(), QStringLiteral("More actions for Ana — Acme"));
+    // A narrow inspector shortens the organization before the name.
+    PersonAssignmentMenu &menu = *row(0).assignmentMenu();
+    menu.resize(menu.minimumSizeHint().width() + menu.fontMetrics().horizontalAdvance(QStringLiteral("Ana ")), menu.height());
+    EXPECT_TRUE(menu.text().startsWith(QStringLiteral("Ana"))) << menu.text().toStdString();
+    EXPECT_TRUE(menu.text().endsWith(QStringLiteral("…"))) << menu.text().toStdString();
     EXPECT_EQ(row(0).meetingOnlyButton()->accessibleName(), QStringLiteral("Use a meeting-only label for Speaker 1"));
 
     QLineEdit &field = *row(1).displayNameField();
@@ -139,6 +144,12 @@ struct RefusedName {
     QString message;
 };
 
+void PrintTo(const RefusedName &refused, std::ostream *out)
+{
+    *out << "typed ";
+    PrintTo(refused.typed, out);
+}
+
 class SpeakerIdentityListRefusal : public SpeakerIdentityListTest, public testing::WithParamInterface<RefusedName> {};
 
 TEST_P(SpeakerIdentityListRefusal, ShowsTheMessageAndPutsTheNameInForceBack)
@@ -208,7 +219,7 @@ TEST_F(SpeakerIdentityListTest, PickingAPersonLinksTheSpeakerAndTheMeetingOnlyBu
     pickMenuItem(*row(0).personMenuButton()->menu(), QStringLiteral("Ana"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(speaker1), ana.id);
     settle();
-    EXPECT_EQ(row(0).assignmentMenu()->text(), QStringLiteral("Ana"));
+    EXPECT_EQ(row(0).assignmentMenu()->label(), QStringLiteral("Ana"));
 
     pickMenuItem(*row(0).assignmentMenu()->menu(), QStringLiteral("Ben"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(speaker1), ben.id);
@@ -246,7 +257,7 @@ TEST_F(SpeakerIdentityListTest, NewPersonStartsWithTheShownNameAndStaysOpenUntil
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Bo"), QStringLiteral("Bo")}));
     ASSERT_TRUE(viewModel().personAssigned(speaker2));
     EXPECT_EQ(viewModel().personAssigned(speaker2)->organization, QStringLiteral("Acme"));
-    EXPECT_EQ(row(1).assignmentMenu()->text(), QStringLiteral("Bo — Acme"));
+    EXPECT_EQ(row(1).assignmentMenu()->label(), QStringLiteral("Bo — Acme"));
 }
 
 TEST_F(SpeakerIdentityListTest, NewPersonOfALinkedRowStartsWithThePersonsNameAndCancelChangesNothing)
@@ -308,7 +319,7 @@ TEST_F(SpeakerIdentityListTest, EditPersonEverywhereSavesThroughTheViewModelAndS
     settle();
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(viewModel().statusText(), QStringLiteral("Person updated everywhere"));
-    EXPECT_EQ(row(0).assignmentMenu()->text(), QStringLiteral("Ann — Initech"));
+    EXPECT_EQ(row(0).assignmentMenu()->label(), QStringLiteral("Ann — Initech"));
 }
 
 TEST_F(SpeakerIdentityListTest, MergeOpensTheMergeSheetForTheLinkedPerson)
