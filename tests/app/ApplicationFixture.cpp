@@ -1,8 +1,11 @@
 #include "ApplicationFixture.h"
 
 #include "ApplicationSupport.h"
+#include "MediaFixtures.h"
+#include "WhisperSettingsStore.h"
 #include "WatchedRecordingNotificationRouter.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -31,4 +34,16 @@ std::unique_ptr<QuorvaneApp> ApplicationFixture::makeApp()
 QString ApplicationFixture::archive() const
 {
     return applicationSupportFolder();
+}
+
+void ApplicationFixture::useWhisperStandIn() const
+{
+    const QString model = QDir(archive()).filePath(QStringLiteral("Models/") + fileName(WhisperModel::fastEnglish));
+    writeTextFile(model, QByteArray("lmgg") + QByteArray(60, '\x01'));
+    QSettings settings;
+    WhisperSettingsStore(settings).save({.executablePath = whisperStandInPath(),
+                                         .modelPath = model,
+                                         .libraryDirectoryPath = {},
+                                         .backendDirectoryPath = {},
+                                         .model = WhisperModel::fastEnglish});
 }

@@ -26,6 +26,8 @@ public:
 
     // Our per-user data folder below the private home.
     QString archive() const;
+    // Makes the whisper stand-in the configured tool, with an installed English model beside it.
+    void useWhisperStandIn() const;
 
     QTemporaryDir home;
     ScopedEnvironment homeVariable{"HOME", QFile::encodeName(home.path())};

@@ -6,13 +6,10 @@
 #include "MainWindow.h"
 #include "MediaFixtures.h"
 #include "RecordingWorkspaceViewModel.h"
-#include "WhisperSettingsStore.h"
 #include "WhisperStandIn.h"
 #include "WindowDriving.h"
 
-#include <QDir>
 #include <QListView>
-#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,14 +18,7 @@ EndToEndApplication::EndToEndApplication(std::chrono::milliseconds watchInterval
 {
     fixture.platformPort = platform;
     fixture.watchInterval = watchInterval;
-    const QString model = QDir(fixture.archive()).filePath(QStringLiteral("Models/") + fileName(WhisperModel::fastEnglish));
-    writeTextFile(model, QByteArray("lmgg") + QByteArray(60, '\x01'));
-    QSettings settings;
-    WhisperSettingsStore(settings).save({.executablePath = whisperStandInPath(),
-                                         .modelPath = model,
-                                         .libraryDirectoryPath = {},
-                                         .backendDirectoryPath = {},
-                                         .model = WhisperModel::fastEnglish});
+    fixture.useWhisperStandIn();
 }
 
 QuorvaneApp &EndToEndApplication::start()

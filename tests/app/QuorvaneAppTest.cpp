@@ -11,7 +11,6 @@
 #include "RecordingWorkspaceViewModel.h"
 #include "SettingsWindow.h"
 #include "WatchedRecordingNotificationRouter.h"
-#include "WhisperSettingsStore.h"
 #include "WhisperStandIn.h"
 
 #include <QApplication>
@@ -137,16 +136,7 @@ TEST_F(QuorvaneAppTest, AClickOnANotificationBringsTheWindowForwardAndOpensItsRe
 TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicationIsGone)
 {
     const MeetingRecording standup = rememberMeeting(QStringLiteral("Standup"));
-    const QString model = QDir(fixture.archive()).filePath(QStringLiteral("Models/") + fileName(WhisperModel::fastEnglish));
-    writeTextFile(model, QByteArray("lmgg") + QByteArray(60, '\x01'));
-    {
-        QSettings settings;
-        WhisperSettingsStore(settings).save({.executablePath = whisperStandInPath(),
-                                             .modelPath = model,
-                                             .libraryDirectoryPath = {},
-                                             .backendDirectoryPath = {},
-                                             .model = WhisperModel::fastEnglish});
-    }
+    fixture.useWhisperStandIn();
     const QString log = fixture.home.filePath(QStringLiteral("stand-in.log"));
     ScopedEnvironment logVariable("WHISPER_STAND_IN_LOG", QFile::encodeName(log));
     ScopedEnvironment hang("WHISPER_STAND_IN_HANG", "1");
