@@ -56,6 +56,15 @@ QString MeetingRecording::legacyRecordingID() const
     return sha256Hex(candidate != nullptr ? candidate->path : folderPath);
 }
 
+QStringList recordingIDsOf(const QList<MeetingRecording> &recordings)
+{
+    QStringList ids;
+    ids.reserve(recordings.size());
+    for (const MeetingRecording &recording : recordings)
+        ids.append(recording.recordingID());
+    return ids;
+}
+
 QList<RecordingAsset> MeetingRecording::existingTranscriptAssets() const
 {
     QList<RecordingAsset> selected;

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,3 +41,6 @@ struct MeetingRecording {
 
     bool operator==(const MeetingRecording &) const = default;
 };
+
+// The identifiers of the recordings, in their order.
+QStringList recordingIDsOf(const QList<MeetingRecording> &recordings);

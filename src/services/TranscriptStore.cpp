@@ -206,6 +206,13 @@ Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const Meeting
 QList<Result<std::optional<QString>>>
 TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings) const
 {
+    return savedTranscriptURLs(recordings, recordingIDsOf(recordings));
+}
+
+QList<Result<std::optional<QString>>>
+TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, const QStringList &recordingIDs) const
+{
+    Q_ASSERT(recordingIDs.size() == recordings.size());
     using Answer = Result<std::optional<QString>>;
     const Result<QString> root = storageDirectory();
     const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
@@ -219,13 +226,14 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings) 
 
     QList<Answer> answers;
     answers.reserve(recordings.size());
-    for (const MeetingRecording &recording : recordings) {
+    for (qsizetype position = 0; position < recordings.size(); ++position) {
+        const MeetingRecording &recording = recordings.at(position);
         // A folder that cannot be listed leaves each recording to its own lookup, which says why it fails.
         if (!transcriptNames || !rootNames) {
             answers.append(savedTranscriptURL(recording));
             continue;
         }
-        const QString current = currentName(recording.recordingID());
+        const QString current = currentName(recordingIDs.at(position));
         // Listed is not yet there: a link whose target is gone counts as no file.
         if (transcriptNames->contains(current) && QFileInfo::exists(transcriptsFolder.filePath(current))) {
             answers.append(transcriptsFolder.filePath(current));

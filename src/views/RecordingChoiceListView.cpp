@@ -192,12 +192,15 @@ void RecordingChoiceListView::refresh()
     m_isStale = !isVisible();
     if (m_isStale)
         return;
-    refreshRows();
-    refreshHeader();
+    // The cards and the header ask about the same recordings: their identifiers, digests of their files, are
+    // worked out once for both.
+    const QList<InboxRecording> listed = m_viewModel.inboxRecordings();
+    refreshRows(listed);
+    refreshHeader(listed);
     m_watchedFolders->setSources(m_viewModel.recordingSources());
 }
 
-void RecordingChoiceListView::refreshHeader()
+void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed)
 {
     const bool listsSample = std::ranges::any_of(m_model->rows(), &RecordingChoiceRow::isIncludedSample);
     const QString description = listsSample
@@ -212,7 +215,7 @@ void RecordingChoiceListView::refreshHeader()
     m_batchProgress->setSymbol(m_viewModel.isBatchTranscribing() ? QStringLiteral("clock")
                                                                  : QStringLiteral("checkmark.circle"));
 
-    const qsizetype pendingCount = m_viewModel.newAndPendingRecordingCount();
+    const qsizetype pendingCount = RecordingWorkspaceViewModel::newAndPendingRecordingCount(listed);
     const QSignalBlocker blocker(m_filter);
     for (std::size_t i = 0; i < filters.size(); ++i) {
         const QString text = filterItemText(filters.at(i), pendingCount);
@@ -226,54 +229,57 @@ void RecordingChoiceListView::refreshHeader()
     // Unfiltered, the cards have just asked the archive about every recording: asking again would double the
     // refresh of a long inbox.
     const bool isUnfiltered = m_viewModel.inboxFilter() == RecordingInboxFilter::all;
-    QSet<QString> foldersWithSavedTranscripts;
+    bool listsSavedTranscript = false;
+    QList<MeetingRecording> withoutSavedTranscripts;
     if (isUnfiltered) {
         for (const RecordingChoiceRow &row : m_model->rows()) {
-            if (!row.isIncludedSample && row.savedTranscriptURL)
-                foldersWithSavedTranscripts.insert(row.recording.folderPath);
+            if (row.isIncludedSample)
+                continue;
+            if (row.savedTranscriptURL)
+                listsSavedTranscript = true;
+            else
+                withoutSavedTranscripts.append(row.recording);
         }
     }
-    const bool hasSavedTranscripts =
-        isUnfiltered ? !foldersWithSavedTranscripts.isEmpty() : m_viewModel.hasSavedTranscriptsInInbox();
+    const bool hasSavedTranscripts = isUnfiltered ? listsSavedTranscript : m_viewModel.hasSavedTranscriptsInInbox();
     const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts);
     if (m_batchButton->text() != label)
         m_batchButton->setText(label);
-    m_batchButton->setEnabled(isUnfiltered ? m_viewModel.canTranscribeAll(foldersWithSavedTranscripts)
+    m_batchButton->setEnabled(isUnfiltered ? m_viewModel.canTranscribeAll(withoutSavedTranscripts)
                                            : m_viewModel.canTranscribeAll());
 }
 
-void RecordingChoiceListView::refreshRows()
+void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed)
 {
-    const QList<MeetingRecording> recordings = m_viewModel.filteredRecordingChoices();
-    // One question to the sample provider for the whole list: the user's recordings are all but the sample.
-    QSet<QString> userFolders;
-    for (const MeetingRecording &recording : m_viewModel.userRecordingChoices())
-        userFolders.insert(recording.folderPath);
-    const auto latest = std::ranges::find_if(
-        recordings, [&](const MeetingRecording &recording) { return userFolders.contains(recording.folderPath); });
-    const QString latestID = latest != recordings.end() ? latest->recordingID() : QString();
+    const QList<InboxRecording> recordings =
+        RecordingWorkspaceViewModel::passingInboxFilter(listed, m_viewModel.inboxFilter());
+    const auto latest = std::ranges::find(recordings, false, &InboxRecording::isIncludedSample);
+    const QString latestID = latest != recordings.end() ? latest->recordingID : QString();
     const TranscriptStore &store = m_viewModel.store();
     // One look at the archive for all the user's cards, in place of one per card.
-    QList<MeetingRecording> listedUserRecordings = recordings;
-    listedUserRecordings.removeIf(
-        [&](const MeetingRecording &recording) { return !userFolders.contains(recording.folderPath); });
-    const QList<Result<std::optional<QString>>> savedTranscripts = store.savedTranscriptURLs(listedUserRecordings);
+    QList<MeetingRecording> listedUserRecordings;
+    QStringList listedUserIDs;
+    for (const InboxRecording &shown : recordings) {
+        if (!shown.isIncludedSample) {
+            listedUserRecordings.append(shown.recording);
+            listedUserIDs.append(shown.recordingID);
+        }
+    }
+    const QList<Result<std::optional<QString>>> savedTranscripts =
+        store.savedTranscriptURLs(listedUserRecordings, listedUserIDs);
 
     QList<RecordingChoiceRow> rows;
     rows.reserve(recordings.size());
     qsizetype userIndex = 0;
-    for (const MeetingRecording &recording : recordings) {
-        const QString id = recording.recordingID();
-        const bool isSample = !userFolders.contains(recording.folderPath);
+    for (const InboxRecording &shown : recordings) {
+        const QString &id = shown.recordingID;
         const Result<std::optional<QString>> saved =
-            isSample ? store.savedSampleTranscriptURL() : savedTranscripts.at(userIndex++);
-        const auto status = m_viewModel.recordingStatuses().constFind(id);
+            shown.isIncludedSample ? store.savedSampleTranscriptURL() : savedTranscripts.at(userIndex++);
         const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
         const auto entry = m_viewModel.recordingIndexEntries().constFind(id);
         rows.append(RecordingChoiceRow::make(
-            recording, !latestID.isEmpty() && latestID == id, isSample,
-            saved ? *saved : std::nullopt,
-            status != m_viewModel.recordingStatuses().constEnd() ? *status : m_viewModel.defaultStatus(recording),
+            shown.recording, !latestID.isEmpty() && latestID == id, shown.isIncludedSample,
+            saved ? *saved : std::nullopt, shown.status,
             detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt,
             entry != m_viewModel.recordingIndexEntries().constEnd() ? std::optional(*entry) : std::nullopt));
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "InboxRecording.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,8 +34,8 @@ protected:
 
 private:
     void refresh();
-    void refreshHeader();
-    void refreshRows();
+    void refreshHeader(const QList<InboxRecording> &listed);
+    void refreshRows(const QList<InboxRecording> &listed);
     void placeRemoveSampleButton();
     void openRow(int row);
 

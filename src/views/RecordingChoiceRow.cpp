@@ -21,7 +21,8 @@ QString audioSummary(const MeetingRecording &recording)
     const RecordingAsset &first = candidates.first();
     switch (first.kind) {
     case RecordingAssetKind::participantAudio:
-        return withDuration(QString::number(recording.audioCandidates().size()) + QStringLiteral(" participant tracks"),
+        // Participant tracks come first among the candidates, so the candidates are all of them.
+        return withDuration(QString::number(candidates.size()) + QStringLiteral(" participant tracks"),
                             first.durationSeconds);
     case RecordingAssetKind::video:
         return withDuration(QStringLiteral("Video: ") + first.fileName, first.durationSeconds);

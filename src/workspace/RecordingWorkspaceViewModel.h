@@ -5,6 +5,7 @@
 #include "AutoTranscriptionQueue.h"
 #include "AutoTranscriptionQueueStore.h"
 #include "ExistingTranscriptImporter.h"
+#include "InboxRecording.h"
 #include "LocalModelInstallState.h"
 #include "MeetingRecording.h"
 #include "Observed.h"
@@ -231,6 +232,11 @@ public:
 
     QList<MeetingRecording> filteredRecordingChoices() const;
     qsizetype newAndPendingRecordingCount() const;
+    // Every listed recording in list order, for a refresh that asks several of the questions above at once.
+    QList<InboxRecording> inboxRecordings() const;
+    // The answers of `filteredRecordingChoices` and `newAndPendingRecordingCount` from `inboxRecordings()`.
+    static QList<InboxRecording> passingInboxFilter(const QList<InboxRecording> &listed, RecordingInboxFilter filter);
+    static qsizetype newAndPendingRecordingCount(const QList<InboxRecording> &listed);
     void openRecordingNotification(const QString &recordingID);
 
     // ---- Recording status bookkeeping ----
@@ -266,9 +272,9 @@ public:
     void cancelTranscription();
     std::optional<QString> detectedTranscriptionLanguageText() const;
     bool canTranscribeAll() const;
-    // The same for a caller that has just looked up the saved transcripts of all the user's recordings: the
-    // folders of those that have one.
-    bool canTranscribeAll(const QSet<QString> &foldersWithSavedTranscripts) const;
+    // The same for a caller that has just looked up the saved transcripts of all the user's recordings: those
+    // that have none.
+    bool canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const;
     bool hasSavedTranscriptsInInbox() const;
     void transcribeAllRecordings();
 

@@ -18,13 +18,6 @@ bool passes(RecordingInboxFilter filter, RecordingStatus status)
     return false;
 }
 
-// The status the list shows: the one worked out for the recording, as it stands, else its default.
-RecordingStatus listedStatus(const RecordingWorkspaceViewModel &viewModel, const MeetingRecording &recording)
-{
-    const auto stored = viewModel.recordingStatuses().constFind(recording.recordingID());
-    return stored != viewModel.recordingStatuses().constEnd() ? *stored : viewModel.defaultStatus(recording);
-}
-
 } // namespace
 
 QList<MeetingRecording> RecordingWorkspaceViewModel::filteredRecordingChoices() const
@@ -33,19 +26,50 @@ QList<MeetingRecording> RecordingWorkspaceViewModel::filteredRecordingChoices() 
     if (filter == RecordingInboxFilter::all)
         return m_recordingChoices.get();
     QList<MeetingRecording> filtered;
-    // The sample is there to try things out; it never waits for anything and needs no attention.
-    for (const MeetingRecording &recording : userRecordingChoices()) {
-        if (passes(filter, listedStatus(*this, recording)))
-            filtered.append(recording);
-    }
+    for (const InboxRecording &listed : passingInboxFilter(inboxRecordings(), filter))
+        filtered.append(listed.recording);
     return filtered;
 }
 
 qsizetype RecordingWorkspaceViewModel::newAndPendingRecordingCount() const
 {
-    return std::ranges::count_if(userRecordingChoices(), [this](const MeetingRecording &recording) {
-        return passes(RecordingInboxFilter::newAndPending, listedStatus(*this, recording));
-    });
+    return newAndPendingRecordingCount(inboxRecordings());
+}
+
+QList<InboxRecording> RecordingWorkspaceViewModel::inboxRecordings() const
+{
+    const std::optional<QString> sampleFolder = includedSampleFolder();
+    const QList<MeetingRecording> &choices = m_recordingChoices.get();
+    QList<InboxRecording> listed;
+    listed.reserve(choices.size());
+    for (const MeetingRecording &recording : choices) {
+        QString id = recording.recordingID();
+        // The status worked out for the recording, as it stands, else its default.
+        const auto stored = m_recordingStatuses.get().constFind(id);
+        const RecordingStatus status =
+            stored != m_recordingStatuses.get().constEnd() ? *stored : defaultStatus(recording);
+        listed.append({recording, std::move(id), isIncludedSample(recording, sampleFolder), status});
+    }
+    return listed;
+}
+
+QList<InboxRecording> RecordingWorkspaceViewModel::passingInboxFilter(const QList<InboxRecording> &listed,
+                                                                      RecordingInboxFilter filter)
+{
+    if (filter == RecordingInboxFilter::all)
+        return listed;
+    QList<InboxRecording> filtered;
+    // The sample is there to try things out; it never waits for anything and needs no attention.
+    for (const InboxRecording &recording : listed) {
+        if (!recording.isIncludedSample && passes(filter, recording.status))
+            filtered.append(recording);
+    }
+    return filtered;
+}
+
+qsizetype RecordingWorkspaceViewModel::newAndPendingRecordingCount(const QList<InboxRecording> &listed)
+{
+    return passingInboxFilter(listed, RecordingInboxFilter::newAndPending).size();
 }
 
 void RecordingWorkspaceViewModel::openRecordingNotification(const QString &recordingID)

@@ -53,11 +53,12 @@ QSet<QString> RecordingWorkspaceViewModel::recordingsWithSavedTranscripts(const 
                                                                          const QList<MeetingRecording> &recordings)
 {
     // A lookup that fails counts as no transcript.
-    const QList<Result<std::optional<QString>>> saved = store.savedTranscriptURLs(recordings);
+    const QStringList recordingIDs = recordingIDsOf(recordings);
+    const QList<Result<std::optional<QString>>> saved = store.savedTranscriptURLs(recordings, recordingIDs);
     QSet<QString> ids;
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         if (saved.at(index) && saved.at(index)->has_value())
-            ids.insert(recordings.at(index).recordingID());
+            ids.insert(recordingIDs.at(index));
     }
     return ids;
 }

@@ -187,13 +187,9 @@ bool RecordingWorkspaceViewModel::canTranscribeAll() const
     return recordingsWithSavedTranscripts(m_store, withMedia).size() < withMedia.size();
 }
 
-bool RecordingWorkspaceViewModel::canTranscribeAll(const QSet<QString> &foldersWithSavedTranscripts) const
+bool RecordingWorkspaceViewModel::canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const
 {
-    if (isBatchHeldBack())
-        return false;
-    return std::ranges::any_of(userRecordingChoices(), [&](const MeetingRecording &recording) {
-        return hasMedia(recording) && !foldersWithSavedTranscripts.contains(recording.folderPath);
-    });
+    return !isBatchHeldBack() && std::ranges::any_of(withoutSavedTranscripts, hasMedia);
 }
 
 bool RecordingWorkspaceViewModel::hasSavedTranscriptsInInbox() const

@@ -210,6 +210,31 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_EQ(filterItems().at(1), QStringLiteral("New & pending (0)"));
 }
 
+TEST_F(RecordingChoiceListViewTest, TheUnfilteredBatchButtonIsOffWhenNoCardLeftHasMediaToTranscribe)
+{
+    // Neither the sample, nor a saved recording, nor one without media gives the batch anything to do.
+    const MeetingRecording sample = installSample();
+    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10))));
+    meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(11));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    ASSERT_EQ(listedNames().size(), 3);
+
+    QPushButton *batch = button(QStringLiteral("Transcribe Remaining"));
+    ASSERT_TRUE(batch);
+    EXPECT_FALSE(batch->isEnabled());
+    EXPECT_FALSE(viewModel->canTranscribeAll()) << "the cards and the archive agree";
+
+    // A recording with media and no transcript turns it on.
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(12));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    refreshed();
+    ASSERT_EQ(listedNames().size(), 4);
+    EXPECT_TRUE(batch->isEnabled());
+    EXPECT_TRUE(viewModel->canTranscribeAll());
+}
+
 TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSummaryAfterwards)
 {
     folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
