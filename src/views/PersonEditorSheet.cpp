@@ -1,10 +1,9 @@
 #include "PersonEditorSheet.h"
 
-#include "Style.h"
+#include "SheetColumn.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -16,18 +15,7 @@ PersonEditorSheet::PersonEditorSheet(const Texts &texts, const QString &name, co
     , m_name(new QLineEdit(name, this))
     , m_organization(new QLineEdit(organization, this))
 {
-    setWindowModality(Qt::WindowModal);
-    setWindowTitle(texts.title);
-    setFixedWidth(420);
-
-    auto *title = new QLabel(texts.title, this);
-    QFont titleFont = Style::font(Style::TextStyle::title2);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-
-    auto *explanation = new QLabel(texts.explanation, this);
-    explanation->setWordWrap(true);
-    Style::apply(explanation, Style::TextStyle::callout, true);
+    QVBoxLayout *column = makeSheetColumn(*this, texts.title, texts.explanation, 420);
 
     m_name->setAccessibleName(QStringLiteral("Person name"));
     m_organization->setAccessibleName(QStringLiteral("Person organization, optional"));
@@ -43,11 +31,6 @@ PersonEditorSheet::PersonEditorSheet(const Texts &texts, const QString &name, co
     connect(m_action, &QPushButton::clicked, this, &PersonEditorSheet::requestSave);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
-    column->addWidget(title);
-    column->addWidget(explanation);
     column->addLayout(form);
     column->addWidget(buttons);
 

@@ -2,6 +2,7 @@
 
 #include "PersonLabel.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "SheetColumn.h"
 #include "Style.h"
 
 #include <QComboBox>
@@ -26,20 +27,10 @@ PersonMergeSheet::PersonMergeSheet(RecordingWorkspaceViewModel &viewModel, const
     , m_survivors(new QComboBox(this))
     , m_summary(new QLabel(this))
 {
-    setWindowModality(Qt::WindowModal);
-    setWindowTitle(QStringLiteral("Merge People"));
-    setFixedWidth(470);
-
-    auto *title = new QLabel(QStringLiteral("Merge People"), this);
-    QFont titleFont = Style::font(Style::TextStyle::title2);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-
-    auto *explanation = new QLabel(QStringLiteral("All archive assignments will move to the Person you keep. The "
-                                                  "other Person will no longer be selectable."),
-                                   this);
-    explanation->setWordWrap(true);
-    Style::apply(explanation, Style::TextStyle::callout, true);
+    QVBoxLayout *column = makeSheetColumn(*this, QStringLiteral("Merge People"),
+                                          QStringLiteral("All archive assignments will move to the Person you "
+                                                         "keep. The other Person will no longer be selectable."),
+                                          470);
 
     m_candidates->setAccessibleName(QStringLiteral("Merge with"));
     m_survivors->setAccessibleName(QStringLiteral("Person to keep"));
@@ -61,11 +52,6 @@ PersonMergeSheet::PersonMergeSheet(RecordingWorkspaceViewModel &viewModel, const
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_review, &QPushButton::clicked, this, &PersonMergeSheet::confirm);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
-    column->addWidget(title);
-    column->addWidget(explanation);
     column->addLayout(form);
     column->addWidget(m_summary);
     column->addWidget(buttons);

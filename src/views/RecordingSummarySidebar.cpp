@@ -3,6 +3,7 @@
 #include "Divider.h"
 #include "DurationFormat.h"
 #include "ElidingLabel.h"
+#include "RecordingStatusText.h"
 #include "SidebarMetric.h"
 #include "SidebarParts.h"
 #include "Style.h"
@@ -68,8 +69,8 @@ void RecordingSummarySidebar::setValues(const Values &values)
     m_location->setFullText(values.isIncludedSample ? QStringLiteral("Synthetic · copied to this computer")
                                                     : recording.folderPath);
 
-    m_status->setValue(statusSummary(values.recordingStatus, values.recordingStatusDetail),
-                       statusSymbol(values.recordingStatus));
+    m_status->setValue(recordingStatusSummary(values.recordingStatus, values.recordingStatusDetail),
+                       recordingStatusSymbol(values.recordingStatus));
     m_transcriptionSource->setValue(transcriptionSource(recording), QStringLiteral("waveform"));
     m_video->setValue(videoSummary(recording), QStringLiteral("video"));
     const qsizetype textFileCount = recording.existingTranscriptAssets().size();
@@ -78,32 +79,6 @@ void RecordingSummarySidebar::setValues(const Values &values)
     m_savedTranscript->setVisible(values.savedTranscriptURL.has_value());
     m_savedTranscript->setValue(values.savedTranscriptURL ? QFileInfo(*values.savedTranscriptURL).fileName() : QString(),
                                 QStringLiteral("doc.text.fill"));
-}
-
-QString RecordingSummarySidebar::statusSummary(RecordingStatus status, const std::optional<QString> &detail)
-{
-    switch (status) {
-    case RecordingStatus::new_: return QStringLiteral("New");
-    case RecordingStatus::notTranscribed: return QStringLiteral("Ready to transcribe");
-    case RecordingStatus::inProgress: return QStringLiteral("Transcribing");
-    case RecordingStatus::transcriptSaved: return QStringLiteral("Transcript saved");
-    case RecordingStatus::needsAttention:
-        // Only a recording that needs attention says why.
-        return detail ? QStringLiteral("Needs attention: ") + *detail : QStringLiteral("Needs attention");
-    }
-    return {};
-}
-
-QString RecordingSummarySidebar::statusSymbol(RecordingStatus status)
-{
-    switch (status) {
-    case RecordingStatus::new_: return QStringLiteral("sparkles");
-    case RecordingStatus::notTranscribed: return QStringLiteral("circle");
-    case RecordingStatus::inProgress: return QStringLiteral("clock");
-    case RecordingStatus::transcriptSaved: return QStringLiteral("checkmark.circle.fill");
-    case RecordingStatus::needsAttention: return QStringLiteral("exclamationmark.triangle.fill");
-    }
-    return {};
 }
 
 QString RecordingSummarySidebar::transcriptionSource(const MeetingRecording &recording)

@@ -28,9 +28,7 @@ public:
 
     void setValues(const Values &values);
 
-    // The texts of the metric rows, and the status's symbol.
-    static QString statusSummary(RecordingStatus status, const std::optional<QString> &detail);
-    static QString statusSymbol(RecordingStatus status);
+    // The texts of the metric rows.
     static QString transcriptionSource(const MeetingRecording &recording);
     static QString videoSummary(const MeetingRecording &recording);
     static QString supportSummary(qsizetype fileCount);

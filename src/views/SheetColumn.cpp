@@ -1,0 +1,30 @@
+#include "SheetColumn.h"
+
+#include "Style.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QVBoxLayout *makeSheetColumn(QDialog &sheet, const QString &title, const QString &explanation, int width)
+{
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.setWindowTitle(title);
+    sheet.setFixedWidth(width);
+
+    auto *heading = new QLabel(title, &sheet);
+    QFont headingFont = Style::font(Style::TextStyle::title2);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+
+    auto *explanationLabel = new QLabel(explanation, &sheet);
+    explanationLabel->setWordWrap(true);
+    Style::apply(explanationLabel, Style::TextStyle::callout, true);
+
+    auto *column = new QVBoxLayout(&sheet);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(16);
+    column->addWidget(heading);
+    column->addWidget(explanationLabel);
+    return column;
+}
