@@ -1,5 +1,6 @@
 #include "TranscriptToolbar.h"
 
+#include "CollapsibleTextButton.h"
 #include "DeferredRefresh.h"
 #include "ElidingLabel.h"
 #include "ModelInstallSheet.h"
@@ -23,9 +24,9 @@ namespace {
 constexpr std::array languages{TranscriptionLanguage::autoDetect, TranscriptionLanguage::english,
                                TranscriptionLanguage::chinese};
 
-QPushButton *makeButton(const QString &symbol, const QString &text, QWidget *parent)
+CollapsibleTextButton *makeButton(const QString &symbol, const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(SymbolIcons::icon(symbol), text, parent);
+    auto *button = new CollapsibleTextButton(SymbolIcons::icon(symbol), text, parent);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -215,6 +216,7 @@ void TranscriptToolbar::refresh()
 
     m_share->setEnabled(m_viewModel.transcript().has_value());
     refreshSheet();
+    fitButtonTexts();
 }
 
 void TranscriptToolbar::refreshProgress()
@@ -223,6 +225,34 @@ void TranscriptToolbar::refreshProgress()
     m_progressGroup->setVisible(isRunning);
     const QString text = isRunning ? m_viewModel.transcriptionProgressText() : QString();
     m_progressText->setFullText(text);
+    fitButtonTexts();
+}
+
+void TranscriptToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitButtonTexts();
+}
+
+void TranscriptToolbar::fitButtonTexts()
+{
+    const std::array<CollapsibleTextButton *, 5> buttons{m_backToArchive, m_showRecording, m_backToRecordings,
+                                                         m_transcribe, m_installModel};
+    // Measured with every text shown, so that a wider window brings them back.
+    for (CollapsibleTextButton *button : buttons)
+        button->setTextCollapsed(false);
+    for (QToolButton *button : {m_language, m_share})
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout()->invalidate();
+    // The run's progress text gives way first: it is shortened before any button loses its words.
+    const int progressGiving = !m_progressGroup->isHidden()
+        ? m_progressText->sizeHint().width() - m_progressText->minimumSizeHint().width()
+        : 0;
+    const bool collapsed = width() < layout()->sizeHint().width() - progressGiving;
+    for (CollapsibleTextButton *button : buttons)
+        button->setTextCollapsed(collapsed);
+    for (QToolButton *button : {m_language, m_share})
+        button->setToolButtonStyle(collapsed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
 ModelInstallSheet *TranscriptToolbar::modelInstallSheet() const

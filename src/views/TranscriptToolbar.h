@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CollapsibleTextButton;
 class ModelInstallSheet;
 class QLabel;
 class QMessageBox;
@@ -25,8 +26,13 @@ public:
     ModelInstallSheet *modelInstallSheet() const;
     QMessageBox *retranscribeConfirmation() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
+    // Where the bar is short of room its buttons show their symbols alone, rather than overlap.
+    void fitButtonTexts();
     void refreshProgress();
     void refreshSheet();
     void goBack();
@@ -38,14 +44,14 @@ private:
     RecordingWorkspaceViewModel &m_viewModel;
     DeferredRefresh *m_refresh;
     DeferredRefresh *m_progressRefresh;
-    QPushButton *m_backToArchive;
-    QPushButton *m_showRecording;
-    QPushButton *m_backToRecordings;
+    CollapsibleTextButton *m_backToArchive;
+    CollapsibleTextButton *m_showRecording;
+    CollapsibleTextButton *m_backToRecordings;
     QShortcut *m_backShortcut;
     QShortcut *m_escapeShortcut;
-    QPushButton *m_transcribe;
+    CollapsibleTextButton *m_transcribe;
     QToolButton *m_language;
-    QPushButton *m_installModel;
+    CollapsibleTextButton *m_installModel;
     QLabel *m_detectedLanguage;
     QWidget *m_progressGroup;
     ElidingLabel *m_progressText;

@@ -3,6 +3,7 @@
 // the language and share menus, and the model download sheet over a download server of the test's own.
 
 #include "BackgroundWork.h"
+#include "CollapsibleTextButton.h"
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "ModelInstallSheet.h"
@@ -148,6 +149,33 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
         EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found"));
         EXPECT_EQ(visibleButtons(), QStringList());
     }
+}
+
+TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWords)
+{
+    importTwoMeetings();
+    showToolbar();
+    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    refreshed();
+    auto *back = qobject_cast<CollapsibleTextButton *>(button(QStringLiteral("Back to Recordings")));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->isTextCollapsed());
+    EXPECT_EQ(shareMenu()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+
+    // As a bar inside a window squeezed below its natural width; alone, its layout would hold it wide enough.
+    toolbar->setMinimumWidth(1);
+    toolbar->resize(toolbar->sizeHint().width() - 40, toolbar->height());
+    refreshed();
+    EXPECT_TRUE(back->isTextCollapsed());
+    EXPECT_EQ(shareMenu()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_LT(back->sizeHint().width(), back->fontMetrics().horizontalAdvance(back->text()));
+    // The words stay the buttons' own, for a screen reader and for the tooltip.
+    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
+
+    toolbar->resize(1000, toolbar->height());
+    refreshed();
+    EXPECT_FALSE(back->isTextCollapsed());
+    EXPECT_EQ(shareMenu()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
 TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
