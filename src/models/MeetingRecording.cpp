@@ -4,6 +4,9 @@
 #include "NaturalSort.h"
 #include "Sha256.h"
 
+#include <algorithm>
+#include <iterator>
+
 
 namespace {
 
@@ -30,15 +33,10 @@ const RecordingAsset *firstOfKind(const QList<RecordingAsset> &assets, Recording
     return first;
 }
 
-// The first of `transcriptionCandidates()`; null when there is none.
-const RecordingAsset *firstTranscriptionCandidate(const QList<RecordingAsset> &assets)
+bool isExistingTranscript(const RecordingAsset &asset)
 {
-    for (const RecordingAssetKind kind :
-         {RecordingAssetKind::participantAudio, RecordingAssetKind::audio, RecordingAssetKind::video}) {
-        if (const RecordingAsset *first = firstOfKind(assets, kind))
-            return first;
-    }
-    return nullptr;
+    return asset.kind == RecordingAssetKind::transcript || asset.kind == RecordingAssetKind::captions
+        || asset.kind == RecordingAssetKind::chatText;
 }
 
 } // namespace
@@ -52,7 +50,7 @@ QString MeetingRecording::recordingID() const
 
 QString MeetingRecording::legacyRecordingID() const
 {
-    const RecordingAsset *candidate = firstTranscriptionCandidate(assets);
+    const RecordingAsset *candidate = firstTranscriptionCandidate();
     return sha256Hex(candidate != nullptr ? candidate->path : folderPath);
 }
 
@@ -68,12 +66,13 @@ QStringList recordingIDsOf(const QList<MeetingRecording> &recordings)
 QList<RecordingAsset> MeetingRecording::existingTranscriptAssets() const
 {
     QList<RecordingAsset> selected;
-    for (const RecordingAsset &asset : assets) {
-        if (asset.kind == RecordingAssetKind::transcript || asset.kind == RecordingAssetKind::captions
-            || asset.kind == RecordingAssetKind::chatText)
-            selected.append(asset);
-    }
+    std::ranges::copy_if(assets, std::back_inserter(selected), isExistingTranscript);
     return selected;
+}
+
+qsizetype MeetingRecording::existingTranscriptAssetCount() const
+{
+    return std::ranges::count_if(assets, isExistingTranscript);
 }
 
 QList<RecordingAsset> MeetingRecording::audioCandidates() const
@@ -98,6 +97,16 @@ QList<RecordingAsset> MeetingRecording::transcriptionCandidates() const
     if (!videos.isEmpty())
         return {videos.first()};
     return {};
+}
+
+const RecordingAsset *MeetingRecording::firstTranscriptionCandidate() const
+{
+    for (const RecordingAssetKind kind :
+         {RecordingAssetKind::participantAudio, RecordingAssetKind::audio, RecordingAssetKind::video}) {
+        if (const RecordingAsset *first = firstOfKind(assets, kind))
+            return first;
+    }
+    return nullptr;
 }
 
 QJsonObject MeetingRecording::toJson() const

@@ -30,11 +30,14 @@ struct MeetingRecording {
 
     // Transcript, caption and chat files, in the order of `assets`.
     QList<RecordingAsset> existingTranscriptAssets() const;
+    qsizetype existingTranscriptAssetCount() const;
     // The participant tracks, else the mixed audio files, in file-name order.
     QList<RecordingAsset> audioCandidates() const;
     QList<RecordingAsset> videoAssets() const;
     // What gets transcribed: the audio candidates, else the first video file alone, else nothing.
     QList<RecordingAsset> transcriptionCandidates() const;
+    // The first of `transcriptionCandidates()` without building the list; null when there is none.
+    const RecordingAsset *firstTranscriptionCandidate() const;
 
     QJsonObject toJson() const;
     static Result<MeetingRecording> fromJson(const QJsonObject &object);

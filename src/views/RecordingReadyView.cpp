@@ -169,7 +169,7 @@ void RecordingReadyView::refresh()
         status, detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt));
     m_audio->setText(audioSummary(*recording));
 
-    const qsizetype textFiles = recording->existingTranscriptAssets().size();
+    const qsizetype textFiles = recording->existingTranscriptAssetCount();
     m_textFiles->setVisible(textFiles > 0);
     m_textFiles->setText(textFileSummary(textFiles));
     const std::optional<QString> saved = m_viewModel.currentSavedTranscriptURL();

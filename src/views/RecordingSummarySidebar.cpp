@@ -73,7 +73,7 @@ void RecordingSummarySidebar::setValues(const Values &values)
                        recordingStatusSymbol(values.recordingStatus));
     m_transcriptionSource->setValue(transcriptionSource(recording), QStringLiteral("waveform"));
     m_video->setValue(videoSummary(recording), QStringLiteral("video"));
-    const qsizetype textFileCount = recording.existingTranscriptAssets().size();
+    const qsizetype textFileCount = recording.existingTranscriptAssetCount();
     m_textFiles->setVisible(textFileCount > 0);
     m_textFiles->setValue(supportSummary(textFileCount), QStringLiteral("doc.text"));
     m_savedTranscript->setVisible(values.savedTranscriptURL.has_value());

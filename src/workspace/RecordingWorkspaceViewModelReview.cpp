@@ -71,7 +71,7 @@ void RecordingWorkspaceViewModel::prepareReviewPlayback()
 
     if (m_transcript.get()->reviewMediaSources.isEmpty()) {
         const std::optional<MeetingRecording> recording = recordingForSidebar();
-        if (recording && !recording->transcriptionCandidates().isEmpty()) {
+        if (recording && recording->firstTranscriptionCandidate() != nullptr) {
             // Deriving sources is no edit of the user's, so the update time stays.
             TranscriptDocument derived = *m_transcript.get();
             derived.reviewMediaSources = ReviewMediaSource::sources(

@@ -7,7 +7,7 @@ const QString unreadableStatusDetail = QStringLiteral("Quorvane could not read t
 // The status of a recording other than a readable sample that has no stored status.
 RecordingStatus unrecordedStatus(const MeetingRecording &recording, bool hasSavedTranscript)
 {
-    if (recording.transcriptionCandidates().isEmpty())
+    if (recording.firstTranscriptionCandidate() == nullptr)
         return RecordingStatus::needsAttention;
     return hasSavedTranscript ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed;
 }
@@ -172,7 +172,7 @@ std::optional<QString> RecordingWorkspaceViewModel::statusDetail(const MeetingRe
         return interruptedDetail;
     if (storedEntry && storedEntry->statusDetail && !storedEntry->statusDetail->isEmpty())
         return storedEntry->statusDetail;
-    if (!recording.transcriptionCandidates().isEmpty())
+    if (recording.firstTranscriptionCandidate() != nullptr)
         return QStringLiteral("Transcription failed.");
     return QStringLiteral("No usable transcription source found.");
 }

@@ -12,7 +12,7 @@ const QString separator = QStringLiteral(" · ");
 
 bool hasMedia(const MeetingRecording &recording)
 {
-    return !recording.transcriptionCandidates().isEmpty();
+    return recording.firstTranscriptionCandidate() != nullptr;
 }
 
 // "2 of 3": the recording's place in its batch, counted from 1.
