@@ -451,6 +451,16 @@ private:
     std::optional<QString> includedSampleFolder() const;
     static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
 
+    // What a refresh of the inbox asks of every listed recording, kept beside the list in its order: worked out
+    // when the list changes, as the identifiers, digests of the recordings' files, would otherwise take longer
+    // than the rest of a long inbox's refresh.
+    struct ListedRecordingKey {
+        QString recordingID;
+        bool isIncludedSample = false;
+    };
+    // Sets the list and its keys, the keys first, so that whatever the change wakes finds both current.
+    void setRecordingChoices(const QList<MeetingRecording> &choices);
+
     // ---- Import: remembered folders, importing a folder, the recording list ----
 
     // The recordings of the remembered folders, in folder order: a folder that cannot be parsed gives none, a
@@ -663,6 +673,7 @@ private:
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingWorkspaceViewModel::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingWorkspaceViewModel::recordingChoicesChanged};
+    QList<ListedRecordingKey> m_recordingChoiceKeys;
     Property<std::optional<TranscriptDocument>> m_transcript{this, &RecordingWorkspaceViewModel::transcriptChanged};
     Property<QString> m_statusText{this, &RecordingWorkspaceViewModel::statusTextChanged,
                                    QStringLiteral("No recording loaded")};

@@ -80,21 +80,19 @@ bool RecordingWorkspaceViewModel::isIncludedSample(const MeetingRecording &recor
 
 QList<MeetingRecording> RecordingWorkspaceViewModel::userRecordingChoices() const
 {
-    const std::optional<QString> sampleFolder = includedSampleFolder();
+    const QList<MeetingRecording> &listed = m_recordingChoices.get();
     QList<MeetingRecording> choices;
-    for (const MeetingRecording &choice : m_recordingChoices.get()) {
-        if (!isIncludedSample(choice, sampleFolder))
-            choices.append(choice);
+    choices.reserve(listed.size());
+    for (qsizetype index = 0; index < listed.size(); ++index) {
+        if (!m_recordingChoiceKeys.at(index).isIncludedSample)
+            choices.append(listed.at(index));
     }
     return choices;
 }
 
 bool RecordingWorkspaceViewModel::hasIncludedSampleRecording() const
 {
-    const std::optional<QString> sampleFolder = includedSampleFolder();
-    return std::ranges::any_of(m_recordingChoices.get(), [&](const MeetingRecording &choice) {
-        return isIncludedSample(choice, sampleFolder);
-    });
+    return std::ranges::any_of(m_recordingChoiceKeys, &ListedRecordingKey::isIncludedSample);
 }
 
 QString RecordingWorkspaceViewModel::recordingChoicesStatusText() const

@@ -136,7 +136,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     if (m_pendingNotificationRecordingID) {
         if (const std::optional<MeetingRecording> notified = listed(*m_pendingNotificationRecordingID)) {
             m_pendingNotificationRecordingID.reset();
-            m_recordingChoices.set(sorted);
+            setRecordingChoices(sorted);
             selectRecording(*notified);
             return;
         }
@@ -145,13 +145,13 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     if (!selectSingleRecording) {
         if (m_recording.get()) {
             if (const std::optional<MeetingRecording> refreshed = listed(m_recording.get()->recordingID())) {
-                m_recordingChoices.set(sorted);
+                setRecordingChoices(sorted);
                 m_recording.set(*refreshed);
                 return;
             }
         }
         if (isInTranscriptArchive()) {
-            m_recordingChoices.set(sorted);
+            setRecordingChoices(sorted);
             return;
         }
     }
@@ -160,13 +160,26 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     m_transcript.set(std::nullopt);
     if (selectSingleRecording && userRecordings.size() == 1) {
         // The one recording opens in place of a list of one.
-        m_recordingChoices.set(sorted.size() == 1 ? QList<MeetingRecording>() : sorted);
+        setRecordingChoices(sorted.size() == 1 ? QList<MeetingRecording>() : sorted);
         selectRecording(userRecordings.first());
         return;
     }
     m_recording.set(std::nullopt);
-    m_recordingChoices.set(sorted);
+    setRecordingChoices(sorted);
     m_statusText.set(recordingChoicesStatusText());
+}
+
+void RecordingWorkspaceViewModel::setRecordingChoices(const QList<MeetingRecording> &choices)
+{
+    if (choices == m_recordingChoices.get())
+        return;
+    const std::optional<QString> sampleFolder = includedSampleFolder();
+    QList<ListedRecordingKey> keys;
+    keys.reserve(choices.size());
+    for (const MeetingRecording &choice : choices)
+        keys.append({choice.recordingID(), isIncludedSample(choice, sampleFolder)});
+    m_recordingChoiceKeys = std::move(keys);
+    m_recordingChoices.set(choices);
 }
 
 // ---- Importing a folder ----
@@ -252,7 +265,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     QList<MeetingRecording> choices;
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
         choices.append(std::move(*sample));
-    m_recordingChoices.set(choices);
+    setRecordingChoices(choices);
     m_transcript.set(std::nullopt);
     closeArchiveScreens();
     m_isSidebarVisible.set(!choices.isEmpty());

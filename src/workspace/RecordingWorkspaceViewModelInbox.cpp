@@ -1,5 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include <algorithm>
+
 namespace {
 
 bool passes(RecordingInboxFilter filter, RecordingStatus status)
@@ -38,17 +40,17 @@ qsizetype RecordingWorkspaceViewModel::newAndPendingRecordingCount() const
 
 QList<InboxRecording> RecordingWorkspaceViewModel::inboxRecordings() const
 {
-    const std::optional<QString> sampleFolder = includedSampleFolder();
     const QList<MeetingRecording> &choices = m_recordingChoices.get();
     QList<InboxRecording> listed;
     listed.reserve(choices.size());
-    for (const MeetingRecording &recording : choices) {
-        QString id = recording.recordingID();
+    for (qsizetype index = 0; index < choices.size(); ++index) {
+        const MeetingRecording &recording = choices.at(index);
+        const ListedRecordingKey &key = m_recordingChoiceKeys.at(index);
         // The status worked out for the recording, as it stands, else its default.
-        const auto stored = m_recordingStatuses.get().constFind(id);
+        const auto stored = m_recordingStatuses.get().constFind(key.recordingID);
         const RecordingStatus status =
             stored != m_recordingStatuses.get().constEnd() ? *stored : defaultStatus(recording);
-        listed.append({recording, std::move(id), isIncludedSample(recording, sampleFolder), status});
+        listed.append({recording, key.recordingID, key.isIncludedSample, status});
     }
     return listed;
 }
@@ -69,7 +71,9 @@ QList<InboxRecording> RecordingWorkspaceViewModel::passingInboxFilter(const QLis
 
 qsizetype RecordingWorkspaceViewModel::newAndPendingRecordingCount(const QList<InboxRecording> &listed)
 {
-    return passingInboxFilter(listed, RecordingInboxFilter::newAndPending).size();
+    return std::ranges::count_if(listed, [](const InboxRecording &recording) {
+        return !recording.isIncludedSample && passes(RecordingInboxFilter::newAndPending, recording.status);
+    });
 }
 
 void RecordingWorkspaceViewModel::openRecordingNotification(const QString &recordingID)

@@ -67,7 +67,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
 
     QList<MeetingRecording> choices = userRecordingChoices();
     choices.prepend(sample);
-    m_recordingChoices.set(choices);
+    setRecordingChoices(choices);
     if (wasOpen)
         selectRecording(sample);
     m_selectedTranscriptBlockIDs.set({});
@@ -88,7 +88,7 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
     if (const VoidResult removed = m_sampleArchiveProvider.removeRecording(); !removed)
         return fail(removed.error());
 
-    m_recordingChoices.set(userRecordingChoices());
+    setRecordingChoices(userRecordingChoices());
     if (wasOpen)
         closeShownTranscript();
     m_hasSampleArchive.set(false);
