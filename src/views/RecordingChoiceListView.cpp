@@ -85,7 +85,6 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     , m_batchButton(new QPushButton(SymbolIcons::icon(QStringLiteral("waveform")), QString(), this))
     , m_watchedFolders(new WatchedFoldersStatusBox(this))
     , m_content(new QStackedWidget(this))
-    , m_emptyState(makeEmptyState(this))
     , m_list(new QListView(this))
     , m_model(new RecordingChoiceListModel(this))
 {
@@ -128,9 +127,10 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
-    // A long inbox is laid out a batch at a time, so its first cards show before the last one is measured.
+    // A long inbox is laid out a batch at a time, so its first cards show before the last one is measured; a
+    // batch a little larger than a tall window's cards is all the first paint waits for.
     m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(200);
+    m_list->setBatchSize(50);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
     m_list->setAutoFillBackground(false);
@@ -139,7 +139,6 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     m_list->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
     m_content->addWidget(m_list);
-    m_content->addWidget(m_emptyState);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -253,8 +252,8 @@ void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed)
 {
     const QList<InboxRecording> recordings =
         RecordingWorkspaceViewModel::passingInboxFilter(listed, m_viewModel.inboxFilter());
+    // The newest of the user's recordings, which the list shows first after the sample.
     const auto latest = std::ranges::find(recordings, false, &InboxRecording::isIncludedSample);
-    const QString latestID = latest != recordings.end() ? latest->recordingID : QString();
     const TranscriptStore &store = m_viewModel.store();
     // One look at the archive for all the user's cards, in place of one per card.
     QList<MeetingRecording> listedUserRecordings;
@@ -271,20 +270,27 @@ void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed)
     QList<RecordingChoiceRow> rows;
     rows.reserve(recordings.size());
     qsizetype userIndex = 0;
-    for (const InboxRecording &shown : recordings) {
-        const QString &id = shown.recordingID;
+    for (auto shown = recordings.cbegin(); shown != recordings.cend(); ++shown) {
+        const QString &id = shown->recordingID;
         const Result<std::optional<QString>> saved =
-            shown.isIncludedSample ? store.savedSampleTranscriptURL() : savedTranscripts.at(userIndex++);
+            shown->isIncludedSample ? store.savedSampleTranscriptURL() : savedTranscripts.at(userIndex++);
         const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
         const auto entry = m_viewModel.recordingIndexEntries().constFind(id);
+        const bool hasEntry = entry != m_viewModel.recordingIndexEntries().constEnd();
         rows.append(RecordingChoiceRow::make(
-            shown.recording, !latestID.isEmpty() && latestID == id, shown.isIncludedSample,
-            saved ? *saved : std::nullopt, shown.status,
+            shown->recording, shown == latest, shown->isIncludedSample, saved ? *saved : std::nullopt, shown->status,
             detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt,
-            entry != m_viewModel.recordingIndexEntries().constEnd() ? std::optional(*entry) : std::nullopt));
+            hasEntry ? &*entry : nullptr));
     }
     m_model->setRows(std::move(rows));
-    m_content->setCurrentWidget(m_model->rowCount() == 0 ? m_emptyState : static_cast<QWidget *>(m_list));
+    if (m_model->rowCount() > 0) {
+        m_content->setCurrentWidget(m_list);
+    } else {
+        // Made when a filter first lets nothing through: most inboxes never show it.
+        if (!m_emptyState)
+            m_content->addWidget(m_emptyState = makeEmptyState(m_content));
+        m_content->setCurrentWidget(m_emptyState);
+    }
     placeRemoveSampleButton();
 }
 

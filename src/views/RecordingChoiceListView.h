@@ -47,7 +47,7 @@ private:
     QPushButton *m_batchButton;
     WatchedFoldersStatusBox *m_watchedFolders;
     QStackedWidget *m_content;
-    QWidget *m_emptyState;
+    QWidget *m_emptyState = nullptr;
     QListView *m_list;
     RecordingChoiceListModel *m_model;
     QPointer<QPushButton> m_removeSampleButton;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 QString withDuration(const QString &text, const std::optional<double> &durationSeconds)
@@ -15,19 +17,20 @@ QString withDuration(const QString &text, const std::optional<double> &durationS
 
 QString audioSummary(const MeetingRecording &recording)
 {
-    const QList<RecordingAsset> candidates = recording.transcriptionCandidates();
-    if (candidates.isEmpty())
+    // The first candidate tells all, without building the list.
+    const RecordingAsset *first = recording.firstTranscriptionCandidate();
+    if (first == nullptr)
         return QStringLiteral("No transcribable media");
-    const RecordingAsset &first = candidates.first();
-    switch (first.kind) {
-    case RecordingAssetKind::participantAudio:
+    switch (first->kind) {
+    case RecordingAssetKind::participantAudio: {
         // Participant tracks come first among the candidates, so the candidates are all of them.
-        return withDuration(QString::number(candidates.size()) + QStringLiteral(" participant tracks"),
-                            first.durationSeconds);
+        const auto tracks = std::ranges::count(recording.assets, RecordingAssetKind::participantAudio, &RecordingAsset::kind);
+        return withDuration(QString::number(tracks) + QStringLiteral(" participant tracks"), first->durationSeconds);
+    }
     case RecordingAssetKind::video:
-        return withDuration(QStringLiteral("Video: ") + first.fileName, first.durationSeconds);
+        return withDuration(QStringLiteral("Video: ") + first->fileName, first->durationSeconds);
     default:
-        return withDuration(first.fileName, first.durationSeconds);
+        return withDuration(first->fileName, first->durationSeconds);
     }
 }
 
@@ -50,26 +53,41 @@ QString discoveryDate(const QDateTime &discoveredAt)
 RecordingChoiceRow RecordingChoiceRow::make(const MeetingRecording &recording, bool isLatest, bool isIncludedSample,
                                             const std::optional<QString> &savedTranscriptURL, RecordingStatus status,
                                             const std::optional<QString> &statusDetail,
-                                            const std::optional<RecordingIndexEntry> &indexEntry)
+                                            const RecordingIndexEntry *indexEntry)
 {
-    RecordingChoiceRow row{recording, isLatest, isIncludedSample, savedTranscriptURL, {}, {}};
-    row.location = isIncludedSample ? QStringLiteral("Included with Quorvane · stored locally") : recording.folderPath;
-    row.details.append({QStringLiteral("waveform"), audioSummary(recording)});
-    const qsizetype textFiles = recording.existingTranscriptAssets().size();
-    if (textFiles > 0)
-        row.details.append({QStringLiteral("doc.text"), textFileSummary(textFiles)});
-    if (savedTranscriptURL)
-        row.details.append({QStringLiteral("doc.text.fill"),
-                            QStringLiteral("Saved transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
-    row.details.append({recordingStatusSymbol(status), recordingStatusSummary(status, statusDetail)});
+    RecordingChoiceRow row{recording, isLatest, isIncludedSample, savedTranscriptURL, status, statusDetail, {}, {}};
+    // The folder that reported a recording is told only together with when it did.
     if (indexEntry && indexEntry->discoveredAt) {
-        const QString sourceRootSuffix = indexEntry->sourceRootPath
-            ? QStringLiteral(" · ") + QFileInfo(*indexEntry->sourceRootPath).fileName()
-            : QString();
-        row.details.append({QStringLiteral("tray.and.arrow.down"),
-                            QStringLiteral("Discovered ") + discoveryDate(*indexEntry->discoveredAt) + sourceRootSuffix});
+        row.discoveredAt = indexEntry->discoveredAt;
+        row.sourceRootPath = indexEntry->sourceRootPath;
     }
     return row;
+}
+
+QString RecordingChoiceRow::location() const
+{
+    return isIncludedSample ? QStringLiteral("Included with Quorvane · stored locally") : recording.folderPath;
+}
+
+QList<RecordingChoiceDetail> RecordingChoiceRow::details() const
+{
+    QList<RecordingChoiceDetail> details;
+    details.reserve(5);
+    details.append({QStringLiteral("waveform"), audioSummary(recording)});
+    const qsizetype textFiles = recording.existingTranscriptAssetCount();
+    if (textFiles > 0)
+        details.append({QStringLiteral("doc.text"), textFileSummary(textFiles)});
+    if (savedTranscriptURL)
+        details.append({QStringLiteral("doc.text.fill"),
+                        QStringLiteral("Saved transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
+    details.append({recordingStatusSymbol(status), recordingStatusSummary(status, statusDetail)});
+    if (discoveredAt) {
+        const QString sourceRootSuffix =
+            sourceRootPath ? QStringLiteral(" · ") + QFileInfo(*sourceRootPath).fileName() : QString();
+        details.append({QStringLiteral("tray.and.arrow.down"),
+                        QStringLiteral("Discovered ") + discoveryDate(*discoveredAt) + sourceRootSuffix});
+    }
+    return details;
 }
 
 QString RecordingChoiceRow::accessibleText() const
@@ -79,8 +97,8 @@ QString RecordingChoiceRow::accessibleText() const
         parts.append(QStringLiteral("Latest"));
     if (isIncludedSample)
         parts.append(QStringLiteral("Included Sample"));
-    parts.append(location);
-    for (const RecordingChoiceDetail &detail : details)
+    parts.append(location());
+    for (const RecordingChoiceDetail &detail : details())
         parts.append(detail.text);
     return parts.join(QLatin1Char('\n'));
 }

@@ -44,12 +44,19 @@ QFont badgeFont()
     return font;
 }
 
+struct TitleLines {
+    QStringList lines;
+    // The widest line's width.
+    int width = 0;
+};
+
 // The name on at most two lines, broken between words where it can be, the second line shortened at its end.
-QStringList titleLines(const QString &title, const QFont &font, int width)
+TitleLines titleLines(const QString &title, const QFontMetrics &metrics, const QFont &font, int width)
 {
-    const QFontMetrics metrics(font);
-    if (width <= 0 || metrics.horizontalAdvance(title) <= width)
-        return {title};
+    // Measured once: every card of a long inbox is measured as the list lays it out.
+    const int titleWidth = metrics.horizontalAdvance(title);
+    if (width <= 0 || titleWidth <= width)
+        return {{title}, titleWidth};
     QTextLayout layout(title, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -59,8 +66,9 @@ QStringList titleLines(const QString &title, const QFont &font, int width)
     first.setLineWidth(width);
     layout.endLayout();
     const int firstLength = first.textLength();
-    const QString rest = title.mid(firstLength);
-    return {title.left(firstLength).trimmed(), metrics.elidedText(rest.trimmed(), Qt::ElideRight, width)};
+    const QStringList lines{title.left(firstLength).trimmed(),
+                            metrics.elidedText(title.mid(firstLength).trimmed(), Qt::ElideRight, width)};
+    return {lines, std::max(metrics.horizontalAdvance(lines.first()), metrics.horizontalAdvance(lines.last()))};
 }
 
 int captionLineHeight()
@@ -77,7 +85,7 @@ RecordingChoiceRowDelegate::RecordingChoiceRowDelegate(QListView *view)
 }
 
 RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(const RecordingChoiceRow &row,
-                                                                              const QRect &card)
+                                                                              qsizetype detailCount, const QRect &card)
 {
     CardLayout layout;
     const QRect content = card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
@@ -100,10 +108,10 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
         trailingWidth += width + titleRowSpacing;
     const QFont titleFont = Style::font(Style::TextStyle::headline);
     const QFontMetrics titleMetrics(titleFont);
-    layout.titleLines = titleLines(row.recording.folderName, titleFont, std::max(40, columnWidth - trailingWidth));
-    int titleWidth = 0;
-    for (const QString &line : layout.titleLines)
-        titleWidth = std::max(titleWidth, titleMetrics.horizontalAdvance(line));
+    const TitleLines title =
+        titleLines(row.recording.folderName, titleMetrics, titleFont, std::max(40, columnWidth - trailingWidth));
+    layout.titleLines = title.lines;
+    const int titleWidth = title.width;
     const int titleHeight = titleMetrics.height() * int(layout.titleLines.size());
     int rowHeight = std::max(titleHeight, trailingWidths.isEmpty() ? 0 : badgeHeight);
     if (row.isIncludedSample)
@@ -125,9 +133,9 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
     int y = rowTop + rowHeight + partSpacing;
     layout.location = QRect(columnLeft, y, columnWidth, captionHeight);
     y += captionHeight + partSpacing;
-    for (qsizetype i = 0; i < row.details.size(); ++i) {
+    for (qsizetype i = 0; i < detailCount; ++i) {
         layout.details.append(QRect(columnLeft, y, columnWidth, captionHeight));
-        y += captionHeight + (i + 1 < row.details.size() ? detailSpacing : 0);
+        y += captionHeight + (i + 1 < detailCount ? detailSpacing : 0);
     }
     const int iconTop = content.top() + std::max(0, (titleMetrics.height() - iconSide) / 2);
     layout.icon = QRect(content.left() + (iconFrameWidth - iconSide) / 2, iconTop, iconSide, iconSide);
@@ -142,7 +150,8 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
     if (!model)
         return;
     const RecordingChoiceRow &row = model->row(index.row());
-    const CardLayout layout = layoutCard(row, option.rect);
+    const QList<RecordingChoiceDetail> details = row.details();
+    const CardLayout layout = layoutCard(row, details.size(), option.rect);
     const QPalette &palette = option.palette;
     const QColor secondary = Style::secondaryText(palette);
 
@@ -183,15 +192,15 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->setFont(caption);
     painter->setPen(secondary);
     painter->drawText(layout.location, Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(row.location, Qt::ElideMiddle, layout.location.width()));
+                      captionMetrics.elidedText(row.location(), Qt::ElideMiddle, layout.location.width()));
     const int symbolSide = captionMetrics.height() - 2;
-    for (qsizetype i = 0; i < row.details.size(); ++i) {
+    for (qsizetype i = 0; i < details.size(); ++i) {
         const QRect line = layout.details.at(i);
-        SymbolIcons::icon(row.details.at(i).symbol, secondary)
+        SymbolIcons::icon(details.at(i).symbol, secondary)
             .paint(painter, QRect(line.left(), line.top() + 1, symbolSide, symbolSide));
         const QRect text = line.adjusted(symbolSide + 6, 0, 0, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                          captionMetrics.elidedText(row.details.at(i).text, Qt::ElideRight, text.width()));
+                          captionMetrics.elidedText(details.at(i).text, Qt::ElideRight, text.width()));
     }
 
     QColor tertiary = secondary;
@@ -207,7 +216,8 @@ QSize RecordingChoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, c
         return QStyledItemDelegate::sizeHint(option, index);
     // Every card is as wide as the list leaves room for; its height follows from that width.
     const int width = std::max(320, m_view->viewport()->width() - 2 * m_view->spacing());
-    return QSize(width, layoutCard(model->row(index.row()), QRect(0, 0, width, 0)).height);
+    const RecordingChoiceRow &row = model->row(index.row());
+    return QSize(width, layoutCard(row, row.details().size(), QRect(0, 0, width, 0)).height);
 }
 
 void RecordingChoiceRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -216,5 +226,6 @@ void RecordingChoiceRowDelegate::updateEditorGeometry(QWidget *editor, const QSt
     const auto *model = qobject_cast<const RecordingChoiceListModel *>(index.model());
     if (!model)
         return;
-    editor->setGeometry(layoutCard(model->row(index.row()), option.rect).removeButton);
+    const RecordingChoiceRow &row = model->row(index.row());
+    editor->setGeometry(layoutCard(row, row.details().size(), option.rect).removeButton);
 }

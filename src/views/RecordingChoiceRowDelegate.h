@@ -36,7 +36,7 @@ public:
         QRect chevron;
         int height = 0;
     };
-    static CardLayout layoutCard(const RecordingChoiceRow &row, const QRect &card);
+    static CardLayout layoutCard(const RecordingChoiceRow &row, qsizetype detailCount, const QRect &card);
 
 private:
     QListView *m_view;

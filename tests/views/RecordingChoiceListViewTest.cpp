@@ -115,31 +115,31 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
     const RecordingChoiceRow &sampleCard = card(QStringLiteral("Product Planning"));
     EXPECT_TRUE(sampleCard.isIncludedSample);
     EXPECT_FALSE(sampleCard.isLatest);
-    EXPECT_TRUE(sampleCard.details.contains(RecordingChoiceDetail{QStringLiteral("checkmark.circle.fill"),
+    EXPECT_TRUE(sampleCard.details().contains(RecordingChoiceDetail{QStringLiteral("checkmark.circle.fill"),
                                                                  QStringLiteral("Transcript saved")}));
 
     const RecordingChoiceRow &silent = card(QStringLiteral("Silent"));
     EXPECT_TRUE(silent.isLatest);
-    EXPECT_EQ(silent.details.first().text, QStringLiteral("No transcribable media"));
-    EXPECT_EQ(silent.details.at(1).text, QStringLiteral("1 chat/caption file"));
-    EXPECT_EQ(silent.details.last().text, QStringLiteral("Needs attention: No usable transcription source found."));
+    EXPECT_EQ(silent.details().first().text, QStringLiteral("No transcribable media"));
+    EXPECT_EQ(silent.details().at(1).text, QStringLiteral("1 chat/caption file"));
+    EXPECT_EQ(silent.details().last().text, QStringLiteral("Needs attention: No usable transcription source found."));
 
     const RecordingChoiceRow &savedCard = card(QStringLiteral("Saved"));
     EXPECT_FALSE(savedCard.isLatest);
     const std::optional<QString> savedFile = *viewModel->store().savedTranscriptURL(saved);
     ASSERT_TRUE(savedFile);
-    EXPECT_TRUE(savedCard.details.contains(RecordingChoiceDetail{
+    EXPECT_TRUE(savedCard.details().contains(RecordingChoiceDetail{
         QStringLiteral("doc.text.fill"), QStringLiteral("Saved transcript: ") + QFileInfo(*savedFile).fileName()}));
-    EXPECT_EQ(savedCard.details.last().text, QStringLiteral("Transcript saved"));
+    EXPECT_EQ(savedCard.details().last().text, QStringLiteral("Transcript saved"));
 
     const RecordingChoiceRow &plain = card(QStringLiteral("Plain"));
-    EXPECT_TRUE(plain.details.first().text.startsWith(QStringLiteral("Plain.m4a · ")));
-    EXPECT_NE(plain.details.last().text, QStringLiteral("Transcript saved"));
+    EXPECT_TRUE(plain.details().first().text.startsWith(QStringLiteral("Plain.m4a · ")));
+    EXPECT_NE(plain.details().last().text, QStringLiteral("Transcript saved"));
 
     // A status that changes reaches its card in place.
     viewModel->saveStatus(RecordingStatus::needsAttention, plain.recording, QStringLiteral("Transcription failed."));
     refreshed();
-    EXPECT_EQ(card(QStringLiteral("Plain")).details.last().text, QStringLiteral("Needs attention: Transcription failed."));
+    EXPECT_EQ(card(QStringLiteral("Plain")).details().last().text, QStringLiteral("Needs attention: Transcription failed."));
 }
 
 TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampleOnlyRemovesTheSample)

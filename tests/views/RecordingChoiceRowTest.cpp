@@ -17,7 +17,7 @@ RecordingAsset timed(RecordingAsset asset, std::optional<double> seconds)
 QStringList detailTexts(const RecordingChoiceRow &row)
 {
     QStringList texts;
-    for (const RecordingChoiceDetail &detail : row.details)
+    for (const RecordingChoiceDetail &detail : row.details())
         texts.append(detail.text);
     return texts;
 }
@@ -26,7 +26,7 @@ RecordingChoiceRow rowOf(const MeetingRecording &recording, RecordingStatus stat
                          const std::optional<QString> &detail = std::nullopt,
                          const std::optional<RecordingIndexEntry> &entry = std::nullopt)
 {
-    return RecordingChoiceRow::make(recording, false, false, std::nullopt, status, detail, entry);
+    return RecordingChoiceRow::make(recording, false, false, std::nullopt, status, detail, entry ? &*entry : nullptr);
 }
 
 TEST(RecordingChoiceRow, TheFirstLineSaysWhatWillBeTranscribedAndTheSecondHowManyTextFilesThereAre)
@@ -62,8 +62,8 @@ TEST(RecordingChoiceRow, TheFirstLineSaysWhatWillBeTranscribedAndTheSecondHowMan
         SCOPED_TRACE(testCase.name);
         const RecordingChoiceRow row = rowOf(recordingIn(folder, testCase.assets));
         EXPECT_EQ(detailTexts(row).mid(0, testCase.expectedLines.size()), testCase.expectedLines);
-        EXPECT_EQ(row.details.first().symbol, QStringLiteral("waveform"));
-        EXPECT_EQ(row.location, folder);
+        EXPECT_EQ(row.details().first().symbol, QStringLiteral("waveform"));
+        EXPECT_EQ(row.location(), folder);
         EXPECT_EQ(row.iconSymbol(), QStringLiteral("waveform"));
     }
 }
@@ -90,7 +90,7 @@ TEST(RecordingChoiceRow, TheStatusLineShowsADetailOnlyWhenTheRecordingNeedsAtten
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.text);
         const RecordingChoiceRow row = rowOf(recording, testCase.status, testCase.detail);
-        EXPECT_EQ(row.details.last(), (RecordingChoiceDetail{QString::fromUtf8(testCase.symbol),
+        EXPECT_EQ(row.details().last(), (RecordingChoiceDetail{QString::fromUtf8(testCase.symbol),
                                                              QString::fromUtf8(testCase.text)}));
     }
 }
@@ -106,20 +106,20 @@ TEST(RecordingChoiceRow, TheSavedTranscriptAndTheDiscoveryFollowTheStatus)
 
     const RecordingChoiceRow row = RecordingChoiceRow::make(recording, true, false,
                                                             QStringLiteral("/archive/Transcripts/A-1f2e.json"),
-                                                            RecordingStatus::transcriptSaved, std::nullopt, entry);
+                                                            RecordingStatus::transcriptSaved, std::nullopt, &entry);
     const QString time = QLocale().toString(QTime(9, 41), QLocale::ShortFormat);
     EXPECT_EQ(detailTexts(row), (QStringList{QStringLiteral("a.m4a"), QStringLiteral("Saved transcript: A-1f2e.json"),
                                              QStringLiteral("Transcript saved"),
                                              QStringLiteral("Discovered Mar 4, 2025 at ") + time
                                                  + QStringLiteral(" · Zoom Inbox")}));
-    EXPECT_EQ(row.details.at(1).symbol, QStringLiteral("doc.text.fill"));
-    EXPECT_EQ(row.details.at(3).symbol, QStringLiteral("tray.and.arrow.down"));
+    EXPECT_EQ(row.details().at(1).symbol, QStringLiteral("doc.text.fill"));
+    EXPECT_EQ(row.details().at(3).symbol, QStringLiteral("tray.and.arrow.down"));
 
     entry.sourceRootPath.reset();
-    EXPECT_EQ(rowOf(recording, RecordingStatus::new_, std::nullopt, entry).details.last().text,
+    EXPECT_EQ(rowOf(recording, RecordingStatus::new_, std::nullopt, entry).details().last().text,
               QStringLiteral("Discovered Mar 4, 2025 at ") + time);
     entry.discoveredAt.reset();
-    EXPECT_EQ(rowOf(recording, RecordingStatus::new_, std::nullopt, entry).details.last().text, QStringLiteral("New"));
+    EXPECT_EQ(rowOf(recording, RecordingStatus::new_, std::nullopt, entry).details().last().text, QStringLiteral("New"));
 }
 
 TEST(RecordingChoiceRow, TheIncludedSampleSaysWhereItComesFrom)
@@ -127,8 +127,8 @@ TEST(RecordingChoiceRow, TheIncludedSampleSaysWhereItComesFrom)
     const MeetingRecording sample =
         recordingIn(QStringLiteral("/data/Sample"), {assetAt(QStringLiteral("/data/Sample/s.m4a"), RecordingAssetKind::audio)});
     const RecordingChoiceRow row =
-        RecordingChoiceRow::make(sample, false, true, std::nullopt, RecordingStatus::transcriptSaved, std::nullopt, std::nullopt);
-    EXPECT_EQ(row.location, QStringLiteral("Included with Quorvane · stored locally"));
+        RecordingChoiceRow::make(sample, false, true, std::nullopt, RecordingStatus::transcriptSaved, std::nullopt, nullptr);
+    EXPECT_EQ(row.location(), QStringLiteral("Included with Quorvane · stored locally"));
     EXPECT_EQ(row.iconSymbol(), QStringLiteral("sparkles"));
     EXPECT_TRUE(row.accessibleText().contains(QStringLiteral("Included Sample")));
     EXPECT_FALSE(row.accessibleText().contains(QStringLiteral("Latest")));
