@@ -139,9 +139,11 @@ void PaintedTranscriptBlockText::focusInEvent(QFocusEvent *event)
 
 void PaintedTranscriptBlockText::mousePressEvent(QMouseEvent *event)
 {
-    // A click in a window that is not active gives no keyboard focus until the window is activated.
+    // A click in a window that is not active gives no keyboard focus until the window is activated: the click
+    // itself asks for the editor then.
     if (!m_editor)
         emit editingRequested(Qt::MouseFocusReason);
+    // Nobody took over.
     if (!m_editor) {
         event->ignore();
         return;
