@@ -106,7 +106,7 @@ void typeIntoOneTurn(benchmark::State &state)
         state.SkipWithError("the middle turn was not scrolled into view");
         return;
     }
-    TranscriptBlockTextView *text = row->textView();
+    TranscriptBlockTextView *text = row->makeTextView();
     text->setFocus();
     text->moveCursor(QTextCursor::End);
 

@@ -1,5 +1,6 @@
 #include "TranscriptBlockList.h"
 
+#include "BandedScrollBarStyle.h"
 #include "Style.h"
 #include "TranscriptBlockTextView.h"
 
@@ -36,6 +37,8 @@ TranscriptBlockList::TranscriptBlockList(RecordingWorkspaceViewModel &viewModel,
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(20);
+    // As tall as the editor: drawn whole, it would cost as much as the turns on screen.
+    verticalScrollBar()->setStyle(BandedScrollBarStyle::instance());
 
     const QFontMetricsF body(Style::font(Style::TextStyle::body));
     m_averageCharacterWidth = body.averageCharWidth();

@@ -1,5 +1,6 @@
 #include "TranscriptBlockRow.h"
 
+#include "PaintedTranscriptBlockText.h"
 #include "PlaybackTime.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SpeakerColorMarker.h"
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -54,17 +57,31 @@ TranscriptBlockRow::TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, Q
     , m_undoStack(undoStack)
     , m_content(content)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(8);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 14, 16, 14);
+    m_column->setSpacing(8);
     m_topLine = new QHBoxLayout;
     m_topLine->setSpacing(9);
     buildTopLine(m_topLine);
-    column->addLayout(m_topLine);
+    m_column->addLayout(m_topLine);
 
+    m_paintedText = new PaintedTranscriptBlockText(this);
+    m_column->addWidget(m_paintedText);
+    connect(m_paintedText, &PaintedTranscriptBlockText::editingRequested, this,
+            [this](Qt::FocusReason reason) { makeTextView(reason); });
+
+    showHeader();
+    showBookmarks();
+    showText();
+    refreshSplitAvailability();
+}
+
+TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::FocusReason> focusReason)
+{
+    if (m_textView)
+        return m_textView;
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
-    column->addWidget(m_textView);
     connect(m_textView, &TranscriptBlockTextView::textEdited, this,
             [this](const QString &text) { m_viewModel.updateTranscriptBlock(static_cast<int>(m_content.block.id), text); });
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
@@ -72,12 +89,36 @@ TranscriptBlockRow::TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, Q
                 m_selectedTextRange = range;
                 refreshSplitAvailability();
             });
+    showText();
 
-    showHeader();
-    showBookmarks();
-    m_textView->setText(m_content.block.text);
-    m_textView->setPlaceholder(m_content.block.speaker ? QStringLiteral("Spoken text") : QStringLiteral("Transcript"));
-    refreshSplitAvailability();
+    // In the drawn text's place, at once: a click that asked for the editor goes on in it.
+    delete m_column->replaceWidget(m_paintedText, m_textView);
+    m_column->activate();
+    m_textView->show();
+    QWidget::setTabOrder(m_paintedText, m_textView);
+    // The editor has the keyboard before the drawn text goes, so that the keyboard never passes to a neighbour.
+    if (focusReason)
+        m_textView->setFocus(*focusReason);
+    std::exchange(m_paintedText, nullptr)->handOverTo(m_textView);
+    return m_textView;
+}
+
+void TranscriptBlockRow::makeTextViewWhenTooTall()
+{
+    if (m_paintedText && m_paintedText->needsScrollBar(m_paintedText->width()))
+        makeTextView();
+}
+
+void TranscriptBlockRow::showText()
+{
+    const QString placeholder = m_content.block.speaker ? QStringLiteral("Spoken text") : QStringLiteral("Transcript");
+    if (m_textView) {
+        m_textView->setText(m_content.block.text);
+        m_textView->setPlaceholder(placeholder);
+    } else {
+        m_paintedText->setText(m_content.block.text);
+        m_paintedText->setPlaceholder(placeholder);
+    }
 }
 
 void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
@@ -146,7 +187,8 @@ void TranscriptBlockRow::setContent(const TranscriptBlockRowContent &content)
     // turn is unchanged keeps its answer; its text still drops what the stored turn does not have, such as a
     // blank typed at the end.
     if (content == m_content) {
-        m_textView->setText(m_content.block.text);
+        if (m_textView)
+            m_textView->setText(m_content.block.text);
         return;
     }
     const bool bookmarksChanged = content.bookmarks != m_content.bookmarks;
@@ -159,8 +201,9 @@ void TranscriptBlockRow::setContent(const TranscriptBlockRowContent &content)
         showHeader();
     if (bookmarksChanged)
         showBookmarks();
-    m_textView->setText(m_content.block.text);
-    m_textView->setPlaceholder(m_content.block.speaker ? QStringLiteral("Spoken text") : QStringLiteral("Transcript"));
+    showText();
+    if (isVisible())
+        makeTextViewWhenTooTall();
     refreshSplitAvailability();
     if (selectionChanged)
         update();
@@ -273,9 +316,15 @@ void TranscriptBlockRow::paintEvent(QPaintEvent *)
 void TranscriptBlockRow::changeEvent(QEvent *event)
 {
     // The tinted symbols are drawn in colours of the palette they were made under.
-    if (event->type() == QEvent::PaletteChange && m_textView) {
+    if (event->type() == QEvent::PaletteChange && m_splitButton) {
         showHeader();
         showBookmarks();
     }
     QWidget::changeEvent(event);
+}
+
+void TranscriptBlockRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    makeTextViewWhenTooTall();
 }

@@ -9,10 +9,12 @@
 
 #include <optional>
 
+class PaintedTranscriptBlockText;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QUndoStack;
+class QVBoxLayout;
 class RecordingWorkspaceViewModel;
 class SpeakerColorMarker;
 class TranscriptBlockTextView;
@@ -30,8 +32,10 @@ struct TranscriptBlockRowContent {
 };
 
 // One turn of the transcript editor: a top line with the selection toggle, the turn's time, its speaker and
-// the bookmarks on it, and the split button; below it the turn's text, edited in place. Every edit, split
-// and selection goes straight to the view model; a time or a bookmark goes to the editor's host.
+// the bookmarks on it, and the split button; below it the turn's text, edited in place. The text is drawn until
+// the turn is about to be edited (a click, the keyboard, a text too tall to show without scrolling): then its
+// editor takes over in the same place and stays for as long as the row does. Every edit, split and selection
+// goes straight to the view model; a time or a bookmark goes to the editor's host.
 class TranscriptBlockRow final : public QWidget {
     Q_OBJECT
 
@@ -46,7 +50,12 @@ public:
 
     // The selection in the text while it is being edited.
     std::optional<TextRange> selectedTextRange() const { return m_selectedTextRange; }
+    // The turn's editor once made; absent while the text is drawn.
     TranscriptBlockTextView *textView() const { return m_textView; }
+    // The drawn text until the editor takes over.
+    PaintedTranscriptBlockText *paintedText() const { return m_paintedText; }
+    // Makes the editor in place of the drawn text, unless made already; with a reason it takes the keyboard.
+    TranscriptBlockTextView *makeTextView(std::optional<Qt::FocusReason> focusReason = std::nullopt);
 
     // A bookmark's help: its label and note, trimmed, joined by " — "; "Bookmark at 1:05" when both are empty.
     static QString bookmarkHelp(const ReviewBookmark &bookmark);
@@ -60,6 +69,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Asks the view model whether the turn can be split where the cursor is.
@@ -69,6 +79,9 @@ private:
     QWidget *bookmarkMarkers();
     void showHeader();
     void showBookmarks();
+    void showText();
+    // Only the editor can scroll a text taller than it may grow.
+    void makeTextViewWhenTooTall();
     void seekToTimestamp();
     void splitTurn();
 
@@ -77,6 +90,7 @@ private:
     TranscriptBlockRowContent m_content;
     std::optional<TextRange> m_selectedTextRange;
 
+    QVBoxLayout *m_column = nullptr;
     QHBoxLayout *m_topLine = nullptr;
     QToolButton *m_selectionToggle = nullptr;
     QToolButton *m_timestamp = nullptr;
@@ -85,5 +99,6 @@ private:
     QLabel *m_speakerName = nullptr;
     QWidget *m_bookmarkMarkers = nullptr;
     QToolButton *m_splitButton = nullptr;
+    PaintedTranscriptBlockText *m_paintedText = nullptr;
     TranscriptBlockTextView *m_textView = nullptr;
 };

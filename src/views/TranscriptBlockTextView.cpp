@@ -1,11 +1,11 @@
 #include "TranscriptBlockTextView.h"
 
 #include "Style.h"
+#include "TranscriptBlockTextLayout.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +24,7 @@ TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(TranscriptBlockTextLayout::wrapMode);
     setUndoRedoEnabled(true);
     setFont(Style::font(Style::TextStyle::body));
     // Typed text starts flush with the header above it, a few points below the row's top line.
@@ -82,11 +83,15 @@ void TranscriptBlockTextView::setText(const QString &text)
     updateScrollBarPolicy();
 }
 
+QString TranscriptBlockTextView::accessibleNameFor(const QString &placeholder)
+{
+    return placeholder == QStringLiteral("Transcript") ? QStringLiteral("Transcript text") : QStringLiteral("Spoken text");
+}
+
 void TranscriptBlockTextView::setPlaceholder(const QString &placeholder)
 {
     setPlaceholderText(placeholder);
-    setAccessibleName(placeholder == QStringLiteral("Transcript") ? QStringLiteral("Transcript text")
-                                                                  : QStringLiteral("Spoken text"));
+    setAccessibleName(accessibleNameFor(placeholder));
 }
 
 qreal TranscriptBlockTextView::textHeight(int width) const
@@ -95,28 +100,19 @@ qreal TranscriptBlockTextView::textHeight(int width) const
     // measuring and the scroll bar's policy.
     if (m_measuredHeight && m_measuredHeight->width == width)
         return m_measuredHeight->height;
-    QTextOption option;
-    option.setWrapMode(wordWrapMode());
-    qreal height = 0;
-    for (const QString &paragraph : text().split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, font());
-        layout.setTextOption(option);
-        layout.setCacheEnabled(false);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            height += line.height();
-        }
-        layout.endLayout();
-    }
+    const qreal height = TranscriptBlockTextLayout(text(), font(), width).height();
     m_measuredHeight = MeasuredHeight{width, height};
     return height;
 }
 
+int TranscriptBlockTextView::heightForTextHeight(qreal textHeight)
+{
+    return std::clamp(static_cast<int>(std::ceil(textHeight + 2 * verticalInset)), minimumHeight, maximumHeight);
+}
+
 int TranscriptBlockTextView::heightForWidth(int width) const
 {
-    const qreal needed = textHeight(std::max(width, 1)) + 2 * verticalInset;
-    return std::clamp(static_cast<int>(std::ceil(needed)), minimumHeight, maximumHeight);
+    return heightForTextHeight(textHeight(std::max(width, 1)));
 }
 
 QSize TranscriptBlockTextView::sizeHint() const
@@ -134,7 +130,7 @@ void TranscriptBlockTextView::updateScrollBarPolicy()
     // A view not yet shown has no width of its own to measure at; it decides when it is shown.
     if (!isVisible())
         return;
-    const bool taller = textHeight(std::max(width(), 1)) + 2 * verticalInset > maximumHeight;
+    const bool taller = scrollsTextOfHeight(textHeight(std::max(width(), 1)));
     setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 

@@ -20,6 +20,14 @@ public:
 
     explicit TranscriptBlockTextView(QWidget *parent = nullptr);
 
+    // The height of a view whose laid-out text is this tall: the text and the insets, between the minimum and
+    // the maximum.
+    static int heightForTextHeight(qreal textHeight);
+    // A text this tall is taller than the view may grow: the view scrolls.
+    static bool scrollsTextOfHeight(qreal textHeight) { return textHeight + 2 * verticalInset > maximumHeight; }
+    // "Transcript text" for the placeholder "Transcript", "Spoken text" for any other.
+    static QString accessibleNameFor(const QString &placeholder);
+
     // The text as the user sees it, with line breaks as "\n" and every other character as typed.
     QString text() const;
     // Takes the bound text when it differs from the shown one, keeping the selection where it was as far as

@@ -52,7 +52,7 @@ const ScreenRegistration split{{
         stage.openRecording(QStringLiteral("Weekly Sync"));
         // The cursor placed before the second sentence of Bob Chen's turn, then the turn's Split button.
         TranscriptBlockRow &row = turnRow(stage, 1);
-        TranscriptBlockTextView &text = *row.textView();
+        TranscriptBlockTextView &text = *row.makeTextView();
         stage.window().activateWindow();
         text.setFocus();
         QTextCursor cursor = text.textCursor();

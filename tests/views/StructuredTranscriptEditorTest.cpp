@@ -1,4 +1,5 @@
 #include "EditingWorkspace.h"
+#include "PaintedTranscriptBlockText.h"
 #include "QStringPrinting.h"
 #include "StructuredTranscriptEditor.h"
 #include "TranscriptBlockList.h"
@@ -6,9 +7,13 @@
 #include "TranscriptBlockTextView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,7 +69,10 @@ protected:
     }
 
     TranscriptBlockRow *row(qsizetype index) const { return editor->blockList()->builtRow(index); }
-    TranscriptBlockTextView *textOf(qsizetype index) const { return row(index)->textView(); }
+    // The turn's editor, made for the test as a click or the keyboard would make it.
+    TranscriptBlockTextView *textOf(qsizetype index) const { return row(index)->makeTextView(); }
+    // The drawn text of a turn nobody has edited yet.
+    PaintedTranscriptBlockText *paintedOf(qsizetype index) const { return row(index)->paintedText(); }
     QAbstractButton *splitButton(qsizetype index) const { return buttonNamed(row(index), QStringLiteral("Split Turn")); }
 
     // Gives the turn's text the keyboard, with the cursor or selection at the range.
@@ -86,8 +94,21 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
 {
     open();
     ASSERT_EQ(editor->blockList()->rows().size(), 3);
-    for (qsizetype index = 0; index < 3; ++index)
-        EXPECT_EQ(textOf(index)->text(), workspace.viewModel->transcriptBlocks().at(index).text);
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    // The window gives its first turn the keyboard, so that turn's editor took over.
+    ASSERT_NE(row(0)->textView(), nullptr);
+    EXPECT_TRUE(row(0)->textView()->hasFocus());
+    EXPECT_EQ(row(0)->textView()->text(), blocks.at(0).text);
+    // The others are drawn, not edited, yet read out as the editable text they stand for.
+    for (qsizetype index = 1; index < 3; ++index) {
+        ASSERT_NE(paintedOf(index), nullptr);
+        EXPECT_EQ(row(index)->textView(), nullptr);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(paintedOf(index));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Spoken text"));
+        EXPECT_EQ(accessible->text(QAccessible::Value), blocks.at(index).text);
+    }
     EXPECT_NE(buttonNamed(row(1), QStringLiteral("Seek playback to 00:05")), nullptr);
     EXPECT_EQ(buttonNamed(row(1), QStringLiteral("Seek playback to 00:05"))->toolTip(),
               QStringLiteral("Seek review playback to 00:05"));
@@ -97,6 +118,9 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
             speakers.append(label->text());
     }
     EXPECT_EQ(speakers, QStringList{QStringLiteral("Speaker 2")});
+    EXPECT_EQ(paintedOf(1)->placeholder(), QStringLiteral("Spoken text"));
+    // The editor that takes over says the same.
+    EXPECT_EQ(textOf(1)->text(), blocks.at(1).text);
     EXPECT_EQ(textOf(1)->placeholderText(), QStringLiteral("Spoken text"));
     EXPECT_EQ(textOf(1)->accessibleName(), QStringLiteral("Spoken text"));
 }
@@ -202,7 +226,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     // The turn being edited keeps the keyboard; the new turn shows its mark and the selected look.
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us"));
     EXPECT_TRUE(textOf(1)->hasFocus());
-    EXPECT_EQ(textOf(2)->text(), QStringLiteral("begin with the budget."));
+    EXPECT_EQ(paintedOf(2)->text(), QStringLiteral("begin with the budget."));
     EXPECT_TRUE(row(2)->content().isSelected);
     QLabel *untimed = nullptr;
     for (QLabel *label : row(2)->findChildren<QLabel *>()) {
@@ -301,6 +325,121 @@ TEST_F(StructuredTranscriptEditorTest, AnEmptyTranscriptShowsAnEmptyColumn)
     EXPECT_TRUE(editor->blockList()->builtRows().isEmpty());
 }
 
+// Where a character of a drawn turn's first line is on screen, just inside its left edge.
+QPoint characterPoint(const PaintedTranscriptBlockText &painted, qsizetype index)
+{
+    const QFontMetrics metrics(painted.font());
+    return {metrics.horizontalAdvance(painted.text().left(index)) + 1,
+            TranscriptBlockTextView::verticalInset + metrics.height() / 2};
+}
+
+TEST_F(StructuredTranscriptEditorTest, AClickOnADrawnTurnPutsTheCaretAtTheClickedCharacterAndItsKeysWorkThere)
+{
+    open();
+    PaintedTranscriptBlockText *painted = paintedOf(1);
+    ASSERT_NE(painted, nullptr);
+    // Inside "begin" of "Let us begin with the budget."; the rest of the click lands on the editor now there.
+    const QPoint inBegin = painted->mapTo(row(1), characterPoint(*painted, 7));
+    QTest::mousePress(painted, Qt::LeftButton, {}, characterPoint(*painted, 7));
+    TranscriptBlockTextView *text = row(1)->textView();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {}, text->viewport()->mapFrom(row(1), inBegin));
+    settle();
+
+    EXPECT_EQ(row(1)->paintedText(), nullptr);
+    EXPECT_TRUE(text->hasFocus());
+    EXPECT_EQ(text->textCursor().position(), 7);
+    EXPECT_EQ(row(1)->selectedTextRange(), (TextRange{7, 0}));
+    EXPECT_TRUE(splitButton(1)->isEnabled());
+
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    settle();
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    ASSERT_EQ(blocks.size(), 4);
+    EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
+    EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
+}
+
+TEST_F(StructuredTranscriptEditorTest, ADragBegunOnADrawnTurnSelectsFromTheFirstPress)
+{
+    open();
+    PaintedTranscriptBlockText *painted = paintedOf(1);
+    ASSERT_NE(painted, nullptr);
+    // From inside "begin" to just past it; the editor lies where the drawn text was.
+    const QPoint to = painted->mapTo(row(1), characterPoint(*painted, 12));
+    QTest::mousePress(painted, Qt::LeftButton, {}, characterPoint(*painted, 7));
+    TranscriptBlockTextView *text = row(1)->textView();
+    ASSERT_NE(text, nullptr);
+    QWidget *viewport = text->viewport();
+    QTest::mouseMove(viewport, viewport->mapFrom(row(1), to));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFrom(row(1), to));
+    settle();
+
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("begin"));
+    EXPECT_EQ(row(1)->selectedTextRange(), (TextRange{7, 5}));
+}
+
+TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderAndTypingSavesAtOnce)
+{
+    // A field before the editor, as the window has.
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    editor = std::make_unique<StructuredTranscriptEditor>(*workspace.viewModel, workspace.undoStack, &window);
+    // The window deletes the editor with itself.
+    const auto ownedByTheWindow = qScopeGuard([this] { static_cast<void>(editor.release()); });
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(editor.get());
+    window.resize(700, 700);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+
+    // Tab enters the first turn, whose editor takes over with the keyboard; Shift+Tab enters the last one.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    settle();
+    ASSERT_NE(row(0)->textView(), nullptr);
+    EXPECT_TRUE(row(0)->textView()->hasFocus());
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    ASSERT_NE(row(2)->textView(), nullptr);
+    EXPECT_TRUE(row(2)->textView()->hasFocus());
+
+    // Each editor takes its drawn text's place in the keyboard's order.
+    QList<QWidget *> stops;
+    for (QWidget *stop = field->nextInFocusChain(); stop != field; stop = stop->nextInFocusChain()) {
+        if ((stop->focusPolicy() & Qt::TabFocus) && stop->isVisibleTo(&window))
+            stops.append(stop);
+    }
+    EXPECT_EQ(stops, (QList<QWidget *>{row(0)->textView(), paintedOf(1), row(2)->textView()}));
+
+    // A programmatic focus hands over too, and the first keystroke is saved.
+    paintedOf(1)->setFocus();
+    ASSERT_NE(row(1)->textView(), nullptr);
+    ASSERT_TRUE(row(1)->textView()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
+    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("So Let us begin with the budget."));
+    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"));
+}
+
+TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEditedAtOnce)
+{
+    workspace.showAsRecording(workspace.transcriptWithBody(
+        QStringLiteral("[00:00] Speaker 1\nOpening words.\n\n[00:05] Speaker 2\n")
+        + QStringLiteral("A long monologue that goes on. ").repeated(120)
+        + QStringLiteral("\n\n[00:10] Speaker 1\nShort reply.")));
+    open(QSize(500, 900));
+    // Only the editor can scroll it.
+    ASSERT_NE(row(1)->textView(), nullptr);
+    EXPECT_EQ(row(1)->textView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(row(1)->textView()->height(), TranscriptBlockTextView::maximumHeight);
+    ASSERT_NE(row(2), nullptr);
+    EXPECT_EQ(row(2)->textView(), nullptr);
+}
+
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)
 {
     const struct {
@@ -369,7 +508,7 @@ TEST_F(LongTranscriptEditorTest, BuildsOnlyTheRowsInViewAndTheRowsScrolledTo)
     settle();
     ASSERT_NE(row(299), nullptr);
     EXPECT_EQ(row(0), nullptr);
-    EXPECT_EQ(textOf(299)->text(), QStringLiteral("Turn 299 says a few words about the plan."));
+    EXPECT_EQ(paintedOf(299)->text(), QStringLiteral("Turn 299 says a few words about the plan."));
     EXPECT_LE(row(299)->geometry().bottom(), editor->blockList()->viewport()->height());
 }
 
