@@ -43,10 +43,10 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 // place of its stored form in that file until the first use decodes it.
 class IndexedTranscript::Content {
 public:
-    Content(TranscriptDocument transcript, QString normalizedSearchText)
+    explicit Content(TranscriptDocument transcript)
         : m_decoded(true)
+        , m_searchTextPending(true)
         , m_transcript(std::move(transcript))
-        , m_normalizedSearchText(std::move(normalizedSearchText))
     {
     }
 
@@ -59,7 +59,7 @@ public:
     }
 
     // What is read from here never changes once it has been decoded.
-    const Content &decoded()
+    Content &decoded()
     {
         if (!m_decoded.load(std::memory_order_acquire))
             decode();
@@ -67,7 +67,18 @@ public:
     }
 
     const TranscriptDocument &transcript() const { return m_transcript; }
-    const QString &normalizedSearchText() const { return m_normalizedSearchText; }
+    // Of a decoded entry.
+    const QString &normalizedSearchText()
+    {
+        if (m_searchTextPending.load(std::memory_order_acquire)) {
+            const std::lock_guard lock(m_lock);
+            if (m_searchTextPending.load(std::memory_order_relaxed)) {
+                m_normalizedSearchText = IndexedTranscript::searchText(m_transcript);
+                m_searchTextPending.store(false, std::memory_order_release);
+            }
+        }
+        return m_normalizedSearchText;
+    }
     bool isDecodable() const { return m_decodable; }
 
     // The entry's stored JSON while it has not been decoded; none after, or when it cannot be read back.
@@ -105,6 +116,8 @@ private:
 
     std::mutex m_lock;
     std::atomic<bool> m_decoded;
+    // The document is known but its search text not yet worked out.
+    std::atomic<bool> m_searchTextPending{false};
     TranscriptDocument m_transcript;
     QString m_normalizedSearchText;
     bool m_decodable = true;
@@ -113,11 +126,10 @@ private:
     QString m_path;
 };
 
-IndexedTranscript::IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript,
-                                     QString normalizedSearchText)
+IndexedTranscript::IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript)
     : sourceURL(std::move(sourceURL))
     , sourceModifiedAt(std::move(sourceModifiedAt))
-    , m_content(std::make_shared<Content>(std::move(transcript), std::move(normalizedSearchText)))
+    , m_content(std::make_shared<Content>(std::move(transcript)))
 {
 }
 
@@ -195,13 +207,6 @@ TranscriptSearchIndex::TranscriptSearchIndex(std::optional<QString> storageDirec
 Result<QString> TranscriptSearchIndex::storageDirectory() const
 {
     return archiveFolder(m_storageDirectoryOverride);
-}
-
-IndexedTranscript TranscriptSearchIndex::indexedTranscript(const TranscriptDocument &transcript,
-                                                           const QString &sourceURL,
-                                                           const QDateTime &sourceModifiedAt)
-{
-    return IndexedTranscript(sourceURL, sourceModifiedAt, transcript, IndexedTranscript::searchText(transcript));
 }
 
 std::optional<TranscriptSearchIndex::StoredIndex> TranscriptSearchIndex::storedIndex() const
@@ -338,7 +343,10 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
         const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
         if (!transcript)
             continue;
-        entries.insert(path, indexedTranscript(*transcript, path, **modified));
+        IndexedTranscript entry(path, **modified, *transcript);
+        // Worked out with the reading of the file, as before any search: a build reads many files at once.
+        (void)entry.normalizedSearchText();
+        entries.insert(path, std::move(entry));
         changed = true;
     }
 
@@ -358,7 +366,7 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
     const Result<QDateTime> modified = fileModificationDate(sourceURL);
     if (!modified)
         return std::unexpected(modified.error());
-    cachedEntries().insert(sourceURL, indexedTranscript(transcript, sourceURL, *modified));
+    cachedEntries().insert(sourceURL, IndexedTranscript(sourceURL, *modified, transcript));
     m_unwritten = true;
     return {};
 }

@@ -32,8 +32,9 @@ public:
     QDateTime sourceModifiedAt;
 
     IndexedTranscript() = default;
-    IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript,
-                      QString normalizedSearchText);
+    // The search text is worked out when it is first asked for: a transcript being edited is saved, and so
+    // entered here, at every keystroke, and searched far more rarely.
+    IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript);
 
     const TranscriptDocument &transcript() const;
     const QString &normalizedSearchText() const;
@@ -120,9 +121,6 @@ private:
     // Whether a stored entry still stands for the file, dated as given, without reading the file. Call with the
     // lock held.
     bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified) const;
-
-    static IndexedTranscript indexedTranscript(const TranscriptDocument &transcript, const QString &sourceURL,
-                                               const QDateTime &sourceModifiedAt);
 
     const std::optional<QString> m_storageDirectoryOverride;
     std::mutex m_lock;

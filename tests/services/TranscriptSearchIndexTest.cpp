@@ -258,9 +258,16 @@ TEST_F(TranscriptSearchIndexTest, UpsertsWaitForTheNextRemovalOrRunToReachTheFil
     EXPECT_EQ(m_listings, 1);
     EXPECT_EQ(storedKeys().size(), 1);
 
-    // Removing a path without an entry still writes what the run holds.
+    // Removing a path without an entry still writes what the run holds: the upserted document's search text
+    // with it, though nothing had asked for it yet.
     ASSERT_TRUE(run->remove(file(QStringLiteral("never.quorvane.json"))));
     EXPECT_EQ(storedKeys().size(), 2);
+    QFile stored(indexPath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QJsonObject beta =
+        QJsonDocument::fromJson(stored.readAll()).object().value(file(QStringLiteral("b.quorvane.json"))).toObject();
+    EXPECT_EQ(beta[QStringLiteral("normalizedSearchText")].toString(),
+              IndexedTranscript::searchText(transcriptOf(QStringLiteral("/meetings/Beta"), QStringLiteral("Beta"))));
 
     // An upsert of a file that cannot be dated changes nothing.
     EXPECT_FALSE(run->upsert(transcriptOf(QStringLiteral("/meetings/X"), QStringLiteral("X")),
