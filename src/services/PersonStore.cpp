@@ -292,13 +292,26 @@ PersonReferenceResolution PersonStore::resolve(const QUuid &id, const QList<Pers
 
 Result<PersonReferenceResolution> PersonStore::resolution(const QUuid &id) const
 {
+    const Result<QHash<QUuid, PersonReferenceResolution>> resolved = resolutions({id});
+    if (!resolved)
+        return std::unexpected(resolved.error());
+    return *resolved->constFind(id);
+}
+
+Result<QHash<QUuid, PersonReferenceResolution>> PersonStore::resolutions(const QList<QUuid> &ids) const
+{
     const Result<StoreFileLock> lock = lockForReading();
     if (!lock)
         return std::unexpected(lock.error());
     const Result<PersonCatalog> catalog = loadCatalog();
     if (!catalog)
         return std::unexpected(catalog.error());
-    return resolve(id, catalog->people);
+    QHash<QUuid, PersonReferenceResolution> resolved;
+    for (const QUuid &id : ids) {
+        if (!resolved.contains(id))
+            resolved.insert(id, resolve(id, catalog->people));
+    }
+    return resolved;
 }
 
 VoidResult PersonStore::merge(const QUuid &first, const QUuid &second, const QUuid &keeping, const QDateTime &now)

@@ -6,6 +6,7 @@
 #include "TranscriptDocument.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -53,6 +54,8 @@ public:
 
     // What a linked person id stands for today, following merges.
     Result<PersonReferenceResolution> resolution(const QUuid &id) const;
+    // The same for many ids from one reading of the catalog, each id once.
+    Result<QHash<QUuid, PersonReferenceResolution>> resolutions(const QList<QUuid> &ids) const;
 
     // Merges two active people: the one not kept points at the kept one from now on, which itself stays
     // exactly as it was. Equal ids and a kept id that is neither are refused before the file is read; a

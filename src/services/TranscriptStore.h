@@ -213,8 +213,10 @@ private:
     // would be empty or hidden becomes "Untitled" or starts with "_".
     static QString plainSaveBaseName(const QString &title);
 
-    // Whether one of the document's linked people is, after following merges, the given person.
-    bool transcript(const TranscriptDocument &transcript, const QUuid &containsResolvedPersonID) const;
+    // Whether one of the document's linked people is, after following merges as resolved in `linkedPeople`, the
+    // given person.
+    static bool linksPerson(const TranscriptDocument &transcript, const QUuid &personID,
+                            const QHash<QUuid, PersonReferenceResolution> &linkedPeople);
 
     // The copy the exports render: with linked people, the body written anew with their names.
     TranscriptDocument preparedForExport(const TranscriptDocument &transcript) const;

@@ -4,15 +4,14 @@
 
 QHash<QUuid, PersonReferenceResolution> TranscriptStore::personResolutions(const TranscriptDocument &transcript) const
 {
-    QHash<QUuid, PersonReferenceResolution> resolutions;
-    for (const QUuid &id : transcript.speakerPersonIDs) {
-        if (resolutions.contains(id))
-            continue;
-        // Showing a transcript must not fail on the catalog: its links stay as stored and show as missing.
-        const Result<PersonReferenceResolution> resolution = m_personStore->resolution(id);
-        resolutions.insert(id, resolution ? *resolution : PersonReferenceResolution::missing(id));
-    }
-    return resolutions;
+    const QList<QUuid> linked = transcript.speakerPersonIDs.values();
+    if (Result<QHash<QUuid, PersonReferenceResolution>> resolved = m_personStore->resolutions(linked))
+        return std::move(*resolved);
+    // Showing a transcript must not fail on the catalog: its links stay as stored and show as missing.
+    QHash<QUuid, PersonReferenceResolution> missing;
+    for (const QUuid &id : linked)
+        missing.insert(id, PersonReferenceResolution::missing(id));
+    return missing;
 }
 
 QStringList TranscriptStore::personReferenceWarnings(const TranscriptDocument &transcript) const

@@ -183,12 +183,23 @@ Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const Q
         return std::unexpected(indexed.error());
 
     const std::vector<char> textMatches = entriesHolding(*indexed, normalized);
+    // Whom the matching transcripts' links stand for, from one reading of the people catalog for the search.
+    QHash<QUuid, PersonReferenceResolution> linkedPeople;
+    if (personID) {
+        QList<QUuid> linked;
+        for (qsizetype index = 0; index < indexed->size(); ++index) {
+            if (textMatches[index])
+                linked.append(indexed->at(index).transcript().speakerPersonIDs.values());
+        }
+        // A catalog that cannot be read links nobody.
+        linkedPeople = m_personStore->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
+    }
     QList<TranscriptSearchResult> hits;
     for (qsizetype index = 0; index < indexed->size(); ++index) {
         const IndexedTranscript &entry = indexed->at(index);
         if (!textMatches[index])
             continue;
-        if (personID && !transcript(entry.transcript(), *personID))
+        if (personID && !linksPerson(entry.transcript(), *personID, linkedPeople))
             continue;
         hits.append(searchResults(entry.transcript(), normalized, personID));
     }
@@ -257,11 +268,12 @@ QString TranscriptStore::snippet(const TranscriptDocument &transcript, const QSt
     return first == blocks.end() ? transcript.recordingFolderPath : firstCharacters(first->text, snippetLength);
 }
 
-bool TranscriptStore::transcript(const TranscriptDocument &transcript, const QUuid &containsResolvedPersonID) const
+bool TranscriptStore::linksPerson(const TranscriptDocument &transcript, const QUuid &personID,
+                                  const QHash<QUuid, PersonReferenceResolution> &linkedPeople)
 {
     return std::ranges::any_of(transcript.speakerPersonIDs, [&](const QUuid &linked) {
-        const Result<PersonReferenceResolution> resolution = m_personStore->resolution(linked);
-        // A catalog that cannot be read links nobody.
-        return resolution && resolution->resolvedPerson() && resolution->resolvedPerson()->id == containsResolvedPersonID;
+        const auto resolution = linkedPeople.constFind(linked);
+        return resolution != linkedPeople.constEnd() && resolution->resolvedPerson()
+            && resolution->resolvedPerson()->id == personID;
     });
 }
