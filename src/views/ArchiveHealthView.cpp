@@ -4,8 +4,8 @@
 #include "ArchiveHealthRow.h"
 #include "ArchiveMetricTile.h"
 #include "ArchiveSurfacePicker.h"
-#include "LocalFormats.h"
 #include "BareLayouts.h"
+#include "LocalFormats.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "RoundedPanel.h"
 #include "Style.h"
@@ -238,9 +238,7 @@ QWidget *ArchiveHealthView::makeRecords()
     empty->addStretch(1);
 
     m_rowList = new QWidget;
-    m_rowLayout = new QVBoxLayout(m_rowList);
-    m_rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowLayout->setSpacing(10);
+    m_rowLayout = bareColumn(m_rowList, 10);
     return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_rowList});
 }
 

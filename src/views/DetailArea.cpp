@@ -1,6 +1,7 @@
 #include "DetailArea.h"
 
 #include "ArchiveHealthView.h"
+#include "BareLayouts.h"
 #include "DeferredRefresh.h"
 #include "Divider.h"
 #include "EmptyRecordingView.h"
@@ -19,9 +20,7 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
     , m_viewModel(viewModel)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = bareColumn(this, 0);
     m_toolbar = new TranscriptToolbar(m_viewModel, this);
     layout->addWidget(m_toolbar);
     layout->addWidget(makeDivider(Qt::Horizontal, this));

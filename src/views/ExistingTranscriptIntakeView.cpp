@@ -1,5 +1,6 @@
 #include "ExistingTranscriptIntakeView.h"
 
+#include "BareLayouts.h"
 #include "Style.h"
 #include "SymbolIcons.h"
 #include "SymbolTextLabel.h"
@@ -46,9 +47,7 @@ ExistingTranscriptIntakeView::ExistingTranscriptIntakeView(QWidget *parent)
     , m_rows(new QVBoxLayout)
 {
     setMaximumWidth(720);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto *layout = bareColumn(this, 10);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);

@@ -1,5 +1,6 @@
 #include "InspectorSymbolLabel.h"
 
+#include "BareLayouts.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -14,9 +15,7 @@ InspectorSymbolLabel::InspectorSymbolLabel(const QString &symbolName, const QStr
     , m_text(new QLabel(text, this))
     , m_symbolName(symbolName)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    auto *layout = bareRow(this, 5);
     layout->addWidget(m_symbol, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1);
     m_text->setFont(Style::font(style));

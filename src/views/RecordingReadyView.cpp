@@ -1,5 +1,6 @@
 #include "RecordingReadyView.h"
 
+#include "BareLayouts.h"
 #include "DeferredRefresh.h"
 #include "DurationFormat.h"
 #include "ExistingTranscriptIntakeView.h"
@@ -24,9 +25,7 @@ namespace {
 QWidget *makeBusyRow(QWidget *parent, QLabel *text, int spacing)
 {
     auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    auto *layout = bareRow(row, spacing);
     auto *busy = new QProgressBar(row);
     busy->setRange(0, 0);
     busy->setTextVisible(false);

@@ -1,5 +1,6 @@
 #include "ReviewBookmarksSection.h"
 
+#include "BareLayouts.h"
 #include "PlaybackTime.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "ReviewBookmarkCard.h"
@@ -22,9 +23,7 @@ ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &view
                          this))
     , m_cardColumn(new QVBoxLayout)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = bareColumn(this, 10);
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Bookmarks"), this);

@@ -1,5 +1,6 @@
 #include "ReviewPlaybackSection.h"
 
+#include "BareLayouts.h"
 #include "PlaybackTime.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -22,9 +23,7 @@ ReviewPlaybackSection::ReviewPlaybackSection(RecordingWorkspaceViewModel &viewMo
     , m_time(new QLabel(this))
     , m_slider(new QSlider(Qt::Horizontal, this))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = bareColumn(this, 10);
 
     auto *row = new QHBoxLayout;
     row->addWidget(m_playPause);

@@ -1,5 +1,6 @@
 #include "ReviewSourceSection.h"
 
+#include "BareLayouts.h"
 #include "ElidedLabel.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -26,9 +27,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
     , m_locate(new QPushButton(QStringLiteral("Locate Media…"), this))
     , m_path(new ElidedLabel(2, this))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(7);
+    auto *column = bareColumn(this, 7);
 
     auto *heading = new QLabel(QStringLiteral("Review source"), this);
     Style::apply(heading, Style::TextStyle::headline);

@@ -1,5 +1,6 @@
 #include "SidebarColumn.h"
 
+#include "BareLayouts.h"
 #include "DeferredRefresh.h"
 #include "Divider.h"
 #include "QuietUpdates.h"
@@ -18,14 +19,10 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     , m_viewModel(viewModel)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = bareColumn(this, 0);
 
     m_pickerRow = new QWidget(this);
-    auto *pickerLayout = new QVBoxLayout(m_pickerRow);
-    pickerLayout->setContentsMargins(0, 0, 0, 0);
-    pickerLayout->setSpacing(0);
+    auto *pickerLayout = bareColumn(m_pickerRow, 0);
     m_picker = new WorkspaceSectionPicker(m_pickerRow);
     auto *pickerPadding = new QVBoxLayout;
     pickerPadding->setContentsMargins(12, 12, 12, 12);

@@ -1,5 +1,6 @@
 #include "SidebarMetric.h"
 
+#include "BareLayouts.h"
 #include "QuietUpdates.h"
 #include "SidebarParts.h"
 #include "Style.h"
@@ -13,9 +14,7 @@
 SidebarMetric::SidebarMetric(const QString &title, QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = bareRow(this, 10);
     m_symbol = new QLabel(this);
     m_symbol->setFixedWidth(18);
     m_symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "SourceArtifactCard.h"
 
 #include "BackgroundWork.h"
+#include "BareLayouts.h"
 #include "ElidedLabel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
@@ -117,9 +118,7 @@ QString SourceArtifactCard::snapshotDescription(const SourceArtifact &artifact)
 QWidget *SourceArtifactCard::makeHeader(bool isImportSource)
 {
     m_header = new QWidget(this);
-    auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = bareRow(m_header, 6);
 
     m_disclosure = new QToolButton(m_header);
     m_disclosure->setArrowType(Qt::RightArrow);

@@ -1,5 +1,6 @@
 #include "SourceArtifactsView.h"
 
+#include "BareLayouts.h"
 #include "ContentUnavailableView.h"
 #include "ImportProvenanceBox.h"
 #include "DeferredRefresh.h"
@@ -39,9 +40,7 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     column->addWidget(m_empty, 1);
 
     auto *cardList = new QWidget(m_scrollArea);
-    m_cardColumn = new QVBoxLayout(cardList);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardColumn->setSpacing(10);
+    m_cardColumn = bareColumn(cardList, 10);
     m_cardColumn->addStretch(1);
     m_scrollArea->setWidget(cardList);
     m_scrollArea->setWidgetResizable(true);

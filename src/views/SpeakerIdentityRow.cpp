@@ -1,5 +1,6 @@
 #include "SpeakerIdentityRow.h"
 
+#include "BareLayouts.h"
 #include "PersonAssignmentMenu.h"
 #include "PersonLabel.h"
 #include "PersonMenuContent.h"
@@ -28,9 +29,7 @@ QToolButton *borderlessButton(const QString &symbolName, QWidget *parent)
 
 QHBoxLayout *rowLayout(QWidget *widget)
 {
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = bareRow(widget, 8);
     return layout;
 }
 

@@ -1,5 +1,6 @@
 #include "SpeakerRepairBar.h"
 
+#include "BareLayouts.h"
 #include "CountedNoun.h"
 #include "DeferredRefresh.h"
 #include "PeopleCatalogActions.h"
@@ -76,9 +77,7 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
                        QStringLiteral("Assign Person"), QStringLiteral("Split Turn")});
 
     m_actions = new QWidget(this);
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
+    auto *actions = bareRow(m_actions, 8);
     for (QWidget *button : {static_cast<QWidget *>(m_chooseExisting), static_cast<QWidget *>(m_assignPerson),
                             static_cast<QWidget *>(m_reassign), static_cast<QWidget *>(m_clear),
                             static_cast<QWidget *>(m_undo)})

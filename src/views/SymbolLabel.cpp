@@ -1,5 +1,6 @@
 #include "SymbolLabel.h"
 
+#include "BareLayouts.h"
 #include "QuietUpdates.h"
 #include "SymbolIcons.h"
 
@@ -14,9 +15,7 @@ SymbolLabel::SymbolLabel(Style::TextStyle textStyle, QWidget *parent)
     , m_symbol(new QLabel(this))
     , m_text(new QLabel(this))
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = bareRow(this, 4);
     layout->addWidget(m_symbol, 0, Qt::AlignVCenter);
     layout->addWidget(m_text, 1, Qt::AlignVCenter);
     Style::apply(m_text, textStyle);

@@ -1,5 +1,6 @@
 #include "SymbolTextLabel.h"
 
+#include "BareLayouts.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -12,9 +13,7 @@ SymbolTextLabel::SymbolTextLabel(Style::TextStyle style, bool secondary, QWidget
     , m_text(new QLabel(this))
     , m_secondary(secondary)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = bareRow(this, 6);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1);
     // The text takes the widget's font, so a caller may make it bolder.

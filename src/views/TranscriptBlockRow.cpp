@@ -1,5 +1,6 @@
 #include "TranscriptBlockRow.h"
 
+#include "BareLayouts.h"
 #include "PaintedTranscriptBlockText.h"
 #include "PlaybackTime.h"
 #include "RecordingWorkspaceViewModel.h"
@@ -36,9 +37,7 @@ QToolButton *plainButton(QWidget *parent)
 QWidget *inlineGroup(QWidget *parent, int spacing)
 {
     auto *group = new QWidget(parent);
-    auto *line = new QHBoxLayout(group);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(spacing);
+    bareRow(group, spacing);
     return group;
 }
 

@@ -1,5 +1,6 @@
 #include "TranscriptDetailsView.h"
 
+#include "BareLayouts.h"
 #include "DeferredRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SpeakerIdentityList.h"
@@ -71,9 +72,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     disclosureRow->addStretch(1);
     m_mergeControls = new SpeakerMergeControls(m_viewModel, m_undoStack, m_mergeGroup);
     m_mergeControls->hide();
-    auto *mergeColumn = new QVBoxLayout(m_mergeGroup);
-    mergeColumn->setContentsMargins(0, 0, 0, 0);
-    mergeColumn->setSpacing(16);
+    auto *mergeColumn = bareColumn(m_mergeGroup, 16);
     mergeColumn->addWidget(divider);
     mergeColumn->addLayout(disclosureRow);
     mergeColumn->addWidget(m_mergeControls);

@@ -1,5 +1,6 @@
 #include "TranscriptToolbar.h"
 
+#include "BareLayouts.h"
 #include "CollapsibleTextButton.h"
 #include "DeferredRefresh.h"
 #include "ElidingLabel.h"
@@ -107,9 +108,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_progressGroup);
     cancel->setFocusPolicy(Qt::TabFocus);
     connect(cancel, &QPushButton::clicked, this, [this] { m_viewModel.cancelTranscription(); });
-    auto *progressLayout = new QHBoxLayout(m_progressGroup);
-    progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->setSpacing(10);
+    auto *progressLayout = bareRow(m_progressGroup, 10);
     progressLayout->addWidget(busy);
     progressLayout->addWidget(m_progressText, 1);
     progressLayout->addWidget(cancel);

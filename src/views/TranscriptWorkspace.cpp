@@ -1,5 +1,6 @@
 #include "TranscriptWorkspace.h"
 
+#include "BareLayouts.h"
 #include "DeferredRefresh.h"
 #include "Divider.h"
 #include "RecordingWorkspaceViewModel.h"
@@ -21,9 +22,7 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     , m_undoStack(undoStack)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = bareRow(this, 0);
 
     auto *mainColumn = new QVBoxLayout;
     mainColumn->setSpacing(0);
@@ -42,9 +41,7 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     layout->addLayout(mainColumn, 1);
 
     m_inspectorPanel = new QWidget(this);
-    auto *panelLayout = new QHBoxLayout(m_inspectorPanel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
+    auto *panelLayout = bareRow(m_inspectorPanel, 0);
     panelLayout->addWidget(makeDivider(Qt::Vertical, m_inspectorPanel));
     m_inspectors = new QStackedWidget(m_inspectorPanel);
     m_detailsView = new TranscriptDetailsView(m_viewModel, m_undoStack, m_inspectors);

@@ -1,5 +1,6 @@
 #include "TranscriptWorkspaceHeader.h"
 
+#include "BareLayouts.h"
 #include "DurationFormat.h"
 #include "ElidingLabel.h"
 #include "Style.h"
@@ -18,9 +19,7 @@ namespace {
 QWidget *badge(const QString &symbolName, const QString &text, QLabel **textLabel, QWidget *parent)
 {
     auto *widget = new QWidget(parent);
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = bareRow(widget, 4);
     auto *symbol = new QLabel(widget);
     const QFont caption = Style::font(Style::TextStyle::caption);
     const int side = QFontMetrics(caption).height();
@@ -88,9 +87,7 @@ TranscriptWorkspaceHeader::TranscriptWorkspaceHeader(QWidget *parent)
         + 8 + m_sampleMenu->sizeHint().width() + firstRow->spacing();
 
     m_detailsRow = new QWidget(this);
-    auto *secondRow = new QHBoxLayout(m_detailsRow);
-    secondRow->setContentsMargins(0, 0, 0, 0);
-    secondRow->setSpacing(8);
+    auto *secondRow = bareRow(m_detailsRow, 8);
     m_duration = badge(QStringLiteral("timer"), QString(), &m_durationText, m_detailsRow);
     secondRow->addWidget(m_duration);
     m_sampleBadge = badge(QStringLiteral("sparkles"), QStringLiteral("Included Sample"), nullptr, m_detailsRow);

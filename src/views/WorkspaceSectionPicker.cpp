@@ -1,5 +1,6 @@
 #include "WorkspaceSectionPicker.h"
 
+#include "BareLayouts.h"
 #include "ToggleButton.h"
 
 #include <QHBoxLayout>
@@ -21,9 +22,7 @@ WorkspaceSectionPicker::WorkspaceSectionPicker(QWidget *parent)
 {
     // The picker's title is for assistive technology only.
     setAccessibleName(QStringLiteral("Workspace"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = bareRow(this, 0);
     m_recordings = segment(QStringLiteral("Recordings"), QStringLiteral("waveform"), this);
     m_transcripts = segment(QStringLiteral("Transcripts"), QStringLiteral("doc.text.magnifyingglass"), this);
     layout->addWidget(m_recordings);
