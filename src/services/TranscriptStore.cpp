@@ -204,12 +204,6 @@ Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const Meeting
 }
 
 QList<Result<std::optional<QString>>>
-TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings) const
-{
-    return savedTranscriptURLs(recordings, recordingIDsOf(recordings));
-}
-
-QList<Result<std::optional<QString>>>
 TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, const QStringList &recordingIDs) const
 {
     Q_ASSERT(recordingIDs.size() == recordings.size());

@@ -52,10 +52,9 @@ public:
     // when the recording has no transcript.
     Result<std::optional<QString>> savedTranscriptURL(const MeetingRecording &recording) const;
     // The answers of `savedTranscriptURL` for many recordings, in their order, from one listing of the archive's
-    // folders in place of a look at each recording's files: for lists of hundreds of recordings.
-    QList<Result<std::optional<QString>>> savedTranscriptURLs(const QList<MeetingRecording> &recordings) const;
-    // The same for a caller that has already worked out the recordings' identifiers, one for each recording in
-    // its order: the digest is the dearest part of a long list's lookup.
+    // folders in place of a look at each recording's files: for lists of hundreds of recordings. The caller
+    // passes the recordings' identifiers, one for each in its order, as it has usually worked them out already
+    // and the digest is the dearest part of a long list's lookup.
     QList<Result<std::optional<QString>>> savedTranscriptURLs(const QList<MeetingRecording> &recordings,
                                                               const QStringList &recordingIDs) const;
     // Writes the document as the recording's transcript under the current name, then removes the older

@@ -59,7 +59,7 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
         bandPainter.setBackground(painter->background());
         bandPainter.setLayoutDirection(painter->layoutDirection());
         bandPainter.setRenderHints(painter->renderHints());
-        bandPainter.setTransform(painter->transform());
+        // In the band's own place; the painter's transform applies once, to the image drawn in.
         bandPainter.translate(-band.topLeft());
         QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
         bandPainter.end();

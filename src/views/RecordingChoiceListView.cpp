@@ -191,15 +191,41 @@ void RecordingChoiceListView::refresh()
     m_isStale = !isVisible();
     if (m_isStale)
         return;
-    // The cards and the header ask about the same recordings: their identifiers, digests of their files, are
-    // worked out once for both.
+    // The cards and the header ask about the same recordings: one listing serves both.
     const QList<InboxRecording> listed = m_viewModel.inboxRecordings();
-    refreshRows(listed);
-    refreshHeader(listed);
+    const QHash<QString, QString> saved = savedTranscripts(listed);
+    refreshRows(listed, saved);
+    refreshHeader(listed, saved);
     m_watchedFolders->setSources(m_viewModel.recordingSources());
 }
 
-void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed)
+QHash<QString, QString> RecordingChoiceListView::savedTranscripts(const QList<InboxRecording> &listed) const
+{
+    const TranscriptStore &store = m_viewModel.store();
+    QHash<QString, QString> saved;
+    // A lookup that fails counts as no transcript.
+    const auto keep = [&saved](const QString &id, const Result<std::optional<QString>> &answer) {
+        if (answer && answer->has_value())
+            saved.insert(id, **answer);
+    };
+    QList<MeetingRecording> userRecordings;
+    QStringList userIDs;
+    for (const InboxRecording &recording : listed) {
+        if (recording.isIncludedSample) {
+            keep(recording.recordingID, store.savedSampleTranscriptURL());
+        } else {
+            userRecordings.append(recording.recording);
+            userIDs.append(recording.recordingID);
+        }
+    }
+    const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(userRecordings, userIDs);
+    for (qsizetype index = 0; index < answers.size(); ++index)
+        keep(userIDs.at(index), answers.at(index));
+    return saved;
+}
+
+void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
+                                            const QHash<QString, QString> &savedTranscripts)
 {
     const bool listsSample = std::ranges::any_of(m_model->rows(), &RecordingChoiceRow::isIncludedSample);
     const QString description = listsSample
@@ -225,60 +251,41 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed)
     if (m_filter->currentIndex() != current)
         m_filter->setCurrentIndex(current);
 
-    // Unfiltered, the cards have just asked the archive about every recording: asking again would double the
-    // refresh of a long inbox.
-    const bool isUnfiltered = m_viewModel.inboxFilter() == RecordingInboxFilter::all;
-    bool listsSavedTranscript = false;
+    bool hasSavedTranscripts = false;
     QList<MeetingRecording> withoutSavedTranscripts;
-    if (isUnfiltered) {
-        for (const RecordingChoiceRow &row : m_model->rows()) {
-            if (row.isIncludedSample)
-                continue;
-            if (row.savedTranscriptURL)
-                listsSavedTranscript = true;
-            else
-                withoutSavedTranscripts.append(row.recording);
-        }
+    for (const InboxRecording &recording : listed) {
+        if (recording.isIncludedSample)
+            continue;
+        if (savedTranscripts.contains(recording.recordingID))
+            hasSavedTranscripts = true;
+        else
+            withoutSavedTranscripts.append(recording.recording);
     }
-    const bool hasSavedTranscripts = isUnfiltered ? listsSavedTranscript : m_viewModel.hasSavedTranscriptsInInbox();
     const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts);
     if (m_batchButton->text() != label)
         m_batchButton->setText(label);
-    m_batchButton->setEnabled(isUnfiltered ? m_viewModel.canTranscribeAll(withoutSavedTranscripts)
-                                           : m_viewModel.canTranscribeAll());
+    m_batchButton->setEnabled(m_viewModel.canTranscribeAll(withoutSavedTranscripts));
 }
 
-void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed)
+void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,
+                                          const QHash<QString, QString> &savedTranscripts)
 {
     const QList<InboxRecording> recordings =
         RecordingWorkspaceViewModel::passingInboxFilter(listed, m_viewModel.inboxFilter());
     // The newest of the user's recordings, which the list shows first after the sample.
     const auto latest = std::ranges::find(recordings, false, &InboxRecording::isIncludedSample);
-    const TranscriptStore &store = m_viewModel.store();
-    // One look at the archive for all the user's cards, in place of one per card.
-    QList<MeetingRecording> listedUserRecordings;
-    QStringList listedUserIDs;
-    for (const InboxRecording &shown : recordings) {
-        if (!shown.isIncludedSample) {
-            listedUserRecordings.append(shown.recording);
-            listedUserIDs.append(shown.recordingID);
-        }
-    }
-    const QList<Result<std::optional<QString>>> savedTranscripts =
-        store.savedTranscriptURLs(listedUserRecordings, listedUserIDs);
 
     QList<RecordingChoiceRow> rows;
     rows.reserve(recordings.size());
-    qsizetype userIndex = 0;
     for (auto shown = recordings.cbegin(); shown != recordings.cend(); ++shown) {
         const QString &id = shown->recordingID;
-        const Result<std::optional<QString>> saved =
-            shown->isIncludedSample ? store.savedSampleTranscriptURL() : savedTranscripts.at(userIndex++);
+        const auto saved = savedTranscripts.constFind(id);
         const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
         const auto entry = m_viewModel.recordingIndexEntries().constFind(id);
         const bool hasEntry = entry != m_viewModel.recordingIndexEntries().constEnd();
         rows.append(RecordingChoiceRow::make(
-            shown->recording, shown == latest, shown->isIncludedSample, saved ? *saved : std::nullopt, shown->status,
+            shown->recording, shown == latest, shown->isIncludedSample,
+            saved != savedTranscripts.constEnd() ? std::optional(*saved) : std::nullopt, shown->status,
             detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt,
             hasEntry ? &*entry : nullptr));
     }

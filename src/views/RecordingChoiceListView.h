@@ -2,6 +2,8 @@
 
 #include "InboxRecording.h"
 
+#include <QHash>
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -34,8 +36,11 @@ protected:
 
 private:
     void refresh();
-    void refreshHeader(const QList<InboxRecording> &listed);
-    void refreshRows(const QList<InboxRecording> &listed);
+    // The saved transcript file of each listed recording that has one, by identifier: one look at the archive for
+    // the whole inbox, which the cards and the batch button both ask about.
+    QHash<QString, QString> savedTranscripts(const QList<InboxRecording> &listed) const;
+    void refreshHeader(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
+    void refreshRows(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
     void placeRemoveSampleButton();
     void openRow(int row);
 

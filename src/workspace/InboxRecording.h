@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// A listed recording with what the inbox asks of it again and again while it refreshes: its identifier, a
-// digest, and its shown status, worked out once for the whole refresh.
+// A listed recording with what the inbox asks of it again and again while it refreshes: its identifier, whether
+// it is the included sample, and its shown status.
 struct InboxRecording {
     MeetingRecording recording;
     QString recordingID;

@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -18,6 +19,12 @@ bool passes(RecordingInboxFilter filter, RecordingStatus status)
         return status == RecordingStatus::needsAttention;
     }
     return false;
+}
+
+// The sample is there to try things out; it never waits for anything and needs no attention.
+bool passesFilter(const InboxRecording &recording, RecordingInboxFilter filter)
+{
+    return !recording.isIncludedSample && passes(filter, recording.status);
 }
 
 } // namespace
@@ -61,18 +68,15 @@ QList<InboxRecording> RecordingWorkspaceViewModel::passingInboxFilter(const QLis
     if (filter == RecordingInboxFilter::all)
         return listed;
     QList<InboxRecording> filtered;
-    // The sample is there to try things out; it never waits for anything and needs no attention.
-    for (const InboxRecording &recording : listed) {
-        if (!recording.isIncludedSample && passes(filter, recording.status))
-            filtered.append(recording);
-    }
+    std::ranges::copy_if(listed, std::back_inserter(filtered),
+                         [filter](const InboxRecording &recording) { return passesFilter(recording, filter); });
     return filtered;
 }
 
 qsizetype RecordingWorkspaceViewModel::newAndPendingRecordingCount(const QList<InboxRecording> &listed)
 {
     return std::ranges::count_if(listed, [](const InboxRecording &recording) {
-        return !recording.isIncludedSample && passes(RecordingInboxFilter::newAndPending, recording.status);
+        return passesFilter(recording, RecordingInboxFilter::newAndPending);
     });
 }
 

@@ -139,7 +139,7 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupAnswersAsEachRecordingsOwnLoo
             ASSERT_TRUE(test.prepare(root, test.recording)) << test.name;
     }
 
-    const QList<Result<std::optional<QString>>> bulk = TranscriptStore(bulkFolder.path()).savedTranscriptURLs(recordings);
+    const QList<Result<std::optional<QString>>> bulk = TranscriptStore(bulkFolder.path()).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
     const TranscriptStore single(singleFolder.path());
     ASSERT_EQ(bulk.size(), recordings.size());
     const QList<Case> table = cases();
@@ -170,7 +170,7 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupMovesOlderFilesAndFailsDamage
         recordings.append(test.recording);
         ASSERT_TRUE(test.prepare(folder.path(), test.recording)) << test.name;
     }
-    const QList<Result<std::optional<QString>>> answers = TranscriptStore(folder.path()).savedTranscriptURLs(recordings);
+    const QList<Result<std::optional<QString>>> answers = TranscriptStore(folder.path()).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
     ASSERT_EQ(answers.size(), table.size());
 
     std::map<std::string, std::string> answered;
@@ -201,7 +201,7 @@ TEST(TranscriptStoreSavedTranscripts, AnUnusableArchiveFailsEveryRecording)
     ASSERT_TRUE(writeFileAtomically(folder.filePath(QStringLiteral("file")), "x"));
     const TranscriptStore store(folder.filePath(QStringLiteral("file/archive")));
     const QList<MeetingRecording> recordings{recordingAt(QStringLiteral("/m/One")), recordingAt(QStringLiteral("/m/Two"))};
-    const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(recordings);
+    const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(recordings, recordingIDsOf(recordings));
     ASSERT_EQ(answers.size(), 2);
     for (qsizetype index = 0; index < answers.size(); ++index) {
         ASSERT_FALSE(answers.at(index));
