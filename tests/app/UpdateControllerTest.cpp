@@ -90,8 +90,9 @@ TEST_F(UpdateControllerTest, AFeedLargerThanAFeedCanBeIsRefusedOnceTheLimitIsPas
         const auto result = check();
         EXPECT_EQ(result.kind, testCase.kind) << testCase.name;
         EXPECT_LT(timer.elapsed(), 5000) << testCase.name;
-        if (testCase.kind == Kind::failed)
+        if (testCase.kind == Kind::failed) {
             EXPECT_EQ(result.failure, QStringLiteral("The update information could not be read.")) << testCase.name;
+        }
     }
 }
 
