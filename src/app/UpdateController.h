@@ -8,6 +8,10 @@
 #include <QUrl>
 #include <QVersionNumber>
 
+#include <chrono>
+
+class QNetworkReply;
+
 // Asks our release feed whether a newer version than the running one is out. Nothing is checked, downloaded
 // or installed on its own: a check runs when the user asks for one, and its outcome is only reported.
 //
@@ -28,8 +32,11 @@ public:
     };
 
     static const QUrl defaultFeedURL;
+    // How long a whole check may take, from its start to the feed's last byte.
+    static constexpr std::chrono::milliseconds defaultCheckDeadline{30000};
 
-    explicit UpdateController(QVersionNumber runningVersion, QUrl feedURL = defaultFeedURL, QObject *parent = nullptr);
+    explicit UpdateController(QVersionNumber runningVersion, QUrl feedURL = defaultFeedURL,
+                              std::chrono::milliseconds checkDeadline = defaultCheckDeadline, QObject *parent = nullptr);
 
     // Makes checks possible; the application calls it once at launch.
     void start();
@@ -45,8 +52,13 @@ signals:
     void checkFinished(const UpdateController::Outcome &outcome);
 
 private:
+    void abandonCheck(QNetworkReply *reply, const QString &reason);
+
     QVersionNumber m_runningVersion;
     QUrl m_feedURL;
+    std::chrono::milliseconds m_checkDeadline;
+    // Why the running check was ended before its reply did; empty while it runs its course.
+    QString m_abandonReason;
     QNetworkAccessManager m_network;
     Observed<UpdateController, bool> m_canCheckForUpdates{this, &UpdateController::canCheckForUpdatesChanged};
 };

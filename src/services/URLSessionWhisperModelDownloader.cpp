@@ -20,26 +20,56 @@ QString describe(WhisperModelDownloadError error)
 
 namespace {
 
+// What is read from the network ahead of the file: the whole of the download's memory, however large the
+// model, since the network is read no faster than the file is written.
+constexpr qint64 networkBufferSize = 1024 * 1024;
+
 Error storageError(const QString &folder, const QFile &file)
 {
     return Error::fileSystem(
         QStringLiteral("The model download could not be stored in “%1”: %2").arg(folder, file.errorString()));
 }
 
+Error oversizedBody()
+{
+    const WhisperModelDownloadError error = WhisperModelDownloadError::invalidResponse;
+    return Error::from(error, describe(error) + QStringLiteral(" The server sent more than a model file holds."));
+}
+
+// Without the hub the user can still fetch the file elsewhere and put it where the resolver looks for it.
+Error unreachableHub(const QNetworkReply &reply, WhisperModel model, const QString &folder)
+{
+    return Error::failure(describe(WhisperModelDownloadError::invalidResponse)
+                          + QStringLiteral(" The model hub could not be reached (%1). Download %2 and put the file "
+                                           "in “%3” as “%4”.")
+                                .arg(reply.errorString(), reply.request().url().toString(),
+                                     QDir::toNativeSeparators(folder), fileName(model)));
+}
+
+std::optional<qint64> announcedLength(const QNetworkReply &reply)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? std::optional(length.toLongLong()) : std::nullopt;
+}
+
 } // namespace
 
-URLSessionWhisperModelDownloader::URLSessionWhisperModelDownloader(QUrl modelHubURL)
+URLSessionWhisperModelDownloader::URLSessionWhisperModelDownloader(QUrl modelHubURL, qint64 largestBody)
     : m_modelHubURL(std::move(modelHubURL))
+    , m_largestBody(largestBody)
 {
 }
 
 Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, const QString &folder,
-                                                           std::stop_token stopToken)
+                                                           std::stop_token stopToken,
+                                                           const WhisperModelDownloadProgressHandler &progress)
 {
     if (stopToken.stop_requested())
         return std::unexpected(Error::cancelled());
 
-    // Hidden, and beside the model's final place, so the caller can rename it into place in one step.
+    // Beside the model's final place, so the caller can rename it into place in one step. Where the file system
+    // allows, it has no name at all until it is whole; elsewhere a hidden one that the resolver never looks for.
+    // Either way a crash mid-download leaves nothing that is taken for a model.
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
     if (!file.open())
         return std::unexpected(storageError(folder, file));
@@ -50,18 +80,34 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
     // An encoded body would be decoded on the way and could never match the announced length.
     request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = manager.get(request);
+    reply->setReadBufferSize(networkBufferSize);
 
     QEventLoop loop;
-    bool writeFailed = false;
+    // A failure found on the way; the transfer is aborted then.
+    std::optional<Error> refusal;
+    const auto refuse = [&](Error error) {
+        if (!refusal)
+            refusal = std::move(error);
+        reply->abort();
+    };
+    // The HTTP layer itself stops at the announced length; a body that announces none is bounded here.
+    const auto refuseOversized = [&](qint64 length) {
+        if (length > m_largestBody)
+            refuse(oversizedBody());
+    };
     const auto store = [&] {
-        if (!reply->isOpen())
+        if (refusal || !reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
-        if (!writeFailed && (file.write(chunk) != chunk.size() || !file.flush())) {
-            writeFailed = true;
-            reply->abort();
-        }
+        if (file.write(chunk) != chunk.size() || !file.flush())
+            return refuse(storageError(folder, file));
+        refuseOversized(file.size());
+        if (!refusal && progress && !chunk.isEmpty())
+            progress({.received = file.size(), .total = announcedLength(*reply)});
     };
+    // A body announced larger than any model is refused before any of it is stored.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop,
+                     [&] { refuseOversized(announcedLength(*reply).value_or(0)); });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, store);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // A stop can come from any thread; the abort must run on this one, where the reply lives.
@@ -72,15 +118,15 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
         loop.exec();
     store();
 
-    if (writeFailed)
-        return std::unexpected(storageError(folder, file));
+    if (refusal)
+        return std::unexpected(*refusal);
     if (stopToken.stop_requested())
         return std::unexpected(Error::cancelled());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
-            return std::unexpected(Error::failure(reply->errorString()));
+            return std::unexpected(unreachableHub(*reply, model, folder));
         return std::unexpected(Error::from(WhisperModelDownloadError::invalidResponse));
     }
     const int code = status.toInt();
@@ -89,8 +135,8 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
     // Once a good response began, a body that broke off is no model, whatever the connection said.
     if (reply->error() != QNetworkReply::NoError)
         return std::unexpected(Error::from(WhisperModelDownloadError::invalidResponse));
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != file.size())
+    const std::optional<qint64> announced = announcedLength(*reply);
+    if (announced && *announced != file.size())
         return std::unexpected(Error::from(WhisperModelDownloadError::invalidResponse));
 
     if (::fsync(file.handle()) != 0)

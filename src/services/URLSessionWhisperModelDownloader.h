@@ -5,18 +5,26 @@
 #include <QUrl>
 
 // Downloads model files over HTTP with QNetworkAccessManager: redirects are followed (never from HTTPS to
-// plain HTTP), the body is streamed straight to the temporary file, and a stop aborts the transfer. Runs a
-// local event loop on the calling thread, so it serves a worker thread as well as the main thread.
+// plain HTTP), the body is streamed straight to the temporary file through a small buffer, whatever its size,
+// and a stop aborts the transfer. Runs a local event loop on the calling thread, so it serves a worker thread
+// as well as the main thread.
 class URLSessionWhisperModelDownloader final : public WhisperModelDownloading {
 public:
-    // The repository that holds the model files; tests point it at a server of their own.
-    explicit URLSessionWhisperModelDownloader(QUrl modelHubURL = defaultModelHubURL());
+    // No whisper model file is larger: the full-precision large models are just under 3.1 GB.
+    static constexpr qint64 largestModelFileSize = 3'100'000'000;
 
-    // Fails with invalidResponse for any status outside 200 to 299, for a response that is not HTTP, and for
-    // a body that broke off or does not match its announced length; with a cancellation when the token is
-    // stopped; with the network's own message when no response came at all.
-    Result<QString> download(WhisperModel model, const QString &folder, std::stop_token stopToken) override;
+    // The repository that holds the model files, and the most a body may hold; tests give their own.
+    explicit URLSessionWhisperModelDownloader(QUrl modelHubURL = defaultModelHubURL(),
+                                              qint64 largestBody = largestModelFileSize);
+
+    // Fails with invalidResponse for any status outside 200 to 299, for a response that is not HTTP, for a
+    // body that broke off or does not match its announced length, and for a body (announced or sent) larger
+    // than the largest body, as soon as that is known; with a cancellation when the token is stopped; when no response came at all,
+    // with a failure that says the model hub could not be reached, why, and how to install the file by hand.
+    Result<QString> download(WhisperModel model, const QString &folder, std::stop_token stopToken,
+                             const WhisperModelDownloadProgressHandler &progress) override;
 
 private:
     QUrl m_modelHubURL;
+    qint64 m_largestBody;
 };

@@ -108,7 +108,8 @@ void WhisperProvisioner::finishConfiguration(const PendingWhisperConfiguration &
         m_settingsStore->save(configuration);
 }
 
-Result<WhisperCommandConfiguration> PendingWhisperConfiguration::complete(std::stop_token stopToken) const
+Result<WhisperCommandConfiguration> PendingWhisperConfiguration::complete(
+    std::stop_token stopToken, const WhisperModelDownloadProgressHandler &progress) const
 {
     if (m_resolved)
         return *m_resolved;
@@ -120,7 +121,7 @@ Result<WhisperCommandConfiguration> PendingWhisperConfiguration::complete(std::s
     if (VoidResult created = ensureFolder(folder); !created)
         return std::unexpected(created.error());
 
-    const Result<QString> downloaded = m_downloader->download(m_model, folder, stopToken);
+    const Result<QString> downloaded = m_downloader->download(m_model, folder, stopToken, progress);
     if (!downloaded)
         return std::unexpected(downloaded.error());
     if (!startsWithModelMagic(*downloaded)) {

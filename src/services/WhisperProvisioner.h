@@ -21,8 +21,9 @@ public:
     // The configuration to run with: with the application's own tool, that tool and the model's installed
     // file, downloaded first when there is none (stopping the token cancels the download); without it, the
     // configuration the resolver found. A download is installed only when it is whole and holds a model, and
-    // then in one step, so a model file is never half there.
-    Result<WhisperCommandConfiguration> complete(std::stop_token stopToken = {}) const;
+    // then in one step, so a model file is never half there. `progress` hears how far a download has come.
+    Result<WhisperCommandConfiguration> complete(std::stop_token stopToken = {},
+                                                 const WhisperModelDownloadProgressHandler &progress = {}) const;
 
     // Whether the configuration `complete` gives is to be saved: one made with the application's own tool.
     bool savesConfiguration() const { return !m_resolved.has_value(); }

@@ -579,8 +579,10 @@ private:
     QCoro::Task<> runModelInstall(quint64 generation, std::stop_token task);
     // A configuration of the selected model and language ready to run, in the provisioner's three steps: the
     // choice stored here, the model made ready on a worker (downloaded when missing; stopping the token cancels
-    // the download), the set-up saved here.
-    QCoro::Task<Result<WhisperCommandConfiguration>> ensureWhisperConfiguration(std::stop_token task);
+    // the download), the set-up saved here. `showDownload`, when given, is handed on the main thread the status
+    // text of a running download's progress.
+    QCoro::Task<Result<WhisperCommandConfiguration>>
+    ensureWhisperConfiguration(std::stop_token task, std::function<void(const QString &)> showDownload = {});
 
     // ---- Existing transcript intake ----
 

@@ -2,9 +2,38 @@
 
 #include "BackgroundWork.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <qcoro/qcorofuture.h>
+
+namespace {
+
+QString downloadProgressText(const WhisperModelDownloadProgress &progress)
+{
+    const auto megabytes = [](qint64 bytes) { return QString::number(bytes / 1'000'000); };
+    const QString received = megabytes(progress.received);
+    return QStringLiteral("Downloading local model (%1)")
+        .arg(progress.total ? QStringLiteral("%1 of %2 MB").arg(received, megabytes(*progress.total))
+                            : received + QStringLiteral(" MB"));
+}
+
+// A handler for the download's worker that hands `show` each new progress text on the main thread: one
+// message per megabyte at most, so a fast download never floods the main thread.
+WhisperModelDownloadProgressHandler showingOnMainThread(std::function<void(const QString &)> show)
+{
+    return [show = std::move(show), shown = QString()](const WhisperModelDownloadProgress &progress) mutable {
+        const QString text = downloadProgressText(progress);
+        if (text == shown)
+            return;
+        shown = text;
+        // Queued on the application object, which outlives the view model; `show` looks at the view model
+        // only there, on the main thread.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [show, text] { show(text); }, Qt::QueuedConnection);
+    };
+}
+
+} // namespace
 
 void RecordingWorkspaceViewModel::selectTranscriptionLanguage(TranscriptionLanguage language, bool installIfNeeded)
 {
@@ -78,7 +107,13 @@ void RecordingWorkspaceViewModel::installLocalModel(bool thenTranscribe, bool th
 QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, std::stop_token task)
 {
     const QPointer self(this);
-    QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task);
+    // Only while this install is the one running: a late message never overwrites what came after it.
+    const auto showDownload = [self, generation](const QString &text) {
+        if (self && generation == self->m_modelInstallGeneration
+            && self->m_modelInstallState.get() == LocalModelInstallState::installing())
+            self->m_statusText.set(text);
+    };
+    QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task, showDownload);
     const Result<WhisperCommandConfiguration> configuration = co_await ensuring;
     // A newer install or a cancel owns the state from the moment it began.
     if (!self || generation != m_modelInstallGeneration)
@@ -136,15 +171,20 @@ void RecordingWorkspaceViewModel::refreshModelInstallState()
 }
 
 QCoro::Task<Result<WhisperCommandConfiguration>>
-RecordingWorkspaceViewModel::ensureWhisperConfiguration(std::stop_token task)
+RecordingWorkspaceViewModel::ensureWhisperConfiguration(std::stop_token task,
+                                                        std::function<void(const QString &)> showDownload)
 {
     const Result<PendingWhisperConfiguration> pending =
         m_whisperProvisioner->prepareConfiguration(m_selectedWhisperModel.get(), m_selectedTranscriptionLanguage.get());
     if (!pending)
         co_return std::unexpected(pending.error());
     const QPointer self(this);
-    QFuture<Result<WhisperCommandConfiguration>> completing = runInBackground(
-        BackgroundPriority::userInitiated, [pending = *pending, task] { return pending.complete(task); });
+    WhisperModelDownloadProgressHandler progress;
+    if (showDownload)
+        progress = showingOnMainThread(std::move(showDownload));
+    QFuture<Result<WhisperCommandConfiguration>> completing =
+        runInBackground(BackgroundPriority::userInitiated,
+                        [pending = *pending, task, progress] { return pending.complete(task, progress); });
     Result<WhisperCommandConfiguration> configuration = co_await completing;
     // The settings belong to a view model that still lives.
     if (!self)

@@ -81,4 +81,14 @@ TEST_F(UpdateCheckCommandTest, TheSameVersionIsUpToDateAndAServerErrorIsAFailure
     EXPECT_EQ(failed->informativeText(), QStringLiteral("The update server answered with status 500."));
 }
 
+TEST_F(UpdateCheckCommandTest, AFeedWithoutEndEndsAsAFailureAndTheItemComesBack)
+{
+    updater.start();
+    server.respond("/latest.json", HttpResponse::ok("{").continuingFor(std::nullopt));
+    QMessageBox *failed = checkThroughTheItem();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(mainText(failed), QStringLiteral("Quorvane could not check for updates."));
+    EXPECT_EQ(failed->informativeText(), QStringLiteral("The update information could not be read."));
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 #include "URLSessionWhisperModelDownloader.h"
 
-#include "LocalHttpServer.h"
 #include "FileContents.h"
+#include "LocalHttpServer.h"
+#include "ProcessMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <malloc.h>
 
 namespace {
 
@@ -27,7 +30,7 @@ protected:
 
     Result<QString> download(std::stop_token stopToken = {})
     {
-        return downloader.download(WhisperModel::fastEnglish, folder.path(), stopToken);
+        return downloader.download(WhisperModel::fastEnglish, folder.path(), stopToken, {});
     }
 
     QTemporaryDir folder;
@@ -98,7 +101,71 @@ TEST_F(URLSessionWhisperModelDownloaderTest, RejectedOrBrokenResponsesLeaveNothi
     }
 }
 
-TEST_F(URLSessionWhisperModelDownloaderTest, NoServerGivesTheNetworkError)
+TEST_F(URLSessionWhisperModelDownloaderTest, ABodyLargerThanAnyModelIsRefusedAsSoonAsThatIsKnown)
+{
+    constexpr qint64 largest = 300000;
+    URLSessionWhisperModelDownloader bounded(server.url(), largest);
+    struct Case {
+        const char *name;
+        HttpResponse response;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"exactly the largest", HttpResponse::ok(model).continuingFor(largest - model.size()), true},
+        {"announced larger, then silent", HttpResponse::ok(model.left(4096)).announcing(largest + 1).stalling(), false},
+        {"no length announced and no end", HttpResponse::ok(model).continuingFor(std::nullopt), false},
+    };
+    for (const Case &testCase : cases) {
+        server.respond(englishTarget, testCase.response);
+        QElapsedTimer timer;
+        timer.start();
+        const Result<QString> file = bounded.download(WhisperModel::fastEnglish, folder.path(), {}, {});
+        EXPECT_LT(timer.elapsed(), 5000) << testCase.name;
+        if (testCase.accepted) {
+            ASSERT_TRUE(file) << testCase.name << ": " << file.error().message.toStdString();
+            EXPECT_EQ(QFileInfo(*file).size(), largest);
+            QFile::remove(*file);
+            continue;
+        }
+        ASSERT_FALSE(file) << testCase.name;
+        EXPECT_TRUE(file.error().is(WhisperModelDownloadError::invalidResponse))
+            << testCase.name << ": " << file.error().message.toStdString();
+        EXPECT_EQ(folderEntries(), QStringList()) << testCase.name;
+    }
+}
+
+TEST_F(URLSessionWhisperModelDownloaderTest, ALargeBodyPassesThroughASmallBuffer)
+{
+    constexpr qint64 length = 200'000'000;
+    server.respond(englishTarget, HttpResponse::ok(model).continuingFor(length - model.size()));
+    malloc_trim(0);
+    ASSERT_TRUE(resetPeakMemory());
+    const long before = statusKilobytes("VmRSS");
+    const Result<QString> file = download();
+    const long peak = statusKilobytes("VmHWM");
+    ASSERT_TRUE(file) << file.error().message.toStdString();
+    EXPECT_EQ(QFileInfo(*file).size(), length);
+    EXPECT_LT(peak - before, 50 * 1024) << "kilobytes beyond what the process held before the download";
+}
+
+TEST_F(URLSessionWhisperModelDownloaderTest, ProgressRisesToTheWholeLength)
+{
+    const qint64 length = model.size() + 5'000'000;
+    server.respond(englishTarget, HttpResponse::ok(model).continuingFor(5'000'000));
+    QList<WhisperModelDownloadProgress> steps;
+    const Result<QString> file =
+        downloader.download(WhisperModel::fastEnglish, folder.path(), {},
+                            [&](const WhisperModelDownloadProgress &step) { steps.append(step); });
+    ASSERT_TRUE(file) << file.error().message.toStdString();
+    ASSERT_GE(steps.size(), 2) << "a step for each part that arrived";
+    EXPECT_EQ(steps.last(), (WhisperModelDownloadProgress{length, length}));
+    for (qsizetype index = 1; index < steps.size(); ++index) {
+        EXPECT_GT(steps[index].received, steps[index - 1].received);
+        EXPECT_EQ(steps[index].total, length);
+    }
+}
+
+TEST_F(URLSessionWhisperModelDownloaderTest, AnUnreachableHubIsNamedWithTheFileToFetchAndWhereToPutIt)
 {
     // A port that was just free: nobody listens there any more.
     QUrl closed;
@@ -107,11 +174,14 @@ TEST_F(URLSessionWhisperModelDownloaderTest, NoServerGivesTheNetworkError)
         closed = gone.url();
     }
     URLSessionWhisperModelDownloader unreachable(closed);
-    const Result<QString> file = unreachable.download(WhisperModel::fastEnglish, folder.path(), {});
+    const Result<QString> file = unreachable.download(WhisperModel::fastEnglish, folder.path(), {}, {});
     ASSERT_FALSE(file);
-    EXPECT_FALSE(file.error().is(WhisperModelDownloadError::invalidResponse));
     EXPECT_FALSE(file.error().isCancellation());
-    EXPECT_FALSE(file.error().message.isEmpty());
+    EXPECT_EQ(file.error().message,
+              QStringLiteral("The transcription model download could not be completed. The model hub could not be "
+                             "reached (Connection refused). Download %1 and put the file in “%2” as "
+                             "“ggml-tiny.en-q5_1.bin”.")
+                  .arg(downloadURL(WhisperModel::fastEnglish, closed).toString(), folder.path()));
     EXPECT_EQ(folderEntries(), QStringList());
 }
 

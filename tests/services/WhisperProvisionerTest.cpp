@@ -8,6 +8,7 @@
 #include "WhisperSetup.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,38 @@ TEST_F(WhisperProvisionerTest, DownloadThatIsNotAWholeModelInstallsNothing)
     }
 }
 
+TEST_F(WhisperProvisionerTest, WithoutTheHubTheFailureSaysWhereAFileFetchedByHandGoesAndItIsUsedFromThere)
+{
+    setup.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
+    QUrl closed;
+    {
+        LocalHttpServer gone;
+        closed = gone.url();
+    }
+    WhisperProvisioner subject(WhisperResourceResolver(setup.settingsStore, setup.resourceFolder, {}),
+                               setup.settingsStore, std::make_shared<URLSessionWhisperModelDownloader>(closed));
+    const Result<WhisperCommandConfiguration> failed =
+        ensureConfiguration(subject, WhisperModel::multilingualQuality, TranscriptionLanguage::english);
+    ASSERT_FALSE(failed);
+    const QString message = failed.error().message;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The transcription model download could not be completed. "
+                                                  "The model hub could not be reached (")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(downloadURL(WhisperModel::multilingualQuality, closed).toString()))
+        << message.toStdString();
+
+    // Put by hand exactly where the message says.
+    static const QRegularExpression destination(QStringLiteral("put the file in “(.+)” as “(.+)”\\.$"));
+    const QRegularExpressionMatch named = destination.match(message);
+    ASSERT_TRUE(named.hasMatch()) << message.toStdString();
+    const QString byHand = setup.writeModel(QDir(named.captured(1)).filePath(named.captured(2)));
+    EXPECT_EQ(subject.installedModels(), std::set<WhisperModel>{WhisperModel::multilingualQuality});
+    const Result<WhisperCommandConfiguration> configuration =
+        ensureConfiguration(subject, WhisperModel::multilingualQuality, TranscriptionLanguage::english);
+    ASSERT_TRUE(configuration) << configuration.error().message.toStdString();
+    EXPECT_EQ(configuration->modelPath, byHand);
+}
+
 TEST_F(WhisperProvisionerTest, OlderInstalledFileIsUsedWithoutADownload)
 {
     const QString tool = setup.installTool(QStringLiteral("Whisper/whisper-cli"));
@@ -256,6 +289,12 @@ TEST_F(WhisperProvisionerTest, StoppingTheDownloadCancelsTheInstall)
     std::thread worker([&] { result = pending->complete(stop.get_token()); });
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     QThread::msleep(100);
+    // What the download has written so far is never taken for a model, so a crash now would leave none: it
+    // has no name yet where the file system allows that, and a hidden one elsewhere.
+    EXPECT_LE(modelsFolderEntries().size(), 1);
+    for (const QString &entry : modelsFolderEntries())
+        EXPECT_TRUE(entry.startsWith(QLatin1Char('.'))) << entry.toStdString();
+    EXPECT_EQ(subject.installedModels(), std::set<WhisperModel>());
     stop.request_stop();
     worker.join();
 

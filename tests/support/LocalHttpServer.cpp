@@ -7,7 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -28,6 +31,92 @@ QByteArray reasonPhrase(int status)
         return "Status";
     }
 }
+
+// Sends one response on the server's thread as the client takes it in, so that no more than a chunk of it is
+// held at a time, however long its body is.
+class ResponseWriter : public QObject {
+public:
+    ResponseWriter(QTcpSocket *socket, HttpResponse response, std::function<void()> onWritten)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_response(std::move(response))
+        , m_onWritten(std::move(onWritten))
+    {
+    }
+
+    void start()
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reasonPhrase(m_response.status) + "\r\n";
+        if (const std::optional<qint64> length = announcedLength())
+            head += "Content-Length: " + QByteArray::number(*length) + "\r\n";
+        head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+        for (const auto &[name, value] : m_response.headers)
+            head += name + ": " + value + "\r\n";
+        m_socket->write(head + "\r\n");
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &ResponseWriter::sendMore);
+        if (m_response.trickleIntervalMs > 0) {
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, timer] {
+                if (allQueued())
+                    timer->stop();
+                else
+                    m_socket->write(nextBytes(1));
+            });
+            timer->start(m_response.trickleIntervalMs);
+        }
+        sendMore();
+    }
+
+private:
+    static constexpr qint64 chunkSize = 256 * 1024;
+
+    std::optional<qint64> totalLength() const
+    {
+        if (!m_response.continuation)
+            return std::nullopt;
+        return m_response.body.size() + *m_response.continuation;
+    }
+
+    std::optional<qint64> announcedLength() const
+    {
+        return m_response.announcedLength ? m_response.announcedLength : totalLength();
+    }
+
+    bool allQueued() const { return totalLength() && m_queued >= *totalLength(); }
+
+    QByteArray nextBytes(qint64 most)
+    {
+        if (const std::optional<qint64> total = totalLength())
+            most = std::min(most, *total - m_queued);
+        QByteArray bytes = m_response.body.mid(m_queued, most);
+        if (bytes.size() < most) {
+            static const QByteArray filler(chunkSize, ' ');
+            bytes += filler.left(most - bytes.size());
+        }
+        m_queued += bytes.size();
+        return bytes;
+    }
+
+    void sendMore()
+    {
+        if (m_response.trickleIntervalMs == 0) {
+            while (!allQueued() && m_socket->bytesToWrite() < chunkSize && m_socket->state() == QAbstractSocket::ConnectedState)
+                m_socket->write(nextBytes(chunkSize));
+        }
+        if (m_written || !allQueued() || m_socket->bytesToWrite() > 0)
+            return;
+        m_written = true;
+        m_onWritten();
+        if (!m_response.stall)
+            m_socket->disconnectFromHost();
+    }
+
+    QTcpSocket *m_socket;
+    HttpResponse m_response;
+    std::function<void()> m_onWritten;
+    qint64 m_queued = 0;
+    bool m_written = false;
+};
 
 } // namespace
 
@@ -60,6 +149,20 @@ HttpResponse HttpResponse::stalling() const
     return response;
 }
 
+HttpResponse HttpResponse::continuingFor(std::optional<qint64> length) const
+{
+    HttpResponse response = *this;
+    response.continuation = length;
+    return response;
+}
+
+HttpResponse HttpResponse::trickling(int intervalMs) const
+{
+    HttpResponse response = *this;
+    response.trickleIntervalMs = intervalMs;
+    return response;
+}
+
 LocalHttpServer::LocalHttpServer()
 {
     std::promise<void> ready;
@@ -71,12 +174,14 @@ LocalHttpServer::LocalHttpServer()
         QObject::connect(&server, &QTcpServer::newConnection, &loop, [this, &server] {
             while (QTcpSocket *socket = server.nextPendingConnection()) {
                 auto received = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                auto answered = std::make_shared<bool>(false);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received, answered] {
                     received->append(socket->readAll());
-                    if (!received->contains("\r\n\r\n"))
+                    // One request per connection: every response closes it.
+                    if (*answered || !received->contains("\r\n\r\n"))
                         return;
+                    *answered = true;
                     const QByteArray target = received->left(received->indexOf("\r\n")).split(' ').value(1);
-                    received->clear();
                     HttpResponse response = HttpResponse::withStatus(404, "Not found");
                     {
                         const std::lock_guard lock(m_lock);
@@ -84,22 +189,11 @@ LocalHttpServer::LocalHttpServer()
                         if (const auto found = m_responses.find(target); found != m_responses.end())
                             response = found->second;
                     }
-                    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                                      reasonPhrase(response.status) + "\r\n";
-                    head += "Content-Length: " +
-                            QByteArray::number(response.announcedLength.value_or(response.body.size())) + "\r\n";
-                    head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
-                    for (const auto &[name, value] : response.headers)
-                        head += name + ": " + value + "\r\n";
-                    socket->write(head + "\r\n" + response.body);
-                    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(5000)) {
-                    }
-                    {
+                    auto *writer = new ResponseWriter(socket, std::move(response), [this] {
                         const std::lock_guard lock(m_lock);
                         ++m_responsesWritten;
-                    }
-                    if (!response.stall)
-                        socket->disconnectFromHost();
+                    });
+                    writer->start();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }

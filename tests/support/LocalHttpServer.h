@@ -19,6 +19,11 @@ struct HttpResponse {
     HttpResponse redirectingTo(const QByteArray &location) const;
     HttpResponse announcing(qint64 length) const;
     HttpResponse stalling() const;
+    // The body followed by `length` more bytes made while they are sent, so that a test can send more than it
+    // could hold; with no length the body never ends and no Content-Length is sent.
+    HttpResponse continuingFor(std::optional<qint64> length) const;
+    // The body sent one byte at a time, a byte every `intervalMs`, as a server that answers slowly.
+    HttpResponse trickling(int intervalMs) const;
 
     int status = 200;
     QByteArray body;
@@ -28,6 +33,10 @@ struct HttpResponse {
     std::optional<qint64> announcedLength;
     // Keep the connection open after the body instead of closing it, as a slow server does mid-transfer.
     bool stall = false;
+    // Bytes sent after the body, made on the way; none means without end.
+    std::optional<qint64> continuation = 0;
+    // Milliseconds between bytes of the body; 0 sends it as fast as the client takes it.
+    int trickleIntervalMs = 0;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with a thread and an event loop of its own, for download tests.

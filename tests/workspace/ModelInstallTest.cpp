@@ -204,6 +204,9 @@ TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTran
 
     viewModel->transcribe();
     ASSERT_TRUE(server.waitForResponsesWritten(1));
+    // How far it has come: the first bytes of the 200 MB the server announced.
+    EXPECT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Downloading local model (0 of 200 MB)"); }))
+        << viewModel->statusText().toStdString();
     viewModel->cancelModelInstall();
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install cancelled"));
@@ -222,8 +225,9 @@ TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTran
     server.respond(englishTarget, HttpResponse::ok(modelBytes));
     viewModel->installLocalModel(false, false);
     ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
+    settle();
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Local model installed"));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Local model installed")) << "no late progress over it";
     EXPECT_FALSE(viewModel->isTranscribing()) << "no transcription was waiting";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// This process's memory as the kernel counts it, for benchmarks that state what a call costs beyond its data.
+// This process's memory as the kernel counts it, for benchmarks and tests that state what a call costs beyond
+// its data.
 
 #include <QByteArray>
 #include <QFile>
