@@ -25,7 +25,9 @@ Result<QJsonObject> readJsonObject(const QString &path);
 // to a place the user chose) gets the access the umask gives, and its folder is left as it is.
 enum class FileUse { stored, handedOn };
 
-// Replaces the file's content in one step, creating missing parent folders.
+// Replaces the file's content in one step, creating missing parent folders. The content goes to a temporary file
+// beside it that is written in full and synced to disk before it is renamed into place; when any step fails (a
+// full disk, say) the file is left exactly as it was and the error gives the file system's reason.
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use = FileUse::stored);
 
 // Writes a stored file only when nothing exists at `path`: the content goes to a temporary file beside it that
