@@ -196,6 +196,18 @@ Result<QJsonObject> readJsonObject(const QString &path)
     return parseJsonObject(*contents);
 }
 
+QString unreadableFileAsideName(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString stem = file.dir().filePath(file.completeBaseName() + QStringLiteral(".unreadable-")
+                                             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    QString target = stem + suffix;
+    for (int number = 2; QFileInfo::exists(target); ++number)
+        target = stem + QStringLiteral("-%1").arg(number) + suffix;
+    return target;
+}
+
 VoidResult ensureFolder(const QString &path)
 {
     if (QFileInfo(path).isDir())

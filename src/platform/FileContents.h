@@ -35,6 +35,11 @@ VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, 
 // false when something already existed; the temporary file is removed on every path.
 Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents);
 
+// A free name beside `path` for keeping a file that could not be read out of the way, for someone to look at:
+// its base name + ".unreadable-" + the time in UTC, then "-2", "-3"... when taken, and its suffix
+// ("AutoTranscriptionQueue.unreadable-20260302T090000Z.json").
+QString unreadableFileAsideName(const QString &path);
+
 // The folder, created with its parents when missing. A folder made here is closed to other users (mode 0700):
 // every folder we make holds data of our own.
 VoidResult ensureFolder(const QString &path);
