@@ -93,6 +93,17 @@ bool raiseSchemaVersion(TranscriptDocument &transcript)
     return true;
 }
 
+// A transcript saved by a newer version may hold what this version does not read: a rewrite would drop that
+// and still carry the newer version number.
+VoidResult refuseNewerVersion(const TranscriptDocument &transcript)
+{
+    if (transcript.schemaVersion <= TranscriptDocument::currentSchemaVersion)
+        return {};
+    return std::unexpected(Error::failure(
+        QStringLiteral("“%1” was saved by a newer version of Quorvane, so this version leaves it unchanged.")
+            .arg(transcript.title)));
+}
+
 VoidResult removeFile(const QString &path)
 {
     QFile file(path);
@@ -248,6 +259,8 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
 Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument transcript,
                                                              const MeetingRecording &recording) const
 {
+    if (VoidResult current = refuseNewerVersion(transcript); !current)
+        return std::unexpected(current.error());
     transcript.recordingFolderPath = recording.folderPath;
     transcript.title = recording.folderName;
     const Result<QStringList> candidates = transcriptCandidateURLs(recording);
@@ -293,6 +306,8 @@ Result<QString> TranscriptStore::saveIfAbsent(TranscriptDocument transcript, con
 
 Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) const
 {
+    if (VoidResult current = refuseNewerVersion(transcript); !current)
+        return std::unexpected(current.error());
     const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
     if (!indexed)
         return std::unexpected(indexed.error());
@@ -338,6 +353,8 @@ Result<QString> TranscriptStore::sampleTranscriptURL() const
 
 Result<QString> TranscriptStore::saveSample(const TranscriptDocument &transcript) const
 {
+    if (VoidResult current = refuseNewerVersion(transcript); !current)
+        return std::unexpected(current.error());
     const Result<QString> path = sampleTranscriptURL();
     if (!path)
         return path;
