@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
@@ -177,20 +178,24 @@ Error fileReadError(const QString &path, int errorCode)
     return fileReadError(path, QString::fromLocal8Bit(std::strerror(errorCode)));
 }
 
-Result<QByteArray> readFileContents(const QString &path)
+Result<QByteArray> readFileContents(const QString &path, qint64 largestSize)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(fileReadError(path, file.errorString()));
+    if (file.size() > largestSize)
+        return std::unexpected(Error::decoding(
+            QStringLiteral("“%1” is damaged: at %2 it is larger than any file Quorvane writes there.")
+                .arg(QFileInfo(path).fileName(), QLocale::system().formattedDataSize(file.size()))));
     QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(fileReadError(path, file.errorString()));
     return contents;
 }
 
-Result<QJsonObject> readJsonObject(const QString &path)
+Result<QJsonObject> readJsonObject(const QString &path, qint64 largestSize)
 {
-    const Result<QByteArray> contents = readFileContents(path);
+    const Result<QByteArray> contents = readFileContents(path, largestSize);
     if (!contents)
         return std::unexpected(contents.error());
     return parseJsonObject(*contents);

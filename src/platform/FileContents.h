@@ -6,10 +6,18 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <limits>
+
 // Whole-file reads and writes. Every write is atomic: a reader (or a crash) sees the old content or the new,
 // never a mix.
 
-Result<QByteArray> readFileContents(const QString &path);
+// Larger than any People catalog, queue or recording index Quorvane writes (each would need well over a hundred
+// thousand records), and small enough to be read in a moment.
+constexpr qint64 largestStoreFileSize = 64 * 1024 * 1024;
+
+// A file larger than `largestSize` is refused unread, as damaged: a store's file of that size is none that
+// Quorvane wrote, and reading it would only keep the user waiting.
+Result<QByteArray> readFileContents(const QString &path, qint64 largestSize = std::numeric_limits<qint64>::max());
 
 // The file system's error for a file or folder that could not be read: its name and the reason.
 Error fileReadError(const QString &path, const QString &reason);
@@ -17,7 +25,7 @@ Error fileReadError(const QString &path, const QString &reason);
 Error fileReadError(const QString &path, int errorCode);
 
 // The top-level object of a JSON file; the read error or the decoding error otherwise.
-Result<QJsonObject> readJsonObject(const QString &path);
+Result<QJsonObject> readJsonObject(const QString &path, qint64 largestSize = std::numeric_limits<qint64>::max());
 
 // Whose a written file is. A stored file is one of our own (the archive, models, settings files of ours): it
 // is readable by its owner only, and its folder is ours, so a write there also sweeps away the temporary files

@@ -16,7 +16,7 @@ const QString queueFileName = QStringLiteral("AutoTranscriptionQueue.json");
 
 Result<AutoTranscriptionQueueSnapshot> readSnapshot(const QString &path)
 {
-    const Result<QByteArray> contents = readFileContents(path);
+    const Result<QByteArray> contents = readFileContents(path, largestStoreFileSize);
     if (!contents)
         return std::unexpected(contents.error());
     const Result<QJsonObject> object = parseJsonObject(*contents);
