@@ -182,8 +182,13 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRec
 Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording &recording,
                                                           const QStringList &candidates, const QString &found) const
 {
-    // A file that cannot be decoded is reported, never passed over for an older one that might hold less.
+    // A file that cannot be decoded is reported, never passed over for an older one that might hold less; the
+    // JSON reader's words alone would not tell the user which file it is or that it is still there.
     Result<TranscriptDocument> transcript = readTranscriptDocument(found);
+    if (!transcript && transcript.error().kind == Error::Kind::Decoding)
+        return std::unexpected(Error::decoding(
+            QStringLiteral("The saved transcript is damaged and was left unchanged. It is at “%1”. %2")
+                .arg(found, transcript.error().message)));
     if (!transcript)
         return std::unexpected(transcript.error());
     const bool raised = raiseSchemaVersion(*transcript);

@@ -179,7 +179,12 @@ TEST_F(TranscriptStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOld
 {
     ASSERT_TRUE(writeFileAtomically(currentFile(), "{\"title\": 1}"));
     ASSERT_TRUE(writeTranscriptFile(olderFile(), storedTranscript()));
-    EXPECT_FALSE(m_store.load(m_recording));
+    const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+    ASSERT_FALSE(loaded);
+    // Where it is and that it is still there, beside the reader's reason.
+    EXPECT_TRUE(loaded.error().message.startsWith(
+        QStringLiteral("The saved transcript is damaged and was left unchanged. It is at “%1”. ").arg(currentFile())))
+        << loaded.error().message.toStdString();
     EXPECT_EQ(readFileContents(currentFile()).value_or(QByteArray()), QByteArray("{\"title\": 1}"));
     EXPECT_TRUE(QFileInfo::exists(olderFile()));
 
