@@ -1,5 +1,6 @@
 #include "FileContents.h"
 #include "FileIdentity.h"
+#include "FileSizeLimit.h"
 #include "TranscriptBuilders.h"
 
 #include <QDir>
@@ -8,11 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 TEST(FileContents, AtomicWriteCreatesFoldersAndReplacesContent)
@@ -187,27 +186,6 @@ TEST(FileContents, NamesAreFittedToTheFileSystemWithRoomForTheTemporaryName)
         EXPECT_TRUE(writeFileAtomically(folder.filePath(name), "fits again"));
     }
 }
-
-namespace {
-
-// Makes every write of this process past `bytes` into a file fail as a full disk makes it fail: a short write,
-// then an error (EFBIG) at that offset, whatever the buffering above it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_previous); }
-
-private:
-    rlimit m_previous{};
-};
-
-} // namespace
 
 // A write cut off at any offset, below and above the buffer sizes of the layers under it, fails with the file
 // system's reason and leaves the file it would have replaced exactly as it was, with no temporary file beside it.
