@@ -82,6 +82,11 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     if (environment.watchInterval)
         collaborators.watchInterval = *environment.watchInterval;
     m_viewModel = std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
+    if (m_settingsFileNotice) {
+        const std::optional<QString> &startupError = m_viewModel->errorMessage();
+        m_viewModel->setErrorMessage(startupError ? *m_settingsFileNotice + QStringLiteral("\n\n") + *startupError
+                                                  : *m_settingsFileNotice);
+    }
 
     m_updaterController.start();
     m_appDelegate = std::make_unique<QuorvaneAppDelegate>(*m_notificationService,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApplicationResources.h"
+#include "ApplicationSettingsFile.h"
 #include "UpdateController.h"
 #include "WhisperModel.h"
 #include "WhisperSettingsStore.h"
@@ -73,6 +74,8 @@ public:
     void showSettings();
 
 private:
+    // Set before the settings are first read: what the start-up alert says about a damaged settings file.
+    std::optional<QString> m_settingsFileNotice = prepareApplicationSettingsFile();
     // The user's settings, read and written by the stores that keep their state there.
     QSettings m_settings;
     WhisperSettingsStore m_whisperSettingsStore{m_settings};

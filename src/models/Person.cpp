@@ -24,12 +24,13 @@ QJsonObject Person::toJson() const
         object.insert(QStringLiteral("organization"), *organization);
     if (mergedIntoID)
         object.insert(QStringLiteral("mergedIntoID"), uuidText(*mergedIntoID));
+    unknownMembers.addTo(object);
     return object;
 }
 
 Result<Person> Person::fromJson(const QJsonObject &object)
 {
-    JsonReader reader(object);
+    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     Person person{
         .id = reader.requiredUuid(QStringLiteral("id")),
         .name = reader.requiredString(QStringLiteral("name")),
@@ -38,6 +39,7 @@ Result<Person> Person::fromJson(const QJsonObject &object)
         .updatedAt = reader.requiredDate(QStringLiteral("updatedAt")),
         .mergedIntoID = reader.optionalUuid(QStringLiteral("mergedIntoID")),
     };
+    person.unknownMembers.object = reader.unreadMembers();
     if (reader.failed())
         return std::unexpected(reader.error());
     return person;
@@ -45,19 +47,22 @@ Result<Person> Person::fromJson(const QJsonObject &object)
 
 QJsonObject PersonCatalog::toJson() const
 {
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("schemaVersion"), schemaVersion},
         {QStringLiteral("people"), jsonArrayOf(people)},
     };
+    unknownMembers.addTo(object);
+    return object;
 }
 
 Result<PersonCatalog> PersonCatalog::fromJson(const QJsonObject &object)
 {
-    JsonReader reader(object);
+    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     PersonCatalog catalog{
         .schemaVersion = reader.requiredInteger(QStringLiteral("schemaVersion")),
         .people = reader.requiredList<Person>(QStringLiteral("people"), Person::fromJson),
     };
+    catalog.unknownMembers.object = reader.unreadMembers();
     if (reader.failed())
         return std::unexpected(reader.error());
     return catalog;

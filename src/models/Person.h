@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "JsonReader.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -23,6 +24,8 @@ struct Person {
     QDateTime updatedAt;
     // Set once the person was merged into another; a person without it is active.
     std::optional<QUuid> mergedIntoID;
+    // What a newer version stored in the person's record, written back as it was read.
+    RetainedJson unknownMembers{};
 
     bool isActive() const { return !mergedIntoID.has_value(); }
 
@@ -41,6 +44,8 @@ struct PersonCatalog {
     // 1 for every catalog the store starts; any lower value is accepted and written back as it was read.
     qint64 schemaVersion = 1;
     QList<Person> people;
+    // What a newer version stored in the catalog, written back as it was read.
+    RetainedJson unknownMembers{};
 
     QJsonObject toJson() const;
     static Result<PersonCatalog> fromJson(const QJsonObject &object);

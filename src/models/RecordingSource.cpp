@@ -61,12 +61,13 @@ QJsonObject RecordingSource::toJson() const
         object.insert(QStringLiteral("lastScanAt"), toSecondsSince2001(*lastScanAt));
     if (lastError)
         object.insert(QStringLiteral("lastError"), *lastError);
+    unknownMembers.addTo(object);
     return object;
 }
 
 Result<RecordingSource> RecordingSource::fromJson(const QJsonObject &object)
 {
-    JsonReader reader(object);
+    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     RecordingSource source;
     source.path = reader.requiredString(QStringLiteral("path"));
     source.id = reader.optionalString(QStringLiteral("id")).value_or(source.path);
@@ -87,6 +88,7 @@ Result<RecordingSource> RecordingSource::fromJson(const QJsonObject &object)
             reader.fail(QStringLiteral("The value of \"lastScanAt\" is not a date."));
     }
     source.lastError = reader.optionalString(QStringLiteral("lastError"));
+    source.unknownMembers.object = reader.unreadMembers();
     if (reader.failed())
         return std::unexpected(reader.error());
     return source;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "JsonReader.h"
 #include "WhisperModel.h"
 
 #include <QDateTime>
@@ -28,6 +29,8 @@ struct RecordingSource {
     std::optional<QDateTime> lastScanAt;
     // Why the last scan failed; none after a successful one.
     std::optional<QString> lastError;
+    // What a newer version stored in the record, written back as it was read.
+    RetainedJson unknownMembers{};
 
     // A remembered folder with every setting at its default.
     static RecordingSource forFolder(const QString &standardizedPath);

@@ -8,22 +8,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A write that must not replace a file names its temporary file "." + the name + "." + six letters or digits.
-// QSaveFile makes an unnamed temporary file where the file system allows it, else the name + "." + six.
+// Every write names its temporary file "." + the name + "." + six letters or digits.
 constexpr qsizetype temporaryNameExtraBytes = 8;
 constexpr qint64 staleTemporaryFileAgeSeconds = 60 * 60;
 
@@ -68,10 +69,101 @@ void removeStaleTemporaryFiles(const QString &folder)
     }
 }
 
-// A stored file is its owner's alone, also when it replaces one that others could read.
-bool makePrivate(QFileDevice &file)
+// The file a write replaces: through a symbolic link to the file it names, so that the link stays.
+QString resolvedWriteTarget(const QString &path)
 {
-    return ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
+    QString target = path;
+    for (int depth = 0; depth < 32; ++depth) {
+        const QFileInfo entry(target);
+        if (!entry.isSymLink())
+            break;
+        target = entry.symLinkTarget();
+    }
+    return target;
+}
+
+// A file replaced by a write keeps its access rights; a stored file is its owner's alone, also when it replaces
+// one that others could read.
+VoidResult setAccess(int descriptor, const QString &target, FileUse use)
+{
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat existing {};
+    if (use == FileUse::handedOn) {
+        if (::stat(QFile::encodeName(target).constData(), &existing) != 0)
+            return {}; // a new file: what the umask gives, as it was created
+        mode = existing.st_mode & 07777;
+    }
+    if (::fchmod(descriptor, mode) != 0)
+        return std::unexpected(errnoFileError(target, errno));
+    return {};
+}
+
+// Every byte of `contents` reaches the file, or the reason it could not: a full disk shows as a short write or
+// an error at any offset, also only when the data is flushed.
+VoidResult writeCompletely(int descriptor, const QString &target, const QByteArray &contents)
+{
+    qsizetype written = 0;
+    while (written < contents.size()) {
+        const ssize_t count = ::write(descriptor, contents.constData() + written,
+                                      static_cast<size_t>(std::min<qsizetype>(contents.size() - written, 1 << 30)));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return std::unexpected(errnoFileError(target, count < 0 ? errno : ENOSPC));
+        written += count;
+    }
+    if (::fsync(descriptor) != 0)
+        return std::unexpected(errnoFileError(target, errno));
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return std::unexpected(errnoFileError(target, errno));
+    if (status.st_size != contents.size())
+        return std::unexpected(errnoFileError(target, EIO));
+    return {};
+}
+
+// A complete copy of `contents` in a new temporary file beside `target` (named "." + its name + "." + six
+// letters or digits), synced to disk and closed: its native path. On any failure nothing is left behind.
+Result<QByteArray> writeTemporaryFileBeside(const QString &target, const QByteArray &contents, FileUse use)
+{
+    const QFileInfo targetInfo(target);
+    const QString prefix = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QLatin1Char('.');
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const mode_t creationMode = use == FileUse::stored ? S_IRUSR | S_IWUSR : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int index = 0; index < 6; ++index)
+            suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const QByteArray temporary = QFile::encodeName(prefix + suffix);
+        const int descriptor =
+            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode);
+        if (descriptor < 0 && errno == EEXIST)
+            continue;
+        if (descriptor < 0)
+            return std::unexpected(errnoFileError(target, errno));
+        VoidResult written = setAccess(descriptor, target, use);
+        if (written)
+            written = writeCompletely(descriptor, target, contents);
+        // close(2) is where some file systems report what they could not store.
+        if (::close(descriptor) != 0 && written)
+            written = std::unexpected(errnoFileError(target, errno));
+        if (!written) {
+            ::unlink(temporary.constData());
+            return std::unexpected(written.error());
+        }
+        return temporary;
+    }
+    return std::unexpected(errnoFileError(target, EEXIST));
+}
+
+// Makes a rename or link in `folder` last through a power failure; a crash of the process alone never needs it.
+void syncFolder(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
 }
 
 } // namespace
@@ -86,23 +178,39 @@ Error fileReadError(const QString &path, int errorCode)
     return fileReadError(path, QString::fromLocal8Bit(std::strerror(errorCode)));
 }
 
-Result<QByteArray> readFileContents(const QString &path)
+Result<QByteArray> readFileContents(const QString &path, qint64 largestSize)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(fileReadError(path, file.errorString()));
+    if (file.size() > largestSize)
+        return std::unexpected(Error::decoding(
+            QStringLiteral("“%1” is damaged: at %2 it is larger than any file Quorvane writes there.")
+                .arg(QFileInfo(path).fileName(), QLocale::system().formattedDataSize(file.size()))));
     QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(fileReadError(path, file.errorString()));
     return contents;
 }
 
-Result<QJsonObject> readJsonObject(const QString &path)
+Result<QJsonObject> readJsonObject(const QString &path, qint64 largestSize)
 {
-    const Result<QByteArray> contents = readFileContents(path);
+    const Result<QByteArray> contents = readFileContents(path, largestSize);
     if (!contents)
         return std::unexpected(contents.error());
     return parseJsonObject(*contents);
+}
+
+QString unreadableFileAsideName(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString stem = file.dir().filePath(file.completeBaseName() + QStringLiteral(".unreadable-")
+                                             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    QString target = stem + suffix;
+    for (int number = 2; QFileInfo::exists(target); ++number)
+        target = stem + QStringLiteral("-%1").arg(number) + suffix;
+    return target;
 }
 
 VoidResult ensureFolder(const QString &path)
@@ -127,18 +235,21 @@ VoidResult ensureFolder(const QString &path)
 
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString target = resolvedWriteTarget(path);
+    const QString folder = QFileInfo(target).absolutePath();
     if (VoidResult created = ensureFolder(folder); !created)
         return created;
     if (use == FileUse::stored)
         removeStaleTemporaryFiles(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(fileError(path, file.errorString()));
-    if (use == FileUse::stored && !makePrivate(file))
-        return std::unexpected(errnoFileError(path, errno));
-    if (file.write(contents) != contents.size() || !file.commit())
-        return std::unexpected(fileError(path, file.errorString()));
+    Result<QByteArray> temporary = writeTemporaryFileBeside(target, contents, use);
+    if (!temporary)
+        return std::unexpected(temporary.error());
+    if (::rename(temporary->constData(), QFile::encodeName(target).constData()) != 0) {
+        const int renameError = errno;
+        ::unlink(temporary->constData());
+        return std::unexpected(errnoFileError(path, renameError));
+    }
+    syncFolder(folder);
     return {};
 }
 
@@ -148,19 +259,18 @@ Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents)
     if (VoidResult folder = ensureFolder(target.absolutePath()); !folder)
         return std::unexpected(folder.error());
     removeStaleTemporaryFiles(target.absolutePath());
-
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return std::unexpected(fileError(path, temporary.errorString()));
-    if (!makePrivate(temporary))
-        return std::unexpected(errnoFileError(path, errno));
-    if (temporary.write(contents) != contents.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
-        return std::unexpected(fileError(path, temporary.errorString()));
+    const Result<QByteArray> temporary = writeTemporaryFileBeside(path, contents, FileUse::stored);
+    if (!temporary)
+        return std::unexpected(temporary.error());
 
     // link(2) refuses an existing target, which makes the existence check and the write one step.
-    if (::link(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
+    const int linked = ::link(temporary->constData(), QFile::encodeName(path).constData());
     const int linkError = errno;
+    ::unlink(temporary->constData());
+    if (linked == 0) {
+        syncFolder(target.absolutePath());
+        return true;
+    }
     if (linkError == EEXIST)
         return false;
     return std::unexpected(errnoFileError(path, linkError));

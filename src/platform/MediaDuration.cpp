@@ -2,11 +2,22 @@
 
 #include "MediaInput.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
+
+namespace {
+
+// No coding of sound we read keeps a second of it in fewer bytes, not even a lossless coder's digital silence.
+// A container that promises more playing time than its bytes can hold (a doctored sample or frame count) is
+// not believed.
+constexpr double fewestBytesPerSecond = 2;
+
+} // namespace
 
 std::optional<double> mediaDurationSeconds(const QString &path)
 {
@@ -15,6 +26,8 @@ std::optional<double> mediaDurationSeconds(const QString &path)
         return std::nullopt;
     const double seconds = static_cast<double>((*input)->duration) / AV_TIME_BASE;
     if (!std::isfinite(seconds) || seconds <= 0)
+        return std::nullopt;
+    if (seconds > static_cast<double>(QFileInfo(path).size()) / fewestBytesPerSecond)
         return std::nullopt;
     return seconds;
 }

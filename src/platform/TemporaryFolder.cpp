@@ -2,25 +2,69 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
-Result<QString> privateTemporaryFolder()
+namespace {
+
+bool isPrivateFolder(const QString &path)
 {
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("Quorvane-%1").arg(::getuid()));
-    const QByteArray nativePath = QFile::encodeName(path);
-    if (::mkdir(nativePath.constData(), 0700) != 0 && errno != EEXIST)
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+Error notPrivate(const QString &path)
+{
+    return Error::fileSystem(QStringLiteral("The temporary folder “%1” is not private to this user.").arg(path));
+}
+
+// Ours below the runtime folder, made when missing; none when there is no private runtime folder.
+std::optional<Result<QString>> runtimeFolder()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!QDir::isAbsolutePath(runtime) || !isPrivateFolder(runtime))
+        return std::nullopt;
+    const QString path = QDir(runtime).filePath(QStringLiteral("Quorvane"));
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
         return std::unexpected(Error::fileSystem(QStringLiteral("The temporary folder “%1” could not be created: %2")
                                                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
-
-    // Someone else may have made the name first in a shared temporary folder, or left a link there.
-    struct stat status {};
-    if (::lstat(nativePath.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
-        (status.st_mode & 077) != 0)
-        return std::unexpected(
-            Error::fileSystem(QStringLiteral("The temporary folder “%1” is not private to this user.").arg(path)));
+    if (!isPrivateFolder(path))
+        return std::unexpected(notPrivate(path));
     return path;
+}
+
+// Made with a name of mkdtemp's choosing the first time it is asked for below the current temporary folder, and
+// removed with everything in it when the process ends.
+Result<QString> freshTemporaryFolder()
+{
+    static std::mutex lock;
+    static QHash<QString, std::shared_ptr<QTemporaryDir>> made;
+    const std::lock_guard guard(lock);
+    const QString parent = QDir::tempPath();
+    std::shared_ptr<QTemporaryDir> &folder = made[parent];
+    if (!folder || !folder->isValid())
+        folder = std::make_shared<QTemporaryDir>(QDir(parent).filePath(QStringLiteral("Quorvane-XXXXXX")));
+    if (!folder->isValid())
+        return std::unexpected(Error::fileSystem(
+            QStringLiteral("A temporary folder could not be created in “%1”: %2").arg(parent, folder->errorString())));
+    if (!isPrivateFolder(folder->path()))
+        return std::unexpected(notPrivate(folder->path()));
+    return folder->path();
+}
+
+} // namespace
+
+Result<QString> privateTemporaryFolder()
+{
+    if (std::optional<Result<QString>> runtime = runtimeFolder())
+        return std::move(*runtime);
+    return freshTemporaryFolder();
 }

@@ -16,7 +16,7 @@ const QString queueFileName = QStringLiteral("AutoTranscriptionQueue.json");
 
 Result<AutoTranscriptionQueueSnapshot> readSnapshot(const QString &path)
 {
-    const Result<QByteArray> contents = readFileContents(path);
+    const Result<QByteArray> contents = readFileContents(path, largestStoreFileSize);
     if (!contents)
         return std::unexpected(contents.error());
     const Result<QJsonObject> object = parseJsonObject(*contents);
@@ -30,12 +30,7 @@ VoidResult setAsideIfUnreadable(const QString &path)
 {
     if (!QFileInfo::exists(path) || readSnapshot(path))
         return {};
-    const QFileInfo file(path);
-    const QString stem = file.dir().filePath(QStringLiteral("AutoTranscriptionQueue.unreadable-") +
-                                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
-    QString target = stem + QStringLiteral(".json");
-    for (int number = 2; QFileInfo::exists(target); ++number)
-        target = stem + QStringLiteral("-%1.json").arg(number);
+    const QString target = unreadableFileAsideName(path);
     QFile unreadable(path);
     if (!unreadable.rename(target))
         return std::unexpected(Error::fileSystem(QStringLiteral("The unreadable queue file could not be set aside as “%1”: %2")

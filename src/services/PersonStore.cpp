@@ -123,7 +123,7 @@ Result<PersonCatalog> PersonStore::loadCatalog() const
     if (!QFileInfo::exists(*path))
         return PersonCatalog{};
 
-    const Result<QByteArray> contents = readFileContents(*path);
+    const Result<QByteArray> contents = readFileContents(*path, largestStoreFileSize);
     if (!contents)
         return failure(PersonStoreError::corruptCatalog);
     const Result<QJsonObject> object = parseJsonObject(*contents);

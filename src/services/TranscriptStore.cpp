@@ -93,6 +93,17 @@ bool raiseSchemaVersion(TranscriptDocument &transcript)
     return true;
 }
 
+// A transcript saved by a newer version may hold what this version does not read: a rewrite would drop that
+// and still carry the newer version number.
+VoidResult refuseNewerVersion(const TranscriptDocument &transcript)
+{
+    if (transcript.schemaVersion <= TranscriptDocument::currentSchemaVersion)
+        return {};
+    return std::unexpected(Error::failure(
+        QStringLiteral("“%1” was saved by a newer version of Quorvane, so this version leaves it unchanged.")
+            .arg(transcript.title)));
+}
+
 VoidResult removeFile(const QString &path)
 {
     QFile file(path);
@@ -171,8 +182,13 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRec
 Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording &recording,
                                                           const QStringList &candidates, const QString &found) const
 {
-    // A file that cannot be decoded is reported, never passed over for an older one that might hold less.
+    // A file that cannot be decoded is reported, never passed over for an older one that might hold less; the
+    // JSON reader's words alone would not tell the user which file it is or that it is still there.
     Result<TranscriptDocument> transcript = readTranscriptDocument(found);
+    if (!transcript && transcript.error().kind == Error::Kind::Decoding)
+        return std::unexpected(Error::decoding(
+            QStringLiteral("The saved transcript is damaged and was left unchanged. It is at “%1”. %2")
+                .arg(found, transcript.error().message)));
     if (!transcript)
         return std::unexpected(transcript.error());
     const bool raised = raiseSchemaVersion(*transcript);
@@ -248,6 +264,8 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
 Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument transcript,
                                                              const MeetingRecording &recording) const
 {
+    if (VoidResult current = refuseNewerVersion(transcript); !current)
+        return std::unexpected(current.error());
     transcript.recordingFolderPath = recording.folderPath;
     transcript.title = recording.folderName;
     const Result<QStringList> candidates = transcriptCandidateURLs(recording);
@@ -293,6 +311,8 @@ Result<QString> TranscriptStore::saveIfAbsent(TranscriptDocument transcript, con
 
 Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) const
 {
+    if (VoidResult current = refuseNewerVersion(transcript); !current)
+        return std::unexpected(current.error());
     const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
     if (!indexed)
         return std::unexpected(indexed.error());
@@ -338,6 +358,8 @@ Result<QString> TranscriptStore::sampleTranscriptURL() const
 
 Result<QString> TranscriptStore::saveSample(const TranscriptDocument &transcript) const
 {
+    if (VoidResult current = refuseNewerVersion(transcript); !current)
+        return std::unexpected(current.error());
     const Result<QString> path = sampleTranscriptURL();
     if (!path)
         return path;

@@ -33,7 +33,7 @@ Result<RecordingIndex> TranscriptStore::loadRecordingIndex() const
     const QString path = QDir(*root).filePath(recordingIndexFileName);
     if (!QFileInfo::exists(path))
         return RecordingIndex{};
-    const Result<QJsonObject> object = readJsonObject(path);
+    const Result<QJsonObject> object = readJsonObject(path, largestStoreFileSize);
     if (!object)
         return std::unexpected(object.error());
     return recordingIndexFromJson(*object);

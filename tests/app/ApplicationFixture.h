@@ -31,6 +31,7 @@ public:
 
     QTemporaryDir home;
     ScopedEnvironment homeVariable{"HOME", QFile::encodeName(home.path())};
+    ScopedEnvironment configurationHome{"XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config")))};
     PrivateSessionBus bus;
     FakeNotificationServer notificationServer{bus.connect(QStringLiteral("notification-server"))};
     // By default a local port where nothing answers.

@@ -1,4 +1,5 @@
 #include "ApplicationFixture.h"
+#include "ApplicationSettingsFile.h"
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "MainWindow.h"
@@ -155,3 +156,48 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
 }
 
 } // namespace
+
+// A settings file that cannot be read as settings, or that is larger than any settings Quorvane writes, is kept
+// aside byte for byte; the application starts with fresh settings, says where the old file is, and closes the
+// new one to other users.
+TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
+{
+    const QString settingsPath = applicationSettingsPath();
+    EXPECT_EQ(settingsPath, QSettings().fileName());
+    const struct {
+        const char *name;
+        QByteArray contents;
+    } cases[] = {
+        {"garbage", QByteArray::fromHex("00017f80fffe") + QByteArray(300, '\x9c')},
+        {"cut short", "[Gene"},
+        {"another format", R"({"recordingSourcesV2": [{"path": "/meetings"}]})"},
+        {"too large", "[General]\nrecordingSourceFolderPaths=" + QByteArray(11 * 1024 * 1024, 'a') + "\n"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        const QDir folder = QFileInfo(settingsPath).dir();
+        for (const QString &name : folder.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+        writeTextFile(settingsPath, test.contents);
+
+        const auto app = fixture.makeApp();
+        ASSERT_TRUE(app->viewModel().errorMessage());
+        const QString alert = *app->viewModel().errorMessage();
+        EXPECT_TRUE(alert.startsWith(QStringLiteral("The settings file was damaged, so Quorvane started with fresh "
+                                                    "settings. The damaged file was kept as “")))
+            << alert.toStdString();
+        const QStringList aside = folder.entryList({QStringLiteral("Quorvane.unreadable-*.conf")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(alert.contains(folder.filePath(aside.first()))) << alert.toStdString();
+        EXPECT_TRUE(readFileContents(folder.filePath(aside.first())).value() == test.contents);
+
+        app->viewModel().setErrorMessage(std::nullopt);
+        {
+            QSettings written;
+            written.setValue(QStringLiteral("written"), true);
+        }
+        ASSERT_TRUE(readFileContents(settingsPath).value().contains("written"));
+        EXPECT_EQ(QFile::permissions(settingsPath) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                  QFile::Permissions());
+    }
+}

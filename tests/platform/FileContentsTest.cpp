@@ -1,5 +1,6 @@
 #include "FileContents.h"
 #include "FileIdentity.h"
+#include "FileSizeLimit.h"
 #include "TranscriptBuilders.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include <sys/stat.h>
@@ -183,4 +185,38 @@ TEST(FileContents, NamesAreFittedToTheFileSystemWithRoomForTheTemporaryName)
         EXPECT_TRUE(writeFileIfAbsent(folder.filePath(name), "fits").value_or(false));
         EXPECT_TRUE(writeFileAtomically(folder.filePath(name), "fits again"));
     }
+}
+
+// A write cut off at any offset, below and above the buffer sizes of the layers under it, fails with the file
+// system's reason and leaves the file it would have replaced exactly as it was, with no temporary file beside it.
+TEST(FileContents, AWriteThatFailsAtAnyOffsetLeavesTheOldFileAndSaysWhy)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Recording.quorvane.json"));
+    const QByteArray old(943, 'o');
+    ASSERT_TRUE(writeFileAtomically(path, old));
+    for (const qsizetype size : {qsizetype(943), qsizetype(40'000)}) {
+        const QByteArray replacement(size, 'n');
+        for (qsizetype offset = 0; offset < size; offset += size < 1000 ? 1 : 331) {
+            SCOPED_TRACE(QStringLiteral("%1 bytes cut off at %2").arg(size).arg(offset).toStdString());
+            VoidResult replaced;
+            Result<bool> created;
+            {
+                const FileSizeLimit full(static_cast<rlim_t>(offset));
+                replaced = writeFileAtomically(path, replacement);
+                created = writeFileIfAbsent(folder.filePath(QStringLiteral("new.json")), replacement);
+            }
+            ASSERT_FALSE(replaced);
+            EXPECT_EQ(replaced.error().kind, Error::Kind::FileSystem);
+            EXPECT_TRUE(replaced.error().message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << replaced.error().message.toStdString();
+            EXPECT_FALSE(created);
+            ASSERT_EQ(readFileContents(path).value(), old);
+            ASSERT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("Recording.quorvane.json")});
+        }
+    }
+    // Once there is room again the same write lands whole.
+    ASSERT_TRUE(writeFileAtomically(path, QByteArray(40'000, 'n')));
+    EXPECT_EQ(readFileContents(path).value(), QByteArray(40'000, 'n'));
 }

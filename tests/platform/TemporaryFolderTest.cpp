@@ -13,38 +13,57 @@
 
 namespace {
 
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+    | QFile::WriteUser | QFile::ExeUser;
+constexpr QFile::Permissions openToAll = ownerOnly | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 class TemporaryFolderTest : public ::testing::Test {
 protected:
     QTemporaryDir systemTemporary;
+    QTemporaryDir runtime;
     ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(systemTemporary.path())};
-    QString expectedPath = systemTemporary.filePath(QStringLiteral("Quorvane-%1").arg(::getuid()));
+    ScopedEnvironment runtimeDirectory{"XDG_RUNTIME_DIR", QFile::encodeName(runtime.path())};
 };
 
 } // namespace
 
-TEST_F(TemporaryFolderTest, IsCreatedClosedToOthersAndReused)
+TEST_F(TemporaryFolderTest, LivesInTheUsersRuntimeFolderClosedToOthersAndIsReused)
 {
     const Result<QString> folder = privateTemporaryFolder();
     ASSERT_TRUE(folder) << folder.error().message.toStdString();
-    EXPECT_EQ(*folder, expectedPath);
-    EXPECT_EQ(QFileInfo(*folder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-              QFile::Permissions());
+    EXPECT_EQ(*folder, runtime.filePath(QStringLiteral("Quorvane")));
+    EXPECT_EQ(QFileInfo(*folder).permissions() & ~ownerOnly, QFile::Permissions());
     EXPECT_EQ(privateTemporaryFolder().value_or(QString()), *folder);
+
+    // One that someone opened up or replaced with a link is not used.
+    ASSERT_TRUE(QFile::setPermissions(*folder, openToAll));
+    EXPECT_FALSE(privateTemporaryFolder());
+    ASSERT_TRUE(QDir().rmdir(*folder));
+    ASSERT_TRUE(QFile::link(systemTemporary.path(), *folder));
+    const Result<QString> linked = privateTemporaryFolder();
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().kind, Error::Kind::FileSystem);
 }
 
-TEST_F(TemporaryFolderTest, RefusesAFolderOthersCouldReachOrALink)
+// Without a runtime folder of the user's own, the folder is one made afresh in the shared temporary folder, so a
+// name another user made there first can neither block it nor be used in its place.
+TEST_F(TemporaryFolderTest, WithoutAPrivateRuntimeFolderAFreshFolderIsMadeWhatEverOthersLeftThere)
 {
-    ASSERT_TRUE(QDir().mkdir(expectedPath));
-    ASSERT_TRUE(QFile::setPermissions(expectedPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
-    const Result<QString> open = privateTemporaryFolder();
-    ASSERT_FALSE(open);
-    EXPECT_EQ(open.error().kind, Error::Kind::FileSystem);
+    for (const QFile::Permissions runtimeAccess : {openToAll, ownerOnly}) {
+        SCOPED_TRACE(runtimeAccess == openToAll ? "runtime folder open to others" : "no runtime folder");
+        ASSERT_TRUE(QFile::setPermissions(runtime.path(), runtimeAccess));
+        const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", runtimeAccess == openToAll ? QFile::encodeName(runtime.path())
+                                                                                        : QByteArray());
+        const QString claimed = systemTemporary.filePath(QStringLiteral("Quorvane-%1").arg(::getuid()));
+        QDir().mkdir(claimed);
+        ASSERT_TRUE(QFile::setPermissions(claimed, openToAll));
 
-    ASSERT_TRUE(QDir().rmdir(expectedPath));
-    const QString elsewhere = systemTemporary.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkdir(elsewhere));
-    ASSERT_TRUE(QFile::link(elsewhere, expectedPath));
-    EXPECT_FALSE(privateTemporaryFolder());
+        const Result<QString> folder = privateTemporaryFolder();
+        ASSERT_TRUE(folder) << folder.error().message.toStdString();
+        EXPECT_EQ(QFileInfo(*folder).absolutePath(), QFileInfo(systemTemporary.path()).absoluteFilePath());
+        EXPECT_NE(*folder, claimed);
+        EXPECT_TRUE(QFileInfo(*folder).fileName().startsWith(QLatin1String("Quorvane-")));
+        EXPECT_EQ(QFileInfo(*folder).permissions() & ~ownerOnly, QFile::Permissions());
+        EXPECT_EQ(privateTemporaryFolder().value_or(QString()), *folder);
+    }
 }

@@ -200,21 +200,28 @@ TEST(PersonStore, ListsActivePeopleMatchingTheQueryInPersonOrder)
     EXPECT_EQ(catalog.activeNames(QStringLiteral("nobody")), QStringList());
 }
 
-TEST(PersonStore, KeepsTheStoredVersionAndDropsUnknownKeysAtTheNextWrite)
+// What a newer version stored beside the catalog's and a person's members is written back with them.
+TEST(PersonStore, KeepsTheStoredVersionAndUnknownKeysAtTheNextWrite)
 {
     Catalog catalog;
     QByteArray withExtra = personJson(patID, "Pat Lee");
     withExtra.insert(1, R"("nickname":"P",)");
-    catalog.write(catalogJson({withExtra}, "0"));
+    QByteArray stored = catalogJson({withExtra}, "0");
+    stored.insert(1, R"("groups":[{"name":"Team"}],)");
+    catalog.write(stored);
 
     const QList<Person> people = catalog.store.activePeople(QString()).value();
     ASSERT_EQ(people.size(), 1);
     EXPECT_EQ(people.first(), (Person{uuid(patID), QStringLiteral("Pat Lee"), std::nullopt, created, created, std::nullopt}));
 
     ASSERT_TRUE(catalog.store.create(QStringLiteral("Kim"), std::nullopt, later));
-    const QJsonObject stored = catalog.json();
-    EXPECT_EQ(stored.value(QStringLiteral("schemaVersion")).toInt(-1), 0);
-    EXPECT_FALSE(stored.value(QStringLiteral("people")).toArray().at(0).toObject().contains(QStringLiteral("nickname")));
+    const QJsonObject written = catalog.json();
+    EXPECT_EQ(written.value(QStringLiteral("schemaVersion")).toInt(-1), 0);
+    EXPECT_EQ(written.value(QStringLiteral("people")).toArray().at(0).toObject().value(QStringLiteral("nickname")),
+              QJsonValue(QStringLiteral("P")));
+    EXPECT_EQ(written.value(QStringLiteral("groups")).toArray().at(0).toObject().value(QStringLiteral("name")),
+              QJsonValue(QStringLiteral("Team")));
+    EXPECT_EQ(written.value(QStringLiteral("people")).toArray().size(), 2);
 }
 
 TEST(PersonStore, NeverListsChangesOrRewritesADamagedCatalog)

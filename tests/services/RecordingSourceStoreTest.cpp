@@ -217,3 +217,17 @@ TEST_F(RecordingSourceStoreTest, RemovingAllForgetsBothListsAndKeepsTheListKeptA
     EXPECT_FALSE(settings().contains(RecordingSourceStore::legacyFolderPathsKey));
     EXPECT_EQ(settings().value(RecordingSourceStore::unreadableSourcesKey(1)).toString(), QStringLiteral("garbage"));
 }
+
+// What a newer version stored in a remembered folder's record goes back with it when the record changes.
+TEST_F(RecordingSourceStoreTest, AChangedRecordKeepsWhatANewerVersionStoredInIt)
+{
+    settings().setValue(RecordingSourceStore::sourcesKey,
+                        QByteArray(R"([{"path":"/m/Inbox","isWatching":true,"scanSchedule":{"every":"hour"}}])"));
+    store().setNotificationsEnabled(true, QStringLiteral("/m/Inbox"));
+    reopen();
+
+    const QJsonObject stored = storedArray().at(0).toObject();
+    EXPECT_TRUE(stored.value(QStringLiteral("notificationsEnabled")).toBool());
+    EXPECT_EQ(stored.value(QStringLiteral("scanSchedule")).toObject().value(QStringLiteral("every")),
+              QJsonValue(QStringLiteral("hour")));
+}

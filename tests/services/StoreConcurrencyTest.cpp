@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <latch>
+#include <random>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -111,5 +116,67 @@ TEST(StoreConcurrency, TwoProcessesLoseNoChange)
             EXPECT_EQ(writer.exitCode(), 0);
         }
         race.checkFolder(folder.path());
+    }
+}
+
+// A writer killed at any moment, on a file system with room for only a few kilobytes more, leaves each store
+// whole: what the last completed write stored, never less and never torn.
+TEST(StoreConcurrency, WritersKilledAtRandomOnANearlyFullDiskLeaveEveryStoreWhole)
+{
+    struct Store {
+        const char *name;
+        QStringList writer;
+        // How many records the folder's store holds; none when it cannot be read.
+        std::function<std::optional<qsizetype>(const QString &folder)> records;
+        // Whether each run adds to what earlier runs stored (the queue's writer saves a queue of its own).
+        bool adds = true;
+    };
+    const Store stores[] = {
+        {"people", {QStringLiteral("people")},
+         [](const QString &folder) -> std::optional<qsizetype> {
+             const Result<QList<Person>> people = PersonStore(folder).activePeople(QString());
+             return people ? std::optional(people->size()) : std::nullopt;
+         }},
+        {"recording index", {QStringLiteral("statuses")},
+         [](const QString &folder) -> std::optional<qsizetype> {
+             const Result<RecordingIndex> index = TranscriptStore(folder).loadRecordingIndex();
+             return index ? std::optional(index->size()) : std::nullopt;
+         }},
+        {"queue", {QStringLiteral("save-queue")},
+         [](const QString &folder) -> std::optional<qsizetype> {
+             const Result<AutoTranscriptionQueueSnapshot> queue = AutoTranscriptionQueueStore(folder).load();
+             return queue ? std::optional(queue->items.size()) : std::nullopt;
+         },
+         false},
+    };
+    constexpr rlim_t roomLeft = 6 * 1024;
+    std::mt19937 random(20261215);
+    for (const Store &store : stores) {
+        SCOPED_TRACE(store.name);
+        QTemporaryDir folder;
+        qsizetype stored = 0;
+        for (int kill = 1; kill <= 40; ++kill) {
+            QProcess writer;
+            writer.setChildProcessModifier([] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{roomLeft, roomLeft};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+            writer.start(QStringLiteral(STORE_WRITER_PATH),
+                         QStringList{store.writer.at(0), folder.path(), QStringLiteral("1000"),
+                                     QStringLiteral("run%1").arg(kill)});
+            ASSERT_TRUE(writer.waitForStarted());
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(5, 60)(random)));
+            writer.kill();
+            ASSERT_TRUE(writer.waitForFinished());
+            const std::optional<qsizetype> records = store.records(folder.path());
+            ASSERT_TRUE(records) << "unreadable after kill " << kill;
+            if (store.adds) {
+                ASSERT_GE(*records, stored) << "lost records at kill " << kill;
+            }
+            stored = std::max(stored, *records);
+        }
+        // The disk did fill up: the last writes were refused, and what fitted stayed.
+        EXPECT_GT(stored, 0);
     }
 }

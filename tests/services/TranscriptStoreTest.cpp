@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -178,7 +179,12 @@ TEST_F(TranscriptStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOld
 {
     ASSERT_TRUE(writeFileAtomically(currentFile(), "{\"title\": 1}"));
     ASSERT_TRUE(writeTranscriptFile(olderFile(), storedTranscript()));
-    EXPECT_FALSE(m_store.load(m_recording));
+    const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+    ASSERT_FALSE(loaded);
+    // Where it is and that it is still there, beside the reader's reason.
+    EXPECT_TRUE(loaded.error().message.startsWith(
+        QStringLiteral("The saved transcript is damaged and was left unchanged. It is at “%1”. ").arg(currentFile())))
+        << loaded.error().message.toStdString();
     EXPECT_EQ(readFileContents(currentFile()).value_or(QByteArray()), QByteArray("{\"title\": 1}"));
     EXPECT_TRUE(QFileInfo::exists(olderFile()));
 
@@ -513,4 +519,31 @@ TEST(TranscriptStoreArchive, TheArchiveIsClosedToOtherUsers)
                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
     ASSERT_TRUE(store.recordingIndexEntry(recording));
     EXPECT_EQ(permissions(archive), ownerFolder);
+}
+
+// A transcript saved by a newer version is never written over by this one, through any of the saves: what
+// that version stored beside what this one reads would be lost under its version number.
+TEST_F(TranscriptStoreTest, ATranscriptOfANewerVersionIsLeftUnchanged)
+{
+    TranscriptDocument newer = storedTranscript(TranscriptDocument::currentSchemaVersion + 1);
+    newer.recordingFolderPath = m_recording.folderPath;
+    newer.title = m_recording.folderName;
+    QJsonObject stored = newer.toJson();
+    stored.insert(QStringLiteral("chapters"), QJsonArray{QStringLiteral("Intro")});
+    const QByteArray bytes = QJsonDocument(stored).toJson();
+    ASSERT_TRUE(writeFileAtomically(currentFile(), bytes));
+
+    const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
+    ASSERT_TRUE(loaded && *loaded);
+    TranscriptDocument edited = **loaded;
+    edited.title = QStringLiteral("Edited");
+    const QString refusal = QStringLiteral("“Edited” was saved by a newer version of Quorvane, so this version leaves "
+                                           "it unchanged.");
+    const Result<QString> persisted = m_store.persistAssociatedTranscript(edited, m_recording);
+    ASSERT_FALSE(persisted);
+    EXPECT_EQ(persisted.error().message, refusal);
+    const Result<QString> saved = m_store.save(edited);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message, refusal);
+    EXPECT_EQ(readFileContents(currentFile()).value(), bytes);
 }

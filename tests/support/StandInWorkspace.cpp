@@ -10,6 +10,8 @@ StandInWorkspace::StandInWorkspace()
 {
     EXPECT_TRUE(folder.isValid());
     EXPECT_TRUE(QDir().mkpath(systemTemporary));
+    EXPECT_TRUE(QDir().mkpath(runtimeFolder));
+    EXPECT_TRUE(QFile::setPermissions(runtimeFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     writeTextFile(modelPath, "lmgg model");
 }
 

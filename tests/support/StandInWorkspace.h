@@ -8,11 +8,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 // What a test that runs the whisper stand-in needs: a folder of its own with the stand-in's log and a model
-// file, and a system temporary folder (TMPDIR) of its own, so it can tell whether anything was left behind in
-// our private folder below it.
+// file, and a system temporary folder (TMPDIR) and a runtime folder (XDG_RUNTIME_DIR) of its own, so it can
+// tell whether anything was left behind in our private folder below the runtime folder.
 class StandInWorkspace {
 public:
     StandInWorkspace();
@@ -33,7 +31,9 @@ public:
     QTemporaryDir folder;
     QString systemTemporary = folder.filePath(QStringLiteral("tmp"));
     ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(systemTemporary)};
-    QString privateFolder = systemTemporary + QStringLiteral("/Quorvane-%1").arg(::getuid());
+    QString runtimeFolder = folder.filePath(QStringLiteral("runtime"));
+    ScopedEnvironment runtime{"XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder)};
+    QString privateFolder = runtimeFolder + QStringLiteral("/Quorvane");
     QString logPath = folder.filePath(QStringLiteral("stand-in.log"));
     ScopedEnvironment log{"WHISPER_STAND_IN_LOG", QFile::encodeName(logPath)};
     QString modelPath = folder.filePath(QStringLiteral("Models/ggml-tiny.en-q5_1.bin"));

@@ -1,0 +1,67 @@
+#include "ApplicationSettingsFile.h"
+
+#include "FileContents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The settings hold a few folder records and paths; even thousands of remembered folders stay far below this.
+constexpr qint64 largestSettingsFileSize = 10 * 1024 * 1024;
+
+bool isDamaged(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return false;
+    if (!file.isFile() || file.size() > largestSettingsFileSize)
+        return true;
+    // A settings object that nothing writes to only reads the file, at its first question.
+    const QSettings settings(path, QSettings::IniFormat);
+    (void)settings.allKeys();
+    return settings.status() != QSettings::NoError;
+}
+
+} // namespace
+
+QString applicationSettingsPath()
+{
+    // Where QSettings looks, worked out without a QSettings object: making one reads the file.
+    QString configurationHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(configurationHome))
+        configurationHome = QDir::homePath() + QStringLiteral("/.config");
+    return QDir(configurationHome).filePath(QStringLiteral("Quorvane/Quorvane.conf"));
+}
+
+std::optional<QString> prepareApplicationSettingsFile(const QString &path)
+{
+    std::optional<QString> notice;
+    if (isDamaged(path)) {
+        const QString aside = unreadableFileAsideName(path);
+        if (QFile::rename(path, aside))
+            notice = QStringLiteral("The settings file was damaged, so Quorvane started with fresh settings. The "
+                                    "damaged file was kept as “%1”.")
+                         .arg(aside);
+        else
+            notice = QStringLiteral("The settings file “%1” is damaged, so Quorvane started without the settings it "
+                                    "holds.")
+                         .arg(path);
+    }
+
+    // QSettings replaces the file with one of the same access, so a private file stays private.
+    if (!ensureFolder(QFileInfo(path).absolutePath()))
+        return notice;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor >= 0) {
+        ::fchmod(descriptor, S_IRUSR | S_IWUSR);
+        ::close(descriptor);
+    }
+    return notice;
+}

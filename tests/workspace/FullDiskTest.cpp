@@ -1,0 +1,46 @@
+#include "EditingWorkspace.h"
+#include "FileContents.h"
+#include "FileSizeLimit.h"
+#include "QStringPrinting.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+// With no room left on the disk, an edit, a speaker's new name and a share each tell the user that it failed and
+// why, in place of a success; the saved transcript stays exactly as it was.
+TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedFile)
+{
+    const struct {
+        const char *name;
+        std::function<void(RecordingWorkspaceViewModel &)> change;
+        QString failure;
+    } changes[] = {
+        {"edit", [](RecordingWorkspaceViewModel &model) { model.updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nShort.")); },
+         QStringLiteral("Save failed")},
+        {"speaker name", [](RecordingWorkspaceViewModel &model) { model.updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana")); },
+         QStringLiteral("Save failed")},
+        {"share", [](RecordingWorkspaceViewModel &model) { model.share(TranscriptExportFormat::markdown); },
+         QStringLiteral("Share failed")},
+    };
+    for (const auto &test : changes) {
+        SCOPED_TRACE(test.name);
+        EditingWorkspace workspace;
+        workspace.viewModel->updateTranscriptBody(EditingWorkspace::defaultBody + QStringLiteral(" Saved."));
+        QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"), 10'000);
+        const QByteArray saved = readFileContents(workspace.recordingTranscriptPath()).value();
+        workspace.tick();
+        {
+            const FileSizeLimit full(16);
+            test.change(*workspace.viewModel);
+            QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusText(), test.failure, 10'000);
+        }
+        ASSERT_TRUE(workspace.viewModel->errorMessage());
+        EXPECT_TRUE(workspace.viewModel->errorMessage()->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << workspace.viewModel->errorMessage()->toStdString();
+        EXPECT_EQ(readFileContents(workspace.recordingTranscriptPath()).value(), saved);
+    }
+}
