@@ -1,13 +1,17 @@
 #include "ElidingLabel.h"
 
+#include "OutsideText.h"
 #include "QuietUpdates.h"
 
 #include <QFontMetrics>
+
+#include <cmath>
 
 ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget *parent)
     : QLabel(parent)
     , m_mode(mode)
 {
+    setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
@@ -41,5 +45,5 @@ void ElidingLabel::elide()
 {
     const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width());
     showText(this, shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    setToolTip(shown == m_fullText ? QString() : plainToolTip(m_fullText));
 }

@@ -153,6 +153,7 @@ void MainWindow::refreshErrorAlert()
         return;
     }
     m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvane"), *message, QMessageBox::Ok, this);
+    m_errorAlert->setTextFormat(Qt::PlainText);
     m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
     m_errorAlert->setEscapeButton(QMessageBox::Ok);
     // However the alert goes away, the message goes with it, so the same message can be shown again later.

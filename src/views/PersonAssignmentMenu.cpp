@@ -1,5 +1,6 @@
 #include "PersonAssignmentMenu.h"
 
+#include "OutsideText.h"
 #include "PersonLabel.h"
 #include "SymbolIcons.h"
 
@@ -25,7 +26,7 @@ void PersonAssignmentMenu::setSelectedPerson(const Person &person)
     m_selectedPerson = person;
     m_label = personLabel(person);
     // The whole label shows on hover.
-    setToolTip(m_label);
+    setToolTip(plainToolTip(m_label));
     setAccessibleName(QStringLiteral("Assigned Person: ") + m_label);
     elideLabel();
 }
@@ -45,8 +46,8 @@ void PersonAssignmentMenu::elideLabel()
     const int frame = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
     const int available = contents.width() - iconSize().width() - indicator - 2 * frame - 4;
     const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(available, 0));
-    if (text() != shown)
-        setText(shown);
+    if (text() != literalAmpersands(shown))
+        setText(literalAmpersands(shown));
 }
 
 QSize PersonAssignmentMenu::minimumSizeHint() const

@@ -92,6 +92,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     Style::apply(title, Style::TextStyle::title2);
     Style::apply(m_description, Style::TextStyle::callout, true);
     m_description->setWordWrap(true);
+    m_description->setTextFormat(Qt::PlainText);
     m_batchProgress->setContentsMargins(0, 4, 0, 0);
     m_batchProgress->setObjectName(QStringLiteral("batch-progress"));
 

@@ -38,6 +38,7 @@ QLabel *sectionLabel(const QString &text, QWidget *parent)
 QLabel *headline(QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     Style::apply(label, Style::TextStyle::headline);
     label->setWordWrap(true);
     return label;
@@ -46,6 +47,7 @@ QLabel *headline(QWidget *parent)
 QLabel *hint(QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     Style::apply(label, Style::TextStyle::caption, true);
     label->setWordWrap(true);
     return label;

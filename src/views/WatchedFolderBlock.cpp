@@ -25,6 +25,7 @@ QLabel *captionLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     Style::apply(label, Style::TextStyle::caption, true);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
