@@ -115,6 +115,26 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     settle();
 }
 
+TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
+{
+    saveTranscript(review);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->selectRecording(review);
+    column().sectionPicker()->recordingsSegment()->click();
+    EXPECT_EQ(viewModel->recording(), review) << "the recording stays open";
+    EXPECT_TRUE(pickerShows(false));
+
+    column().sectionPicker()->transcriptsSegment()->click();
+    ASSERT_TRUE(viewModel->isViewingArchiveSearch());
+    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    column().sectionPicker()->transcriptsSegment()->click();
+    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult()) << "the transcript from the search stays open";
+    EXPECT_TRUE(pickerShows(true));
+    settle();
+}
+
 // The lookup of the saved file is kept between refreshes; a transcript saved for the open recording still
 // shows at once.
 TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -151,6 +152,29 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
     }
 }
 
+TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRecordingOpen)
+{
+    importTwoMeetings();
+    showToolbar();
+    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    refreshed();
+    // A field of the same window, as a speaker's rename field beside the transcript.
+    auto *field = new QLineEdit(toolbar.get());
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Alice"));
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    refreshed();
+    EXPECT_TRUE(viewModel->recording().has_value()) << "the field took Escape";
+    EXPECT_EQ(field->text(), QStringLiteral("Alice"));
+
+    field->clearFocus();
+    QTest::keyClick(toolbar.get(), Qt::Key_Escape);
+    refreshed();
+    EXPECT_EQ(viewModel->recording(), std::nullopt) << "with no field in charge, Escape goes back";
+}
+
 TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWords)
 {
     importTwoMeetings();
@@ -229,6 +253,14 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     EXPECT_FALSE(viewModel->isTranscribing()) << "nothing runs before the answer";
+    // Return takes the safe answer.
+    QMessageBox *confirmation = toolbar->retranscribeConfirmation();
+    ASSERT_TRUE(confirmation);
+    QTest::keyClick(confirmation, Qt::Key_Return);
+    refreshed();
+    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
+    QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     answer(QStringLiteral("Cancel"));
     EXPECT_FALSE(viewModel->isTranscribing());
     EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
