@@ -99,8 +99,9 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     layout->addLayout(facts);
     layout->addWidget(m_progressRow);
     layout->addWidget(m_checkingRow);
-    layout->addWidget(m_intake);
-    layout->addStretch(1);
+    // The file list takes the room left; without it the stretch keeps the facts at the top.
+    layout->addWidget(m_intake, 1);
+    layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
     for (auto changed : {&RecordingWorkspaceViewModel::recordingChanged,
