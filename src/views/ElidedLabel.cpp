@@ -92,7 +92,14 @@ QString ElidedLabel::fitted(int width) const
 int ElidedLabel::heightForWidth(int width) const
 {
     const int lines = m_text.isEmpty() ? 1 : std::clamp(lineCount(m_text, width), 1, m_maximumLines);
-    return lines * QFontMetrics(font()).lineSpacing();
+    return linesHeight(lines);
+}
+
+int ElidedLabel::linesHeight(int lines) const
+{
+    // The lines are drawn one below the other at the font's full height, fractions and all: a height rounded
+    // line by line would cut off the bottom of the last line (an underscore, a descender).
+    return int(std::ceil(lines * QFontMetricsF(font()).height()));
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -103,7 +110,7 @@ QSize ElidedLabel::sizeHint() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {QFontMetrics(font()).averageCharWidth() * 4, QFontMetrics(font()).lineSpacing()};
+    return {QFontMetrics(font()).averageCharWidth() * 4, linesHeight(1)};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

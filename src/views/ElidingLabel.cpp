@@ -31,8 +31,10 @@ QSize ElidingLabel::minimumSizeHint() const
 
 QSize ElidingLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_fullText) + 2 * margin(), QLabel::sizeHint().height()};
+    // Rounded up: a width rounded down would be a fraction of a pixel short, and the whole text would be shortened.
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText)));
+    const QMargins margins = contentsMargins();
+    return {textWidth + 2 * margin() + margins.left() + margins.right(), QLabel::sizeHint().height()};
 }
 
 void ElidingLabel::resizeEvent(QResizeEvent *event)

@@ -5,8 +5,8 @@
 #include "SymbolIcons.h"
 
 #include <QMenu>
-#include <QStyle>
-#include <QStyleOptionToolButton>
+
+#include <algorithm>
 
 PersonAssignmentMenu::PersonAssignmentMenu(SectionsProvider sections, QWidget *parent)
     : QToolButton(parent)
@@ -39,13 +39,10 @@ void PersonAssignmentMenu::resizeEvent(QResizeEvent *event)
 
 void PersonAssignmentMenu::elideLabel()
 {
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    const QRect contents = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
-    const int indicator = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
-    const int frame = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
-    const int available = contents.width() - iconSize().width() - indicator - 2 * frame - 4;
-    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(available, 0));
+    // What the button asks for beyond its text (symbol, menu arrow, margins), found from its own size hint,
+    // so that the whole label shows wherever the button has the room for it.
+    const int chrome = QToolButton::sizeHint().width() - fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(width() - chrome, 0));
     if (text() != literalAmpersands(shown))
         setText(literalAmpersands(shown));
 }
