@@ -72,11 +72,11 @@ QString ElidedLabel::fitted(int width) const
 {
     if (width <= 0 || lineCount(m_text, width) <= m_maximumLines)
         return m_text;
-    // Keep as many characters as fit, half from each end around the ellipsis.
+    // Keep as many characters as fit: the start, or half from each end around the ellipsis.
     qsizetype low = 0;
     qsizetype high = m_text.size();
     const auto shortened = [&](qsizetype kept) {
-        const qsizetype head = (kept + 1) / 2;
+        const qsizetype head = m_elideMode == Qt::ElideRight ? kept : (kept + 1) / 2;
         return m_text.left(head) + ellipsis + m_text.right(kept - head);
     };
     while (low < high) {

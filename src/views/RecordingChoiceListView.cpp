@@ -1,5 +1,6 @@
 #include "RecordingChoiceListView.h"
 
+#include "CollapsibleTextButton.h"
 #include "DeferredRefresh.h"
 #include "RecordingChoiceListModel.h"
 #include "RecordingChoiceRowDelegate.h"
@@ -24,6 +25,8 @@
 #include <array>
 
 namespace {
+
+constexpr int titleRowSpacing = 18;
 
 constexpr std::array filters{RecordingInboxFilter::all, RecordingInboxFilter::newAndPending, RecordingInboxFilter::saved,
                              RecordingInboxFilter::needsAttention};
@@ -82,14 +85,16 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     , m_description(new QLabel(this))
     , m_batchProgress(new SymbolTextLabel(Style::TextStyle::caption, true, this))
     , m_filter(new QComboBox(this))
-    , m_batchButton(new QPushButton(SymbolIcons::icon(QStringLiteral("waveform")), QString(), this))
+    , m_title(new QLabel(QStringLiteral("Choose a Recording"), this))
+    , m_batchButton(new CollapsibleTextButton(SymbolIcons::icon(QStringLiteral("waveform")), QString(), this))
     , m_watchedFolders(new WatchedFoldersStatusBox(this))
     , m_content(new QStackedWidget(this))
     , m_list(new QListView(this))
     , m_model(new RecordingChoiceListModel(this))
 {
-    auto *title = new QLabel(QStringLiteral("Choose a Recording"), this);
-    Style::apply(title, Style::TextStyle::title2);
+    Style::apply(m_title, Style::TextStyle::title2);
+    // The title is never cut: the filter narrows, then the batch button keeps only its symbol.
+    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     Style::apply(m_description, Style::TextStyle::callout, true);
     m_description->setWordWrap(true);
     m_description->setTextFormat(Qt::PlainText);
@@ -99,8 +104,8 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     // The controls share the title's row only: the description below takes the full width, so that it wraps
     // in a narrow window in place of being cut off beside them.
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(18);
-    titleRow->addWidget(title, 1);
+    titleRow->setSpacing(titleRowSpacing);
+    titleRow->addWidget(m_title, 1);
 
     // Full width where there is room; in a narrow window it gives way before the title is cut off.
     m_filter->setMinimumWidth(110);
@@ -263,9 +268,27 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
             withoutSavedTranscripts.append(recording.recording);
     }
     const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts);
-    if (m_batchButton->text() != label)
+    if (m_batchButton->text() != label) {
         m_batchButton->setText(label);
+        fitHeader();
+    }
     m_batchButton->setEnabled(m_viewModel.canTranscribeAll(withoutSavedTranscripts));
+}
+
+void RecordingChoiceListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+void RecordingChoiceListView::fitHeader()
+{
+    m_batchButton->setTextCollapsed(false);
+    const QMargins margins = layout()->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    const int needed = m_title->sizeHint().width() + m_filter->minimumWidth() + m_batchButton->sizeHint().width()
+        + 2 * titleRowSpacing;
+    m_batchButton->setTextCollapsed(available < needed);
 }
 
 void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CollapsibleTextButton;
 class QComboBox;
 class QLabel;
 class QListView;
@@ -33,6 +34,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
@@ -41,6 +43,8 @@ private:
     QHash<QString, QString> savedTranscripts(const QList<InboxRecording> &listed) const;
     void refreshHeader(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
     void refreshRows(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
+    // The batch button shows only its symbol where the title row has no room for its words.
+    void fitHeader();
     void placeRemoveSampleButton();
     void openRow(int row);
 
@@ -49,7 +53,8 @@ private:
     QLabel *m_description;
     SymbolTextLabel *m_batchProgress;
     QComboBox *m_filter;
-    QPushButton *m_batchButton;
+    QLabel *m_title;
+    CollapsibleTextButton *m_batchButton;
     WatchedFoldersStatusBox *m_watchedFolders;
     QStackedWidget *m_content;
     QWidget *m_emptyState = nullptr;

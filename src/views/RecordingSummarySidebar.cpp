@@ -2,6 +2,7 @@
 
 #include "Divider.h"
 #include "DurationFormat.h"
+#include "ElidedLabel.h"
 #include "ElidingLabel.h"
 #include "RecordingStatusText.h"
 #include "SidebarMetric.h"
@@ -30,7 +31,9 @@ RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
     QVBoxLayout *texts = SidebarParts::textStack(frame);
     m_kind = SidebarParts::sectionLabel(QString(), this);
     texts->addWidget(m_kind);
-    m_folderName = SidebarParts::headline(this);
+    m_folderName = new ElidedLabel(3, this);
+    m_folderName->setElideMode(Qt::ElideRight);
+    m_folderName->setFont(Style::font(Style::TextStyle::headline));
     texts->addWidget(m_folderName);
     m_location = new ElidingLabel(Qt::ElideMiddle, this);
     Style::apply(m_location, Style::TextStyle::caption, true);

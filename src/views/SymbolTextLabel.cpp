@@ -53,6 +53,14 @@ void SymbolTextLabel::setElideMiddle(bool elide)
     updateShownText();
 }
 
+void SymbolTextLabel::setOneLine()
+{
+    m_elideMiddle = false;
+    m_text->setWordWrap(false);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    updateShownText();
+}
+
 void SymbolTextLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

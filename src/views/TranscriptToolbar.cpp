@@ -137,7 +137,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(6);
+    layout->setSpacing(10);
     for (QWidget *item : {static_cast<QWidget *>(m_backToArchive), static_cast<QWidget *>(m_showRecording),
                           static_cast<QWidget *>(m_backToRecordings), static_cast<QWidget *>(m_transcribe),
                           static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_installModel),

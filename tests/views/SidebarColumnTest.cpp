@@ -1,3 +1,4 @@
+#include "ElidedLabel.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingChoiceSidebar.h"
@@ -20,7 +21,10 @@ namespace {
 bool showsText(const QWidget &widget, const QString &text)
 {
     const QList<QLabel *> labels = widget.findChildren<QLabel *>();
-    return std::ranges::any_of(labels, [&](const QLabel *label) { return label->isVisibleTo(&widget) && label->text() == text; });
+    const QList<ElidedLabel *> elided = widget.findChildren<ElidedLabel *>();
+    return std::ranges::any_of(labels, [&](const QLabel *label) { return label->isVisibleTo(&widget) && label->text() == text; })
+        || std::ranges::any_of(elided,
+                               [&](const ElidedLabel *label) { return label->isVisibleTo(&widget) && label->text() == text; });
 }
 
 class SidebarColumnTest : public RecordingListTest {

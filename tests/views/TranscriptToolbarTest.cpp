@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -173,6 +174,23 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     refreshed();
     EXPECT_EQ(viewModel->recording(), std::nullopt) << "with no field in charge, Escape goes back";
+}
+
+TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
+{
+    importTwoMeetings();
+    showToolbar();
+    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    refreshed();
+    QList<QWidget *> items;
+    for (int index = 0; index < toolbar->layout()->count(); ++index) {
+        QWidget *item = toolbar->layout()->itemAt(index)->widget();
+        if (item && item->isVisible() && item != shareMenu())
+            items.append(item);
+    }
+    ASSERT_GE(items.size(), 3);
+    for (qsizetype index = 1; index < items.size(); ++index)
+        EXPECT_EQ(items.at(index)->x() - items.at(index - 1)->geometry().right() - 1, 10) << index;
 }
 
 TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWords)
