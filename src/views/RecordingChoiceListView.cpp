@@ -130,7 +130,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     m_list->setSpacing(5);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     // A long inbox is laid out a batch at a time, so its first cards show before the last one is measured; a
@@ -200,9 +200,44 @@ void RecordingChoiceListView::refresh()
     // The cards and the header ask about the same recordings: one listing serves both.
     const QList<InboxRecording> listed = m_viewModel.inboxRecordings();
     const QHash<QString, QString> saved = savedTranscripts(listed);
+    noteImportedFolders();
     refreshRows(listed, saved);
     refreshHeader(listed, saved);
     m_watchedFolders->setSources(m_viewModel.recordingSources());
+    revealImportedFolder();
+}
+
+void RecordingChoiceListView::noteImportedFolders()
+{
+    QSet<QString> paths;
+    for (const RecordingSource &source : m_viewModel.recordingSources()) {
+        paths.insert(source.path);
+        // The folders listed when the list first shows are where the user left them, not imported just now.
+        if (m_hasListedFolders && !m_listedFolders.contains(source.path))
+            m_importedFolder = source.path;
+    }
+    if (m_importedFolder && !paths.contains(*m_importedFolder))
+        m_importedFolder.reset();
+    m_hasListedFolders = m_hasListedFolders || !paths.isEmpty();
+    m_listedFolders = std::move(paths);
+}
+
+void RecordingChoiceListView::revealImportedFolder()
+{
+    if (!m_importedFolder)
+        return;
+    const QString folder = *m_importedFolder + QLatin1Char('/');
+    const QList<RecordingChoiceRow> &rows = m_model->rows();
+    const auto first = std::ranges::find_if(rows, [&](const RecordingChoiceRow &row) {
+        return row.recording.folderPath.startsWith(folder) || row.recording.folderPath + QLatin1Char('/') == folder;
+    });
+    // Its recordings may be listed by a later change than the one that remembered the folder.
+    if (first == rows.end())
+        return;
+    m_importedFolder.reset();
+    // Laid out first: a long list is laid out a batch at a time, and a card not laid out yet has no place.
+    m_list->doItemsLayout();
+    m_list->scrollTo(m_model->index(int(first - rows.begin())), QAbstractItemView::PositionAtTop);
 }
 
 QHash<QString, QString> RecordingChoiceListView::savedTranscripts(const QList<InboxRecording> &listed) const

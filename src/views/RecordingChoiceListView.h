@@ -6,7 +6,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+
+#include <optional>
 
 class CollapsibleTextButton;
 class QComboBox;
@@ -46,6 +49,9 @@ private:
     // The batch button shows only its symbol where the title row has no room for its words.
     void fitHeader();
     void placeRemoveSampleButton();
+    // A folder remembered since the last refresh has its first recording brought into sight once it is listed.
+    void noteImportedFolders();
+    void revealImportedFolder();
     void openRow(int row);
 
     RecordingWorkspaceViewModel &m_viewModel;
@@ -62,4 +68,7 @@ private:
     RecordingChoiceListModel *m_model;
     QPointer<QPushButton> m_removeSampleButton;
     bool m_isStale = true;
+    QSet<QString> m_listedFolders;
+    bool m_hasListedFolders = false;
+    std::optional<QString> m_importedFolder;
 };

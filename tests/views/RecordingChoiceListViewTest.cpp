@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 namespace {
 
@@ -344,6 +347,43 @@ TEST_F(RecordingChoiceListViewTest, ANarrowListKeepsItsTitleWholeAndEachWatchedS
     EXPECT_EQ(state->mapTo(box, QPoint(state->width(), 0)).x(), box->width() - 12) << "trailing";
     EXPECT_GE(state->width(), state->sizeHint().width());
     view.reset();
+}
+
+TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlaceUnlessAFolderIsImported)
+{
+    folders.meeting(QStringLiteral("Inbox/Meeting 20"), at(20));
+    folders.meeting(QStringLiteral("Inbox/Meeting 21"), at(21));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    QScrollBar *scrollBar = view->listView()->verticalScrollBar();
+    EXPECT_FALSE(scrollBar->isVisible()) << "two cards need no scroll bar";
+
+    for (int hour = 8; hour < 20; ++hour)
+        folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(hour, 2, 10, QLatin1Char('0')), at(hour));
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    refreshed();
+    ASSERT_TRUE(waitUntil([&] { return scrollBar->isVisible() && scrollBar->maximum() > 0; }));
+
+    // A change of the watch setting leaves the user where they were.
+    scrollBar->setValue(scrollBar->maximum() / 2);
+    const int place = scrollBar->value();
+    QCoro::waitFor(viewModel->setWatching(true, viewModel->recordingSources().first().id));
+    refreshed();
+    ASSERT_TRUE(viewModel->recordingSources().first().isWatching);
+    EXPECT_EQ(scrollBar->value(), place);
+
+    // A folder imported now has its first recording brought into sight, far down the list as it is.
+    scrollBar->setValue(0);
+    folders.meeting(QStringLiteral("Archive/Old Planning"), at(1));
+    importAndWait(folders.path(QStringLiteral("Archive")));
+    refreshed();
+    const QList<RecordingChoiceRow> &rows = view->model()->rows();
+    const auto imported = std::ranges::find(rows, QStringLiteral("Old Planning"),
+                                            [](const RecordingChoiceRow &row) { return row.recording.folderName; });
+    ASSERT_NE(imported, rows.end());
+    const QRect card = view->listView()->visualRect(view->model()->index(int(imported - rows.begin())));
+    EXPECT_TRUE(view->listView()->viewport()->rect().intersects(card)) << "scrolled to " << scrollBar->value();
 }
 
 TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)
