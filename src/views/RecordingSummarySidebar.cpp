@@ -1,5 +1,6 @@
 #include "RecordingSummarySidebar.h"
 
+#include "CommandTitles.h"
 #include "Divider.h"
 #include "DurationFormat.h"
 #include "ElidedLabel.h"
@@ -58,7 +59,7 @@ RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
     QPushButton *reveal = SidebarParts::button(QStringLiteral("Reveal in the file manager"), QStringLiteral("folder"), this);
     connect(reveal, &QPushButton::clicked, this, &RecordingSummarySidebar::revealRequested);
     buttons->addWidget(reveal);
-    QPushButton *import = SidebarParts::button(QStringLiteral("Import Recording"), QStringLiteral("folder.badge.plus"), this);
+    QPushButton *import = SidebarParts::button(importRecordingFolderTitle(), QStringLiteral("folder.badge.plus"), this);
     connect(import, &QPushButton::clicked, this, &RecordingSummarySidebar::importRequested);
     buttons->addWidget(import);
     frame->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "SidebarParts.h"
 
+#include "CommandTitles.h"
 #include "Style.h"
 #include "SymbolIcons.h"
 
@@ -63,7 +64,7 @@ QPushButton *button(const QString &text, const QString &symbolName, QWidget *par
 QPushButton *addImportAnotherFolder(QVBoxLayout *frame, QWidget *sidebar)
 {
     frame->addStretch(1);
-    QPushButton *import = button(QStringLiteral("Import Another Folder"), QStringLiteral("folder.badge.plus"), sidebar);
+    QPushButton *import = button(importRecordingFolderTitle(), QStringLiteral("folder.badge.plus"), sidebar);
     frame->addWidget(import);
     return import;
 }

@@ -165,7 +165,7 @@ TEST(RecordingSummarySidebar, ItsButtonsAskToRevealAndToImport)
     QSignalSpy reveal(&sidebar, &RecordingSummarySidebar::revealRequested);
     QSignalSpy import(&sidebar, &RecordingSummarySidebar::importRequested);
     for (QPushButton *button : sidebar.findChildren<QPushButton *>()) {
-        if (button->text() == QStringLiteral("Reveal in the file manager") || button->text() == QStringLiteral("Import Recording"))
+        if (button->text() == QStringLiteral("Reveal in the file manager") || button->text() == QStringLiteral("Import Recording Folder…"))
             button->click();
     }
     EXPECT_EQ(reveal.size(), 1);
@@ -216,6 +216,20 @@ TEST(RecordingSummarySidebar, ALongNameTakesAtMostThreeLinesAndEndsInAnEllipsis)
     EXPECT_LE((*headline)->height(), int(std::ceil(3 * QFontMetricsF((*headline)->font()).height())));
     EXPECT_TRUE((*headline)->shownText().endsWith(QChar(0x2026))) << (*headline)->shownText().toStdString();
     EXPECT_TRUE((*headline)->shownText().startsWith(QStringLiteral("Quarterly planning")));
+}
+
+TEST(RecordingSummarySidebar, EverySidebarNamesTheImportCommandAsTheMenuDoes)
+{
+    RecordingSummarySidebar summary;
+    RecordingChoiceSidebar choices;
+    TranscriptArchiveSidebar archive;
+    for (const QWidget *sidebar : std::initializer_list<const QWidget *>{&summary, &choices, &archive}) {
+        QStringList imports;
+        for (const QPushButton *button : sidebar->findChildren<QPushButton *>())
+            if (button->text().startsWith(QStringLiteral("Import")))
+                imports.append(button->text());
+        EXPECT_EQ(imports, QStringList{QStringLiteral("Import Recording Folder…")}) << sidebar->metaObject()->className();
+    }
 }
 
 } // namespace
