@@ -2,10 +2,7 @@
 
 #include "Style.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QPointer>
-#include <QStyleFactory>
 #include <QStyleOption>
 
 CheckBoxEdgeStyle::CheckBoxEdgeStyle(QStyle *base)
@@ -15,13 +12,7 @@ CheckBoxEdgeStyle::CheckBoxEdgeStyle(QStyle *base)
 
 CheckBoxEdgeStyle *CheckBoxEdgeStyle::instance()
 {
-    static QPointer<CheckBoxEdgeStyle> style;
-    if (!style) {
-        // A style of the application's kind of its own: a proxy takes its base style over.
-        style = new CheckBoxEdgeStyle(QStyleFactory::create(QApplication::style()->name()));
-        style->setParent(qApp);
-    }
-    return style;
+    return applicationProxyStyle<CheckBoxEdgeStyle>();
 }
 
 void CheckBoxEdgeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

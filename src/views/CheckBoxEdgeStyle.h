@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ApplicationProxyStyle.h"
+
 #include <QProxyStyle>
 
 // The application's own style, but with a check box's box outlined in the secondary text colour. The style's
@@ -16,5 +18,6 @@ public:
                        const QWidget *widget = nullptr) const override;
 
 private:
+    friend CheckBoxEdgeStyle *applicationProxyStyle<CheckBoxEdgeStyle>();
     explicit CheckBoxEdgeStyle(QStyle *base);
 };

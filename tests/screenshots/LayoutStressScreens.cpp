@@ -8,21 +8,11 @@
 #include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QPushButton>
 
-#include <qcoro/qcorotask.h>
-
 namespace {
-
-void relistMeetings(ScreenshotStage &stage)
-{
-    QCoro::waitFor(stage.viewModel().loadRememberedRecordingSourcesInBackground(false));
-    stage.settle();
-}
 
 // A meeting whose folder and caption file are named like markup, opened with the confirmation that names the
 // file asked for.
@@ -36,7 +26,7 @@ const ScreenRegistration markupNames{{
                     folder + QStringLiteral("/<i>call &amp; more.m4a"));
         writeTextFile(folder + QStringLiteral("/<b>notes &amp; minutes.vtt"),
                       "WEBVTT\n\n00:00:00.000 --> 00:00:05.000\nGood morning, everyone.\n");
-        relistMeetings(stage);
+        stage.relistMeetings();
         stage.openRecording(QStringLiteral("Planning <b>draft &amp; notes"));
         stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
                         QStringLiteral("the existing transcript file"));
@@ -54,7 +44,7 @@ const ScreenRegistration manyTextFiles{{
         for (int index = 1; index <= 14; ++index)
             writeTextFile(folder + QStringLiteral("/notes %1.txt").arg(index, 2, 10, QLatin1Char('0')),
                           "Customer call notes\nThey asked about the export format.\n");
-        relistMeetings(stage);
+        stage.relistMeetings();
         stage.openRecording(QStringLiteral("Customer Call"));
         stage.waitUntil([&] { return stage.viewModel().existingTranscriptCandidates().size() == 14; },
                         QStringLiteral("the fourteen text files"));
