@@ -1,5 +1,6 @@
 #include "ApplicationMenus.h"
 
+#include "CommandTitles.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "StoredName.h"
 #include "SymbolIcons.h"
@@ -38,7 +39,7 @@ QAction *ApplicationMenus::addAction(QMenu *menu, const QString &text, const QKe
 
 void ApplicationMenus::buildFileMenu(QMenu *menu)
 {
-    connect(addAction(menu, QStringLiteral("Import Recording Folder..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
+    connect(addAction(menu, importRecordingFolderTitle(), QKeySequence(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::openRecordingFolderImporter);
     m_openIncludedSample = addAction(menu, QStringLiteral("Open Included Sample"));
     connect(m_openIncludedSample, &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::openSampleArchive);

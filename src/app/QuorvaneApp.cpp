@@ -127,5 +127,5 @@ void QuorvaneApp::showMainWindow()
 
 void QuorvaneApp::showSettings()
 {
-    bringToFront(m_settingsWindow.get());
+    m_settingsWindow->present(*m_mainWindow);
 }

@@ -49,6 +49,8 @@ ArchiveMetricTile::ArchiveMetricTile(Kind kind, const QString &title, const QStr
     QFont valueFont = Style::font(summary ? Style::TextStyle::title2 : Style::TextStyle::title3);
     valueFont.setWeight(QFont::DemiBold);
     m_value->setFont(valueFont);
+    m_value->setTextFormat(Qt::PlainText);
+    m_detail->setTextFormat(Qt::PlainText);
     column->addWidget(m_value);
 
     Style::apply(m_detail, Style::TextStyle::caption2, true);

@@ -1,5 +1,6 @@
 #include "ArchivePersonFilter.h"
 
+#include "OutsideText.h"
 #include "PersonLabel.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -152,8 +153,8 @@ void ArchivePersonFilter::showFilter()
 {
     const std::optional<Person> person = selectedPerson(m_viewModel);
     const QString label = person ? personLabel(*person) : QStringLiteral("All People");
-    if (m_button->text() != label)
-        m_button->setText(label);
+    if (m_button->text() != literalAmpersands(label))
+        m_button->setText(literalAmpersands(label));
     m_button->setAccessibleName(QStringLiteral("Person filter: ") + label);
     showRows();
 }

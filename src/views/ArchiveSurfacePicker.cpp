@@ -47,6 +47,9 @@ ArchiveSurfacePicker::ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewMode
 
 void ArchiveSurfacePicker::choose(bool health)
 {
+    // A click on the surface already shown does nothing: the segment stays in.
+    if (health == m_viewModel.isViewingArchiveHealth())
+        return showSurface();
     // The picker may be gone once the surface has switched: the frame shows the other screen.
     const QPointer<ArchiveSurfacePicker> self(this);
     if (health)

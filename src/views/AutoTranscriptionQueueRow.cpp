@@ -56,6 +56,7 @@ AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(RecordingWorkspaceViewModel
     m_state->setObjectName(QStringLiteral("state"));
     m_languageAndModel->setObjectName(QStringLiteral("languageAndModel"));
     m_detail->setObjectName(QStringLiteral("detail"));
+    m_detail->setTextFormat(Qt::PlainText);
 
     setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(this);

@@ -1,10 +1,7 @@
 #include "BandedScrollBarStyle.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPointer>
-#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -24,13 +21,7 @@ BandedScrollBarStyle::BandedScrollBarStyle(QStyle *base)
 
 BandedScrollBarStyle *BandedScrollBarStyle::instance()
 {
-    static QPointer<BandedScrollBarStyle> style;
-    if (!style) {
-        // A style of the application's kind of its own: a proxy takes its base style over.
-        style = new BandedScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
-        style->setParent(qApp);
-    }
-    return style;
+    return applicationProxyStyle<BandedScrollBarStyle>();
 }
 
 void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,

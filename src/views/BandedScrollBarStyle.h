@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ApplicationProxyStyle.h"
+
 #include <QProxyStyle>
 
 // The application's own style, but with scroll bars drawn band by band, each a few dozen pixels long, and copied
@@ -17,5 +19,6 @@ public:
                             const QWidget *widget = nullptr) const override;
 
 private:
+    friend BandedScrollBarStyle *applicationProxyStyle<BandedScrollBarStyle>();
     explicit BandedScrollBarStyle(QStyle *base);
 };

@@ -21,6 +21,7 @@ ContentUnavailableView::ContentUnavailableView(const QString &symbolName, const 
 
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setTextFormat(Qt::PlainText);
     Style::apply(titleLabel, Style::TextStyle::title3);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
@@ -28,6 +29,7 @@ ContentUnavailableView::ContentUnavailableView(const QString &symbolName, const 
 
     auto *descriptionLabel = new QLabel(description, this);
     descriptionLabel->setObjectName(QStringLiteral("description"));
+    descriptionLabel->setTextFormat(Qt::PlainText);
     Style::apply(descriptionLabel, Style::TextStyle::callout, true);
     descriptionLabel->setAlignment(Qt::AlignCenter);
     descriptionLabel->setWordWrap(true);

@@ -53,7 +53,9 @@ std::optional<QString> DesktopPlatformPort::chooseFile(const MediaChooser &choos
     QFileDialog dialog(m_window);
     prepare(dialog, chooser.chooser);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(chooser.nameFilters);
+    // Every pattern in one filter: offered one at a time, the chooser would show a single type of media.
+    if (!chooser.nameFilters.isEmpty())
+        dialog.setNameFilter(QStringLiteral("Audio and video files (%1)").arg(chooser.nameFilters.join(QLatin1Char(' '))));
     return firstChoice(dialog);
 }
 

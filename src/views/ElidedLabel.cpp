@@ -1,10 +1,13 @@
 #include "ElidedLabel.h"
 
+#include "OutsideText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,9 +44,15 @@ void ElidedLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     setAccessibleName(text);
     updateGeometry();
+    update();
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
     update();
 }
 
@@ -63,11 +72,11 @@ QString ElidedLabel::fitted(int width) const
 {
     if (width <= 0 || lineCount(m_text, width) <= m_maximumLines)
         return m_text;
-    // Keep as many characters as fit, half from each end around the ellipsis.
+    // Keep as many characters as fit: the start, or half from each end around the ellipsis.
     qsizetype low = 0;
     qsizetype high = m_text.size();
     const auto shortened = [&](qsizetype kept) {
-        const qsizetype head = (kept + 1) / 2;
+        const qsizetype head = m_elideMode == Qt::ElideRight ? kept : (kept + 1) / 2;
         return m_text.left(head) + ellipsis + m_text.right(kept - head);
     };
     while (low < high) {
@@ -83,7 +92,14 @@ QString ElidedLabel::fitted(int width) const
 int ElidedLabel::heightForWidth(int width) const
 {
     const int lines = m_text.isEmpty() ? 1 : std::clamp(lineCount(m_text, width), 1, m_maximumLines);
-    return lines * QFontMetrics(font()).lineSpacing();
+    return linesHeight(lines);
+}
+
+int ElidedLabel::linesHeight(int lines) const
+{
+    // The lines are drawn one below the other at the font's full height, fractions and all: a height rounded
+    // line by line would cut off the bottom of the last line (an underscore, a descender).
+    return int(std::ceil(lines * QFontMetricsF(font()).height()));
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -94,7 +110,7 @@ QSize ElidedLabel::sizeHint() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {QFontMetrics(font()).averageCharWidth() * 4, QFontMetrics(font()).lineSpacing()};
+    return {QFontMetrics(font()).averageCharWidth() * 4, linesHeight(1)};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

@@ -1,13 +1,17 @@
 #include "ElidingLabel.h"
 
+#include "OutsideText.h"
 #include "QuietUpdates.h"
 
 #include <QFontMetrics>
+
+#include <cmath>
 
 ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget *parent)
     : QLabel(parent)
     , m_mode(mode)
 {
+    setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
@@ -27,8 +31,10 @@ QSize ElidingLabel::minimumSizeHint() const
 
 QSize ElidingLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_fullText) + 2 * margin(), QLabel::sizeHint().height()};
+    // Rounded up: a width rounded down would be a fraction of a pixel short, and the whole text would be shortened.
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText)));
+    const QMargins margins = contentsMargins();
+    return {textWidth + 2 * margin() + margins.left() + margins.right(), QLabel::sizeHint().height()};
 }
 
 void ElidingLabel::resizeEvent(QResizeEvent *event)
@@ -41,5 +47,5 @@ void ElidingLabel::elide()
 {
     const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width());
     showText(this, shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    setToolTip(shown == m_fullText ? QString() : plainToolTip(m_fullText));
 }

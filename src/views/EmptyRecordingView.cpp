@@ -1,5 +1,6 @@
 #include "EmptyRecordingView.h"
 
+#include "CommandTitles.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "StartScreenHeading.h"
 #include "Style.h"
@@ -24,7 +25,7 @@ EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, Q
     hint->setWordWrap(true);
 
     auto *import = new QPushButton(SymbolIcons::icon(QStringLiteral("folder.badge.plus")),
-                                   QStringLiteral("Import Recording Folder"), this);
+                                   importRecordingFolderTitle(), this);
     import->setDefault(true);
     import->setMinimumHeight(36);
     import->setIconSize(QSize(20, 20));

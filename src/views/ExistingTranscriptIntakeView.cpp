@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -62,9 +63,22 @@ ExistingTranscriptIntakeView::ExistingTranscriptIntakeView(QWidget *parent)
     layout->addWidget(divider);
     layout->addWidget(heading);
     layout->addWidget(explanation);
+
+    // A folder may hold many text files: the rows keep their height and scroll below the heading.
+    auto *rows = new QWidget;
+    rows->setLayout(m_rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(10);
-    layout->addLayout(m_rows);
+    m_rows->addStretch(1);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setWidget(rows);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The tiles are drawn on the view's own background.
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    layout->addWidget(m_scrollArea, 1);
 }
 
 bool ExistingTranscriptIntakeView::hasTimestamps(const SourceArtifact &artifact)
@@ -83,12 +97,14 @@ void ExistingTranscriptIntakeView::setArtifacts(const QList<SourceArtifact> &art
         return;
     m_artifacts = artifacts;
     m_buttons.clear();
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
+    // Every row goes; the closing stretch stays.
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
         delete item->widget();
         delete item;
     }
-    for (const SourceArtifact &artifact : m_artifacts)
-        m_rows->addWidget(makeRow(artifact));
+    for (qsizetype index = 0; index < m_artifacts.size(); ++index)
+        m_rows->insertWidget(int(index), makeRow(m_artifacts.at(index)));
     updateButtons();
 }
 
@@ -101,6 +117,8 @@ void ExistingTranscriptIntakeView::setPromoting(bool promoting)
 QWidget *ExistingTranscriptIntakeView::makeRow(const SourceArtifact &artifact)
 {
     auto *row = new IntakeRow(this);
+    // Never squeezed below its contents: the list scrolls instead.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(12);

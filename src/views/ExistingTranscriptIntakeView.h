@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The recording's caption and text files that can become its transcript, each with its timestamps' state
@@ -25,6 +26,8 @@ public:
     // A file that failed to parse, or holds nothing, stays listed but cannot be chosen.
     static bool canBePromoted(const SourceArtifact &artifact);
 
+    QScrollArea *scrollArea() const { return m_scrollArea; }
+
 signals:
     void promotionRequested(const SourceArtifact &artifact);
 
@@ -33,6 +36,7 @@ private:
     void updateButtons();
 
     QVBoxLayout *m_rows;
+    QScrollArea *m_scrollArea;
     QList<SourceArtifact> m_artifacts;
     QList<QPushButton *> m_buttons;
     bool m_isPromoting = false;

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 
@@ -30,8 +31,9 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     , m_alertRefresh(new DeferredRefresh(this, [this] { refreshErrorAlert(); }))
 {
     setWindowTitle(QStringLiteral("Quorvane"));
-    setMinimumSize(minimumWindowSize);
-    resize(960, 720);
+    const WindowSizes sizes = windowSizes(screen()->availableGeometry().size());
+    setMinimumSize(sizes.minimum);
+    resize(sizes.first);
     setAcceptDrops(true);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -65,6 +67,11 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     m_wasSidebarAvailable = m_viewModel.isSidebarAvailable();
     refreshSidebar();
     refreshErrorAlert();
+}
+
+MainWindow::WindowSizes MainWindow::windowSizes(const QSize &available)
+{
+    return {firstWindowSize.boundedTo(available), minimumWindowSize.boundedTo(available)};
 }
 
 MainWindow::~MainWindow()
@@ -153,6 +160,7 @@ void MainWindow::refreshErrorAlert()
         return;
     }
     m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvane"), *message, QMessageBox::Ok, this);
+    m_errorAlert->setTextFormat(Qt::PlainText);
     m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
     m_errorAlert->setEscapeButton(QMessageBox::Ok);
     // However the alert goes away, the message goes with it, so the same message can be shown again later.

@@ -25,7 +25,15 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
+    static constexpr QSize firstWindowSize{960, 720};
     static constexpr QSize minimumWindowSize{720, 640};
+    // The first size and the smallest on a screen with this much room, each within it: on a small screen the
+    // window still fits, status line and all, even though its layout is then tight.
+    struct WindowSizes {
+        QSize first;
+        QSize minimum;
+    };
+    static WindowSizes windowSizes(const QSize &available);
     // Narrower than this, the sidebar gives way to the detail area; a window exactly this wide keeps it.
     static constexpr int sidebarCollapseWidth = 760;
     static constexpr int sidebarMinimumWidth = 240;

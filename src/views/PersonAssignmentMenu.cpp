@@ -1,11 +1,12 @@
 #include "PersonAssignmentMenu.h"
 
+#include "OutsideText.h"
 #include "PersonLabel.h"
 #include "SymbolIcons.h"
 
 #include <QMenu>
-#include <QStyle>
-#include <QStyleOptionToolButton>
+
+#include <algorithm>
 
 PersonAssignmentMenu::PersonAssignmentMenu(SectionsProvider sections, QWidget *parent)
     : QToolButton(parent)
@@ -25,7 +26,7 @@ void PersonAssignmentMenu::setSelectedPerson(const Person &person)
     m_selectedPerson = person;
     m_label = personLabel(person);
     // The whole label shows on hover.
-    setToolTip(m_label);
+    setToolTip(plainToolTip(m_label));
     setAccessibleName(QStringLiteral("Assigned Person: ") + m_label);
     elideLabel();
 }
@@ -38,15 +39,12 @@ void PersonAssignmentMenu::resizeEvent(QResizeEvent *event)
 
 void PersonAssignmentMenu::elideLabel()
 {
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    const QRect contents = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
-    const int indicator = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
-    const int frame = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
-    const int available = contents.width() - iconSize().width() - indicator - 2 * frame - 4;
-    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(available, 0));
-    if (text() != shown)
-        setText(shown);
+    // What the button asks for beyond its text (symbol, menu arrow, margins), found from its own size hint,
+    // so that the whole label shows wherever the button has the room for it.
+    const int chrome = QToolButton::sizeHint().width() - fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(width() - chrome, 0));
+    if (text() != literalAmpersands(shown))
+        setText(literalAmpersands(shown));
 }
 
 QSize PersonAssignmentMenu::minimumSizeHint() const

@@ -1,5 +1,6 @@
 #include "PersonMenuContent.h"
 
+#include "OutsideText.h"
 #include "PersonLabel.h"
 #include "SymbolIcons.h"
 
@@ -11,7 +12,7 @@ void PersonMenuContent::fill(QMenu &menu) const
     for (const PersonRankingSection &section : sections) {
         menu.addSection(section.title.value_or(QStringLiteral("People")));
         for (const Person &person : section.people) {
-            QAction *item = menu.addAction(personLabel(person), &menu, [select = select, person] { select(person); });
+            QAction *item = menu.addAction(literalAmpersands(personLabel(person)), &menu, [select = select, person] { select(person); });
             if (checkedPerson && checkedPerson->id == person.id)
                 item->setIcon(SymbolIcons::icon(QStringLiteral("checkmark")));
         }

@@ -1,5 +1,6 @@
 #include "PersonMergeSheet.h"
 
+#include "OutsideText.h"
 #include "PersonLabel.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SheetColumn.h"
@@ -41,6 +42,7 @@ PersonMergeSheet::PersonMergeSheet(RecordingWorkspaceViewModel &viewModel, const
     form->addRow(m_survivorTitle, m_survivors);
 
     m_summary->setWordWrap(true);
+    m_summary->setTextFormat(Qt::PlainText);
     Style::apply(m_summary, Style::TextStyle::caption, true);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -137,11 +139,11 @@ void PersonMergeSheet::confirm()
                                      QStringLiteral("Merge these People across the archive?"), QMessageBox::Cancel,
                                      this);
     m_confirmation->setAttribute(Qt::WA_DeleteOnClose);
-    m_confirmation->setInformativeText(QStringLiteral("All assignments to ") + duplicateLabel
-                                       + QStringLiteral(" will move to ") + survivorLabel + QStringLiteral(". ")
-                                       + duplicateLabel
-                                       + QStringLiteral(" will no longer appear as a separate selectable Person."));
-    QPushButton *mergeButton = m_confirmation->addButton(QStringLiteral("Merge and Keep ") + survivor().name,
+    setPlainInformativeText(*m_confirmation, QStringLiteral("All assignments to ") + duplicateLabel
+                                                 + QStringLiteral(" will move to ") + survivorLabel + QStringLiteral(". ")
+                                                 + duplicateLabel
+                                                 + QStringLiteral(" will no longer appear as a separate selectable Person."));
+    QPushButton *mergeButton = m_confirmation->addButton(QStringLiteral("Merge and Keep ") + literalAmpersands(survivor().name),
                                                          QMessageBox::DestructiveRole);
     connect(mergeButton, &QPushButton::clicked, this, &PersonMergeSheet::merge);
     m_confirmation->open();

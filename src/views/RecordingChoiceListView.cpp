@@ -1,5 +1,6 @@
 #include "RecordingChoiceListView.h"
 
+#include "CollapsibleTextButton.h"
 #include "DeferredRefresh.h"
 #include "RecordingChoiceListModel.h"
 #include "RecordingChoiceRowDelegate.h"
@@ -24,6 +25,8 @@
 #include <array>
 
 namespace {
+
+constexpr int titleRowSpacing = 18;
 
 constexpr std::array filters{RecordingInboxFilter::all, RecordingInboxFilter::newAndPending, RecordingInboxFilter::saved,
                              RecordingInboxFilter::needsAttention};
@@ -82,24 +85,27 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     , m_description(new QLabel(this))
     , m_batchProgress(new SymbolTextLabel(Style::TextStyle::caption, true, this))
     , m_filter(new QComboBox(this))
-    , m_batchButton(new QPushButton(SymbolIcons::icon(QStringLiteral("waveform")), QString(), this))
+    , m_title(new QLabel(QStringLiteral("Choose a Recording"), this))
+    , m_batchButton(new CollapsibleTextButton(SymbolIcons::icon(QStringLiteral("waveform")), QString(), this))
     , m_watchedFolders(new WatchedFoldersStatusBox(this))
     , m_content(new QStackedWidget(this))
     , m_list(new QListView(this))
     , m_model(new RecordingChoiceListModel(this))
 {
-    auto *title = new QLabel(QStringLiteral("Choose a Recording"), this);
-    Style::apply(title, Style::TextStyle::title2);
+    Style::apply(m_title, Style::TextStyle::title2);
+    // The title is never cut: the filter narrows, then the batch button keeps only its symbol.
+    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     Style::apply(m_description, Style::TextStyle::callout, true);
     m_description->setWordWrap(true);
+    m_description->setTextFormat(Qt::PlainText);
     m_batchProgress->setContentsMargins(0, 4, 0, 0);
     m_batchProgress->setObjectName(QStringLiteral("batch-progress"));
 
     // The controls share the title's row only: the description below takes the full width, so that it wraps
     // in a narrow window in place of being cut off beside them.
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(18);
-    titleRow->addWidget(title, 1);
+    titleRow->setSpacing(titleRowSpacing);
+    titleRow->addWidget(m_title, 1);
 
     // Full width where there is room; in a narrow window it gives way before the title is cut off.
     m_filter->setMinimumWidth(110);
@@ -124,7 +130,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     m_list->setSpacing(5);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     // A long inbox is laid out a batch at a time, so its first cards show before the last one is measured; a
@@ -194,9 +200,44 @@ void RecordingChoiceListView::refresh()
     // The cards and the header ask about the same recordings: one listing serves both.
     const QList<InboxRecording> listed = m_viewModel.inboxRecordings();
     const QHash<QString, QString> saved = savedTranscripts(listed);
+    noteImportedFolders();
     refreshRows(listed, saved);
     refreshHeader(listed, saved);
     m_watchedFolders->setSources(m_viewModel.recordingSources());
+    revealImportedFolder();
+}
+
+void RecordingChoiceListView::noteImportedFolders()
+{
+    QSet<QString> paths;
+    for (const RecordingSource &source : m_viewModel.recordingSources()) {
+        paths.insert(source.path);
+        // The folders listed when the list first shows are where the user left them, not imported just now.
+        if (m_hasListedFolders && !m_listedFolders.contains(source.path))
+            m_importedFolder = source.path;
+    }
+    if (m_importedFolder && !paths.contains(*m_importedFolder))
+        m_importedFolder.reset();
+    m_hasListedFolders = m_hasListedFolders || !paths.isEmpty();
+    m_listedFolders = std::move(paths);
+}
+
+void RecordingChoiceListView::revealImportedFolder()
+{
+    if (!m_importedFolder)
+        return;
+    const QString folder = *m_importedFolder + QLatin1Char('/');
+    const QList<RecordingChoiceRow> &rows = m_model->rows();
+    const auto first = std::ranges::find_if(rows, [&](const RecordingChoiceRow &row) {
+        return row.recording.folderPath.startsWith(folder) || row.recording.folderPath + QLatin1Char('/') == folder;
+    });
+    // Its recordings may be listed by a later change than the one that remembered the folder.
+    if (first == rows.end())
+        return;
+    m_importedFolder.reset();
+    // Laid out first: a long list is laid out a batch at a time, and a card not laid out yet has no place.
+    m_list->doItemsLayout();
+    m_list->scrollTo(m_model->index(int(first - rows.begin())), QAbstractItemView::PositionAtTop);
 }
 
 QHash<QString, QString> RecordingChoiceListView::savedTranscripts(const QList<InboxRecording> &listed) const
@@ -262,9 +303,27 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
             withoutSavedTranscripts.append(recording.recording);
     }
     const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts);
-    if (m_batchButton->text() != label)
+    if (m_batchButton->text() != label) {
         m_batchButton->setText(label);
+        fitHeader();
+    }
     m_batchButton->setEnabled(m_viewModel.canTranscribeAll(withoutSavedTranscripts));
+}
+
+void RecordingChoiceListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+void RecordingChoiceListView::fitHeader()
+{
+    m_batchButton->setTextCollapsed(false);
+    const QMargins margins = layout()->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    const int needed = m_title->sizeHint().width() + m_filter->minimumWidth() + m_batchButton->sizeHint().width()
+        + 2 * titleRowSpacing;
+    m_batchButton->setTextCollapsed(available < needed);
 }
 
 void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,

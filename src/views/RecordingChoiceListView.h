@@ -6,8 +6,12 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include <optional>
+
+class CollapsibleTextButton;
 class QComboBox;
 class QLabel;
 class QListView;
@@ -33,6 +37,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
@@ -41,7 +46,12 @@ private:
     QHash<QString, QString> savedTranscripts(const QList<InboxRecording> &listed) const;
     void refreshHeader(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
     void refreshRows(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
+    // The batch button shows only its symbol where the title row has no room for its words.
+    void fitHeader();
     void placeRemoveSampleButton();
+    // A folder remembered since the last refresh has its first recording brought into sight once it is listed.
+    void noteImportedFolders();
+    void revealImportedFolder();
     void openRow(int row);
 
     RecordingWorkspaceViewModel &m_viewModel;
@@ -49,7 +59,8 @@ private:
     QLabel *m_description;
     SymbolTextLabel *m_batchProgress;
     QComboBox *m_filter;
-    QPushButton *m_batchButton;
+    QLabel *m_title;
+    CollapsibleTextButton *m_batchButton;
     WatchedFoldersStatusBox *m_watchedFolders;
     QStackedWidget *m_content;
     QWidget *m_emptyState = nullptr;
@@ -57,4 +68,7 @@ private:
     RecordingChoiceListModel *m_model;
     QPointer<QPushButton> m_removeSampleButton;
     bool m_isStale = true;
+    QSet<QString> m_listedFolders;
+    bool m_hasListedFolders = false;
+    std::optional<QString> m_importedFolder;
 };

@@ -182,7 +182,8 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
         const QRectF rect = layout.badges.at(i);
         QPainterPath capsule;
         capsule.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-        painter->fillPath(capsule, badges.at(i).isAccent ? Style::accent(palette) : Style::warning(palette));
+        const QColor fill = badges.at(i).isAccent ? Style::accent(palette) : Style::warning(palette);
+        painter->fillPath(capsule, Style::fillUnder(Qt::white, fill));
         painter->setPen(Qt::white);
         painter->drawText(rect, Qt::AlignCenter, badges.at(i).text);
     }

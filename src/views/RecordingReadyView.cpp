@@ -4,6 +4,7 @@
 #include "DeferredRefresh.h"
 #include "DurationFormat.h"
 #include "ExistingTranscriptIntakeView.h"
+#include "OutsideText.h"
 #include "RecordingStatusText.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
@@ -70,6 +71,7 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     QFont progressFont = Style::font(Style::TextStyle::callout);
     progressFont.setWeight(QFont::Medium);
     m_progressText->setFont(progressFont);
+    m_progressText->setTextFormat(Qt::PlainText);
     m_progressText->setObjectName(QStringLiteral("transcription-progress"));
     m_progressRow = makeBusyRow(this, m_progressText, 10);
     m_progressRow->setContentsMargins(0, 8, 0, 8);
@@ -97,8 +99,9 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     layout->addLayout(facts);
     layout->addWidget(m_progressRow);
     layout->addWidget(m_checkingRow);
-    layout->addWidget(m_intake);
-    layout->addStretch(1);
+    // The file list takes the room left; without it the stretch keeps the facts at the top.
+    layout->addWidget(m_intake, 1);
+    layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
     for (auto changed : {&RecordingWorkspaceViewModel::recordingChanged,
@@ -198,7 +201,7 @@ void RecordingReadyView::askToPromote(const SourceArtifact &artifact)
     auto *confirmation = new QMessageBox(QMessageBox::Question, QStringLiteral("Use this file as the transcript?"),
                                          QStringLiteral("Use this file as the transcript?"), QMessageBox::NoButton, this);
     confirmation->setObjectName(QStringLiteral("promotion-confirmation"));
-    confirmation->setInformativeText(promotionConfirmation(artifact));
+    setPlainInformativeText(*confirmation, promotionConfirmation(artifact));
     confirmation->addButton(QMessageBox::Cancel);
     QPushButton *use = confirmation->addButton(QStringLiteral("Use as Transcript"), QMessageBox::AcceptRole);
     confirmation->setDefaultButton(use);

@@ -1,7 +1,9 @@
 #include "RecordingSummarySidebar.h"
 
+#include "CommandTitles.h"
 #include "Divider.h"
 #include "DurationFormat.h"
+#include "ElidedLabel.h"
 #include "ElidingLabel.h"
 #include "RecordingStatusText.h"
 #include "SidebarMetric.h"
@@ -30,7 +32,9 @@ RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
     QVBoxLayout *texts = SidebarParts::textStack(frame);
     m_kind = SidebarParts::sectionLabel(QString(), this);
     texts->addWidget(m_kind);
-    m_folderName = SidebarParts::headline(this);
+    m_folderName = new ElidedLabel(3, this);
+    m_folderName->setElideMode(Qt::ElideRight);
+    m_folderName->setFont(Style::font(Style::TextStyle::headline));
     texts->addWidget(m_folderName);
     m_location = new ElidingLabel(Qt::ElideMiddle, this);
     Style::apply(m_location, Style::TextStyle::caption, true);
@@ -55,7 +59,7 @@ RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
     QPushButton *reveal = SidebarParts::button(QStringLiteral("Reveal in the file manager"), QStringLiteral("folder"), this);
     connect(reveal, &QPushButton::clicked, this, &RecordingSummarySidebar::revealRequested);
     buttons->addWidget(reveal);
-    QPushButton *import = SidebarParts::button(QStringLiteral("Import Recording"), QStringLiteral("folder.badge.plus"), this);
+    QPushButton *import = SidebarParts::button(importRecordingFolderTitle(), QStringLiteral("folder.badge.plus"), this);
     connect(import, &QPushButton::clicked, this, &RecordingSummarySidebar::importRequested);
     buttons->addWidget(import);
     frame->addLayout(buttons);

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class ElidedLabel;
 class ElidingLabel;
 class QLabel;
 class SidebarMetric;
@@ -39,7 +40,7 @@ signals:
 
 private:
     QLabel *m_kind;
-    QLabel *m_folderName;
+    ElidedLabel *m_folderName;
     ElidingLabel *m_location;
     SidebarMetric *m_status;
     SidebarMetric *m_transcriptionSource;

@@ -44,6 +44,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
     });
 
     m_contextDetail->setWordWrap(true);
+    m_contextDetail->setTextFormat(Qt::PlainText);
     Style::apply(m_contextDetail, Style::TextStyle::caption, true);
     column->addWidget(m_contextDetail);
 

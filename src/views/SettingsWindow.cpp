@@ -3,10 +3,15 @@
 #include "AutoTranscriptionQueueSettingsPane.h"
 #include "LanguageAndModelSettingsPane.h"
 #include "RecordingInboxSettingsPane.h"
+#include "WindowActivation.h"
 
+#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,5 +41,25 @@ SettingsWindow::SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *
     m_panes->addTab(scrolling(new RecordingInboxSettingsPane(viewModel)), QStringLiteral("Recording Inbox"));
     m_panes->addTab(scrolling(new AutoTranscriptionQueueSettingsPane(viewModel)),
                     QStringLiteral("Automatic Transcription Queue"));
-    resize(620, 720);
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+void SettingsWindow::present(const QWidget &over)
+{
+    if (isHidden()) {
+        const QRect available = over.screen()->availableGeometry();
+        ensurePolished();
+        layout()->activate();
+        resize(sizeHint().boundedTo(available.size()));
+        // Not framed yet: the main window's frame stands in for the one this window is about to get.
+        QRect placed(QPoint(), size() + over.frameGeometry().size() - over.geometry().size());
+        placed.moveCenter(over.frameGeometry().center());
+        // Kept on the screen, however near its edge the main window stands.
+        const QPoint lowest = available.topLeft();
+        const QPoint highest(std::max(lowest.x(), available.right() + 1 - placed.width()),
+                             std::max(lowest.y(), available.bottom() + 1 - placed.height()));
+        move(std::clamp(placed.left(), lowest.x(), highest.x()), std::clamp(placed.top(), lowest.y(), highest.y()));
+    }
+    bringToFront(this);
 }

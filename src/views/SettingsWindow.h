@@ -9,6 +9,8 @@ class RecordingWorkspaceViewModel;
 // same view model as the main window, so a choice made in either shows in both at once. Closing it only hides
 // it, and never ends the application; whatever it started (a download, a scan, the queue) goes on meanwhile.
 //
+// Escape and Ctrl+W close it, as they close any window that is not the main one.
+//
 // Its panes, in order: the language and local model, the recording inbox, the automatic transcription queue.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
@@ -17,6 +19,10 @@ public:
     explicit SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
 
     QTabWidget &panes() const { return *m_panes; }
+
+    // Shows the window in front. A window that was closed opens sized to its content and centred on `over`;
+    // one already open stays where the user put it.
+    void present(const QWidget &over);
 
 private:
     QTabWidget *m_panes;

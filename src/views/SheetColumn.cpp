@@ -19,6 +19,8 @@ QVBoxLayout *makeSheetColumn(QDialog &sheet, const QString &title, const QString
 
     auto *explanationLabel = new QLabel(explanation, &sheet);
     explanationLabel->setWordWrap(true);
+    heading->setTextFormat(Qt::PlainText);
+    explanationLabel->setTextFormat(Qt::PlainText);
     Style::apply(explanationLabel, Style::TextStyle::callout, true);
 
     auto *column = new QVBoxLayout(&sheet);

@@ -44,6 +44,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     m_status = new QLabel(this);
     Style::apply(m_status, Style::TextStyle::caption, true);
     m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setContentsMargins(12, 12, 12, 12);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_status);

@@ -1,6 +1,7 @@
 #include "SidebarMetric.h"
 
 #include "BareLayouts.h"
+#include "OutsideText.h"
 #include "QuietUpdates.h"
 #include "SidebarParts.h"
 #include "Style.h"
@@ -27,6 +28,7 @@ SidebarMetric::SidebarMetric(const QString &title, QWidget *parent)
     m_value = new QLabel(this);
     Style::apply(m_value, Style::TextStyle::callout);
     m_value->setWordWrap(true);
+    m_value->setTextFormat(Qt::PlainText);
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_value);
     row->addLayout(texts, 1);
@@ -63,5 +65,5 @@ void SidebarMetric::fitValue()
     const QString shown = isOneWord && width > 0 ? m_value->fontMetrics().elidedText(m_fullValue, Qt::ElideMiddle, width)
                                                  : m_fullValue;
     showText(m_value, shown);
-    m_value->setToolTip(shown == m_fullValue ? QString() : m_fullValue);
+    m_value->setToolTip(shown == m_fullValue ? QString() : plainToolTip(m_fullValue));
 }

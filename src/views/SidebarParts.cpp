@@ -1,5 +1,6 @@
 #include "SidebarParts.h"
 
+#include "CommandTitles.h"
 #include "Style.h"
 #include "SymbolIcons.h"
 
@@ -38,6 +39,7 @@ QLabel *sectionLabel(const QString &text, QWidget *parent)
 QLabel *headline(QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     Style::apply(label, Style::TextStyle::headline);
     label->setWordWrap(true);
     return label;
@@ -46,6 +48,7 @@ QLabel *headline(QWidget *parent)
 QLabel *hint(QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     Style::apply(label, Style::TextStyle::caption, true);
     label->setWordWrap(true);
     return label;
@@ -61,7 +64,7 @@ QPushButton *button(const QString &text, const QString &symbolName, QWidget *par
 QPushButton *addImportAnotherFolder(QVBoxLayout *frame, QWidget *sidebar)
 {
     frame->addStretch(1);
-    QPushButton *import = button(QStringLiteral("Import Another Folder"), QStringLiteral("folder.badge.plus"), sidebar);
+    QPushButton *import = button(importRecordingFolderTitle(), QStringLiteral("folder.badge.plus"), sidebar);
     frame->addWidget(import);
     return import;
 }

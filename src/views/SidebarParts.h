@@ -19,7 +19,7 @@ QLabel *sectionLabel(const QString &text, QWidget *parent);
 QLabel *headline(QWidget *parent);
 QLabel *hint(QWidget *parent);
 QPushButton *button(const QString &text, const QString &symbolName, QWidget *parent);
-// Pushes what follows to the bottom and adds "Import Another Folder" there.
+// Pushes what follows to the bottom and adds the button that imports a recording folder there.
 QPushButton *addImportAnotherFolder(QVBoxLayout *frame, QWidget *sidebar);
 
 } // namespace SidebarParts

@@ -3,6 +3,7 @@
 #include "BackgroundWork.h"
 #include "BareLayouts.h"
 #include "ElidedLabel.h"
+#include "OutsideText.h"
 #include "Style.h"
 #include "SymbolIcons.h"
 #include "InspectorSymbolLabel.h"
@@ -198,8 +199,8 @@ QWidget *SourceArtifactCard::makeBody()
     buttons->setSpacing(6);
     m_open = smallButton(QStringLiteral("Open"), m_body);
     m_reveal = smallButton(QStringLiteral("Reveal"), m_body);
-    m_open->setToolTip(QStringLiteral("Open %1 with its default application").arg(m_artifact.originalFileName));
-    m_reveal->setToolTip(QStringLiteral("Show %1 in the file manager").arg(m_artifact.originalFileName));
+    m_open->setToolTip(plainToolTip(QStringLiteral("Open %1 with its default application").arg(m_artifact.originalFileName)));
+    m_reveal->setToolTip(plainToolTip(QStringLiteral("Show %1 in the file manager").arg(m_artifact.originalFileName)));
     connect(m_open, &QPushButton::clicked, this, [this] { m_platformPort.open(m_artifact.originalPath); });
     connect(m_reveal, &QPushButton::clicked, this,
             [this] { m_platformPort.revealInFileManager(m_artifact.originalPath); });

@@ -46,6 +46,7 @@ SpeakerIdentityRow::SpeakerIdentityRow(RecordingWorkspaceViewModel &viewModel, c
 {
     auto *label = new QLabel(canonicalName, this);
     Style::apply(label, Style::TextStyle::caption, true);
+    label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(68);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
 

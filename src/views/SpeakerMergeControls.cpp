@@ -2,6 +2,7 @@
 
 #include "CountedNoun.h"
 #include "DeferredRefresh.h"
+#include "OutsideText.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SpeakerUndoButton.h"
 #include "Style.h"
@@ -128,9 +129,10 @@ void SpeakerMergeControls::confirmMerge()
     m_confirmation = new QMessageBox(QMessageBox::Warning, QStringLiteral("Merge speaker labels?"),
                                      QStringLiteral("Merge speaker labels?"), QMessageBox::Cancel, this);
     m_confirmation->setAttribute(Qt::WA_DeleteOnClose);
-    m_confirmation->setInformativeText(QStringLiteral("Replace ") + countedNoun(pending.blockCount, QStringLiteral("block"))
-                                       + QStringLiteral(" labeled ") + pending.source + QStringLiteral(" with ")
-                                       + pending.target + QStringLiteral("? Timestamps and text will not change."));
+    setPlainInformativeText(*m_confirmation, QStringLiteral("Replace ")
+                                                 + countedNoun(pending.blockCount, QStringLiteral("block"))
+                                                 + QStringLiteral(" labeled ") + pending.source + QStringLiteral(" with ")
+                                                 + pending.target + QStringLiteral("? Timestamps and text will not change."));
     QPushButton *mergeAll = m_confirmation->addButton(QStringLiteral("Merge All"), QMessageBox::DestructiveRole);
     connect(mergeAll, &QPushButton::clicked, this, [this, pending] { merge(pending); });
     m_confirmation->open();

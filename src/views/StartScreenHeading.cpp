@@ -16,6 +16,7 @@ QVBoxLayout *makeStartScreenColumn(QWidget *screen, const QString &symbolName, c
                           .pixmap(QSize(48, 48), screen->devicePixelRatioF()));
     auto *heading = new QLabel(title, screen);
     Style::apply(heading, Style::TextStyle::title);
+    heading->setTextFormat(Qt::PlainText);
     for (QLabel *label : {symbol, heading})
         column->addWidget(label, 0, Qt::AlignHCenter);
     return column;

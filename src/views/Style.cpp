@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QLabel>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Sizes relative to the body text, as a desktop's type scale has them.
@@ -126,7 +129,7 @@ QColor secondaryText(const QPalette &palette)
 
 QColor warning(const QPalette &palette)
 {
-    return isDark(palette) ? QColor(0xff, 0xa3, 0x48) : QColor(0xc6, 0x46, 0x00);
+    return isDark(palette) ? QColor(0xff, 0xa3, 0x48) : QColor(0xb8, 0x41, 0x00);
 }
 
 QColor positive(const QPalette &palette)
@@ -149,6 +152,29 @@ QColor separator(const QPalette &palette)
 QColor controlBackground(const QPalette &palette)
 {
     return blend(palette.color(QPalette::Window), palette.color(QPalette::Base), 0.6);
+}
+
+double contrastRatio(const QColor &first, const QColor &second)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double one = luminance(first);
+    const double other = luminance(second);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+QColor fillUnder(const QColor &text, const QColor &fill)
+{
+    const bool lightText = text.lightnessF() >= 0.5;
+    const QColor towards = lightText ? QColor(Qt::black) : QColor(Qt::white);
+    QColor adjusted = fill;
+    for (double amount = 0.05; contrastRatio(text, adjusted) < 4.5 && amount <= 1.0; amount += 0.05)
+        adjusted = blend(fill, towards, amount);
+    return adjusted;
 }
 
 void apply(QLabel *label, TextStyle style, bool secondary)

@@ -30,6 +30,13 @@ QColor separator(const QPalette &palette);
 // The background of tiles, cards and panels.
 QColor controlBackground(const QPalette &palette);
 
+// How far apart two opaque colours read, from 1 to 21, as accessibility guidelines measure it: text wants
+// 4.5 and more against its background, a control's edge 3 and more.
+double contrastRatio(const QColor &first, const QColor &second);
+// The fill, darkened under light text or lightened under dark text, until the text on it reads at 4.5:1: a
+// badge or a selected segment keeps its hue and its text stays legible.
+QColor fillUnder(const QColor &text, const QColor &fill);
+
 // A label in a text style, optionally in the secondary colour; it follows later changes of the palette.
 void apply(QLabel *label, TextStyle style, bool secondary = false);
 // A widget's text in the secondary colour, a button's title included.

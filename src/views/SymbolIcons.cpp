@@ -41,7 +41,7 @@ const QHash<QString, SymbolIcon> &symbolTable()
         {QStringLiteral("doc.richtext"), {"format-text-rich-symbolic", "document"}},
         {QStringLiteral("doc.text"), {"text-x-generic-symbolic", "document"}},
         {QStringLiteral("doc.text.fill"), {"text-x-generic-symbolic", "document"}},
-        {QStringLiteral("doc.text.magnifyingglass"), {"edit-find-symbolic", "search"}},
+        {QStringLiteral("doc.text.magnifyingglass"), {"x-office-document-symbolic", "document"}},
         {QStringLiteral("ellipsis.circle"), {"view-more-symbolic", "more"}},
         {QStringLiteral("exclamationmark.triangle"), {"dialog-warning-symbolic", "warning"}},
         {QStringLiteral("exclamationmark.triangle.fill"), {"dialog-warning-symbolic", "warning"}},

@@ -20,6 +20,7 @@ SymbolLabel::SymbolLabel(Style::TextStyle textStyle, QWidget *parent)
     layout->addWidget(m_text, 1, Qt::AlignVCenter);
     Style::apply(m_text, textStyle);
     m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
 }
 
 void SymbolLabel::setContent(const QString &symbolName, const QString &text, Tone tone)

@@ -1,6 +1,7 @@
 #include "SymbolTextLabel.h"
 
 #include "BareLayouts.h"
+#include "OutsideText.h"
 #include "SymbolIcons.h"
 
 #include <QEvent>
@@ -52,6 +53,14 @@ void SymbolTextLabel::setElideMiddle(bool elide)
     updateShownText();
 }
 
+void SymbolTextLabel::setOneLine()
+{
+    m_elideMiddle = false;
+    m_text->setWordWrap(false);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    updateShownText();
+}
+
 void SymbolTextLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -73,7 +82,7 @@ void SymbolTextLabel::updateShownText()
         : m_fullText;
     if (m_text->text() != shown)
         m_text->setText(shown);
-    m_text->setToolTip(shown == m_fullText ? QString() : m_fullText);
+    m_text->setToolTip(shown == m_fullText ? QString() : plainToolTip(m_fullText));
 }
 
 void SymbolTextLabel::updateIcon()

@@ -20,6 +20,8 @@ public:
     void setText(const QString &text);
     // Middle: the text keeps its start and its end when the line is too short; otherwise it wraps.
     void setElideMiddle(bool elide);
+    // The text stays whole on one line: the widget asks for all the width it takes.
+    void setOneLine();
 
     QString symbol() const { return m_symbol; }
     QString text() const { return m_fullText; }

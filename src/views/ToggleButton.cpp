@@ -1,5 +1,6 @@
 #include "ToggleButton.h"
 
+#include "Style.h"
 #include "SymbolIcons.h"
 
 #include <QApplication>
@@ -16,8 +17,9 @@ QToolButton *makeToggleButton(const QString &text, const QString &symbolName, QW
     QObject::connect(button, &QToolButton::toggled, button, [button](bool on) {
         QPalette palette = QApplication::palette();
         if (on) {
-            palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-            palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+            const QColor text = palette.color(QPalette::HighlightedText);
+            palette.setColor(QPalette::Button, Style::fillUnder(text, palette.color(QPalette::Highlight)));
+            palette.setColor(QPalette::ButtonText, text);
         }
         button->setPalette(palette);
     });

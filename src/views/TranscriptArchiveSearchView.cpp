@@ -42,6 +42,7 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(RecordingWorkspaceViewM
     m_scopeCaption->setObjectName(QStringLiteral("searchScopeCaption"));
     m_scopeCaption->setAlignment(Qt::AlignHCenter);
     m_scopeCaption->setWordWrap(true);
+    m_scopeCaption->setTextFormat(Qt::PlainText);
     Style::apply(m_scopeCaption, Style::TextStyle::caption, true);
     column->addWidget(m_scopeCaption);
 

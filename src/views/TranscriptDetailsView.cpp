@@ -41,6 +41,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     warningIcon->setAlignment(Qt::AlignTop);
     m_warningText = new QLabel(m_warning);
     m_warningText->setWordWrap(true);
+    m_warningText->setTextFormat(Qt::PlainText);
     m_warningText->setAccessibleName(QStringLiteral("Person assignment error"));
     Style::apply(m_warningText, Style::TextStyle::caption);
     Style::makeWarning(m_warningText);

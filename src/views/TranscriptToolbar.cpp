@@ -9,7 +9,14 @@
 #include "Style.h"
 #include "SymbolIcons.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,6 +60,20 @@ Label *styledAsCaption(Label *label)
     return label;
 }
 
+QWidget *focusedTextField(const QWidget *window)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->window() != window)
+        return nullptr;
+    const auto *editable = qobject_cast<QComboBox *>(focused);
+    const auto *text = qobject_cast<QTextEdit *>(focused);
+    const auto *plainText = qobject_cast<QPlainTextEdit *>(focused);
+    const bool isField = qobject_cast<QLineEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused)
+        || (editable && editable->isEditable()) || (text && !text->isReadOnly())
+        || (plainText && !plainText->isReadOnly());
+    return isField ? focused : nullptr;
+}
+
 void setTextIfChanged(QAbstractButton *button, const QString &text)
 {
     if (button->text() != text)
@@ -81,11 +102,12 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     , m_share(makeMenuButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share"), this))
 {
     m_backToArchive->setToolTip(QStringLiteral("Ctrl+Left"));
+    m_detectedLanguage->setTextFormat(Qt::PlainText);
     m_backToRecordings->setToolTip(QStringLiteral("Ctrl+Left"));
     connect(m_backToArchive, &QPushButton::clicked, this, &TranscriptToolbar::goBack);
     connect(m_backToRecordings, &QPushButton::clicked, this, &TranscriptToolbar::goBack);
     connect(m_backShortcut, &QShortcut::activated, this, &TranscriptToolbar::goBack);
-    connect(m_escapeShortcut, &QShortcut::activated, this, &TranscriptToolbar::goBack);
+    connect(m_escapeShortcut, &QShortcut::activated, this, &TranscriptToolbar::escape);
     connect(m_showRecording, &QPushButton::clicked, this, &TranscriptToolbar::showRecording);
     connect(m_transcribe, &QPushButton::clicked, this, [this] {
         if (m_viewModel.transcript())
@@ -115,7 +137,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(6);
+    layout->setSpacing(10);
     for (QWidget *item : {static_cast<QWidget *>(m_backToArchive), static_cast<QWidget *>(m_showRecording),
                           static_cast<QWidget *>(m_backToRecordings), static_cast<QWidget *>(m_transcribe),
                           static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_installModel),
@@ -299,6 +321,21 @@ void TranscriptToolbar::goBack()
         m_viewModel.returnToRecordingChoices();
 }
 
+void TranscriptToolbar::escape()
+{
+    // A text field that has the keyboard takes Escape first, to cancel its own edit; leaving the transcript
+    // would lose what was typed there.
+    if (QWidget *field = focusedTextField(window())) {
+        // Sent on with this shortcut off, as the key would otherwise come straight back here.
+        m_escapeShortcut->setEnabled(false);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &escape);
+        m_escapeShortcut->setEnabled(true);
+        return;
+    }
+    goBack();
+}
+
 void TranscriptToolbar::showRecording()
 {
     if (const std::optional<MeetingRecording> recording = m_viewModel.currentTranscriptRecording())
@@ -316,7 +353,8 @@ void TranscriptToolbar::confirmRetranscription()
         QStringLiteral("Retranscribing replaces the current transcript, including edits."));
     QPushButton *retranscribe =
         m_retranscribeConfirmation->addButton(QStringLiteral("Retranscribe"), QMessageBox::DestructiveRole);
-    m_retranscribeConfirmation->addButton(QMessageBox::Cancel);
+    // Return must not throw away the transcript's edits: the safe answer is the default.
+    m_retranscribeConfirmation->setDefaultButton(m_retranscribeConfirmation->addButton(QMessageBox::Cancel));
     m_retranscribeConfirmation->setAttribute(Qt::WA_DeleteOnClose);
     QMessageBox *confirmation = m_retranscribeConfirmation;
     connect(confirmation, &QMessageBox::finished, this, [this, confirmation, retranscribe] {

@@ -36,6 +36,7 @@ private:
     void refreshProgress();
     void refreshSheet();
     void goBack();
+    void escape();
     void showRecording();
     void confirmRetranscription();
     void buildLanguageMenu();

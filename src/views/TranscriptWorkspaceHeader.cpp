@@ -27,6 +27,7 @@ QWidget *badge(const QString &symbolName, const QString &text, QLabel **textLabe
     layout->addWidget(symbol);
     auto *label = new QLabel(text, widget);
     Style::apply(label, Style::TextStyle::caption, true);
+    label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     if (textLabel)
         *textLabel = label;

@@ -1,5 +1,6 @@
 #include "WatchedFolderBlock.h"
 
+#include "CheckBoxEdgeStyle.h"
 #include "ChoicePicker.h"
 #include "ElidingLabel.h"
 #include "QuietUpdates.h"
@@ -25,6 +26,7 @@ QLabel *captionLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     Style::apply(label, Style::TextStyle::caption, true);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -48,6 +50,8 @@ WatchedFolderBlock::WatchedFolderBlock(RecordingWorkspaceViewModel &viewModel, Q
     // Named for the tests that find them.
     m_watchToggle->setObjectName(QStringLiteral("watch"));
     m_notifyToggle->setObjectName(QStringLiteral("notify"));
+    for (QCheckBox *toggle : {m_watchToggle, m_notifyToggle})
+        toggle->setStyle(CheckBoxEdgeStyle::instance());
     m_modePicker->setObjectName(QStringLiteral("mode"));
     m_languagePicker->setObjectName(QStringLiteral("language"));
     m_modelPicker->setObjectName(QStringLiteral("model"));

@@ -1,5 +1,6 @@
 #include "WatchedFoldersStatusBox.h"
 
+#include "ElidingLabel.h"
 #include "Style.h"
 #include "SymbolTextLabel.h"
 
@@ -71,7 +72,9 @@ void WatchedFoldersStatusBox::setSources(const QList<RecordingSource> &sources)
     for (const RecordingSource &source : watched) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        auto *name = new QLabel(QFileInfo(source.path).fileName(), this);
+        // The name gives way to the state, which stays whole on one line at the trailing edge.
+        auto *name = new ElidingLabel(Qt::ElideMiddle, this);
+        name->setFullText(QFileInfo(source.path).fileName());
         Style::apply(name, Style::TextStyle::caption);
         name->setObjectName(QStringLiteral("watched-folder-name"));
         auto *state = new SymbolTextLabel(Style::TextStyle::caption, !source.lastError, this);
@@ -81,8 +84,8 @@ void WatchedFoldersStatusBox::setSources(const QList<RecordingSource> &sources)
             Style::makeWarning(state);
         }
         state->setText(stateText(source));
-        row->addWidget(name);
-        row->addStretch();
+        state->setOneLine();
+        row->addWidget(name, 1);
         row->addWidget(state);
         m_rows->addLayout(row);
     }

@@ -27,19 +27,23 @@ WorkspaceSectionPicker::WorkspaceSectionPicker(QWidget *parent)
     m_transcripts = segment(QStringLiteral("Transcripts"), QStringLiteral("doc.text.magnifyingglass"), this);
     layout->addWidget(m_recordings);
     layout->addWidget(m_transcripts);
-    connect(m_recordings, &QToolButton::clicked, this, [this] { emit sectionChosen(false); });
-    connect(m_transcripts, &QToolButton::clicked, this, [this] { emit sectionChosen(true); });
+    connect(m_recordings, &QToolButton::clicked, this, [this] { choose(false); });
+    connect(m_transcripts, &QToolButton::clicked, this, [this] { choose(true); });
     setTranscriptArchiveSelected(false);
 }
 
 void WorkspaceSectionPicker::setTranscriptArchiveSelected(bool selected)
 {
+    m_isTranscriptArchiveSelected = selected;
     // Only clicks are reported, so setting the state here reports nothing.
     m_recordings->setChecked(!selected);
     m_transcripts->setChecked(selected);
 }
 
-bool WorkspaceSectionPicker::isTranscriptArchiveSelected() const
+void WorkspaceSectionPicker::choose(bool transcriptArchive)
 {
-    return m_transcripts->isChecked();
+    // A click on the section already selected changes nothing: the segment stays in and nothing is reported.
+    if (transcriptArchive == m_isTranscriptArchiveSelected)
+        return setTranscriptArchiveSelected(transcriptArchive);
+    emit sectionChosen(transcriptArchive);
 }

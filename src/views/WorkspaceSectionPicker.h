@@ -14,7 +14,7 @@ public:
     explicit WorkspaceSectionPicker(QWidget *parent = nullptr);
 
     void setTranscriptArchiveSelected(bool selected);
-    bool isTranscriptArchiveSelected() const;
+    bool isTranscriptArchiveSelected() const { return m_isTranscriptArchiveSelected; }
 
     QToolButton *recordingsSegment() const { return m_recordings; }
     QToolButton *transcriptsSegment() const { return m_transcripts; }
@@ -24,6 +24,9 @@ signals:
     void sectionChosen(bool transcriptArchive);
 
 private:
+    void choose(bool transcriptArchive);
+
+    bool m_isTranscriptArchiveSelected = false;
     QToolButton *m_recordings;
     QToolButton *m_transcripts;
 };

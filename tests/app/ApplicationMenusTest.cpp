@@ -102,7 +102,7 @@ TEST_F(ApplicationMenusTest, TheMenusOfferTheirItemsInOrderWithCtrlShortcuts)
 
     // An empty workspace whose update check has not started.
     EXPECT_EQ(shown(QStringLiteral("&File")),
-              (QStringList{QStringLiteral("Import Recording Folder...\tCtrl+O"), QStringLiteral("Open Included Sample"),
+              (QStringList{QStringLiteral("Import Recording Folder…\tCtrl+O"), QStringLiteral("Open Included Sample"),
                            QStringLiteral("---"), QStringLiteral("Forget Imported Folders (disabled)"),
                            QStringLiteral("---"), QStringLiteral("Settings...\tCtrl+,"), QStringLiteral("---"),
                            QStringLiteral("Check for Updates... (disabled)"), QStringLiteral("---"),
@@ -201,7 +201,7 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     QSignalSpy quit(&menus, &ApplicationMenus::quitRequested);
     QSignalSpy toggleSidebar(&menus, &ApplicationMenus::toggleSidebarRequested);
 
-    item(QStringLiteral("&File"), QStringLiteral("Import Recording Folder..."))->trigger();
+    item(QStringLiteral("&File"), QStringLiteral("Import Recording Folder…"))->trigger();
     EXPECT_EQ(fixture.platform->folderChoosers.size(), 1);
     item(QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
     item(QStringLiteral("&File"), QStringLiteral("Quit"))->trigger();

@@ -24,6 +24,9 @@ EndToEndApplication::EndToEndApplication(std::chrono::milliseconds watchInterval
 QuorvaneApp &EndToEndApplication::start()
 {
     m_app = fixture.makeApp();
+    // The offscreen screen is narrower than a desktop's, and the window fits its first size to the screen: it
+    // gets the size it opens at on a desktop, where the sidebar stays beside an open inspector.
+    window().resize(MainWindow::firstWindowSize);
     m_app->showMainWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
     // The window's first appearance reloads the remembered folders; the inbox waits for that.

@@ -16,8 +16,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <qcoro/qcorotask.h>
-
 namespace {
 
 const QStringList manyMeetingTitles{
@@ -29,13 +27,6 @@ const QStringList manyMeetingTitles{
     QStringLiteral("Quarterly Business Review"), QStringLiteral("Roadmap Prioritisation"), QStringLiteral("Security Briefing"),
     QStringLiteral("Team Offsite Planning"), QStringLiteral("User Research Readout"),
 };
-
-// The list as the application reads it after files were added behind its back.
-void relistMeetings(ScreenshotStage &stage)
-{
-    QCoro::waitFor(stage.viewModel().loadRememberedRecordingSourcesInBackground(false));
-    stage.settle();
-}
 
 // Spoken audio in most of them, a chat file only in every fifth, so the rows show their variants.
 void addManyMeetings(ScreenshotStage &stage)
@@ -51,7 +42,7 @@ void addManyMeetings(ScreenshotStage &stage)
         else
             QFile::copy(audio, folder + QLatin1Char('/') + title + QStringLiteral(".m4a"));
     }
-    relistMeetings(stage);
+    stage.relistMeetings();
 }
 
 const ScreenRegistration manyRecordings{{
@@ -74,7 +65,7 @@ const ScreenRegistration intake{{
                       "00:00:05.000 --> 00:00:09.000\nLet us start with the release plan.\n");
         writeTextFile(folder + QStringLiteral("/notes.txt"),
                       "Customer call notes\nThey asked about the export format and the next release date.\n");
-        relistMeetings(stage);
+        stage.relistMeetings();
         stage.openRecording(QStringLiteral("Customer Call"));
         stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
                         QStringLiteral("the existing transcript files"));

@@ -33,6 +33,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -43,6 +44,10 @@ struct Screen {
     // The window sizes it is photographed at. Sizes below the window's own minimum are allowed: pictures
     // of a small screen show how the layout holds up.
     QList<QSize> sizes{QSize(1280, 800), QSize(800, 600)};
+    // Taken only on a display of this size (scripts/screenshots starts one), with the window at the size it
+    // chooses there for itself; the picture is named after the display. Screens without one are taken on a
+    // display large enough for all their sizes.
+    std::optional<QSize> display;
     // What the archive holds when the application starts.
     FixtureArchive::Contents contents = FixtureArchive::Contents::meetings;
     std::function<void(ScreenLaunch &)> prepare;

@@ -2,6 +2,7 @@
 // application of its own over a fixture archive made on the spot in a private home folder. Run it on an X
 // display (scripts/screenshots starts one): quorvane_screenshots OUTPUT_FOLDER [SCREEN_NAME...]
 
+#include "DarkPalette.h"
 #include "FixtureArchive.h"
 #include "MainWindow.h"
 #include "QuorvaneApp.h"
@@ -14,12 +15,14 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QPixmap>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,37 +32,6 @@ struct PaletteChoice {
     QString name;
     QPalette palette;
 };
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2b, 0x2b, 0x2e);
-    const QColor base(0x1f, 0x1f, 0x22);
-    const QColor text(0xe8, 0xe8, 0xea);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::BrightText, Qt::white);
-    palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4b));
-    palette.setColor(QPalette::Midlight, QColor(0x3e, 0x3e, 0x41));
-    palette.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x26));
-    palette.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
-    const QColor disabled(0x7a, 0x7a, 0x7e);
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, disabled);
-    return palette;
-}
 
 // Points the home folder, the XDG folders and the settings at a fresh folder of the run's own.
 void useHome(const QString &home)
@@ -109,7 +81,8 @@ bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const
     QuorvaneApp app(launch.environment);
     ScreenshotStage stage(app, launch);
     MainWindow &window = app.mainWindow();
-    window.resize(size);
+    if (!screen.display)
+        window.resize(size);
     app.showMainWindow();
     if (screen.contents != FixtureArchive::Contents::empty)
         stage.waitUntil([&] { return !app.viewModel().recordingChoices().isEmpty(); }, QStringLiteral("the meetings to be listed"));
@@ -117,16 +90,21 @@ bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const
     screen.stage(stage);
     stage.settle();
     QWidget &subject = screen.subject ? screen.subject(stage) : static_cast<QWidget &>(window);
-    subject.setMinimumSize(size.boundedTo(subject.minimumSize()));
-    subject.resize(size);
-    stage.settle();
+    if (!screen.display) {
+        subject.setMinimumSize(size.boundedTo(subject.minimumSize()));
+        subject.resize(size);
+        stage.settle();
+    } else if (subject.frameGeometry().size() != size.boundedTo(subject.frameGeometry().size())) {
+        std::fprintf(stderr, "screenshots: %s runs off its %dx%d display\n", qPrintable(screen.name), size.width(),
+                     size.height());
+    }
 
     const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
                              .arg(output, screen.name)
                              .arg(size.width())
                              .arg(size.height())
                              .arg(palette.name);
-    if (subject.size() != size)
+    if (!screen.display && subject.size() != size)
         std::fprintf(stderr, "screenshots: %s is %dx%d, not the size asked for\n", qPrintable(file), subject.width(),
                      subject.height());
     if (!picture(subject).save(file)) {
@@ -157,11 +135,23 @@ int main(int argc, char *argv[])
 
     const QList<PaletteChoice> palettes{{QStringLiteral("light"), QApplication::style()->standardPalette()},
                                         {QStringLiteral("dark"), darkPalette()}};
+    // A display some screen asks for is there for those screens alone.
+    const QSize display = QGuiApplication::primaryScreen()->size();
+    const bool isSmallDisplay = std::ranges::any_of(registeredScreens(), [&](const Screen &screen) {
+        return screen.display == display;
+    });
     bool allWritten = true;
     for (const PaletteChoice &palette : palettes) {
         QApplication::setPalette(palette.palette);
         for (const Screen &screen : registeredScreens()) {
             if (!chosen.isEmpty() && !chosen.contains(screen.name))
+                continue;
+            if (screen.display) {
+                if (*screen.display == display)
+                    allWritten = shoot(screen, display, palette, workFolder.path(), output) && allWritten;
+                continue;
+            }
+            if (isSmallDisplay)
                 continue;
             for (const QSize &size : screen.sizes)
                 allWritten = shoot(screen, size, palette, workFolder.path(), output) && allWritten;

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +40,12 @@ MeetingRecording ScreenshotStage::recording(const QString &folderName) const
         std::exit(EXIT_FAILURE);
     }
     return *found;
+}
+
+void ScreenshotStage::relistMeetings() const
+{
+    QCoro::waitFor(viewModel().loadRememberedRecordingSourcesInBackground(false));
+    settle();
 }
 
 void ScreenshotStage::openRecording(const QString &folderName)

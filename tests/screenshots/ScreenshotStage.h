@@ -38,6 +38,8 @@ public:
 
     // The listed recording of the meeting folder of that name; ends the run when none is listed.
     MeetingRecording recording(const QString &folderName) const;
+    // Lists the meetings again, as the application does after files were added behind its back.
+    void relistMeetings() const;
     // Opens the listed recording of that meeting folder, as a click in the list does, and waits for it.
     void openRecording(const QString &folderName);
 

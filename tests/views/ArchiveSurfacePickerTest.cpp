@@ -5,6 +5,7 @@
 #include "TranscriptionWorkspaceTest.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,15 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     EXPECT_TRUE(search->isChecked());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+
+    // A click on the surface shown does nothing: the health check does not run again.
+    QTest::mouseClick(health, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    QSignalSpy refreshes(viewModel.get(), &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged);
+    QTest::mouseClick(health, Qt::LeftButton);
+    EXPECT_TRUE(health->isChecked());
+    EXPECT_EQ(refreshes.size(), 0);
+    QTest::mouseClick(search, Qt::LeftButton);
 
     // While a transcription runs the view model stays where it is, and so does the picker.
     folders.meeting(QStringLiteral("Inbox/Planning"), at(9));

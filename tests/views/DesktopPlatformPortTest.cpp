@@ -1,10 +1,13 @@
 #include "DesktopPlatformPort.h"
 #include "PrivateSessionBus.h"
 
+#include <QApplication>
 #include <QDBusConnection>
+#include <QFileDialog>
 #include <QDesktopServices>
 #include <QObject>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,27 @@ TEST(DesktopPlatformPort, RevealsThroughTheFileManagerAndOpensTheFolderWhereNone
     EXPECT_EQ(fileManager.shown, QStringList{QStringLiteral("file:///meetings/Standup/audio file.m4a")});
     QTest::qWait(100);
     EXPECT_EQ(opened.urls.size(), 1);
+}
+
+TEST(DesktopPlatformPort, TheFileChooserOffersEveryMediaTypeInOneFilter)
+{
+    DesktopPlatformPort port(QDBusConnection::sessionBus());
+    QStringList offered;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        offered = dialog->nameFilters();
+        selected = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    const std::optional<QString> chosen = port.chooseFile({.chooser = {.title = QStringLiteral("Locate Media")},
+                                                           .nameFilters = {QStringLiteral("*.3g2"), QStringLiteral("*.m4a"),
+                                                                           QStringLiteral("*.mp4")}});
+    EXPECT_EQ(chosen, std::nullopt);
+    const QString media = QStringLiteral("Audio and video files (*.3g2 *.m4a *.mp4)");
+    EXPECT_EQ(offered.value(0), media);
+    EXPECT_EQ(selected, media);
 }
 
 TEST(DesktopPlatformPort, OpensAFileWithTheDesktopsDefaultApplication)

@@ -6,6 +6,8 @@
 #include "WatchedRecordingNotificationRouter.h"
 #include "WorkspaceTest.h"
 
+#include <QScreen>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -47,8 +49,34 @@ TEST_F(MainWindowTest, TheWorkspaceStartsWhenTheWindowFirstAppearsNotWhenItIsMad
 
     window.show();
     EXPECT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+}
+
+TEST_F(MainWindowTest, TheFirstSizeAndTheSmallestSizeFitTheScreen)
+{
+    const struct {
+        QSize available;
+        QSize first;
+        QSize minimum;
+    } screens[] = {
+        {QSize(1920, 1050), QSize(960, 720), QSize(720, 640)},
+        {QSize(800, 570), QSize(800, 570), QSize(720, 570)},
+        {QSize(640, 450), QSize(640, 450), QSize(640, 450)},
+    };
+    for (const auto &screen : screens) {
+        const MainWindow::WindowSizes sizes = MainWindow::windowSizes(screen.available);
+        EXPECT_EQ(sizes.first, screen.first) << screen.available.width() << 'x' << screen.available.height();
+        EXPECT_EQ(sizes.minimum, screen.minimum) << screen.available.width() << 'x' << screen.available.height();
+    }
+
+    // The offscreen screen is 800 pixels wide, narrower than the window would like to be.
+    QSettings().remove(QStringLiteral("MainWindow"));
+    MainWindow window(*viewModel);
+    const QSize available = window.screen()->availableGeometry().size();
+    ASSERT_LT(available.width(), MainWindow::firstWindowSize.width());
+    EXPECT_EQ(window.size(), MainWindow::firstWindowSize.boundedTo(available));
+    window.show();
     window.resize(400, 300);
-    EXPECT_EQ(window.size(), QSize(720, 640));
+    EXPECT_EQ(window.size(), MainWindow::minimumWindowSize);
 }
 
 TEST_F(MainWindowTest, OfTwoClicksBeforeTheWindowAppearsOnlyTheLaterIsOpenedWhenItDoes)

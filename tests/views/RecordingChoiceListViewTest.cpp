@@ -1,6 +1,7 @@
 // The recording inbox over a view model with real meeting folders: its cards, the filter and its count, the
 // batch button's wording, the watched-folder box, and what a click on a card or on "Remove Sample" does.
 
+#include "CollapsibleTextButton.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingChoiceListModel.h"
@@ -14,7 +15,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 namespace {
 
@@ -296,6 +300,90 @@ TEST_F(RecordingChoiceListViewTest, TheWatchedFolderBoxListsOnlyWatchedFoldersWi
     EXPECT_EQ(WatchedFoldersStatusBox::stateText(checked),
               QStringLiteral("Checked ") + QLocale().toString(QTime(9, 41), QLocale::ShortFormat));
     EXPECT_EQ(WatchedFoldersStatusBox::stateText(failing), QStringLiteral("The folder is gone.")) << "the error wins";
+}
+
+TEST_F(RecordingChoiceListViewTest, ANarrowListKeepsItsTitleWholeAndEachWatchedStateTrailingOnOneLine)
+{
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    // As in the detail area, the list gets the width it is given, whatever it would like.
+    QWidget detailArea;
+    detailArea.resize(1000, 700);
+    view = std::make_unique<RecordingChoiceListView>(*viewModel, &detailArea);
+    detailArea.show();
+    const auto giveWidth = [&](int width) {
+        view->setGeometry(0, 0, width, 700);
+        refreshed();
+        refreshed();
+    };
+    giveWidth(900);
+    const QList<QLabel *> labels = view->findChildren<QLabel *>();
+    const auto titled = std::ranges::find(labels, QStringLiteral("Choose a Recording"), &QLabel::text);
+    ASSERT_NE(titled, labels.end());
+    QLabel *title = *titled;
+    auto *batch = view->findChild<CollapsibleTextButton *>();
+    ASSERT_TRUE(batch);
+    EXPECT_FALSE(batch->isTextCollapsed());
+
+    // A little short of the room the title, the narrowest filter and the whole button take side by side.
+    auto *filter = view->findChild<QComboBox *>();
+    const int tight = 24 + title->sizeHint().width() + 18 + filter->minimumWidth() + 18 + batch->sizeHint().width() + 24 - 20;
+    giveWidth(tight);
+    EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is cut";
+    EXPECT_TRUE(batch->isTextCollapsed());
+    EXPECT_GE(batch->width(), batch->sizeHint().width());
+    giveWidth(900);
+    EXPECT_FALSE(batch->isTextCollapsed());
+
+    RecordingSource failing = RecordingSource::forFolder(QStringLiteral("/media/A folder with a rather long name of its own"));
+    failing.isWatching = true;
+    failing.lastError = QStringLiteral("The folder is gone.");
+    auto *box = view->findChild<WatchedFoldersStatusBox *>();
+    box->setSources({failing});
+    giveWidth(tight);
+    auto *state = box->findChild<SymbolTextLabel *>(QStringLiteral("watched-folder-state"));
+    ASSERT_TRUE(state);
+    EXPECT_LE(state->height(), 2 * state->fontMetrics().height() - 1) << "on one line";
+    EXPECT_EQ(state->mapTo(box, QPoint(state->width(), 0)).x(), box->width() - 12) << "trailing";
+    EXPECT_GE(state->width(), state->sizeHint().width());
+    view.reset();
+}
+
+TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlaceUnlessAFolderIsImported)
+{
+    folders.meeting(QStringLiteral("Inbox/Meeting 20"), at(20));
+    folders.meeting(QStringLiteral("Inbox/Meeting 21"), at(21));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    QScrollBar *scrollBar = view->listView()->verticalScrollBar();
+    EXPECT_FALSE(scrollBar->isVisible()) << "two cards need no scroll bar";
+
+    for (int hour = 8; hour < 20; ++hour)
+        folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(hour, 2, 10, QLatin1Char('0')), at(hour));
+    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    refreshed();
+    ASSERT_TRUE(waitUntil([&] { return scrollBar->isVisible() && scrollBar->maximum() > 0; }));
+
+    // A change of the watch setting leaves the user where they were.
+    scrollBar->setValue(scrollBar->maximum() / 2);
+    const int place = scrollBar->value();
+    QCoro::waitFor(viewModel->setWatching(true, viewModel->recordingSources().first().id));
+    refreshed();
+    ASSERT_TRUE(viewModel->recordingSources().first().isWatching);
+    EXPECT_EQ(scrollBar->value(), place);
+
+    // A folder imported now has its first recording brought into sight, far down the list as it is.
+    scrollBar->setValue(0);
+    folders.meeting(QStringLiteral("Archive/Old Planning"), at(1));
+    importAndWait(folders.path(QStringLiteral("Archive")));
+    refreshed();
+    const QList<RecordingChoiceRow> &rows = view->model()->rows();
+    const auto imported = std::ranges::find(rows, QStringLiteral("Old Planning"),
+                                            [](const RecordingChoiceRow &row) { return row.recording.folderName; });
+    ASSERT_NE(imported, rows.end());
+    const QRect card = view->listView()->visualRect(view->model()->index(int(imported - rows.begin())));
+    EXPECT_TRUE(view->listView()->viewport()->rect().intersects(card)) << "scrolled to " << scrollBar->value();
 }
 
 TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -120,6 +122,34 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     const std::optional<QString> saved = *viewModel->store().savedTranscriptURL(weekly);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName()));
+}
+
+TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScroll)
+{
+    QMap<QString, QByteArray> files;
+    for (int index = 1; index <= 14; ++index)
+        files.insert(QStringLiteral("notes %1.txt").arg(index, 2, 10, QLatin1Char('0')), "Ana: the plan stands\n");
+    folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), files);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->existingTranscriptCandidates().size() == 14; }));
+    view = std::make_unique<RecordingReadyView>(*viewModel);
+    view->resize(800, 600);
+    view->show();
+    refreshed();
+
+    auto *intake = view->findChild<ExistingTranscriptIntakeView *>();
+    const QList<SymbolTextLabel *> names = intake->findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-name"));
+    ASSERT_EQ(names.size(), 14);
+    for (const SymbolTextLabel *name : names) {
+        const QWidget *row = name->parentWidget();
+        EXPECT_GE(row->height(), row->heightForWidth(row->width())) << name->text().toStdString() << " is squeezed";
+    }
+    QPushButton *last = useButton(QStringLiteral("notes 14.txt"));
+    ASSERT_TRUE(last);
+    EXPECT_GT(intake->scrollArea()->verticalScrollBar()->maximum(), 0);
+    intake->scrollArea()->ensureWidgetVisible(last);
+    EXPECT_TRUE(intake->scrollArea()->viewport()->rect().contains(
+        last->mapTo(intake->scrollArea()->viewport(), last->rect().center())));
 }
 
 TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)

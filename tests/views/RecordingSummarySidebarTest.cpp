@@ -1,3 +1,4 @@
+#include "ElidedLabel.h"
 #include "ElidingLabel.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
@@ -6,11 +7,15 @@
 #include "SidebarMetric.h"
 #include "TranscriptArchiveSidebar.h"
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -40,10 +45,13 @@ QMap<QString, QString> shownMetrics(const RecordingSummarySidebar &sidebar)
 bool showsText(const QWidget &widget, const QString &text)
 {
     const QList<QLabel *> labels = widget.findChildren<QLabel *>();
-    return std::ranges::any_of(labels, [&](const QLabel *label) {
-        const auto *eliding = qobject_cast<const ElidingLabel *>(label);
-        return !label->isHidden() && (eliding ? eliding->fullText() : label->text()) == text;
-    });
+    const QList<ElidedLabel *> elided = widget.findChildren<ElidedLabel *>();
+    return std::ranges::any_of(labels,
+                               [&](const QLabel *label) {
+                                   const auto *eliding = qobject_cast<const ElidingLabel *>(label);
+                                   return !label->isHidden() && (eliding ? eliding->fullText() : label->text()) == text;
+                               })
+        || std::ranges::any_of(elided, [&](const ElidedLabel *label) { return !label->isHidden() && label->text() == text; });
 }
 
 TEST(RecordingSummarySidebar, TranscriptionSourceAndVideoTextsFollowTheMedia)
@@ -157,7 +165,7 @@ TEST(RecordingSummarySidebar, ItsButtonsAskToRevealAndToImport)
     QSignalSpy reveal(&sidebar, &RecordingSummarySidebar::revealRequested);
     QSignalSpy import(&sidebar, &RecordingSummarySidebar::importRequested);
     for (QPushButton *button : sidebar.findChildren<QPushButton *>()) {
-        if (button->text() == QStringLiteral("Reveal in the file manager") || button->text() == QStringLiteral("Import Recording"))
+        if (button->text() == QStringLiteral("Reveal in the file manager") || button->text() == QStringLiteral("Import Recording Folder…"))
             button->click();
     }
     EXPECT_EQ(reveal.size(), 1);
@@ -188,6 +196,39 @@ TEST(RecordingSidebars, CountsReadAsTheyShould)
     for (const auto &[count, text] : {std::pair{0, "0 saved"}, std::pair{1, "1 saved"}, std::pair{3, "3 saved"}}) {
         archive.setSavedTranscriptCount(count);
         EXPECT_TRUE(showsText(archive, QString::fromLatin1(text))) << text;
+    }
+}
+
+TEST(RecordingSummarySidebar, ALongNameTakesAtMostThreeLinesAndEndsInAnEllipsis)
+{
+    RecordingSummarySidebar sidebar;
+    const QString name = QStringLiteral("Quarterly planning with the northern region sales team and the partners from "
+                                        "the logistics side about next year's budget and hiring");
+    sidebar.setValues({.recording = recordingIn(QStringLiteral("/meetings/") + name,
+                                                {assetAt(QStringLiteral("/meetings/") + name + QStringLiteral("/a.m4a"),
+                                                         RecordingAssetKind::audio)})});
+    sidebar.resize(260, 700);
+    sidebar.show();
+    QCoreApplication::processEvents();
+    const QList<ElidedLabel *> labels = sidebar.findChildren<ElidedLabel *>();
+    const auto headline = std::ranges::find(labels, name, &ElidedLabel::text);
+    ASSERT_NE(headline, labels.end());
+    EXPECT_LE((*headline)->height(), int(std::ceil(3 * QFontMetricsF((*headline)->font()).height())));
+    EXPECT_TRUE((*headline)->shownText().endsWith(QChar(0x2026))) << (*headline)->shownText().toStdString();
+    EXPECT_TRUE((*headline)->shownText().startsWith(QStringLiteral("Quarterly planning")));
+}
+
+TEST(RecordingSummarySidebar, EverySidebarNamesTheImportCommandAsTheMenuDoes)
+{
+    RecordingSummarySidebar summary;
+    RecordingChoiceSidebar choices;
+    TranscriptArchiveSidebar archive;
+    for (const QWidget *sidebar : std::initializer_list<const QWidget *>{&summary, &choices, &archive}) {
+        QStringList imports;
+        for (const QPushButton *button : sidebar->findChildren<QPushButton *>())
+            if (button->text().startsWith(QStringLiteral("Import")))
+                imports.append(button->text());
+        EXPECT_EQ(imports, QStringList{QStringLiteral("Import Recording Folder…")}) << sidebar->metaObject()->className();
     }
 }
 

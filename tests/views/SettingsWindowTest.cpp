@@ -6,7 +6,9 @@
 #include "WorkspaceTest.h"
 
 #include <QScrollArea>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -24,6 +26,34 @@ TEST_F(SettingsWindowTest, ShowsTheLanguageAndModelThenTheInboxThenTheQueue)
     EXPECT_TRUE(qobject_cast<RecordingInboxSettingsPane *>(paneAt(1)));
     EXPECT_EQ(panes.tabText(2), QStringLiteral("Automatic Transcription Queue"));
     EXPECT_TRUE(qobject_cast<AutoTranscriptionQueueSettingsPane *>(paneAt(2)));
+}
+
+TEST_F(SettingsWindowTest, OpensCentredOnTheMainWindowSizedToItsContentAndClosesOnEscapeOrCtrlW)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(50, 20, 700, 560);
+    mainWindow.show();
+    SettingsWindow window(*viewModel);
+    const struct {
+        const char *name;
+        QKeyCombination keys;
+    } closings[] = {{"Escape", Qt::Key_Escape}, {"Ctrl+W", Qt::CTRL | Qt::Key_W}};
+    for (const auto &closing : closings) {
+        SCOPED_TRACE(closing.name);
+        window.present(mainWindow);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.size(), window.sizeHint().boundedTo(window.screen()->availableGeometry().size()));
+        EXPECT_LE((window.frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength(), 2);
+        QTest::keyClick(&window, closing.keys.key(), closing.keys.keyboardModifiers());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(mainWindow.isVisible());
+    }
+
+    // Moved by the user, an open window stays where it was put.
+    window.present(mainWindow);
+    window.move(5, 5);
+    window.present(mainWindow);
+    EXPECT_EQ(window.pos(), QPoint(5, 5));
 }
 
 } // namespace

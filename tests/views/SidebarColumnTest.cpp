@@ -1,3 +1,4 @@
+#include "ElidedLabel.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingChoiceSidebar.h"
@@ -20,7 +21,10 @@ namespace {
 bool showsText(const QWidget &widget, const QString &text)
 {
     const QList<QLabel *> labels = widget.findChildren<QLabel *>();
-    return std::ranges::any_of(labels, [&](const QLabel *label) { return label->isVisibleTo(&widget) && label->text() == text; });
+    const QList<ElidedLabel *> elided = widget.findChildren<ElidedLabel *>();
+    return std::ranges::any_of(labels, [&](const QLabel *label) { return label->isVisibleTo(&widget) && label->text() == text; })
+        || std::ranges::any_of(elided,
+                               [&](const ElidedLabel *label) { return label->isVisibleTo(&widget) && label->text() == text; });
 }
 
 class SidebarColumnTest : public RecordingListTest {
@@ -112,6 +116,26 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     column().sectionPicker()->recordingsSegment()->click();
     ASSERT_TRUE(shownSidebar<RecordingChoiceSidebar>());
     EXPECT_TRUE(pickerShows(false));
+    settle();
+}
+
+TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
+{
+    saveTranscript(review);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    viewModel->selectRecording(review);
+    column().sectionPicker()->recordingsSegment()->click();
+    EXPECT_EQ(viewModel->recording(), review) << "the recording stays open";
+    EXPECT_TRUE(pickerShows(false));
+
+    column().sectionPicker()->transcriptsSegment()->click();
+    ASSERT_TRUE(viewModel->isViewingArchiveSearch());
+    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
+    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    column().sectionPicker()->transcriptsSegment()->click();
+    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult()) << "the transcript from the search stays open";
+    EXPECT_TRUE(pickerShows(true));
     settle();
 }
 

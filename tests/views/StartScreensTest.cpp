@@ -50,7 +50,7 @@ TEST_F(StartScreensTest, TheEmptyScreenOffersImportTheSampleTheSearchAndTheHealt
                                           "model.")}));
     EXPECT_EQ(screen.findChildren<TranscriptArchiveSearchView *>().size(), 1);
 
-    QTest::mouseClick(button(screen, QStringLiteral("Import Recording Folder")), Qt::LeftButton);
+    QTest::mouseClick(button(screen, QStringLiteral("Import Recording Folder…")), Qt::LeftButton);
     ASSERT_EQ(fixture.platform->folderChoosers.size(), 1);
     EXPECT_EQ(fixture.platform->folderChoosers.first().title, QStringLiteral("Import Recording Folder"));
 

@@ -40,6 +40,12 @@ TEST(SymbolIcons, EverySymbolDrawsWithOrWithoutATheme)
     QIcon::setThemeName(savedTheme);
 }
 
+TEST(SymbolIcons, TheSupportingFilesAndTheSearchHaveIconsOfTheirOwn)
+{
+    EXPECT_NE(SymbolIcons::themeIconName(QStringLiteral("doc.text.magnifyingglass")),
+              SymbolIcons::themeIconName(QStringLiteral("magnifyingglass")));
+}
+
 TEST(SymbolIcons, IconsTakeTheirColourFromThePaletteWhenTheyArePainted)
 {
     const QPalette saved = QApplication::palette();

@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -151,6 +153,46 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
     }
 }
 
+TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRecordingOpen)
+{
+    importTwoMeetings();
+    showToolbar();
+    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    refreshed();
+    // A field of the same window, as a speaker's rename field beside the transcript.
+    auto *field = new QLineEdit(toolbar.get());
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Alice"));
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    refreshed();
+    EXPECT_TRUE(viewModel->recording().has_value()) << "the field took Escape";
+    EXPECT_EQ(field->text(), QStringLiteral("Alice"));
+
+    field->clearFocus();
+    QTest::keyClick(toolbar.get(), Qt::Key_Escape);
+    refreshed();
+    EXPECT_EQ(viewModel->recording(), std::nullopt) << "with no field in charge, Escape goes back";
+}
+
+TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
+{
+    importTwoMeetings();
+    showToolbar();
+    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    refreshed();
+    QList<QWidget *> items;
+    for (int index = 0; index < toolbar->layout()->count(); ++index) {
+        QWidget *item = toolbar->layout()->itemAt(index)->widget();
+        if (item && item->isVisible() && item != shareMenu())
+            items.append(item);
+    }
+    ASSERT_GE(items.size(), 3);
+    for (qsizetype index = 1; index < items.size(); ++index)
+        EXPECT_EQ(items.at(index)->x() - items.at(index - 1)->geometry().right() - 1, 10) << index;
+}
+
 TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWords)
 {
     importTwoMeetings();
@@ -229,6 +271,14 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     EXPECT_FALSE(viewModel->isTranscribing()) << "nothing runs before the answer";
+    // Return takes the safe answer.
+    QMessageBox *confirmation = toolbar->retranscribeConfirmation();
+    ASSERT_TRUE(confirmation);
+    QTest::keyClick(confirmation, Qt::Key_Return);
+    refreshed();
+    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
+    QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     answer(QStringLiteral("Cancel"));
     EXPECT_FALSE(viewModel->isTranscribing());
     EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);

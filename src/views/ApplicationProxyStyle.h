@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+
+// The one proxy style of its kind for the whole application: made when first asked for, over a style of the
+// application's kind of its own (a proxy takes its base style over), and deleted with the application.
+template <typename ProxyStyle>
+ProxyStyle *applicationProxyStyle()
+{
+    static QPointer<ProxyStyle> style;
+    if (!style) {
+        style = new ProxyStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}

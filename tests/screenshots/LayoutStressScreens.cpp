@@ -1,0 +1,62 @@
+// Screens that press the layout: outside names that look like markup, a recording folder with many text files
+// to take in, and the window on a small display.
+
+#include "DetailArea.h"
+#include "FixtureArchive.h"
+#include "MainWindow.h"
+#include "MediaFixtures.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "ScreenRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+// A meeting whose folder and caption file are named like markup, opened with the confirmation that names the
+// file asked for.
+const ScreenRegistration markupNames{{
+    .name = QStringLiteral("outside-names-with-markup"),
+    .stage = [](ScreenshotStage &stage) {
+        const QString folder = FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Planning <b>draft &amp; notes"));
+        QDir().mkpath(folder);
+        QFile::copy(FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call"))
+                        + QStringLiteral("/Customer Call.m4a"),
+                    folder + QStringLiteral("/<i>call &amp; more.m4a"));
+        writeTextFile(folder + QStringLiteral("/<b>notes &amp; minutes.vtt"),
+                      "WEBVTT\n\n00:00:00.000 --> 00:00:05.000\nGood morning, everyone.\n");
+        stage.relistMeetings();
+        stage.openRecording(QStringLiteral("Planning <b>draft &amp; notes"));
+        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
+                        QStringLiteral("the existing transcript file"));
+        stage.settle();
+        for (QPushButton *button : stage.window().detailArea()->findChildren<QPushButton *>())
+            if (button->isVisible() && button->text() == QStringLiteral("Use as Transcript"))
+                return button->click();
+    },
+}};
+
+const ScreenRegistration manyTextFiles{{
+    .name = QStringLiteral("existing-transcript-many-files"),
+    .stage = [](ScreenshotStage &stage) {
+        const QString folder = FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call"));
+        for (int index = 1; index <= 14; ++index)
+            writeTextFile(folder + QStringLiteral("/notes %1.txt").arg(index, 2, 10, QLatin1Char('0')),
+                          "Customer call notes\nThey asked about the export format.\n");
+        stage.relistMeetings();
+        stage.openRecording(QStringLiteral("Customer Call"));
+        stage.waitUntil([&] { return stage.viewModel().existingTranscriptCandidates().size() == 14; },
+                        QStringLiteral("the fourteen text files"));
+        stage.settle();
+    },
+}};
+
+// The window as it first opens on an 800x600 display, with a transcript open and the status line below.
+const ScreenRegistration smallDisplay{{
+    .name = QStringLiteral("small-display"),
+    .stage = [](ScreenshotStage &stage) { stage.openRecording(QStringLiteral("Weekly Sync")); },
+    .display = QSize(800, 600),
+}};
+
+} // namespace

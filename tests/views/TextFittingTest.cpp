@@ -1,0 +1,68 @@
+// Labels that shorten their text to their width: given the width they ask for, they show the whole text, and
+// a label of several lines is tall enough for the last line's descenders.
+
+#include "ElidedLabel.h"
+#include "ElidingLabel.h"
+#include "OutsideText.h"
+#include "PersonAssignmentMenu.h"
+
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(TextFitting, AShorteningLabelAtTheWidthItAsksForShowsItsWholeText)
+{
+    // The run's progress line changes every second; each text must fit the width asked for it.
+    ElidingLabel label(Qt::ElideMiddle);
+    label.show();
+    for (int seconds = 0; seconds < 60; ++seconds) {
+        for (const QString &text : {QStringLiteral("Transcribing locally · %1s elapsed"),
+                                    QStringLiteral("Converting audio · %1s elapsed"),
+                                    QStringLiteral("Transcribing locally · 1 of 2 · %1s elapsed")}) {
+            label.setFullText(text.arg(seconds));
+            label.resize(label.sizeHint());
+            EXPECT_EQ(label.text(), label.fullText());
+        }
+    }
+}
+
+TEST(TextFitting, APersonsLabelShowsWholeWhereTheButtonHasRoomForIt)
+{
+    PersonAssignmentMenu menu([] { return QList<PersonRankingSection>(); }, nullptr);
+    menu.show();
+    for (const QString &name : {QStringLiteral("Bob Chen"), QStringLiteral("Alice Moreau"), QStringLiteral("Carla Diaz & Co")}) {
+        Person person;
+        person.name = name;
+        person.organization = QStringLiteral("Northwind");
+        menu.setSelectedPerson(person);
+        menu.resize(600, menu.height());
+        ASSERT_EQ(menu.text(), literalAmpersands(menu.label()));
+        // The width the whole label asks for is enough for it.
+        menu.resize(menu.sizeHint().width(), menu.height());
+        EXPECT_EQ(menu.text(), literalAmpersands(menu.label()));
+        menu.resize(menu.width() - 30, menu.height());
+        EXPECT_TRUE(menu.text().endsWith(QChar(0x2026))) << menu.text().toStdString();
+    }
+}
+
+TEST(TextFitting, ALabelOfTwoLinesIsAsTallAsTwoLinesOfItsFont)
+{
+    ElidedLabel label(2);
+    label.show();
+    label.setText(QStringLiteral("/meetings/Weekly Sync/Audio Record/Alice Smith_16777216.m4a"));
+    for (const qreal pointSize : {8.0, 9.0, 9.5, 10.0, 11.0, 12.5, 13.0, 15.0}) {
+        QFont font = label.font();
+        font.setPointSizeF(pointSize);
+        label.setFont(font);
+        // Two lines: a little more than half the text's width.
+        const int width = int(QFontMetricsF(font).horizontalAdvance(label.text()) * 0.6);
+        const int fullHeight = int(std::ceil(2 * QFontMetricsF(font).height()));
+        EXPECT_GE(label.heightForWidth(width), fullHeight) << pointSize;
+    }
+}
+
+} // namespace
