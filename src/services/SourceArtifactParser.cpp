@@ -141,9 +141,20 @@ QString endTimeText(const QString &piece)
     return trimmed.left(blank - trimmed.begin());
 }
 
-bool isTimingLine(const QString &line)
+bool holdsArrow(const QString &line)
 {
     return line.contains(QLatin1String("-->"));
+}
+
+// One arrow between two readable times: only such a line starts a cue once a cue's text has begun, so that
+// text with an arrow in it ("Click File --> Save") stays text.
+bool isReadableTimingLine(const QString &line)
+{
+    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    if (arrow < 0 || line.indexOf(QLatin1String("-->"), arrow + 3) >= 0)
+        return false;
+    return SourceArtifactParser::timestampSeconds(trimmedOfBlanks(line.left(arrow)))
+        && SourceArtifactParser::timestampSeconds(endTimeText(line.sliced(arrow + 3)));
 }
 
 // One cue: its timing line and the lines of text under it. A bad timing fails the whole file, so a
@@ -180,6 +191,13 @@ VoidResult appendCue(const QString &timingLine, const QStringList &textLines, Ca
     return {};
 }
 
+// A line right above a timing line that names the next cue rather than ending the text of this one: in
+// WebVTT any line without an arrow (a word identifier such as "ae4b1b9a-.../13-0"), in SubRip the index.
+bool isCueIdentifier(const QString &line, CaptionMarkup markup)
+{
+    return markup == CaptionMarkup::webVTT ? !holdsArrow(line) : consistsOfNumbers(line);
+}
+
 // Caption blocks, each normally one cue: an optional numeric index or identifier, the timing line, then the
 // text. Some writers leave out the empty line between cues, so a timing line inside a block starts the next
 // cue rather than becoming text of the one before.
@@ -192,14 +210,20 @@ Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine
             continue;
         if (allowsIndexLine && consistsOfNumbers(lines.first()))
             lines.removeFirst();
-        // No timing line: a header, NOTE or STYLE block. Lines before the first one are a cue identifier.
-        auto timing = std::ranges::find_if(lines, isTimingLine);
+        // The timing line stands first or under a cue identifier; there a line with an arrow is taken for one,
+        // so that a malformed timing fails the file. Further down only a readable timing line starts a cue.
+        // No timing line: a header, NOTE or STYLE block.
+        const auto timingPlace = lines.begin() + std::min<qsizetype>(lines.size(), 2);
+        auto timing = std::find_if(lines.begin(), timingPlace, holdsArrow);
+        if (timing == timingPlace)
+            timing = std::find_if(timingPlace, lines.end(), isReadableTimingLine);
         while (timing != lines.end()) {
-            const auto nextTiming = std::find_if(timing + 1, lines.end(), isTimingLine);
-            // A number right above the next timing line is that cue's index, as it is at the top of a block.
+            const auto nextTiming = std::find_if(timing + 1, lines.end(), isReadableTimingLine);
+            // The line above the next timing line is that cue's identifier only when this cue has other text:
+            // a cue of a single number (a countdown's "3") keeps it.
             auto textEnd = nextTiming;
-            const bool mayHoldIndex = allowsIndexLine && nextTiming != lines.end() && nextTiming - 1 != timing;
-            if (mayHoldIndex && consistsOfNumbers(*(nextTiming - 1)))
+            if (allowsIndexLine && nextTiming != lines.end() && nextTiming - timing > 2
+                && isCueIdentifier(*(nextTiming - 1), markup))
                 --textEnd;
             if (VoidResult appended = appendCue(*timing, QStringList(timing + 1, textEnd), markup, entries); !appended)
                 return std::unexpected(appended.error());

@@ -168,6 +168,42 @@ TEST(SourceArtifactParser, ATimingLineInsideCueTextStartsTheNextCue)
     });
 }
 
+TEST(SourceArtifactParser, AnArrowInCueTextIsText)
+{
+    checkSnapshots({
+        {"arrows.vtt",
+         "WEBVTT\n\n00:01.000 --> 00:02.000\nClick File --> Save\n\n00:02.000 --> 00:03.000\nA --> B --> C\n\n"
+         "00:03.000 --> 00:04.000\nfirst\n-->\n",
+         {{"00:01", nullptr, "Click File --> Save"}, {"00:02", nullptr, "A --> B --> C"}, {"00:03", nullptr, "first -->"}}},
+        {"arrows.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\nAna: go --> there\n00:00:03,000 --> 00:00:04,000\n1 --> 2\n",
+         {{"00:01", "Ana", "go --> there"}, {"00:03", nullptr, "1 --> 2"}}},
+        // Where the timing line belongs, an arrow still makes it one, so a malformed timing fails the file.
+        {"arrow-in-timing-place.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n\nid\nsoon --> later\nx\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+    });
+}
+
+TEST(SourceArtifactParser, WithoutGapsTheLineAboveATimingLineNamesTheNextCue)
+{
+    checkSnapshots({
+        {"word-identifiers.vtt",
+         "WEBVTT\n\nae4b1b9a-1111-2222-3333-444455556666/12-0\n00:01.000 --> 00:02.000\nHello everyone.\n"
+         "ae4b1b9a-1111-2222-3333-444455556666/13-0\n00:02.000 --> 00:03.000\nWelcome\nback\n"
+         "a --> b\n00:03.000 --> 00:04.000\nbye\n",
+         {{"00:01", nullptr, "Hello everyone."}, {"00:02", nullptr, "Welcome back a --> b"}, {"00:03", nullptr, "bye"}}},
+        // A cue that is only a number keeps it, whether or not the cues carry identifiers.
+        {"countdown.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n3\n00:02.000 --> 00:03.000\n2\n00:03.000 --> 00:04.000\n1\n",
+         {{"00:01", nullptr, "3"}, {"00:02", nullptr, "2"}, {"00:03", nullptr, "1"}}},
+        {"countdown.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\n3\n2\n00:00:02,000 --> 00:00:03,000\n2\n3\n00:00:03,000 --> 00:00:04,000\n1\n",
+         {{"00:01", nullptr, "3"}, {"00:02", nullptr, "2"}, {"00:03", nullptr, "1"}}},
+        // In SubRip only a number is an index; a word above the timing line is the cue's last line.
+        {"word-above.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\nintro\n00:00:03,000 --> 00:00:04,000\nx\n",
+         {{"00:01", nullptr, "Hello intro"}, {"00:03", nullptr, "x"}}},
+    });
+}
+
 TEST(SourceArtifactParser, DecodesCharacterReferencesInCueText)
 {
     checkSnapshots({
