@@ -4,6 +4,7 @@
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
 #include "RecordingFolderParser.h"
+#include "TranscriptBlock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -173,6 +174,39 @@ TEST_F(ExistingTranscriptImporterTest, PromotesEachSupportedKindIntoAFreshDocume
                   ReviewMediaSource::Provenance::associatedAtTranscriptImport);
     }
     EXPECT_EQ(folderListing(), before); // nothing written anywhere
+}
+
+TEST_F(ExistingTranscriptImporterTest, EachCueBecomesExactlyOneTurn)
+{
+    // Cue text that reads like the body format's headings stays text of its cue's turn; a blank voice is no
+    // speaker, and a voice holding a line break stays on its heading line.
+    const struct {
+        QString fileName;
+        QByteArray bytes;
+        QString body;
+    } cases[] = {
+        {QStringLiteral("headings.vtt"),
+         "WEBVTT\n\n00:01.000 --> 00:02.000\n## Action items\n\n00:02.000 --> 00:03.000\n[00:10] Bob said so\n\n"
+         "00:03.000 --> 00:04.000\n[12:00]\n\n00:04.000 --> 00:05.000\n<v   >Nobody\n\n"
+         "00:05.000 --> 00:06.000\n<v Ana&#10;Lima>Hi\n\n00:06.000 --> 00:07.000\n## [Untimed split] Bo\n",
+         QStringLiteral("[00:01]\n ## Action items\n\n[00:02]\n [00:10] Bob said so\n\n[00:03]\n [12:00]\n\n"
+                        "[00:04]\nNobody\n\n[00:05] Ana Lima\nHi\n\n[00:06]\n ## [Untimed split] Bo")},
+        {QStringLiteral("headings.srt"), "1\n00:00:01,000 --> 00:00:02,000\n<v Bo>## Notes\n",
+         QStringLiteral("[00:01] Bo\n ## Notes")},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.fileName.toStdString());
+        write(test.fileName, test.bytes);
+        const SourceArtifact candidate = candidateNamed(test.fileName);
+        const TranscriptDocument document = importer.makeTranscript(candidate, recording(), promotedAt).value();
+        EXPECT_EQ(document.body, test.body);
+        const QList<TranscriptBlock> turns = TranscriptBlockParser::parse(document.body);
+        ASSERT_EQ(turns.size(), candidate.entries.size());
+        for (qsizetype index = 0; index < turns.size(); ++index) {
+            EXPECT_EQ(turns.at(index).headingStyle.timestampText(), candidate.entries.at(index).timestamp);
+            EXPECT_EQ(turns.at(index).text, candidate.entries.at(index).text);
+        }
+    }
 }
 
 TEST_F(ExistingTranscriptImporterTest, RefusesEachFaultInItsTurn)
