@@ -1,20 +1,24 @@
 #include "CaptionCueText.h"
 
+#include "CharacterReferences.h"
 #include "TextLines.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 namespace {
 
 const QRegularExpression &markupPattern(CaptionMarkup markup)
 {
-    static const QRegularExpression anyTag(QStringLiteral("<[^>]+>"), QRegularExpression::UseUnicodePropertiesOption);
-    // A tag name starts with a letter or the "/" of a closing tag; override blocks such as "{\an8}" place or
-    // style the text in some players.
-    static const QRegularExpression tagOrOverride(QStringLiteral(R"(<[A-Za-z/][^<>]*>|\{\\[^}]*\})"),
-                                                  QRegularExpression::UseUnicodePropertiesOption);
-    return markup == CaptionMarkup::webVTT ? anyTag : tagOrOverride;
+    // Override blocks such as "{\an8}" place or style the text in many players, whichever format carries them.
+    // No piece of either pattern can run past the next "<" or "{", so matching stays linear in the cue's length.
+    static const QRegularExpression anyTag(QStringLiteral(R"(<[^<>]+>|\{\\[^{}]*\})"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    // SubRip files are hand-written: only the tags its players know are markup (bold, italic, underline, font,
+    // and the WebVTT voices some tools carry over), so "x<y and y>z" or "the <Enter> key" stay as written.
+    static const QRegularExpression knownTag(
+        QStringLiteral(R"(</?[biu]>|</?font(?:\s[^<>]*)?>|</v>|<v(?:\.[^\s.<>]*)*(?:\s[^<>]*)?>|\{\\[^{}]*\})"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return markup == CaptionMarkup::webVTT ? anyTag : knownTag;
 }
 
 // The speaker named by a voice tag, with or without classes ("<v Joe>", "<v.loud.first Joe>"), as written:
@@ -30,46 +34,15 @@ std::optional<QString> writtenVoiceIn(const QString &markup)
     return trimmedOfBlanks(match.captured(1));
 }
 
-std::optional<char32_t> referencedCharacter(const QRegularExpressionMatch &reference)
+// SubRip's own escapes: "\N" breaks the line, "\h" is a blank that does not break.
+QString withSubRipEscapes(QString text)
 {
-    static const QHash<QString, char32_t> named{
-        {QStringLiteral("amp"), U'&'},
-        {QStringLiteral("lt"), U'<'},
-        {QStringLiteral("gt"), U'>'},
-        {QStringLiteral("nbsp"), U'\u00A0'},
-    };
-    if (reference.capturedStart(1) >= 0)
-        return named.value(reference.captured(1));
-    bool read = false;
-    const uint code = reference.capturedStart(2) >= 0 ? reference.captured(2).toUInt(&read, 10)
-                                                      : reference.captured(3).toUInt(&read, 16);
-    if (!read || code == 0 || code > 0x10FFFF || QChar::isSurrogate(code))
-        return std::nullopt;
-    return static_cast<char32_t>(code);
+    text.replace(QLatin1String("\\N"), QLatin1String("\n"));
+    text.replace(QLatin1String("\\h"), QStringLiteral("\u00A0"));
+    return text;
 }
 
 } // namespace
-
-QString decodedCharacterReferences(const QString &text)
-{
-    static const QRegularExpression reference(QStringLiteral("&(?:(amp|lt|gt|nbsp)|#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6}));"));
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    QString decoded;
-    decoded.reserve(text.size());
-    qsizetype copied = 0;
-    for (QRegularExpressionMatchIterator references = reference.globalMatch(text); references.hasNext();) {
-        const QRegularExpressionMatch match = references.next();
-        const std::optional<char32_t> character = referencedCharacter(match);
-        if (!character)
-            continue;
-        decoded += QStringView(text).sliced(copied, match.capturedStart() - copied);
-        decoded += QString::fromUcs4(&*character, 1);
-        copied = match.capturedEnd();
-    }
-    decoded += QStringView(text).sliced(copied);
-    return decoded;
-}
 
 CaptionCueText readCaptionCueText(const QString &rawText, CaptionMarkup markup)
 {
@@ -89,8 +62,10 @@ CaptionCueText readCaptionCueText(const QString &rawText, CaptionMarkup markup)
             shown += *voice + QStringLiteral(": ");
     }
     shown += QStringView(rawText).sliced(copied);
+    if (markup == CaptionMarkup::subRip)
+        shown = withSubRipEscapes(shown);
     return CaptionCueText{
-        .voice = firstVoice ? std::optional(trimmedOfBlanks(decodedCharacterReferences(*firstVoice))) : std::nullopt,
+        .voice = firstVoice ? trimmedNonempty(decodedCharacterReferences(*firstVoice)) : std::nullopt,
         .text = decodedCharacterReferences(shown).trimmed(),
     };
 }

@@ -1,6 +1,7 @@
 #include "SourceArtifactParser.h"
 
 #include "CaptionCueText.h"
+#include "SourceArtifactParserHTML.h"
 #include "FileContents.h"
 #include "RelativePath.h"
 #include "Sha256.h"
@@ -117,7 +118,9 @@ struct SpeakerPrefix {
 // path, so "HTTP status: ok", "Notes/plan: final" and "12: 30" stay plain text.
 std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^([^:]{1,80}):[ \t]+(.+)$)"), caseInsensitive);
+    // The name stays on the first line; the text may go on over the line breaks of a SubRip "\N".
+    static const QRegularExpression pattern(QStringLiteral(R"(^([^:\n]{1,80}):[ \t]+(.+)$)"),
+                                            caseInsensitive | QRegularExpression::DotMatchesEverythingOption);
     const QStringList captured = captures(pattern, text);
     if (captured.size() != 2)
         return std::nullopt;
@@ -250,23 +253,6 @@ Result<Entries> parseSRT(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return parseTimedBlocks(text.split(QStringLiteral("\n\n")), true, CaptionMarkup::subRip);
-}
-
-// Tags go, the ends of lines, paragraphs, divisions, list items and headings become line breaks, and the
-// few entities that text exports use are decoded, "&amp;" first.
-QString plainTextFromHTML(QString html)
-{
-    static const QRegularExpression lineEnds(QStringLiteral(R"((?i)<(?:br\s*/?|/p|/div|/li|/h[1-6])>)"), caseSensitive);
-    static const QRegularExpression tags(QStringLiteral("<[^>]+>"), caseSensitive);
-    html.replace(lineEnds, QStringLiteral("\n"));
-    html.remove(tags);
-    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    html.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    return html;
 }
 
 // A heading line "[mm:ss] Name" directly followed by a line of text: the text is in the body format and is

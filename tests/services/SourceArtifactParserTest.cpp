@@ -211,18 +211,34 @@ TEST(SourceArtifactParser, DecodesCharacterReferencesInCueText)
          "WEBVTT\n\n00:01.000 --> 00:02.000\nFish &amp; chips, 2 &lt; 3 &gt; 1\n\n"
          "00:02.000 --> 00:03.000\n&lt;i&gt;shown&lt;/i&gt; &amp;lt; x&nbsp;y\n\n"
          "00:03.000 --> 00:04.000\n&#39;s &#x263A; &#X263a;\n\n"
-         "00:04.000 --> 00:05.000\n&copy; &amp &#0; &#xD800; &#1114112; &#;\n\n"
+         "00:04.000 --> 00:05.000\n&nosuchname; &amp &#0; &#xD800; &#1114112; &#;\n\n"
          "00:05.000 --> 00:06.000\n<v Tom &amp; Jerry>Hi\n\n"
          "00:06.000 --> 00:07.000\nR&amp;D: ready\n\n"
          "00:07.000 --> 00:08.000\n&nbsp;\n",
          {{"00:01", nullptr, "Fish & chips, 2 < 3 > 1"},
           {"00:02", nullptr, "<i>shown</i> &lt; x\u00A0y"},
           {"00:03", nullptr, "'s \u263A \u263A"},
-          {"00:04", nullptr, "&copy; &amp &#0; &#xD800; &#1114112; &#;"},
+          {"00:04", nullptr, "&nosuchname; &amp &#0; &#xD800; &#1114112; &#;"},
           {"00:05", "Tom & Jerry", "Hi"},
           {"00:06", "R&D", "ready"}}},
         {"references.srt", "1\n00:00:01,000 --> 00:00:02,000\n<i>Q&amp;A</i> &#8212; done\n",
          {{"00:01", nullptr, "Q&A \u2014 done"}}},
+    });
+}
+
+TEST(SourceArtifactParser, EveryReaderDecodesTheWholeReferenceTableAlike)
+{
+    // Named references of every kind, numeric ones, and those that would break a line or hide a control
+    // character, which show as blanks.
+    const QByteArray references("&lrm;a&rlm; &quot;q&quot; &apos;s &eacute;t&eacute; &hellip; 2&times;3 it&#8217;s "
+                                "&acE; &frac12; one&#10;two&#x85;three&NewLine;four&#9;five");
+    const QString decoded = text("\u200Ea\u200F \"q\" 's \u00E9t\u00E9 \u2026 2\u00D73 it\u2019s \u223E\u0333 \u00BD "
+                                 "one two three four five");
+    checkSnapshots({
+        {"references.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
+        {"references.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
+        {"references.html", "<p>" + references + "</p>", {{nullptr, nullptr, decoded}}},
+        {"voice.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<v Ana&#10;Lima&#13;>Hi\n", {{"00:01", "Ana Lima", "Hi"}}},
     });
 }
 
@@ -274,7 +290,22 @@ TEST(SourceArtifactParser, SubRipMarkupIsTagsAndOverrideBlocksOnly)
           {"00:04", "Sam", "hi there"}}},
         // WebVTT escapes every "<" it shows, so there anything in angle brackets is markup, times included.
         {"markup.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<c.yellow>sing</c> <00:01.500>along {\\an8}\n",
-         {{"00:01", nullptr, "sing along {\\an8}"}}},
+         {{"00:01", nullptr, "sing along"}}},
+    });
+}
+
+TEST(SourceArtifactParser, SubRipKeepsEveryAngleBracketItsPlayersShow)
+{
+    checkSnapshots({
+        {"brackets.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\nx<y and y>z\n\n"
+         "2\n00:00:02,000 --> 00:00:03,000\npress the <Enter> key, <br> or <bold>\n\n"
+         "3\n00:00:03,000 --> 00:00:04,000\n<u>under</u> <FONT face=\"Serif\">font</FONT> {\\pos(10,20)}placed\n\n"
+         "4\n00:00:04,000 --> 00:00:05,000\nSam: one\\Ntwo\\hthree\n",
+         {{"00:01", nullptr, "x<y and y>z"},
+          {"00:02", nullptr, "press the <Enter> key, <br> or <bold>"},
+          {"00:03", nullptr, "under font placed"},
+          {"00:04", "Sam", "one\ntwo\u00A0three"}}},
     });
 }
 
@@ -342,7 +373,47 @@ TEST(SourceArtifactParser, ReadsTextAndChatLines)
          {{nullptr, nullptr, "Notes"},
           {nullptr, nullptr, "Fish & chips"},
           {nullptr, nullptr, "Next bold word"},
-          {nullptr, nullptr, "A <B> \"q\" 's' &copy;"}}},
+          {nullptr, nullptr, "A &lt;B> \"q\" 's'\u00A0\u00A9"}}},
+    });
+}
+
+TEST(SourceArtifactParser, HTMLGivesTheTextAReaderSees)
+{
+    checkSnapshots({
+        {"hidden.html",
+         "<html><head><title>Notes</title><style>p { color: red; }</style>"
+         "<SCRIPT>var a = 1; if (a <b) { x('</p>'); }</SCRIPT></head>"
+         "<body><!-- v2 > v1 -->Hi<!-- unclosed > --> there</body></html>",
+         {{nullptr, nullptr, "Hi there"}}},
+        {"table.html",
+         "<table><tr><th>Name</th><th>Said</th></tr><tr><td>Ana<td>yes</td></tr></table>"
+         "line one<BR>line two<br class=\"x\"/>line three",
+         {{nullptr, nullptr, "Name Said"},
+          {nullptr, nullptr, "Ana yes"},
+          {nullptr, nullptr, "line one"},
+          {nullptr, nullptr, "line two"},
+          {nullptr, nullptr, "line three"}}},
+        // A "<" that opens no tag is text, as a browser shows it.
+        {"brackets.html", "<p>2 < 3 and 5 > 4</p><p>a <<b>b</b></p><p>tail <", 
+         {{nullptr, nullptr, "2 < 3 and 5 > 4"}, {nullptr, nullptr, "a <b"}, {nullptr, nullptr, "tail <"}}},
+    });
+}
+
+TEST(SourceArtifactParser, ChatSendersAndRecipients)
+{
+    checkSnapshots({
+        {"chat.txt",
+         "10:00 Ana to Bo to Cy: hi\n"
+         "10:01 from Ana TO everyone: lower case\n"
+         "10:02 Ana tomorrow: no recipient\n"
+         "10:03 Ana to Bo to Cy and on\n"
+         "10:04 Ana:\n",
+         {{"10:00", "Ana", "hi"},
+          {"10:01", "Ana", "lower case"},
+          {"10:02", "Ana tomorrow", "no recipient"},
+          {"10:03", nullptr, "Ana to Bo to Cy and on"},
+          {"10:04", nullptr, "Ana:"}},
+         nullptr, RecordingAssetKind::chatText},
     });
 }
 
