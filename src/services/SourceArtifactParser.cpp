@@ -434,6 +434,10 @@ Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray 
 
 std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
 {
+    // No text file holds a NUL byte, while UTF-16 without a byte-order mark is full of them and would
+    // otherwise pass for UTF-8 with a NUL after every letter.
+    if (data.contains('\0'))
+        return std::nullopt;
     // Decoding replaces every invalid sequence, so a text that does not encode back to the very same bytes
     // was not UTF-8. A byte-order mark is kept as a character: the plain decoder would drop it.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);

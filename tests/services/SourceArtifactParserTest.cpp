@@ -313,6 +313,8 @@ TEST(SourceArtifactParser, EmptyAndNonUtf8FilesFailByKind)
 {
     const QList<QByteArray> notUtf8{
         QByteArray("\xFF\xFEW\0E\0B\0", 8), // UTF-16 with its byte-order mark
+        QByteArray("1\0\n\0" "0\0" "0\0:\0", 10), // UTF-16 without one
+        QByteArray("a\0b\n", 4),                  // a NUL in otherwise plain text
         "caf\xE9",                         // Latin-1
         "\xC0\xAF",                        // an overlong form
         "\xED\xA0\x80",                    // an encoded surrogate
@@ -332,9 +334,8 @@ TEST(SourceArtifactParser, EmptyAndNonUtf8FilesFailByKind)
                           "This source is not valid UTF-8 text."});
         }
     }
-    // Valid UTF-8 that is unusual still passes: a NUL and a noncharacter.
-    cases.append({"unusual.txt", QByteArray("a\0b\n\xEF\xBF\xBE\n", 7),
-                  {{nullptr, nullptr, QString::fromUtf16(u"a\0b", 3)}, {nullptr, nullptr, QString(QChar(0xFFFE))}}});
+    // Valid UTF-8 that is unusual still passes: a noncharacter.
+    cases.append({"unusual.txt", "\xEF\xBF\xBE\n", {{nullptr, nullptr, QString(QChar(0xFFFE))}}});
     checkSnapshots(cases);
 }
 
@@ -394,7 +395,7 @@ TEST(SourceArtifactParser, HTMLGivesTheTextAReaderSees)
           {nullptr, nullptr, "line two"},
           {nullptr, nullptr, "line three"}}},
         // A "<" that opens no tag is text, as a browser shows it.
-        {"brackets.html", "<p>2 < 3 and 5 > 4</p><p>a <<b>b</b></p><p>tail <", 
+        {"brackets.html", "<p>2 < 3 and 5 > 4</p><p>a <<b>b</b></p><p>tail <",
          {{nullptr, nullptr, "2 < 3 and 5 > 4"}, {nullptr, nullptr, "a <b"}, {nullptr, nullptr, "tail <"}}},
     });
 }
