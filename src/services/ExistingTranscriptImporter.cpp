@@ -168,8 +168,11 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
             parts.append(entry.text);
         return parts.join(QLatin1Char('\n'));
     }
-    // Only a file that parsed reaches here, so its bytes are UTF-8.
+    // Only a file that parsed reaches here, so its bytes are UTF-8. A leading byte-order mark only told the
+    // encoding: kept, it would open every export and hide a first "## " heading.
     QString text = SourceArtifactParser::utf8Text(data).value_or(QString());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.trimmed();

@@ -130,9 +130,10 @@ std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
     return SpeakerPrefix{captured.at(0), captured.at(1)};
 }
 
-std::optional<QString> canonicalTimeOf(const QString &text)
+std::optional<QString> canonicalTimeOf(const QString &text,
+                                       SourceArtifactParser::MinuteRange minutes = SourceArtifactParser::MinuteRange::belowAnHour)
 {
-    const std::optional<double> seconds = SourceArtifactParser::timestampSeconds(text);
+    const std::optional<double> seconds = SourceArtifactParser::timestampSeconds(text, minutes);
     return seconds ? std::optional(SourceArtifactParser::canonicalTimestamp(*seconds)) : std::nullopt;
 }
 
@@ -286,7 +287,7 @@ std::optional<Entries> structuredEntries(const QString &text)
         const std::optional<QString> time = block.headingStyle.timestampText();
         entries.append(SourceArtifactEntry{
             .id = QString::number(index),
-            .timestamp = time ? canonicalTimeOf(*time) : std::nullopt,
+            .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
             .author = block.speaker,
             .text = block.text,
         });
@@ -447,7 +448,7 @@ std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
     return text;
 }
 
-std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text)
+std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text, MinuteRange minuteRange)
 {
     const QStringList pieces = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).split(QLatin1Char(':'));
     if (pieces.size() != 2 && pieces.size() != 3)
@@ -462,7 +463,8 @@ std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text
     const auto withinMinute = [](double value) { return value >= 0 && value < 60; };
     const double seconds = values.constLast();
     const double minutes = values.at(values.size() - 2);
-    if (!withinMinute(minutes) || !withinMinute(seconds))
+    const bool minutesMayPassTheHour = values.size() == 2 && minuteRange == MinuteRange::unbounded;
+    if (!(minutesMayPassTheHour ? minutes >= 0 : withinMinute(minutes)) || !withinMinute(seconds))
         return std::nullopt;
     double total = minutes * 60 + seconds;
     if (values.size() == 3) {

@@ -209,6 +209,30 @@ TEST_F(ExistingTranscriptImporterTest, EachCueBecomesExactlyOneTurn)
     }
 }
 
+TEST_F(ExistingTranscriptImporterTest, PromotesPlainTextAsItsWriterMeantIt)
+{
+    const struct {
+        QString fileName;
+        QByteArray bytes;
+        QString body;
+    } cases[] = {
+        // The byte-order mark told the encoding; the first line is the section it reads as.
+        {QStringLiteral("agenda.txt"), "\xEF\xBB\xBF## Agenda\r\nfirst point\r\n", QStringLiteral("## Agenda\nfirst point")},
+        // The application's own text export of a meeting past the hour.
+        {QStringLiteral("export.txt"), "[59:30] Ana\nStill here\n\n[75:00] Bo\nPast the hour\n",
+         QStringLiteral("[59:30] Ana\nStill here\n\n[1:15:00] Bo\nPast the hour")},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.fileName.toStdString());
+        write(test.fileName, test.bytes);
+        const TranscriptDocument document =
+            importer.makeTranscript(candidateNamed(test.fileName), recording(), promotedAt).value();
+        EXPECT_EQ(document.body, test.body);
+        EXPECT_NE(TranscriptBlockParser::parse(document.body).value(0).headingStyle.kind(),
+                  TranscriptBlock::HeadingStyle::Kind::none);
+    }
+}
+
 TEST_F(ExistingTranscriptImporterTest, RefusesEachFaultInItsTurn)
 {
     const MeetingRecording meeting = recording();

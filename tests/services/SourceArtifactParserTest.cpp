@@ -366,6 +366,9 @@ TEST(SourceArtifactParser, ReadsTextAndChatLines)
           {nullptr, "Agenda", ""},
           {"01:05", nullptr, "No speaker"},
           {nullptr, "Bo", "Late"}}},
+        // The application writes minutes past the hour in its own headings.
+        {"long-meeting.txt", "[59:59] Ana\nLate\n\n[75:00] Bo\nLater\n\n[1:20:00] Cy\nLast\n",
+         {{"59:59", "Ana", "Late"}, {"1:15:00", "Bo", "Later"}, {"1:20:00", "Cy", "Last"}}},
         {"turns-crlf.txt", "[00:00] Ana\r\nHello\r\n",
          {{"00:00", nullptr, "Ana"}, {nullptr, nullptr, "Hello"}}},
         {"page.html",
