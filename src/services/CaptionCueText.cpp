@@ -23,8 +23,10 @@ const QRegularExpression &markupPattern(CaptionMarkup markup)
 
 // The speaker named by a voice tag, with or without classes ("<v Joe>", "<v.loud.first Joe>"), as written:
 // its character references are decoded with the rest of the cue.
-std::optional<QString> writtenVoiceIn(const QString &markup)
+std::optional<QString> writtenVoiceIn(QStringView markup)
 {
+    if (!markup.startsWith(QLatin1String("<v"), Qt::CaseInsensitive))
+        return std::nullopt;
     static const QRegularExpression voiceTag(QStringLiteral(R"(<v(?:\.[^\s.>]*)*\s+([^>]+)>)"),
                                              QRegularExpression::CaseInsensitiveOption
                                                  | QRegularExpression::UseUnicodePropertiesOption);
@@ -49,11 +51,14 @@ CaptionCueText readCaptionCueText(const QString &rawText, CaptionMarkup markup)
     std::optional<QString> firstVoice;
     QString shown;
     qsizetype copied = 0;
-    for (QRegularExpressionMatchIterator tags = markupPattern(markup).globalMatch(rawText); tags.hasNext();) {
+    const bool mayHoldMarkup = rawText.contains(QLatin1Char('<')) || rawText.contains(QLatin1Char('{'));
+    for (QRegularExpressionMatchIterator tags = mayHoldMarkup ? markupPattern(markup).globalMatch(rawText)
+                                                               : QRegularExpressionMatchIterator();
+         tags.hasNext();) {
         const QRegularExpressionMatch tag = tags.next();
         shown += QStringView(rawText).sliced(copied, tag.capturedStart() - copied);
         copied = tag.capturedEnd();
-        const std::optional<QString> voice = writtenVoiceIn(tag.captured());
+        const std::optional<QString> voice = writtenVoiceIn(tag.capturedView());
         if (!voice)
             continue;
         if (!firstVoice)

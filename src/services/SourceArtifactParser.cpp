@@ -1,10 +1,10 @@
 #include "SourceArtifactParser.h"
 
 #include "CaptionCueText.h"
-#include "SourceArtifactParserHTML.h"
 #include "FileContents.h"
 #include "RelativePath.h"
 #include "Sha256.h"
+#include "SourceArtifactParserHTML.h"
 #include "TextLines.h"
 #include "TranscriptBlock.h"
 
@@ -12,12 +12,15 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -38,12 +41,14 @@ std::unexpected<Error> malformed(const char *message)
 // A whole piece read as a floating-point number the way a strict number parser reads it: an optional sign,
 // decimal or "0x" hexadecimal digits with an optional point and exponent, or the words inf, infinity and nan.
 // No white space, no digits of other scripts. A number beyond the double range is no number here either.
-std::optional<double> strictNumber(const QString &piece)
+std::optional<double> strictNumber(QStringView piece)
 {
     if (piece.isEmpty() || std::ranges::any_of(piece, [](QChar character) { return character.unicode() > 0x7f; }))
         return std::nullopt;
-    const QByteArray bytes = piece.toLatin1();
-    const char *begin = bytes.constData();
+    // Every cue has two times: short pieces stay in the string's own buffer.
+    std::string bytes(static_cast<std::size_t>(piece.size()), '\0');
+    std::ranges::transform(piece, bytes.begin(), [](QChar character) { return static_cast<char>(character.unicode()); });
+    const char *begin = bytes.data();
     const char *const end = begin + bytes.size();
     bool negative = false;
     if (*begin == '+' || *begin == '-') {
@@ -101,10 +106,14 @@ QStringList captures(const QRegularExpression &pattern, const QString &text)
 QStringList trimmedNonEmptyLines(const QString &text)
 {
     QStringList kept;
-    for (const QString &line : splitLines(text)) {
-        const QString trimmed = line.trimmed();
+    qsizetype lineStart = 0;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        if (index < text.size() && !isNewlineCharacter(text.at(index)))
+            continue;
+        const QStringView trimmed = QStringView(text).sliced(lineStart, index - lineStart).trimmed();
         if (!trimmed.isEmpty())
-            kept.append(trimmed);
+            kept.append(trimmed.toString());
+        lineStart = index + 1;
     }
     return kept;
 }
@@ -118,6 +127,8 @@ struct SpeakerPrefix {
 // path, so "HTTP status: ok", "Notes/plan: final" and "12: 30" stay plain text.
 std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
 {
+    if (!text.contains(QLatin1Char(':')))
+        return std::nullopt;
     // The name stays on the first line; the text may go on over the line breaks of a SubRip "\N".
     static const QRegularExpression pattern(QStringLiteral(R"(^([^:\n]{1,80}):[ \t]+(.+)$)"),
                                             caseInsensitive | QRegularExpression::DotMatchesEverythingOption);
@@ -165,11 +176,11 @@ bool isReadableTimingLine(const QString &line)
 // half-read caption file never passes for a complete one.
 VoidResult appendCue(const QString &timingLine, const QStringList &textLines, CaptionMarkup markup, Entries &entries)
 {
-    const QStringList times = timingLine.split(QLatin1String("-->"));
-    if (times.size() != 2)
+    const qsizetype arrow = timingLine.indexOf(QLatin1String("-->"));
+    if (timingLine.indexOf(QLatin1String("-->"), arrow + 3) >= 0)
         return malformed("Invalid cue timing.");
-    const std::optional<double> start = SourceArtifactParser::timestampSeconds(trimmedOfBlanks(times.at(0)));
-    const std::optional<double> end = SourceArtifactParser::timestampSeconds(endTimeText(times.at(1)));
+    const std::optional<double> start = SourceArtifactParser::timestampSeconds(trimmedOfBlanks(timingLine.left(arrow)));
+    const std::optional<double> end = SourceArtifactParser::timestampSeconds(endTimeText(timingLine.sliced(arrow + 3)));
     if (!start || !end || *start > *end)
         return malformed("Invalid cue timestamp.");
 
@@ -243,7 +254,7 @@ Result<Entries> parseVTT(QString text)
 {
     text.remove(QChar(0xFEFF));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (!text.trimmed().startsWith(QLatin1String("WEBVTT")))
+    if (!QStringView(text).trimmed().startsWith(QLatin1String("WEBVTT")))
         return malformed("Missing WEBVTT header.");
     QStringList blocks = text.split(QStringLiteral("\n\n"));
     blocks.removeFirst(); // the header block, with anything written right under it
@@ -295,26 +306,68 @@ std::optional<Entries> structuredEntries(const QString &text)
     return entries;
 }
 
+// The first " to " that begins a recipient ("Ana to Everyone"), or the end of the sender when none does: a
+// recipient is blanks, "to", blanks and at least one more character.
+qsizetype senderEnd(QStringView sender)
+{
+    const qsizetype size = sender.size();
+    qsizetype index = 1;
+    while (index < size) {
+        if (!sender.at(index).isSpace()) {
+            ++index;
+            continue;
+        }
+        qsizetype word = index;
+        while (word < size && sender.at(word).isSpace())
+            ++word;
+        if (sender.sliced(word).startsWith(QLatin1String("to"), Qt::CaseInsensitive)) {
+            qsizetype rest = word + 2;
+            while (rest < size && sender.at(rest).isSpace())
+                ++rest;
+            const qsizetype blanks = rest - (word + 2);
+            if (blanks > 0 && (rest < size || blanks > 1))
+                return index;
+        }
+        index = word;
+    }
+    return size;
+}
+
+// A chat line "[10:02:03] From Ana to Everyone: see you": its time, the sender without a "From" before it or
+// a " to" recipient after it, and the message after the first colon. Taken apart by hand: as one pattern,
+// a line with many " to " and no message after a colon costs time quadratic in its length.
+std::optional<SourceArtifactEntry> chatEntry(const QString &line, qsizetype index)
+{
+    static const QRegularExpression timePrefix(
+        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)\]?\s*)"), caseSensitive);
+    const QRegularExpressionMatch time = timePrefix.match(line);
+    if (!time.hasMatch())
+        return std::nullopt;
+    const qsizetype colon = line.indexOf(QLatin1Char(':'), time.capturedEnd());
+    if (colon < 0)
+        return std::nullopt;
+    const QString message = trimmedOfBlanks(line.sliced(colon + 1));
+    QStringView sender = QStringView(line).sliced(time.capturedEnd(), colon - time.capturedEnd());
+    if (sender.startsWith(QLatin1String("from"), Qt::CaseInsensitive) && sender.size() > 4 && sender.at(4).isSpace()
+        && !sender.sliced(4).trimmed().isEmpty())
+        sender = sender.sliced(4).trimmed();
+    const QString author = trimmedOfBlanks(sender.first(senderEnd(sender)).toString());
+    std::optional<QString> timestamp = canonicalTimeOf(time.captured(1));
+    if (message.isEmpty() || author.isEmpty() || !timestamp)
+        return std::nullopt;
+    return SourceArtifactEntry{.id = QString::number(index), .timestamp = std::move(timestamp), .author = author, .text = message};
+}
+
 SourceArtifactEntry lineEntry(const QString &line, qsizetype index, SourceArtifactKind kind)
 {
-    static const QRegularExpression chatLine(
-        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)\]?\s*(?:From\s+)?([^:]+?)(?:\s+to\s+[^:]+)?:\s*(.+)$)"),
-        caseInsensitive);
     static const QRegularExpression timedLine(
         QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,3})?)\]?[ \t]+(.+)$)"), caseInsensitive);
 
-    SourceArtifactEntry entry{.id = QString::number(index), .timestamp = {}, .author = {}, .text = line};
     if (kind == SourceArtifactKind::chat) {
-        const QStringList captured = captures(chatLine, line);
-        if (captured.size() == 3) {
-            if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
-                entry.timestamp = std::move(time);
-                entry.author = captured.at(1);
-                entry.text = captured.at(2);
-                return entry;
-            }
-        }
+        if (std::optional<SourceArtifactEntry> entry = chatEntry(line, index))
+            return *entry;
     }
+    SourceArtifactEntry entry{.id = QString::number(index), .timestamp = {}, .author = {}, .text = line};
     const QStringList captured = captures(timedLine, line);
     if (captured.size() == 2) {
         if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
@@ -450,18 +503,22 @@ std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
 
 std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text, MinuteRange minuteRange)
 {
-    const QStringList pieces = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).split(QLatin1Char(':'));
-    if (pieces.size() != 2 && pieces.size() != 3)
+    if (text.count(QLatin1Char(':')) + 1 > 3)
         return std::nullopt;
-    QList<double> values;
-    for (const QString &piece : pieces) {
-        const std::optional<double> value = strictNumber(piece);
+    QVarLengthArray<double, 3> values;
+    for (const QStringView piece : QStringView(text).tokenize(QLatin1Char(':'))) {
+        // SubRip writes its milliseconds after a comma.
+        const std::optional<double> value =
+            piece.contains(QLatin1Char(',')) ? strictNumber(piece.toString().replace(QLatin1Char(','), QLatin1Char('.')))
+                                             : strictNumber(piece);
         if (!value)
             return std::nullopt;
         values.append(*value);
     }
+    if (values.size() != 2 && values.size() != 3)
+        return std::nullopt;
     const auto withinMinute = [](double value) { return value >= 0 && value < 60; };
-    const double seconds = values.constLast();
+    const double seconds = values.back();
     const double minutes = values.at(values.size() - 2);
     const bool minutesMayPassTheHour = values.size() == 2 && minuteRange == MinuteRange::unbounded;
     if (!(minutesMayPassTheHour ? minutes >= 0 : withinMinute(minutes)) || !withinMinute(seconds))
@@ -488,7 +545,11 @@ QString SourceArtifactParser::canonicalTimestamp(double seconds)
         total = std::numeric_limits<qint64>::max();
     else if (whole > 0)
         total = static_cast<qint64>(whole);
+    // Written for every entry, so through the C library rather than QString's own formatting.
+    char written[32];
     if (total < 3600)
-        return QString::asprintf("%02lld:%02lld", total / 60, total % 60);
-    return QString::asprintf("%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+        std::snprintf(written, sizeof written, "%02lld:%02lld", total / 60, total % 60);
+    else
+        std::snprintf(written, sizeof written, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    return QString::fromLatin1(written);
 }
