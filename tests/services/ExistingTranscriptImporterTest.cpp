@@ -74,6 +74,13 @@ protected:
         return {};
     }
 
+    // Writes the file into the meeting folder and promotes it as it is listed.
+    TranscriptDocument promoted(const QString &fileName, const QByteArray &contents) const
+    {
+        write(fileName, contents);
+        return importer.makeTranscript(candidateNamed(fileName), recording(), promotedAt).value();
+    }
+
     QStringList folderListing() const
     {
         QStringList listing;
@@ -89,6 +96,13 @@ protected:
     QTemporaryDir m_root;
     QString m_folder = m_root.filePath(QStringLiteral("Weekly sync"));
     ExistingTranscriptImporter importer;
+};
+
+// A file made for one promotion, and the body it must give.
+struct PromotionCase {
+    QString fileName;
+    QByteArray bytes;
+    QString body;
 };
 
 template <typename T>
@@ -180,11 +194,7 @@ TEST_F(ExistingTranscriptImporterTest, EachCueBecomesExactlyOneTurn)
 {
     // Cue text that reads like the body format's headings stays text of its cue's turn; a blank voice is no
     // speaker, and a voice holding a line break stays on its heading line.
-    const struct {
-        QString fileName;
-        QByteArray bytes;
-        QString body;
-    } cases[] = {
+    const PromotionCase cases[] = {
         {QStringLiteral("headings.vtt"),
          "WEBVTT\n\n00:01.000 --> 00:02.000\n## Action items\n\n00:02.000 --> 00:03.000\n[00:10] Bob said so\n\n"
          "00:03.000 --> 00:04.000\n[12:00]\n\n00:04.000 --> 00:05.000\n<v   >Nobody\n\n"
@@ -194,39 +204,32 @@ TEST_F(ExistingTranscriptImporterTest, EachCueBecomesExactlyOneTurn)
         {QStringLiteral("headings.srt"), "1\n00:00:01,000 --> 00:00:02,000\n<v Bo>## Notes\n",
          QStringLiteral("[00:01] Bo\n ## Notes")},
     };
-    for (const auto &test : cases) {
+    for (const PromotionCase &test : cases) {
         SCOPED_TRACE(test.fileName.toStdString());
-        write(test.fileName, test.bytes);
-        const SourceArtifact candidate = candidateNamed(test.fileName);
-        const TranscriptDocument document = importer.makeTranscript(candidate, recording(), promotedAt).value();
+        const TranscriptDocument document = promoted(test.fileName, test.bytes);
         EXPECT_EQ(document.body, test.body);
+        const QList<SourceArtifactEntry> cues = candidateNamed(test.fileName).entries;
         const QList<TranscriptBlock> turns = TranscriptBlockParser::parse(document.body);
-        ASSERT_EQ(turns.size(), candidate.entries.size());
+        ASSERT_EQ(turns.size(), cues.size());
         for (qsizetype index = 0; index < turns.size(); ++index) {
-            EXPECT_EQ(turns.at(index).headingStyle.timestampText(), candidate.entries.at(index).timestamp);
-            EXPECT_EQ(turns.at(index).text, candidate.entries.at(index).text);
+            EXPECT_EQ(turns.at(index).headingStyle.timestampText(), cues.at(index).timestamp);
+            EXPECT_EQ(turns.at(index).text, cues.at(index).text);
         }
     }
 }
 
 TEST_F(ExistingTranscriptImporterTest, PromotesPlainTextAsItsWriterMeantIt)
 {
-    const struct {
-        QString fileName;
-        QByteArray bytes;
-        QString body;
-    } cases[] = {
+    const PromotionCase cases[] = {
         // The byte-order mark told the encoding; the first line is the section it reads as.
         {QStringLiteral("agenda.txt"), "\xEF\xBB\xBF## Agenda\r\nfirst point\r\n", QStringLiteral("## Agenda\nfirst point")},
         // The application's own text export of a meeting past the hour.
         {QStringLiteral("export.txt"), "[59:30] Ana\nStill here\n\n[75:00] Bo\nPast the hour\n",
          QStringLiteral("[59:30] Ana\nStill here\n\n[1:15:00] Bo\nPast the hour")},
     };
-    for (const auto &test : cases) {
+    for (const PromotionCase &test : cases) {
         SCOPED_TRACE(test.fileName.toStdString());
-        write(test.fileName, test.bytes);
-        const TranscriptDocument document =
-            importer.makeTranscript(candidateNamed(test.fileName), recording(), promotedAt).value();
+        const TranscriptDocument document = promoted(test.fileName, test.bytes);
         EXPECT_EQ(document.body, test.body);
         EXPECT_NE(TranscriptBlockParser::parse(document.body).value(0).headingStyle.kind(),
                   TranscriptBlock::HeadingStyle::Kind::none);

@@ -288,15 +288,7 @@ TEST(SourceArtifactParser, SubRipMarkupIsTagsAndOverrideBlocksOnly)
           {"00:02", nullptr, "2 < 3 and 5 > 4"},
           {"00:03", nullptr, "it is <3 {not code}"},
           {"00:04", "Sam", "hi there"}}},
-        // WebVTT escapes every "<" it shows, so there anything in angle brackets is markup, times included.
-        {"markup.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<c.yellow>sing</c> <00:01.500>along {\\an8}\n",
-         {{"00:01", nullptr, "sing along"}}},
-    });
-}
-
-TEST(SourceArtifactParser, SubRipKeepsEveryAngleBracketItsPlayersShow)
-{
-    checkSnapshots({
+        // Angle brackets that are no tag SubRip players know show as written.
         {"brackets.srt",
          "1\n00:00:01,000 --> 00:00:02,000\nx<y and y>z\n\n"
          "2\n00:00:02,000 --> 00:00:03,000\npress the <Enter> key, <br> or <bold>\n\n"
@@ -306,6 +298,9 @@ TEST(SourceArtifactParser, SubRipKeepsEveryAngleBracketItsPlayersShow)
           {"00:02", nullptr, "press the <Enter> key, <br> or <bold>"},
           {"00:03", nullptr, "under font placed"},
           {"00:04", "Sam", "one\ntwo\u00A0three"}}},
+        // WebVTT escapes every "<" it shows, so there anything in angle brackets is markup, times included.
+        {"markup.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<c.yellow>sing</c> <00:01.500>along {\\an8}\n",
+         {{"00:01", nullptr, "sing along"}}},
     });
 }
 
