@@ -5,20 +5,46 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
-const QRegularExpression &markupPattern(CaptionMarkup markup)
+// Where the markup that starts at `at` ("<" or "{") ends, or none when none starts there. Nothing is
+// looked for past the next "<" or "{", so reading a cue stays linear in its length, however many of them
+// never close.
+std::optional<qsizetype> markupEnd(QStringView text, qsizetype at, CaptionMarkup markup)
 {
+    const bool tag = text.at(at) == QLatin1Char('<');
     // Override blocks such as "{\an8}" place or style the text in many players, whichever format carries them.
-    // No piece of either pattern can run past the next "<" or "{", so matching stays linear in the cue's length.
-    static const QRegularExpression anyTag(QStringLiteral(R"(<[^<>]+>|\{\\[^{}]*\})"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    // SubRip files are hand-written: only the tags its players know are markup (bold, italic, underline, font,
-    // and the WebVTT voices some tools carry over), so "x<y and y>z" or "the <Enter> key" stay as written.
-    static const QRegularExpression knownTag(
-        QStringLiteral(R"(</?[biu]>|</?font(?:\s[^<>]*)?>|</v>|<v(?:\.[^\s.<>]*)*(?:\s[^<>]*)?>|\{\\[^{}]*\})"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    return markup == CaptionMarkup::webVTT ? anyTag : knownTag;
+    if (!tag && !text.sliced(at).startsWith(QLatin1String("{\\")))
+        return std::nullopt;
+    const QChar opening = tag ? QLatin1Char('<') : QLatin1Char('{');
+    const QChar closing = tag ? QLatin1Char('>') : QLatin1Char('}');
+    qsizetype close = at + 1;
+    while (close < text.size() && text.at(close) != opening && text.at(close) != closing)
+        ++close;
+    if (close == text.size() || text.at(close) != closing)
+        return std::nullopt;
+    if (!tag)
+        return close + 1;
+    const QStringView inside = text.sliced(at + 1, close - at - 1);
+    if (inside.isEmpty())
+        return std::nullopt;
+    // WebVTT escapes every "<" it shows, so anything in angle brackets is markup.
+    if (markup == CaptionMarkup::webVTT)
+        return close + 1;
+    // SubRip files are hand-written: only the tags its players know are markup (bold, italic, underline,
+    // font, and the WebVTT voices some tools carry over), so "x<y and y>z" or "the <Enter> key" stay text.
+    const qsizetype nameEnd = std::find_if(inside.begin(), inside.end(), [](QChar character) {
+        return character.isSpace();
+    }) - inside.begin();
+    const QStringView name = inside.first(nameEnd);
+    const bool attributesFollow = nameEnd < inside.size();
+    const auto is = [&](const char *known) { return name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0; };
+    const bool known = (!attributesFollow && (is("b") || is("i") || is("u") || is("/b") || is("/i") || is("/u") || is("/v")))
+        || is("font") || is("/font") || is("v")
+        || (name.startsWith(QLatin1String("v."), Qt::CaseInsensitive));
+    return known ? std::optional(close + 1) : std::nullopt;
 }
 
 // The speaker named by a voice tag, with or without classes ("<v Joe>", "<v.loud.first Joe>"), as written:
@@ -51,14 +77,16 @@ CaptionCueText readCaptionCueText(const QString &rawText, CaptionMarkup markup)
     std::optional<QString> firstVoice;
     QString shown;
     qsizetype copied = 0;
-    const bool mayHoldMarkup = rawText.contains(QLatin1Char('<')) || rawText.contains(QLatin1Char('{'));
-    for (QRegularExpressionMatchIterator tags = mayHoldMarkup ? markupPattern(markup).globalMatch(rawText)
-                                                               : QRegularExpressionMatchIterator();
-         tags.hasNext();) {
-        const QRegularExpressionMatch tag = tags.next();
-        shown += QStringView(rawText).sliced(copied, tag.capturedStart() - copied);
-        copied = tag.capturedEnd();
-        const std::optional<QString> voice = writtenVoiceIn(tag.capturedView());
+    for (qsizetype index = 0; index < rawText.size(); ++index) {
+        if (rawText.at(index) != QLatin1Char('<') && rawText.at(index) != QLatin1Char('{'))
+            continue;
+        const std::optional<qsizetype> end = markupEnd(rawText, index, markup);
+        if (!end)
+            continue;
+        shown += QStringView(rawText).sliced(copied, index - copied);
+        copied = *end;
+        const std::optional<QString> voice = writtenVoiceIn(QStringView(rawText).sliced(index, *end - index));
+        index = *end - 1;
         if (!voice)
             continue;
         if (!firstVoice)
