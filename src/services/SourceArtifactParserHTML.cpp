@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringView>
 
+#include <optional>
+
 namespace {
 
 struct Tag {
