@@ -38,16 +38,19 @@ std::unexpected<Error> malformed(const char *message)
     return std::unexpected(malformedCaptionsError(QString::fromLatin1(message)));
 }
 
-// A whole piece read as a floating-point number the way a strict number parser reads it: an optional sign,
-// decimal or "0x" hexadecimal digits with an optional point and exponent, or the words inf, infinity and nan.
-// No white space, no digits of other scripts. A number beyond the double range is no number here either.
+// A whole piece of a time read as a floating-point number the way a strict number parser reads it: an
+// optional sign, decimal or "0x" hexadecimal digits with an optional point (or SubRip's comma) and exponent,
+// or the words inf, infinity and nan. No white space, no digits of other scripts. A number beyond the double
+// range is no number here either.
 std::optional<double> strictNumber(QStringView piece)
 {
     if (piece.isEmpty() || std::ranges::any_of(piece, [](QChar character) { return character.unicode() > 0x7f; }))
         return std::nullopt;
     // Every cue has two times: short pieces stay in the string's own buffer.
     std::string bytes(static_cast<std::size_t>(piece.size()), '\0');
-    std::ranges::transform(piece, bytes.begin(), [](QChar character) { return static_cast<char>(character.unicode()); });
+    std::ranges::transform(piece, bytes.begin(), [](QChar character) {
+        return character == QLatin1Char(',') ? '.' : static_cast<char>(character.unicode());
+    });
     const char *begin = bytes.data();
     const char *const end = begin + bytes.size();
     bool negative = false;
@@ -81,6 +84,11 @@ bool containsLetter(const QString &text)
 
 bool consistsOfNumbers(const QString &text)
 {
+    // Asked of every cue's first line: an index of ASCII digits needs no look at other scripts.
+    if (!text.isEmpty() && std::ranges::all_of(text, [](QChar character) {
+            return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+        }))
+        return true;
     const QList<uint> codePoints = text.toUcs4();
     return !codePoints.isEmpty() && std::ranges::all_of(codePoints, [](uint codePoint) {
         return QChar::isNumber(static_cast<char32_t>(codePoint));
@@ -507,10 +515,7 @@ std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text
         return std::nullopt;
     QVarLengthArray<double, 3> values;
     for (const QStringView piece : QStringView(text).tokenize(QLatin1Char(':'))) {
-        // SubRip writes its milliseconds after a comma.
-        const std::optional<double> value =
-            piece.contains(QLatin1Char(',')) ? strictNumber(piece.toString().replace(QLatin1Char(','), QLatin1Char('.')))
-                                             : strictNumber(piece);
+        const std::optional<double> value = strictNumber(piece);
         if (!value)
             return std::nullopt;
         values.append(*value);
