@@ -1,7 +1,10 @@
 // Shared by the supporting-file fuzz targets: what every parse must hold, whatever the bytes.
 #pragma once
 
+#include "ExistingTranscriptImporter.h"
 #include "SourceArtifactParser.h"
+#include "TextLines.h"
+#include "TranscriptBlock.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -22,7 +25,7 @@ namespace fuzzing {
 }
 
 // UTF-8 as the standard defines it, written out independently of Qt's decoder: shortest forms only, no
-// surrogates, nothing above U+10FFFF.
+// surrogates, nothing above U+10FFFF. A NUL byte is no text either.
 inline bool isValidUtf8(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
@@ -33,6 +36,8 @@ inline bool isValidUtf8(const QByteArray &bytes)
         int length = 0;
         unsigned char low = 0x80;
         unsigned char high = 0xBF;
+        if (lead == 0)
+            return false;
         if (lead < 0x80) {
             ++index;
             continue;
@@ -71,10 +76,87 @@ inline bool isCanonicalTime(const QString &text)
     return form.match(text).hasMatch();
 }
 
+// A turn's text without the leading blank that the body format gives a heading-like line to keep it text
+// (reading keeps that blank); applied to both sides, since a cue's own line may begin with a blank.
+inline QString withoutProtectingBlanks(const QString &text)
+{
+    QStringList lines = splitLines(text);
+    for (QString &line : lines) {
+        if (line.startsWith(QLatin1Char(' ')) && TranscriptBlockParser::isHeadingLine(line.mid(1)))
+            line.remove(0, 1);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Promotion's structure rule: whatever the cues say, the body they become reads back as exactly one timed
+// turn per cue, with the cue's time, its speaker (none for a blank one) and its text.
+inline void checkPromotedTurns(const QByteArray &input, const QList<SourceArtifactEntry> &entries,
+                               TranscriptImportProvenance::SourceType sourceType)
+{
+    const QString body = ExistingTranscriptImporter::authoritativeBody(entries, sourceType, input);
+    const QList<TranscriptBlock> turns = TranscriptBlockParser::parse(body);
+    if (turns.size() != entries.size())
+        fail("the promoted body does not read back as one turn per cue", input, body);
+    for (qsizetype index = 0; index < turns.size(); ++index) {
+        const TranscriptBlock &turn = turns.at(index);
+        const SourceArtifactEntry &entry = entries.at(index);
+        if (turn.headingStyle.timestampText() != entry.timestamp)
+            fail("a promoted turn lost its cue's time", input, body);
+        QString author = entry.author.value_or(QString());
+        std::ranges::replace_if(author, isNewlineCharacter, QLatin1Char(' '));
+        if (turn.speaker != trimmedNonempty(author))
+            fail("a promoted turn has another speaker than its cue", input, body);
+        if (withoutProtectingBlanks(turn.text) != withoutProtectingBlanks(entry.text.trimmed()))
+            fail("a promoted turn has another text than its cue", input, body);
+    }
+}
+
+// One cue whose text lines are the input's lines, less the blank ones and those that read as timing lines,
+// which are the only ones allowed to end a cue: any such text, arrows and all, must give that one cue.
+inline QByteArray framedCue(const std::uint8_t *data, std::size_t size, bool webVTT)
+{
+    QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    // The parser drops NULs' files and, in WebVTT, every byte-order mark, which could join two pieces of a
+    // line into a time.
+    text.remove(QChar(0));
+    text.remove(QChar(0xFEFF));
+    QStringList kept;
+    for (const QString &line : splitLines(text)) {
+        const QString trimmed = line.trimmed();
+        const QStringList times = trimmed.split(QStringLiteral("-->"));
+        const bool readsAsTiming = times.size() == 2
+            && SourceArtifactParser::timestampSeconds(trimmedOfBlanks(times.at(0)))
+            && SourceArtifactParser::timestampSeconds(trimmedOfBlanks(times.at(1)).section(QLatin1Char(' '), 0, 0)
+                                                          .section(QLatin1Char('\t'), 0, 0));
+        if (!trimmed.isEmpty() && !readsAsTiming)
+            kept.append(line);
+    }
+    return (webVTT ? QByteArrayLiteral("WEBVTT\n\n00:01.000 --> 00:02.000\n")
+                   : QByteArrayLiteral("1\n00:00:01,000 --> 00:00:02,000\n"))
+        + kept.join(QLatin1Char('\n')).toUtf8();
+}
+
+inline void checkFramedCue(const std::uint8_t *data, std::size_t size, bool webVTT)
+{
+    const QByteArray file = framedCue(data, size, webVTT);
+    const Result<QList<SourceArtifactEntry>> parsed =
+        SourceArtifactParser().parse(file, webVTT ? QStringLiteral("vtt") : QStringLiteral("srt"), SourceArtifactKind::captions);
+    if (!parsed) {
+        // Text that is all markup leaves the cue empty.
+        if (parsed.error().message != QLatin1String("Caption parsing failed: No valid caption cues found."))
+            fail("text under a good timing line failed the file", file, parsed.error().message);
+        return;
+    }
+    if (parsed->size() != 1 || parsed->first().timestamp != QLatin1String("00:01"))
+        fail("text under a good timing line did not give exactly its cue", file, QString::number(parsed->size()));
+    checkPromotedTurns(file, *parsed, webVTT ? TranscriptImportProvenance::SourceType::vtt
+                                             : TranscriptImportProvenance::SourceType::srt);
+}
+
 // Runs the parser and checks the result against the rules every file kind shares: exactly the invalid UTF-8
 // inputs fail as such, a failure is one of `allowedFailures`, entries are numbered from 0, and each time is in
-// canonical form and reads back as itself.
-inline void checkParse(const std::uint8_t *data, std::size_t size, const QString &extension, SourceArtifactKind kind,
+// canonical form and reads back as itself. Gives the entries of a successful parse.
+inline QList<SourceArtifactEntry> checkParse(const std::uint8_t *data, std::size_t size, const QString &extension, SourceArtifactKind kind,
                        const QStringList &allowedFailures, bool everyEntryTimed)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
@@ -86,7 +168,7 @@ inline void checkParse(const std::uint8_t *data, std::size_t size, const QString
             fail("the UTF-8 check disagrees with the definition", input, message);
         if (validUtf8 && !allowedFailures.contains(message))
             fail("an unexpected failure", input, message);
-        return;
+        return {};
     }
     if (!validUtf8)
         fail("invalid UTF-8 was accepted", input);
@@ -108,6 +190,7 @@ inline void checkParse(const std::uint8_t *data, std::size_t size, const QString
             && (!seconds || SourceArtifactParser::canonicalTimestamp(*seconds) != *entry.timestamp))
             fail("a canonical time does not read back as itself", input, *entry.timestamp);
     }
+    return *parsed;
 }
 
 } // namespace fuzzing

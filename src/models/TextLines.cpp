@@ -1,11 +1,5 @@
 #include "TextLines.h"
 
-bool isNewlineCharacter(QChar character)
-{
-    const char16_t code = character.unicode();
-    return (code >= 0x000A && code <= 0x000D) || code == 0x0085 || code == 0x2028 || code == 0x2029;
-}
-
 QStringList splitLines(const QString &text)
 {
     QStringList lines;

@@ -5,8 +5,13 @@
 
 #include <optional>
 
-// True for every character the system treats as a line end: LF, VT, FF, CR, NEL, LS and PS.
-bool isNewlineCharacter(QChar character);
+// True for every character the system treats as a line end: LF, VT, FF, CR, NEL, LS and PS. Inline: it is
+// asked of every character of every file read line by line.
+inline bool isNewlineCharacter(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= 0x000A && code <= 0x000D) || code == 0x0085 || code == 0x2028 || code == 0x2029;
+}
 
 // Splits at every newline character on its own, so "a\r\nb" gives "a", "", "b". Lines are not trimmed.
 QStringList splitLines(const QString &text);

@@ -62,26 +62,34 @@ void finish(OpenBlock &open, QList<TranscriptBlock> &blocks)
 // reading as a heading, and its last line the single trailing blank that did ("[00:05] "). Written back
 // bare, such a line would come back as a heading and the turn's text would turn into a new turn or vanish.
 // Giving the blank back keeps it text, and reading trims the blank off again, so nothing visible changes.
-QString protectedText(QString text, bool mayIndentFirstLine)
+// Lines further down can hold a heading line only in a text that never came from a parsed body (a promoted
+// caption's line breaks); a leading blank keeps those text as well.
+QString protectedText(const QString &text, bool mayIndentFirstLine)
 {
-    if (text.isEmpty())
-        return text;
-    qsizetype firstLineEnd = 0;
-    while (firstLineEnd < text.size() && !isNewlineCharacter(text.at(firstLineEnd)))
-        ++firstLineEnd;
-    // The leading blank of the body's very first line is trimmed with the whole body, so a leading text
-    // block cannot be protected this way.
-    if (mayIndentFirstLine && TranscriptBlockParser::isHeadingLine(text.left(firstLineEnd)))
-        text.prepend(QLatin1Char(' '));
-
-    qsizetype lastLineStart = text.size();
-    while (lastLineStart > 0 && !isNewlineCharacter(text.at(lastLineStart - 1)))
-        --lastLineStart;
-    const QString lastLine = text.mid(lastLineStart);
-    if (TranscriptBlockParser::isHeadingLine(lastLine)
-        && !TranscriptBlockParser::isHeadingLine(lastLine + QLatin1Char(' ')))
-        text.append(QLatin1Char(' '));
-    return text;
+    QString written;
+    written.reserve(text.size() + 2);
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < text.size() && !isNewlineCharacter(text.at(lineEnd)))
+            ++lineEnd;
+        const QString line = text.sliced(lineStart, lineEnd - lineStart);
+        const bool first = lineStart == 0;
+        const bool last = lineEnd == text.size();
+        // The leading blank of the body's very first line is trimmed with the whole body, so a leading text
+        // block cannot be protected this way.
+        const bool mayIndent = !first || mayIndentFirstLine;
+        const bool heading = TranscriptBlockParser::isHeadingLine(line);
+        const bool trailingBlankProtects = heading && last && !TranscriptBlockParser::isHeadingLine(line + QLatin1Char(' '));
+        if (heading && mayIndent && !(trailingBlankProtects && !first))
+            written += QLatin1Char(' ');
+        written += line;
+        if (trailingBlankProtects && !(first && mayIndent))
+            written += QLatin1Char(' ');
+        if (!last)
+            written += text.at(lineEnd);
+        lineStart = lineEnd + 1;
+    }
+    return written;
 }
 
 // Reading trims the whole body, so white space at its very end is lost. Where that white space is what

@@ -1,26 +1,58 @@
 #include "CaptionCueText.h"
 
+#include "CharacterReferences.h"
 #include "TextLines.h"
 
-#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
-const QRegularExpression &markupPattern(CaptionMarkup markup)
+// Where the markup that starts at `at` ("<" or "{") ends, or none when none starts there. Nothing is
+// looked for past the next "<" or "{", so reading a cue stays linear in its length, however many of them
+// never close.
+std::optional<qsizetype> markupEnd(QStringView text, qsizetype at, CaptionMarkup markup)
 {
-    static const QRegularExpression anyTag(QStringLiteral("<[^>]+>"), QRegularExpression::UseUnicodePropertiesOption);
-    // A tag name starts with a letter or the "/" of a closing tag; override blocks such as "{\an8}" place or
-    // style the text in some players.
-    static const QRegularExpression tagOrOverride(QStringLiteral(R"(<[A-Za-z/][^<>]*>|\{\\[^}]*\})"),
-                                                  QRegularExpression::UseUnicodePropertiesOption);
-    return markup == CaptionMarkup::webVTT ? anyTag : tagOrOverride;
+    const bool tag = text.at(at) == QLatin1Char('<');
+    // Override blocks such as "{\an8}" place or style the text in many players, whichever format carries them.
+    if (!tag && !text.sliced(at).startsWith(QLatin1String("{\\")))
+        return std::nullopt;
+    const QChar opening = tag ? QLatin1Char('<') : QLatin1Char('{');
+    const QChar closing = tag ? QLatin1Char('>') : QLatin1Char('}');
+    qsizetype close = at + 1;
+    while (close < text.size() && text.at(close) != opening && text.at(close) != closing)
+        ++close;
+    if (close == text.size() || text.at(close) != closing)
+        return std::nullopt;
+    if (!tag)
+        return close + 1;
+    const QStringView inside = text.sliced(at + 1, close - at - 1);
+    if (inside.isEmpty())
+        return std::nullopt;
+    // WebVTT escapes every "<" it shows, so anything in angle brackets is markup.
+    if (markup == CaptionMarkup::webVTT)
+        return close + 1;
+    // SubRip files are hand-written: only the tags its players know are markup (bold, italic, underline,
+    // font, and the WebVTT voices some tools carry over), so "x<y and y>z" or "the <Enter> key" stay text.
+    const qsizetype nameEnd = std::find_if(inside.begin(), inside.end(), [](QChar character) {
+        return character.isSpace();
+    }) - inside.begin();
+    const QStringView name = inside.first(nameEnd);
+    const bool attributesFollow = nameEnd < inside.size();
+    const auto is = [&](const char *known) { return name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0; };
+    const bool known = (!attributesFollow && (is("b") || is("i") || is("u") || is("/b") || is("/i") || is("/u") || is("/v")))
+        || is("font") || is("/font") || is("v")
+        || (name.startsWith(QLatin1String("v."), Qt::CaseInsensitive));
+    return known ? std::optional(close + 1) : std::nullopt;
 }
 
 // The speaker named by a voice tag, with or without classes ("<v Joe>", "<v.loud.first Joe>"), as written:
 // its character references are decoded with the rest of the cue.
-std::optional<QString> writtenVoiceIn(const QString &markup)
+std::optional<QString> writtenVoiceIn(QStringView markup)
 {
+    if (!markup.startsWith(QLatin1String("<v"), Qt::CaseInsensitive))
+        return std::nullopt;
     static const QRegularExpression voiceTag(QStringLiteral(R"(<v(?:\.[^\s.>]*)*\s+([^>]+)>)"),
                                              QRegularExpression::CaseInsensitiveOption
                                                  | QRegularExpression::UseUnicodePropertiesOption);
@@ -30,57 +62,31 @@ std::optional<QString> writtenVoiceIn(const QString &markup)
     return trimmedOfBlanks(match.captured(1));
 }
 
-std::optional<char32_t> referencedCharacter(const QRegularExpressionMatch &reference)
+// SubRip's own escapes: "\N" breaks the line, "\h" is a blank that does not break.
+QString withSubRipEscapes(QString text)
 {
-    static const QHash<QString, char32_t> named{
-        {QStringLiteral("amp"), U'&'},
-        {QStringLiteral("lt"), U'<'},
-        {QStringLiteral("gt"), U'>'},
-        {QStringLiteral("nbsp"), U'\u00A0'},
-    };
-    if (reference.capturedStart(1) >= 0)
-        return named.value(reference.captured(1));
-    bool read = false;
-    const uint code = reference.capturedStart(2) >= 0 ? reference.captured(2).toUInt(&read, 10)
-                                                      : reference.captured(3).toUInt(&read, 16);
-    if (!read || code == 0 || code > 0x10FFFF || QChar::isSurrogate(code))
-        return std::nullopt;
-    return static_cast<char32_t>(code);
+    text.replace(QLatin1String("\\N"), QLatin1String("\n"));
+    text.replace(QLatin1String("\\h"), QStringLiteral("\u00A0"));
+    return text;
 }
 
 } // namespace
-
-QString decodedCharacterReferences(const QString &text)
-{
-    static const QRegularExpression reference(QStringLiteral("&(?:(amp|lt|gt|nbsp)|#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6}));"));
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    QString decoded;
-    decoded.reserve(text.size());
-    qsizetype copied = 0;
-    for (QRegularExpressionMatchIterator references = reference.globalMatch(text); references.hasNext();) {
-        const QRegularExpressionMatch match = references.next();
-        const std::optional<char32_t> character = referencedCharacter(match);
-        if (!character)
-            continue;
-        decoded += QStringView(text).sliced(copied, match.capturedStart() - copied);
-        decoded += QString::fromUcs4(&*character, 1);
-        copied = match.capturedEnd();
-    }
-    decoded += QStringView(text).sliced(copied);
-    return decoded;
-}
 
 CaptionCueText readCaptionCueText(const QString &rawText, CaptionMarkup markup)
 {
     std::optional<QString> firstVoice;
     QString shown;
     qsizetype copied = 0;
-    for (QRegularExpressionMatchIterator tags = markupPattern(markup).globalMatch(rawText); tags.hasNext();) {
-        const QRegularExpressionMatch tag = tags.next();
-        shown += QStringView(rawText).sliced(copied, tag.capturedStart() - copied);
-        copied = tag.capturedEnd();
-        const std::optional<QString> voice = writtenVoiceIn(tag.captured());
+    for (qsizetype index = 0; index < rawText.size(); ++index) {
+        if (rawText.at(index) != QLatin1Char('<') && rawText.at(index) != QLatin1Char('{'))
+            continue;
+        const std::optional<qsizetype> end = markupEnd(rawText, index, markup);
+        if (!end)
+            continue;
+        shown += QStringView(rawText).sliced(copied, index - copied);
+        copied = *end;
+        const std::optional<QString> voice = writtenVoiceIn(QStringView(rawText).sliced(index, *end - index));
+        index = *end - 1;
         if (!voice)
             continue;
         if (!firstVoice)
@@ -89,8 +95,10 @@ CaptionCueText readCaptionCueText(const QString &rawText, CaptionMarkup markup)
             shown += *voice + QStringLiteral(": ");
     }
     shown += QStringView(rawText).sliced(copied);
+    if (markup == CaptionMarkup::subRip)
+        shown = withSubRipEscapes(shown);
     return CaptionCueText{
-        .voice = firstVoice ? std::optional(trimmedOfBlanks(decodedCharacterReferences(*firstVoice))) : std::nullopt,
+        .voice = firstVoice ? trimmedNonempty(decodedCharacterReferences(*firstVoice)) : std::nullopt,
         .text = decodedCharacterReferences(shown).trimmed(),
     };
 }

@@ -5,13 +5,13 @@
 #include <optional>
 
 // How a caption format marks up its cue text. WebVTT escapes every "<" it shows, so anything in angle
-// brackets is markup; SubRip files are hand-written, so only what looks like a tag or a "{\...}" override
-// block is markup there, and a lone "<" or ">" is text.
+// brackets is markup; SubRip files are hand-written, so only the tags its players know are markup there, and
+// any other "<" or ">" is text. "{\...}" override blocks are markup in both.
 enum class CaptionMarkup { webVTT, subRip };
 
 // A cue's text as a viewer shows it, and the voice that speaks it.
 struct CaptionCueText {
-    // The name in the first voice tag ("<v Joe>", "<v.loud Joe>"), when the cue has one.
+    // The name in the first voice tag ("<v Joe>", "<v.loud Joe>"), when the cue has one and it is not blank.
     std::optional<QString> voice;
     // Markup removed, character references decoded, trimmed of white space and line breaks. The words of a
     // later voice other than the first start with that voice's name and ": ", so that they are not credited
@@ -21,7 +21,3 @@ struct CaptionCueText {
 
 // `rawText` is the cue's lines joined with blanks.
 CaptionCueText readCaptionCueText(const QString &rawText, CaptionMarkup markup);
-
-// Decodes "&amp;", "&lt;", "&gt;", "&nbsp;" and decimal or hexadecimal numeric references in one pass, so
-// "&amp;lt;" gives "&lt;". A reference to no character (zero, a surrogate, beyond U+10FFFF) stays as written.
-QString decodedCharacterReferences(const QString &text);

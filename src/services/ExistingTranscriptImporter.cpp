@@ -4,6 +4,8 @@
 #include "FileContents.h"
 #include "NaturalSort.h"
 #include "ReviewMediaSource.h"
+#include "TextLines.h"
+#include "TranscriptBlock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +30,29 @@ QString noUsableText()
 QString lowerCasedExtension(const QString &fileName)
 {
     return QFileInfo(fileName).suffix().toLower();
+}
+
+// A speaker name on one line, or none when it is blank: a line break in it would end the heading early.
+std::optional<QString> speakerName(const std::optional<QString> &author)
+{
+    if (!author)
+        return std::nullopt;
+    QString name = *author;
+    std::ranges::replace_if(name, isNewlineCharacter, QLatin1Char(' '));
+    return trimmedNonempty(name);
+}
+
+// Each entry becomes exactly one turn with its own time and speaker. Its text goes through the body
+// format's own protection of lines that would read as headings, so a cue that says "## Action items" or
+// "[12:00]" stays text of its turn and cannot change the transcript's structure.
+TranscriptBlock turnOf(const SourceArtifactEntry &entry)
+{
+    using HeadingStyle = TranscriptBlock::HeadingStyle;
+    std::optional<QString> speaker = speakerName(entry.author);
+    const HeadingStyle style = entry.timestamp ? HeadingStyle::timestamp(*entry.timestamp)
+        : speaker                              ? HeadingStyle::section()
+                                               : HeadingStyle::none();
+    return TranscriptBlock{.id = 0, .headingStyle = style, .speaker = std::move(speaker), .text = entry.text};
 }
 
 } // namespace
@@ -130,28 +155,24 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
     const bool attributed = std::ranges::any_of(entries, [](const SourceArtifactEntry &entry) {
         return entry.timestamp.has_value() || entry.author.has_value();
     });
-    QStringList parts;
     if (attributed) {
-        for (const SourceArtifactEntry &entry : entries) {
-            if (entry.timestamp) {
-                const QString speaker = entry.author ? QLatin1Char(' ') + *entry.author : QString();
-                parts.append(QLatin1Char('[') + *entry.timestamp + QLatin1Char(']') + speaker + QLatin1Char('\n')
-                             + entry.text);
-            } else if (entry.author) {
-                parts.append(QStringLiteral("## ") + *entry.author + QStringLiteral("\n\n") + entry.text);
-            } else {
-                parts.append(entry.text);
-            }
-        }
-        return parts.join(QStringLiteral("\n\n"));
+        QList<TranscriptBlock> turns;
+        turns.reserve(entries.size());
+        for (const SourceArtifactEntry &entry : entries)
+            turns.append(turnOf(entry));
+        return TranscriptBlockParser::serialize(turns);
     }
     if (sourceType != SourceType::text) {
+        QStringList parts;
         for (const SourceArtifactEntry &entry : entries)
             parts.append(entry.text);
         return parts.join(QLatin1Char('\n'));
     }
-    // Only a file that parsed reaches here, so its bytes are UTF-8.
+    // Only a file that parsed reaches here, so its bytes are UTF-8. A leading byte-order mark only told the
+    // encoding: kept, it would open every export and hide a first "## " heading.
     QString text = SourceArtifactParser::utf8Text(data).value_or(QString());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.trimmed();

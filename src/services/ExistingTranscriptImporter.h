@@ -37,10 +37,12 @@ public:
     // WebVTT and SubRip captions and plain-text transcripts; never chat, Markdown or HTML.
     static bool isSupportedCandidate(const SourceArtifact &candidate);
 
-private:
-    static Result<TranscriptImportProvenance::SourceType> sourceType(const QString &fileName);
-    // Entries with a time or an author become turns of the body format; otherwise captions give their lines
-    // and a text file its own content, blank lines and all.
+    // The body a file's entries and bytes become. Entries with a time or an author become turns of the body
+    // format, exactly one each, whatever their text; otherwise captions give their lines and a text file its
+    // own content, blank lines and all.
     static QString authoritativeBody(const QList<SourceArtifactEntry> &entries,
                                      TranscriptImportProvenance::SourceType sourceType, const QByteArray &data);
+
+private:
+    static Result<TranscriptImportProvenance::SourceType> sourceType(const QString &fileName);
 };

@@ -4,6 +4,7 @@
 #include "FileContents.h"
 #include "RelativePath.h"
 #include "Sha256.h"
+#include "SourceArtifactParserHTML.h"
 #include "TextLines.h"
 #include "TranscriptBlock.h"
 
@@ -11,12 +12,15 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -34,15 +38,20 @@ std::unexpected<Error> malformed(const char *message)
     return std::unexpected(malformedCaptionsError(QString::fromLatin1(message)));
 }
 
-// A whole piece read as a floating-point number the way a strict number parser reads it: an optional sign,
-// decimal or "0x" hexadecimal digits with an optional point and exponent, or the words inf, infinity and nan.
-// No white space, no digits of other scripts. A number beyond the double range is no number here either.
-std::optional<double> strictNumber(const QString &piece)
+// A whole piece of a time read as a floating-point number the way a strict number parser reads it: an
+// optional sign, decimal or "0x" hexadecimal digits with an optional point (or SubRip's comma) and exponent,
+// or the words inf, infinity and nan. No white space, no digits of other scripts. A number beyond the double
+// range is no number here either.
+std::optional<double> strictNumber(QStringView piece)
 {
     if (piece.isEmpty() || std::ranges::any_of(piece, [](QChar character) { return character.unicode() > 0x7f; }))
         return std::nullopt;
-    const QByteArray bytes = piece.toLatin1();
-    const char *begin = bytes.constData();
+    // Every cue has two times: short pieces stay in the string's own buffer.
+    std::string bytes(static_cast<std::size_t>(piece.size()), '\0');
+    std::ranges::transform(piece, bytes.begin(), [](QChar character) {
+        return character == QLatin1Char(',') ? '.' : static_cast<char>(character.unicode());
+    });
+    const char *begin = bytes.data();
     const char *const end = begin + bytes.size();
     bool negative = false;
     if (*begin == '+' || *begin == '-') {
@@ -75,6 +84,11 @@ bool containsLetter(const QString &text)
 
 bool consistsOfNumbers(const QString &text)
 {
+    // Asked of every cue's first line: an index of ASCII digits needs no look at other scripts.
+    if (!text.isEmpty() && std::ranges::all_of(text, [](QChar character) {
+            return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+        }))
+        return true;
     const QList<uint> codePoints = text.toUcs4();
     return !codePoints.isEmpty() && std::ranges::all_of(codePoints, [](uint codePoint) {
         return QChar::isNumber(static_cast<char32_t>(codePoint));
@@ -100,10 +114,14 @@ QStringList captures(const QRegularExpression &pattern, const QString &text)
 QStringList trimmedNonEmptyLines(const QString &text)
 {
     QStringList kept;
-    for (const QString &line : splitLines(text)) {
-        const QString trimmed = line.trimmed();
+    qsizetype lineStart = 0;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        if (index < text.size() && !isNewlineCharacter(text.at(index)))
+            continue;
+        const QStringView trimmed = QStringView(text).sliced(lineStart, index - lineStart).trimmed();
         if (!trimmed.isEmpty())
-            kept.append(trimmed);
+            kept.append(trimmed.toString());
+        lineStart = index + 1;
     }
     return kept;
 }
@@ -117,7 +135,11 @@ struct SpeakerPrefix {
 // path, so "HTTP status: ok", "Notes/plan: final" and "12: 30" stay plain text.
 std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^([^:]{1,80}):[ \t]+(.+)$)"), caseInsensitive);
+    if (!text.contains(QLatin1Char(':')))
+        return std::nullopt;
+    // The name stays on the first line; the text may go on over the line breaks of a SubRip "\N".
+    static const QRegularExpression pattern(QStringLiteral(R"(^([^:\n]{1,80}):[ \t]+(.+)$)"),
+                                            caseInsensitive | QRegularExpression::DotMatchesEverythingOption);
     const QStringList captured = captures(pattern, text);
     if (captured.size() != 2)
         return std::nullopt;
@@ -127,9 +149,10 @@ std::optional<SpeakerPrefix> speakerPrefix(const QString &text)
     return SpeakerPrefix{captured.at(0), captured.at(1)};
 }
 
-std::optional<QString> canonicalTimeOf(const QString &text)
+std::optional<QString> canonicalTimeOf(const QString &text,
+                                       SourceArtifactParser::MinuteRange minutes = SourceArtifactParser::MinuteRange::belowAnHour)
 {
-    const std::optional<double> seconds = SourceArtifactParser::timestampSeconds(text);
+    const std::optional<double> seconds = SourceArtifactParser::timestampSeconds(text, minutes);
     return seconds ? std::optional(SourceArtifactParser::canonicalTimestamp(*seconds)) : std::nullopt;
 }
 
@@ -141,20 +164,31 @@ QString endTimeText(const QString &piece)
     return trimmed.left(blank - trimmed.begin());
 }
 
-bool isTimingLine(const QString &line)
+bool holdsArrow(const QString &line)
 {
     return line.contains(QLatin1String("-->"));
+}
+
+// One arrow between two readable times: only such a line starts a cue once a cue's text has begun, so that
+// text with an arrow in it ("Click File --> Save") stays text.
+bool isReadableTimingLine(const QString &line)
+{
+    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    if (arrow < 0 || line.indexOf(QLatin1String("-->"), arrow + 3) >= 0)
+        return false;
+    return SourceArtifactParser::timestampSeconds(trimmedOfBlanks(line.left(arrow)))
+        && SourceArtifactParser::timestampSeconds(endTimeText(line.sliced(arrow + 3)));
 }
 
 // One cue: its timing line and the lines of text under it. A bad timing fails the whole file, so a
 // half-read caption file never passes for a complete one.
 VoidResult appendCue(const QString &timingLine, const QStringList &textLines, CaptionMarkup markup, Entries &entries)
 {
-    const QStringList times = timingLine.split(QLatin1String("-->"));
-    if (times.size() != 2)
+    const qsizetype arrow = timingLine.indexOf(QLatin1String("-->"));
+    if (timingLine.indexOf(QLatin1String("-->"), arrow + 3) >= 0)
         return malformed("Invalid cue timing.");
-    const std::optional<double> start = SourceArtifactParser::timestampSeconds(trimmedOfBlanks(times.at(0)));
-    const std::optional<double> end = SourceArtifactParser::timestampSeconds(endTimeText(times.at(1)));
+    const std::optional<double> start = SourceArtifactParser::timestampSeconds(trimmedOfBlanks(timingLine.left(arrow)));
+    const std::optional<double> end = SourceArtifactParser::timestampSeconds(endTimeText(timingLine.sliced(arrow + 3)));
     if (!start || !end || *start > *end)
         return malformed("Invalid cue timestamp.");
 
@@ -180,6 +214,13 @@ VoidResult appendCue(const QString &timingLine, const QStringList &textLines, Ca
     return {};
 }
 
+// A line right above a timing line that names the next cue rather than ending the text of this one: in
+// WebVTT any line without an arrow (a word identifier such as "ae4b1b9a-.../13-0"), in SubRip the index.
+bool isCueIdentifier(const QString &line, CaptionMarkup markup)
+{
+    return markup == CaptionMarkup::webVTT ? !holdsArrow(line) : consistsOfNumbers(line);
+}
+
 // Caption blocks, each normally one cue: an optional numeric index or identifier, the timing line, then the
 // text. Some writers leave out the empty line between cues, so a timing line inside a block starts the next
 // cue rather than becoming text of the one before.
@@ -192,14 +233,20 @@ Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine
             continue;
         if (allowsIndexLine && consistsOfNumbers(lines.first()))
             lines.removeFirst();
-        // No timing line: a header, NOTE or STYLE block. Lines before the first one are a cue identifier.
-        auto timing = std::ranges::find_if(lines, isTimingLine);
+        // The timing line stands first or under a cue identifier; there a line with an arrow is taken for one,
+        // so that a malformed timing fails the file. Further down only a readable timing line starts a cue.
+        // No timing line: a header, NOTE or STYLE block.
+        const auto timingPlace = lines.begin() + std::min<qsizetype>(lines.size(), 2);
+        auto timing = std::find_if(lines.begin(), timingPlace, holdsArrow);
+        if (timing == timingPlace)
+            timing = std::find_if(timingPlace, lines.end(), isReadableTimingLine);
         while (timing != lines.end()) {
-            const auto nextTiming = std::find_if(timing + 1, lines.end(), isTimingLine);
-            // A number right above the next timing line is that cue's index, as it is at the top of a block.
+            const auto nextTiming = std::find_if(timing + 1, lines.end(), isReadableTimingLine);
+            // The line above the next timing line is that cue's identifier only when this cue has other text:
+            // a cue of a single number (a countdown's "3") keeps it.
             auto textEnd = nextTiming;
-            const bool mayHoldIndex = allowsIndexLine && nextTiming != lines.end() && nextTiming - 1 != timing;
-            if (mayHoldIndex && consistsOfNumbers(*(nextTiming - 1)))
+            if (allowsIndexLine && nextTiming != lines.end() && nextTiming - timing > 2
+                && isCueIdentifier(*(nextTiming - 1), markup))
                 --textEnd;
             if (VoidResult appended = appendCue(*timing, QStringList(timing + 1, textEnd), markup, entries); !appended)
                 return std::unexpected(appended.error());
@@ -215,7 +262,7 @@ Result<Entries> parseVTT(QString text)
 {
     text.remove(QChar(0xFEFF));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (!text.trimmed().startsWith(QLatin1String("WEBVTT")))
+    if (!QStringView(text).trimmed().startsWith(QLatin1String("WEBVTT")))
         return malformed("Missing WEBVTT header.");
     QStringList blocks = text.split(QStringLiteral("\n\n"));
     blocks.removeFirst(); // the header block, with anything written right under it
@@ -226,23 +273,6 @@ Result<Entries> parseSRT(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return parseTimedBlocks(text.split(QStringLiteral("\n\n")), true, CaptionMarkup::subRip);
-}
-
-// Tags go, the ends of lines, paragraphs, divisions, list items and headings become line breaks, and the
-// few entities that text exports use are decoded, "&amp;" first.
-QString plainTextFromHTML(QString html)
-{
-    static const QRegularExpression lineEnds(QStringLiteral(R"((?i)<(?:br\s*/?|/p|/div|/li|/h[1-6])>)"), caseSensitive);
-    static const QRegularExpression tags(QStringLiteral("<[^>]+>"), caseSensitive);
-    html.replace(lineEnds, QStringLiteral("\n"));
-    html.remove(tags);
-    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    html.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    return html;
 }
 
 // A heading line "[mm:ss] Name" directly followed by a line of text: the text is in the body format and is
@@ -276,7 +306,7 @@ std::optional<Entries> structuredEntries(const QString &text)
         const std::optional<QString> time = block.headingStyle.timestampText();
         entries.append(SourceArtifactEntry{
             .id = QString::number(index),
-            .timestamp = time ? canonicalTimeOf(*time) : std::nullopt,
+            .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
             .author = block.speaker,
             .text = block.text,
         });
@@ -284,26 +314,68 @@ std::optional<Entries> structuredEntries(const QString &text)
     return entries;
 }
 
+// The first " to " that begins a recipient ("Ana to Everyone"), or the end of the sender when none does: a
+// recipient is blanks, "to", blanks and at least one more character.
+qsizetype senderEnd(QStringView sender)
+{
+    const qsizetype size = sender.size();
+    qsizetype index = 1;
+    while (index < size) {
+        if (!sender.at(index).isSpace()) {
+            ++index;
+            continue;
+        }
+        qsizetype word = index;
+        while (word < size && sender.at(word).isSpace())
+            ++word;
+        if (sender.sliced(word).startsWith(QLatin1String("to"), Qt::CaseInsensitive)) {
+            qsizetype rest = word + 2;
+            while (rest < size && sender.at(rest).isSpace())
+                ++rest;
+            const qsizetype blanks = rest - (word + 2);
+            if (blanks > 0 && (rest < size || blanks > 1))
+                return index;
+        }
+        index = word;
+    }
+    return size;
+}
+
+// A chat line "[10:02:03] From Ana to Everyone: see you": its time, the sender without a "From" before it or
+// a " to" recipient after it, and the message after the first colon. Taken apart by hand: as one pattern,
+// a line with many " to " and no message after a colon costs time quadratic in its length.
+std::optional<SourceArtifactEntry> chatEntry(const QString &line, qsizetype index)
+{
+    static const QRegularExpression timePrefix(
+        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)\]?\s*)"), caseSensitive);
+    const QRegularExpressionMatch time = timePrefix.match(line);
+    if (!time.hasMatch())
+        return std::nullopt;
+    const qsizetype colon = line.indexOf(QLatin1Char(':'), time.capturedEnd());
+    if (colon < 0)
+        return std::nullopt;
+    const QString message = trimmedOfBlanks(line.sliced(colon + 1));
+    QStringView sender = QStringView(line).sliced(time.capturedEnd(), colon - time.capturedEnd());
+    if (sender.startsWith(QLatin1String("from"), Qt::CaseInsensitive) && sender.size() > 4 && sender.at(4).isSpace()
+        && !sender.sliced(4).trimmed().isEmpty())
+        sender = sender.sliced(4).trimmed();
+    const QString author = trimmedOfBlanks(sender.first(senderEnd(sender)).toString());
+    std::optional<QString> timestamp = canonicalTimeOf(time.captured(1));
+    if (message.isEmpty() || author.isEmpty() || !timestamp)
+        return std::nullopt;
+    return SourceArtifactEntry{.id = QString::number(index), .timestamp = std::move(timestamp), .author = author, .text = message};
+}
+
 SourceArtifactEntry lineEntry(const QString &line, qsizetype index, SourceArtifactKind kind)
 {
-    static const QRegularExpression chatLine(
-        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)\]?\s*(?:From\s+)?([^:]+?)(?:\s+to\s+[^:]+)?:\s*(.+)$)"),
-        caseInsensitive);
     static const QRegularExpression timedLine(
         QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,3})?)\]?[ \t]+(.+)$)"), caseInsensitive);
 
-    SourceArtifactEntry entry{.id = QString::number(index), .timestamp = {}, .author = {}, .text = line};
     if (kind == SourceArtifactKind::chat) {
-        const QStringList captured = captures(chatLine, line);
-        if (captured.size() == 3) {
-            if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
-                entry.timestamp = std::move(time);
-                entry.author = captured.at(1);
-                entry.text = captured.at(2);
-                return entry;
-            }
-        }
+        if (std::optional<SourceArtifactEntry> entry = chatEntry(line, index))
+            return *entry;
     }
+    SourceArtifactEntry entry{.id = QString::number(index), .timestamp = {}, .author = {}, .text = line};
     const QStringList captured = captures(timedLine, line);
     if (captured.size() == 2) {
         if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
@@ -424,6 +496,10 @@ Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray 
 
 std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
 {
+    // No text file holds a NUL byte, while UTF-16 without a byte-order mark is full of them and would
+    // otherwise pass for UTF-8 with a NUL after every letter.
+    if (data.contains('\0'))
+        return std::nullopt;
     // Decoding replaces every invalid sequence, so a text that does not encode back to the very same bytes
     // was not UTF-8. A byte-order mark is kept as a character: the plain decoder would drop it.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
@@ -433,22 +509,24 @@ std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
     return text;
 }
 
-std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text)
+std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text, MinuteRange minuteRange)
 {
-    const QStringList pieces = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).split(QLatin1Char(':'));
-    if (pieces.size() != 2 && pieces.size() != 3)
+    if (text.count(QLatin1Char(':')) + 1 > 3)
         return std::nullopt;
-    QList<double> values;
-    for (const QString &piece : pieces) {
+    QVarLengthArray<double, 3> values;
+    for (const QStringView piece : QStringView(text).tokenize(QLatin1Char(':'))) {
         const std::optional<double> value = strictNumber(piece);
         if (!value)
             return std::nullopt;
         values.append(*value);
     }
+    if (values.size() != 2 && values.size() != 3)
+        return std::nullopt;
     const auto withinMinute = [](double value) { return value >= 0 && value < 60; };
-    const double seconds = values.constLast();
+    const double seconds = values.back();
     const double minutes = values.at(values.size() - 2);
-    if (!withinMinute(minutes) || !withinMinute(seconds))
+    const bool minutesMayPassTheHour = values.size() == 2 && minuteRange == MinuteRange::unbounded;
+    if (!(minutesMayPassTheHour ? minutes >= 0 : withinMinute(minutes)) || !withinMinute(seconds))
         return std::nullopt;
     double total = minutes * 60 + seconds;
     if (values.size() == 3) {
@@ -472,7 +550,11 @@ QString SourceArtifactParser::canonicalTimestamp(double seconds)
         total = std::numeric_limits<qint64>::max();
     else if (whole > 0)
         total = static_cast<qint64>(whole);
+    // Written for every entry, so through the C library rather than QString's own formatting.
+    char written[32];
     if (total < 3600)
-        return QString::asprintf("%02lld:%02lld", total / 60, total % 60);
-    return QString::asprintf("%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+        std::snprintf(written, sizeof written, "%02lld:%02lld", total / 60, total % 60);
+    else
+        std::snprintf(written, sizeof written, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    return QString::fromLatin1(written);
 }

@@ -45,12 +45,17 @@ public:
     Result<QList<SourceArtifactEntry>> parse(const QByteArray &data, const QString &fileExtension,
                                              SourceArtifactKind kind) const;
 
-    // The bytes as text when they are UTF-8 to the byte, a leading byte-order mark kept as a character.
+    // The bytes as text when they are UTF-8 to the byte and hold no NUL, a leading byte-order mark kept as a
+    // character.
     static std::optional<QString> utf8Text(const QByteArray &data);
+
+    // How many minutes "mm:ss" may count: captions and chat logs stay below the hour, while the turn headings
+    // this application writes count on past it ("[75:00]").
+    enum class MinuteRange { belowAnHour, unbounded };
 
     // Seconds from "hh:mm:ss", "mm:ss" (either with a fraction, "," or "."), or none when the text is no such
     // time, is out of range, or is too large to have a canonical form.
-    static std::optional<double> timestampSeconds(const QString &text);
+    static std::optional<double> timestampSeconds(const QString &text, MinuteRange minutes = MinuteRange::belowAnHour);
 
     // "mm:ss" below one hour and "h:mm:ss" from one hour on, of the whole seconds; negative times read as 0.
     static QString canonicalTimestamp(double seconds);

@@ -27,15 +27,66 @@ QString htmlEscaped(QString text)
     return text;
 }
 
-// A bookmark's label or note inside a Markdown list item: its own emphasis and link marks are taken
-// literally, and it stays on its line.
+// Text as a Markdown viewer should show it, character for character: a backslash goes before every
+// character that opens emphasis, code, a link, raw HTML (a caption's "<script>") or a character reference,
+// and before whatever makes a line a heading, quote, list item or rule ("- Who?", "1. First", "===").
+QString markdownEscaped(const QString &text)
+{
+    static const QString inlineMarks = QStringLiteral("\\`*_[]<>&~");
+    static const QString lineOpeningMarks = QStringLiteral("#-+=");
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    bool atLineStart = true;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar character = text.at(index);
+        if (isNewlineCharacter(character) || (atLineStart && isBlankCharacter(character))) {
+            atLineStart = true;
+            escaped += character;
+            continue;
+        }
+        if (atLineStart) {
+            atLineStart = false;
+            // "1. " and "1) " open an ordered list; the mark after the number is what to escape.
+            qsizetype digitsEnd = index;
+            while (digitsEnd < text.size() && digitsEnd - index < 10 && text.at(digitsEnd) >= QLatin1Char('0')
+                   && text.at(digitsEnd) <= QLatin1Char('9'))
+                ++digitsEnd;
+            if (digitsEnd > index && digitsEnd < text.size()
+                && (text.at(digitsEnd) == QLatin1Char('.') || text.at(digitsEnd) == QLatin1Char(')'))) {
+                escaped += QStringView(text).sliced(index, digitsEnd - index);
+                escaped += QLatin1Char('\\');
+                escaped += text.at(digitsEnd);
+                index = digitsEnd;
+                continue;
+            }
+            if (lineOpeningMarks.contains(character))
+                escaped += QLatin1Char('\\');
+        }
+        if (inlineMarks.contains(character))
+            escaped += QLatin1Char('\\');
+        escaped += character;
+    }
+    return escaped;
+}
+
+// A bookmark's label or note inside a Markdown list item: shown as written, and kept on its line.
 QString reviewMarkdownEscaped(QString text)
 {
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    for (const QChar mark : {QLatin1Char('*'), QLatin1Char('_'), QLatin1Char('['), QLatin1Char(']')})
-        text.replace(mark, QStringLiteral("\\") + mark);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    return markdownEscaped(text);
+}
+
+// The body in Markdown: its headings stay the body format's own, while speaker names, section titles and
+// turn text are escaped so that none of them renders as markup.
+QString markdownBody(const QString &body)
+{
+    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
+    for (TranscriptBlock &block : blocks) {
+        if (block.speaker)
+            block.speaker = markdownEscaped(*block.speaker);
+        block.text = markdownEscaped(block.text);
+    }
+    return TranscriptBlockParser::serialize(blocks);
 }
 
 QString bookmarkTimestamp(double seconds)
@@ -254,8 +305,9 @@ TranscriptStore::HTMLReviewContent renderedReviewContent(const TranscriptDocumen
 
 QString renderedMarkdown(const TranscriptDocument &prepared)
 {
+    const QString body = markdownBody(prepared.body);
     if (prepared.reviewBookmarks.isEmpty())
-        return prepared.body;
+        return body;
     QStringList lines;
     for (const ReviewBookmark &bookmark : sortedBookmarks(prepared.reviewBookmarks)) {
         const BookmarkTexts texts(bookmark);
@@ -266,7 +318,7 @@ QString renderedMarkdown(const TranscriptDocument &prepared)
             line += QStringLiteral(" \u2014 ") + reviewMarkdownEscaped(texts.note);
         lines.append(line);
     }
-    return trimmedOfLineBreaks(prepared.body) + QStringLiteral("\n\n## Review bookmarks\n\n") + lines.join(QLatin1Char('\n'))
+    return trimmedOfLineBreaks(body) + QStringLiteral("\n\n## Review bookmarks\n\n") + lines.join(QLatin1Char('\n'))
         + QLatin1Char('\n');
 }
 

@@ -180,6 +180,19 @@ TEST(TranscriptBlockParser, TurnTextThatLooksLikeAHeadingStaysText)
     EXPECT_EQ(parsed.at(0).text, QStringLiteral("## Notes\nsaid\n[00:05]"));
     EXPECT_EQ(TranscriptBlockParser::serialize(parsed), QStringLiteral("[00:01] A\n ## Notes\nsaid\n[00:05] \n\n[00:09] B\nHi"));
 
+    // A turn's text that never came from a parsed body (a promoted caption with line breaks) may hold
+    // heading lines further down; each stays text of its turn.
+    const QList<TranscriptBlock> promoted{
+        block(0, Style::timestamp("00:01"), speaker("A"), "one\n## Notes\n[00:05] Bob\n## [Untimed split]\nlast\n## End"),
+        block(1, Style::timestamp("00:02"), std::nullopt, "x\n[12:00]")};
+    EXPECT_EQ(TranscriptBlockParser::serialize(promoted),
+              QStringLiteral("[00:01] A\none\n ## Notes\n [00:05] Bob\n ## [Untimed split]\nlast\n ## End\n\n[00:02]\nx\n[12:00] \n\n"
+                             "## [Untimed split]"));
+    const QList<TranscriptBlock> readBack = TranscriptBlockParser::parse(TranscriptBlockParser::serialize(promoted));
+    ASSERT_EQ(readBack.size(), 2);
+    EXPECT_EQ(readBack.at(0).text, QStringLiteral("one\n ## Notes\n [00:05] Bob\n ## [Untimed split]\nlast\n ## End"));
+    EXPECT_EQ(readBack.at(1), promoted.at(1));
+
     const QList<TranscriptBlock> section{block(0, Style::section(), speaker("[Untimed split] Bob"), "Hi")};
     EXPECT_EQ(TranscriptBlockParser::serialize(section), QStringLiteral("##  [Untimed split] Bob\n\nHi"));
     EXPECT_EQ(TranscriptBlockParser::parse(TranscriptBlockParser::serialize(section)), section);

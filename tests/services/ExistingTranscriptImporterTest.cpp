@@ -4,6 +4,7 @@
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
 #include "RecordingFolderParser.h"
+#include "TranscriptBlock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -73,6 +74,13 @@ protected:
         return {};
     }
 
+    // Writes the file into the meeting folder and promotes it as it is listed.
+    TranscriptDocument promoted(const QString &fileName, const QByteArray &contents) const
+    {
+        write(fileName, contents);
+        return importer.makeTranscript(candidateNamed(fileName), recording(), promotedAt).value();
+    }
+
     QStringList folderListing() const
     {
         QStringList listing;
@@ -88,6 +96,13 @@ protected:
     QTemporaryDir m_root;
     QString m_folder = m_root.filePath(QStringLiteral("Weekly sync"));
     ExistingTranscriptImporter importer;
+};
+
+// A file made for one promotion, and the body it must give.
+struct PromotionCase {
+    QString fileName;
+    QByteArray bytes;
+    QString body;
 };
 
 template <typename T>
@@ -173,6 +188,52 @@ TEST_F(ExistingTranscriptImporterTest, PromotesEachSupportedKindIntoAFreshDocume
                   ReviewMediaSource::Provenance::associatedAtTranscriptImport);
     }
     EXPECT_EQ(folderListing(), before); // nothing written anywhere
+}
+
+TEST_F(ExistingTranscriptImporterTest, EachCueBecomesExactlyOneTurn)
+{
+    // Cue text that reads like the body format's headings stays text of its cue's turn; a blank voice is no
+    // speaker, and a voice holding a line break stays on its heading line.
+    const PromotionCase cases[] = {
+        {QStringLiteral("headings.vtt"),
+         "WEBVTT\n\n00:01.000 --> 00:02.000\n## Action items\n\n00:02.000 --> 00:03.000\n[00:10] Bob said so\n\n"
+         "00:03.000 --> 00:04.000\n[12:00]\n\n00:04.000 --> 00:05.000\n<v   >Nobody\n\n"
+         "00:05.000 --> 00:06.000\n<v Ana&#10;Lima>Hi\n\n00:06.000 --> 00:07.000\n## [Untimed split] Bo\n",
+         QStringLiteral("[00:01]\n ## Action items\n\n[00:02]\n [00:10] Bob said so\n\n[00:03]\n [12:00]\n\n"
+                        "[00:04]\nNobody\n\n[00:05] Ana Lima\nHi\n\n[00:06]\n ## [Untimed split] Bo")},
+        {QStringLiteral("headings.srt"), "1\n00:00:01,000 --> 00:00:02,000\n<v Bo>## Notes\n",
+         QStringLiteral("[00:01] Bo\n ## Notes")},
+    };
+    for (const PromotionCase &test : cases) {
+        SCOPED_TRACE(test.fileName.toStdString());
+        const TranscriptDocument document = promoted(test.fileName, test.bytes);
+        EXPECT_EQ(document.body, test.body);
+        const QList<SourceArtifactEntry> cues = candidateNamed(test.fileName).entries;
+        const QList<TranscriptBlock> turns = TranscriptBlockParser::parse(document.body);
+        ASSERT_EQ(turns.size(), cues.size());
+        for (qsizetype index = 0; index < turns.size(); ++index) {
+            EXPECT_EQ(turns.at(index).headingStyle.timestampText(), cues.at(index).timestamp);
+            EXPECT_EQ(turns.at(index).text, cues.at(index).text);
+        }
+    }
+}
+
+TEST_F(ExistingTranscriptImporterTest, PromotesPlainTextAsItsWriterMeantIt)
+{
+    const PromotionCase cases[] = {
+        // The byte-order mark told the encoding; the first line is the section it reads as.
+        {QStringLiteral("agenda.txt"), "\xEF\xBB\xBF## Agenda\r\nfirst point\r\n", QStringLiteral("## Agenda\nfirst point")},
+        // The application's own text export of a meeting past the hour.
+        {QStringLiteral("export.txt"), "[59:30] Ana\nStill here\n\n[75:00] Bo\nPast the hour\n",
+         QStringLiteral("[59:30] Ana\nStill here\n\n[1:15:00] Bo\nPast the hour")},
+    };
+    for (const PromotionCase &test : cases) {
+        SCOPED_TRACE(test.fileName.toStdString());
+        const TranscriptDocument document = promoted(test.fileName, test.bytes);
+        EXPECT_EQ(document.body, test.body);
+        EXPECT_NE(TranscriptBlockParser::parse(document.body).value(0).headingStyle.kind(),
+                  TranscriptBlock::HeadingStyle::Kind::none);
+    }
 }
 
 TEST_F(ExistingTranscriptImporterTest, RefusesEachFaultInItsTurn)

@@ -168,6 +168,42 @@ TEST(SourceArtifactParser, ATimingLineInsideCueTextStartsTheNextCue)
     });
 }
 
+TEST(SourceArtifactParser, AnArrowInCueTextIsText)
+{
+    checkSnapshots({
+        {"arrows.vtt",
+         "WEBVTT\n\n00:01.000 --> 00:02.000\nClick File --> Save\n\n00:02.000 --> 00:03.000\nA --> B --> C\n\n"
+         "00:03.000 --> 00:04.000\nfirst\n-->\n",
+         {{"00:01", nullptr, "Click File --> Save"}, {"00:02", nullptr, "A --> B --> C"}, {"00:03", nullptr, "first -->"}}},
+        {"arrows.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\nAna: go --> there\n00:00:03,000 --> 00:00:04,000\n1 --> 2\n",
+         {{"00:01", "Ana", "go --> there"}, {"00:03", nullptr, "1 --> 2"}}},
+        // Where the timing line belongs, an arrow still makes it one, so a malformed timing fails the file.
+        {"arrow-in-timing-place.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n\nid\nsoon --> later\nx\n", {},
+         "Caption parsing failed: Invalid cue timestamp."},
+    });
+}
+
+TEST(SourceArtifactParser, WithoutGapsTheLineAboveATimingLineNamesTheNextCue)
+{
+    checkSnapshots({
+        {"word-identifiers.vtt",
+         "WEBVTT\n\nae4b1b9a-1111-2222-3333-444455556666/12-0\n00:01.000 --> 00:02.000\nHello everyone.\n"
+         "ae4b1b9a-1111-2222-3333-444455556666/13-0\n00:02.000 --> 00:03.000\nWelcome\nback\n"
+         "a --> b\n00:03.000 --> 00:04.000\nbye\n",
+         {{"00:01", nullptr, "Hello everyone."}, {"00:02", nullptr, "Welcome back a --> b"}, {"00:03", nullptr, "bye"}}},
+        // A cue that is only a number keeps it, whether or not the cues carry identifiers.
+        {"countdown.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n3\n00:02.000 --> 00:03.000\n2\n00:03.000 --> 00:04.000\n1\n",
+         {{"00:01", nullptr, "3"}, {"00:02", nullptr, "2"}, {"00:03", nullptr, "1"}}},
+        {"countdown.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\n3\n2\n00:00:02,000 --> 00:00:03,000\n2\n3\n00:00:03,000 --> 00:00:04,000\n1\n",
+         {{"00:01", nullptr, "3"}, {"00:02", nullptr, "2"}, {"00:03", nullptr, "1"}}},
+        // In SubRip only a number is an index; a word above the timing line is the cue's last line.
+        {"word-above.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\nintro\n00:00:03,000 --> 00:00:04,000\nx\n",
+         {{"00:01", nullptr, "Hello intro"}, {"00:03", nullptr, "x"}}},
+    });
+}
+
 TEST(SourceArtifactParser, DecodesCharacterReferencesInCueText)
 {
     checkSnapshots({
@@ -175,18 +211,34 @@ TEST(SourceArtifactParser, DecodesCharacterReferencesInCueText)
          "WEBVTT\n\n00:01.000 --> 00:02.000\nFish &amp; chips, 2 &lt; 3 &gt; 1\n\n"
          "00:02.000 --> 00:03.000\n&lt;i&gt;shown&lt;/i&gt; &amp;lt; x&nbsp;y\n\n"
          "00:03.000 --> 00:04.000\n&#39;s &#x263A; &#X263a;\n\n"
-         "00:04.000 --> 00:05.000\n&copy; &amp &#0; &#xD800; &#1114112; &#;\n\n"
+         "00:04.000 --> 00:05.000\n&nosuchname; &amp &#0; &#xD800; &#1114112; &#;\n\n"
          "00:05.000 --> 00:06.000\n<v Tom &amp; Jerry>Hi\n\n"
          "00:06.000 --> 00:07.000\nR&amp;D: ready\n\n"
          "00:07.000 --> 00:08.000\n&nbsp;\n",
          {{"00:01", nullptr, "Fish & chips, 2 < 3 > 1"},
           {"00:02", nullptr, "<i>shown</i> &lt; x\u00A0y"},
           {"00:03", nullptr, "'s \u263A \u263A"},
-          {"00:04", nullptr, "&copy; &amp &#0; &#xD800; &#1114112; &#;"},
+          {"00:04", nullptr, "&nosuchname; &amp &#0; &#xD800; &#1114112; &#;"},
           {"00:05", "Tom & Jerry", "Hi"},
           {"00:06", "R&D", "ready"}}},
         {"references.srt", "1\n00:00:01,000 --> 00:00:02,000\n<i>Q&amp;A</i> &#8212; done\n",
          {{"00:01", nullptr, "Q&A \u2014 done"}}},
+    });
+}
+
+TEST(SourceArtifactParser, EveryReaderDecodesTheWholeReferenceTableAlike)
+{
+    // Named references of every kind, numeric ones, and those that would break a line or hide a control
+    // character, which show as blanks.
+    const QByteArray references("&lrm;a&rlm; &quot;q&quot; &apos;s &eacute;t&eacute; &hellip; 2&times;3 it&#8217;s "
+                                "&acE; &frac12; one&#10;two&#x85;three&NewLine;four&#9;five");
+    const QString decoded = text("\u200Ea\u200F \"q\" 's \u00E9t\u00E9 \u2026 2\u00D73 it\u2019s \u223E\u0333 \u00BD "
+                                 "one two three four five");
+    checkSnapshots({
+        {"references.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
+        {"references.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
+        {"references.html", "<p>" + references + "</p>", {{nullptr, nullptr, decoded}}},
+        {"voice.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<v Ana&#10;Lima&#13;>Hi\n", {{"00:01", "Ana Lima", "Hi"}}},
     });
 }
 
@@ -236,9 +288,19 @@ TEST(SourceArtifactParser, SubRipMarkupIsTagsAndOverrideBlocksOnly)
           {"00:02", nullptr, "2 < 3 and 5 > 4"},
           {"00:03", nullptr, "it is <3 {not code}"},
           {"00:04", "Sam", "hi there"}}},
+        // Angle brackets that are no tag SubRip players know show as written.
+        {"brackets.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\nx<y and y>z\n\n"
+         "2\n00:00:02,000 --> 00:00:03,000\npress the <Enter> key, <br> or <bold>\n\n"
+         "3\n00:00:03,000 --> 00:00:04,000\n<u>under</u> <FONT face=\"Serif\">font</FONT> {\\pos(10,20)}placed\n\n"
+         "4\n00:00:04,000 --> 00:00:05,000\nSam: one\\Ntwo\\hthree\n",
+         {{"00:01", nullptr, "x<y and y>z"},
+          {"00:02", nullptr, "press the <Enter> key, <br> or <bold>"},
+          {"00:03", nullptr, "under font placed"},
+          {"00:04", "Sam", "one\ntwo\u00A0three"}}},
         // WebVTT escapes every "<" it shows, so there anything in angle brackets is markup, times included.
         {"markup.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n<c.yellow>sing</c> <00:01.500>along {\\an8}\n",
-         {{"00:01", nullptr, "sing along {\\an8}"}}},
+         {{"00:01", nullptr, "sing along"}}},
     });
 }
 
@@ -246,6 +308,8 @@ TEST(SourceArtifactParser, EmptyAndNonUtf8FilesFailByKind)
 {
     const QList<QByteArray> notUtf8{
         QByteArray("\xFF\xFEW\0E\0B\0", 8), // UTF-16 with its byte-order mark
+        QByteArray("1\0\n\0" "0\0" "0\0:\0", 10), // UTF-16 without one
+        QByteArray("a\0b\n", 4),                  // a NUL in otherwise plain text
         "caf\xE9",                         // Latin-1
         "\xC0\xAF",                        // an overlong form
         "\xED\xA0\x80",                    // an encoded surrogate
@@ -265,9 +329,8 @@ TEST(SourceArtifactParser, EmptyAndNonUtf8FilesFailByKind)
                           "This source is not valid UTF-8 text."});
         }
     }
-    // Valid UTF-8 that is unusual still passes: a NUL and a noncharacter.
-    cases.append({"unusual.txt", QByteArray("a\0b\n\xEF\xBF\xBE\n", 7),
-                  {{nullptr, nullptr, QString::fromUtf16(u"a\0b", 3)}, {nullptr, nullptr, QString(QChar(0xFFFE))}}});
+    // Valid UTF-8 that is unusual still passes: a noncharacter.
+    cases.append({"unusual.txt", "\xEF\xBF\xBE\n", {{nullptr, nullptr, QString(QChar(0xFFFE))}}});
     checkSnapshots(cases);
 }
 
@@ -298,6 +361,9 @@ TEST(SourceArtifactParser, ReadsTextAndChatLines)
           {nullptr, "Agenda", ""},
           {"01:05", nullptr, "No speaker"},
           {nullptr, "Bo", "Late"}}},
+        // The application writes minutes past the hour in its own headings.
+        {"long-meeting.txt", "[59:59] Ana\nLate\n\n[75:00] Bo\nLater\n\n[1:20:00] Cy\nLast\n",
+         {{"59:59", "Ana", "Late"}, {"1:15:00", "Bo", "Later"}, {"1:20:00", "Cy", "Last"}}},
         {"turns-crlf.txt", "[00:00] Ana\r\nHello\r\n",
          {{"00:00", nullptr, "Ana"}, {nullptr, nullptr, "Hello"}}},
         {"page.html",
@@ -306,7 +372,47 @@ TEST(SourceArtifactParser, ReadsTextAndChatLines)
          {{nullptr, nullptr, "Notes"},
           {nullptr, nullptr, "Fish & chips"},
           {nullptr, nullptr, "Next bold word"},
-          {nullptr, nullptr, "A <B> \"q\" 's' &copy;"}}},
+          {nullptr, nullptr, "A &lt;B> \"q\" 's'\u00A0\u00A9"}}},
+    });
+}
+
+TEST(SourceArtifactParser, HTMLGivesTheTextAReaderSees)
+{
+    checkSnapshots({
+        {"hidden.html",
+         "<html><head><title>Notes</title><style>p { color: red; }</style>"
+         "<SCRIPT>var a = 1; if (a <b) { x('</p>'); }</SCRIPT></head>"
+         "<body><!-- v2 > v1 -->Hi<!-- unclosed > --> there</body></html>",
+         {{nullptr, nullptr, "Hi there"}}},
+        {"table.html",
+         "<table><tr><th>Name</th><th>Said</th></tr><tr><td>Ana<td>yes</td></tr></table>"
+         "line one<BR>line two<br class=\"x\"/>line three",
+         {{nullptr, nullptr, "Name Said"},
+          {nullptr, nullptr, "Ana yes"},
+          {nullptr, nullptr, "line one"},
+          {nullptr, nullptr, "line two"},
+          {nullptr, nullptr, "line three"}}},
+        // A "<" that opens no tag is text, as a browser shows it.
+        {"brackets.html", "<p>2 < 3 and 5 > 4</p><p>a <<b>b</b></p><p>tail <",
+         {{nullptr, nullptr, "2 < 3 and 5 > 4"}, {nullptr, nullptr, "a <b"}, {nullptr, nullptr, "tail <"}}},
+    });
+}
+
+TEST(SourceArtifactParser, ChatSendersAndRecipients)
+{
+    checkSnapshots({
+        {"chat.txt",
+         "10:00 Ana to Bo to Cy: hi\n"
+         "10:01 from Ana TO everyone: lower case\n"
+         "10:02 Ana tomorrow: no recipient\n"
+         "10:03 Ana to Bo to Cy and on\n"
+         "10:04 Ana:\n",
+         {{"10:00", "Ana", "hi"},
+          {"10:01", "Ana", "lower case"},
+          {"10:02", "Ana tomorrow", "no recipient"},
+          {"10:03", nullptr, "Ana to Bo to Cy and on"},
+          {"10:04", nullptr, "Ana:"}},
+         nullptr, RecordingAssetKind::chatText},
     });
 }
 

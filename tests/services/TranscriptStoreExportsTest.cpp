@@ -134,22 +134,44 @@ TEST(TranscriptStoreExports, TextLosesHeadingMarksOnlyAtTheStartOfALine)
               "[Untimed split] Alice\n\nAgenda\r\n[00:05] Bob\nC# code, ## kept, # kept\nNotes\nNested");
 }
 
-TEST(TranscriptStoreExports, WithoutPeopleOrBookmarksMarkdownIsTheStoredBody)
+TEST(TranscriptStoreExports, MarkdownShowsTextAsWrittenNotAsMarkup)
 {
+    // A viewer renders the Markdown: what a caption or a person wrote must show as text, never as HTML,
+    // emphasis, a list or a heading; the body format's own headings stay.
+    const struct {
+        const char *name;
+        const char *body;
+        const char *markdown;
+    } cases[] = {
+        {"raw HTML", "[00:05] Ana\n<script>alert(1)</script> <img src=x onerror=alert(1)>",
+         "[00:05] Ana\n\\<script\\>alert(1)\\</script\\> \\<img src=x onerror=alert(1)\\>"},
+        {"dialogue dashes", "[00:06] Bo\n- Who?\n- Me.\n  + plus", "[00:06] Bo\n\\- Who?\n\\- Me.\n  \\+ plus"},
+        {"emphasis and code", "[00:07] Cy\nradius ** 2, _em_, `code`, ~~gone~~, back\\slash",
+         "[00:07] Cy\nradius \\*\\* 2, \\_em\\_, \\`code\\`, \\~\\~gone\\~\\~, back\\\\slash"},
+        {"block marks at line starts", "Notes\n1. first\n2) second\n> quoted\n# no heading\n===\n3 items",
+         "Notes\n1\\. first\n2\\) second\n\\> quoted\n\\# no heading\n\\===\n3 items"},
+        {"links and references", "[00:08] Di\n[link](https://example.com) &copy; &amp;",
+         "[00:08] Di\n\\[link\\](https://example.com) \\&copy; \\&amp;"},
+        {"speakers and titles", "[00:09] *Dana* <Lead>\nHi\n\n## Q&A <b>\n\n## [Untimed split] _Bo_\n\nok",
+         "[00:09] \\*Dana\\* \\<Lead\\>\nHi\n\n## Q\\&A \\<b\\>\n\n\n\n## [Untimed split] \\_Bo\\_\n\nok"},
+    };
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
-    transcript.body = QStringLiteral("\n[00:05]   Alice\nHi.\n\n\n## Section\n");
-    EXPECT_EQ(archive.store.markdown(transcript), transcript.body);
-    EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::markdown), transcript.body.toUtf8());
+    for (const auto &testCase : cases) {
+        transcript.body = QString::fromUtf8(testCase.body);
+        EXPECT_EQ(archive.store.markdown(transcript), QString::fromUtf8(testCase.markdown)) << testCase.name;
+        EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::markdown), QByteArray(testCase.markdown))
+            << testCase.name;
+    }
 }
 
-TEST(TranscriptStoreExports, MarkdownWithBookmarksTrimsOnlyLineBreaksOffTheBody)
+TEST(TranscriptStoreExports, MarkdownWithBookmarksListsThemAfterTheBody)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
     transcript.body = QStringLiteral("\n \n[00:05] A\nHi. \r\n\n");
     transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 5, QString(), QString(), 0)};
-    EXPECT_EQ(archive.store.markdown(transcript), QStringLiteral(" \n[00:05] A\nHi. \n\n## Review bookmarks\n\n- [0:05]\n"));
+    EXPECT_EQ(archive.store.markdown(transcript), QStringLiteral("[00:05] A\nHi.\n\n## Review bookmarks\n\n- [0:05]\n"));
 }
 
 TEST(TranscriptStoreExports, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMarkers)
