@@ -224,14 +224,14 @@ bool isCueIdentifier(const QString &line, CaptionMarkup markup)
 // Caption blocks, each normally one cue: an optional numeric index or identifier, the timing line, then the
 // text. Some writers leave out the empty line between cues, so a timing line inside a block starts the next
 // cue rather than becoming text of the one before.
-Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine, CaptionMarkup markup)
+Result<Entries> parseTimedBlocks(const QStringList &blocks, CaptionMarkup markup)
 {
     Entries entries;
     for (const QString &block : blocks) {
         QStringList lines = trimmedNonEmptyLines(block);
         if (lines.isEmpty())
             continue;
-        if (allowsIndexLine && consistsOfNumbers(lines.first()))
+        if (consistsOfNumbers(lines.first()))
             lines.removeFirst();
         // The timing line stands first or under a cue identifier; there a line with an arrow is taken for one,
         // so that a malformed timing fails the file. Further down only a readable timing line starts a cue.
@@ -245,7 +245,7 @@ Result<Entries> parseTimedBlocks(const QStringList &blocks, bool allowsIndexLine
             // The line above the next timing line is that cue's identifier only when this cue has other text:
             // a cue of a single number (a countdown's "3") keeps it.
             auto textEnd = nextTiming;
-            if (allowsIndexLine && nextTiming != lines.end() && nextTiming - timing > 2
+            if (nextTiming != lines.end() && nextTiming - timing > 2
                 && isCueIdentifier(*(nextTiming - 1), markup))
                 --textEnd;
             if (VoidResult appended = appendCue(*timing, QStringList(timing + 1, textEnd), markup, entries); !appended)
@@ -266,13 +266,13 @@ Result<Entries> parseVTT(QString text)
         return malformed("Missing WEBVTT header.");
     QStringList blocks = text.split(QStringLiteral("\n\n"));
     blocks.removeFirst(); // the header block, with anything written right under it
-    return parseTimedBlocks(blocks, true, CaptionMarkup::webVTT);
+    return parseTimedBlocks(blocks, CaptionMarkup::webVTT);
 }
 
 Result<Entries> parseSRT(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return parseTimedBlocks(text.split(QStringLiteral("\n\n")), true, CaptionMarkup::subRip);
+    return parseTimedBlocks(text.split(QStringLiteral("\n\n")), CaptionMarkup::subRip);
 }
 
 // A heading line "[mm:ss] Name" directly followed by a line of text: the text is in the body format and is
