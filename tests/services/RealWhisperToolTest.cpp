@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 // The transcription service with the whisper-cli this build made, on espeak-ng speech, with weightless models
 // of the tool's own format: what our side of the command line, the output file and the process handling does
@@ -23,7 +24,7 @@
 
 namespace {
 
-// The real tool's processes that are children of this test, by their executable.
+// The real tool's processes that are children of this test process, by their executable.
 QList<qint64> runningRealTools()
 {
     const QString tool = QFileInfo(realWhisperToolPath()).canonicalFilePath();
@@ -33,7 +34,12 @@ QList<qint64> runningRealTools()
         const qint64 pid = entry.toLongLong(&isProcess);
         if (!isProcess || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != tool)
             continue;
-        if (!processHasEnded(pid))
+        // "pid (name) state ppid ...": other tests may run the tool at the same time.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+        if (fields.value(1).toLongLong() == ::getpid() && !processHasEnded(pid))
             found.append(pid);
     }
     return found;
