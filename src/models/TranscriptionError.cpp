@@ -42,6 +42,12 @@ Error commandFailedError(qint32 exitStatus, const QString &programErrorLines)
                            programErrorLines));
 }
 
+Error whisperNotConfiguredError(const QString &reason)
+{
+    return Error::from(TranscriptionError::whisperNotConfigured,
+                       withProgramErrorLines(describe(TranscriptionError::whisperNotConfigured), reason));
+}
+
 Error malformedMediaError(const QString &fileName)
 {
     return Error::from(TranscriptionError::malformedMedia,

@@ -22,5 +22,7 @@ QString describe(TranscriptionError error);
 // their own: they are all that tells why it failed.
 Error audioConversionFailedError(qint32 exitStatus, const QString &programErrorLines = {});
 Error commandFailedError(qint32 exitStatus, const QString &programErrorLines = {});
+// The reason (what was missing and where it was looked for) follows the text on a line of its own.
+Error whisperNotConfiguredError(const QString &reason);
 Error malformedMediaError(const QString &fileName);
 Error unsupportedCodecError(const QString &codecName, const QString &fileName);

@@ -332,7 +332,7 @@ QStringList WhisperCommandTranscriptionService::arguments(const QString &audioPa
     };
 }
 
-QProcessEnvironment WhisperCommandTranscriptionService::environment() const
+QProcessEnvironment whisperToolEnvironment(const WhisperCommandConfiguration &configuration)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!configuration.libraryDirectoryPath.isEmpty()) {

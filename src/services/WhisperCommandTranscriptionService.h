@@ -16,6 +16,10 @@
 #include <optional>
 #include <stop_token>
 
+// This process's environment with the tool's library folder in front of LD_LIBRARY_PATH, its backend folder
+// as GGML_BACKEND_DIR, and without GGML_BACKEND_PATH: how every run of the tool is started.
+QProcessEnvironment whisperToolEnvironment(const WhisperCommandConfiguration &configuration);
+
 // The kind of output asked of the whisper tool; every run asks for JSON.
 enum class WhisperOutputFormat { text, json };
 
@@ -76,9 +80,7 @@ private:
     QStringList arguments(const QString &audioPath, const QString &outputBasePath,
                           WhisperOutputFormat outputFormat) const;
 
-    // This process's environment with the tool's library folder in front of LD_LIBRARY_PATH, its backend
-    // folder as GGML_BACKEND_DIR, and without GGML_BACKEND_PATH.
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment() const { return whisperToolEnvironment(configuration); }
 
     // Deletes converted audio once it has been used; a source that went to the tool directly is kept.
     static void removeTemporaryAudio(const QString &preparedPath, const QString &originalPath);

@@ -97,7 +97,7 @@ Result<PendingWhisperConfiguration> WhisperProvisioner::prepareConfiguration(
     // Without a tool of our own nothing is downloaded: a model alone would not make transcription work.
     pending.m_resolved = m_resolver.resolve(effectiveModel);
     if (!pending.m_resolved)
-        return std::unexpected(Error::from(TranscriptionError::whisperNotConfigured));
+        return std::unexpected(whisperNotConfiguredError(m_resolver.missingConfigurationReason(effectiveModel)));
     return pending;
 }
 

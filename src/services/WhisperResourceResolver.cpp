@@ -27,6 +27,19 @@ QString lastPathComponent(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+// Every local tool runs with the local library and backend folders.
+WhisperCommandConfiguration localToolConfiguration(const QString &executable, const QString &modelPath,
+                                                   std::optional<WhisperModel> model)
+{
+    return {
+        .executablePath = executable,
+        .modelPath = modelPath,
+        .libraryDirectoryPath = WhisperResourceResolver::localLibraryDirectoryPath(),
+        .backendDirectoryPath = WhisperResourceResolver::localBackendDirectoryPath(),
+        .model = model,
+    };
+}
+
 } // namespace
 
 WhisperResourceResolver::WhisperResourceResolver(WhisperSettingsStore &settingsStore, QString resourceFolder,
@@ -113,16 +126,68 @@ std::optional<QString> WhisperResourceResolver::installedModelURL(WhisperModel m
     return std::nullopt;
 }
 
-std::optional<QString> WhisperResourceResolver::bundledExecutableURL() const
+QStringList WhisperResourceResolver::bundledExecutableCandidateURLs() const
 {
     const QDir resources(m_resourceFolder);
-    for (const char *resource : {"Whisper/bin/whisper-cli", "Whisper/whisper-cli", "Whisper/main"}) {
-        const QString path = resources.filePath(QString::fromLatin1(resource));
-        // A resource that is there but cannot be run is passed over for the next one.
-        if (isExecutableFile(path))
-            return path;
+    QStringList candidates;
+    for (const char *resource : {"Whisper/bin/whisper-cli", "Whisper/whisper-cli", "Whisper/main"})
+        candidates.append(resources.filePath(QString::fromLatin1(resource)));
+    return candidates;
+}
+
+std::optional<QString> WhisperResourceResolver::bundledExecutableURL() const
+{
+    // A resource that is there but cannot be run is passed over for the next one.
+    const QStringList candidates = bundledExecutableCandidateURLs();
+    const auto executable = std::ranges::find_if(candidates, isExecutableFile);
+    if (executable == candidates.end())
+        return std::nullopt;
+    return *executable;
+}
+
+QStringList WhisperResourceResolver::executableCandidateURLs() const
+{
+    return bundledExecutableCandidateURLs() + m_localExecutableCandidates;
+}
+
+std::optional<WhisperCommandConfiguration> WhisperResourceResolver::toolConfiguration() const
+{
+    WhisperCommandConfiguration saved = m_settingsStore->load();
+    if (isExecutableFile(saved.executablePath)) {
+        saved.modelPath.clear();
+        saved.model.reset();
+        return saved;
     }
-    return std::nullopt;
+    if (const std::optional<QString> bundled = bundledExecutableURL()) {
+        WhisperCommandConfiguration configuration = bundledConfiguration(*bundled, QString(), WhisperModel::fastEnglish);
+        configuration.model.reset();
+        return configuration;
+    }
+    const auto local = std::ranges::find_if(m_localExecutableCandidates, isExecutableFile);
+    if (local == m_localExecutableCandidates.end())
+        return std::nullopt;
+    return localToolConfiguration(*local, QString(), std::nullopt);
+}
+
+QString WhisperResourceResolver::setUpGuidance()
+{
+    return QStringLiteral("The README's section “The whisper tool” says how to set it up.");
+}
+
+QString WhisperResourceResolver::missingConfigurationReason(WhisperModel model) const
+{
+    const QString readme = setUpGuidance();
+    const std::optional<WhisperCommandConfiguration> tool = toolConfiguration();
+    if (!tool)
+        return QStringLiteral("No whisper-cli was found. It was looked for at: %1. ")
+                   .arg(executableCandidateURLs().join(QStringLiteral(", ")))
+            + readme;
+    // The application's own tool takes its model from our three places, a local tool from the local ones.
+    const QStringList places =
+        bundledExecutableURL() ? modelCandidateURLs(model) : localModelCandidates(model);
+    return QStringLiteral("whisper-cli is at %1, but no file of the %2 model was found. It was looked for at: %3. ")
+               .arg(tool->executablePath, title(model), places.join(QStringLiteral(", ")))
+        + readme;
 }
 
 WhisperCommandConfiguration WhisperResourceResolver::bundledConfiguration(const QString &executableURL,
@@ -156,14 +221,19 @@ bool WhisperResourceResolver::isUsable(const WhisperCommandConfiguration &config
     return isExecutableFile(configuration.executablePath) && exists(configuration.modelPath);
 }
 
-std::optional<WhisperCommandConfiguration> WhisperResourceResolver::localConfiguration(WhisperModel model) const
+QStringList WhisperResourceResolver::localModelCandidates(WhisperModel model) const
 {
     QStringList modelPaths;
     for (const QString &candidate : m_localModelCandidates) {
         if (identifyWhisperModel(lastPathComponent(candidate)) == model)
             modelPaths.append(candidate);
     }
+    return modelPaths;
+}
 
+std::optional<WhisperCommandConfiguration> WhisperResourceResolver::localConfiguration(WhisperModel model) const
+{
+    const QStringList modelPaths = localModelCandidates(model);
     const auto executable = std::ranges::find_if(m_localExecutableCandidates, isExecutableFile);
     if (executable == m_localExecutableCandidates.end())
         return std::nullopt;
@@ -171,13 +241,7 @@ std::optional<WhisperCommandConfiguration> WhisperResourceResolver::localConfigu
     // Only the first tool found is offered; a later one is not tried when the first has no model.
     for (const QString &modelPath : modelPaths) {
         if (exists(modelPath))
-            return WhisperCommandConfiguration{
-                .executablePath = *executable,
-                .modelPath = modelPath,
-                .libraryDirectoryPath = localLibraryDirectoryPath(),
-                .backendDirectoryPath = localBackendDirectoryPath(),
-                .model = model,
-            };
+            return localToolConfiguration(*executable, modelPath, model);
     }
     return std::nullopt;
 }

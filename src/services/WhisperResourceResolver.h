@@ -61,6 +61,21 @@ public:
     // "Whisper", else "main" in "Whisper", whichever is first an executable file.
     std::optional<QString> bundledExecutableURL() const;
 
+    // Every place a tool is looked for, in lookup order: the application's own three, then the local ones.
+    QStringList executableCandidateURLs() const;
+
+    // How the tool a transcription would use is run, without a model: the saved configuration's tool while it
+    // is there, else the application's own tool with its library and backend folders, else the first local
+    // tool with the local ones; none when there is no tool. Reads the settings: main thread only.
+    std::optional<WhisperCommandConfiguration> toolConfiguration() const;
+
+    // Where the user is sent to set the tool and its models up.
+    static QString setUpGuidance();
+
+    // Why `resolve` finds nothing for the model, in the user's words: no tool at any of its places, or no file
+    // of the model where the tool found looks for one; with where the README says how to set it up.
+    QString missingConfigurationReason(WhisperModel model) const;
+
     // The configuration for the application's own tool: its libraries and backends are in "lib" and "libexec"
     // beside the folder that holds the tool.
     static WhisperCommandConfiguration bundledConfiguration(const QString &executableURL, const QString &modelURL,
@@ -75,6 +90,8 @@ private:
     // Earlier versions kept their model files here, below the home folder; files left there still count.
     static QString legacyModelDirectoryURL();
 
+    QStringList bundledExecutableCandidateURLs() const;
+    QStringList localModelCandidates(WhisperModel model) const;
     std::optional<WhisperCommandConfiguration> bundledConfiguration(WhisperModel model) const;
     static bool isUsable(const WhisperCommandConfiguration &configuration);
     std::optional<WhisperCommandConfiguration> localConfiguration(WhisperModel model) const;

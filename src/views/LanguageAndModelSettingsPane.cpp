@@ -35,11 +35,13 @@ LanguageAndModelSettingsPane::LanguageAndModelSettingsPane(RecordingWorkspaceVie
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeLanguageSection());
     layout->addWidget(makeModelSection());
+    layout->addWidget(makeToolSection());
     layout->addStretch(1);
 
     for (const auto changed : {&RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
                                &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
-                               &RecordingWorkspaceViewModel::modelInstallStateChanged})
+                               &RecordingWorkspaceViewModel::modelInstallStateChanged,
+                               &RecordingWorkspaceViewModel::whisperToolChanged})
         connect(&m_viewModel, changed, this, [this] { m_refresh.request(); });
     refresh();
 }
@@ -91,6 +93,26 @@ QWidget *LanguageAndModelSettingsPane::makeModelSection()
     return section;
 }
 
+QWidget *LanguageAndModelSettingsPane::makeToolSection()
+{
+    auto *section = new QGroupBox(QStringLiteral("Transcription Tool"), this);
+    auto *column = new QVBoxLayout(section);
+    m_tool = new QLabel(section);
+    m_tool->setWordWrap(true);
+    // Paths are there to be copied into a terminal.
+    m_tool->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_tool->setAccessibleName(QStringLiteral("Transcription tool"));
+    column->addWidget(m_tool);
+    return section;
+}
+
+void LanguageAndModelSettingsPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The tool may have been installed or removed since the pane was last shown.
+    m_viewModel.refreshWhisperTool();
+}
+
 void LanguageAndModelSettingsPane::chooseLanguage(int index)
 {
     m_viewModel.selectTranscriptionLanguage(choiceAt<TranscriptionLanguage>(index), false);
@@ -120,4 +142,7 @@ void LanguageAndModelSettingsPane::refresh()
     showText(m_installState, install.label());
     showVisible(m_downloadButton, !isInstalling && install.state != LocalModelInstallState::Case::installed);
     showText(m_downloadButton, QStringLiteral("Download ") + title(model));
+
+    const std::optional<WhisperToolDescription> &tool = m_viewModel.whisperTool();
+    showText(m_tool, tool ? tool->text() : QStringLiteral("Looking for the transcription tool…"));
 }

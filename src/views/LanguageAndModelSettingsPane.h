@@ -18,9 +18,13 @@ class LanguageAndModelSettingsPane final : public QWidget {
 public:
     explicit LanguageAndModelSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *makeLanguageSection();
     QWidget *makeModelSection();
+    QWidget *makeToolSection();
     void chooseLanguage(int index);
     void chooseModel(int index);
     void refresh();
@@ -32,4 +36,5 @@ private:
     QProgressBar *m_installProgress = nullptr;
     QLabel *m_installState = nullptr;
     QPushButton *m_downloadButton = nullptr;
+    QLabel *m_tool = nullptr;
 };

@@ -36,6 +36,7 @@
 #include "WhisperCommandConfiguration.h"
 #include "WhisperModel.h"
 #include "WhisperProvisioner.h"
+#include "WhisperToolDescription.h"
 #include "WorkspacePlatformPort.h"
 
 #include <QDateTime>
@@ -156,6 +157,8 @@ public:
     WhisperModel selectedWhisperModel() const { return m_selectedWhisperModel.get(); }
     TranscriptionLanguage selectedTranscriptionLanguage() const { return m_selectedTranscriptionLanguage.get(); }
     const std::set<WhisperModel> &installedWhisperModels() const { return m_installedWhisperModels.get(); }
+    // The whisper tool transcription would run, as last looked at; none before the first look.
+    const std::optional<WhisperToolDescription> &whisperTool() const { return m_whisperTool.get(); }
     const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
     const QList<Person> &people() const { return m_people.get(); }
     const QList<RecordingSource> &recordingSources() const { return m_recordingSources.get(); }
@@ -284,6 +287,8 @@ public:
     void selectWhisperModel(WhisperModel model, bool installIfNeeded);
     void installLocalModel(bool thenTranscribe, bool thenTranscribeAll);
     void cancelModelInstall();
+    // Looks for the whisper tool again and asks it its version, on a worker thread; `whisperTool` follows.
+    void refreshWhisperTool();
 
     // ---- Existing transcript intake ----
 
@@ -419,6 +424,7 @@ signals:
     void selectedWhisperModelChanged();
     void selectedTranscriptionLanguageChanged();
     void installedWhisperModelsChanged();
+    void whisperToolChanged();
     void selectedTranscriptBlockIDsChanged();
     void peopleChanged();
     void recordingSourcesChanged();
@@ -583,6 +589,9 @@ private:
     // text of a running download's progress.
     QCoro::Task<Result<WhisperCommandConfiguration>>
     ensureWhisperConfiguration(std::stop_token task, std::function<void(const QString &)> showDownload = {});
+    // The status line after a failed set-up: "Transcription tool not found" when that is why, else the given one.
+    QString setUpFailureStatus(const Error &error, const QString &otherwise) const;
+    QCoro::Task<> runWhisperToolRefresh();
 
     // ---- Existing transcript intake ----
 
@@ -719,6 +728,7 @@ private:
     Property<TranscriptionLanguage> m_selectedTranscriptionLanguage{
         this, &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged, TranscriptionLanguage::english};
     Property<std::set<WhisperModel>> m_installedWhisperModels{this, &RecordingWorkspaceViewModel::installedWhisperModelsChanged};
+    Property<std::optional<WhisperToolDescription>> m_whisperTool{this, &RecordingWorkspaceViewModel::whisperToolChanged};
     Property<QSet<int>> m_selectedTranscriptBlockIDs{this, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged};
     Property<QList<Person>> m_people{this, &RecordingWorkspaceViewModel::peopleChanged};
     Property<QList<RecordingSource>> m_recordingSources{this, &RecordingWorkspaceViewModel::recordingSourcesChanged};

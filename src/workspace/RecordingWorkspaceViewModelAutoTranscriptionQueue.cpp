@@ -321,7 +321,8 @@ RecordingWorkspaceViewModel::transcribeAutoTranscriptionItem(AutoTranscriptionQu
     const std::optional<WhisperCommandConfiguration> configuration =
         m_whisperProvisioner->resolver().resolve(item.model);
     if (!configuration)
-        co_return std::unexpected(Error::from(TranscriptionError::whisperNotConfigured));
+        co_return std::unexpected(whisperNotConfiguredError(
+            m_whisperProvisioner->resolver().missingConfigurationReason(item.model)));
     const WhisperModel model = configuration->model
         ? *configuration->model
         : identifyWhisperModel(QFileInfo(configuration->modelPath).fileName()).value_or(item.model);

@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include "BackgroundWork.h"
+#include "TranscriptionError.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -145,7 +146,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, s
     }
     m_modelInstallState.set(LocalModelInstallState::failed(configuration.error().message));
     m_errorMessage.set(configuration.error().message);
-    m_statusText.set(QStringLiteral("Model install failed"));
+    m_statusText.set(setUpFailureStatus(configuration.error(), QStringLiteral("Model install failed")));
 }
 
 void RecordingWorkspaceViewModel::cancelModelInstall()
@@ -192,4 +193,32 @@ RecordingWorkspaceViewModel::ensureWhisperConfiguration(std::stop_token task,
     if (configuration)
         m_whisperProvisioner->finishConfiguration(*pending, *configuration);
     co_return configuration;
+}
+
+QString RecordingWorkspaceViewModel::setUpFailureStatus(const Error &error, const QString &otherwise) const
+{
+    // A few looks at the file system, as the failed preparation itself made on this thread.
+    if (error.is(TranscriptionError::whisperNotConfigured) && !m_whisperProvisioner->resolver().toolConfiguration())
+        return QStringLiteral("Transcription tool not found");
+    return otherwise;
+}
+
+void RecordingWorkspaceViewModel::refreshWhisperTool()
+{
+    runWhisperToolRefresh();
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::runWhisperToolRefresh()
+{
+    const QPointer self(this);
+    // Where the tool is comes from the settings, which belong to this thread; only asking it runs apart.
+    const WhisperResourceResolver &resolver = m_whisperProvisioner->resolver();
+    QFuture<WhisperToolDescription> inspecting = runInBackground(
+        BackgroundPriority::userInitiated,
+        [tool = resolver.toolConfiguration(), searched = resolver.executableCandidateURLs()] {
+            return WhisperToolDescription::inspect(tool, searched);
+        });
+    const WhisperToolDescription tool = co_await inspecting;
+    if (self)
+        m_whisperTool.set(tool);
 }

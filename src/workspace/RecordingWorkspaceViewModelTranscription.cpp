@@ -120,7 +120,7 @@ void RecordingWorkspaceViewModel::finishTranscription(const MeetingRecording &re
     } else if (!outcome) {
         m_errorMessage.set(outcome.error().message);
         saveStatus(RecordingStatus::needsAttention, recording, outcome.error().message);
-        m_statusText.set(QStringLiteral("Transcription failed"));
+        m_statusText.set(setUpFailureStatus(outcome.error(), QStringLiteral("Transcription failed")));
     }
     m_isTranscribing.set(false);
     m_recordingsBeingTranscribed.remove(recording.recordingID());
@@ -372,7 +372,7 @@ void RecordingWorkspaceViewModel::finishBatchRun(const std::optional<Error> &fai
     } else if (failure) {
         // Only the configuration can fail this way: no recording's status changes.
         m_errorMessage.set(failure->message);
-        m_statusText.set(QStringLiteral("Batch transcription failed"));
+        m_statusText.set(setUpFailureStatus(*failure, QStringLiteral("Batch transcription failed")));
         m_batchProgressText.set(std::nullopt);
     }
     m_isBatchTranscribing.set(false);

@@ -2,6 +2,7 @@
 
 #include "ApplicationSupport.h"
 #include "MediaFixtures.h"
+#include "RealWhisperTool.h"
 #include "WhisperSettingsStore.h"
 #include "WatchedRecordingNotificationRouter.h"
 
@@ -36,9 +37,14 @@ QString ApplicationFixture::archive() const
     return applicationSupportFolder();
 }
 
+QString ApplicationFixture::englishModelPath() const
+{
+    return QDir(archive()).filePath(QStringLiteral("Models/") + fileName(WhisperModel::fastEnglish));
+}
+
 void ApplicationFixture::useWhisperStandIn() const
 {
-    const QString model = QDir(archive()).filePath(QStringLiteral("Models/") + fileName(WhisperModel::fastEnglish));
+    const QString model = englishModelPath();
     writeTextFile(model, QByteArray("lmgg") + QByteArray(60, '\x01'));
     QSettings settings;
     WhisperSettingsStore(settings).save({.executablePath = whisperStandInPath(),
@@ -46,4 +52,12 @@ void ApplicationFixture::useWhisperStandIn() const
                                          .libraryDirectoryPath = {},
                                          .backendDirectoryPath = {},
                                          .model = WhisperModel::fastEnglish});
+}
+
+void ApplicationFixture::useRealWhisper() const
+{
+    const QString model = englishModelPath();
+    writeWeightlessWhisperModel(model, WhisperModel::fastEnglish);
+    QSettings settings;
+    WhisperSettingsStore(settings).save(realWhisperConfiguration(model, WhisperModel::fastEnglish));
 }

@@ -28,6 +28,11 @@ public:
     QString archive() const;
     // Makes the whisper stand-in the configured tool, with an installed English model beside it.
     void useWhisperStandIn() const;
+    // Makes the whisper-cli this build made the configured tool, with a weightless English model installed.
+    void useRealWhisper() const;
+
+    // Where the English model is installed, below the private home.
+    QString englishModelPath() const;
 
     QTemporaryDir home;
     ScopedEnvironment homeVariable{"HOME", QFile::encodeName(home.path())};

@@ -1,9 +1,11 @@
-// The settings window's panes: the language and model, the recording inbox with two watched folders, and the
-// automatic transcription queue with one item running, one failed and one waiting.
+// The settings window's panes: the language and model with the application's own whisper tool and without
+// one, the recording inbox with two watched folders, and the automatic transcription queue with one item
+// running, one failed and one waiting.
 
 #include "AutoTranscriptionQueueStore.h"
 #include "FixtureArchive.h"
 #include "QuorvaneApp.h"
+#include "RealWhisperTool.h"
 #include "RecordingFolderParser.h"
 #include "RecordingSourceStore.h"
 #include "RecordingWorkspaceViewModel.h"
@@ -95,13 +97,44 @@ QWidget &settingsPane(ScreenshotStage &stage, int pane)
     return settings;
 }
 
+// The pane once the tool it looks for on being shown has answered.
+QWidget &languageAndModelPane(ScreenshotStage &stage)
+{
+    QWidget &settings = settingsPane(stage, 0);
+    stage.waitUntil([&] { return stage.viewModel().whisperTool().has_value(); }, QStringLiteral("the tool's version"));
+    stage.settle();
+    return settings;
+}
+
+// The whisper-cli this build made as the application's own tool, its libraries beside it as installed.
+void installBuiltTool(ScreenLaunch &launch)
+{
+    launch.environment.resourceFolder = launch.home + QStringLiteral("/application/share/quorvane");
+    QDir().mkpath(launch.environment.resourceFolder);
+    const QString whisperFolder = QFileInfo(QFileInfo(realWhisperToolPath()).absolutePath()).absolutePath();
+    if (!QFile::link(whisperFolder, launch.environment.resourceFolder + QStringLiteral("/Whisper")))
+        qFatal("the built whisper tool could not be linked into %s", qPrintable(launch.environment.resourceFolder));
+}
+
 const QList<QSize> settingsSizes{QSize(620, 720), QSize(560, 480)};
 
 const ScreenRegistration languageAndModel{{
     .name = QStringLiteral("settings-language-and-model"),
     .stage = [](ScreenshotStage &) {},
     .sizes = settingsSizes,
-    .subject = [](ScreenshotStage &stage) -> QWidget & { return settingsPane(stage, 0); },
+    .prepare = installBuiltTool,
+    .subject = languageAndModelPane,
+}};
+
+// Nothing among the resources of the picture's application, and no whisper-cli installed on the system.
+const ScreenRegistration languageAndModelWithoutTool{{
+    .name = QStringLiteral("settings-language-and-model-without-tool"),
+    .stage = [](ScreenshotStage &) {},
+    .sizes = settingsSizes,
+    .prepare = [](ScreenLaunch &launch) {
+        launch.environment.resourceFolder = launch.home + QStringLiteral("/application/share/quorvane");
+    },
+    .subject = languageAndModelPane,
 }};
 
 const ScreenRegistration recordingInbox{{

@@ -3,7 +3,6 @@
 #include "LocalDiarizationService.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
-#include "RecordingFolderParser.h"
 #include "StandInWorkspace.h"
 #include "TranscriptBlock.h"
 #include "TranscriptionError.h"
@@ -87,20 +86,9 @@ protected:
         EXPECT_EQ(privateFolderEntries(), QStringList()) << "converted audio or tool output was left behind";
     }
 
-    // The one recording of a meeting folder, as the folder parser reads it.
-    MeetingRecording parsedRecording(const QString &folderPath)
-    {
-        const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(folderPath);
-        EXPECT_TRUE(recordings && recordings->size() == 1);
-        return recordings && !recordings->isEmpty() ? recordings->first() : MeetingRecording{};
-    }
-
     Result<TranscriptDocument> transcribe(const MeetingRecording &recording, std::stop_token token = {})
     {
-        progressTexts.clear();
-        return service.transcribe(
-            recording, [this](const TranscriptionProgress &progress) { progressTexts.append(progress.message); },
-            token);
+        return transcribeWith(service, recording, token);
     }
 
     std::shared_ptr<ScriptedDiarization> scriptDiarization(Result<std::vector<DiarizedSpeakerSegment>> answer)
@@ -112,7 +100,6 @@ protected:
 
     QString meeting = folder.filePath(QStringLiteral("Weekly Sync"));
     WhisperCommandTranscriptionService service;
-    QStringList progressTexts;
 };
 
 } // namespace

@@ -232,3 +232,50 @@ TEST_F(WhisperResourceResolverTest, WithoutAModelTheSelectionInTheSettingsDecide
         EXPECT_EQ(resolver().resolve()->model, testCase.expected);
     }
 }
+
+// The tool a transcription would run, and what the user is told when nothing can run, as the set-up grows:
+// nothing at all, a local tool, the application's own tool, a saved configuration.
+TEST_F(WhisperResourceResolverTest, TheToolInUseAndWhyNothingResolves)
+{
+    const QString guidance = QStringLiteral("The README's section “The whisper tool” says how to set it up.");
+    const QString bundledTool = setup.resourceFolder + QStringLiteral("/Whisper/bin/whisper-cli");
+    const QStringList bundledCandidates{bundledTool, setup.resourceFolder + QStringLiteral("/Whisper/whisper-cli"),
+                                        setup.resourceFolder + QStringLiteral("/Whisper/main")};
+    EXPECT_EQ(resolver().executableCandidateURLs(), bundledCandidates + localTools);
+    EXPECT_EQ(resolver().toolConfiguration(), std::nullopt);
+    EXPECT_EQ(resolver().missingConfigurationReason(WhisperModel::fastEnglish),
+              QStringLiteral("No whisper-cli was found. It was looked for at: ")
+                  + (bundledCandidates + localTools).join(QStringLiteral(", ")) + QStringLiteral(". ") + guidance);
+
+    // A local tool without a local model: the model is what is missing, at the local tool's places.
+    const QString localTool = installLocalTool(1);
+    EXPECT_EQ(resolver().toolConfiguration(),
+              (WhisperCommandConfiguration{localTool, QString(), QStringLiteral("/usr/local/lib"),
+                                           QStringLiteral("/usr/local/lib/ggml"), std::nullopt}));
+    EXPECT_EQ(resolver().missingConfigurationReason(WhisperModel::fastEnglish),
+              QStringLiteral("whisper-cli is at %1, but no file of the Fast English model was found. It was looked "
+                             "for at: %2, %3, %4. ")
+                      .arg(localTool, currentEnglish, legacyFolder + QStringLiteral("/ggml-base.en.bin"),
+                           cacheFolder + QStringLiteral("/ggml-base.en.bin"))
+                  + guidance);
+
+    // The application's own tool comes first, with its own folders and the model's three places.
+    setup.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
+    const QString whisperFolder = setup.resourceFolder + QStringLiteral("/Whisper");
+    EXPECT_EQ(resolver().toolConfiguration(),
+              (WhisperCommandConfiguration{bundledTool, QString(), whisperFolder + QStringLiteral("/lib"),
+                                           whisperFolder + QStringLiteral("/libexec"), std::nullopt}));
+    EXPECT_TRUE(resolver()
+                    .missingConfigurationReason(WhisperModel::multilingualQuality)
+                    .startsWith(QStringLiteral("whisper-cli is at %1, but no file of the Multilingual model was "
+                                               "found. It was looked for at: %2, ")
+                                    .arg(bundledTool, currentMultilingual)));
+
+    // A saved configuration's tool is the one that runs while it is there.
+    const QString savedTool = setup.installTool(setup.homePath(QStringLiteral("opt/whisper/whisper-cli")));
+    setup.settingsStore.save({savedTool, currentEnglish, QStringLiteral("/opt/whisper/lib"), QString(),
+                              WhisperModel::fastEnglish});
+    EXPECT_EQ(resolver().toolConfiguration(),
+              (WhisperCommandConfiguration{savedTool, QString(), QStringLiteral("/opt/whisper/lib"), QString(),
+                                           std::nullopt}));
+}

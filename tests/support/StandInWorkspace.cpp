@@ -1,6 +1,7 @@
 #include "StandInWorkspace.h"
 
 #include "MediaFixtures.h"
+#include "RecordingFolderParser.h"
 
 #include <QDir>
 
@@ -44,4 +45,19 @@ QStringList StandInWorkspace::toolAudioArguments() const
             audio.append(lines[index + 1].mid(QStringLiteral("argument ").size()));
     }
     return audio;
+}
+
+MeetingRecording StandInWorkspace::parsedRecording(const QString &folderPath)
+{
+    const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(folderPath);
+    EXPECT_TRUE(recordings && recordings->size() == 1);
+    return recordings && !recordings->isEmpty() ? recordings->first() : MeetingRecording{};
+}
+
+Result<TranscriptDocument> StandInWorkspace::transcribeWith(const TranscriptionService &service,
+                                                            const MeetingRecording &recording, std::stop_token token)
+{
+    progressTexts.clear();
+    return service.transcribe(
+        recording, [this](const TranscriptionProgress &progress) { progressTexts.append(progress.message); }, token);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MeetingRecording.h"
+#include "TranscriptionService.h"
 #include "WhisperCommandConfiguration.h"
 #include "WhisperStandIn.h"
 
@@ -27,6 +29,14 @@ public:
 
     // The audio files the stand-in was run on, in order, as its log tells.
     QStringList toolAudioArguments() const;
+
+    // The one recording of a meeting folder, as the folder parser reads it.
+    static MeetingRecording parsedRecording(const QString &folderPath);
+
+    // Runs the service on the recording, keeping the progress texts it reports in `progressTexts`.
+    Result<TranscriptDocument> transcribeWith(const TranscriptionService &service, const MeetingRecording &recording,
+                                              std::stop_token token = {});
+    QStringList progressTexts;
 
     QTemporaryDir folder;
     QString systemTemporary = folder.filePath(QStringLiteral("tmp"));

@@ -26,6 +26,10 @@ public:
 
     // Copies the whisper stand-in to the path (below the resource folder when relative), executable or not.
     QString installTool(const QString &path, bool executable = true) const;
+    // What the user is told when no tool is among the resources and none is looked for elsewhere: that nothing
+    // can be prepared, and where the tool was looked for.
+    QString toolMissingMessage() const;
+
     // Writes a model file (the default model bytes) to the path, creating its folders.
     QString writeModel(const QString &path, const QByteArray &contents = modelBytes()) const;
 

@@ -9,6 +9,7 @@
 #include "WidgetDriving.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -173,3 +174,33 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
 }
 
 } // namespace
+
+TEST_F(LanguageAndModelSettingsPaneTest, EachShowingLooksForTheToolAgainAndSaysWhatItFound)
+{
+    QLabel *tool = nullptr;
+    for (QLabel *label : pane->findChildren<QLabel *>()) {
+        if (label->accessibleName() == QStringLiteral("Transcription tool"))
+            tool = label;
+    }
+    ASSERT_TRUE(tool);
+    const QString guidance = QStringLiteral("The README's section “The whisper tool” says how to set it up.");
+    const QDir resources(fixture.whisper.resourceFolder);
+    const QString bundled = resources.filePath(QStringLiteral("Whisper/bin/whisper-cli"));
+
+    pane->show();
+    // The stand-in has no version to tell.
+    EXPECT_TRUE(waitUntil([&] {
+        return tool->text() == QStringLiteral("Transcription tool: %1 (its version unknown). ").arg(bundled) + guidance;
+    })) << tool->text().toStdString();
+
+    removeTool();
+    pane->hide();
+    pane->show();
+    EXPECT_TRUE(waitUntil([&] {
+        return tool->text()
+            == QStringLiteral("Transcription tool not found. whisper-cli was looked for at: %1, %2, %3. ")
+                   .arg(bundled, resources.filePath(QStringLiteral("Whisper/whisper-cli")),
+                        resources.filePath(QStringLiteral("Whisper/main")))
+            + guidance;
+    })) << tool->text().toStdString();
+}

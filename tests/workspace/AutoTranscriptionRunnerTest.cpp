@@ -107,7 +107,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     viewModel->setAutoTranscriptionQueuePaused(false);
     ASSERT_TRUE(waitForOutcome(3));
 
-    const QString unprepared = QStringLiteral("Quorvane could not prepare its local transcription engine.");
+    const QString unprepared = fixture.whisper.toolMissingMessage();
     const QList<std::pair<AutoTranscriptionQueueState, QString>> outcomes = {
         {AutoTranscriptionQueueState::completed, skippedDetail},
         {AutoTranscriptionQueueState::failed, QStringLiteral("Multilingual is not installed. Install it, then retry.")},

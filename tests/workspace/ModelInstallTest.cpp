@@ -261,12 +261,14 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
         HttpResponse response;
         bool withoutTool;
         QString message;
+        QString status;
     };
     const Case cases[] = {
         {"the server has no such file", HttpResponse::withStatus(404, "Not Found"), false,
-         QStringLiteral("The transcription model download could not be completed.")},
-        {"no tool to install for", HttpResponse::ok(QByteArray()), true,
-         describe(TranscriptionError::whisperNotConfigured)},
+         QStringLiteral("The transcription model download could not be completed."),
+         QStringLiteral("Model install failed")},
+        {"no tool to install for", HttpResponse::ok(QByteArray()), true, fixture.whisper.toolMissingMessage(),
+         QStringLiteral("Transcription tool not found")},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -277,7 +279,7 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
         ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::failed(testCase.message));
         EXPECT_EQ(viewModel->errorMessage(), testCase.message);
-        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install failed"));
+        EXPECT_EQ(viewModel->statusText(), testCase.status);
         EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
         EXPECT_FALSE(viewModel->isTranscribing());
         EXPECT_EQ(status(weekly), before);

@@ -132,10 +132,12 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         const char *exitCode;
         bool withoutTool;
         QString message;
+        QString status;
     };
     const Case cases[] = {
-        {"the tool fails", "7", false, QStringLiteral("Local Whisper command failed with exit code 7.")},
-        {"no tool to run", "", true, describe(TranscriptionError::whisperNotConfigured)},
+        {"the tool fails", "7", false, QStringLiteral("Local Whisper command failed with exit code 7."),
+         QStringLiteral("Transcription failed")},
+        {"no tool to run", "", true, fixture.whisper.toolMissingMessage(), QStringLiteral("Transcription tool not found")},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -145,7 +147,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         viewModel->setErrorMessage(std::nullopt);
         transcribeAndWait();
         EXPECT_EQ(viewModel->errorMessage(), testCase.message);
-        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription failed"));
+        EXPECT_EQ(viewModel->statusText(), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
         EXPECT_EQ(viewModel->transcript(), shown);
@@ -427,8 +429,8 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     removeTool();
 
     transcribeAllAndWait();
-    EXPECT_EQ(viewModel->errorMessage(), describe(TranscriptionError::whisperNotConfigured));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Batch transcription failed"));
+    EXPECT_EQ(viewModel->errorMessage(), fixture.whisper.toolMissingMessage());
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription tool not found"));
     EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
     EXPECT_EQ(viewModel->recordingStatuses(), statuses);
 }

@@ -1,0 +1,36 @@
+#include "EndToEndApplication.h"
+#include "EventLoopWaiting.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "WindowDriving.h"
+
+
+#include <gtest/gtest.h>
+
+// The application as a user runs it, with the whisper-cli this build made as its tool: a meeting is opened,
+// transcribed by hand and its transcript saved, the tool's own run in between.
+
+TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSaved)
+{
+    EndToEndApplication e2e;
+    e2e.fixture.useRealWhisper();
+    e2e.start();
+    e2e.folders.meeting(QStringLiteral("Meetings/Design Review"), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+    RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
+    viewModel.importFolderInBackground(e2e.folders.path(QStringLiteral("Meetings")));
+    // The only meeting of a folder opens at once.
+    ASSERT_TRUE(waitUntil([&] {
+        return viewModel.recording() && viewModel.recording()->folderName == QStringLiteral("Design Review");
+    }));
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
+    ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000)) << viewModel.statusText().toStdString();
+    EXPECT_EQ(viewModel.statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(viewModel.errorMessage(), std::nullopt);
+    // A weightless model hears no words: an empty transcript, saved as any other.
+    ASSERT_TRUE(viewModel.transcript());
+    EXPECT_EQ(viewModel.transcript()->body, QString());
+    ASSERT_TRUE(viewModel.recording());
+    EXPECT_EQ(viewModel.recordingStatuses().value(viewModel.recording()->recordingID()),
+              RecordingStatus::transcriptSaved);
+    EXPECT_TRUE(waitUntil([&] { return viewModel.savedTranscriptCount() == 1; }));
+}
