@@ -473,9 +473,14 @@ private:
     QCoro::Task<> loadRememberedRecordingSources(bool selectSingleRecording, std::stop_token task,
                                                  QHash<QString, QList<MeetingRecording>> alreadyParsed);
     QCoro::Task<> importFolder(QString folderPath, quint64 generation, std::stop_token task);
+    // Whether applying a reload may show the sidebar and say what the list holds on the status line. The watch
+    // loop's reloads may not: they come every few seconds, and the user's hidden sidebar or a run's progress
+    // line would not stay as they are.
+    enum class ListFeedback { shown, noticeOnly };
     // With the saved transcripts of the recordings already looked up (none: looked up here).
     void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording,
-                                   const std::optional<QSet<QString>> &savedTranscriptIDs);
+                                   const std::optional<QSet<QString>> &savedTranscriptIDs,
+                                   ListFeedback feedback = ListFeedback::shown);
     void closeArchiveScreens();
 
     // ---- Opening a recording ----
@@ -511,7 +516,8 @@ private:
     // since. A scan that began earlier would otherwise write back what it read before the change.
     std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
     void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
-    QCoro::Task<> sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source);
+    // One notification for the recordings a scan of the folder found, coalesced when there are several.
+    QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 
     // ---- Automatic transcription queue ----
 
@@ -765,6 +771,7 @@ private:
     QTimer m_recordingWatchTimer;
     QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
     QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
+    quint64 m_lastRecordingWatchConfigurationGeneration = 0;
     bool m_isScanningWatchedSources = false;
     // Per folder, bumped by every change of its notification switch, so that a permission answer that
     // arrives after a later change is dropped.

@@ -87,7 +87,8 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
                                                             bool selectSingleRecording,
-                                                            const std::optional<QSet<QString>> &savedTranscriptIDs)
+                                                            const std::optional<QSet<QString>> &savedTranscriptIDs,
+                                                            ListFeedback feedback)
 {
     QList<MeetingRecording> combined = recordings;
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
@@ -131,7 +132,8 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     };
 
     refreshStatuses(sorted, savedTranscriptIDs ? *savedTranscriptIDs : recordingsWithSavedTranscripts(m_store, sorted));
-    m_isSidebarVisible.set(true);
+    if (feedback == ListFeedback::shown)
+        m_isSidebarVisible.set(true);
 
     if (m_pendingNotificationRecordingID) {
         if (const std::optional<MeetingRecording> notified = listed(*m_pendingNotificationRecordingID)) {
@@ -166,7 +168,8 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     }
     m_recording.set(std::nullopt);
     setRecordingChoices(sorted);
-    m_statusText.set(recordingChoicesStatusText());
+    if (feedback == ListFeedback::shown)
+        m_statusText.set(recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::setRecordingChoices(const QList<MeetingRecording> &choices)
