@@ -167,24 +167,16 @@ QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop
     const QList<RecordingSource> sources = m_recordingSourceStore.sources();
     m_recordingSources.set(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
-    struct Reloaded {
-        QList<MeetingRecording> recordings;
-        QSet<QString> savedTranscriptIDs;
-    };
-    auto reload = runInBackground(BackgroundPriority::utility, [parser = m_parser, store = m_store, sources,
-                                                                 parsedFolders = std::move(parsedFolders)] {
-        Reloaded reloaded{rememberedRecordings(parser, sources, parsedFolders), {}};
-        reloaded.savedTranscriptIDs = recordingsWithSavedTranscripts(store, reloaded.recordings);
-        return reloaded;
-    });
-    const Reloaded reloaded = co_await reload;
+    QFuture<RememberedList> reload =
+        readRememberedListInBackground(BackgroundPriority::utility, sources, std::move(parsedFolders));
+    const RememberedList reloaded = co_await reload;
     if (!self)
         co_return;
     m_isScanningWatchedSources = false;
     if (task.stop_requested() || importGeneration != m_importGeneration)
         co_return;
     // The pass says what it found through its notice only.
-    applyRememberedRecordings(reloaded.recordings, false, reloaded.savedTranscriptIDs, ListFeedback::noticeOnly);
+    applyRememberedRecordings(reloaded.recordings, false, reloaded.statuses, ListFeedback::noticeOnly);
 }
 
 // ---- One folder ----

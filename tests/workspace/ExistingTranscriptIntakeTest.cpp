@@ -125,6 +125,17 @@ protected:
         return held;
     }
 
+    // Starts promoting the first recording's captions and, while that promotion is held, opens the second; the
+    // files offered for the second.
+    QList<SourceArtifact> promoteThenOpenAnother(HeldImporter &held, const MeetingRecording &first,
+                                                 const MeetingRecording &second)
+    {
+        openAndDiscover(first);
+        viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+        EXPECT_TRUE(held.made.tryAcquire(1, 10000));
+        return openAndDiscover(second);
+    }
+
     void promoteAndWait(const SourceArtifact &candidate)
     {
         viewModel->promoteExistingTranscript(candidate);
@@ -242,10 +253,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     const std::shared_ptr<HeldImporter> held = holdPromotions();
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    openAndDiscover(first);
-    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
-    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
-    const QList<SourceArtifact> secondFiles = openAndDiscover(second);
+    const QList<SourceArtifact> secondFiles = promoteThenOpenAnother(*held, first, second);
     held->release();
 
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
@@ -283,10 +291,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     const std::shared_ptr<HeldImporter> held = holdPromotions();
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    openAndDiscover(first);
-    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
-    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
-    openAndDiscover(second);
+    promoteThenOpenAnother(*held, first, second);
     viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
 
