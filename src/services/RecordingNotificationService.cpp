@@ -4,6 +4,8 @@
 
 const QString RecordingNotificationService::title = QStringLiteral("New recording ready");
 const QString RecordingNotificationService::body = QStringLiteral("A stable recording was added to your Quorvane inbox.");
+const QString RecordingNotificationService::severalBody =
+    QStringLiteral("%1 stable recordings were added to your Quorvane inbox.");
 const QString RecordingNotificationService::desktopEntry = QStringLiteral("quorvane");
 // The sound theme's name for a new message, the closest to the desktop's default notification sound.
 const QString RecordingNotificationService::defaultSoundName = QStringLiteral("message-new-instant");
@@ -34,6 +36,24 @@ QCoro::Task<Result<bool>> RecordingNotificationService::requestAuthorization()
 QCoro::Task<VoidResult> RecordingNotificationService::notifyNewRecording(MeetingRecording recording,
                                                                          QString sourceRootPath)
 {
+    const QString recordingID = recording.recordingID();
+    return post(title, body, requestIdentifier(recordingID), {recordingID, std::move(sourceRootPath)});
+}
+
+QCoro::Task<VoidResult> RecordingNotificationService::notifyNewRecordings(QList<MeetingRecording> recordings,
+                                                                          QString sourceRootPath)
+{
+    if (recordings.size() == 1)
+        return notifyNewRecording(recordings.first(), std::move(sourceRootPath));
+    const qsizetype count = recordings.size();
+    const QString firstID = recordings.isEmpty() ? QString() : recordings.first().recordingID();
+    return post(QStringLiteral("%1 new recordings").arg(count), severalBody.arg(count), QString(),
+                {firstID, std::move(sourceRootPath)});
+}
+
+QCoro::Task<VoidResult> RecordingNotificationService::post(QString summary, QString body, QString identifier,
+                                                           Posted posted)
+{
     const QPointer self(this);
     const auto capabilities = co_await m_notifications.capabilities();
     if (!self)
@@ -41,20 +61,20 @@ QCoro::Task<VoidResult> RecordingNotificationService::notifyNewRecording(Meeting
     if (!capabilities)
         co_return std::unexpected(capabilities.error());
 
-    const QString identifier = requestIdentifier(recording.recordingID());
     DesktopNotifications::Notification notification{
-        .summary = title,
-        .body = body,
+        .summary = std::move(summary),
+        .body = std::move(body),
         .desktopEntry = desktopEntry,
         .soundName = capabilities->contains(QStringLiteral("sound")) ? defaultSoundName : QString(),
-        .replacesID = m_serverIDs.value(identifier),
+        .replacesID = identifier.isEmpty() ? 0 : m_serverIDs.value(identifier),
     };
-    const auto posted = co_await m_notifications.notify(std::move(notification));
+    const auto serverID = co_await m_notifications.notify(std::move(notification));
     if (!self)
         co_return std::unexpected(Error::cancelled());
-    if (!posted)
-        co_return std::unexpected(posted.error());
-    m_serverIDs.insert(identifier, *posted);
-    m_posted.insert(*posted, {recording.recordingID(), std::move(sourceRootPath)});
+    if (!serverID)
+        co_return std::unexpected(serverID.error());
+    if (!identifier.isEmpty())
+        m_serverIDs.insert(identifier, *serverID);
+    m_posted.insert(*serverID, std::move(posted));
     co_return VoidResult{};
 }

@@ -18,9 +18,12 @@ public:
 
     QCoro::Task<Result<bool>> requestAuthorization() override;
     QCoro::Task<VoidResult> notifyNewRecording(MeetingRecording recording, QString sourceRootPath) override;
+    // Titled "N new recordings"; a click on it opens the first of them.
+    QCoro::Task<VoidResult> notifyNewRecordings(QList<MeetingRecording> recordings, QString sourceRootPath) override;
 
     static const QString title;
     static const QString body;
+    static const QString severalBody;
     static const QString desktopEntry;
     static const QString defaultSoundName;
 
@@ -36,6 +39,10 @@ private:
         // Travels with the notification as it does elsewhere; nothing reads it back.
         QString sourceRootPath;
     };
+
+    // Posts one notification that stands for `posted`; a notification with the same request identifier is
+    // replaced, and an empty identifier always gives a new one.
+    QCoro::Task<VoidResult> post(QString summary, QString body, QString identifier, Posted posted);
 
     DesktopNotifications m_notifications;
     // The server's ids of our notifications, and the server's id of each request identifier.

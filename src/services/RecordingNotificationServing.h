@@ -16,4 +16,7 @@ public:
     // Whether notifications can be shown.
     virtual QCoro::Task<Result<bool>> requestAuthorization() = 0;
     virtual QCoro::Task<VoidResult> notifyNewRecording(MeetingRecording recording, QString sourceRootPath) = 0;
+    // One notification for several recordings that a folder reported at once, in place of one each: a burst
+    // of meetings would otherwise bury the desktop in notifications.
+    virtual QCoro::Task<VoidResult> notifyNewRecordings(QList<MeetingRecording> recordings, QString sourceRootPath) = 0;
 };

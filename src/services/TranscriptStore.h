@@ -115,6 +115,15 @@ public:
                               const QDateTime &at) const;
     // Only a recording that already has an entry gets the time; nothing is written for any other.
     VoidResult markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const;
+    // The same two for all the recordings a watched folder reported at once, with one read and one write of the
+    // index for all of them, so a burst of new meetings costs one rewrite instead of one per meeting. Entries a
+    // newer version wrote are left alone (storedByNewerVersion says why). Return the index as a read of the
+    // file now gives it.
+    Result<RecordingIndex> markDiscovered(const QList<MeetingRecording> &recordings, const QString &sourceRootPath,
+                                          const QDateTime &at) const;
+    Result<RecordingIndex> markNotificationsSent(const QList<MeetingRecording> &recordings, const QDateTime &at) const;
+    // The newer version's refusal for a recording whose entry a newer version wrote.
+    static VoidResult storedByNewerVersion(const RecordingIndex &index, const MeetingRecording &recording);
 
     using IndexEntryLookup = std::optional<std::pair<QString, RecordingIndexEntry>>;
     // The key the recording's entry was found under (its identifier, else its older one) and the entry.
@@ -203,8 +212,6 @@ private:
     // as a read of the file now gives it.
     Result<RecordingIndex> changeRecordingIndexEntries(
         const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const;
-    // The newer version's refusal for a recording whose entry a newer version wrote; batches leave such entries alone.
-    static VoidResult storedByNewerVersion(const RecordingIndex &index, const MeetingRecording &recording);
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);

@@ -142,10 +142,12 @@ Result<RecordingIndex> TranscriptStore::upsertRecordingIndexEntries(const QList<
     return changeRecordingIndexEntries(changes);
 }
 
-VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
-                                           const QDateTime &at) const
+namespace {
+
+// The change of a recording's index entry that each form of a write makes.
+auto discovery(const MeetingRecording &recording, const QString &sourceRootPath, const QDateTime &at)
 {
-    return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
+    return [recording, sourceRootPath, at](const std::optional<RecordingIndexEntry> &existing) {
         RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
         if (!existing) {
             entry.importedAt = recording.importedAt;
@@ -156,17 +158,50 @@ VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, co
             entry.discoveredAt = at;
         entry.sourceRootPath = sourceRootPath;
         return std::optional(entry);
-    });
+    };
 }
 
-VoidResult TranscriptStore::markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const
+auto notificationSent(const QDateTime &at)
 {
-    return changeRecordingIndexEntry(recording, [&](const std::optional<RecordingIndexEntry> &existing) {
+    return [at](const std::optional<RecordingIndexEntry> &existing) {
         std::optional<RecordingIndexEntry> entry = existing;
         if (entry) {
             entry->updatedAt = at;
             entry->notificationSentAt = at;
         }
         return entry;
-    });
+    };
+}
+
+} // namespace
+
+VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
+                                           const QDateTime &at) const
+{
+    return changeRecordingIndexEntry(recording, discovery(recording, sourceRootPath, at));
+}
+
+VoidResult TranscriptStore::markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const
+{
+    return changeRecordingIndexEntry(recording, notificationSent(at));
+}
+
+Result<RecordingIndex> TranscriptStore::markDiscovered(const QList<MeetingRecording> &recordings,
+                                                       const QString &sourceRootPath, const QDateTime &at) const
+{
+    QList<std::pair<MeetingRecording, IndexEntryChange>> changes;
+    changes.reserve(recordings.size());
+    for (const MeetingRecording &recording : recordings)
+        changes.append({recording, discovery(recording, sourceRootPath, at)});
+    return changeRecordingIndexEntries(changes);
+}
+
+Result<RecordingIndex> TranscriptStore::markNotificationsSent(const QList<MeetingRecording> &recordings,
+                                                              const QDateTime &at) const
+{
+    QList<std::pair<MeetingRecording, IndexEntryChange>> changes;
+    changes.reserve(recordings.size());
+    for (const MeetingRecording &recording : recordings)
+        changes.append({recording, notificationSent(at)});
+    return changeRecordingIndexEntries(changes);
 }

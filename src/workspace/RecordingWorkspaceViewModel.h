@@ -40,6 +40,7 @@
 #include "WorkspacePlatformPort.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -57,6 +58,8 @@
 #include <optional>
 #include <set>
 #include <stop_token>
+
+enum class BackgroundPriority;
 
 class QUndoStack;
 
@@ -467,6 +470,25 @@ private:
     // Sets the list and its keys, the keys first, so that whatever the change wakes finds both current.
     void setRecordingChoices(const QList<MeetingRecording> &choices);
 
+    // The status of one listed recording as one reading of the index gives it.
+    struct ResolvedStatus {
+        MeetingRecording recording;
+        QString recordingID;
+        RecordingStatus status = RecordingStatus::new_;
+        std::optional<QString> detail;
+        // Its stored entry, when it has one.
+        std::optional<RecordingIndexEntry> entry;
+        // The index does not hold the status and detail shown yet.
+        bool needsWrite = false;
+    };
+    // A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
+    // `statusSaveCount` was taken.
+    struct PreparedStatuses {
+        QSet<QString> savedTranscriptIDs;
+        QList<ResolvedStatus> resolved;
+        quint64 statusSaveCount = 0;
+    };
+
     // ---- Import: remembered folders, importing a folder, the recording list ----
 
     // The recordings of the remembered folders, in folder order: a folder that cannot be parsed gives none, a
@@ -479,9 +501,23 @@ private:
     QCoro::Task<> loadRememberedRecordingSources(bool selectSingleRecording, std::stop_token task,
                                                  QHash<QString, QList<MeetingRecording>> alreadyParsed);
     QCoro::Task<> importFolder(QString folderPath, quint64 generation, std::stop_token task);
-    // With the saved transcripts of the recordings already looked up (none: looked up here).
+    // Whether applying a reload may show the sidebar and say what the list holds on the status line. The watch
+    // loop's reloads may not: they come every few seconds, and the user's hidden sidebar or a run's progress
+    // line would not stay as they are.
+    enum class ListFeedback { shown, noticeOnly };
+    // With the statuses of the recordings already prepared by a reload (none: worked out here).
     void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording,
-                                   const std::optional<QSet<QString>> &savedTranscriptIDs);
+                                   const std::optional<PreparedStatuses> &prepared,
+                                   ListFeedback feedback = ListFeedback::shown);
+    // A reload's reading of the remembered folders and of their recordings' statuses.
+    struct RememberedList {
+        QList<MeetingRecording> recordings;
+        PreparedStatuses statuses;
+    };
+    // Reads them on a worker thread of the priority, so the window only applies the list however long it is.
+    QFuture<RememberedList> readRememberedListInBackground(BackgroundPriority priority,
+                                                           QList<RecordingSource> sources,
+                                                           QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
     void closeArchiveScreens();
 
     // ---- Opening a recording ----
@@ -497,11 +533,21 @@ private:
     static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
                                                         const QList<MeetingRecording> &recordings);
     void refreshStatuses(const QList<MeetingRecording> &recordings, const QSet<QString> &savedTranscriptIDs);
+    // The first of the recordings that share an identifier counts. Reads nothing, so a reload runs it on its
+    // worker thread.
+    static QList<ResolvedStatus> resolveStatuses(const QList<MeetingRecording> &recordings,
+                                                 const QSet<QString> &savedTranscriptIDs,
+                                                 const Result<RecordingIndex> &index,
+                                                 const std::optional<QString> &sampleFolder);
+    // Shows them, except for recordings being transcribed now, and writes to the index what it lacks.
+    void applyResolvedStatuses(const QList<ResolvedStatus> &resolved);
+    static PreparedStatuses prepareStatuses(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
+                                            const std::optional<QString> &sampleFolder, quint64 statusSaveCount);
     static RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus,
                                           bool hasSavedTranscript);
-    std::optional<QString> statusDetail(const MeetingRecording &recording,
-                                        const std::optional<RecordingIndexEntry> &storedEntry,
-                                        RecordingStatus resolvedStatus) const;
+    static std::optional<QString> statusDetail(const MeetingRecording &recording,
+                                               const std::optional<RecordingIndexEntry> &storedEntry,
+                                               RecordingStatus resolvedStatus);
 
     // ---- Watching folders ----
 
@@ -517,7 +563,8 @@ private:
     // since. A scan that began earlier would otherwise write back what it read before the change.
     std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
     void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
-    QCoro::Task<> sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source);
+    // One notification for the recordings a scan of the folder found, coalesced when there are several.
+    QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 
     // ---- Automatic transcription queue ----
 
@@ -753,6 +800,8 @@ private:
     // The recordings whose transcription (manual, batch or queued) runs in this process right now: a reload
     // keeps their status as it is.
     QSet<QString> m_recordingsBeingTranscribed;
+    // Counts every status saved, so a reload can tell whether the statuses it read are still current.
+    quint64 m_statusSaveCount = 0;
 
     std::optional<std::stop_source> m_transcriptionTask;
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
@@ -777,6 +826,7 @@ private:
     QTimer m_recordingWatchTimer;
     QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
     QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
+    quint64 m_lastRecordingWatchConfigurationGeneration = 0;
     bool m_isScanningWatchedSources = false;
     // Per folder, bumped by every change of its notification switch, so that a permission answer that
     // arrives after a later change is dropped.

@@ -30,13 +30,13 @@ QCoro::Task<> RecordingWorkspaceViewModel::runExistingTranscriptDiscovery(Meetin
     QList<SourceArtifact> candidates = co_await discovery;
     if (!self || task.stop_requested() || generation != m_existingTranscriptDiscoveryGeneration)
         co_return;
+    m_isDiscoveringExistingTranscripts.set(false);
+    m_existingTranscriptDiscoveryTask.reset();
     // The files belong to the recording they were found for, and are offered only while it has no transcript.
     const std::optional<MeetingRecording> &open = m_recording.get();
     if (!open || open->recordingID() != recording.recordingID() || m_transcript.get())
         co_return;
     m_existingTranscriptCandidates.set(std::move(candidates));
-    m_isDiscoveringExistingTranscripts.set(false);
-    m_existingTranscriptDiscoveryTask.reset();
 }
 
 void RecordingWorkspaceViewModel::promoteExistingTranscript(const SourceArtifact &candidate)
@@ -78,6 +78,9 @@ QCoro::Task<> RecordingWorkspaceViewModel::promoteExistingTranscriptAndWait(Sour
     }
 
     m_isPromotingExistingTranscript.set(true);
+    // The flag is this promotion's while no other began: opening another recording drops this one's handle,
+    // and a promotion started there owns the flag from then on.
+    const std::optional<std::stop_source> promotion = m_existingTranscriptPromotionTask;
     m_errorMessage.set(std::nullopt);
     m_statusText.set(QStringLiteral("Importing existing transcript"));
 
@@ -109,7 +112,8 @@ QCoro::Task<> RecordingWorkspaceViewModel::promoteExistingTranscriptAndWait(Sour
             promoted = std::unexpected(saved.error());
     }
     finishExistingTranscriptPromotion(promoted, recording);
-    m_isPromotingExistingTranscript.set(false);
+    if (m_existingTranscriptPromotionTask == promotion)
+        m_isPromotingExistingTranscript.set(false);
 }
 
 void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result<TranscriptDocument> &promoted,
@@ -129,15 +133,16 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
             discoverExistingTranscriptCandidates(recording);
         return;
     }
-    // Saved in the archive either way; shown only while its recording is open.
+    // Saved in the archive either way, and its status says so as a transcription's would; shown only while its
+    // recording is open.
+    saveStatus(RecordingStatus::transcriptSaved, isStillOpen ? *m_recording.get() : recording, std::nullopt);
+    refreshSavedTranscriptCount();
     if (!isStillOpen)
         return;
     const std::optional<TranscriptImportProvenance> &provenance = promoted->importProvenance;
     m_transcript.set(*promoted);
     m_existingTranscriptCandidates.set({});
     m_selectedSourceArtifactID.set(provenance ? std::optional(provenance->sourceArtifactID) : std::nullopt);
-    saveStatus(RecordingStatus::transcriptSaved, *m_recording.get(), std::nullopt);
-    refreshSavedTranscriptCount();
     prepareReviewPlayback();
     m_statusText.set(provenance && provenance->hasMediaTimestamps
                          ? QStringLiteral("Existing transcript imported with timestamps")

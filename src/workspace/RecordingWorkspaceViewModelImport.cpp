@@ -58,25 +58,28 @@ QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSources(
     // Only imports and forgetting move the generation: two loads with neither between them both apply.
     const quint64 generation = m_importGeneration;
     const QList<RecordingSource> sources = m_recordingSourceStore.sources();
-    // The saved transcripts are looked up here too, so that the main thread only applies the list even when
-    // it holds hundreds of recordings.
-    struct Parsed {
-        QList<MeetingRecording> recordings;
-        QSet<QString> savedTranscriptIDs;
-    };
-    auto parse = runInBackground(BackgroundPriority::userInitiated,
-                                 [parser = m_parser, store = m_store, sources, alreadyParsed = std::move(alreadyParsed)] {
-                                     Parsed parsed{rememberedRecordings(parser, sources, alreadyParsed), {}};
-                                     parsed.savedTranscriptIDs = recordingsWithSavedTranscripts(store, parsed.recordings);
-                                     return parsed;
-                                 });
-    const Parsed parsed = co_await parse;
+    QFuture<RememberedList> parse =
+        readRememberedListInBackground(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
+    const RememberedList parsed = co_await parse;
     if (!self || task.stop_requested() || generation != m_importGeneration)
         co_return;
 
     m_recordingSources.set(sources);
-    applyRememberedRecordings(parsed.recordings, selectSingleRecording, parsed.savedTranscriptIDs);
+    applyRememberedRecordings(parsed.recordings, selectSingleRecording, parsed.statuses);
     restartRecordingWatchIfNeeded();
+}
+
+QFuture<RecordingWorkspaceViewModel::RememberedList> RecordingWorkspaceViewModel::readRememberedListInBackground(
+    BackgroundPriority priority, QList<RecordingSource> sources, QHash<QString, QList<MeetingRecording>> alreadyParsed) const
+{
+    // The saved transcripts and the statuses are worked out there too, from the statuses saved so far.
+    return runInBackground(priority, [parser = m_parser, store = m_store, sources = std::move(sources),
+                                      alreadyParsed = std::move(alreadyParsed), sampleFolder = includedSampleFolder(),
+                                      statusSaveCount = m_statusSaveCount] {
+        RememberedList list{rememberedRecordings(parser, sources, alreadyParsed), {}};
+        list.statuses = prepareStatuses(store, list.recordings, sampleFolder, statusSaveCount);
+        return list;
+    });
 }
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
@@ -87,7 +90,8 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
                                                             bool selectSingleRecording,
-                                                            const std::optional<QSet<QString>> &savedTranscriptIDs)
+                                                            const std::optional<PreparedStatuses> &prepared,
+                                                            ListFeedback feedback)
 {
     QList<MeetingRecording> combined = recordings;
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
@@ -130,8 +134,21 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
         return found != choices.end() ? std::optional(found->recording) : std::nullopt;
     };
 
-    refreshStatuses(sorted, savedTranscriptIDs ? *savedTranscriptIDs : recordingsWithSavedTranscripts(m_store, sorted));
-    m_isSidebarVisible.set(true);
+    if (!prepared) {
+        refreshStatuses(sorted);
+    } else if (prepared->statusSaveCount != m_statusSaveCount) {
+        // A status saved since the reload read the index is newer than what the reload read.
+        refreshStatuses(sorted, prepared->savedTranscriptIDs);
+    } else {
+        QList<ResolvedStatus> resolved = prepared->resolved;
+        for (const Choice &choice : std::as_const(choices)) {
+            if (choice.isSample)
+                resolved.append(resolveStatuses({choice.recording}, {}, RecordingIndex(), sampleFolder));
+        }
+        applyResolvedStatuses(resolved);
+    }
+    if (feedback == ListFeedback::shown)
+        m_isSidebarVisible.set(true);
 
     if (m_pendingNotificationRecordingID) {
         if (const std::optional<MeetingRecording> notified = listed(*m_pendingNotificationRecordingID)) {
@@ -166,7 +183,8 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     }
     m_recording.set(std::nullopt);
     setRecordingChoices(sorted);
-    m_statusText.set(recordingChoicesStatusText());
+    if (feedback == ListFeedback::shown)
+        m_statusText.set(recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::setRecordingChoices(const QList<MeetingRecording> &choices)

@@ -31,6 +31,7 @@ void RecordingWorkspaceViewModel::saveStatus(RecordingStatus status, const Meeti
                                              const std::optional<QString> &detail)
 {
     const QString id = recording.recordingID();
+    ++m_statusSaveCount;
     m_recordingStatuses.update([&](auto &statuses) { statuses.insert(id, status); });
     m_recordingStatusDetails.update([&](auto &details) {
         if (detail)
@@ -71,50 +72,81 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
 void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> &recordings,
                                                   const QSet<QString> &savedTranscriptIDs)
 {
-    const std::optional<QString> sampleFolder = includedSampleFolder();
-    auto statuses = m_recordingStatuses.get();
-    auto details = m_recordingStatusDetails.get();
-    auto entries = m_recordingIndexEntries.get();
-    const auto markUnreadable = [&](const QString &id) {
-        statuses.insert(id, RecordingStatus::needsAttention);
-        details.insert(id, unreadableStatusDetail);
-    };
+    applyResolvedStatuses(
+        resolveStatuses(recordings, savedTranscriptIDs, m_store.loadRecordingIndex(), includedSampleFolder()));
+}
 
+RecordingWorkspaceViewModel::PreparedStatuses
+RecordingWorkspaceViewModel::prepareStatuses(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
+                                             const std::optional<QString> &sampleFolder, quint64 statusSaveCount)
+{
+    PreparedStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount};
+    prepared.resolved =
+        resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
+    return prepared;
+}
+
+QList<RecordingWorkspaceViewModel::ResolvedStatus>
+RecordingWorkspaceViewModel::resolveStatuses(const QList<MeetingRecording> &recordings,
+                                             const QSet<QString> &savedTranscriptIDs,
+                                             const Result<RecordingIndex> &index,
+                                             const std::optional<QString> &sampleFolder)
+{
     // The index is read once and written once for the whole list: a list of hundreds of recordings would
     // otherwise rewrite the file once per recording. Entries that already hold what is shown are left alone, so
     // the reload after every pass of the watch loop rewrites nothing while nothing changes.
-    const Result<RecordingIndex> index = m_store.loadRecordingIndex();
-    QList<TranscriptStore::RecordingStatusUpdate> updates;
+    QList<ResolvedStatus> resolved;
+    resolved.reserve(recordings.size());
+    QSet<QString> seen;
     for (const MeetingRecording &recording : recordings) {
-        const QString id = recording.recordingID();
+        ResolvedStatus status;
+        status.recording = recording;
+        status.recordingID = recording.recordingID();
+        if (seen.contains(status.recordingID))
+            continue;
+        seen.insert(status.recordingID);
         if (isIncludedSample(recording, sampleFolder)) {
-            statuses.insert(id, RecordingStatus::transcriptSaved);
-            details.remove(id);
-            continue;
+            status.status = RecordingStatus::transcriptSaved;
+        } else if (!index) {
+            status.status = RecordingStatus::needsAttention;
+            status.detail = unreadableStatusDetail;
+        } else {
+            const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*index, recording);
+            if (found)
+                status.entry = found->second;
+            status.status = resolvedStatus(recording, status.entry ? std::optional(status.entry->status) : std::nullopt,
+                                           savedTranscriptIDs.contains(status.recordingID));
+            status.detail = statusDetail(recording, status.entry, status.status);
+            status.needsWrite = !holdsShownStatus(found, recording, status.status, status.detail);
         }
-        // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
-        if (m_recordingsBeingTranscribed.contains(id))
-            continue;
-        if (!index) {
-            markUnreadable(id);
-            continue;
-        }
-        const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*index, recording);
-        const std::optional<RecordingIndexEntry> stored =
-            found ? std::optional<RecordingIndexEntry>(found->second) : std::nullopt;
-        if (stored)
-            entries.insert(id, *stored);
+        resolved.append(std::move(status));
+    }
+    return resolved;
+}
 
-        const RecordingStatus status = resolvedStatus(recording, stored ? std::optional(stored->status) : std::nullopt,
-                                                      savedTranscriptIDs.contains(id));
-        const std::optional<QString> detail = statusDetail(recording, stored, status);
+void RecordingWorkspaceViewModel::applyResolvedStatuses(const QList<ResolvedStatus> &resolved)
+{
+    auto statuses = m_recordingStatuses.get();
+    auto details = m_recordingStatusDetails.get();
+    auto entries = m_recordingIndexEntries.get();
+    const auto show = [&](const QString &id, RecordingStatus status, const std::optional<QString> &detail) {
         statuses.insert(id, status);
         if (detail)
             details.insert(id, *detail);
         else
             details.remove(id);
-        if (!holdsShownStatus(found, recording, status, detail))
-            updates.append({recording, status, detail});
+    };
+
+    QList<TranscriptStore::RecordingStatusUpdate> updates;
+    for (const ResolvedStatus &status : resolved) {
+        // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
+        if (m_recordingsBeingTranscribed.contains(status.recordingID))
+            continue;
+        show(status.recordingID, status.status, status.detail);
+        if (status.entry)
+            entries.insert(status.recordingID, *status.entry);
+        if (status.needsWrite)
+            updates.append({status.recording, status.status, status.detail});
     }
 
     // The index then holds what is shown, so an interrupted run reads as one from now on.
@@ -123,7 +155,7 @@ void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> 
         for (const TranscriptStore::RecordingStatusUpdate &update : std::as_const(updates)) {
             const QString id = update.recording.recordingID();
             if (!written) {
-                markUnreadable(id);
+                show(id, RecordingStatus::needsAttention, unreadableStatusDetail);
                 continue;
             }
             const TranscriptStore::IndexEntryLookup found =
@@ -164,7 +196,7 @@ RecordingStatus RecordingWorkspaceViewModel::resolvedStatus(const MeetingRecordi
 
 std::optional<QString> RecordingWorkspaceViewModel::statusDetail(const MeetingRecording &recording,
                                                                  const std::optional<RecordingIndexEntry> &storedEntry,
-                                                                 RecordingStatus resolvedStatus) const
+                                                                 RecordingStatus resolvedStatus)
 {
     if (resolvedStatus != RecordingStatus::needsAttention)
         return std::nullopt;

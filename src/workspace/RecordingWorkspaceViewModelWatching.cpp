@@ -66,6 +66,39 @@ Result<WatchBaseline> watchBaseline(const RecordingFolderParser &parser, const Q
     return baseline;
 }
 
+// What became of the discoveries of one scan.
+struct Discoveries {
+    // The recordings whose discovery the index now holds, in the folder's order.
+    QList<MeetingRecording> recorded;
+    // Those of them no notification was posted for yet.
+    QList<MeetingRecording> unnotified;
+    // Why the others could not be recorded.
+    std::optional<QString> failure;
+};
+
+// Records the discoveries in one write of the recording index; runs on a worker thread.
+Discoveries recordDiscoveries(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
+                              const QString &sourceRootPath, const QDateTime &at)
+{
+    Discoveries discoveries;
+    const Result<RecordingIndex> index = store.markDiscovered(recordings, sourceRootPath, at);
+    if (!index) {
+        discoveries.failure = index.error().message;
+        return discoveries;
+    }
+    for (const MeetingRecording &recording : recordings) {
+        if (const VoidResult refused = TranscriptStore::storedByNewerVersion(*index, recording); !refused) {
+            discoveries.failure = discoveries.failure.value_or(refused.error().message);
+            continue;
+        }
+        discoveries.recorded.append(recording);
+        const TranscriptStore::IndexEntryLookup entry = TranscriptStore::existingIndexEntry(*index, recording);
+        if (!entry || !entry->second.notificationSentAt)
+            discoveries.unnotified.append(recording);
+    }
+    return discoveries;
+}
+
 } // namespace
 
 // ---- The loop ----
@@ -134,23 +167,16 @@ QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop
     const QList<RecordingSource> sources = m_recordingSourceStore.sources();
     m_recordingSources.set(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
-    struct Reloaded {
-        QList<MeetingRecording> recordings;
-        QSet<QString> savedTranscriptIDs;
-    };
-    auto reload = runInBackground(BackgroundPriority::utility, [parser = m_parser, store = m_store, sources,
-                                                                 parsedFolders = std::move(parsedFolders)] {
-        Reloaded reloaded{rememberedRecordings(parser, sources, parsedFolders), {}};
-        reloaded.savedTranscriptIDs = recordingsWithSavedTranscripts(store, reloaded.recordings);
-        return reloaded;
-    });
-    const Reloaded reloaded = co_await reload;
+    QFuture<RememberedList> reload =
+        readRememberedListInBackground(BackgroundPriority::utility, sources, std::move(parsedFolders));
+    const RememberedList reloaded = co_await reload;
     if (!self)
         co_return;
     m_isScanningWatchedSources = false;
     if (task.stop_requested() || importGeneration != m_importGeneration)
         co_return;
-    applyRememberedRecordings(reloaded.recordings, false, reloaded.savedTranscriptIDs);
+    // The pass says what it found through its notice only.
+    applyRememberedRecordings(reloaded.recordings, false, reloaded.statuses, ListFeedback::noticeOnly);
 }
 
 // ---- One folder ----
@@ -184,27 +210,37 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
     const RecordingInboxScanResult &result = scanned->result;
     m_recordingWatchFingerprints.insert(sourceID, result.fingerprints);
 
-    // Each new recording is known only once it is in the index as discovered: one whose discovery could not
-    // be recorded is offered again by the next pass, and the notice counts only what reached the inbox.
-    // They are taken in the folder's order, so what a failure leaves for the next pass does not depend on
-    // chance.
-    QList<MeetingRecording> discovered;
-    std::optional<QString> failure;
-    QSet<QString> pending = result.stableNewRecordingIDs;
-    for (qsizetype index = 0; index < scanned->recordings.size() && !pending.isEmpty() && !failure; ++index) {
-        const QString id = scanned->recordings.at(index).recordingID();
-        if (!pending.remove(id))
-            continue;
-        // The scan's own record of the identifier, which is the last one the parse gave.
-        const MeetingRecording recording = result.recordings.value(id);
-        if (const VoidResult marked = m_store.markDiscovered(recording, current->path, now); !marked)
-            failure = marked.error().message;
-        else
-            discovered.append(recording);
+    // A folder stored as watched that neither the watch switch nor a pass has looked at yet has no baseline:
+    // what it holds now becomes it, as turning watching on makes it, so a folder full of meetings is listed at
+    // once and announces none of them.
+    const bool isBaseline = !current->lastScanAt;
+    // The new recordings in the folder's order, the scan's own record of each (the last one the parse gave).
+    QList<MeetingRecording> stableNew;
+    QSet<QString> pending = isBaseline ? QSet<QString>() : result.stableNewRecordingIDs;
+    for (const MeetingRecording &recording : std::as_const(scanned->recordings)) {
+        if (const QString id = recording.recordingID(); pending.remove(id))
+            stableNew.append(result.recordings.value(id));
     }
 
-    QStringList known(result.recognizedRecordingIDs.cbegin(), result.recognizedRecordingIDs.cend());
-    for (const MeetingRecording &recording : std::as_const(discovered))
+    // Each new recording is known only once it is in the index as discovered: one whose discovery could not
+    // be recorded is offered again by the next pass, and the notice counts only what reached the inbox.
+    Discoveries discoveries;
+    if (!stableNew.isEmpty()) {
+        auto marking = runInBackground(BackgroundPriority::utility,
+                                       [store = m_store, stableNew, path = current->path, now] {
+                                           return recordDiscoveries(store, stableNew, path, now);
+                                       });
+        discoveries = co_await marking;
+        if (!self || task.stop_requested())
+            co_return std::nullopt;
+        current = watchedSource(sourceID, configuration);
+        if (!current)
+            co_return std::move(scanned->recordings);
+    }
+
+    QStringList known = isBaseline ? QStringList(result.recordings.keyBegin(), result.recordings.keyEnd())
+                                   : QStringList(result.recognizedRecordingIDs.cbegin(), result.recognizedRecordingIDs.cend());
+    for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
         known.append(recording.recordingID());
     for (const QString &id : std::as_const(known)) {
         current->knownRecordingIDs.insert(id);
@@ -212,17 +248,19 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
             current->knownRecordingSignatures.insert(*signature);
     }
     current->lastScanAt = now;
-    current->lastError = failure;
+    current->lastError = discoveries.failure;
     m_recordingSourceStore.update(*current);
 
-    if (!discovered.isEmpty())
-        m_watchedRecordingNotice.set(countedNoun(discovered.size(), QStringLiteral("completed recording"))
-                                     + QStringLiteral(" added to the inbox"));
+    if (discoveries.recorded.isEmpty())
+        co_return std::move(scanned->recordings);
+    m_watchedRecordingNotice.set(countedNoun(discoveries.recorded.size(), QStringLiteral("completed recording"))
+                                 + QStringLiteral(" added to the inbox"));
     // The record as stored now, so a change of the folder's import mode or notifications made during the
     // scan counts.
-    for (const MeetingRecording &recording : std::as_const(discovered)) {
+    for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
         enqueueAutoTranscription(recording, *current);
-        co_await sendNotificationIfNeeded(recording, *current);
+    if (current->notificationsEnabled && !discoveries.unnotified.isEmpty()) {
+        co_await sendNotifications(discoveries.unnotified, current->path);
         if (!self)
             co_return std::nullopt;
     }
@@ -249,21 +287,24 @@ void RecordingWorkspaceViewModel::recordWatchScanFailure(const QString &sourceID
     m_recordingSourceStore.update(*current);
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::sendNotificationIfNeeded(MeetingRecording recording, RecordingSource source)
+QCoro::Task<> RecordingWorkspaceViewModel::sendNotifications(QList<MeetingRecording> recordings,
+                                                             QString sourceRootPath)
 {
-    const Result<std::optional<RecordingIndexEntry>> entry = m_store.recordingIndexEntry(recording);
-    if (entry && *entry && (*entry)->notificationSentAt)
-        co_return;
-    if (!source.notificationsEnabled)
-        co_return;
     const QPointer self(this);
     // The service stays alive for its own call even when the view model goes meanwhile.
     const std::shared_ptr<RecordingNotificationServing> service = m_recordingNotificationService;
-    const VoidResult posted = co_await service->notifyNewRecording(recording, source.path);
-    // A post that failed is not tried again: the folder knows the recording from now on.
+    QCoro::Task<VoidResult> posting = recordings.size() == 1
+                                          ? service->notifyNewRecording(recordings.first(), sourceRootPath)
+                                          : service->notifyNewRecordings(recordings, sourceRootPath);
+    const VoidResult posted = co_await posting;
+    // A post that failed is not tried again: the folder knows the recordings from now on. A failure to
+    // record the post is silent too.
     if (!self || !posted)
         co_return;
-    (void)m_store.markNotificationSent(recording, m_now());
+    auto marking = runInBackground(BackgroundPriority::utility, [store = m_store, recordings, at = m_now()] {
+        return store.markNotificationsSent(recordings, at);
+    });
+    (void)co_await marking;
 }
 
 // ---- Watch and notification settings of a folder ----
@@ -274,7 +315,10 @@ QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString so
     if (!source)
         co_return;
     const QPointer self(this);
-    const quint64 generation = ++m_recordingWatchConfigurationGenerations[sourceID];
+    // Drawn from one counter for the whole run: forgetting the folders empties the map, and a number handed
+    // out again after that would let a switch or a pass from before the forget pass as current.
+    const quint64 generation = ++m_lastRecordingWatchConfigurationGeneration;
+    m_recordingWatchConfigurationGenerations.insert(sourceID, generation);
     auto parse = runInBackground(BackgroundPriority::userInitiated, [parser = m_parser, path = source->path] {
         return watchBaseline(parser, path);
     });

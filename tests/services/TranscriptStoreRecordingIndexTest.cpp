@@ -281,3 +281,36 @@ TEST_F(RecordingIndexTest, ManyStatusesAreStoredTogetherAndAnOlderKeyMovesToTheC
     EXPECT_EQ(index->value(other.recordingID()).status, RecordingStatus::notTranscribed);
     EXPECT_EQ(index->value(other.recordingID()).importedAt, other.importedAt);
 }
+
+// A watched folder's burst of new meetings is recorded in one write, however many there are; a recording a newer
+// version stored stays as that version left it.
+TEST_F(RecordingIndexTest, ManyDiscoveriesAndTheirNotificationsAreStoredTogether)
+{
+    QJsonObject newer = storedEntry(m_recording.recordingID(), QStringLiteral("needsAttention"));
+    newer.insert(QStringLiteral("schemaVersion"), 3);
+    const MeetingRecording retro = recordingIn(QStringLiteral("/recordings/Retro"), {});
+    const MeetingRecording planning = recordingIn(QStringLiteral("/recordings/Planning"), {});
+    storeIndex({{m_recording.recordingID(), newer}});
+    ASSERT_TRUE(m_store.markDiscovered(retro, QStringLiteral("/earlier"), at(9)));
+
+    const Result<RecordingIndex> discovered =
+        m_store.markDiscovered({m_recording, retro, planning}, QStringLiteral("/inbox"), at(10));
+    ASSERT_TRUE(discovered);
+    EXPECT_EQ(m_store.loadRecordingIndex().value(), *discovered);
+    EXPECT_EQ(storedIndex().value(m_recording.recordingID()).toObject(), newer);
+    const RecordingIndexEntry retroEntry = discovered->value(retro.recordingID());
+    EXPECT_EQ(retroEntry.discoveredAt, at(9)) << "the first discovery counts";
+    EXPECT_EQ(retroEntry.sourceRootPath, QStringLiteral("/inbox"));
+    const RecordingIndexEntry planningEntry = discovered->value(planning.recordingID());
+    EXPECT_EQ(planningEntry.discoveredAt, at(10));
+    EXPECT_EQ(planningEntry.status, RecordingStatus::new_);
+    EXPECT_FALSE(TranscriptStore::storedByNewerVersion(*discovered, m_recording));
+
+    const MeetingRecording unknown = recordingIn(QStringLiteral("/recordings/Unknown"), {});
+    const Result<RecordingIndex> notified = m_store.markNotificationsSent({retro, planning, unknown}, at(11));
+    ASSERT_TRUE(notified);
+    EXPECT_EQ(notified->value(retro.recordingID()).notificationSentAt, at(11));
+    EXPECT_EQ(notified->value(planning.recordingID()).notificationSentAt, at(11));
+    EXPECT_FALSE(notified->contains(unknown.recordingID())) << "only an existing entry gets the time";
+    EXPECT_EQ(storedIndex().value(m_recording.recordingID()).toObject(), newer);
+}

@@ -9,10 +9,12 @@
 #include "WorkspaceTest.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +24,8 @@ const QByteArray timedCaptions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>
                                "00:00:04.000 --> 00:00:06.500\n<v Bo>Hi Ana\n");
 const QByteArray untimedNotes("Agenda\n\nBudget first, then hiring.\n");
 
-// The real importer, whose transcripts wait until the test lets them go, so that a promotion can be caught
-// while it runs.
+// The real importer, whose transcripts wait until the test lets them go, in the order they were asked for, so
+// that a promotion can be caught while it runs.
 class HeldImporter : public ExistingTranscriptImporting {
 public:
     QList<SourceArtifact> discoverCandidates(const MeetingRecording &recording) const override
@@ -34,16 +36,32 @@ public:
     Result<TranscriptDocument> makeTranscript(const SourceArtifact &candidate, const MeetingRecording &recording,
                                               const QDateTime &now) const override
     {
-        made.release();
-        released.acquire();
+        {
+            QMutexLocker locker(&m_mutex);
+            const int turn = m_asked++;
+            made.release();
+            while (m_released <= turn)
+                m_releasing.wait(&m_mutex);
+        }
         return m_importer.makeTranscript(candidate, recording, now);
     }
 
+    // Lets the earliest transcript still held go.
+    void release()
+    {
+        QMutexLocker locker(&m_mutex);
+        ++m_released;
+        m_releasing.wakeAll();
+    }
+
     mutable QSemaphore made;
-    mutable QSemaphore released;
 
 private:
     ExistingTranscriptImporter m_importer;
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_releasing;
+    mutable int m_asked = 0;
+    int m_released = 0;
 };
 
 QStringList paths(const QList<SourceArtifact> &files)
@@ -107,6 +125,17 @@ protected:
         return held;
     }
 
+    // Starts promoting the first recording's captions and, while that promotion is held, opens the second; the
+    // files offered for the second.
+    QList<SourceArtifact> promoteThenOpenAnother(HeldImporter &held, const MeetingRecording &first,
+                                                 const MeetingRecording &second)
+    {
+        openAndDiscover(first);
+        viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+        EXPECT_TRUE(held.made.tryAcquire(1, 10000));
+        return openAndDiscover(second);
+    }
+
     void promoteAndWait(const SourceArtifact &candidate)
     {
         viewModel->promoteExistingTranscript(candidate);
@@ -159,7 +188,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Importing existing transcript"));
     // A second request while the first runs is ignored: it would otherwise be refused once the first is done.
     viewModel->promoteExistingTranscript(captions);
-    held->released.release();
+    held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
 
     EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported with timestamps"));
@@ -224,11 +253,8 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     const std::shared_ptr<HeldImporter> held = holdPromotions();
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    openAndDiscover(first);
-    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
-    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
-    const QList<SourceArtifact> secondFiles = openAndDiscover(second);
-    held->released.release();
+    const QList<SourceArtifact> secondFiles = promoteThenOpenAnother(*held, first, second);
+    held->release();
 
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     QTest::qWait(200);
@@ -249,13 +275,55 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     const QList<SourceArtifact> secondFiles = openAndDiscover(second);
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
-    held->released.release();
+    held->release();
 
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Transcript import failed"); }));
     QTest::qWait(200);
     EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
     EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
     EXPECT_EQ(store.load(first).value(), std::nullopt);
+}
+
+// Opening another recording lets the first promotion go on in the background; its end must neither take the
+// flag of the promotion started since nor leave its own saved transcript unrecorded.
+TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnesFlagAndRecordsItsOwnStatus)
+{
+    const std::shared_ptr<HeldImporter> held = holdPromotions();
+    const MeetingRecording first = meeting(QStringLiteral("First"));
+    const MeetingRecording second = meeting(QStringLiteral("Second"));
+    promoteThenOpenAnother(*held, first, second);
+    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+    ASSERT_TRUE(held->made.tryAcquire(1, 10000));
+
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return viewModel->recordingStatuses().value(first.recordingID()) == RecordingStatus::transcriptSaved;
+    }));
+    EXPECT_EQ(store.recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
+    EXPECT_TRUE(viewModel->isPromotingExistingTranscript()) << "the second is still running";
+
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->recordingStatuses().value(second.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->savedTranscriptCount(), 2);
+}
+
+TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithoutOffering)
+{
+    const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
+    const MeetingRecording other = meeting(QStringLiteral("Other"));
+    viewModel->selectRecording(recording);
+    ASSERT_TRUE(viewModel->isDiscoveringExistingTranscripts());
+    // A reload without the open recording (its folder went), before the search comes back through the event
+    // loop.
+    viewModel->applyRememberedRecordings({other}, false);
+    ASSERT_EQ(viewModel->recording(), std::nullopt);
+
+    EXPECT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
 }
 
 TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
@@ -280,7 +348,7 @@ TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothin
     viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     viewModel.reset();
-    held->released.release();
+    held->release();
     QTest::qWait(300);
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
 

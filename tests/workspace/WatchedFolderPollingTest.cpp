@@ -127,7 +127,8 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     arrive(inbox, QStringLiteral("Delta"), longAgo());
     pass();
     pass();
-    EXPECT_EQ(fixture.notifications->posts.size(), 2);
+    ASSERT_EQ(fixture.notifications->posts.size(), 1) << "one notification for both";
+    EXPECT_EQ(fixture.notifications->posts[0].recordingCount, 2);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 4);
 }
 
@@ -420,4 +421,110 @@ TEST_F(WatchedFolderPollingTest, DestroyingTheViewModelDuringAScanWritesNothingA
     EXPECT_EQ(stored(inbox), before);
     EXPECT_EQ(readFileContents(indexFile()).value_or(QByteArray()), index);
     EXPECT_TRUE(fixture.notifications->posts.isEmpty());
+}
+
+// The loop comes every four seconds: what it finds goes to its notice, never over a line another operation
+// wrote or a sidebar the user hid.
+TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsTheyAre)
+{
+    arrive(inbox, QStringLiteral("Kickoff"), longAgo());
+    arrive(inbox, QStringLiteral("Review"), longAgo());
+    watch(inbox);
+    viewModel->setSidebarVisible(false);
+    ASSERT_EQ(viewModel->statusText(), watchingNotice);
+    ASSERT_EQ(viewModel->recording(), std::nullopt) << "the list is shown, as after a reload";
+
+    const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
+    pass();
+    pass();
+
+    EXPECT_TRUE(isListed(planning));
+    EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
+    EXPECT_EQ(viewModel->statusText(), watchingNotice);
+    EXPECT_FALSE(viewModel->isSidebarVisible());
+}
+
+// A folder stored as watched that no switch and no pass has looked at (no last scan) starts from what it
+// holds: its first pass lists those meetings and reports none of them.
+TEST_F(WatchedFolderPollingTest, TheFirstPassOverAFolderWatchedWithoutABaselineTakesOneAndReportsNothing)
+{
+    const QString kickoff = arrive(inbox, QStringLiteral("Kickoff"), longAgo());
+    const QString review = arrive(inbox, QStringLiteral("Review"), longAgo());
+    sourceStore().add(inbox);
+    RecordingSource watched = stored(inbox);
+    watched.isWatching = true;
+    watched.notificationsEnabled = true;
+    sourceStore().update(watched);
+    rebuild(collaborators());
+
+    pass();
+    pass();
+    EXPECT_TRUE(fixture.notifications->posts.isEmpty());
+    EXPECT_EQ(notice(), std::nullopt);
+    EXPECT_TRUE(isListed(kickoff));
+    EXPECT_TRUE(isListed(review));
+    EXPECT_EQ(stored(inbox).knownRecordingIDs,
+              (QSet<QString>{parsed(kickoff).recordingID(), parsed(review).recordingID()}));
+    EXPECT_FALSE(indexEntry(kickoff) && indexEntry(kickoff)->discoveredAt) << "never reported";
+
+    // From then on it reports what arrives, one notification for all that one pass found.
+    const QString alpha = arrive(inbox, QStringLiteral("Alpha"), longAgo());
+    const QString beta = arrive(inbox, QStringLiteral("Beta"), longAgo());
+    const QString gamma = arrive(inbox, QStringLiteral("Gamma"), longAgo());
+    pass();
+    pass();
+    EXPECT_EQ(notice(), QStringLiteral("3 completed recordings added to the inbox"));
+    ASSERT_EQ(fixture.notifications->posts.size(), 1);
+    EXPECT_EQ(fixture.notifications->posts[0].recordingCount, 3);
+    EXPECT_EQ(fixture.notifications->posts[0].recordingID, parsed(alpha).recordingID()) << "the folder's first";
+    for (const QString &meeting : {alpha, beta, gamma}) {
+        ASSERT_TRUE(indexEntry(meeting));
+        EXPECT_EQ(indexEntry(meeting)->discoveredAt, fixture.now);
+        EXPECT_EQ(indexEntry(meeting)->notificationSentAt, fixture.now);
+        EXPECT_TRUE(isListed(meeting));
+    }
+}
+
+// Forgetting the folders empties the per-folder numbers; one handed out again afterwards would make a switch or
+// a pass from before the forget look current.
+TEST_F(WatchedFolderPollingTest, ASwitchStartedBeforeAForgetIsDroppedAfterTheFolderIsWatchedAgain)
+{
+    arrive(inbox, QStringLiteral("Kickoff"), longAgo());
+    importAndWait(inbox);
+    QStringList notices;
+    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged, viewModel.get(),
+                     [&] { notices.append(viewModel->watchedRecordingNotice().value_or(QString())); });
+
+    std::optional<HeldWorkers> parses(std::in_place);
+    QCoro::Task<> watchingOn = viewModel->setWatching(true, inbox);
+    viewModel->forgetRecordingSources();
+    sourceStore().add(inbox);
+    QCoro::Task<> watchingOff = viewModel->setWatching(false, inbox);
+    parses.reset();
+    QCoro::waitFor(std::move(watchingOn));
+    QCoro::waitFor(std::move(watchingOff));
+
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Watching stopped. Imported recordings remain available.")});
+    EXPECT_FALSE(stored(inbox).isWatching);
+}
+
+TEST_F(WatchedFolderPollingTest, APassAskedForBeforeAForgetRecordsNothingAfterTheFolderIsWatchedAgain)
+{
+    arrive(inbox, QStringLiteral("Kickoff"), longAgo());
+    watch(inbox);
+    const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
+    pass();
+
+    std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
+    fixture.now = fixture.now.addSecs(4);
+    QCoro::Task<> checking = viewModel->scanWatchedRecordingSourcesNow();
+    viewModel->forgetRecordingSources();
+    watch(inbox);
+    const RecordingSource rewatched = stored(inbox);
+    scans.reset();
+    QCoro::waitFor(std::move(checking));
+
+    EXPECT_EQ(stored(inbox), rewatched) << "the new baseline stands";
+    EXPECT_EQ(notice(), watchingNotice);
+    EXPECT_FALSE(indexEntry(planning) && indexEntry(planning)->discoveredAt) << "part of the new baseline";
 }

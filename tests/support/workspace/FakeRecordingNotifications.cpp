@@ -21,3 +21,12 @@ QCoro::Task<VoidResult> FakeRecordingNotifications::notifyNewRecording(MeetingRe
     posts.append({recording.recordingID(), std::move(sourceRootPath)});
     co_return VoidResult{};
 }
+
+QCoro::Task<VoidResult> FakeRecordingNotifications::notifyNewRecordings(QList<MeetingRecording> recordings,
+                                                                        QString sourceRootPath)
+{
+    if (postFailure)
+        co_return std::unexpected(*postFailure);
+    posts.append({recordings.value(0).recordingID(), std::move(sourceRootPath), recordings.size()});
+    co_return VoidResult{};
+}

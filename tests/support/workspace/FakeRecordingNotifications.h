@@ -12,10 +12,13 @@ public:
     struct Post {
         QString recordingID;
         QString sourceRootPath;
+        // How many recordings the notification stands for; the identifier is the first one's.
+        qsizetype recordingCount = 1;
     };
 
     QCoro::Task<Result<bool>> requestAuthorization() override;
     QCoro::Task<VoidResult> notifyNewRecording(MeetingRecording recording, QString sourceRootPath) override;
+    QCoro::Task<VoidResult> notifyNewRecordings(QList<MeetingRecording> recordings, QString sourceRootPath) override;
 
     Result<bool> permission = true;
     // When set, a permission request waits for this answer instead, as a request the desktop is slow to
