@@ -18,10 +18,10 @@
 constexpr int generatedMeetingCount = 500;
 constexpr int generatedMediaPerMeeting = 3;
 
-// A library of meetings in "library" below `root`. One short m4a is spoken and encoded once, then copied:
-// each meeting gets a mixed recording and two participant tracks, a caption file and a chat file. None when
-// a file could not be made.
-inline std::optional<QString> generateMeetingLibrary(const QString &root)
+// A library of `meetingCount` meetings in "library" below `root`. One short m4a is spoken and encoded once, then
+// copied: each meeting gets a mixed recording and two participant tracks, a caption file and a chat file. None
+// when a file could not be made.
+inline std::optional<QString> generateMeetingLibrary(const QString &root, int meetingCount = generatedMeetingCount)
 {
     const QString speech = root + QStringLiteral("/speech.m4a");
     makeSpeechFile(speech, QStringLiteral("Good morning, everyone. Let us begin."));
@@ -30,7 +30,7 @@ inline std::optional<QString> generateMeetingLibrary(const QString &root)
     const QString library = root + QStringLiteral("/library");
     const QByteArray captions = "WEBVTT\n\n00:00:00.000 --> 00:00:01.500\nAlice: Good morning, everyone.\n";
     const QByteArray chat = "09:00:01 From Alice to Everyone: Let us begin.\n";
-    for (int index = 1; index <= generatedMeetingCount; ++index) {
+    for (int index = 1; index <= meetingCount; ++index) {
         const QString meeting = library + QStringLiteral("/Meeting %1").arg(index, 3, 10, QLatin1Char('0'));
         if (!QDir().mkpath(meeting + QStringLiteral("/audio record")))
             return std::nullopt;

@@ -18,9 +18,9 @@ inline const QStringList &generatedWords()
     return list;
 }
 
-// A meeting of about 36 KB of speaker turns and a caption file of 90 cues, as a transcription with its
-// supporting captions would give.
-inline TranscriptDocument generatedTranscript(int number)
+// A meeting of about 36 KB of speaker turns (or `bodyLength` characters) and a caption file of 90 cues, as a
+// transcription with its supporting captions would give.
+inline TranscriptDocument generatedTranscript(int number, qsizetype bodyLength = 36000)
 {
     const QDateTime created(QDate(2026, 1, 1).addDays(number % 300), QTime(9, 0), Qt::UTC);
     TranscriptDocument transcript;
@@ -33,7 +33,7 @@ inline TranscriptDocument generatedTranscript(int number)
     QString body;
     int second = 0;
     int word = number;
-    while (body.size() < 36000) {
+    while (body.size() < bodyLength) {
         body += QStringLiteral("[%1:%2] Speaker %3\n")
                     .arg(second / 60, 2, 10, QLatin1Char('0'))
                     .arg(second % 60, 2, 10, QLatin1Char('0'))

@@ -7,7 +7,7 @@
 
 #include "BenchmarkRatio.h"
 #include "NaturalSort.h"
-#include "RecordingBuilders.h"
+#include "GeneratedRecordings.h"
 #include "RecordingChoiceListModel.h"
 #include "RecordingChoiceListView.h"
 #include "ViewModelBenchmark.h"
@@ -28,25 +28,6 @@ constexpr double goal = 3.0;
 std::unique_ptr<WorkspaceFixture> g_fixture;
 std::unique_ptr<RecordingWorkspaceViewModel> g_viewModel;
 std::unique_ptr<QWidget> g_window;
-
-// Meetings as a meeting tool names them, numbers inside names so that the natural order has work to do: a
-// mixed recording, two participant tracks and a chat file each.
-QList<MeetingRecording> generatedRecordings()
-{
-    QList<MeetingRecording> recordings;
-    for (int index = 0; index < recordingCount; ++index) {
-        const QString folder = QStringLiteral("/meetings/Team %1 Weekly %2").arg(index % 37).arg(recordingCount - index);
-        RecordingAsset mixed = assetAt(folder + QStringLiteral("/meeting.m4a"), RecordingAssetKind::audio);
-        mixed.durationSeconds = 1800 + index;
-        MeetingRecording recording = recordingIn(
-            folder, {mixed, assetAt(folder + QStringLiteral("/Audio Record/Ana_1.m4a"), RecordingAssetKind::participantAudio),
-                     assetAt(folder + QStringLiteral("/Audio Record/Ben_2.m4a"), RecordingAssetKind::participantAudio),
-                     assetAt(folder + QStringLiteral("/chat.txt"), RecordingAssetKind::chatText)});
-        recording.importedAt = recording.importedAt.addSecs(index * 60);
-        recordings.append(recording);
-    }
-    return recordings;
-}
 
 void naturalSortOfTheRecordings(benchmark::State &state)
 {
@@ -89,7 +70,7 @@ int main(int argc, char *argv[])
     useHomeBelow(scratch.path());
     g_fixture = std::make_unique<WorkspaceFixture>();
     g_viewModel = g_fixture->makeViewModel();
-    g_viewModel->applyRememberedRecordings(generatedRecordings(), false);
+    g_viewModel->applyRememberedRecordings(generatedRecordings(recordingCount), false);
     if (g_viewModel->recordingChoices().size() != recordingCount)
         return reportFailure("recording_list", "the recordings were not listed", "<= 3x");
     g_window = std::make_unique<QWidget>();

@@ -1,0 +1,292 @@
+// An archive of five years of meetings: 10,000 remembered recordings and 10,000 saved transcripts of an hour's
+// meeting each (about 60 KB of body and a caption file), generated here at run time. Reports, each against its
+// goal:
+// - a later start (the search index reused): the view model built, the recordings applied and the window's
+//   thread free again, and then the saved-transcript count from the reused index;
+// - archive search per keystroke through the view model (its results ready, on the window's thread), p95 for a
+//   rare word and for a common one;
+// - the recording list's build and first paint against a natural sort of the recordings;
+// - one watch pass over as many unchanged meetings in a watched folder: the longest block of the window's
+//   thread, and the pass against the inbox watcher's own scan;
+// - the peak memory of the process, and what the search holds against the archive's text.
+// QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
+
+#include "GeneratedRecordings.h"
+#include "GeneratedTranscripts.h"
+#include "NaturalSort.h"
+#include "ProcessMemory.h"
+#include "RecordingChoiceListModel.h"
+#include "RecordingChoiceListView.h"
+#include "TimingSamples.h"
+#include "TranscriptBuilders.h"
+#include "WatchedLibrary.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QListView>
+#include <QWidget>
+
+#include <chrono>
+#include <expected>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype hourMeetingBodyLength = 60000;
+// One meeting in a thousand says it.
+const QString rareWord = QStringLiteral("quetzal");
+constexpr int rareWordSpacing = 1000;
+// Every meeting says it, in its body and in its captions.
+const QString commonWord = QStringLiteral("budget");
+
+constexpr double startGoalMilliseconds = 1500;
+constexpr double keystrokeGoalMilliseconds = 50;
+constexpr double listGoalRatio = 3;
+constexpr double searchMemoryGoalShare = 0.25;
+constexpr double watchGoalRatio = 1.5;
+constexpr double blockGoalMilliseconds = 50;
+
+int archiveCount()
+{
+    bool valid = false;
+    const int count = qEnvironmentVariableIntValue("QUORVANE_ARCHIVE_COUNT", &valid);
+    return valid && count > 0 ? count : 10000;
+}
+
+bool saysRareWord(int number)
+{
+    return number % rareWordSpacing == rareWordSpacing / 2;
+}
+
+// The transcripts' files; their summed size, none when one could not be written.
+std::optional<qint64> writeArchive(const QString &archive, int count)
+{
+    qint64 bytes = 0;
+    for (int number = 0; number < count; ++number) {
+        TranscriptDocument transcript = generatedTranscript(number, hourMeetingBodyLength);
+        if (saysRareWord(number))
+            transcript.body += QStringLiteral("[59:59] Speaker 1\nThe %1 is the last thing we said.\n").arg(rareWord);
+        const QString path =
+            archive + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(number, 64, 16, QLatin1Char('0'));
+        if (!writeTranscriptFile(path, transcript))
+            return std::nullopt;
+        bytes += QFileInfo(path).size();
+    }
+    return bytes;
+}
+
+// Waits on the window's thread, handling its events, until `done`; how long the thread was kept from them at most.
+template <typename Done>
+double processEventsUntil(Done done)
+{
+    MainThreadLateness lateness;
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return lateness.longestMilliseconds();
+}
+
+struct StartFigures {
+    double answersInputMilliseconds = 0;
+    double countedMilliseconds = 0;
+    double longestBlockMilliseconds = 0;
+};
+
+// A start as the application makes it: the view model, the remembered recordings, the count of the archive
+// from the search index in the background.
+std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, const QList<MeetingRecording> &recordings,
+                                                   int count, StartFigures &figures)
+{
+    const auto began = std::chrono::steady_clock::now();
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    viewModel->applyRememberedRecordings(recordings, false);
+    viewModel->refreshSavedTranscriptCountInBackground();
+    QCoreApplication::processEvents();
+    figures.answersInputMilliseconds = millisecondsSince(began);
+    figures.longestBlockMilliseconds = processEventsUntil([&] { return viewModel->savedTranscriptCount() == count; });
+    figures.countedMilliseconds = millisecondsSince(began);
+    return viewModel;
+}
+
+// Each prefix of `word` typed into the archive search, `rounds` times; the time of each keystroke. None when
+// the whole word did not find `expected` results.
+std::optional<Samples> typeIntoSearch(RecordingWorkspaceViewModel &viewModel, const QString &word, qsizetype expected,
+                                      int rounds)
+{
+    Samples samples;
+    for (int round = 0; round < rounds; ++round) {
+        viewModel.clearArchiveSearch();
+        for (qsizetype typed = 1; typed <= word.size(); ++typed) {
+            const auto began = std::chrono::steady_clock::now();
+            viewModel.updateArchiveSearchQuery(word.left(typed));
+            samples.milliseconds.push_back(millisecondsSince(began));
+        }
+        if (viewModel.archiveSearchResults().size() != expected)
+            return std::nullopt;
+    }
+    return samples;
+}
+
+// The best of three runs of each, in milliseconds: the natural sort, then the list's build and first paint.
+std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewModel &viewModel, int count)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    double sort = std::numeric_limits<double>::max();
+    double list = std::numeric_limits<double>::max();
+    for (int run = 0; run < 3; ++run) {
+        auto began = std::chrono::steady_clock::now();
+        QList<MeetingRecording> recordings = viewModel.recordingChoices();
+        naturalSort(recordings, &MeetingRecording::folderName);
+        sort = std::min(sort, millisecondsSince(began));
+
+        began = std::chrono::steady_clock::now();
+        RecordingChoiceListView view(viewModel, &window);
+        view.setGeometry(window.rect());
+        view.show();
+        QCoreApplication::processEvents();
+        window.repaint();
+        list = std::min(list, millisecondsSince(began));
+        if (view.model()->rowCount() != count)
+            return std::nullopt;
+    }
+    return std::pair(sort, list);
+}
+
+struct WatchFigures {
+    double scanMilliseconds = 0;
+    double passMilliseconds = 0;
+    double longestBlockMilliseconds = 0;
+};
+
+// Three passes over `count` unchanged meetings, each after the watcher's own scan of them, summed.
+std::expected<WatchFigures, std::string> watchPasses(const QString &root, int count)
+{
+    const std::optional<QString> library = generateMeetingLibrary(root, count);
+    if (!library)
+        return std::unexpected("the library could not be generated");
+    WatchedLibrary watched;
+    watched.meetingCount = count;
+    if (const std::optional<std::string> failure = watchLibrary(watched, *library))
+        return std::unexpected(*failure);
+    WatchFigures figures;
+    for (int run = 0; run < 3; ++run) {
+        const std::expected<double, std::string> scan = watcherScanMilliseconds(watched);
+        if (!scan)
+            return std::unexpected(scan.error());
+        const std::expected<ViewModelRun, std::string> pass = watchPassMilliseconds(watched);
+        if (!pass)
+            return std::unexpected(pass.error());
+        figures.scanMilliseconds += *scan;
+        figures.passMilliseconds += pass->milliseconds;
+        figures.longestBlockMilliseconds = std::max(figures.longestBlockMilliseconds, pass->longestBlockMilliseconds);
+    }
+    return figures;
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const int count = archiveCount();
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
+    if (!scratch.isValid())
+        return reportFailure("archive_10k", "no scratch folder", "see above");
+    useHomeBelow(scratch.path());
+    WorkspaceFixture fixture;
+    const QList<MeetingRecording> recordings = generatedRecordings(count);
+
+    auto began = std::chrono::steady_clock::now();
+    const std::optional<qint64> archiveBytes = writeArchive(fixture.archive, count);
+    if (!archiveBytes)
+        return reportFailure("archive_10k", "the archive could not be written", "see above");
+    std::printf("generated %d recordings and %d transcripts, %.1f KB each, %.0f MB in all, in %.1f s\n", count, count,
+                static_cast<double>(*archiveBytes) / 1024.0 / count, static_cast<double>(*archiveBytes) / 1e6,
+                millisecondsSince(began) / 1000);
+    std::fflush(stdout);
+
+    StartFigures first;
+    start(fixture, recordings, count, first);
+    std::printf("first start (index built): window answers input after %.0f ms, archive counted after %.0f ms, "
+                "longest block of the window's thread %.1f ms (goal: <= %.0f ms, %s)\n",
+                first.answersInputMilliseconds, first.countedMilliseconds, first.longestBlockMilliseconds,
+                blockGoalMilliseconds, verdict(first.longestBlockMilliseconds <= blockGoalMilliseconds));
+    std::fflush(stdout);
+
+    // A later start is a new process; here, a new store and so a new search index read from its file.
+    const long beforeLaterStartKilobytes = statusKilobytes("VmRSS");
+    StartFigures later;
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, recordings, count, later);
+    const bool startMet = later.answersInputMilliseconds <= startGoalMilliseconds;
+    std::printf("later start (index reused): window answers input after %.0f ms (goal: <= %.0f ms, %s), archive "
+                "counted after %.0f ms, longest block of the window's thread %.1f ms\n",
+                later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet), later.countedMilliseconds,
+                later.longestBlockMilliseconds);
+
+    began = std::chrono::steady_clock::now();
+    viewModel->updateArchiveSearchQuery(rareWord);
+    std::printf("first search after the later start: %.0f ms\n", millisecondsSince(began));
+    std::fflush(stdout);
+    const qsizetype rareHits = (count + rareWordSpacing / 2) / rareWordSpacing;
+    const std::optional<Samples> rare = typeIntoSearch(*viewModel, rareWord, rareHits, 3);
+    const std::optional<Samples> common = typeIntoSearch(*viewModel, commonWord, 2 * qsizetype(count), 3);
+    if (!rare || !common)
+        return reportFailure("archive_10k", "a search did not find what the archive holds", "see above");
+    const long searchingKilobytes = statusKilobytes("VmRSS") - beforeLaterStartKilobytes;
+    const bool searchMet =
+        rare->percentile95() <= keystrokeGoalMilliseconds && common->percentile95() <= keystrokeGoalMilliseconds;
+    std::printf("search per keystroke (view model's results ready): rare word p95 %.1f ms (mean %.1f), common word "
+                "p95 %.1f ms (mean %.1f) (goal: <= %.0f ms, %s)\n",
+                rare->percentile95(), rare->mean(), common->percentile95(), common->mean(), keystrokeGoalMilliseconds,
+                verdict(searchMet));
+    const double searchShare = searchingKilobytes * 1024.0 / static_cast<double>(*archiveBytes);
+    const bool memoryMet = searchShare <= searchMemoryGoalShare;
+    std::printf("memory held by the later start and its searches: %.0f MB, %.0f %% of the archive's %.0f MB "
+                "(goal: <= %.0f %%, %s)\n",
+                searchingKilobytes / 1024.0, 100 * searchShare, static_cast<double>(*archiveBytes) / 1e6,
+                100 * searchMemoryGoalShare, verdict(memoryMet));
+    viewModel->clearArchiveSearch();
+    std::fflush(stdout);
+
+    const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
+    if (!list)
+        return reportFailure("archive_10k", "the list did not show every recording", "see above");
+    const double listRatio = list->second / list->first;
+    const bool listMet = listRatio <= listGoalRatio;
+    std::printf("recording list: build and first paint %.1f ms, natural sort %.1f ms: %.2fx (goal: <= %.0fx, %s)\n",
+                list->second, list->first, listRatio, listGoalRatio, verdict(listMet));
+
+    viewModel.reset();
+    std::fflush(stdout);
+
+    const std::expected<WatchFigures, std::string> watch = watchPasses(scratch.path(), count);
+    if (!watch)
+        return reportFailure("archive_10k", watch.error().c_str(), "see above");
+    const double watchRatio = watch->passMilliseconds / watch->scanMilliseconds;
+    const bool watchMet = watchRatio <= watchGoalRatio && watch->longestBlockMilliseconds <= blockGoalMilliseconds;
+    std::printf("watch pass over %d unchanged meetings: %.0f ms against the watcher's scan %.0f ms: %.2fx, longest "
+                "block of the window's thread %.1f ms (goal: <= %.1fx, <= %.0f ms, %s)\n",
+                count, watch->passMilliseconds / 3, watch->scanMilliseconds / 3, watchRatio,
+                watch->longestBlockMilliseconds, watchGoalRatio, blockGoalMilliseconds, verdict(watchMet));
+
+    std::printf("peak memory of the process: %.0f MB\n", statusKilobytes("VmHWM") / 1024.0);
+    const bool met = startMet && searchMet && memoryMet && listMet && watchMet
+        && first.longestBlockMilliseconds <= blockGoalMilliseconds;
+    std::printf("archive_10k: start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, list %.2fx, watch "
+                "%.2fx/%.1f ms (goal: <= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0fx, <= %.1fx/%.0f ms)\n",
+                later.answersInputMilliseconds, rare->percentile95(), common->percentile95(), 100 * searchShare,
+                listRatio, watchRatio, watch->longestBlockMilliseconds, startGoalMilliseconds,
+                keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare, listGoalRatio, watchGoalRatio,
+                blockGoalMilliseconds);
+    return met ? 0 : 1;
+}
