@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr qsizetype hourMeetingBodyLength = 60000;
@@ -223,7 +225,9 @@ int main(int argc, char *argv[])
                 blockGoalMilliseconds, verdict(first.longestBlockMilliseconds <= blockGoalMilliseconds));
     std::fflush(stdout);
 
-    // A later start is a new process; here, a new store and so a new search index read from its file.
+    // A later start is a new process; here, a new store and so a new search index read from its file. The heap
+    // first gives back what the first start freed, so that the later start's own memory counts.
+    malloc_trim(0);
     const long beforeLaterStartKilobytes = statusKilobytes("VmRSS");
     StartFigures later;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, recordings, count, later);
