@@ -85,6 +85,9 @@ public:
 
     // The transcripts saved by the user, one per recording folder; the sample's is not counted.
     Result<qsizetype> savedTranscriptCount() const;
+    // Changes whenever this process's writes and removals, or the first listing of the archive, change which
+    // transcripts there are or what they count as: an unchanged number spares counting them again.
+    quint64 storedTranscriptsGeneration() const { return m_searchIndex->fileSetGeneration(); }
     // The stored transcript files: visible "*.quorvane.json" entries directly inside "Transcripts",
     // "Samples" and the archive folder, in that order of folders.
     Result<QStringList> storedTranscriptURLs() const;
