@@ -157,7 +157,8 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
     // Nor does any other change draw the rows with the stored text.
     QTest::mouseClick(buttonNamed(row(0), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
-    QTest::keyClicks(textOf(1), QStringLiteral("y\n"));
+    QTest::keyClick(textOf(1), Qt::Key_Y);
+    QTest::keyClick(textOf(1), Qt::Key_Return);
     settle();
     QTest::keyClicks(textOf(1), QStringLiteral("z"));
     settle();

@@ -3,13 +3,17 @@
 #include "MainWindow.h"
 #include "PostedKeys.h"
 #include "QStringPrinting.h"
+#include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StructuredTranscriptEditor.h"
 #include "TranscriptBlockList.h"
 #include "TranscriptBlockTextView.h"
 #include "WorkspaceFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -79,4 +83,76 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     }
     EXPECT_EQ(viewModel->transcriptBlocks().at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
     EXPECT_EQ(viewModel->transcriptBlocks().at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
+}
+
+// One history in the window: typing, a split and a merge are undone in reverse by Ctrl+Z typed in a turn and
+// by the Edit menu's Undo alike, and redone forward by Ctrl+Shift+Z.
+TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
+{
+    WorkspaceFixture fixture;
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    MainWindow window(*viewModel);
+    QUndoStack &undoStack = window.undoStack();
+    // As the application's Edit menu has them.
+    QAction *undo = undoStack.createUndoAction(&window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction *redo = undoStack.createRedoAction(&window);
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    window.addActions({undo, redo});
+    window.resize(1280, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")), {});
+    ShownTranscriptTestAccess::show(*viewModel, recording,
+                                    TranscriptDocument::fresh(recording,
+                                                              QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n"
+                                                                             "[00:05] Speaker 2\nLet us begin with the budget."),
+                                                              fixture.now));
+    StructuredTranscriptEditor *editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        editor = window.findChild<StructuredTranscriptEditor *>();
+        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
+    }));
+    const auto turn = [&](qsizetype index) { return editor->blockList()->builtRow(index)->makeTextView(Qt::MouseFocusReason); };
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    };
+
+    QStringList bodies = {viewModel->transcript()->body};
+    turn(1)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(turn(1), QStringLiteral(" OK"));
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    QTextCursor cursor = turn(1)->textCursor();
+    cursor.setPosition(6);
+    turn(1)->setTextCursor(cursor);
+    QTest::keyClick(turn(1), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    viewModel->mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    turn(0)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(turn(0), QStringLiteral(" Hi"));
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    ASSERT_EQ(undoStack.count(), 4);
+    ASSERT_TRUE(turn(0)->hasFocus());
+
+    for (qsizetype step = bodies.size() - 2; step >= 0; --step) {
+        // The newest steps from inside the turn, the older ones from the menu.
+        if (step >= 2)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        else
+            undo->trigger();
+        settle();
+        ASSERT_EQ(viewModel->transcript()->body, bodies.at(step)) << "undo to step " << step;
+    }
+    for (qsizetype step = 1; step < bodies.size(); ++step) {
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
+        ASSERT_EQ(viewModel->transcript()->body, bodies.at(step)) << "redo to step " << step;
+    }
 }
