@@ -134,6 +134,8 @@ public:
     // One text per distinct linked id that does not resolve, naming the id as the transcript holds it; sorted,
     // so the merge cycles come before the missing people.
     QStringList personReferenceWarnings(const TranscriptDocument &transcript) const;
+    // The same from the links' resolutions, read before.
+    static QStringList personReferenceWarnings(const QHash<QUuid, PersonReferenceResolution> &resolutions);
 
     const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
 

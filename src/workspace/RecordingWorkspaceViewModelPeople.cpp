@@ -202,5 +202,5 @@ QStringList RecordingWorkspaceViewModel::personReferenceWarnings() const
 {
     if (!m_transcript.get())
         return {};
-    return m_store.personReferenceWarnings(*m_transcript.get());
+    return TranscriptStore::personReferenceWarnings(linkedPeople());
 }

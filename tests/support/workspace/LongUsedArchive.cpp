@@ -1,12 +1,12 @@
 #include "LongUsedArchive.h"
 
-#include "FileContents.h"
 #include "PersonStore.h"
 #include "RecordingBuilders.h"
 #include "TranscriptStore.h"
 #include "WorkspaceFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 
 namespace {
@@ -41,13 +41,14 @@ bool LongUsedArchive::write(const WorkspaceFixture &fixture, int savedTranscript
     const QString transcripts = QDir(fixture.archive).filePath(TranscriptStore::transcriptsFolderName);
     if (!QDir().mkpath(transcripts))
         return false;
-    // Written as the store writes them, without the store: thousands of saves would each update the index.
+    // Written as the store writes them, but plainly: thousands of atomic saves, each flushed to the disk and
+    // entered in the index, would take most of the test's time.
     for (int number = 0; number < savedTranscriptCount; ++number) {
         const MeetingRecording meeting = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Meeting %1").arg(number)), {});
         const TranscriptDocument saved = TranscriptDocument::fresh(
             meeting, QStringLiteral("[00:00] Speaker 1\nMeeting %1 went well.").arg(number), fixture.now.addDays(-number));
-        const QString path = QDir(transcripts).filePath(QStringLiteral("Meeting-%1.quorvane.json").arg(number));
-        if (!writeFileAtomically(path, QJsonDocument(saved.toJson()).toJson()))
+        QFile file(QDir(transcripts).filePath(QStringLiteral("Meeting-%1.quorvane.json").arg(number)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(saved.toJson()).toJson()) < 0)
             return false;
     }
 
