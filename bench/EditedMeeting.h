@@ -21,6 +21,7 @@ struct EditedMeeting {
         ShownTranscriptTestAccess::show(*viewModel, recording,
                                         TranscriptDocument::fresh(recording, twoHourMeetingBody(), fixture.now));
         viewModel->updateTranscriptBlock(typedTurn, viewModel->transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
+        viewModel->finishTypedTextSaving();
         return viewModel->currentSavedTranscriptURL().has_value();
     }
 

@@ -1,5 +1,5 @@
 // Types 200 single characters into one turn of a two-hour meeting's transcript (about 1,500 turns) through the
-// view model, each keystroke saved at once as the open recording's transcript, and compares the cost of a
+// view model, each keystroke saved as the open recording's transcript by its writer, and compares the cost of a
 // keystroke with a bare atomic write of the same document bytes in the same folder. A keystroke may cost at
 // most twice the bare write, and 95 of 100 keystrokes must take less than a frame (16 ms).
 
@@ -59,6 +59,7 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
+    viewModel.finishTypedTextSaving();
     if (viewModel.statusText() != QStringLiteral("Edits saved locally"))
         state.SkipWithError("a keystroke was not saved");
 }

@@ -6,14 +6,13 @@
 
 #include "FileContents.h"
 #include "EditedMeeting.h"
-#include "HeapRetention.h"
 #include "StructuredTranscriptEditor.h"
 #include "TimingSamples.h"
 #include "TranscriptBlockList.h"
 #include "TranscriptBlockTextView.h"
+#include "WidgetBenchmark.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QUndoStack>
@@ -42,14 +41,6 @@ struct Bench {
 };
 
 Bench *g_bench = nullptr;
-
-void runEventsFor(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // The editor as it appears when a transcript is opened: built inside the window, which is already on screen,
 // laid out at a common window size and painted once.
@@ -131,6 +122,7 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
+    g_bench->meeting.viewModel->finishTypedTextSaving();
     const QString turn = g_bench->meeting.viewModel->transcriptBlocks().at(EditedMeeting::typedTurn).text;
     if (g_bench->meeting.viewModel->statusText() != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
@@ -140,10 +132,7 @@ void typeIntoOneTurn(benchmark::State &state)
 
 int main(int argc, char *argv[])
 {
-    // As the application does; with no display the editor is drawn off screen.
-    retainLargeHeapBlocks();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareWidgetBenchmark();
     QApplication application(argc, argv);
     // Below the fixture's private home, never in the user's own folders.
     QStandardPaths::setTestModeEnabled(true);

@@ -7,11 +7,41 @@ namespace {
 // What stands between two blocks in a written body.
 const QString blockSeparator = QStringLiteral("\n\n");
 
+// What the serializer adds after all blocks: it depends on the last line with any text, which lies in the
+// last block whose form has any.
+QString bodyEnd(const QList<TranscriptBlock> &blocks)
+{
+    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
+        const QString form = TranscriptBlockParser::serializeBlock(*block);
+        if (!form.trimmed().isEmpty())
+            return TranscriptBlockParser::serialize({*block}).sliced(form.size());
+    }
+    return {};
+}
+
+bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptBlock> &otherBlocks)
+{
+    return std::ranges::equal(blocks, otherBlocks, [](const TranscriptBlock &block, const TranscriptBlock &other) {
+        return block.headingStyle == other.headingStyle && block.speaker == other.speaker;
+    });
+}
+
 } // namespace
 
 ParsedTranscriptBody::ParsedTranscriptBody(QString body)
     : m_body(std::move(body))
     , m_blocks(TranscriptBlockParser::parse(m_body))
+{
+    locateBlocks();
+}
+
+bool ParsedTranscriptBody::vanishesWhenEmpty(const TranscriptBlock &block)
+{
+    return !block.speaker && block.text.trimmed().isEmpty()
+        && block.headingStyle.kind() != TranscriptBlock::HeadingStyle::Kind::section;
+}
+
+void ParsedTranscriptBody::locateBlocks()
 {
     // A body is written as its blocks, each on its own, joined by a blank line.
     QList<qsizetype> starts;
@@ -21,15 +51,20 @@ ParsedTranscriptBody::ParsedTranscriptBody(QString body)
         if (!starts.isEmpty())
             written += blockSeparator;
         starts.append(written.size());
-        written += TranscriptBlockParser::serialize({block});
+        written += TranscriptBlockParser::serializeBlock(block);
     }
-    if (written == m_body)
+    const QString end = bodyEnd(m_blocks);
+    if (m_body.size() == written.size() + end.size() && m_body.startsWith(written) && m_body.endsWith(end)) {
         m_blockStarts = std::move(starts);
+        m_formsEnd = written.size();
+    } else {
+        m_blockStarts.reset();
+    }
 }
 
 qsizetype ParsedTranscriptBody::blockEnd(qsizetype index) const
 {
-    return index + 1 < m_blockStarts->size() ? m_blockStarts->at(index + 1) - blockSeparator.size() : m_body.size();
+    return index + 1 < m_blockStarts->size() ? m_blockStarts->at(index + 1) - blockSeparator.size() : m_formsEnd;
 }
 
 bool ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
@@ -42,31 +77,65 @@ bool ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
     changed.text = text;
     if (!m_blockStarts) {
         QList<TranscriptBlock> blocks = m_blocks;
-        blocks[index] = changed;
-        *this = ParsedTranscriptBody(TranscriptBlockParser::serialize(blocks));
+        blocks[index] = std::move(changed);
+        rewrite(std::move(blocks));
         return true;
     }
 
-    const QString written = TranscriptBlockParser::serialize({changed});
+    // Lines are read one by one, so the block's lines read alone as they read within the body, once written
+    // as a body of its own, which keeps a last line that reading would trim into a heading. Unless the new text
+    // holds a heading of its own, the other blocks stay as they are.
+    const QString written = TranscriptBlockParser::serializeBlock(changed);
+    const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(TranscriptBlockParser::serialize({changed}));
+    const bool staysOneBlock = reread.size() == 1 ? haveSameTurns(reread, {changed})
+                                                  : reread.isEmpty() && vanishesWhenEmpty(changed);
+    if (!staysOneBlock) {
+        QList<TranscriptBlock> blocks = m_blocks;
+        blocks[index] = std::move(changed);
+        rewrite(std::move(blocks));
+        return true;
+    }
+
     const qsizetype start = m_blockStarts->at(index);
     const qsizetype end = blockEnd(index);
+    // The body's end follows the text as written.
+    m_blocks[index].text = text;
+    const QString bodyEndAfter = bodyEnd(m_blocks);
+    m_blocks[index].text = reread.isEmpty() ? QString() : reread.first().text;
     // One new text: the shown transcript still holds the old one.
     QString body;
     body.reserve(m_body.size() - (end - start) + written.size());
-    body.append(QStringView(m_body).first(start)).append(written).append(QStringView(m_body).sliced(end));
-
-    // Lines are read one by one, so the block's lines read alone as they read within the body. Unless the new
-    // text holds a heading of its own or empties a turn away, the other blocks stay as they are.
-    const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(written);
-    if (reread.size() != 1 || reread.first().headingStyle != changed.headingStyle
-        || reread.first().speaker != changed.speaker) {
-        *this = ParsedTranscriptBody(std::move(body));
-        return true;
-    }
-    m_body = std::move(body);
-    m_blocks[index].text = reread.first().text;
+    body.append(QStringView(m_body).first(start)).append(written).append(QStringView(m_body).sliced(end, m_formsEnd - end));
     const qsizetype shift = written.size() - (end - start);
     for (qsizetype later = index + 1; later < m_blockStarts->size(); ++later)
         (*m_blockStarts)[later] += shift;
+    m_formsEnd = body.size();
+    body.append(bodyEndAfter);
+    m_body = std::move(body);
+    // A text that reads back as less than it is (a heading line that makes no block of its own) is written
+    // in full this once; the next edit writes the block as it reads.
+    if (TranscriptBlockParser::serializeBlock(m_blocks.at(index)) != written)
+        m_blockStarts.reset();
     return true;
+}
+
+void ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
+{
+    m_body = TranscriptBlockParser::serialize(blocks);
+    const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(m_body);
+    QList<TranscriptBlock> written = blocks;
+    written.removeIf(&ParsedTranscriptBody::vanishesWhenEmpty);
+    if (haveSameTurns(reread, written) && reread.size() == written.size()) {
+        // The turns read back as they were given: each takes its text as read, and the emptied ones stay.
+        qsizetype next = 0;
+        for (qsizetype position = 0; position < blocks.size(); ++position) {
+            TranscriptBlock &block = blocks[position];
+            block.id = position;
+            block.text = vanishesWhenEmpty(block) ? QString() : reread.at(next++).text;
+        }
+        m_blocks = std::move(blocks);
+    } else {
+        m_blocks = reread;
+    }
+    locateBlocks();
 }

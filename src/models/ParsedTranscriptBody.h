@@ -11,25 +11,40 @@
 // and reading and writing a two-hour body whole, twice, for every character typed would cost more than
 // saving it. A body that is exactly what its blocks write out (every body an edit wrote is) knows where each
 // block stands in it, so a change of one block's text rewrites and rereads that block alone.
+//
+// A turn whose text is typed away keeps its place among the blocks, though the body, which has no way of
+// writing a turn without speaker or text, no longer holds it: the passage before the first heading, a timed
+// or untimed turn without speaker. What is typed next goes back into it, and the turns after it keep their
+// ids meanwhile. Reading a body anew lets such turns go.
 class ParsedTranscriptBody {
 public:
     ParsedTranscriptBody() = default;
     explicit ParsedTranscriptBody(QString body);
 
     const QString &body() const { return m_body; }
+    // The body's blocks, with the emptied turns still in their places.
     const QList<TranscriptBlock> &blocks() const { return m_blocks; }
 
-    // Becomes the body that writing out the blocks with one block's text replaced gives, read into blocks:
-    // exactly `ParsedTranscriptBody(TranscriptBlockParser::serialize(changedBlocks))`. False, and nothing
-    // changes, when no block has the id.
+    // Becomes the body that writing out the blocks with one block's text replaced gives: exactly
+    // `TranscriptBlockParser::serialize(changedBlocks)`, read into blocks (emptied turns kept). False, and
+    // nothing changes, when no block has the id.
     bool setBlockText(qsizetype blockID, const QString &text);
 
+    // A block that the body keeps only while it has text.
+    static bool vanishesWhenEmpty(const TranscriptBlock &block);
+
 private:
+    // Finds where each block's written form starts, when the body is exactly what the blocks write.
+    void locateBlocks();
     // Where each block's written form ends: at the next block's start less the blank line between them.
     qsizetype blockEnd(qsizetype index) const;
+    // The whole rewrite: the changed blocks written out and read again.
+    void rewrite(QList<TranscriptBlock> blocks);
 
     QString m_body;
     QList<TranscriptBlock> m_blocks;
     // Where each block's written form starts in the body; none when the body is not what its blocks write.
     std::optional<QList<qsizetype>> m_blockStarts;
+    // Where the last block's form ends; what follows is what the end of a body needs.
+    qsizetype m_formsEnd = 0;
 };

@@ -156,36 +156,37 @@ QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
     return blocks;
 }
 
+QString TranscriptBlockParser::serializeBlock(const TranscriptBlock &block)
+{
+    const Kind kind = block.headingStyle.kind();
+    const QString text = protectedText(block.text.trimmed(), kind != Kind::none);
+    const QString speakerSuffix = block.speaker ? QLatin1Char(' ') + *block.speaker : QString();
+    switch (kind) {
+    case Kind::timestamp:
+        return QLatin1Char('[') + *block.headingStyle.timestampText() + QLatin1Char(']') + speakerSuffix
+            + QLatin1Char('\n') + text;
+    case Kind::derivedSplit:
+        return untimedSplitHeading() + speakerSuffix + QStringLiteral("\n\n") + text;
+    case Kind::section: {
+        const QString title = block.speaker.value_or(QStringLiteral("Speaker"));
+        QString heading = sectionPrefix() + title;
+        // A section titled "[Untimed split] Bob" would read back as Bob's untimed turn; a second blank
+        // keeps it a section and is trimmed off its title again.
+        if (isUntimedSplitLine(heading))
+            heading = sectionPrefix() + QLatin1Char(' ') + title;
+        return heading + QStringLiteral("\n\n") + text;
+    }
+    case Kind::none:
+        break;
+    }
+    return text;
+}
+
 QString TranscriptBlockParser::serialize(const QList<TranscriptBlock> &blocks)
 {
     QStringList written;
     written.reserve(blocks.size());
-    for (const TranscriptBlock &block : blocks) {
-        const Kind kind = block.headingStyle.kind();
-        const QString text = protectedText(block.text.trimmed(), kind != Kind::none);
-        const QString speakerSuffix = block.speaker ? QLatin1Char(' ') + *block.speaker : QString();
-        switch (kind) {
-        case Kind::timestamp:
-            written.append(QLatin1Char('[') + *block.headingStyle.timestampText() + QLatin1Char(']') + speakerSuffix
-                           + QLatin1Char('\n') + text);
-            break;
-        case Kind::derivedSplit:
-            written.append(untimedSplitHeading() + speakerSuffix + QStringLiteral("\n\n") + text);
-            break;
-        case Kind::section: {
-            const QString title = block.speaker.value_or(QStringLiteral("Speaker"));
-            QString heading = sectionPrefix() + title;
-            // A section titled "[Untimed split] Bob" would read back as Bob's untimed turn; a second blank
-            // keeps it a section and is trimmed off its title again.
-            if (isUntimedSplitLine(heading))
-                heading = sectionPrefix() + QLatin1Char(' ') + title;
-            written.append(heading + QStringLiteral("\n\n") + text);
-            break;
-        }
-        case Kind::none:
-            written.append(text);
-            break;
-        }
-    }
+    for (const TranscriptBlock &block : blocks)
+        written.append(serializeBlock(block));
     return withLastLineKept(written.join(QStringLiteral("\n\n")));
 }

@@ -62,6 +62,9 @@ QList<TranscriptBlock> parse(const QString &body);
 // untrimmed speaker, a turn with neither speaker nor text, a heading line inside a turn's text) is written
 // as well as the grammar allows.
 QString serialize(const QList<TranscriptBlock> &blocks);
+// One block as `serialize` writes it among others, joined to them by a blank line: without what only the end of
+// a body needs.
+QString serializeBlock(const TranscriptBlock &block);
 
 // True when the line, standing on its own, opens a block.
 bool isHeadingLine(const QString &line);

@@ -352,6 +352,8 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
 
     m_cachedEntries = std::move(entries);
     m_reconciled = true;
+    if (changed)
+        ++m_fileSetGeneration;
     m_unwritten = changed;
     // An index that still matches every file stays as it is: rewriting it would cost as much as a build. A
     // failed write is no failure of the listing, whose answer is in memory.
@@ -366,7 +368,12 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
     const Result<QDateTime> modified = fileModificationDate(sourceURL);
     if (!modified)
         return std::unexpected(modified.error());
-    cachedEntries().insert(sourceURL, IndexedTranscript(sourceURL, *modified, transcript));
+    Entries &entries = cachedEntries();
+    const auto known = entries.constFind(sourceURL);
+    if (known == entries.constEnd() || known->transcript().origin != transcript.origin
+        || known->transcript().recordingFolderPath != transcript.recordingFolderPath)
+        ++m_fileSetGeneration;
+    entries.insert(sourceURL, IndexedTranscript(sourceURL, *modified, transcript));
     m_unwritten = true;
     return {};
 }
@@ -374,7 +381,14 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
 VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
 {
     const std::lock_guard lock(m_lock);
-    cachedEntries().remove(sourceURL);
+    if (cachedEntries().remove(sourceURL))
+        ++m_fileSetGeneration;
     m_unwritten = true;
     return writeCache();
+}
+
+quint64 TranscriptSearchIndex::fileSetGeneration()
+{
+    const std::lock_guard lock(m_lock);
+    return m_fileSetGeneration;
 }

@@ -92,6 +92,9 @@ public:
     VoidResult upsert(const TranscriptDocument &transcript, const QString &sourceURL);
     // Drops the entry of a file just removed, if any, and writes the index file.
     VoidResult remove(const QString &sourceURL);
+    // Changes whenever a file comes or goes, or a file's document changes what it is counted as (its origin,
+    // its recording folder); the same number means the saved transcripts count as they did.
+    quint64 fileSetGeneration();
 
     static const QString fileName;
 
@@ -134,6 +137,7 @@ private:
     bool m_unwritten = false;
     // Whether the last write of the index file failed; the next listing tries again.
     bool m_writeFailed = false;
+    quint64 m_fileSetGeneration = 0;
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the

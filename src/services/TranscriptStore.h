@@ -85,6 +85,9 @@ public:
 
     // The transcripts saved by the user, one per recording folder; the sample's is not counted.
     Result<qsizetype> savedTranscriptCount() const;
+    // Changes whenever this process's writes and removals, or the first listing of the archive, change which
+    // transcripts there are or what they count as: an unchanged number spares counting them again.
+    quint64 storedTranscriptsGeneration() const { return m_searchIndex->fileSetGeneration(); }
     // The stored transcript files: visible "*.quorvane.json" entries directly inside "Transcripts",
     // "Samples" and the archive folder, in that order of folders.
     Result<QStringList> storedTranscriptURLs() const;
@@ -140,6 +143,8 @@ public:
     // One text per distinct linked id that does not resolve, naming the id as the transcript holds it; sorted,
     // so the merge cycles come before the missing people.
     QStringList personReferenceWarnings(const TranscriptDocument &transcript) const;
+    // The same from the links' resolutions, read before.
+    static QStringList personReferenceWarnings(const QHash<QUuid, PersonReferenceResolution> &resolutions);
 
     const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
 

@@ -16,7 +16,11 @@ QHash<QUuid, PersonReferenceResolution> TranscriptStore::personResolutions(const
 
 QStringList TranscriptStore::personReferenceWarnings(const TranscriptDocument &transcript) const
 {
-    const QHash<QUuid, PersonReferenceResolution> resolutions = personResolutions(transcript);
+    return personReferenceWarnings(personResolutions(transcript));
+}
+
+QStringList TranscriptStore::personReferenceWarnings(const QHash<QUuid, PersonReferenceResolution> &resolutions)
+{
     QStringList warnings;
     for (auto resolution = resolutions.cbegin(); resolution != resolutions.cend(); ++resolution) {
         // The id the user can find in the transcript, not the one deeper in the chain where resolving stopped.

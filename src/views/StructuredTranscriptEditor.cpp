@@ -5,7 +5,6 @@
 #include "TranscriptBlockList.h"
 #include "TranscriptBookmarkPlacement.h"
 
-#include <QHash>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,6 +68,7 @@ void StructuredTranscriptEditor::refresh()
 {
     if (m_blocksDirty) {
         m_blocks = m_viewModel.transcriptBlocks();
+        m_paletteSlots = m_viewModel.transcriptBlockPaletteSlots();
         m_bookmarks = m_viewModel.reviewBookmarks();
         m_blocksDirty = false;
     }
@@ -77,23 +77,15 @@ void StructuredTranscriptEditor::refresh()
     const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
         m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()
                               : TranscriptBookmarkPlacement::bookmarksByBlock(m_bookmarks, m_blocks);
-    QHash<QString, int> paletteSlots;
     QList<TranscriptBlockRowContent> rows;
     rows.reserve(m_blocks.size());
     for (const TranscriptBlock &block : std::as_const(m_blocks)) {
-        TranscriptBlockRowContent row{
+        rows.append({
             .block = block,
             .bookmarks = bookmarksByBlock.value(block.id),
             .isSelected = selected.contains(static_cast<int>(block.id)),
-            .speakerPaletteSlot = std::nullopt,
-        };
-        if (block.speaker) {
-            auto slot = paletteSlots.constFind(*block.speaker);
-            if (slot == paletteSlots.constEnd())
-                slot = paletteSlots.insert(*block.speaker, m_viewModel.speakerPaletteSlot(*block.speaker));
-            row.speakerPaletteSlot = *slot;
-        }
-        rows.append(std::move(row));
+            .speakerPaletteSlot = m_paletteSlots.value(block.id),
+        });
     }
     m_list->setRows(rows);
 

@@ -42,6 +42,8 @@ private:
     TranscriptBlockList *m_list;
 
     QList<TranscriptBlock> m_blocks;
+    // Each block's colour, by the label its turn has in the body.
+    QList<std::optional<int>> m_paletteSlots;
     QList<ReviewBookmark> m_bookmarks;
     bool m_blocksDirty = true;
     bool m_refreshScheduled = false;

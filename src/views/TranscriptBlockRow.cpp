@@ -81,8 +81,11 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
         return m_textView;
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
-    connect(m_textView, &TranscriptBlockTextView::textEdited, this,
-            [this](const QString &text) { m_viewModel.updateTranscriptBlock(static_cast<int>(m_content.block.id), text); });
+    connect(m_textView, &TranscriptBlockTextView::textEdited, this, [this](const QString &text) {
+        m_viewModel.updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
+    });
+    // Leaving the turn saves what was typed in it without waiting for more.
+    connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_viewModel, &RecordingWorkspaceViewModel::saveTypedTextNow);
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
                 m_selectedTextRange = range;
@@ -112,7 +115,11 @@ void TranscriptBlockRow::showText()
 {
     const QString placeholder = m_content.block.speaker ? QStringLiteral("Spoken text") : QStringLiteral("Transcript");
     if (m_textView) {
-        m_textView->setText(m_content.block.text);
+        // The turn as the body keeps it is the typed text trimmed: while the user types in it, the editor keeps
+        // what was typed (a blank at the end, a line break about to be followed by more). Any other text came
+        // from elsewhere (an undo, a split) and is shown.
+        if (!m_textView->hasFocus() || m_textView->text().trimmed() != m_content.block.text)
+            m_textView->setText(m_content.block.text);
         m_textView->setPlaceholder(placeholder);
     } else {
         m_paintedText->setText(m_content.block.text);
@@ -183,13 +190,9 @@ QWidget *TranscriptBlockRow::bookmarkMarkers()
 void TranscriptBlockRow::setContent(const TranscriptBlockRowContent &content)
 {
     // The view model answers the split check from the turn's text and the selection alone, so a row whose
-    // turn is unchanged keeps its answer; its text still drops what the stored turn does not have, such as a
-    // blank typed at the end.
-    if (content == m_content) {
-        if (m_textView)
-            m_textView->setText(m_content.block.text);
+    // turn is unchanged keeps its answer, and its text what was typed.
+    if (content == m_content)
         return;
-    }
     const bool bookmarksChanged = content.bookmarks != m_content.bookmarks;
     const bool selectionChanged = content.isSelected != m_content.isSelected;
     // A keystroke changes the turn's text alone: its header stays as it is, unpainted.

@@ -44,8 +44,8 @@ public:
                        const TranscriptBlockRowContent &content, QWidget *parent = nullptr);
 
     const TranscriptBlockRowContent &content() const { return m_content; }
-    // Updates the row in place: the text only when it differs from the shown one, so typing goes on
-    // undisturbed; the split button asks the view model again when the turn changed.
+    // Updates the row in place: the text only when it differs from the shown one beyond what saving trims
+    // off, so typing goes on undisturbed; the split button asks the view model again when the turn changed.
     void setContent(const TranscriptBlockRowContent &content);
 
     // The selection in the text while it is being edited.

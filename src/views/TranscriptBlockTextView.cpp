@@ -25,7 +25,8 @@ TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(TranscriptBlockTextLayout::wrapMode);
-    setUndoRedoEnabled(true);
+    // Typing is undone through the window's undo stack, in one history with the speaker edits.
+    setUndoRedoEnabled(false);
     setFont(Style::font(Style::TextStyle::body));
     // Typed text starts flush with the header above it, a few points below the row's top line.
     document()->setDocumentMargin(0);
@@ -134,6 +135,28 @@ void TranscriptBlockTextView::updateScrollBarPolicy()
     setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
+bool TranscriptBlockTextView::event(QEvent *event)
+{
+    // The text area would take Ctrl+Z and Ctrl+Shift+Z for an undo history of its own: they go to the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void TranscriptBlockTextView::scrollContentsBy(int dx, int dy)
+{
+    // The text is drawn over the row's background: pixels moved by a scroll leave parts of the old glyphs
+    // behind, so the whole text is drawn again instead (a turn that grows scrolls by a line until it is laid
+    // out at its new height).
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    viewport()->update();
+}
+
 void TranscriptBlockTextView::keyPressEvent(QKeyEvent *event)
 {
     // Exactly Ctrl and Alt: with Shift, with the keypad's Enter, or with one of the two alone, Return is an
@@ -176,6 +199,7 @@ void TranscriptBlockTextView::focusInEvent(QFocusEvent *event)
 void TranscriptBlockTextView::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
+    emit editingEnded();
     // Another window or a menu taking the keyboard for a moment does not end the edit.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         setSelectedRange(std::nullopt);

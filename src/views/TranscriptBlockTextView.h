@@ -31,7 +31,7 @@ public:
     // The text as the user sees it, with line breaks as "\n" and every other character as typed.
     QString text() const;
     // Takes the bound text when it differs from the shown one, keeping the selection where it was as far as
-    // the new text reaches; the same text leaves the text, the cursor and the typing undo alone.
+    // the new text reaches; the same text leaves the text and the cursor alone.
     void setText(const QString &text);
 
     // "Transcript" gives the accessible name "Transcript text", any other placeholder "Spoken text".
@@ -49,11 +49,15 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    // The user changed the text: a keystroke, a paste, a cut, a drop, or an undo or redo of typing.
+    // The user changed the text: a keystroke, a paste, a cut or a drop.
     void textEdited(const QString &text);
     void selectedRangeChanged(const std::optional<TextRange> &range);
+    // The keyboard left the text, even for a moment.
+    void editingEnded();
 
 protected:
+    bool event(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -23,6 +23,7 @@
 #include "ReviewMediaSource.h"
 #include "ReviewPlaybackController.h"
 #include "SampleArchiveProvider.h"
+#include "SerialFileWriter.h"
 #include "SourceArtifact.h"
 #include "SourceArtifactParser.h"
 #include "SpeakerRepairUndoCommand.h"
@@ -32,6 +33,7 @@
 #include "TranscriptExportFormat.h"
 #include "TranscriptSearchResult.h"
 #include "TranscriptStore.h"
+#include "TranscriptTypingUndoCommand.h"
 #include "TranscriptionService.h"
 #include "WhisperCommandConfiguration.h"
 #include "WhisperModel.h"
@@ -216,6 +218,9 @@ public:
     QList<SpeakerNameEntry> speakerNameEntries() const;
     QStringList visibleSpeakerNames() const;
     int speakerPaletteSlot(const QString &speakerName) const;
+    // The palette slot of each of `transcriptBlocks()`, by the label its turn has in the body (a linked
+    // person's name does not change a speaker's colour); none for a block without speaker.
+    QList<std::optional<int>> transcriptBlockPaletteSlots() const;
 
     // ---- Import: remembered folders, importing a folder, the recording list ----
 
@@ -338,7 +343,15 @@ public:
 
     // ---- Transcript editing ----
 
-    void updateTranscriptBlock(int blockID, const QString &text);
+    // Typing: the shown transcript changes at once, and is saved a moment later, off the window's thread,
+    // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
+    // keystrokes in the same turn.
+    void updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager = nullptr);
+    // Saves what was typed now rather than a moment later: the user left the turn.
+    void saveTypedTextNow();
+    // Saves what was typed and waits until it is written: before another transcript is shown or another
+    // write of the archive's transcripts, and at quit.
+    void finishTypedTextSaving();
     void updateTranscriptBody(const QString &body);
     SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
     // Registers "Split Turn" on the stack given.
@@ -671,6 +684,17 @@ private:
     // Tests show a recording's transcript, or one from the archive, through this alone.
     friend class ShownTranscriptTestAccess;
 
+    // The recording the shown transcript is saved as, and marked saved for: the open one, unless the shown
+    // transcript is the sample's.
+    std::optional<MeetingRecording> savedRecording() const;
+    // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
+    // plain saved transcript. Runs on any thread.
+    static Result<QString> writeShownTranscript(const TranscriptStore &store, const TranscriptDocument &transcript,
+                                                const std::optional<MeetingRecording> &recording);
+    // The outcome of a write of the shown transcript, in the status line, the count and the status of the
+    // recording it was saved as.
+    void reportTranscriptSave(const Result<QString> &written, const std::optional<MeetingRecording> &recording,
+                              const QString &status);
     // Whether the recording is shown as saved and its index entry, under its current identifier, says so
     // already: saving its transcript again then leaves its status as it is.
     bool isRecordedAsSaved(const MeetingRecording &recording) const;
@@ -688,6 +712,16 @@ private:
     std::optional<SpeakerEdit> restoreSpeakerRepairTranscript(const SpeakerEdit &edit, bool undoing);
 
     // ---- Transcript editing ----
+
+    // Shows the transcript with the new body; false when nothing changed.
+    bool publishTranscriptBody(const QString &body);
+    // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
+    void saveTypedTranscript();
+    // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the
+    // typed text; false when it did nothing.
+    bool revertTypedText(const TypedTurnText &change, bool undoing);
+    // Counts the saved transcripts again when the store's files came or went since the last count.
+    void refreshSavedTranscriptCountIfChanged();
 
     // The body read into blocks, from the last reading when it is the same body.
     ParsedTranscriptBody &parsedBody(const QString &body);
@@ -710,6 +744,9 @@ private:
     // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
     // cycle) or the catalog cannot be read.
     std::optional<Person> resolvedPerson(const QUuid &personID) const;
+    // What the shown transcript's linked people stand for, read from the catalog once until it changes: the
+    // editor and the speaker list ask after every keystroke.
+    QHash<QUuid, PersonReferenceResolution> linkedPeople() const;
     QString uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript) const;
 
     // ---- Review ----
@@ -836,6 +873,10 @@ private:
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;
+    // The set of stored transcript files when the saved transcripts were last counted.
+    std::optional<quint64> m_countedTranscriptFiles;
+    // The catalog's answers for linked people, until the catalog changes.
+    mutable QHash<QUuid, PersonReferenceResolution> m_personResolutions;
 
     // ---- Collaborators ----
 
@@ -856,4 +897,7 @@ private:
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
     std::chrono::milliseconds m_watchInterval;
+
+    // Declared last, so that at quit it finishes the last typed text's write first.
+    SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};
 };

@@ -166,6 +166,8 @@ void RecordingWorkspaceViewModel::closeShownTranscript()
 
 void RecordingWorkspaceViewModel::leaveShownTranscript()
 {
+    // What was typed is on disk before anything else is shown, which may be the same transcript read again.
+    finishTypedTextSaving();
     m_playbackController->unload();
     m_selectedTranscriptBlockIDs.set({});
 }

@@ -16,13 +16,17 @@ namespace {
 struct SavedTranscriptFigures {
     qsizetype count = 0;
     bool hasSample = false;
+    // The store's transcript files as they were counted.
+    quint64 counted = 0;
 };
 
 SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
 {
+    // Taken first: files that come while they are counted are counted again next time.
+    const quint64 counted = store.storedTranscriptsGeneration();
     const Result<qsizetype> count = store.savedTranscriptCount();
     const Result<std::optional<TranscriptDocument>> sample = store.loadSample();
-    return {.count = count.value_or(0), .hasSample = sample && sample->has_value()};
+    return {.count = count.value_or(0), .hasSample = sample && sample->has_value(), .counted = counted};
 }
 
 // A query of blanks alone asks for nothing.
@@ -63,6 +67,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runSavedTranscriptCount()
     const SavedTranscriptFigures figures = co_await counting;
     if (!self)
         co_return;
+    m_countedTranscriptFiles = figures.counted;
     m_savedTranscriptCount.set(figures.count);
     m_hasSampleArchive.set(figures.hasSample);
 }
@@ -70,8 +75,15 @@ QCoro::Task<> RecordingWorkspaceViewModel::runSavedTranscriptCount()
 void RecordingWorkspaceViewModel::refreshSavedTranscriptCount()
 {
     const SavedTranscriptFigures figures = savedTranscriptFigures(m_store);
+    m_countedTranscriptFiles = figures.counted;
     m_savedTranscriptCount.set(figures.count);
     m_hasSampleArchive.set(figures.hasSample);
+}
+
+void RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged()
+{
+    if (m_countedTranscriptFiles != m_store.storedTranscriptsGeneration())
+        refreshSavedTranscriptCount();
 }
 
 void RecordingWorkspaceViewModel::updateArchiveSearchQuery(const QString &query)

@@ -132,7 +132,7 @@ QList<TranscriptBlock> RecordingWorkspaceViewModel::transcriptBlocks() const
 {
     if (!m_transcript.get())
         return {};
-    return m_transcript.get()->materializedBlocks(shownBodyBlocks(), m_store.personResolutions(*m_transcript.get()));
+    return m_transcript.get()->materializedBlocks(shownBodyBlocks(), linkedPeople());
 }
 
 QList<RecordingWorkspaceViewModel::SpeakerNameEntry> RecordingWorkspaceViewModel::speakerNameEntries() const
@@ -164,6 +164,23 @@ QStringList RecordingWorkspaceViewModel::visibleSpeakerNames() const
     }
     naturalSort(names);
     return names;
+}
+
+QList<std::optional<int>> RecordingWorkspaceViewModel::transcriptBlockPaletteSlots() const
+{
+    QList<std::optional<int>> blockSlots;
+    QHash<QString, int> slotsByLabel;
+    for (const TranscriptBlock &block : shownBodyBlocks()) {
+        if (!block.speaker) {
+            blockSlots.append(std::nullopt);
+            continue;
+        }
+        auto slot = slotsByLabel.constFind(*block.speaker);
+        if (slot == slotsByLabel.constEnd())
+            slot = slotsByLabel.insert(*block.speaker, speakerPaletteSlot(*block.speaker));
+        blockSlots.append(*slot);
+    }
+    return blockSlots;
 }
 
 int RecordingWorkspaceViewModel::speakerPaletteSlot(const QString &speakerName) const

@@ -305,6 +305,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     // A copy: the caller's reference may point into state that opening replaces.
     const MeetingRecording recording = chosen;
     const QString id = recording.recordingID();
+    finishTypedTextSaving();
     m_playbackController->unload();
     cancelExistingTranscriptIntake();
     m_selectedReviewSourceID.set(std::nullopt);

@@ -6,10 +6,37 @@
 
 std::optional<Person> RecordingWorkspaceViewModel::resolvedPerson(const QUuid &personID) const
 {
-    const Result<PersonReferenceResolution> resolution = m_store.personStore()->resolution(personID);
-    if (!resolution || !resolution->resolvedPerson())
+    auto resolution = m_personResolutions.constFind(personID);
+    if (resolution == m_personResolutions.constEnd()) {
+        const Result<PersonReferenceResolution> read = m_store.personStore()->resolution(personID);
+        if (!read)
+            return std::nullopt;
+        resolution = m_personResolutions.insert(personID, *read);
+    }
+    if (!resolution->resolvedPerson())
         return std::nullopt;
     return *resolution->resolvedPerson();
+}
+
+QHash<QUuid, PersonReferenceResolution> RecordingWorkspaceViewModel::linkedPeople() const
+{
+    if (!m_transcript.get())
+        return {};
+    const TranscriptDocument &transcript = *m_transcript.get();
+    const bool allRead = std::ranges::all_of(transcript.speakerPersonIDs,
+                                             [this](const QUuid &id) { return m_personResolutions.contains(id); });
+    if (!allRead) {
+        // A catalog that cannot be read is asked again next time; meanwhile its links show as missing.
+        const Result<QHash<QUuid, PersonReferenceResolution>> read =
+            m_store.personStore()->resolutions(transcript.speakerPersonIDs.values());
+        if (!read)
+            return m_store.personResolutions(transcript);
+        m_personResolutions.insert(*read);
+    }
+    QHash<QUuid, PersonReferenceResolution> linked;
+    for (const QUuid &id : transcript.speakerPersonIDs)
+        linked.insert(id, m_personResolutions.value(id));
+    return linked;
 }
 
 std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString &speakerLabel) const
@@ -111,6 +138,8 @@ void RecordingWorkspaceViewModel::mergePeople(const QUuid &first, const QUuid &s
 
 void RecordingWorkspaceViewModel::refreshPeople()
 {
+    // Every change of the catalog ends here: the people's answers are read anew.
+    m_personResolutions.clear();
     const Result<QList<Person>> people = m_store.personStore()->activePeople(QString());
     if (!people) {
         m_people.set({});
@@ -141,7 +170,7 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &
     naturalSort(linkedLabels);
     const QString label = linkedLabels.isEmpty() ? uniqueLocalSpeakerLabel(*person, transcript) : linkedLabels.first();
 
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    QList<TranscriptBlock> blocks = shownBodyBlocks();
     if (!relabelSelectedBlocks(blocks, label))
         return;
     QMap<QString, QUuid> speakerPersonIDs = transcript.speakerPersonIDs;
@@ -173,5 +202,5 @@ QStringList RecordingWorkspaceViewModel::personReferenceWarnings() const
 {
     if (!m_transcript.get())
         return {};
-    return m_store.personReferenceWarnings(*m_transcript.get());
+    return TranscriptStore::personReferenceWarnings(linkedPeople());
 }

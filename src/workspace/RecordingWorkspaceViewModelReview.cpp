@@ -226,6 +226,8 @@ void RecordingWorkspaceViewModel::removeReviewBookmark(const QUuid &bookmarkID)
 
 VoidResult RecordingWorkspaceViewModel::persistReviewTranscriptThrowing(const TranscriptDocument &transcript)
 {
+    // This write holds what was typed, and must come after any typed text's write already running.
+    finishTypedTextSaving();
     Result<QString> written;
     if (transcript.origin == TranscriptDocument::Origin::sample) {
         written = m_store.saveSample(transcript);

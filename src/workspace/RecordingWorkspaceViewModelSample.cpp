@@ -49,6 +49,8 @@ void RecordingWorkspaceViewModel::openSampleArchive()
 
 void RecordingWorkspaceViewModel::resetSampleArchive()
 {
+    // What was typed into the sample is written before the sample is, never after.
+    finishTypedTextSaving();
     const bool wasOpen = isSampleOpen();
     const auto fail = [this](const Error &error) {
         m_errorMessage.set(error.message);
@@ -78,6 +80,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
 
 void RecordingWorkspaceViewModel::removeSampleArchive()
 {
+    finishTypedTextSaving();
     const bool wasOpen = isSampleOpen();
     const auto fail = [this](const Error &error) {
         m_errorMessage.set(error.message);

@@ -34,33 +34,51 @@ void restoreChangedEntries(QMap<QString, Value> &current, const QMap<QString, Va
 
 } // namespace
 
-void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status)
+std::optional<MeetingRecording> RecordingWorkspaceViewModel::savedRecording() const
 {
-    if (!m_transcript.get())
-        return;
-    const TranscriptDocument transcript = *m_transcript.get();
-    const std::optional<MeetingRecording> recording = m_recording.get();
+    // The sample is saved as the sample whichever recording is open, and its status lives in memory.
+    if (!m_transcript.get() || m_transcript.get()->origin == TranscriptDocument::Origin::sample)
+        return std::nullopt;
+    return m_recording.get();
+}
 
-    Result<QString> written;
-    if (transcript.origin == TranscriptDocument::Origin::sample) {
-        written = m_store.saveSample(transcript);
-    } else if (recording) {
-        // The store writes the recording's folder and name into the file; the shown transcript keeps its own.
-        written = m_store.persistAssociatedTranscript(transcript, *recording);
-        // Every keystroke saves; rewriting an index entry that already says so would double each save's cost.
-        if (written && !isRecordedAsSaved(*recording))
-            saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
-    } else {
-        written = m_store.save(transcript);
-    }
+Result<QString> RecordingWorkspaceViewModel::writeShownTranscript(const TranscriptStore &store,
+                                                                  const TranscriptDocument &transcript,
+                                                                  const std::optional<MeetingRecording> &recording)
+{
+    if (transcript.origin == TranscriptDocument::Origin::sample)
+        return store.saveSample(transcript);
+    // The store writes the recording's folder and name into the file; the shown transcript keeps its own.
+    if (recording)
+        return store.persistAssociatedTranscript(transcript, *recording);
+    return store.save(transcript);
+}
 
+void RecordingWorkspaceViewModel::reportTranscriptSave(const Result<QString> &written,
+                                                       const std::optional<MeetingRecording> &recording,
+                                                       const QString &status)
+{
     if (!written) {
         m_errorMessage.set(written.error().message);
         m_statusText.set(QStringLiteral("Save failed"));
         return;
     }
-    refreshSavedTranscriptCount();
+    // Rewriting an index entry that already says so would double the cost of each keystroke's save.
+    if (recording && !isRecordedAsSaved(*recording))
+        saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
+    refreshSavedTranscriptCountIfChanged();
     m_statusText.set(status);
+}
+
+void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status)
+{
+    if (!m_transcript.get())
+        return;
+    // This write holds what was typed, and must come after any typed text's write already running.
+    m_typedTextWriter.dropWaiting();
+    m_typedTextWriter.finishAll();
+    const std::optional<MeetingRecording> recording = savedRecording();
+    reportTranscriptSave(writeShownTranscript(m_store, *m_transcript.get(), recording), recording, status);
 }
 
 bool RecordingWorkspaceViewModel::isRecordedAsSaved(const MeetingRecording &recording) const
@@ -93,10 +111,11 @@ bool RecordingWorkspaceViewModel::relabelSelectedBlocks(QList<TranscriptBlock> &
     for (TranscriptBlock &block : blocks) {
         if (!selected.contains(static_cast<int>(block.id)))
             continue;
-        // A timed turn without a speaker and a passage without a heading have no label to repair.
+        // A passage without a heading has no place for a label; a timed or untimed turn without a speaker takes
+        // the label, as a caption file's turns without voice tags must be able to.
         const bool relabels = block.speaker
             ? *block.speaker != label
-            : block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+            : block.headingStyle.kind() != TranscriptBlock::HeadingStyle::Kind::none;
         if (relabels) {
             block.speaker = label;
             changed = true;
@@ -118,7 +137,7 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QString
     }
 
     const TranscriptDocument transcript = *m_transcript.get();
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    QList<TranscriptBlock> blocks = shownBodyBlocks();
     if (!relabelSelectedBlocks(blocks, *typed))
         return;
     commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, transcript.speakerPersonIDs,
@@ -133,7 +152,7 @@ void RecordingWorkspaceViewModel::mergeSpeaker(const QString &sourceLabel, const
     if (sourceLabel == targetLabel || !m_transcript.get())
         return;
     const TranscriptDocument transcript = *m_transcript.get();
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    QList<TranscriptBlock> blocks = shownBodyBlocks();
     bool merged = false;
     for (TranscriptBlock &block : blocks) {
         if (block.speaker == sourceLabel) {
@@ -207,8 +226,10 @@ std::optional<SpeakerEdit> RecordingWorkspaceViewModel::restoreSpeakerRepairTran
     if (!shown || shown->recordingFolderPath != edit.before.recordingFolderPath
         || shown->origin != edit.before.origin)
         return std::nullopt;
-    // Turns typed, split or renamed since would be lost by putting the older body back.
-    if (shown->body != edit.after.body) {
+    // Turns split or renamed since would be lost by putting the older body back. Typing undone since may have
+    // written the body out anew, so the turns are compared as they read.
+    if (shown->body != edit.after.body
+        && TranscriptBlockParser::parse(shown->body) != TranscriptBlockParser::parse(edit.after.body)) {
         m_statusText.set(undoing ? QStringLiteral("Speaker edit not undone: the transcript changed since")
                                  : QStringLiteral("Speaker edit not redone: the transcript changed since"));
         return std::nullopt;

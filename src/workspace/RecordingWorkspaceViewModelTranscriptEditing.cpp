@@ -2,7 +2,9 @@
 
 #include "TextLines.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -56,21 +58,83 @@ QList<TranscriptBlock> RecordingWorkspaceViewModel::shownBodyBlocks() const
     return m_parsedBody.body() == body ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
 }
 
-void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QString &text)
+void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager)
 {
     if (!m_transcript.get())
         return;
     ParsedTranscriptBody &parsed = parsedBody(m_transcript.get()->body);
-    if (!parsed.setBlockText(blockID, text))
+    const auto block = std::ranges::find(parsed.blocks(), blockID, &TranscriptBlock::id);
+    if (block == parsed.blocks().end())
         return;
+    const QString before = block->text;
+    const qsizetype blockCount = parsed.blocks().size();
+    parsed.setBlockText(blockID, text);
+    // A heading typed into the text makes turns of it: that is no longer typing in one turn.
+    const bool staysOneTurn = parsed.blocks().size() == blockCount;
+    const QString after = staysOneTurn ? parsed.blocks().at(blockID).text : QString();
     const QString body = parsed.body();
-    updateTranscriptBody(body);
+    if (!publishTranscriptBody(body))
+        return;
+    saveTypedTranscript();
+    if (undoManager && staysOneTurn && before != after) {
+        const TranscriptDocument &shown = *m_transcript.get();
+        // The stack belongs to the window and may outlive the view model; a step taken after that does nothing.
+        const QPointer self(this);
+        undoManager->push(new TranscriptTypingUndoCommand(
+            {shown.recordingFolderPath, shown.origin, blockID, before, after},
+            [self](const TypedTurnText &change, bool undoing) { return self && self->revertTypedText(change, undoing); }));
+    }
+}
+
+bool RecordingWorkspaceViewModel::revertTypedText(const TypedTurnText &change, bool undoing)
+{
+    const std::optional<TranscriptDocument> &shown = m_transcript.get();
+    if (!shown || shown->recordingFolderPath != change.recordingFolderPath || shown->origin != change.origin)
+        return false;
+    ParsedTranscriptBody &parsed = parsedBody(shown->body);
+    const auto block = std::ranges::find(parsed.blocks(), change.blockID, &TranscriptBlock::id);
+    if (block == parsed.blocks().end() || block->text != change.after) {
+        m_statusText.set(undoing ? QStringLiteral("Typing not undone: the turn changed since")
+                                 : QStringLiteral("Typing not redone: the turn changed since"));
+        return false;
+    }
+    parsed.setBlockText(change.blockID, change.before);
+    if (publishTranscriptBody(parsed.body()))
+        saveTypedTranscript();
+    return true;
+}
+
+void RecordingWorkspaceViewModel::saveTypedTranscript()
+{
+    const TranscriptDocument transcript = *m_transcript.get();
+    const std::optional<MeetingRecording> recording = savedRecording();
+    const TranscriptStore store = m_store;
+    m_typedTextWriter.schedule([this, store, transcript, recording]() -> SerialFileWriter::Finish {
+        const Result<QString> written = writeShownTranscript(store, transcript, recording);
+        return [this, written, recording] { reportTranscriptSave(written, recording, QStringLiteral("Edits saved locally")); };
+    });
+}
+
+void RecordingWorkspaceViewModel::saveTypedTextNow()
+{
+    m_typedTextWriter.flush();
+}
+
+void RecordingWorkspaceViewModel::finishTypedTextSaving()
+{
+    m_typedTextWriter.finishAll();
 }
 
 void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
 {
+    if (publishTranscriptBody(body))
+        persistCurrentTranscript(QStringLiteral("Edits saved locally"));
+}
+
+bool RecordingWorkspaceViewModel::publishTranscriptBody(const QString &body)
+{
     if (!m_transcript.get() || m_transcript.get()->body == body)
-        return;
+        return false;
     TranscriptDocument edited = *m_transcript.get();
     const QList<TranscriptBlock> blocks = parsedBody(body).blocks();
     if (!m_selectedTranscriptBlockIDs.get().isEmpty()
@@ -80,7 +144,7 @@ void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
     edited.reconcileSpeakerPaletteSlots(blocks);
     edited.updatedAt = m_now();
     m_transcript.set(std::move(edited));
-    persistCurrentTranscript(QStringLiteral("Edits saved locally"));
+    return true;
 }
 
 SplitTurnAvailability RecordingWorkspaceViewModel::splitTurnAvailability(int blockID,
@@ -124,7 +188,7 @@ bool RecordingWorkspaceViewModel::splitTranscriptTurn(int blockID, const std::op
     if (!m_transcript.get())
         return false;
     const TranscriptDocument transcript = *m_transcript.get();
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
+    QList<TranscriptBlock> blocks = shownBodyBlocks();
     const auto block = std::ranges::find(blocks, blockID, &TranscriptBlock::id);
     if (block == blocks.end() || selectedRange->location > block->text.size())
         return false;

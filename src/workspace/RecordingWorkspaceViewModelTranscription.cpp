@@ -88,6 +88,8 @@ QCoro::Task<> RecordingWorkspaceViewModel::runTranscription(MeetingRecording rec
 VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument transcript,
                                                              const MeetingRecording &recording)
 {
+    // What was typed meanwhile is on disk first, so that it neither overwrites the new transcript nor is lost.
+    finishTypedTextSaving();
     const bool isStillOpen = m_recording.get() && m_recording.get()->recordingID() == recording.recordingID();
     transcript.sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
     // Another recording may have been opened during the run: what carries over comes from this recording's

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -24,7 +25,23 @@ const QStringList replacementTexts = {
     QStringLiteral("Before\n[00:09] Speaker 3\nAfter"),
     QStringLiteral("Before\n## A section\nAfter"),
     QStringLiteral("## [Untimed split]"),
+    QStringLiteral("Ends on a time\n[12:30]"),
+    QStringLiteral("Ends on an empty section\n## "),
 };
+
+// What the whole rewrite gives: the changed blocks written out, and that body read again, with a turn whose
+// text was typed away kept in its place.
+void expectWholeRewrite(const ParsedTranscriptBody &edited, const QList<TranscriptBlock> &changed,
+                        const std::string &context)
+{
+    const QString expectedBody = TranscriptBlockParser::serialize(changed);
+    ASSERT_EQ(edited.body(), expectedBody) << context;
+    QList<TranscriptBlock> written = edited.blocks();
+    written.removeIf(&ParsedTranscriptBody::vanishesWhenEmpty);
+    for (qsizetype position = 0; position < written.size(); ++position)
+        written[position].id = position;
+    EXPECT_EQ(written, TranscriptBlockParser::parse(expectedBody)) << context;
+}
 
 class ParsedTranscriptBodyEdit : public testing::TestWithParam<BodyCase> {};
 
@@ -36,22 +53,18 @@ TEST_P(ParsedTranscriptBodyEdit, GivesWhatWritingOutTheChangedBlocksGives)
     ASSERT_EQ(parsed.blocks(), TranscriptBlockParser::parse(GetParam().body));
     for (const TranscriptBlock &block : parsed.blocks()) {
         for (const QString &text : replacementTexts) {
+            const std::string context = "block " + std::to_string(block.id) + ": " + text.toStdString();
             QList<TranscriptBlock> changed = parsed.blocks();
             changed[block.id].text = text;
-            const QString expectedBody = TranscriptBlockParser::serialize(changed);
 
             ParsedTranscriptBody edited = parsed;
             ASSERT_TRUE(edited.setBlockText(block.id, text));
-
-            EXPECT_EQ(edited.body(), expectedBody) << "block " << block.id << ": " << text.toStdString();
-            EXPECT_EQ(edited.blocks(), TranscriptBlockParser::parse(expectedBody))
-                << "block " << block.id << ": " << text.toStdString();
+            expectWholeRewrite(edited, changed, context);
             // A second edit builds on the first one's reading.
             QList<TranscriptBlock> changedAgain = edited.blocks();
             changedAgain[0].text = QStringLiteral("Again.");
             ASSERT_TRUE(edited.setBlockText(0, QStringLiteral("Again.")));
-            EXPECT_EQ(edited.body(), TranscriptBlockParser::serialize(changedAgain));
-            EXPECT_EQ(edited.blocks(), TranscriptBlockParser::parse(edited.body()));
+            expectWholeRewrite(edited, changedAgain, context + ", then the first block");
         }
     }
     ParsedTranscriptBody unchanged = parsed;
@@ -66,5 +79,76 @@ INSTANTIATE_TEST_SUITE_P(
                                              "## [Untimed split] Speaker 1\n\nMore.\n\n## Notes\n\nText.")},
         BodyCase{"LeadingPassage", QStringLiteral("Before any heading.\n\n[00:00] Speaker 1\nHello.")},
         BodyCase{"WrittenOtherwise", QStringLiteral("  [00:00] Speaker 1\r\nHello.\n\n\n\n[00:05] Speaker 2\nBye.\n")},
-        BodyCase{"OneTurn", QStringLiteral("[00:00] Speaker 1\nHello.")}),
+        BodyCase{"OneTurn", QStringLiteral("[00:00] Speaker 1\nHello.")},
+        BodyCase{"EndsOnATimeLine", QStringLiteral("[00:00] Speaker 1\nSee you at\n[12:30] \n\n## [Untimed split]")}),
     [](const testing::TestParamInfo<BodyCase> &info) { return info.param.name; });
+
+// Random bodies of every kind of block, each edited one turn at a time with texts of every troublesome kind:
+// every edit must give exactly what the whole rewrite gives, body and blocks.
+TEST(ParsedTranscriptBodyEdits, OneTurnAtATimeMatchTheWholeRewrite)
+{
+    const QStringList lines = {
+        QStringLiteral("Plain words."), QStringLiteral("[12:30]"),  QStringLiteral("[12:30] "),
+        QStringLiteral("## "),          QStringLiteral("## Agenda"), QStringLiteral("## [Untimed split]"),
+        QStringLiteral(" indented"),    QStringLiteral(""),          QStringLiteral("  "),
+    };
+    const QList<TranscriptBlock::HeadingStyle> headings = {
+        TranscriptBlock::HeadingStyle::timestamp(QStringLiteral("00:05")), TranscriptBlock::HeadingStyle::derivedSplit(),
+        TranscriptBlock::HeadingStyle::section(), TranscriptBlock::HeadingStyle::none()};
+    std::mt19937 random(39);
+    const auto pick = [&random](const auto &list) {
+        return list.at(std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(random));
+    };
+    const auto randomText = [&] {
+        QStringList text;
+        for (int line = std::uniform_int_distribution(0, 3)(random); line > 0; --line)
+            text.append(pick(lines));
+        return text.join(QLatin1Char('\n'));
+    };
+
+    int edits = 0;
+    for (int body = 0; body < 400; ++body) {
+        QList<TranscriptBlock> blocks;
+        for (int block = std::uniform_int_distribution(1, 6)(random); block > 0; --block) {
+            TranscriptBlock::HeadingStyle heading = pick(headings);
+            if (!blocks.isEmpty() && heading.kind() == TranscriptBlock::HeadingStyle::Kind::none)
+                heading = TranscriptBlock::HeadingStyle::section();
+            const bool hasSpeaker = std::uniform_int_distribution(0, 2)(random) > 0;
+            blocks.append({.id = blocks.size(), .headingStyle = heading,
+                           .speaker = hasSpeaker ? std::optional(QStringLiteral("Ana")) : std::nullopt,
+                           .text = randomText()});
+        }
+        ParsedTranscriptBody parsed(TranscriptBlockParser::serialize(blocks));
+        for (int edit = 0; edit < 50 && !parsed.blocks().isEmpty(); ++edit, ++edits) {
+            const qsizetype id = pick(parsed.blocks()).id;
+            const QString text = randomText();
+            QList<TranscriptBlock> changed = parsed.blocks();
+            changed[id].text = text;
+            ASSERT_TRUE(parsed.setBlockText(id, text));
+            expectWholeRewrite(parsed, changed, "body " + std::to_string(body) + ", edit " + std::to_string(edit));
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(edits, 10000);
+}
+
+// Typing a turn's text away and then typing again goes back into the same turn, never into the next one.
+TEST(ParsedTranscriptBodyEdits, AnEmptiedTurnKeepsItsPlace)
+{
+    ParsedTranscriptBody parsed(QStringLiteral("Agenda\n\n[00:05] Bob\nGood morning, everyone.\n\n[00:09]\nAside."));
+    ASSERT_TRUE(parsed.setBlockText(0, QString()));
+    ASSERT_TRUE(parsed.setBlockText(2, QString()));
+    EXPECT_EQ(TranscriptBlockParser::parse(parsed.body()).size(), 1);
+    ASSERT_EQ(parsed.blocks().size(), 3);
+    EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Good morning, everyone."));
+
+    ASSERT_TRUE(parsed.setBlockText(0, QStringLiteral("Plan")));
+    ASSERT_TRUE(parsed.setBlockText(2, QStringLiteral("Noted.")));
+    const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(parsed.body());
+    EXPECT_EQ(reread, parsed.blocks());
+    ASSERT_EQ(reread.size(), 3);
+    EXPECT_EQ(reread.at(0).text, QStringLiteral("Plan"));
+    EXPECT_EQ(reread.at(1).text, QStringLiteral("Good morning, everyone."));
+    EXPECT_EQ(reread.at(2).text, QStringLiteral("Noted."));
+}

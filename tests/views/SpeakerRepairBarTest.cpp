@@ -118,7 +118,8 @@ TEST_F(SpeakerRepairBarTest, AssignPersonGivesTheSelectedBlocksThePersonsLabel)
                            QStringLiteral("New Person…")}));
     pickMenuItem(*bar.assignPersonButton()->menu(), QStringLiteral("Ana — Acme"));
 
-    EXPECT_EQ(speakers(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QString()}));
+    // The selected timed turn without a speaker takes the person's label too.
+    EXPECT_EQ(speakers(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Ana")), ana.id);
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
 }

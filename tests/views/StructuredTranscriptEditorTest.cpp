@@ -1,4 +1,5 @@
 #include "EditingWorkspace.h"
+#include "EventLoopWaiting.h"
 #include "PaintedTranscriptBlockText.h"
 #include "QStringPrinting.h"
 #include "StructuredTranscriptEditor.h"
@@ -133,31 +134,72 @@ TEST_F(StructuredTranscriptEditorTest, TypingSavesEveryKeystrokeAndLeavesTheCurs
     settle();
 
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("Let us now begin with the budget.")));
-    ASSERT_TRUE(workspace.savedRecordingTranscript());
+    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us now begin with the budget."));
     EXPECT_EQ(textOf(1)->textCursor().position(), 10);
     EXPECT_TRUE(textOf(1)->hasFocus());
     EXPECT_EQ(row(1)->selectedTextRange(), (TextRange{10, 0}));
 }
 
-TEST_F(StructuredTranscriptEditorTest, ABlankTypedAtTheEndStaysUntilTheNextChangeShowsTheStoredText)
+// The stored turn is the typed text trimmed: while the turn is typed in, a refresh that arrives after further
+// keys must not put the stored text back over what was typed.
+TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThroughEveryRefresh)
 {
     open();
     const QString stored = QStringLiteral("Let us begin with the budget.");
     editAt(1, stored.size());
-    const QString bodyBefore = workspace.shown().body;
-    QTest::keyClicks(textOf(1), QStringLiteral(" "));
+    // The first key changes the turn, the blank after it does not: the refresh the first one asked for comes after.
+    QTest::keyClicks(textOf(1), QStringLiteral(" x "));
     settle();
-    EXPECT_EQ(workspace.shown().body, bodyBefore);
-    EXPECT_EQ(textOf(1)->text(), stored + QLatin1Char(' '));
+    EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x "));
 
-    // Any other change draws the rows again, and the turn shows its stored text, the cursor at its end.
+    // Nor does any other change draw the rows with the stored text.
     QTest::mouseClick(buttonNamed(row(0), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(textOf(1)->text(), stored);
-    EXPECT_EQ(textOf(1)->textCursor().position(), stored.size());
+    QTest::keyClick(textOf(1), Qt::Key_Y);
+    QTest::keyClick(textOf(1), Qt::Key_Return);
+    settle();
+    QTest::keyClicks(textOf(1), QStringLiteral("z"));
+    settle();
+    EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x y\nz"));
+    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, stored + QStringLiteral(" x y\nz"));
+}
+
+// Typing the passage before the first heading away leaves its row, and what is typed next goes into it.
+TEST_F(StructuredTranscriptEditorTest, AnEmptiedPassageKeepsItsRowForWhatIsTypedNext)
+{
+    workspace.showAsRecording(workspace.transcriptWithBody(QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone.")));
+    open();
+    editAt(0, 0);
+    textOf(0)->selectAll();
+    QTest::keyClick(textOf(0), Qt::Key_Delete);
+    settle();
+    ASSERT_EQ(editor->blockList()->rows().size(), 2);
+    QTest::keyClicks(textOf(0), QStringLiteral("Plan"));
+    settle();
+
+    EXPECT_EQ(textOf(0)->text(), QStringLiteral("Plan"));
+    EXPECT_EQ(textOf(1)->text(), QStringLiteral("Good morning, everyone."));
+    EXPECT_TRUE(workspace.shown().body.startsWith(QStringLiteral("Plan\n\n[00:05] Speaker 1\nGood morning, everyone.")));
+}
+
+// Ctrl+Z and Ctrl+Shift+Z in a turn are the window's: the text area keeps no undo history of its own.
+TEST_F(StructuredTranscriptEditorTest, UndoKeysInATurnAreLeftToTheWindow)
+{
+    open();
+    editAt(1, 6);
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        QKeyEvent override(QEvent::ShortcutOverride, keys[0].key(), keys[0].keyboardModifiers());
+        QCoreApplication::sendEvent(textOf(1), &override);
+        EXPECT_FALSE(override.isAccepted()) << keys.toString().toStdString();
+    }
+    QTest::keyClicks(textOf(1), QStringLiteral(" now"));
+    settle();
+    EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Typing"));
+    workspace.undoStack.undo();
+    settle();
+    EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us begin with the budget."));
 }
 
 TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
@@ -308,6 +350,27 @@ TEST_F(StructuredTranscriptEditorTest, EachSpeakerRowCarriesItsPaletteSlot)
     EXPECT_EQ(row(0)->content().speakerPaletteSlot, row(2)->content().speakerPaletteSlot);
 }
 
+// The colour belongs to the turn's label: linking it to a person, and renaming that person, shows the
+// person's name in the same colour.
+TEST_F(StructuredTranscriptEditorTest, ALinkedSpeakerKeepsItsColour)
+{
+    open();
+    const std::optional<int> slot = row(1)->content().speakerPaletteSlot;
+    const Result<Person> person = workspace.viewModel->store().personStore()->create(QStringLiteral("Zoë"), std::nullopt,
+                                                                                     workspace.fixture.now);
+    ASSERT_TRUE(person);
+    workspace.viewModel->refreshPeople();
+    workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 2"));
+    settle();
+    ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Zoë"));
+    EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
+
+    workspace.viewModel->updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
+    settle();
+    ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Aaron"));
+    EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
+}
+
 TEST_F(StructuredTranscriptEditorTest, TheColumnIsAtMost820PointsWide)
 {
     for (const auto &[width, column] : {std::pair{500, 500}, std::pair{1200, 820}}) {
@@ -422,7 +485,7 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     ASSERT_TRUE(row(1)->textView()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
     EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("So Let us begin with the budget."));
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->statusText() == QStringLiteral("Edits saved locally"); }));
 }
 
 TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEditedAtOnce)

@@ -74,8 +74,10 @@ TEST_F(TranscriptBlockTextViewTest, ReportsEveryUserChangeButNoneMadeByTheBindin
     QTest::keyClicks(&view, QStringLiteral("!?"));
     ASSERT_EQ(edits.size(), 2);
     EXPECT_EQ(edits.at(1).at(0).toString(), QStringLiteral("Hello!?"));
+    // No undo history of its own: the window's undo stack takes typing back.
     view.undo();
-    EXPECT_EQ(edits.size(), 3);
+    EXPECT_EQ(edits.size(), 2);
+    EXPECT_EQ(view.text(), QStringLiteral("Hello!?"));
     // A no-break space is a character of the text like any other.
     view.setText(QStringLiteral("10\u00a0km"));
     EXPECT_EQ(view.text(), QStringLiteral("10\u00a0km"));

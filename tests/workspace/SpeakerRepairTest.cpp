@@ -41,7 +41,9 @@ TEST(BlockSelection, TogglesBlockByBlockAndClears)
     EXPECT_TRUE(viewModel.selectedTranscriptBlockIDs().isEmpty());
 }
 
-TEST(SpeakerReassignment, RelabelsTheSelectedBlocksThatCarryAnotherSpeakerOrAreUntimedSplits)
+// A timed turn without a speaker (every turn of a caption file without voice tags) takes the label too: it has a
+// heading to carry one.
+TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNone)
 {
     EditingWorkspace workspace(mixedBody);
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
@@ -51,7 +53,7 @@ TEST(SpeakerReassignment, RelabelsTheSelectedBlocksThatCarryAnotherSpeakerOrAreU
     viewModel.reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
-              (Speakers{QStringLiteral("Ana"), std::nullopt, QStringLiteral("Ana"), QStringLiteral("Ana"),
+              (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
                         QStringLiteral("Ana")}));
     EXPECT_EQ(viewModel.statusText(), QStringLiteral("Selected transcript blocks reassigned"));
     EXPECT_TRUE(viewModel.selectedTranscriptBlockIDs().isEmpty());
@@ -112,7 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UnchangedReassignment{"BlankLabel", QStringLiteral(" \t\n "), {0}, false},
                     UnchangedReassignment{"NothingSelected", QStringLiteral("Bob"), {}, false},
                     UnchangedReassignment{"AlreadyCarriesTheLabel", QStringLiteral("Ana"), {4}, false},
-                    UnchangedReassignment{"TimedTurnWithoutSpeaker", QStringLiteral("Bob"), {1}, false},
                     UnchangedReassignment{"LabelLongerThanTheListsShow", QString(61, u'x'), {0}, true}),
     [](const testing::TestParamInfo<UnchangedReassignment> &info) { return info.param.name; });
 

@@ -1,0 +1,172 @@
+// Types into the real window as a person does: bursts of keys posted faster than they are handled, into a
+// turn in the middle of a 1,600-turn meeting, in an archive of 2,000 and then 10,000 saved transcripts with a
+// catalog of 300 people, 40 of them linked to the meeting's speakers. Each key's time runs from its posting
+// to the first painting of the turn after it was handled: 95 of 100 keys must be painted within a frame
+// (16 ms), none may take more than 50 ms, and the archive's size must not matter. Also reports the window
+// thread's processor time per key.
+
+#include "LongUsedArchive.h"
+#include "MainWindow.h"
+#include "PostedKeys.h"
+#include "ShownTranscriptTestAccess.h"
+#include "StructuredTranscriptEditor.h"
+#include "TimingSamples.h"
+#include "TranscriptBlockList.h"
+#include "TranscriptBlockTextView.h"
+#include "WidgetBenchmark.h"
+#include "WorkspaceFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int burstCount = 40;
+constexpr int burstLength = 12;
+constexpr double percentileGoalMilliseconds = 16.0;
+constexpr double maximumGoalMilliseconds = 50.0;
+const char *const goal = "p95 < 16 ms and max < 50 ms at 2,000 and at 10,000 transcripts";
+
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Notes when each key is handled and when the turn is next painted after it.
+class KeyTimer final : public QObject {
+public:
+    KeyTimer(TranscriptBlockTextView *text)
+        : m_text(text)
+    {
+        text->installEventFilter(this);
+        text->viewport()->installEventFilter(this);
+    }
+
+    void posted(int count)
+    {
+        for (int key = 0; key < count; ++key)
+            m_postedAt.push_back(m_clock.nsecsElapsed());
+    }
+    bool allPainted() const { return m_painted == m_postedAt.size(); }
+    Samples latencies;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_text && event->type() == QEvent::KeyPress)
+            ++m_handled;
+        if (watched == m_text->viewport() && event->type() == QEvent::Paint) {
+            const qint64 now = m_clock.nsecsElapsed();
+            for (; m_painted < m_handled; ++m_painted)
+                latencies.milliseconds.push_back(static_cast<double>(now - m_postedAt.at(m_painted)) / 1e6);
+        }
+        return false;
+    }
+
+private:
+    TranscriptBlockTextView *m_text;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    std::vector<qint64> m_postedAt;
+    size_t m_handled = 0;
+    size_t m_painted = 0;
+};
+
+struct Figures {
+    Samples latencies;
+    double threadMillisecondsPerKey = 0;
+    bool typedAsPosted = false;
+};
+
+std::optional<Figures> typeInArchive(int savedTranscriptCount)
+{
+    WorkspaceFixture fixture;
+    LongUsedArchive archive;
+    if (!archive.write(fixture, savedTranscriptCount))
+        return std::nullopt;
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    MainWindow window(*viewModel);
+    window.resize(1280, 800);
+    window.show();
+    window.activateWindow();
+    ShownTranscriptTestAccess::show(*viewModel, archive.recording, archive.transcript);
+    // The window's start counts the archive in the background; the typing comes after it, as a person's does.
+    runEventsFor(3000);
+    auto *editor = window.findChild<StructuredTranscriptEditor *>();
+    if (!editor)
+        return std::nullopt;
+    constexpr qsizetype typedTurn = LongUsedArchive::turnCount / 2;
+    editor->blockList()->scrollToRow(typedTurn);
+    runEventsFor(500);
+    TranscriptBlockRow *row = editor->blockList()->builtRow(typedTurn);
+    if (!row)
+        return std::nullopt;
+    TranscriptBlockTextView *text = row->makeTextView(Qt::MouseFocusReason);
+    text->moveCursor(QTextCursor::End);
+    const QString before = text->text();
+    runEventsFor(200);
+
+    KeyTimer timer(text);
+    QString typed;
+    const double threadStart = threadMilliseconds();
+    for (int burst = 0; burst < burstCount; ++burst) {
+        const QString keys = QStringLiteral("a quick one").repeated(2).first(burstLength);
+        typed += keys;
+        postKeys(text, keys);
+        timer.posted(static_cast<int>(keys.size()));
+        QElapsedTimer waited;
+        waited.start();
+        while (!timer.allPainted() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        // The pause between bursts, in which the typed text is saved.
+        runEventsFor(150);
+    }
+    const double threadTime = threadMilliseconds() - threadStart;
+    viewModel->finishTypedTextSaving();
+    return Figures{.latencies = timer.latencies,
+                   .threadMillisecondsPerKey = threadTime / static_cast<double>(typed.size()),
+                   .typedAsPosted = text->text() == before + typed};
+}
+
+double maximum(const Samples &samples)
+{
+    return *std::ranges::max_element(samples.milliseconds);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    prepareWidgetBenchmark();
+    QApplication application(argc, argv);
+    // Below the fixture's private home, never in the user's own folders.
+    QStandardPaths::setTestModeEnabled(true);
+
+    bool met = true;
+    QStringList summary;
+    for (const int archiveSize : {2000, 10000}) {
+        const std::optional<Figures> figures = typeInArchive(archiveSize);
+        if (!figures || figures->latencies.milliseconds.size() != burstCount * burstLength || !figures->typedAsPosted) {
+            std::printf("typing: failed at %d transcripts, keys lost or not painted (goal: %s)\n", archiveSize, goal);
+            return 1;
+        }
+        const double percentile = figures->latencies.percentile95();
+        const double worst = maximum(figures->latencies);
+        std::printf("%d transcripts: key to paint p95 %.2f ms, max %.2f ms, mean %.2f ms; window thread %.2f ms a key\n",
+                    archiveSize, percentile, worst, figures->latencies.mean(), figures->threadMillisecondsPerKey);
+        met = met && percentile < percentileGoalMilliseconds && worst < maximumGoalMilliseconds;
+        summary.append(QStringLiteral("p95 %1 ms, max %2 ms at %3").arg(percentile, 0, 'f', 2).arg(worst, 0, 'f', 2).arg(archiveSize));
+    }
+    std::printf("typing: %s (goal: %s)\n", qPrintable(summary.join(QStringLiteral("; "))), goal);
+    return met ? 0 : 1;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// Writes off the window's thread, one write at a time and in the order asked, for a file that changes at
+// every keystroke: a write asked for while another waits replaces it, since each one writes the whole file
+// anew. The first write asked for after a pause waits a short while for the keystrokes that follow it, so
+// that a burst of typing costs one write; a flush starts the waiting write at once.
+//
+// A write runs on the writer's own thread and gives back what is to be done with its outcome on the window's
+// thread; that runs when the write is over (at once when it is waited for).
+class SerialFileWriter final : public QObject {
+    Q_OBJECT
+
+public:
+    using Finish = std::function<void()>;
+    using Write = std::function<Finish()>;
+
+    explicit SerialFileWriter(std::chrono::milliseconds coalescing, QObject *parent = nullptr);
+    // Runs the waiting write and waits for it; what their outcomes would do on the window's thread is dropped,
+    // as the owner is going.
+    ~SerialFileWriter() override;
+
+    // Replaces the waiting write, if any.
+    void schedule(Write write);
+    // Drops the waiting write: a write of the same file made since covers it.
+    void dropWaiting() { m_waiting.reset(); }
+    // Starts the waiting write now, after the running one.
+    void flush();
+    // Runs every write asked for and waits until they are over, their outcomes handled.
+    void finishAll();
+    bool isIdle() const { return !m_waiting && !m_running; }
+
+private:
+    void startWaiting();
+    // Hands the running write's outcome to the window's thread; once only, for the write of that number.
+    void finishRunning(quint64 number);
+
+    std::optional<Write> m_waiting;
+    // The waiting write is due: its coalescing time is over or it was flushed.
+    bool m_due = false;
+    QTimer m_coalescing;
+    QThreadPool m_thread;
+    std::optional<QFuture<Finish>> m_running;
+    quint64 m_runningNumber = 0;
+};

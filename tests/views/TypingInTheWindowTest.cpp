@@ -1,0 +1,158 @@
+#include "EventLoopWaiting.h"
+#include "LongUsedArchive.h"
+#include "MainWindow.h"
+#include "PostedKeys.h"
+#include "QStringPrinting.h"
+#include "RecordingBuilders.h"
+#include "ShownTranscriptTestAccess.h"
+#include "StructuredTranscriptEditor.h"
+#include "TranscriptBlockList.h"
+#include "TranscriptBlockTextView.h"
+#include "WorkspaceFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qsizetype typedTurn = LongUsedArchive::turnCount / 2;
+
+// What a person types: words, blanks (some doubled), commas and full stops.
+QString typedText(int length)
+{
+    const QString phrase = QStringLiteral(" one two  three, four five. six");
+    QString typed;
+    while (typed.size() < length)
+        typed += phrase;
+    return typed.first(length);
+}
+
+} // namespace
+
+// The real window over the real stores, a long meeting in a large archive: keys arrive in bursts, faster than
+// each is handled, and none is lost or lands elsewhere.
+TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
+{
+    WorkspaceFixture fixture;
+    LongUsedArchive archive;
+    ASSERT_TRUE(archive.write(fixture, 2000));
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    MainWindow window(*viewModel);
+    window.resize(1280, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ShownTranscriptTestAccess::show(*viewModel, archive.recording, archive.transcript);
+
+    StructuredTranscriptEditor *editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        editor = window.findChild<StructuredTranscriptEditor *>();
+        return editor && editor->isVisible() && editor->blockList()->rows().size() == LongUsedArchive::turnCount;
+    }));
+    editor->blockList()->scrollToRow(typedTurn);
+    ASSERT_TRUE(waitUntil([&] { return editor->blockList()->builtRow(typedTurn) != nullptr; }));
+    TranscriptBlockTextView *text = editor->blockList()->builtRow(typedTurn)->makeTextView(Qt::MouseFocusReason);
+    text->moveCursor(QTextCursor::End);
+    ASSERT_TRUE(text->hasFocus());
+    const QString before = text->text();
+    const QList<TranscriptBlock> blocksBefore = viewModel->transcriptBlocks();
+
+    const QString typed = typedText(2000);
+    for (qsizetype start = 0; start < typed.size(); start += 40) {
+        postKeys(text, typed.sliced(start, std::min<qsizetype>(40, typed.size() - start)));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return text->text() == before + typed; }))
+        << "shown: " << text->text().sliced(before.size()).toStdString();
+
+    // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Edits saved locally"); }));
+    viewModel->finishTypedTextSaving();
+    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
+    ASSERT_TRUE(saved && *saved);
+    const QList<TranscriptBlock> savedBlocks = TranscriptBlockParser::parse((*saved)->body);
+    ASSERT_EQ(savedBlocks.size(), LongUsedArchive::turnCount);
+    for (qsizetype index = 0; index < savedBlocks.size(); ++index) {
+        const QString expected = index == typedTurn ? (before + typed).trimmed()
+                                                    : TranscriptBlockParser::parse(archive.transcript.body).at(index).text;
+        ASSERT_EQ(savedBlocks.at(index).text, expected) << "turn " << index;
+    }
+    EXPECT_EQ(viewModel->transcriptBlocks().at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
+    EXPECT_EQ(viewModel->transcriptBlocks().at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
+}
+
+// One history in the window: typing, a split and a merge are undone in reverse by Ctrl+Z typed in a turn and
+// by the Edit menu's Undo alike, and redone forward by Ctrl+Shift+Z.
+TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
+{
+    WorkspaceFixture fixture;
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    MainWindow window(*viewModel);
+    QUndoStack &undoStack = window.undoStack();
+    // As the application's Edit menu has them.
+    QAction *undo = undoStack.createUndoAction(&window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction *redo = undoStack.createRedoAction(&window);
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    window.addActions({undo, redo});
+    window.resize(1280, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")), {});
+    ShownTranscriptTestAccess::show(*viewModel, recording,
+                                    TranscriptDocument::fresh(recording,
+                                                              QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n"
+                                                                             "[00:05] Speaker 2\nLet us begin with the budget."),
+                                                              fixture.now));
+    StructuredTranscriptEditor *editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        editor = window.findChild<StructuredTranscriptEditor *>();
+        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
+    }));
+    const auto turn = [&](qsizetype index) { return editor->blockList()->builtRow(index)->makeTextView(Qt::MouseFocusReason); };
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    };
+
+    QStringList bodies = {viewModel->transcript()->body};
+    turn(1)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(turn(1), QStringLiteral(" OK"));
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    QTextCursor cursor = turn(1)->textCursor();
+    cursor.setPosition(6);
+    turn(1)->setTextCursor(cursor);
+    QTest::keyClick(turn(1), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    viewModel->mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    turn(0)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(turn(0), QStringLiteral(" Hi"));
+    settle();
+    bodies.append(viewModel->transcript()->body);
+    ASSERT_EQ(undoStack.count(), 4);
+    ASSERT_TRUE(turn(0)->hasFocus());
+
+    for (qsizetype step = bodies.size() - 2; step >= 0; --step) {
+        // The newest steps from inside the turn, the older ones from the menu.
+        if (step >= 2)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        else
+            undo->trigger();
+        settle();
+        ASSERT_EQ(viewModel->transcript()->body, bodies.at(step)) << "undo to step " << step;
+    }
+    for (qsizetype step = 1; step < bodies.size(); ++step) {
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
+        ASSERT_EQ(viewModel->transcript()->body, bodies.at(step)) << "redo to step " << step;
+    }
+}
