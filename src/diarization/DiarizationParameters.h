@@ -38,7 +38,7 @@ struct DiarizationParameters {
     // Speaker changes inside a stretch: the seconds compared on either side of a frame, and the weight of the
     // information criterion's penalty against a change there.
     double changeWindowSeconds = 1.0;
-    double changePenaltyWeight = 1.1; // calibrated: scripts/diarization-calibration/results.txt
+    double changePenaltyWeight = 1.1; // chosen on generated meetings (calibrate_diarization measure --with)
 
     // Speaker windows inside the speech stretches, and the frames of a window that describe its voice.
     double windowSeconds = 3.0;
@@ -58,7 +58,7 @@ struct DiarizationParameters {
     // The criterion weighs two groups as if they held at most this much speech between them: past that, more
     // frames of the same voices would make ever smaller differences count, and a long recording would split
     // one voice into several.
-    double criterionSpeechSeconds = 120; // calibrated: scripts/diarization-calibration/results.txt
+    double criterionSpeechSeconds = 120; // chosen on generated meetings (calibrate_diarization measure --with)
     // A recording with fewer voting windows than this (about half a minute of speech) has too few frames for
     // the criterion to tell two voices apart: its tree is cut at the average cosine distance at which two
     // groups count as different speakers, and a group with less than the given share of the windows is
