@@ -111,8 +111,14 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
         standardisedFeatures(samples, static_cast<int>(levels->size()), stretches, p, stopToken);
     if (!features)
         return std::unexpected(features.error());
+    // Changes and voice models pay off in meetings; in a conversation of a minute or two the extra cuts leave
+    // too few whole windows, and one voice comes out as two.
+    int speechFrames = 0;
+    for (const SpeechStretch &stretch : stretches)
+        speechFrames += stretch.frameCount();
+    const bool meeting = speechFrames * double(p.frameHop) / p.sampleRate >= p.shortestMeetingSpeechSeconds;
     const Result<std::vector<SpeechStretch>> turns =
-        SpeakerChanges::split(stretches, *features, p.cepstrumCount(), p, stopToken);
+        meeting ? SpeakerChanges::split(stretches, *features, p.cepstrumCount(), p, stopToken) : stretches;
     if (!turns)
         return std::unexpected(turns.error());
     const std::vector<SpeakerWindow> windows = SpeakerWindows::place(*turns, p);
@@ -132,8 +138,7 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
     if (!labels)
         return std::unexpected(labels.error());
     std::vector<LabelledSpan> spans = labelledSpans(shares, *labels);
-    // A recording too short for the criterion has too few frames for voice models too.
-    if (std::count(voting.begin(), voting.end(), true) >= p.shortestCriterionWindows) {
+    if (meeting) {
         Result<std::vector<LabelledSpan>> refined = SpeakerResegmentation::refine(
             stretches, spans, *features, p.cepstrumCount(), *levels, p, stopToken);
         if (!refined)

@@ -75,6 +75,7 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("quietestSpeechDecibels"), parameters.quietestSpeechDecibels},
         {QStringLiteral("longestBridgedPauseSeconds"), parameters.longestBridgedPauseSeconds},
         {QStringLiteral("shortestStretchSeconds"), parameters.shortestStretchSeconds},
+        {QStringLiteral("shortestMeetingSpeechSeconds"), parameters.shortestMeetingSpeechSeconds},
         {QStringLiteral("changeWindowSeconds"), parameters.changeWindowSeconds},
         {QStringLiteral("changePenaltyWeight"), parameters.changePenaltyWeight},
         {QStringLiteral("windowSeconds"), parameters.windowSeconds},
@@ -116,7 +117,8 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         return QStringLiteral("the window sizes do not fit together");
     for (double value : {p.speechMarginDecibels, p.loudestFrameRangeDecibels, p.longestBridgedPauseSeconds,
                          p.shortestStretchSeconds, p.longestSmoothedGapSeconds, p.shortestClusteredWindowSeconds,
-                         p.smallestModelSeconds, p.speakerChangePrice, p.shortestVoiceTurnSeconds}) {
+                         p.smallestModelSeconds, p.speakerChangePrice, p.shortestVoiceTurnSeconds,
+                         p.shortestMeetingSpeechSeconds}) {
         if (!(value >= 0 && value <= 1000))
             return QStringLiteral("a length or level is out of range");
     }
@@ -184,6 +186,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.quietestSpeechDecibels = reader.requiredDouble(QStringLiteral("quietestSpeechDecibels"));
     p.longestBridgedPauseSeconds = reader.requiredDouble(QStringLiteral("longestBridgedPauseSeconds"));
     p.shortestStretchSeconds = reader.requiredDouble(QStringLiteral("shortestStretchSeconds"));
+    p.shortestMeetingSpeechSeconds = reader.requiredDouble(QStringLiteral("shortestMeetingSpeechSeconds"));
     p.changeWindowSeconds = reader.requiredDouble(QStringLiteral("changeWindowSeconds"));
     p.changePenaltyWeight = reader.requiredDouble(QStringLiteral("changePenaltyWeight"));
     p.windowSeconds = reader.requiredDouble(QStringLiteral("windowSeconds"));

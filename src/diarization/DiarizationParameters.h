@@ -35,6 +35,8 @@ struct DiarizationParameters {
     double longestBridgedPauseSeconds = 0.2;
     double shortestStretchSeconds = 0.1;
 
+    // Speaker changes and voice models are used in recordings with at least this much speech.
+    double shortestMeetingSpeechSeconds = 300;
     // Speaker changes inside a stretch: the seconds compared on either side of a frame, and the weight of the
     // information criterion's penalty against a change there.
     double changeWindowSeconds = 1.0;
