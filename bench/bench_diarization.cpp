@@ -1,6 +1,7 @@
-// Diarizes ten minutes of generated two-voice speech on one core: the engine alone (from its model folder
-// to the segments) and the whole service call (decoding included), against the length of the audio.
-// Also prints the error rate against the known turns and the call's peak memory beyond the decoded samples.
+// Diarizes a 30-minute meeting of two generated voices on one core: the engine alone (from its model folder
+// to the segments) and the whole service call (decoding included), against the length of the audio. Also
+// prints the error rate against the known turns, and the peak memory beyond the decoded samples of a call on
+// two hours of it (the meeting four times over).
 
 #include "AudioDecoder.h"
 #include "BenchmarkRatio.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,13 +25,16 @@
 
 namespace {
 
-constexpr double audioSeconds = 600;
+constexpr double audioSeconds = 1800;
+constexpr int longRecordingRepeats = 4;
 constexpr double engineGoal = 300;
 constexpr double callGoal = 100;
 constexpr double memoryGoalMegabytes = 200;
-constexpr auto goalText = "engine >= 300x and whole call >= 100x real time on one core, < 200 MB beyond the samples";
+constexpr auto goalText = "engine >= 300x and whole call >= 100x real time on one core for 30 minutes, < 200 MB "
+                          "beyond the samples for 2 hours";
 
 QString g_wave;
+QString g_longWave;
 QString g_models;
 std::vector<float> g_samples;
 
@@ -82,22 +87,40 @@ int main(int argc, char *argv[])
     if (!scratch.isValid())
         return failure("no temporary folder");
     g_wave = scratch.filePath(QStringLiteral("meeting.wav"));
+    g_longWave = scratch.filePath(QStringLiteral("long-meeting.wav"));
     g_models = scratch.filePath(QStringLiteral("DiarizationModels"));
     const Result<GeneratedConversation> generated = speakTwoVoices(audioSeconds, g_wave);
     if (!generated)
         return failure(qPrintable(generated.error().message));
     const SpokenConversation &conversation = generated->spoken;
     std::printf("audio: %.1f s of two voices in %d turns\n", conversation.durationSeconds, int(conversation.turns.size()));
+    const QStringList repeated(longRecordingRepeats, g_wave);
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), repeated + QStringList{g_longWave});
+    if (!sox.waitForFinished(600000) || sox.exitStatus() != QProcess::NormalExit || sox.exitCode() != 0)
+        return failure("sox could not make the long recording");
 
-    // The first call, measured for memory and scored; it also writes the model folder. The heap's free pages
-    // (speaking the conversation leaves some) go back to the system first: the call would reuse them without
-    // growing, and its measured growth would understate what it takes.
+    // The call on the long recording, measured for memory; it also writes the model folder. The heap's free
+    // pages (speaking the conversation leaves some) go back to the system first: the call would reuse them
+    // without growing, and its measured growth would understate what it takes.
     malloc_trim(0);
     const bool peakReset = resetPeakMemory();
     const long before = statusKilobytes("VmRSS");
+    const Result<std::vector<DiarizedSpeakerSegment>> longSegments =
+        LocalDiarizationService(g_models).diarize(g_longWave, std::nullopt, {});
+    const long peak = statusKilobytes("VmHWM");
+    if (!longSegments)
+        return failure(qPrintable(longSegments.error().message));
+    const double longSeconds = longRecordingRepeats * conversation.durationSeconds;
+    const double samplesMegabytes = longSeconds * AudioDecoder::sampleRate * sizeof(float) / (1024 * 1024);
+    const double beyondMegabytes = double(peak - before) / 1024 - samplesMegabytes;
+    std::printf("peak memory of the call on %.0f s: %.1f MB above the %.1f MB before it, %.1f MB of them decoded "
+                "samples%s\n",
+                longSeconds, double(peak - before) / 1024, double(before) / 1024, samplesMegabytes,
+                peakReset ? "" : " (peak could not be reset: an upper bound)");
+
     const Result<std::vector<DiarizedSpeakerSegment>> segments =
         LocalDiarizationService(g_models).diarize(g_wave, std::nullopt, {});
-    const long peak = statusKilobytes("VmHWM");
     if (!segments)
         return failure(qPrintable(segments.error().message));
     const DiarizationScore score = scoreDiarization(conversation.turns, speakerSpans(*segments), 0.25);
@@ -107,11 +130,6 @@ int main(int argc, char *argv[])
     if (!samples)
         return failure(qPrintable(samples.error().message));
     g_samples = std::move(*samples);
-    const double samplesMegabytes = double(g_samples.size() * sizeof(float)) / (1024 * 1024);
-    const double beyondMegabytes = double(peak - before) / 1024 - samplesMegabytes;
-    std::printf("peak memory of the call: %.1f MB above the %.1f MB before it, %.1f MB of them decoded samples%s\n",
-                double(peak - before) / 1024, double(before) / 1024, samplesMegabytes,
-                peakReset ? "" : " (peak could not be reset: an upper bound)");
 
     benchmark::RegisterBenchmark("engine_alone", engineAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("whole_call", wholeCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -128,8 +146,9 @@ int main(int argc, char *argv[])
     std::printf("engine: %.1f ms, whole call: %.1f ms for %.0f s of audio\n", engine->second, call->second,
                 conversation.durationSeconds);
     std::fflush(stdout);
-    std::printf("diarization: engine %.0fx, whole call %.0fx real time, %.1f MB beyond the samples, error rate %.2f%% "
-                "(goal: %s)\n",
-                engineRatio, callRatio, beyondMegabytes, score.errorRate * 100, goalText);
+    std::printf("diarization: engine %.0fx, whole call %.0fx real time on %.0f minutes, %.1f MB beyond the samples on "
+                "%.0f hours, error rate %.2f%% (goal: %s)\n",
+                engineRatio, callRatio, conversation.durationSeconds / 60, beyondMegabytes, longSeconds / 3600,
+                score.errorRate * 100, goalText);
     return engineRatio >= engineGoal && callRatio >= callGoal && beyondMegabytes < memoryGoalMegabytes ? 0 : 1;
 }

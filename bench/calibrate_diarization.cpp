@@ -6,14 +6,21 @@
 //
 //   calibrate_diarization plan SET.json      writes both sets of conversations (voices and seeds below)
 //   calibrate_diarization sweep SET.json     varies each calibrated constant on the calibration set
-//   calibrate_diarization measure SET.json   measures the engine's own constants on both sets; fails when
-//                                            the held-out goals are missed
+//   calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
+//                                 [--condition NAME]... [--with C=V]...
+//                                            measures the engine's own constants (or with constant C at
+//                                            value V) on both sets, then on N
+//                                            generated meetings of held-out voices (15 by default) in every
+//                                            condition of GeneratedDiarizationMeetings.h and on N held-out
+//                                            voices alone for 30 minutes (all by default); fails when the
+//                                            held-out goals are missed
 
 #include "AudioDecoder.h"
 #include "DiarizationEngine.h"
 #include "DiarizationScoring.h"
 #include "FileContents.h"
 #include "JsonReader.h"
+#include "GeneratedDiarizationMeetings.h"
 #include "SyntheticConversation.h"
 
 #include <QCoreApplication>
@@ -23,11 +30,15 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -117,33 +128,58 @@ int fail(const QString &message)
     return 1;
 }
 
-// Every family alone; then as many two-voice conversations as families, two thirds as many three-voice ones
-// and half as many four-voice ones; then short clips of one, two and three voices, half, half and a third as
-// many as families. Each draws the families that have spoken least so far, a random member of each and a
-// random accent for each.
-QJsonObject planSide(const std::vector<VoiceFamily> &families, quint32 seed)
-{
-    std::mt19937 random(seed);
-    const auto count = static_cast<int>(families.size());
-    std::vector<int> uses(families.size(), 0);
-    auto leastUsed = [&](int voiceCount) {
-        std::vector<int> order(families.size());
+// Draws the voices of conversations from one side's families: each time the families that have spoken least
+// so far, a random member of each and a random accent for each.
+class VoicePicker {
+public:
+    VoicePicker(const std::vector<VoiceFamily> &families, quint32 seed)
+        : m_families(families)
+        , m_random(seed)
+        , m_uses(families.size(), 0)
+    {
+    }
+
+    std::mt19937 &random() { return m_random; }
+
+    std::vector<int> leastUsed(int voiceCount)
+    {
+        std::vector<int> order(m_families.size());
         std::iota(order.begin(), order.end(), 0);
-        std::shuffle(order.begin(), order.end(), random);
+        std::shuffle(order.begin(), order.end(), m_random);
         std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return uses[static_cast<size_t>(a)] < uses[static_cast<size_t>(b)]; });
+                         [&](int a, int b) { return m_uses[static_cast<size_t>(a)] < m_uses[static_cast<size_t>(b)]; });
         return std::vector<int>(order.begin(), order.begin() + voiceCount);
-    };
-    auto add = [&](QJsonArray &conversations, const std::vector<int> &chosen, double seconds) {
+    }
+
+    QStringList voices(const std::vector<int> &chosen)
+    {
         QStringList voices;
         for (int family : chosen) {
-            const VoiceFamily &members = families[static_cast<size_t>(family)];
-            const QString &variant = members[std::uniform_int_distribution<qsizetype>(0, members.size() - 1)(random)];
-            const QString &accent = accents[std::uniform_int_distribution<qsizetype>(0, accents.size() - 1)(random)];
+            const VoiceFamily &members = m_families[static_cast<size_t>(family)];
+            const QString &variant = members[std::uniform_int_distribution<qsizetype>(0, members.size() - 1)(m_random)];
+            const QString &accent = accents[std::uniform_int_distribution<qsizetype>(0, accents.size() - 1)(m_random)];
             voices.append(variant.isEmpty() ? accent : accent + QLatin1Char('+') + variant);
-            ++uses[static_cast<size_t>(family)];
+            ++m_uses[static_cast<size_t>(family)];
         }
-        conversations.append(planConversation(voices, seconds, random()).toJson());
+        return voices;
+    }
+
+private:
+    const std::vector<VoiceFamily> &m_families;
+    std::mt19937 m_random;
+    std::vector<int> m_uses;
+};
+
+// Every family alone; then as many two-voice conversations as families, two thirds as many three-voice ones
+// and half as many four-voice ones; then short clips of one, two and three voices, half, half and a third as
+// many as families.
+QJsonObject planSide(const std::vector<VoiceFamily> &families, quint32 seed)
+{
+    VoicePicker picker(families, seed);
+    const auto count = static_cast<int>(families.size());
+    auto add = [&](QJsonArray &conversations, const std::vector<int> &chosen, double seconds) {
+        const QStringList voices = picker.voices(chosen);
+        conversations.append(planConversation(voices, seconds, picker.random()()).toJson());
     };
     QJsonArray conversations;
     for (int family = 0; family < count; ++family)
@@ -151,13 +187,13 @@ QJsonObject planSide(const std::vector<VoiceFamily> &families, quint32 seed)
     for (const auto &[voices, conversationCount] :
          std::vector<std::pair<int, int>>{{2, count}, {3, (2 * count + 2) / 3}, {4, (count + 1) / 2}}) {
         for (int conversation = 0; conversation < conversationCount; ++conversation)
-            add(conversations, leastUsed(voices), conversationSeconds[static_cast<size_t>(voices)]);
+            add(conversations, picker.leastUsed(voices), conversationSeconds[static_cast<size_t>(voices)]);
     }
     QJsonArray shortClips;
     for (const auto &[voices, clipCount] :
          std::vector<std::pair<int, int>>{{1, (count + 1) / 2}, {2, (count + 1) / 2}, {3, (count + 2) / 3}}) {
         for (int clip = 0; clip < clipCount; ++clip)
-            add(shortClips, leastUsed(voices), shortClipSeconds[static_cast<size_t>(voices)]);
+            add(shortClips, picker.leastUsed(voices), shortClipSeconds[static_cast<size_t>(voices)]);
     }
     QJsonArray familyArray;
     for (const VoiceFamily &family : families)
@@ -183,14 +219,14 @@ struct Outcome {
 };
 
 Outcome diarizeAndScore(const DiarizationEngine &engine, const std::vector<float> &samples,
-                        const SpokenConversation &spoken)
+                        const std::vector<SpeakerSpan> &reference)
 {
     const Result<std::vector<DiarizationEngineSegment>> segments = engine.diarize(samples, {});
     // The engine fails only when cancelled, which nothing here does.
     std::vector<SpeakerSpan> found;
     for (const DiarizationEngineSegment &segment : segments.value())
         found.push_back({segment.speakerIds.front(), segment.startSeconds, segment.endSeconds});
-    const DiarizationScore score = scoreDiarization(spoken.turns, found, 0.25);
+    const DiarizationScore score = scoreDiarization(reference, found, 0.25);
     return {score.hypothesisSpeakers - score.referenceSpeakers, score.errorRate};
 }
 
@@ -315,7 +351,7 @@ int sweep(const QJsonObject &set, const QString &scratch)
                     parameters.*swept.member = swept.values[index];
                     tallies[constant][index][condition].add(
                         static_cast<size_t>(script.voices.size()),
-                        diarizeAndScore(DiarizationEngine(parameters), samples, conversation));
+                        diarizeAndScore(DiarizationEngine(parameters), samples, conversation.turns));
                 }
             }
             if (condition == 0)
@@ -380,7 +416,7 @@ void printVoices(const char *name, const QJsonObject &side)
 // Diarizes every mix of `conversations` with the engine's own constants, printing one row per conversation
 // and a summary per condition.
 Result<std::array<Tally, 3>> measureConversations(const QString &title, const QJsonArray &conversations,
-                                                  const QString &scratch)
+                                                  const DiarizationEngine &engine, const QString &scratch)
 {
     std::printf("\n%s: error rate in %% (collar 0.25 s); + more, - fewer speakers found than there are\n",
                 qPrintable(title));
@@ -388,14 +424,13 @@ Result<std::array<Tally, 3>> measureConversations(const QString &title, const QJ
     for (const char *condition : conditionNames)
         std::printf(" %24s", condition);
 
-    const DiarizationEngine engine(DiarizationParameters::standard());
     std::array<Tally, 3> tallies;
     const VoidResult measured = forEachMix(conversations, scratch, [&](const ConversationScript &script, size_t condition,
                                                                        const std::vector<float> &samples,
                                                                        const SpokenConversation &spoken) {
         if (condition == 0)
             std::printf("\n%-64s %5.0f", qPrintable(script.voices.join(QLatin1Char(' '))), spoken.durationSeconds);
-        const Outcome outcome = diarizeAndScore(engine, samples, spoken);
+        const Outcome outcome = diarizeAndScore(engine, samples, spoken.turns);
         tallies[condition].add(static_cast<size_t>(script.voices.size()), outcome);
         const int off = std::abs(outcome.countDifference);
         std::printf(" %22.1f%s%s", outcome.errorRate * 100,
@@ -421,41 +456,259 @@ Result<std::array<Tally, 3>> measureConversations(const QString &title, const QJ
     return tallies;
 }
 
-int measure(const QJsonObject &set, const QString &scratch)
+// The meetings of one condition: right speaker counts, the mean error rate and the range of extra speakers.
+struct MeetingTally {
+    int meetings = 0;
+    int rightCounts = 0;
+    double totalErrorRate = 0;
+    int fewestExtra = std::numeric_limits<int>::max();
+    int mostExtra = std::numeric_limits<int>::min();
+
+    void add(const Outcome &outcome)
+    {
+        meetings += 1;
+        rightCounts += outcome.countDifference == 0;
+        totalErrorRate += outcome.errorRate;
+        fewestExtra = std::min(fewestExtra, outcome.countDifference);
+        mostExtra = std::max(mostExtra, outcome.countDifference);
+    }
+    double meanErrorRate() const { return meetings > 0 ? totalErrorRate / meetings : 0; }
+    bool meets(const generated_meetings::MeetingCondition &condition) const
+    {
+        return rightCounts >= condition.rightCountGoal * meetings - 1e-9 && meanErrorRate() <= condition.errorRateGoal;
+    }
+};
+
+QString signedCount(int count)
 {
-    // The constants measured, as the engine writes them into its model folder.
+    return count > 0 ? QStringLiteral("+%1").arg(count) : QString::number(count);
+}
+
+// A meeting to measure: who speaks for how long, its seed, and the conditions to hear it in.
+struct PlannedMeeting {
+    QStringList voices;
+    double seconds = 0;
+    quint32 seed = 0;
+    std::vector<size_t> conditions;
+};
+
+struct MeasuredMeeting {
+    std::vector<Outcome> outcomes; // one per planned condition
+    double minutes = 0;
+    double overlapShare = 0; // of the speech, in the last condition with overlap
+};
+
+struct MeetingSources {
+    std::vector<float> babble;
+    std::vector<float> music;
+};
+
+Result<MeasuredMeeting> measureMeeting(const PlannedMeeting &planned, const DiarizationEngine &engine,
+                                       const MeetingSources &sources, const QString &scratch)
+{
+    using namespace generated_meetings;
+    const MeetingScript script = planMeeting(planned.voices, planned.seconds, planned.seed);
+    const Result<SpokenMeeting> spoken = speakMeeting(script);
+    if (!spoken)
+        return std::unexpected(spoken.error());
+    MeasuredMeeting measured;
+    for (size_t condition : planned.conditions) {
+        const MeetingCondition &heard = meetingConditions()[condition];
+        const MeetingLayout layout = layOutMeeting(script, *spoken, heard.timing, planned.seed);
+        measured.minutes = double(layout.sampleCount) / waveRate / 60;
+        if (heard.timing.overlappedTurnChanges > 0)
+            measured.overlapShare = layout.overlappedSeconds / layout.speechSeconds;
+        const Result<std::vector<float>> samples =
+            recordMeeting(layout, heard.sound, sources.babble, sources.music, scratch, planned.seed);
+        if (!samples)
+            return std::unexpected(samples.error());
+        measured.outcomes.push_back(diarizeAndScore(engine, *samples, layout.turns));
+    }
+    return measured;
+}
+
+// Measures every planned meeting on `threads` threads at once, each with a folder of its own in `scratch`.
+std::vector<Result<MeasuredMeeting>> measureMeetingsAtOnce(const std::vector<PlannedMeeting> &plans,
+                                                           const DiarizationEngine &engine,
+                                                           const MeetingSources &sources, int threads,
+                                                           const QString &scratch)
+{
+    std::vector<Result<MeasuredMeeting>> results(plans.size(), MeasuredMeeting());
+    std::atomic<size_t> next = 0;
+    std::mutex progress;
+    auto work = [&](int worker) {
+        const QString folder = QDir(scratch).filePath(QStringLiteral("meetings-%1").arg(worker));
+        QDir().mkpath(folder);
+        for (size_t index = next++; index < plans.size(); index = next++) {
+            results[index] = measureMeeting(plans[index], engine, sources, folder);
+            const std::lock_guard lock(progress);
+            std::fprintf(stderr, "measured %s\n", qPrintable(plans[index].voices.join(QLatin1Char(' '))));
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int worker = 0; worker < std::max(threads, 1); ++worker)
+        workers.emplace_back(work, worker);
+    workers.clear();
+    return results;
+}
+
+// `meetingCount` meetings of two to six held-out voices, 15 to 30 minutes each, in the chosen conditions
+// (names starting with one of `conditionNames`, or all); then each of the first `aloneCount` held-out
+// families alone for 30 minutes. The babble is spoken by calibration voices. Prints a row per meeting and the
+// table per condition; true when every goal measured is met.
+Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames, int threads,
+                             const DiarizationEngine &engine, const QString &scratch)
+{
+    using namespace generated_meetings;
+    const std::vector<MeetingCondition> &conditions = meetingConditions();
+    std::vector<size_t> chosen;
+    for (size_t condition = 0; condition < conditions.size(); ++condition) {
+        const QString name = QLatin1String(conditions[condition].name);
+        if (conditionNames.isEmpty()
+            || std::any_of(conditionNames.begin(), conditionNames.end(),
+                           [&](const QString &prefix) { return name.startsWith(prefix); }))
+            chosen.push_back(condition);
+    }
+    VoicePicker babblers(calibrationFamilies, 301);
+    Result<std::vector<float>> babble = makeBabble(babblers.voices(babblers.leastUsed(8)), 60, 302);
+    if (!babble)
+        return std::unexpected(babble.error());
+    const MeetingSources sources{std::move(*babble), makeMusic(64, 303)};
+
+    std::vector<PlannedMeeting> plans;
+    VoicePicker picker(heldOutFamilies, 300);
+    for (int meeting = 0; meeting < meetingCount; ++meeting) {
+        PlannedMeeting &plan = plans.emplace_back();
+        plan.voices = picker.voices(picker.leastUsed(2 + meeting % 5));
+        plan.seconds = std::uniform_real_distribution<double>(900, 1800)(picker.random());
+        plan.seed = static_cast<quint32>(picker.random()());
+        plan.conditions = chosen;
+    }
+    VoicePicker alone(heldOutFamilies, 304);
+    aloneCount = std::min(aloneCount, int(heldOutFamilies.size()));
+    for (int family = 0; family < aloneCount; ++family)
+        plans.push_back({alone.voices({family}), 1800, static_cast<quint32>(alone.random()()), {0}});
+    const std::vector<Result<MeasuredMeeting>> results = measureMeetingsAtOnce(plans, engine, sources, threads, scratch);
+
+    std::printf("\nHeld-out meetings: error rate in %% (collar 0.25 s) per condition, in the order of the table below;\n"
+                "+n / -n: n speakers more / fewer found than there are\n");
+    std::vector<MeetingTally> tallies(conditions.size());
+    int oneSpeaker = 0;
+    for (size_t index = 0; index < plans.size(); ++index) {
+        if (!results[index])
+            return std::unexpected(results[index].error());
+        const MeasuredMeeting &measured = *results[index];
+        const bool isMeeting = index < size_t(meetingCount);
+        if (!isMeeting) {
+            const Outcome &outcome = measured.outcomes.front();
+            oneSpeaker += outcome.countDifference == 0;
+            std::printf("%s alone for %.0f minutes: %d speakers, error rate %.1f %%\n",
+                        qPrintable(plans[index].voices.front()), measured.minutes, 1 + outcome.countDifference,
+                        outcome.errorRate * 100);
+            continue;
+        }
+        std::printf("%s\n  %4.1f min", qPrintable(plans[index].voices.join(QLatin1Char(' '))), measured.minutes);
+        for (size_t position = 0; position < chosen.size(); ++position) {
+            const Outcome &outcome = measured.outcomes[position];
+            tallies[chosen[position]].add(outcome);
+            std::printf(" %5.1f%-3s", outcome.errorRate * 100,
+                        outcome.countDifference != 0 ? qPrintable(signedCount(outcome.countDifference)) : "");
+        }
+        if (measured.overlapShare > 0)
+            std::printf("  (overlap %.1f %% of speech)", 100 * measured.overlapShare);
+        std::printf("\n");
+    }
+
+    bool met = true;
+    if (meetingCount > 0) {
+        std::printf("\n| condition | right counts | mean DER | extra speakers per meeting | goal |\n|---|---|---|---|---|\n");
+        for (size_t condition : chosen) {
+            const MeetingTally &tally = tallies[condition];
+            const MeetingCondition &goal = conditions[condition];
+            const bool hasGoal = goal.rightCountGoal > 0;
+            const bool meets = !hasGoal || tally.meets(goal);
+            met = met && meets;
+            std::printf("| %s | %d/%d | %.1f %% | %s to %s | %s |\n", goal.name, tally.rightCounts, tally.meetings,
+                        tally.meanErrorRate() * 100, qPrintable(signedCount(tally.fewestExtra)),
+                        qPrintable(signedCount(tally.mostExtra)), !hasGoal ? "none" : meets ? "met" : "MISSED");
+        }
+    }
+    if (aloneCount > 0) {
+        std::printf("one voice alone for 30 minutes: one speaker for %d of %d held-out voices\n", oneSpeaker, aloneCount);
+        met = met && oneSpeaker == aloneCount;
+    }
+    std::printf("held-out meeting goals: %s\n", met ? "met" : "MISSED");
+    return met;
+}
+
+// What "measure" measures: the conversations and short clips of the set, and generated meetings.
+struct MeasureOptions {
+    bool conversations = true;
+    int meetings = 15;
+    int aloneVoices = static_cast<int>(heldOutFamilies.size());
+    QStringList overrides; // "constant=value", in place of the built-in value
+    QStringList meetingConditions; // name prefixes; empty for all
+    int threads = 1;
+};
+
+int measure(const QJsonObject &set, const MeasureOptions &options, const QString &scratch)
+{
+    // The constants measured, as the engine writes them into its model folder, with any overrides in place
+    // and read back as the engine reads them.
     if (VoidResult written = DiarizationParameters::standard().write(scratch); !written)
         return fail(written.error().message);
-    std::printf("Engine constants:\n%s",
-                readFileContents(QDir(scratch).filePath(QLatin1String(DiarizationParameters::constantsFileName)))
-                    .value_or(QByteArray())
-                    .constData());
+    const QString constantsPath = QDir(scratch).filePath(QLatin1String(DiarizationParameters::constantsFileName));
+    QJsonObject constants = readSet(constantsPath).value_or(QJsonObject());
+    for (const QString &override : options.overrides) {
+        const QString name = override.section(QLatin1Char('='), 0, 0);
+        bool number = false;
+        const double value = override.section(QLatin1Char('='), 1).toDouble(&number);
+        if (!constants.contains(name) || !number)
+            return fail(QStringLiteral("not a constant and a number: %1").arg(override));
+        constants.insert(name, value);
+    }
+    const QByteArray constantsBytes = QJsonDocument(constants).toJson(QJsonDocument::Indented);
+    if (VoidResult written = writeFileAtomically(constantsPath, constantsBytes); !written)
+        return fail(written.error().message);
+    const Result<DiarizationParameters> parameters = DiarizationParameters::load(scratch);
+    if (!parameters)
+        return fail(parameters.error().message);
+    std::printf("Engine constants:\n%s", constantsBytes.constData());
+    const DiarizationEngine engine(*parameters);
 
-    std::array<Tally, 3> heldOut;
+    bool met = true;
     for (const auto &[key, name] : {std::pair{"calibration", "Calibration"}, std::pair{"heldOut", "Held-out"}}) {
+        if (!options.conversations)
+            break;
         const bool isHeldOut = std::string_view(key) == "heldOut";
         const QJsonObject side = set.value(QLatin1String(key)).toObject();
         printVoices(name, side);
         const Result<std::array<Tally, 3>> conversations = measureConversations(
             QStringLiteral("%1 conversations").arg(QLatin1String(name)), side.value(QStringLiteral("conversations")).toArray(),
-            scratch);
+            engine, scratch);
         if (!conversations)
             return fail(conversations.error().message);
         const Result<std::array<Tally, 3>> clips = measureConversations(
             QStringLiteral("%1 short clips (15 to 30 s, mostly too short for the criterion, so that the cut distance decides; no goal)").arg(QLatin1String(name)),
-            side.value(QStringLiteral("shortClips")).toArray(), scratch);
+            side.value(QStringLiteral("shortClips")).toArray(), engine, scratch);
         if (!clips)
             return fail(clips.error().message);
-        if (isHeldOut)
-            heldOut = *conversations;
+        if (!isHeldOut)
+            continue;
+        bool conversationsMet = true;
+        for (const Tally &tally : *conversations)
+            conversationsMet = conversationsMet && tally.meetsGoals();
+        std::printf("\nheld-out conversation goals (every 1-, 2- and 3-voice count right, >= 80%% of 4-voice ones, "
+                    "mean error rate <= 5%%, in every condition): %s\n",
+                    conversationsMet ? "met" : "MISSED");
+        met = conversationsMet;
     }
-
-    bool met = true;
-    for (const Tally &tally : heldOut)
-        met = met && tally.meetsGoals();
-    std::printf("\nheld-out conversation goals (every 1-, 2- and 3-voice count right, >= 80%% of 4-voice ones, mean "
-                "error rate <= 5%%, in every condition): %s\n",
-                met ? "met" : "MISSED");
+    if (options.meetings > 0 || options.aloneVoices > 0) {
+        const Result<bool> meetingsMet = measureMeetings(options.meetings, options.aloneVoices, options.meetingConditions, options.threads, engine, scratch);
+        if (!meetingsMet)
+            return fail(meetingsMet.error().message);
+        met = met && *meetingsMet;
+    }
     return met ? 0 : 1;
 }
 
@@ -467,15 +720,40 @@ int main(int argc, char *argv[])
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("plan"))
         return plan(arguments[2]);
-    if (arguments.size() == 3 && (arguments[1] == QLatin1String("sweep") || arguments[1] == QLatin1String("measure"))) {
-        const Result<QJsonObject> set = readSet(arguments[2]);
-        if (!set)
-            return fail(set.error().message);
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
-            return fail(QStringLiteral("no temporary folder"));
-        return arguments[1] == QLatin1String("sweep") ? sweep(*set, scratch.path()) : measure(*set, scratch.path());
+    const bool sweeping = arguments.size() == 3 && arguments[1] == QLatin1String("sweep");
+    const bool measuring = arguments.size() >= 3 && arguments[1] == QLatin1String("measure");
+    MeasureOptions options;
+    bool understood = sweeping || measuring;
+    for (qsizetype index = 3; measuring && index < arguments.size(); ++index) {
+        bool number = false;
+        if (arguments[index] == QLatin1String("--meetings-only"))
+            options.conversations = false;
+        else if (arguments[index] == QLatin1String("--meetings") && index + 1 < arguments.size())
+            options.meetings = arguments[++index].toInt(&number);
+        else if (arguments[index] == QLatin1String("--alone") && index + 1 < arguments.size())
+            options.aloneVoices = arguments[++index].toInt(&number);
+        else if (arguments[index] == QLatin1String("--threads") && index + 1 < arguments.size())
+            options.threads = arguments[++index].toInt(&number);
+        else if (arguments[index] == QLatin1String("--with") && index + 1 < arguments.size()) {
+            options.overrides.append(arguments[++index]);
+            number = true;
+        } else if (arguments[index] == QLatin1String("--condition") && index + 1 < arguments.size()) {
+            options.meetingConditions.append(arguments[++index]);
+            number = true;
+        }
+        understood = understood && (number || arguments[index] == QLatin1String("--meetings-only"));
     }
-    std::fprintf(stderr, "usage: calibrate_diarization plan|sweep|measure SET.json\n");
-    return 2;
+    if (!understood) {
+        std::fprintf(stderr, "usage: calibrate_diarization plan|sweep SET.json\n"
+                             "       calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only]\n"
+                             "                                 [--threads N] [--condition NAME]... [--with CONSTANT=VALUE]...\n");
+        return 2;
+    }
+    const Result<QJsonObject> set = readSet(arguments[2]);
+    if (!set)
+        return fail(set.error().message);
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    return sweeping ? sweep(*set, scratch.path()) : measure(*set, options, scratch.path());
 }

@@ -1,7 +1,9 @@
 #include "DiarizationEngine.h"
 
 #include "MelCepstrum.h"
+#include "SpeakerChanges.h"
 #include "SpeakerClustering.h"
+#include "SpeakerResegmentation.h"
 #include "SpeakerWindows.h"
 #include "VoiceActivity.h"
 
@@ -63,12 +65,6 @@ Result<std::vector<float>> standardisedFeatures(std::span<const float> samples, 
     return features;
 }
 
-struct LabelledSpan {
-    int firstFrame;
-    int endFrame;
-    int speaker;
-};
-
 // Every frame of a stretch takes the speaker of the window whose share it is; runs of one speaker join.
 std::vector<LabelledSpan> labelledSpans(const std::vector<SpeechStretch> &shares, const std::vector<int> &labels)
 {
@@ -115,14 +111,22 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
         standardisedFeatures(samples, static_cast<int>(levels->size()), stretches, p, stopToken);
     if (!features)
         return std::unexpected(features.error());
-    const std::vector<SpeakerWindow> windows = SpeakerWindows::place(stretches, p);
-    const std::vector<SpeechStretch> shares = SpeakerWindows::shares(windows, stretches);
+    // Changes and voice models pay off in meetings; in a conversation of a minute or two the extra cuts leave
+    // too few whole windows, and one voice comes out as two.
+    int speechFrames = 0;
+    for (const SpeechStretch &stretch : stretches)
+        speechFrames += stretch.frameCount();
+    const bool meeting = speechFrames * double(p.frameHop) / p.sampleRate >= p.shortestMeetingSpeechSeconds;
+    const Result<std::vector<SpeechStretch>> turns =
+        meeting ? SpeakerChanges::split(stretches, *features, p.cepstrumCount(), p, stopToken) : stretches;
+    if (!turns)
+        return std::unexpected(turns.error());
+    const std::vector<SpeakerWindow> windows = SpeakerWindows::place(*turns, p);
+    const std::vector<SpeechStretch> shares = SpeakerWindows::shares(windows, *turns);
     const std::vector<float> embeddings =
         SpeakerWindows::embeddings(windows, *features, p.cepstrumCount(), *levels, p.loudestFrameRangeDecibels);
     const std::vector<GaussianStatistics> statistics =
         SpeakerWindows::statistics(windows, shares, *features, p.cepstrumCount(), *levels, p.loudestFrameRangeDecibels);
-    features->clear();
-    features->shrink_to_fit();
 
     const double secondsPerFrame = double(p.frameHop) / p.sampleRate;
     std::vector<bool> voting(windows.size());
@@ -133,6 +137,14 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
         SpeakerClustering::cluster(embeddings, 2 * p.cepstrumCount(), statistics, voting, p, stopToken);
     if (!labels)
         return std::unexpected(labels.error());
+    std::vector<LabelledSpan> spans = labelledSpans(shares, *labels);
+    if (meeting) {
+        Result<std::vector<LabelledSpan>> refined = SpeakerResegmentation::refine(
+            stretches, spans, *features, p.cepstrumCount(), *levels, p, stopToken);
+        if (!refined)
+            return std::unexpected(refined.error());
+        spans = std::move(*refined);
+    }
 
     // A frame's span of time is its hop, centred in the frame.
     const double firstFrameStart = 0.5 * double(p.frameLength - p.frameHop) / p.sampleRate;
@@ -141,7 +153,7 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
 
     std::vector<DiarizationEngineSegment> segments;
     int lastEndFrame = 0;
-    for (const LabelledSpan &span : labelledSpans(shares, *labels)) {
+    for (const LabelledSpan &span : spans) {
         if (!segments.empty() && segments.back().speakerIds.front() == span.speaker
             && span.firstFrame - lastEndFrame <= smoothedGap) {
             segments.back().endSeconds = seconds(span.endFrame);

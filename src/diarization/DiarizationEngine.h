@@ -20,12 +20,13 @@ struct DiarizationEngineSegment {
 };
 
 // Tells the speakers of 16 kHz mono speech apart and finds how many there are: speech found by frame
-// energy, cut into windows of a few seconds that never cross a pause; each window described by the spread
-// of its spectral envelope (mel cepstra); the windows grouped by average linkage into small groups, which
-// are joined while the information criterion finds their frames better explained by one speaker than by
-// two (in a recording too short for that, cut at a calibrated distance); every frame given its window's
-// speaker, and each speaker's short pauses closed. Runs on the calling thread, needs no network and no
-// download.
+// energy and cut where the voice changes; windows of a few seconds inside those turns, each described by the
+// spread of its spectral envelope (mel cepstra); the windows grouped by average linkage into small groups,
+// which are joined while the information criterion finds their frames better explained by one speaker than
+// by two (in a recording too short for that, cut at a calibrated distance); then, in a recording long enough,
+// every frame given again to the likeliest speaker by a model of each voice, and speakers that never hold a
+// turn of their own dropped; finally each speaker's short pauses closed. Runs on the calling thread, needs no
+// network and no download.
 class DiarizationEngine {
 public:
     explicit DiarizationEngine(DiarizationParameters parameters);

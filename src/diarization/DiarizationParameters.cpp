@@ -1,6 +1,7 @@
 #include "DiarizationParameters.h"
 
 #include "FileContents.h"
+#include "GaussianStatistics.h"
 #include "JsonReader.h"
 #include "Sha256.h"
 
@@ -74,6 +75,9 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("quietestSpeechDecibels"), parameters.quietestSpeechDecibels},
         {QStringLiteral("longestBridgedPauseSeconds"), parameters.longestBridgedPauseSeconds},
         {QStringLiteral("shortestStretchSeconds"), parameters.shortestStretchSeconds},
+        {QStringLiteral("shortestMeetingSpeechSeconds"), parameters.shortestMeetingSpeechSeconds},
+        {QStringLiteral("changeWindowSeconds"), parameters.changeWindowSeconds},
+        {QStringLiteral("changePenaltyWeight"), parameters.changePenaltyWeight},
         {QStringLiteral("windowSeconds"), parameters.windowSeconds},
         {QStringLiteral("windowHopSeconds"), parameters.windowHopSeconds},
         {QStringLiteral("loudestFrameRangeDecibels"), parameters.loudestFrameRangeDecibels},
@@ -81,9 +85,14 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("windowsPerInitialGroup"), parameters.windowsPerInitialGroup},
         {QStringLiteral("mostInitialGroups"), parameters.mostInitialGroups},
         {QStringLiteral("bicPenaltyWeight"), parameters.bicPenaltyWeight},
+        {QStringLiteral("criterionSpeechSeconds"), parameters.criterionSpeechSeconds},
         {QStringLiteral("shortestCriterionWindows"), parameters.shortestCriterionWindows},
         {QStringLiteral("clusterCutDistance"), parameters.clusterCutDistance},
         {QStringLiteral("smallClusterFraction"), parameters.smallClusterFraction},
+        {QStringLiteral("resegmentationPasses"), parameters.resegmentationPasses},
+        {QStringLiteral("speakerChangePrice"), parameters.speakerChangePrice},
+        {QStringLiteral("smallestModelSeconds"), parameters.smallestModelSeconds},
+        {QStringLiteral("shortestVoiceTurnSeconds"), parameters.shortestVoiceTurnSeconds},
         {QStringLiteral("longestSmoothedGapSeconds"), parameters.longestSmoothedGapSeconds},
         {QStringLiteral("melFilterBankSha256"), filterBankDigest},
     };
@@ -99,14 +108,17 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         || p.frameHop < 1 || p.frameHop > p.frameLength)
         return QStringLiteral("the frame sizes do not fit together");
     if (p.melBandCount < 2 || p.melBandCount > 256 || p.firstCepstrum < 0 || p.lastCepstrum < p.firstCepstrum
-        || p.lastCepstrum >= p.melBandCount)
+        || p.lastCepstrum >= p.melBandCount || p.cepstrumCount() > GaussianModel::largestDimension)
         return QStringLiteral("the cepstral sizes do not fit together");
     const double frameSeconds = double(p.frameHop) / p.sampleRate;
     if (!(p.windowSeconds >= frameSeconds && p.windowSeconds <= 600 && p.windowHopSeconds >= frameSeconds
-          && p.windowHopSeconds <= p.windowSeconds))
+          && p.windowHopSeconds <= p.windowSeconds && p.changeWindowSeconds >= 2 * frameSeconds
+          && p.changeWindowSeconds <= 60))
         return QStringLiteral("the window sizes do not fit together");
     for (double value : {p.speechMarginDecibels, p.loudestFrameRangeDecibels, p.longestBridgedPauseSeconds,
-                         p.shortestStretchSeconds, p.longestSmoothedGapSeconds, p.shortestClusteredWindowSeconds}) {
+                         p.shortestStretchSeconds, p.longestSmoothedGapSeconds, p.shortestClusteredWindowSeconds,
+                         p.smallestModelSeconds, p.speakerChangePrice, p.shortestVoiceTurnSeconds,
+                         p.shortestMeetingSpeechSeconds}) {
         if (!(value >= 0 && value <= 1000))
             return QStringLiteral("a length or level is out of range");
     }
@@ -114,6 +126,9 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         return QStringLiteral("the quietest speech level is out of range");
     if (p.windowsPerInitialGroup < 1 || p.shortestCriterionWindows < 1 || p.mostInitialGroups < p.shortestCriterionWindows
         || p.mostInitialGroups > 1024 || !(p.bicPenaltyWeight > 0 && p.bicPenaltyWeight <= 100)
+        || !(p.changePenaltyWeight > 0 && p.changePenaltyWeight <= 100)
+        || p.resegmentationPasses < 0 || p.resegmentationPasses > 100
+        || !(p.criterionSpeechSeconds >= 1 && p.criterionSpeechSeconds <= 1e6)
         || !(p.clusterCutDistance > 0 && p.clusterCutDistance < 2) || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1))
         return QStringLiteral("a clustering constant is out of range");
     return std::nullopt;
@@ -171,6 +186,9 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.quietestSpeechDecibels = reader.requiredDouble(QStringLiteral("quietestSpeechDecibels"));
     p.longestBridgedPauseSeconds = reader.requiredDouble(QStringLiteral("longestBridgedPauseSeconds"));
     p.shortestStretchSeconds = reader.requiredDouble(QStringLiteral("shortestStretchSeconds"));
+    p.shortestMeetingSpeechSeconds = reader.requiredDouble(QStringLiteral("shortestMeetingSpeechSeconds"));
+    p.changeWindowSeconds = reader.requiredDouble(QStringLiteral("changeWindowSeconds"));
+    p.changePenaltyWeight = reader.requiredDouble(QStringLiteral("changePenaltyWeight"));
     p.windowSeconds = reader.requiredDouble(QStringLiteral("windowSeconds"));
     p.windowHopSeconds = reader.requiredDouble(QStringLiteral("windowHopSeconds"));
     p.loudestFrameRangeDecibels = reader.requiredDouble(QStringLiteral("loudestFrameRangeDecibels"));
@@ -178,9 +196,14 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.windowsPerInitialGroup = integer("windowsPerInitialGroup");
     p.mostInitialGroups = integer("mostInitialGroups");
     p.bicPenaltyWeight = reader.requiredDouble(QStringLiteral("bicPenaltyWeight"));
+    p.criterionSpeechSeconds = reader.requiredDouble(QStringLiteral("criterionSpeechSeconds"));
     p.shortestCriterionWindows = integer("shortestCriterionWindows");
     p.clusterCutDistance = reader.requiredDouble(QStringLiteral("clusterCutDistance"));
     p.smallClusterFraction = reader.requiredDouble(QStringLiteral("smallClusterFraction"));
+    p.resegmentationPasses = integer("resegmentationPasses");
+    p.speakerChangePrice = reader.requiredDouble(QStringLiteral("speakerChangePrice"));
+    p.smallestModelSeconds = reader.requiredDouble(QStringLiteral("smallestModelSeconds"));
+    p.shortestVoiceTurnSeconds = reader.requiredDouble(QStringLiteral("shortestVoiceTurnSeconds"));
     p.longestSmoothedGapSeconds = reader.requiredDouble(QStringLiteral("longestSmoothedGapSeconds"));
     const QString digest = reader.requiredString(QStringLiteral("melFilterBankSha256"));
     if (reader.failed())

@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 2;
+    static constexpr int currentFormatVersion = 3;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -35,6 +35,13 @@ struct DiarizationParameters {
     double longestBridgedPauseSeconds = 0.2;
     double shortestStretchSeconds = 0.1;
 
+    // Speaker changes and voice models are used in recordings with at least this much speech.
+    double shortestMeetingSpeechSeconds = 300;
+    // Speaker changes inside a stretch: the seconds compared on either side of a frame, and the weight of the
+    // information criterion's penalty against a change there.
+    double changeWindowSeconds = 1.0;
+    double changePenaltyWeight = 1.1; // chosen on generated meetings (calibrate_diarization measure --with)
+
     // Speaker windows inside the speech stretches, and the frames of a window that describe its voice.
     double windowSeconds = 3.0;
     double windowHopSeconds = 1.5;
@@ -50,6 +57,10 @@ struct DiarizationParameters {
     int windowsPerInitialGroup = 4;
     int mostInitialGroups = 256;
     double bicPenaltyWeight = 2.6; // calibrated: scripts/diarization-calibration/results.txt
+    // The criterion weighs two groups as if they held at most this much speech between them: past that, more
+    // frames of the same voices would make ever smaller differences count, and a long recording would split
+    // one voice into several.
+    double criterionSpeechSeconds = 120; // chosen on generated meetings (calibrate_diarization measure --with)
     // A recording with fewer voting windows than this (about half a minute of speech) has too few frames for
     // the criterion to tell two voices apart: its tree is cut at the average cosine distance at which two
     // groups count as different speakers, and a group with less than the given share of the windows is
@@ -57,6 +68,16 @@ struct DiarizationParameters {
     int shortestCriterionWindows = 16;
     double clusterCutDistance = 0.095; // calibrated: scripts/diarization-calibration/results.txt
     double smallClusterFraction = 0.10;
+
+    // Speech given to speakers frame by frame by voice models: this many passes of fitting the models and
+    // finding the likeliest path through them, at this price (in log-likelihood) for every change of speaker;
+    // a speaker heard for less than the given time gets no model of its own.
+    int resegmentationPasses = 3;
+    double speakerChangePrice = 40;
+    double smallestModelSeconds = 4;
+    // A speaker who never speaks this long without a break is taken for two voices at once or the seams
+    // between voices, and its frames go to the others.
+    double shortestVoiceTurnSeconds = 4;
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.
     double longestSmoothedGapSeconds = 0.5;

@@ -1,5 +1,6 @@
 #include "GaussianStatistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,12 +44,13 @@ void GaussianStatistics::add(const GaussianStatistics &other)
         m_products[index] += other.m_products[index];
 }
 
-double GaussianStatistics::logCovarianceDeterminant() const
+std::vector<double> GaussianStatistics::choleskyFactor(double &logDeterminant) const
 {
-    if (m_count <= 0)
-        return 0;
-    // The covariance's lower triangle, factorised in place by Cholesky: log det = 2 Σ log L_jj.
+    // The covariance's lower triangle, factorised in place: log det = 2 Σ log L_jj.
     std::vector<double> lower(m_products.size());
+    logDeterminant = 0;
+    if (m_count <= 0)
+        return lower;
     const size_t d = static_cast<size_t>(m_dimension);
     auto at = [&](size_t row, size_t column) -> double & { return lower[row * (row + 1) / 2 + column]; };
     for (size_t row = 0; row < d; ++row) {
@@ -57,7 +59,6 @@ double GaussianStatistics::logCovarianceDeterminant() const
             at(row, column) = m_products[row * (row + 1) / 2 + column] / m_count - meanRow * (m_sums[column] / m_count);
         at(row, row) += varianceFloor;
     }
-    double logDeterminant = 0;
     for (size_t column = 0; column < d; ++column) {
         double pivot = at(column, column);
         for (size_t k = 0; k < column; ++k)
@@ -74,11 +75,19 @@ double GaussianStatistics::logCovarianceDeterminant() const
             at(row, column) = value / root;
         }
     }
+    return lower;
+}
+
+double GaussianStatistics::logCovarianceDeterminant() const
+{
+    double logDeterminant = 0;
+    choleskyFactor(logDeterminant);
     return logDeterminant;
 }
 
 double GaussianStatistics::separationEvidence(const GaussianStatistics &a, double logDeterminantA,
-                                              const GaussianStatistics &b, double logDeterminantB, double penaltyWeight)
+                                              const GaussianStatistics &b, double logDeterminantB, double penaltyWeight,
+                                              double largestCount)
 {
     GaussianStatistics both = a;
     both.add(b);
@@ -86,5 +95,46 @@ double GaussianStatistics::separationEvidence(const GaussianStatistics &a, doubl
     const double gain =
         0.5 * (both.m_count * both.logCovarianceDeterminant() - a.m_count * logDeterminantA - b.m_count * logDeterminantB);
     const double parameters = d + 0.5 * d * (d + 1);
-    return gain - penaltyWeight * 0.5 * parameters * std::log(both.m_count);
+    const double weighed = std::min(both.m_count, largestCount);
+    return gain * (weighed / both.m_count) - penaltyWeight * 0.5 * parameters * std::log(weighed);
+}
+
+GaussianModel::GaussianModel(const GaussianStatistics &fitted)
+    : m_dimension(static_cast<size_t>(fitted.m_dimension))
+    , m_mean(m_dimension, 0.0)
+    , m_whitening(fitted.m_products.size(), 0.0)
+{
+    const size_t d = m_dimension;
+    const std::vector<double> lower = fitted.choleskyFactor(m_logDeterminant);
+    if (fitted.m_count <= 0)
+        return;
+    for (size_t index = 0; index < d; ++index)
+        m_mean[index] = fitted.m_sums[index] / fitted.m_count;
+    // L⁻¹ column by column by forward substitution; (x - μ)ᵀ Σ⁻¹ (x - μ) is then |L⁻¹ (x - μ)|².
+    auto at = [](size_t row, size_t column) { return row * (row + 1) / 2 + column; };
+    for (size_t column = 0; column < d; ++column) {
+        for (size_t row = column; row < d; ++row) {
+            double value = row == column ? 1.0 : 0.0;
+            for (size_t k = column; k < row; ++k)
+                value -= lower[at(row, k)] * m_whitening[at(k, column)];
+            m_whitening[at(row, column)] = value / lower[at(row, row)];
+        }
+    }
+}
+
+double GaussianModel::logLikelihood(const float *frame) const
+{
+    const size_t d = m_dimension;
+    double centred[largestDimension];
+    for (size_t index = 0; index < d; ++index)
+        centred[index] = frame[index] - m_mean[index];
+    double distance = 0;
+    const double *row = m_whitening.data();
+    for (size_t index = 0; index < d; ++index) {
+        double value = 0;
+        for (size_t column = 0; column <= index; ++column)
+            value += *row++ * centred[column];
+        distance += value * value;
+    }
+    return -0.5 * (m_logDeterminant + distance);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // What a full-covariance Gaussian needs to know about a set of feature frames: their count, sum and sum of
@@ -22,13 +23,38 @@ public:
     // The Bayesian information criterion's verdict on whether `a` and `b` come from two Gaussians rather
     // than one: the log-likelihood gained by modelling them apart, less `penaltyWeight` times the criterion's
     // penalty for the second Gaussian's parameters. Positive means two sources. `logDeterminantA` and
-    // `logDeterminantB` are the sets' own logCovarianceDeterminant(), which callers keep.
+    // `logDeterminantB` are the sets' own logCovarianceDeterminant(), which callers keep. Sets of more than
+    // `largestCount` frames together are weighed as if they held that many, in the same proportions, so
+    // that the verdict depends on how the sets differ and not on how long they were heard.
     static double separationEvidence(const GaussianStatistics &a, double logDeterminantA, const GaussianStatistics &b,
-                                     double logDeterminantB, double penaltyWeight);
+                                     double logDeterminantB, double penaltyWeight, double largestCount);
 
 private:
+    friend class GaussianModel;
+
+    // The covariance's Cholesky factor (lower triangle, row by row) and its log determinant.
+    std::vector<double> choleskyFactor(double &logDeterminant) const;
+
     int m_dimension;
     double m_count = 0;
     std::vector<double> m_sums;
     std::vector<double> m_products; // lower triangle, row by row
+};
+
+// A full-covariance Gaussian fitted to a set of frames, which scores single frames.
+class GaussianModel {
+public:
+    static constexpr int largestDimension = 64;
+
+    // `fitted` has at most largestDimension dimensions.
+    explicit GaussianModel(const GaussianStatistics &fitted);
+
+    // The log-likelihood of `frame` (dimension() values) under this Gaussian, its constant 2π part left out.
+    double logLikelihood(const float *frame) const;
+
+private:
+    std::size_t m_dimension;
+    std::vector<double> m_mean;
+    std::vector<double> m_whitening; // the inverse of the covariance's Cholesky factor, lower triangle, row by row
+    double m_logDeterminant = 0;
 };

@@ -1,5 +1,6 @@
 #include "MelCepstrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -8,6 +9,7 @@ namespace {
 constexpr float preEmphasis = 0.97f;
 // Keeps the logarithm finite in digital silence; far below any frame that counts as speech.
 constexpr float energyFloor = 1e-10f;
+constexpr float bandRangeFloor = 1e-6f; // 60 dB
 
 } // namespace
 
@@ -62,14 +64,21 @@ void MelCepstrum::compute(const float *frame, float previous, float *coefficient
     }
     m_spectrum.compute(m_frame.data(), m_power.data());
 
+    float loudest = 0;
     for (size_t band = 0; band < m_bands.size(); ++band) {
         const Band &weights = m_bands[band];
         float energy = 0;
         const float *power = m_power.data() + weights.firstBin;
         for (size_t index = 0; index < weights.weights.size(); ++index)
             energy += weights.weights[index] * power[index];
-        m_logEnergies[band] = std::log(energy + energyFloor);
+        m_logEnergies[band] = energy;
+        loudest = std::max(loudest, energy);
     }
+    // Bands far below the frame's loudest hold no voice, only what a telephone line, a codec or a resampler
+    // left there, which changes from file to file and would outweigh the voice: they all count as that floor.
+    const float floor = loudest * bandRangeFloor + energyFloor;
+    for (float &energy : m_logEnergies)
+        energy = std::log(energy + floor);
 
     const size_t bands = m_logEnergies.size();
     for (int coefficient = 0; coefficient < m_count; ++coefficient) {

@@ -140,7 +140,7 @@ size_t initialGroupCount(size_t voters, const DiarizationParameters &parameters)
 // Gaussian, until every remaining pair is better explained by two: the number of speakers is where the
 // recording's own frames stop supporting a merge, not a distance fixed in advance.
 VoidResult mergeWhileOneSourceFits(std::vector<size_t> &parents, const std::vector<GaussianStatistics> &voterStatistics,
-                                   double penaltyWeight, std::stop_token stopToken)
+                                   double penaltyWeight, double largestCount, std::stop_token stopToken)
 {
     std::vector<size_t> groups;
     for (size_t voter = 0; voter < parents.size(); ++voter) {
@@ -161,7 +161,7 @@ VoidResult mergeWhileOneSourceFits(std::vector<size_t> &parents, const std::vect
     std::vector<double> evidence(count * count, INFINITY);
     auto evaluate = [&](size_t a, size_t b) {
         evidence[a * count + b] = evidence[b * count + a] = GaussianStatistics::separationEvidence(
-            statistics[a], logDeterminants[a], statistics[b], logDeterminants[b], penaltyWeight);
+            statistics[a], logDeterminants[a], statistics[b], logDeterminants[b], penaltyWeight, largestCount);
     };
     for (size_t a = 0; a < count; ++a) {
         for (size_t b = a + 1; b < count; ++b)
@@ -239,7 +239,9 @@ Result<std::vector<int>> SpeakerClustering::cluster(const std::vector<float> &em
         const size_t initialMerges = voters.size() - initialGroupCount(voters.size(), parameters);
         for (size_t index = 0; index < initialMerges; ++index)
             parents[root(parents, (*merges)[index].from)] = root(parents, (*merges)[index].into);
-        if (VoidResult merged = mergeWhileOneSourceFits(parents, voterStatistics, parameters.bicPenaltyWeight, stopToken);
+        const double largestCount = parameters.criterionSpeechSeconds * parameters.sampleRate / parameters.frameHop;
+        if (VoidResult merged = mergeWhileOneSourceFits(parents, voterStatistics, parameters.bicPenaltyWeight,
+                                                        largestCount, stopToken);
             !merged)
             return std::unexpected(merged.error());
     } else {

@@ -188,30 +188,37 @@ TEST(GaussianStatistics, MeasureTheSpreadOfTheirFramesAndTellTwoSourcesFromOne)
         still.add(std::array<float, 2>{3, 3}.data());
     EXPECT_NEAR(still.logCovarianceDeterminant(), 2 * std::log(0.01), 1e-9);
 
-    auto frames = [](double offset, quint32 seed) {
+    auto frames = [](double offset, int count, quint32 seed) {
         std::mt19937 random(seed);
         std::normal_distribution<float> noise(0.0f, 1.0f);
         GaussianStatistics statistics(3);
-        for (int index = 0; index < 300; ++index) {
+        for (int index = 0; index < count; ++index) {
             const std::array<float, 3> frame{float(offset) + noise(random), noise(random), noise(random)};
             statistics.add(frame.data());
         }
         return statistics;
     };
+    // The verdict on sets heard for a long time is the one on the same sets heard for the largest count: a
+    // small difference between two stretches of one voice does not turn into two voices with length.
     struct Case {
         const char *name;
         double offset;
+        int count;
         bool twoSources;
     };
-    for (const Case &test : std::vector<Case>{{"the same source", 0.0, false}, {"a source two spreads away", 2.0, true},
-                                              {"a source far away", 6.0, true}}) {
+    for (const Case &test : std::vector<Case>{{"the same source", 0.0, 300, false},
+                                              {"a source two spreads away", 2.0, 300, true},
+                                              {"a source far away", 6.0, 300, true},
+                                              {"a slightly moved source", 0.3, 300, false},
+                                              {"a slightly moved source heard long", 0.3, 30000, false},
+                                              {"a source two spreads away heard long", 2.0, 30000, true}}) {
         SCOPED_TRACE(test.name);
-        const GaussianStatistics a = frames(0, 1);
-        const GaussianStatistics b = frames(test.offset, 2);
+        const GaussianStatistics a = frames(0, test.count, 1);
+        const GaussianStatistics b = frames(test.offset, test.count, 2);
         const double ab = GaussianStatistics::separationEvidence(a, a.logCovarianceDeterminant(), b,
-                                                                 b.logCovarianceDeterminant(), 2.5);
+                                                                 b.logCovarianceDeterminant(), 2.5, 600);
         const double ba = GaussianStatistics::separationEvidence(b, b.logCovarianceDeterminant(), a,
-                                                                 a.logCovarianceDeterminant(), 2.5);
+                                                                 a.logCovarianceDeterminant(), 2.5, 600);
         EXPECT_EQ(ab > 0, test.twoSources) << ab;
         EXPECT_NEAR(ab, ba, 1e-6 * std::abs(ab));
     }

@@ -1,0 +1,107 @@
+#include "DiarizationParameters.h"
+#include "SpeakerChanges.h"
+#include "SpeakerResegmentation.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+constexpr int featureCount = 3;
+
+// Frames of made-up voices: each voice a unit Gaussian around its own centre on the first feature.
+struct Voices {
+    std::vector<float> features;
+    std::mt19937 random{5};
+
+    // Appends `count` frames of the voice centred at `centre`.
+    void speak(double centre, int count)
+    {
+        std::normal_distribution<float> noise(0.0f, 1.0f);
+        for (int frame = 0; frame < count; ++frame) {
+            features.push_back(float(centre) + noise(random));
+            features.push_back(noise(random));
+            features.push_back(noise(random));
+        }
+    }
+    int frames() const { return int(features.size()) / featureCount; }
+};
+
+} // namespace
+
+TEST(SpeakerChanges, CutAStretchWhereTheVoiceChangesAndNowhereElse)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    ASSERT_EQ(parameters.changeWindowSeconds, 1.0); // 100 frames a side
+    struct Case {
+        const char *name;
+        std::vector<std::pair<double, int>> turns; // voice centre, frames
+        std::vector<int> changes;
+    };
+    for (const Case &test : std::vector<Case>{
+             {"one voice", {{0, 600}}, {}},
+             {"two voices", {{0, 300}, {4, 300}}, {300}},
+             {"a voice, another and the first again", {{0, 250}, {4, 250}, {0, 250}}, {250, 500}},
+             {"a stretch too short for a second on either side", {{0, 120}, {4, 60}}, {}},
+         }) {
+        SCOPED_TRACE(test.name);
+        Voices voices;
+        for (const auto &[centre, frames] : test.turns)
+            voices.speak(centre, frames);
+        const std::vector<SpeechStretch> split =
+            SpeakerChanges::split({{0, voices.frames()}}, voices.features, featureCount, parameters, {}).value();
+        ASSERT_EQ(split.size(), test.changes.size() + 1);
+        EXPECT_EQ(split.front().firstFrame, 0);
+        EXPECT_EQ(split.back().endFrame, voices.frames());
+        for (size_t index = 0; index < test.changes.size(); ++index) {
+            EXPECT_NEAR(split[index].endFrame, test.changes[index], 5);
+            EXPECT_EQ(split[index].endFrame, split[index + 1].firstFrame);
+        }
+    }
+
+    std::stop_source stop;
+    stop.request_stop();
+    Voices long_;
+    long_.speak(0, 10000);
+    const Result<std::vector<SpeechStretch>> cancelled =
+        SpeakerChanges::split({{0, long_.frames()}}, long_.features, featureCount, parameters, stop.get_token());
+    ASSERT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.error().isCancellation());
+}
+
+TEST(SpeakerResegmentation, GivesShortTurnsToTheirVoiceAndDropsSpeakersWithoutATurnOfTheirOwn)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    // Voice A (centre 0) for 8 s, a back-channel of voice B (centre 5) for 0.45 s, A again, then B for 8 s.
+    Voices voices;
+    voices.speak(0, 800);
+    voices.speak(5, 45);
+    voices.speak(0, 555);
+    voices.speak(5, 800);
+    const std::vector<float> levels(size_t(voices.frames()), -20.0f);
+    const std::vector<SpeechStretch> stretches{{0, voices.frames()}};
+    const std::vector<LabelledSpan> expected{{0, 800, 0}, {800, 845, 1}, {845, 1400, 0}, {1400, 2200, 1}};
+
+    struct Case {
+        const char *name;
+        std::vector<LabelledSpan> found;
+    };
+    for (const Case &test : std::vector<Case>{
+             {"the back-channel inside the turn around it", {{0, 1400, 0}, {1400, 2200, 1}}},
+             // Windows across the two changes made a third speaker of their own, heard for 5 s in all but
+             // never for 4 s at a stretch.
+             {"a speaker of the seams", {{0, 650, 0}, {650, 1000, 2}, {1000, 1250, 0}, {1250, 1550, 2}, {1550, 2200, 1}}},
+         }) {
+        SCOPED_TRACE(test.name);
+        const std::vector<LabelledSpan> refined =
+            SpeakerResegmentation::refine(stretches, test.found, voices.features, featureCount, levels, parameters, {})
+                .value();
+        ASSERT_EQ(refined.size(), expected.size());
+        for (size_t index = 0; index < expected.size(); ++index) {
+            EXPECT_EQ(refined[index].speaker, expected[index].speaker) << "span " << index;
+            EXPECT_NEAR(refined[index].firstFrame, expected[index].firstFrame, 3) << "span " << index;
+            EXPECT_NEAR(refined[index].endFrame, expected[index].endFrame, 3) << "span " << index;
+        }
+    }
+}
