@@ -135,8 +135,13 @@ TEST(SpeakerReassignment, SelectionIsClearedWhenAnEditChangesTheTurns)
     viewModel.updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
     EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{2});
 
-    // A heading typed into a turn makes a turn of its own: the old block 2 is block 3 now.
+    // A heading typed into a turn stays text of that turn, so the turns stay where they were too.
     viewModel.updateTranscriptBlock(0, QStringLiteral("Good morning.\n[00:02] Speaker 2\nMorning."));
+    EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 3);
+    EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{2});
+
+    // A turn put before the others moves them: the old block 2 is block 3 now.
+    viewModel.updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n") + workspace.shown().body);
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 4);
     EXPECT_TRUE(viewModel.selectedTranscriptBlockIDs().isEmpty());
 
