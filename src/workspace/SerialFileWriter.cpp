@@ -1,6 +1,6 @@
 #include "SerialFileWriter.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QMutexLocker>
 
 SerialFileWriter::SerialFileWriter(std::chrono::milliseconds coalescing, QObject *parent)
     : QObject(parent)
@@ -38,23 +38,33 @@ void SerialFileWriter::flush()
 void SerialFileWriter::startWaiting()
 {
     // Writes never overlap, so they reach the disk in the order they were asked for.
-    if (!m_due || !m_waiting || m_running)
+    if (!m_due || !m_waiting || m_runningNumber != m_finishedNumber)
         return;
     m_due = false;
-    const quint64 number = ++m_runningNumber;
-    m_running = QtConcurrent::run(&m_thread, std::move(*m_waiting));
+    ++m_runningNumber;
+    m_thread.start([this, write = std::move(*m_waiting)] {
+        Finish finish = write();
+        {
+            const QMutexLocker locker(&m_outcomeMutex);
+            m_outcome = std::move(finish);
+        }
+        QMetaObject::invokeMethod(this, &SerialFileWriter::finishRunning, Qt::QueuedConnection);
+    });
     m_waiting.reset();
-    m_running->then(this, [this, number](const Finish &) { finishRunning(number); });
 }
 
-void SerialFileWriter::finishRunning(quint64 number)
+void SerialFileWriter::finishRunning()
 {
-    if (number != m_runningNumber || !m_running)
+    std::optional<Finish> finish;
+    {
+        const QMutexLocker locker(&m_outcomeMutex);
+        finish.swap(m_outcome);
+    }
+    if (!finish)
         return;
-    const Finish finish = m_running->result();
-    m_running.reset();
-    if (finish)
-        finish();
+    m_finishedNumber = m_runningNumber;
+    if (*finish)
+        (*finish)();
     // A write asked for while this one ran waits its own coalescing time, unless it is due already.
     if (m_waiting && !m_due && !m_coalescing.isActive())
         m_coalescing.start();
@@ -64,9 +74,10 @@ void SerialFileWriter::finishRunning(quint64 number)
 void SerialFileWriter::finishAll()
 {
     flush();
-    while (m_running) {
-        m_running->waitForFinished();
-        finishRunning(m_runningNumber);
+    while (m_runningNumber != m_finishedNumber) {
+        // The pool runs one write at a time and this thread starts the next, so this waits for the running one.
+        m_thread.waitForDone();
+        finishRunning();
         m_due = m_waiting.has_value();
         startWaiting();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFuture>
+#include <QMutex>
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
@@ -36,18 +36,23 @@ public:
     void flush();
     // Runs every write asked for and waits until they are over, their outcomes handled.
     void finishAll();
-    bool isIdle() const { return !m_waiting && !m_running; }
+    bool isIdle() const { return !m_waiting && m_runningNumber == m_finishedNumber; }
 
 private:
     void startWaiting();
-    // Hands the running write's outcome to the window's thread; once only, for the write of that number.
-    void finishRunning(quint64 number);
+    // Handles the outcome of the running write on the window's thread, once; a later call for the same write,
+    // queued before it was waited for, finds nothing left to do.
+    void finishRunning();
 
     std::optional<Write> m_waiting;
     // The waiting write is due: its coalescing time is over or it was flushed.
     bool m_due = false;
     QTimer m_coalescing;
     QThreadPool m_thread;
-    std::optional<QFuture<Finish>> m_running;
+    // The number of the last write started and of the last one whose outcome was handled.
     quint64 m_runningNumber = 0;
+    quint64 m_finishedNumber = 0;
+    // The outcome the writer's thread hands over; the window's thread takes it.
+    QMutex m_outcomeMutex;
+    std::optional<Finish> m_outcome;
 };
