@@ -36,7 +36,6 @@ public:
     void flush();
     // Runs every write asked for and waits until they are over, their outcomes handled.
     void finishAll();
-    bool isIdle() const { return !m_waiting && m_runningNumber == m_finishedNumber; }
 
 private:
     void startWaiting();
