@@ -9,6 +9,7 @@
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "WatchedFoldersStatusBox.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/SymbolLabel.h"
 
 #include <QComboBox>
@@ -293,7 +294,7 @@ TEST_F(RecordingChoiceListViewTest, TheWatchedFolderBoxListsOnlyWatchedFoldersWi
     box->setSources({watched, unwatched, checked, failing});
     EXPECT_TRUE(box->isVisible());
     QStringList names;
-    for (QLabel *name : box->findChildren<QLabel *>(QStringLiteral("watched-folder-name")))
+    for (ElidedLabel *name : box->findChildren<ElidedLabel *>(QStringLiteral("watched-folder-name")))
         names.append(name->text());
     EXPECT_EQ(names, (QStringList{QStringLiteral("Inbox"), QStringLiteral("Checked"), QStringLiteral("Failing")}));
     EXPECT_EQ(WatchedFoldersStatusBox::stateText(watched), QStringLiteral("Waiting for first check"));
