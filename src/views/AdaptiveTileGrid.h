@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Style.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -27,7 +29,7 @@ private:
     int columnsFor(int width) const;
     void placeTiles(int columns);
 
-    static constexpr int spacing = 10;
+    static constexpr int spacing = Style::Spacing::relaxed;
     int m_minimumColumnWidth;
     int m_columns = 0;
     QList<QWidget *> m_tiles;

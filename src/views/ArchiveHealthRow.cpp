@@ -3,10 +3,10 @@
 #include "HealthBadge.h"
 #include "LocalFormats.h"
 #include "BareLayouts.h"
-#include "ElidingLabel.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -69,7 +69,7 @@ QLabel *secondaryLine(const QString &text, Style::TextStyle style)
 } // namespace
 
 ArchiveHealthRow::ArchiveHealthRow(RecordingWorkspaceViewModel &viewModel, ArchiveHealthItem item, QWidget *parent)
-    : RoundedPanel(12, parent)
+    : RoundedPanel(&Style::controlBackground, Style::Radius::panel, parent)
     , m_viewModel(viewModel)
     , m_item(std::move(item))
 {
@@ -146,11 +146,9 @@ QWidget *ArchiveHealthRow::makeHeading()
     texts->addWidget(title);
     // The start and the end of a long file name both stay readable.
     const QString recordFileName = QFileInfo(m_item.transcriptRecordURL).fileName();
-    auto *fileName = new ElidingLabel(Qt::ElideMiddle);
-    fileName->setTextFormat(Qt::PlainText);
-    fileName->setAccessibleName(recordFileName);
+    auto *fileName = new ElidedLabel(1, Qt::ElideMiddle);
     Style::apply(fileName, Style::TextStyle::caption2, true);
-    fileName->setFullText(recordFileName);
+    fileName->setText(recordFileName);
     texts->addWidget(fileName);
     if (m_item.updatedAt)
         texts->addWidget(secondaryLine(QStringLiteral("Updated ") + LocalFormats::abbreviatedDateTime(*m_item.updatedAt),

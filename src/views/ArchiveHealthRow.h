@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ArchiveHealth.h"
-#include "RoundedPanel.h"
+#include "widgets/RoundedPanel.h"
 
 class RecordingWorkspaceViewModel;
 

@@ -7,9 +7,9 @@
 #include "BareLayouts.h"
 #include "LocalFormats.h"
 #include "RecordingWorkspaceViewModel.h"
-#include "RoundedPanel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
+#include "widgets/RoundedPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -219,7 +219,7 @@ QWidget *ArchiveHealthView::makeRecords()
     inspecting->addWidget(textLabel(QStringLiteral("Inspecting local archive files…"), Style::TextStyle::body, true));
     inspecting->addStretch(1);
 
-    m_emptyPanel = new RoundedPanel(12);
+    m_emptyPanel = new RoundedPanel(&Style::controlBackground, Style::Radius::panel);
     m_emptyPanel->setMinimumHeight(220);
     auto *empty = new QVBoxLayout(m_emptyPanel);
     empty->setSpacing(8);

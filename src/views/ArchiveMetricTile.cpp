@@ -18,7 +18,7 @@ void setTextIfChanged(QLabel *label, const QString &text)
 } // namespace
 
 ArchiveMetricTile::ArchiveMetricTile(Kind kind, const QString &title, const QString &systemImage, QWidget *parent)
-    : RoundedPanel(10, parent)
+    : RoundedPanel(&Style::controlBackground, Style::Radius::tile, parent)
     , m_title(new QLabel(title))
     , m_value(new QLabel)
     , m_detail(new QLabel)
@@ -26,8 +26,8 @@ ArchiveMetricTile::ArchiveMetricTile(Kind kind, const QString &title, const QStr
     const bool summary = kind == Kind::summary;
     setMinimumHeight(summary ? 88 : 76);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(summary ? 7 : 5);
+    column->setContentsMargins(Style::margins(Style::Spacing::inset));
+    column->setSpacing(summary ? Style::Spacing::regular : Style::Spacing::snug);
 
     QFont titleFont = Style::font(Style::TextStyle::caption);
     titleFont.setWeight(QFont::DemiBold);
@@ -35,7 +35,7 @@ ArchiveMetricTile::ArchiveMetricTile(Kind kind, const QString &title, const QStr
     Style::makeSecondary(m_title);
     if (summary) {
         auto *titleRow = new QHBoxLayout;
-        titleRow->setSpacing(4);
+        titleRow->setSpacing(Style::Spacing::tight);
         auto *icon = new QLabel;
         const int size = QFontMetrics(titleFont).height();
         icon->setPixmap(SymbolIcons::icon(systemImage, Style::secondaryText(palette())).pixmap(size, size));

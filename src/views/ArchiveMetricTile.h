@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RoundedPanel.h"
+#include "widgets/RoundedPanel.h"
 
 class QLabel;
 

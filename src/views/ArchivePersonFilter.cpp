@@ -94,8 +94,8 @@ void ArchivePersonFilter::buildPopover()
     m_popover->setFrameShape(QFrame::StyledPanel);
     m_popover->setFixedWidth(320);
     auto *column = new QVBoxLayout(m_popover);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(Style::margins(Style::Spacing::wide));
+    column->setSpacing(Style::Spacing::relaxed);
 
     auto *title = new QLabel(QStringLiteral("Filter by Person"));
     Style::apply(title, Style::TextStyle::headline);
@@ -110,7 +110,7 @@ void ArchivePersonFilter::buildPopover()
     m_rows = new QListWidget;
     m_rows->setItemDelegate(new FilterRowDelegate(m_rows));
     m_rows->setFrameShape(QFrame::NoFrame);
-    m_rows->setSpacing(2);
+    m_rows->setSpacing(Style::Spacing::hairline);
     m_rows->setUniformItemSizes(true);
     connect(m_rows, &QListWidget::clicked, this, &ArchivePersonFilter::choose);
     connect(m_rows, &QListWidget::activated, this, &ArchivePersonFilter::choose);
@@ -118,7 +118,7 @@ void ArchivePersonFilter::buildPopover()
 
     m_noMatch = new QLabel(QStringLiteral("No People match that name or organization."));
     Style::apply(m_noMatch, Style::TextStyle::caption, true);
-    m_noMatch->setContentsMargins(0, 8, 0, 8);
+    m_noMatch->setContentsMargins(Style::margins(0, Style::Spacing::regular));
     column->addWidget(m_noMatch);
 }
 

@@ -2,9 +2,9 @@
 
 #include "ArchiveSearchResultsModel.h"
 #include "Style.h"
+#include "widgets/RoundedPanel.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 
 namespace {
@@ -72,17 +72,11 @@ void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionVie
     const bool highlighted = index.data(ArchiveSearchResultsModel::isHighlightedRole).toBool();
     const QRect card(option.rect.left(), option.rect.top(), std::min(option.rect.width(), cardWidth), option.rect.height());
 
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    QColor fill = Style::accent(palette);
-    fill.setAlphaF(0.16);
-    painter->fillPath(shape, highlighted ? fill : Style::controlBackground(palette));
-    if (highlighted) {
-        QColor edge = Style::accent(palette);
-        edge.setAlphaF(0.55);
-        painter->setPen(QPen(edge, 1));
-        painter->drawPath(shape);
-    }
+    if (highlighted)
+        RoundedPanel::paint(*painter, card, Style::withAlpha(Style::accent(palette), Style::Alpha::selection),
+                            Style::Radius::card, Style::withAlpha(Style::accent(palette), Style::Alpha::edge));
+    else
+        RoundedPanel::paint(*painter, card, Style::controlBackground(palette), Style::Radius::card);
 
     const QRect content = card.adjusted(inset, inset, -inset, -inset);
     int y = content.top();

@@ -1,10 +1,10 @@
 #include "AutoTranscriptionQueueRow.h"
 
-#include "ElidingLabel.h"
 #include "QuietUpdates.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
-#include "SymbolLabel.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,8 +44,8 @@ QPushButton *captionButton(const QString &text, QWidget *parent)
 AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QFrame(parent)
     , m_viewModel(viewModel)
-    , m_folderName(new ElidingLabel(Qt::ElideRight, this))
-    , m_state(new SymbolLabel(Style::TextStyle::caption, this))
+    , m_folderName(new ElidedLabel(1, Qt::ElideRight, this))
+    , m_state(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::plain, this))
     , m_languageAndModel(new QLabel(this))
     , m_detail(new QLabel(this))
     , m_cancel(captionButton(QStringLiteral("Cancel"), this))
@@ -60,8 +60,8 @@ AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(RecordingWorkspaceViewModel
 
     setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(5);
+    layout->setContentsMargins(Style::margins(Style::Spacing::inset, Style::Spacing::relaxed));
+    layout->setSpacing(Style::Spacing::snug);
 
     auto *titleLine = new QHBoxLayout;
     Style::apply(m_folderName, Style::TextStyle::headline);
@@ -89,7 +89,7 @@ void AutoTranscriptionQueueRow::present(const AutoTranscriptionQueueItem &item)
 {
     m_itemID = item.id;
     const StatePresentation state = presentation(item.state);
-    m_folderName->setFullText(item.recording.folderName);
+    m_folderName->setText(item.recording.folderName);
     m_state->setContent(QString::fromLatin1(state.symbol), QString::fromLatin1(state.label), SymbolLabel::Tone::plain);
     showText(m_languageAndModel, title(item.language) + QStringLiteral(" \u00b7 ") + title(item.model));
 

@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-class ElidingLabel;
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class RecordingWorkspaceViewModel;
@@ -24,7 +24,7 @@ public:
 private:
     RecordingWorkspaceViewModel &m_viewModel;
     QUuid m_itemID;
-    ElidingLabel *m_folderName;
+    ElidedLabel *m_folderName;
     SymbolLabel *m_state;
     QLabel *m_languageAndModel;
     QLabel *m_detail;

@@ -30,7 +30,7 @@ AutoTranscriptionQueueSettingsPane::AutoTranscriptionQueueSettingsPane(Recording
     Style::apply(m_noItems, Style::TextStyle::body, true);
     m_noItems->setWordWrap(true);
     layout->addWidget(m_noItems);
-    m_rows.layout()->setSpacing(14);
+    m_rows.layout()->setSpacing(Style::Spacing::wide);
     layout->addLayout(m_rows.layout());
 
     auto *footer = new QLabel(QStringLiteral("Queue state survives relaunch. Only one recording transcribes at a "

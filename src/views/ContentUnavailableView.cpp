@@ -11,7 +11,7 @@ ContentUnavailableView::ContentUnavailableView(const QString &symbolName, const 
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setSpacing(8);
+    column->setSpacing(Style::Spacing::regular);
     column->addStretch(1);
 
     auto *symbol = new QLabel(this);

@@ -3,13 +3,12 @@
 #include "BareLayouts.h"
 #include "Style.h"
 #include "SymbolIcons.h"
-#include "SymbolTextLabel.h"
+#include "widgets/RoundedPanel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -25,22 +24,6 @@ QString kindSymbol(SourceArtifactKind kind)
     return {};
 }
 
-// A row's rounded tile on the control background.
-class IntakeRow final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(tile, Style::controlBackground(palette()));
-    }
-};
-
 } // namespace
 
 ExistingTranscriptIntakeView::ExistingTranscriptIntakeView(QWidget *parent)
@@ -48,7 +31,7 @@ ExistingTranscriptIntakeView::ExistingTranscriptIntakeView(QWidget *parent)
     , m_rows(new QVBoxLayout)
 {
     setMaximumWidth(720);
-    auto *layout = bareColumn(this, 10);
+    auto *layout = bareColumn(this, Style::Spacing::relaxed);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
@@ -68,7 +51,7 @@ ExistingTranscriptIntakeView::ExistingTranscriptIntakeView(QWidget *parent)
     auto *rows = new QWidget;
     rows->setLayout(m_rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(10);
+    m_rows->setSpacing(Style::Spacing::relaxed);
     m_rows->addStretch(1);
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setWidget(rows);
@@ -116,12 +99,13 @@ void ExistingTranscriptIntakeView::setPromoting(bool promoting)
 
 QWidget *ExistingTranscriptIntakeView::makeRow(const SourceArtifact &artifact)
 {
-    auto *row = new IntakeRow(this);
+    // A row's rounded tile on the control background.
+    auto *row = new RoundedPanel(&Style::controlBackground, Style::Radius::card, this);
     // Never squeezed below its contents: the list scrolls instead.
     row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Style::margins(Style::Spacing::relaxed));
+    layout->setSpacing(Style::Spacing::inset);
 
     auto *icon = new QLabel(row);
     icon->setFixedWidth(18);
@@ -131,21 +115,21 @@ QWidget *ExistingTranscriptIntakeView::makeRow(const SourceArtifact &artifact)
     layout->addWidget(icon, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto *name = new SymbolTextLabel(Style::TextStyle::callout, false, row);
+    texts->setSpacing(Style::Spacing::tight);
+    auto *name = new SymbolLabel(Style::TextStyle::callout, SymbolLabel::Tone::plain, row);
     QFont nameFont = Style::font(Style::TextStyle::callout);
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
-    name->setElideMiddle(true);
+    name->setElided(Qt::ElideMiddle);
     name->setText(artifact.originalFileName);
     name->setObjectName(QStringLiteral("intake-file-name"));
-    auto *path = new SymbolTextLabel(Style::TextStyle::caption2, true, row);
-    path->setElideMiddle(true);
+    auto *path = new SymbolLabel(Style::TextStyle::caption2, SymbolLabel::Tone::secondary, row);
+    path->setElided(Qt::ElideMiddle);
     path->setText(artifact.relativePath);
-    auto *state = new SymbolTextLabel(Style::TextStyle::caption, !artifact.parseError, row);
+    auto *state = new SymbolLabel(Style::TextStyle::caption,
+                                  artifact.parseError ? SymbolLabel::Tone::warning : SymbolLabel::Tone::secondary, row);
     state->setObjectName(QStringLiteral("intake-file-state"));
     if (artifact.parseError) {
-        Style::makeWarning(state);
         state->setText(*artifact.parseError);
     } else if (hasTimestamps(artifact)) {
         state->setSymbol(QStringLiteral("clock"));
@@ -158,7 +142,7 @@ QWidget *ExistingTranscriptIntakeView::makeRow(const SourceArtifact &artifact)
     texts->addWidget(path);
     texts->addWidget(state);
     layout->addLayout(texts, 1);
-    layout->addSpacing(8);
+    layout->addSpacing(Style::Spacing::regular);
 
     auto *use = new QPushButton(QStringLiteral("Use as Transcript"), row);
     use->setAccessibleName(QStringLiteral("Use ") + artifact.originalFileName + QStringLiteral(" as transcript"));

@@ -55,12 +55,10 @@ void HealthBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = toneColour();
-    QColor fill = colour;
-    fill.setAlphaF(0.12);
     QPainterPath capsule;
     const qreal radius = height() / 2.0;
     capsule.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(capsule, fill);
+    painter.fillPath(capsule, Style::withAlpha(colour, Style::Alpha::tint));
 
     const QFontMetrics metrics(font());
     const int iconSize = metrics.height();

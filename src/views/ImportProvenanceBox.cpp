@@ -1,7 +1,7 @@
 #include "ImportProvenanceBox.h"
 
 #include "Style.h"
-#include "InspectorSymbolLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,23 +21,23 @@ QString sourceTypeName(TranscriptImportProvenance::SourceType type)
 } // namespace
 
 ImportProvenanceBox::ImportProvenanceBox(QWidget *parent)
-    : InspectorPanel(&Style::accent, 0.1, parent)
+    : RoundedPanel(&Style::accentTint, Style::Radius::card, parent)
     , m_line(new QLabel(this))
-    , m_noTimestamps(new InspectorSymbolLabel(
+    , m_noTimestamps(new SymbolLabel(
           QStringLiteral("clock.badge.questionmark"),
           QStringLiteral("The imported file has no recognized media timestamps. Playback seeking from transcript rows "
                          "is unavailable."),
-          Style::TextStyle::caption, InspectorSymbolLabel::Tone::secondary, this))
+          Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(5);
+    column->setContentsMargins(Style::margins(Style::Spacing::relaxed));
+    column->setSpacing(Style::Spacing::snug);
 
-    auto *heading = new InspectorSymbolLabel(QStringLiteral("square.and.arrow.down"), QStringLiteral("Imported transcript"),
-                                    Style::TextStyle::callout, InspectorSymbolLabel::Tone::plain, this);
+    auto *heading = new SymbolLabel(QStringLiteral("square.and.arrow.down"), QStringLiteral("Imported transcript"),
+                                    Style::TextStyle::callout, SymbolLabel::Tone::plain, this);
     QFont semibold = Style::font(Style::TextStyle::callout);
     semibold.setWeight(QFont::DemiBold);
-    heading->textLabel()->setFont(semibold);
+    heading->setFont(semibold);
     column->addWidget(heading);
 
     m_line->setObjectName(QStringLiteral("provenanceLine"));

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "InspectorPanel.h"
 #include "TranscriptDocument.h"
+#include "widgets/RoundedPanel.h"
 
 class QLabel;
-class InspectorSymbolLabel;
+class SymbolLabel;
 
 // Where an imported transcript came from, on an accent tint above the supporting files.
-class ImportProvenanceBox final : public InspectorPanel {
+class ImportProvenanceBox final : public RoundedPanel {
     Q_OBJECT
 
 public:
@@ -20,5 +20,5 @@ public:
 
 private:
     QLabel *m_line;
-    InspectorSymbolLabel *m_noTimestamps;
+    SymbolLabel *m_noTimestamps;
 };

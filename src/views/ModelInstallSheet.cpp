@@ -27,10 +27,10 @@ public:
         , m_mark(new QLabel(this))
     {
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 2, 0, 2);
-        layout->setSpacing(10);
+        layout->setContentsMargins(Style::margins(0, Style::Spacing::hairline));
+        layout->setSpacing(Style::Spacing::relaxed);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Style::Spacing::hairline);
         auto *title = new QLabel(::title(model), this);
         QFont titleFont = Style::font(Style::TextStyle::callout);
         titleFont.setWeight(QFont::DemiBold);
@@ -102,16 +102,16 @@ ModelInstallSheet::ModelInstallSheet(WhisperModel selectedModel, TranscriptionLa
     Style::apply(explanation, Style::TextStyle::callout, true);
     explanation->setWordWrap(true);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(Style::Spacing::tight);
     texts->addWidget(heading);
     texts->addWidget(explanation);
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Style::Spacing::inset);
     header->addWidget(busy);
     header->addLayout(texts, 1);
 
     auto *rows = new QVBoxLayout;
-    rows->setSpacing(10);
+    rows->setSpacing(Style::Spacing::relaxed);
     for (WhisperModel model : models) {
         auto *row = new ModelRow(model, this);
         connect(row, &QAbstractButton::clicked, this, [this, row, model] {
@@ -128,8 +128,8 @@ ModelInstallSheet::ModelInstallSheet(WhisperModel selectedModel, TranscriptionLa
     connect(this, &QDialog::rejected, this, &ModelInstallSheet::cancelRequested);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
+    layout->setContentsMargins(Style::margins(Style::Spacing::page));
+    layout->setSpacing(Style::Spacing::section);
     layout->addLayout(header);
     layout->addLayout(rows);
     layout->addWidget(buttons);

@@ -7,8 +7,8 @@
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
-#include "SymbolTextLabel.h"
 #include "WatchedFoldersStatusBox.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int titleRowSpacing = 18;
+constexpr int titleRowSpacing = Style::Spacing::section;
 
 constexpr std::array filters{RecordingInboxFilter::all, RecordingInboxFilter::newAndPending, RecordingInboxFilter::saved,
                              RecordingInboxFilter::needsAttention};
@@ -60,7 +60,7 @@ QWidget *makeEmptyState(QWidget *parent)
     auto *state = new QWidget(parent);
     auto *layout = new QVBoxLayout(state);
     layout->setAlignment(Qt::AlignCenter);
-    layout->setSpacing(8);
+    layout->setSpacing(Style::Spacing::regular);
     auto *icon = new QLabel(state);
     icon->setPixmap(SymbolIcons::icon(QStringLiteral("line.3.horizontal.decrease.circle"),
                                       Style::secondaryText(state->palette()))
@@ -83,7 +83,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     , m_viewModel(viewModel)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_description(new QLabel(this))
-    , m_batchProgress(new SymbolTextLabel(Style::TextStyle::caption, true, this))
+    , m_batchProgress(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
     , m_filter(new QComboBox(this))
     , m_title(new QLabel(QStringLiteral("Choose a Recording"), this))
     , m_batchButton(new CollapsibleTextButton(SymbolIcons::icon(QStringLiteral("waveform")), QString(), this))
@@ -98,7 +98,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     Style::apply(m_description, Style::TextStyle::callout, true);
     m_description->setWordWrap(true);
     m_description->setTextFormat(Qt::PlainText);
-    m_batchProgress->setContentsMargins(0, 4, 0, 0);
+    m_batchProgress->setContentsMargins(0, Style::Spacing::tight, 0, 0);
     m_batchProgress->setObjectName(QStringLiteral("batch-progress"));
 
     // The controls share the title's row only: the description below takes the full width, so that it wraps
@@ -120,14 +120,14 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     titleRow->addWidget(m_filter, 0, Qt::AlignTop);
     titleRow->addWidget(m_batchButton, 0, Qt::AlignTop);
     auto *header = new QVBoxLayout;
-    header->setSpacing(6);
+    header->setSpacing(Style::Spacing::snug);
     header->addLayout(titleRow);
     header->addWidget(m_description);
     header->addWidget(m_batchProgress);
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RecordingChoiceRowDelegate(m_list));
-    m_list->setSpacing(5);
+    m_list->setSpacing(Style::Spacing::snug);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -147,8 +147,8 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     m_content->addWidget(m_list);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
+    layout->setContentsMargins(Style::margins(Style::Spacing::page));
+    layout->setSpacing(Style::Spacing::section);
     layout->addLayout(header);
     layout->addWidget(m_watchedFolders);
     layout->addWidget(m_content, 1);

@@ -20,7 +20,7 @@ class QStackedWidget;
 class DeferredRefresh;
 class RecordingChoiceListModel;
 class RecordingWorkspaceViewModel;
-class SymbolTextLabel;
+class SymbolLabel;
 class WatchedFoldersStatusBox;
 
 // The recording inbox: the filter, the batch and the meetings found in the remembered folders.
@@ -57,7 +57,7 @@ private:
     RecordingWorkspaceViewModel &m_viewModel;
     DeferredRefresh *m_refresh;
     QLabel *m_description;
-    SymbolTextLabel *m_batchProgress;
+    SymbolLabel *m_batchProgress;
     QComboBox *m_filter;
     QLabel *m_title;
     CollapsibleTextButton *m_batchButton;

@@ -20,7 +20,6 @@ constexpr int titleRowSpacing = 8;
 constexpr int badgeHorizontalPadding = 7;
 constexpr int badgeVerticalPadding = 3;
 constexpr QSize removeButtonSize(104, 24);
-constexpr int cornerRadius = 8;
 
 struct Badge {
     QString text;
@@ -158,12 +157,10 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    card.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), Style::Radius::card, Style::Radius::card);
     painter->fillPath(card, Style::controlBackground(palette));
     if (option.state & QStyle::State_MouseOver) {
-        QColor hover = Style::accent(palette);
-        hover.setAlphaF(0.08);
-        painter->fillPath(card, hover);
+        painter->fillPath(card, Style::withAlpha(Style::accent(palette), Style::Alpha::faint));
     }
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(Style::accent(palette), 1.5));
@@ -183,8 +180,8 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
         QPainterPath capsule;
         capsule.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
         const QColor fill = badges.at(i).isAccent ? Style::accent(palette) : Style::warning(palette);
-        painter->fillPath(capsule, Style::fillUnder(Qt::white, fill));
-        painter->setPen(Qt::white);
+        painter->fillPath(capsule, Style::fillUnder(Style::textOnFill(), fill));
+        painter->setPen(Style::textOnFill());
         painter->drawText(rect, Qt::AlignCenter, badges.at(i).text);
     }
 
@@ -204,9 +201,8 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
                           captionMetrics.elidedText(details.at(i).text, Qt::ElideRight, text.width()));
     }
 
-    QColor tertiary = secondary;
-    tertiary.setAlphaF(0.6);
-    SymbolIcons::icon(QStringLiteral("chevron.right"), tertiary).paint(painter, layout.chevron);
+    SymbolIcons::icon(QStringLiteral("chevron.right"), Style::withAlpha(secondary, Style::Alpha::tertiary))
+        .paint(painter, layout.chevron);
     painter->restore();
 }
 

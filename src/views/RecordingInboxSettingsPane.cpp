@@ -25,7 +25,7 @@ RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewMod
     Style::apply(m_noFolders, Style::TextStyle::body, true);
     m_noFolders->setWordWrap(true);
     layout->addWidget(m_noFolders);
-    m_blocks.layout()->setSpacing(12);
+    m_blocks.layout()->setSpacing(Style::Spacing::inset);
     layout->addLayout(m_blocks.layout());
     layout->addWidget(m_checkNow, 0, Qt::AlignLeft);
     auto *footer = new QLabel(QStringLiteral("Watching is off by default. Quorvane waits for new recordings to stop "

@@ -8,7 +8,7 @@
 #include "RecordingStatusText.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
-#include "SymbolTextLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -37,9 +37,9 @@ QWidget *makeBusyRow(QWidget *parent, QLabel *text, int spacing)
     return row;
 }
 
-SymbolTextLabel *makeFact(QWidget *parent, const QString &symbol)
+SymbolLabel *makeFact(QWidget *parent, const QString &symbol)
 {
-    auto *fact = new SymbolTextLabel(Style::TextStyle::callout, false, parent);
+    auto *fact = new SymbolLabel(Style::TextStyle::callout, SymbolLabel::Tone::plain, parent);
     fact->setSymbol(symbol);
     return fact;
 }
@@ -57,8 +57,8 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     , m_viewModel(viewModel)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
-    , m_title(new SymbolTextLabel(Style::TextStyle::title2, false, this))
-    , m_folderPath(new SymbolTextLabel(Style::TextStyle::caption, true, this))
+    , m_title(new SymbolLabel(Style::TextStyle::title2, SymbolLabel::Tone::plain, this))
+    , m_folderPath(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
     , m_indexedFiles(makeFact(this, QStringLiteral("checkmark.circle")))
     , m_status(makeFact(this, QString()))
     , m_audio(makeFact(this, QStringLiteral("waveform")))
@@ -67,33 +67,33 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     , m_progressText(new QLabel)
     , m_intake(new ExistingTranscriptIntakeView(this))
 {
-    m_folderPath->setElideMiddle(true);
+    m_folderPath->setElided(Qt::ElideMiddle);
     QFont progressFont = Style::font(Style::TextStyle::callout);
     progressFont.setWeight(QFont::Medium);
     m_progressText->setFont(progressFont);
     m_progressText->setTextFormat(Qt::PlainText);
     m_progressText->setObjectName(QStringLiteral("transcription-progress"));
-    m_progressRow = makeBusyRow(this, m_progressText, 10);
-    m_progressRow->setContentsMargins(0, 8, 0, 8);
+    m_progressRow = makeBusyRow(this, m_progressText, Style::Spacing::relaxed);
+    m_progressRow->setContentsMargins(Style::margins(0, Style::Spacing::regular));
     auto *checking = new QLabel(QStringLiteral("Checking existing transcript files…"));
     Style::apply(checking, Style::TextStyle::callout, true);
-    m_checkingRow = makeBusyRow(this, checking, 10);
+    m_checkingRow = makeBusyRow(this, checking, Style::Spacing::relaxed);
 
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(6);
+    titles->setSpacing(Style::Spacing::snug);
     titles->addWidget(m_title);
     titles->addWidget(m_folderPath);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     auto *facts = new QVBoxLayout;
-    facts->setSpacing(12);
+    facts->setSpacing(Style::Spacing::inset);
     for (QWidget *fact : {m_indexedFiles, m_status, m_audio, m_textFiles, m_savedTranscript})
         facts->addWidget(fact);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
+    layout->setContentsMargins(Style::margins(Style::Spacing::page));
+    layout->setSpacing(Style::Spacing::section);
     layout->addLayout(titles);
     layout->addWidget(divider);
     layout->addLayout(facts);

@@ -11,7 +11,7 @@ class QLabel;
 class DeferredRefresh;
 class QWidget;
 class RecordingWorkspaceViewModel;
-class SymbolTextLabel;
+class SymbolLabel;
 struct MeetingRecording;
 
 // The summary of an open recording that has no transcript yet, with the ways to make one.
@@ -34,13 +34,13 @@ private:
     RecordingWorkspaceViewModel &m_viewModel;
     DeferredRefresh *m_refresh;
     DeferredRefresh *m_progressRefresh;
-    SymbolTextLabel *m_title;
-    SymbolTextLabel *m_folderPath;
-    SymbolTextLabel *m_indexedFiles;
-    SymbolTextLabel *m_status;
-    SymbolTextLabel *m_audio;
-    SymbolTextLabel *m_textFiles;
-    SymbolTextLabel *m_savedTranscript;
+    SymbolLabel *m_title;
+    SymbolLabel *m_folderPath;
+    SymbolLabel *m_indexedFiles;
+    SymbolLabel *m_status;
+    SymbolLabel *m_audio;
+    SymbolLabel *m_textFiles;
+    SymbolLabel *m_savedTranscript;
     QWidget *m_progressRow;
     QLabel *m_progressText;
     QWidget *m_checkingRow;

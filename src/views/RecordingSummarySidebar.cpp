@@ -3,12 +3,11 @@
 #include "CommandTitles.h"
 #include "Divider.h"
 #include "DurationFormat.h"
-#include "ElidedLabel.h"
-#include "ElidingLabel.h"
 #include "RecordingStatusText.h"
 #include "SidebarMetric.h"
 #include "SidebarParts.h"
 #include "Style.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -32,18 +31,17 @@ RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
     QVBoxLayout *texts = SidebarParts::textStack(frame);
     m_kind = SidebarParts::sectionLabel(QString(), this);
     texts->addWidget(m_kind);
-    m_folderName = new ElidedLabel(3, this);
-    m_folderName->setElideMode(Qt::ElideRight);
+    m_folderName = new ElidedLabel(3, Qt::ElideRight, this);
     m_folderName->setFont(Style::font(Style::TextStyle::headline));
     texts->addWidget(m_folderName);
-    m_location = new ElidingLabel(Qt::ElideMiddle, this);
+    m_location = new ElidedLabel(1, Qt::ElideMiddle, this);
     Style::apply(m_location, Style::TextStyle::caption, true);
     texts->addWidget(m_location);
 
     frame->addWidget(makeDivider(Qt::Horizontal, this));
 
     auto *metrics = new QVBoxLayout;
-    metrics->setSpacing(12);
+    metrics->setSpacing(Style::Spacing::inset);
     m_status = new SidebarMetric(QStringLiteral("Status"), this);
     m_transcriptionSource = new SidebarMetric(QStringLiteral("Transcription source"), this);
     m_video = new SidebarMetric(QStringLiteral("Video"), this);
@@ -55,7 +53,7 @@ RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
     frame->addStretch(1);
 
     auto *buttons = new QVBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Style::Spacing::relaxed);
     QPushButton *reveal = SidebarParts::button(QStringLiteral("Reveal in the file manager"), QStringLiteral("folder"), this);
     connect(reveal, &QPushButton::clicked, this, &RecordingSummarySidebar::revealRequested);
     buttons->addWidget(reveal);
@@ -70,7 +68,7 @@ void RecordingSummarySidebar::setValues(const Values &values)
     const MeetingRecording &recording = values.recording;
     m_kind->setText(values.isIncludedSample ? QStringLiteral("Included Sample") : QStringLiteral("Recording"));
     m_folderName->setText(recording.folderName);
-    m_location->setFullText(values.isIncludedSample ? QStringLiteral("Synthetic · copied to this computer")
+    m_location->setText(values.isIncludedSample ? QStringLiteral("Synthetic · copied to this computer")
                                                     : recording.folderPath);
 
     m_status->setValue(recordingStatusSummary(values.recordingStatus, values.recordingStatusDetail),

@@ -8,7 +8,6 @@
 #include <optional>
 
 class ElidedLabel;
-class ElidingLabel;
 class QLabel;
 class SidebarMetric;
 
@@ -41,7 +40,7 @@ signals:
 private:
     QLabel *m_kind;
     ElidedLabel *m_folderName;
-    ElidingLabel *m_location;
+    ElidedLabel *m_location;
     SidebarMetric *m_status;
     SidebarMetric *m_transcriptionSource;
     SidebarMetric *m_video;

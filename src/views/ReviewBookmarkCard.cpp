@@ -15,7 +15,7 @@
 
 ReviewBookmarkCard::ReviewBookmarkCard(RecordingWorkspaceViewModel &viewModel, const ReviewBookmark &bookmark,
                                        QWidget *parent)
-    : InspectorPanel(&Style::controlBackground, 1, parent)
+    : RoundedPanel(&Style::controlBackground, Style::Radius::card, parent)
     , m_viewModel(viewModel)
     , m_bookmark(bookmark)
     , m_time(new QPushButton(this))
@@ -24,8 +24,8 @@ ReviewBookmarkCard::ReviewBookmarkCard(RecordingWorkspaceViewModel &viewModel, c
     , m_note(new GrowingTextEdit(4, this))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(Style::margins(Style::Spacing::relaxed));
+    column->setSpacing(Style::Spacing::snug);
 
     auto *row = new QHBoxLayout;
     QFont timeFont = Style::font(Style::TextStyle::caption);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReviewBookmark.h"
-#include "InspectorPanel.h"
+#include "widgets/RoundedPanel.h"
 
 class GrowingTextEdit;
 class QLineEdit;
@@ -11,7 +11,7 @@ class RecordingWorkspaceViewModel;
 
 // One review bookmark: its time, which seeks there and reveals the transcript text nearby, a delete button,
 // and its label and note, each saved as typed on every change.
-class ReviewBookmarkCard final : public InspectorPanel {
+class ReviewBookmarkCard final : public RoundedPanel {
     Q_OBJECT
 
 public:

@@ -23,7 +23,7 @@ ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &view
                          this))
     , m_cardColumn(new QVBoxLayout)
 {
-    auto *column = bareColumn(this, 10);
+    auto *column = bareColumn(this, Style::Spacing::relaxed);
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Bookmarks"), this);
@@ -40,7 +40,7 @@ ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &view
     Style::apply(m_empty, Style::TextStyle::caption, true);
     column->addWidget(m_empty);
 
-    m_cardColumn->setSpacing(10);
+    m_cardColumn->setSpacing(Style::Spacing::relaxed);
     column->addLayout(m_cardColumn);
 
     connect(&m_viewModel.playbackController(), &ReviewPlaybackController::positionSecondsChanged, this,

@@ -23,7 +23,7 @@ ReviewPlaybackSection::ReviewPlaybackSection(RecordingWorkspaceViewModel &viewMo
     , m_time(new QLabel(this))
     , m_slider(new QSlider(Qt::Horizontal, this))
 {
-    auto *column = bareColumn(this, 10);
+    auto *column = bareColumn(this, Style::Spacing::relaxed);
 
     auto *row = new QHBoxLayout;
     row->addWidget(m_playPause);

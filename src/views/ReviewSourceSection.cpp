@@ -1,10 +1,10 @@
 #include "ReviewSourceSection.h"
 
 #include "BareLayouts.h"
-#include "ElidedLabel.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
-#include "InspectorSymbolLabel.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,19 +15,19 @@
 ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_noMedia(new InspectorSymbolLabel(QStringLiteral("waveform.slash"),
+    , m_noMedia(new SymbolLabel(QStringLiteral("waveform.slash"),
                                 QStringLiteral("No review media was recorded for this transcript."),
-                                Style::TextStyle::caption, InspectorSymbolLabel::Tone::secondary, this))
+                                Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
     , m_picker(new QComboBox(this))
     , m_contextDetail(new QLabel(this))
-    , m_missing(new InspectorSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+    , m_missing(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
                                 QStringLiteral("The saved local media cannot be found. Relink it to restore playback "
                                                "and timestamp navigation."),
-                                Style::TextStyle::caption, InspectorSymbolLabel::Tone::warning, this))
+                                Style::TextStyle::caption, SymbolLabel::Tone::warning, this))
     , m_locate(new QPushButton(QStringLiteral("Locate Media…"), this))
-    , m_path(new ElidedLabel(2, this))
+    , m_path(new ElidedLabel(2, Qt::ElideMiddle, this))
 {
-    auto *column = bareColumn(this, 7);
+    auto *column = bareColumn(this, Style::Spacing::regular);
 
     auto *heading = new QLabel(QStringLiteral("Review source"), this);
     Style::apply(heading, Style::TextStyle::headline);

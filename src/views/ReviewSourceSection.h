@@ -7,7 +7,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class RecordingWorkspaceViewModel;
-class InspectorSymbolLabel;
+class SymbolLabel;
 
 // The Review inspector's choice of what to review against: the transcript's media sources, and where the
 // chosen one's file is, or a warning with the way to relink it when it cannot be found.
@@ -22,10 +22,10 @@ public:
 
 private:
     RecordingWorkspaceViewModel &m_viewModel;
-    InspectorSymbolLabel *m_noMedia;
+    SymbolLabel *m_noMedia;
     QComboBox *m_picker;
     QLabel *m_contextDetail;
-    InspectorSymbolLabel *m_missing;
+    SymbolLabel *m_missing;
     QPushButton *m_locate;
     ElidedLabel *m_path;
 };

@@ -24,8 +24,8 @@ QVBoxLayout *makeSheetColumn(QDialog &sheet, const QString &title, const QString
     Style::apply(explanationLabel, Style::TextStyle::callout, true);
 
     auto *column = new QVBoxLayout(&sheet);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
+    column->setContentsMargins(Style::margins(Style::Spacing::page));
+    column->setSpacing(Style::Spacing::block);
     column->addWidget(heading);
     column->addWidget(explanationLabel);
     return column;

@@ -9,10 +9,17 @@
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
 #include "TranscriptArchiveSidebar.h"
-#include "WorkspaceSectionPicker.h"
+#include "widgets/SegmentedPicker.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace {
+
+// The picker's segments, in their order.
+enum Section { recordings, transcripts };
+
+} // namespace
 
 SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
@@ -23,9 +30,12 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
 
     m_pickerRow = new QWidget(this);
     auto *pickerLayout = bareColumn(m_pickerRow, 0);
-    m_picker = new WorkspaceSectionPicker(m_pickerRow);
+    m_picker = new SegmentedPicker(QStringLiteral("Workspace"),
+                                   {{QStringLiteral("Recordings"), QStringLiteral("waveform")},
+                                    {QStringLiteral("Transcripts"), QStringLiteral("doc.text.magnifyingglass")}},
+                                   m_pickerRow);
     auto *pickerPadding = new QVBoxLayout;
-    pickerPadding->setContentsMargins(12, 12, 12, 12);
+    pickerPadding->setContentsMargins(Style::margins(Style::Spacing::inset));
     pickerPadding->addWidget(m_picker);
     pickerLayout->addLayout(pickerPadding);
     pickerLayout->addWidget(makeDivider(Qt::Horizontal, m_pickerRow));
@@ -45,11 +55,12 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     Style::apply(m_status, Style::TextStyle::caption, true);
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setContentsMargins(12, 12, 12, 12);
+    m_status->setContentsMargins(Style::margins(Style::Spacing::inset));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_status);
 
-    connect(m_picker, &WorkspaceSectionPicker::sectionChosen, this, &SidebarColumn::chooseSection);
+    connect(m_picker, &SegmentedPicker::segmentChosen, this,
+            [this](int section) { chooseSection(section == transcripts); });
     connect(m_summarySidebar, &RecordingSummarySidebar::revealRequested, this, [this] {
         if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar())
             m_viewModel.revealInFinder(*recording);
@@ -110,7 +121,7 @@ void SidebarColumn::chooseSection(bool transcriptArchive)
     else
         m_viewModel.returnToRecordingChoicesFromArchiveSearch();
     // Either may be refused (while a transcription runs): the picker then goes on showing the current section.
-    m_picker->setTranscriptArchiveSelected(m_viewModel.isInTranscriptArchive());
+    m_picker->setSelectedIndex(m_viewModel.isInTranscriptArchive() ? transcripts : recordings);
 }
 
 void SidebarColumn::refresh()
@@ -118,7 +129,7 @@ void SidebarColumn::refresh()
     const bool hasChoices = !m_viewModel.recordingChoices().isEmpty();
     const bool inArchive = m_viewModel.isInTranscriptArchive();
     m_pickerRow->setVisible(hasChoices);
-    m_picker->setTranscriptArchiveSelected(inArchive);
+    m_picker->setSelectedIndex(inArchive ? transcripts : recordings);
 
     QWidget *shown = nullptr;
     if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {

@@ -12,7 +12,7 @@ class RecordingChoiceSidebar;
 class RecordingSummarySidebar;
 class RecordingWorkspaceViewModel;
 class TranscriptArchiveSidebar;
-class WorkspaceSectionPicker;
+class SegmentedPicker;
 
 // The window's left column: the switch between Recordings and Transcripts, the sidebar that fits what the
 // window shows, and the workspace's status line.
@@ -22,7 +22,7 @@ class SidebarColumn final : public QWidget {
 public:
     explicit SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
 
-    WorkspaceSectionPicker *sectionPicker() const { return m_picker; }
+    SegmentedPicker *sectionPicker() const { return m_picker; }
     // The sidebar shown now; null when none fits.
     QWidget *currentSidebar() const;
     // Brings the column up to date with the view model now, rather than at the next turn of the event loop.
@@ -38,7 +38,7 @@ private:
     RecordingWorkspaceViewModel &m_viewModel;
     DeferredRefresh *m_refresh;
     QWidget *m_pickerRow;
-    WorkspaceSectionPicker *m_picker;
+    SegmentedPicker *m_picker;
     RecordingSummarySidebar *m_summarySidebar;
     TranscriptArchiveSidebar *m_archiveSidebar;
     RecordingChoiceSidebar *m_choiceSidebar;

@@ -1,11 +1,10 @@
 #include "SidebarMetric.h"
 
 #include "BareLayouts.h"
-#include "OutsideText.h"
-#include "QuietUpdates.h"
 #include "SidebarParts.h"
 #include "Style.h"
 #include "SymbolIcons.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,29 +14,28 @@
 SidebarMetric::SidebarMetric(const QString &title, QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = bareRow(this, 10);
+    auto *row = bareRow(this, Style::Spacing::relaxed);
     m_symbol = new QLabel(this);
     m_symbol->setFixedWidth(18);
     m_symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Style::Spacing::hairline);
     m_title = SidebarParts::sectionLabel(title, this);
     texts->addWidget(m_title);
-    m_value = new QLabel(this);
+    m_value = new ElidedLabel(ElidedLabel::everyLine, Qt::ElideMiddle, this);
     Style::apply(m_value, Style::TextStyle::callout);
-    m_value->setWordWrap(true);
-    m_value->setTextFormat(Qt::PlainText);
-    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_value);
     row->addLayout(texts, 1);
 }
 
 void SidebarMetric::setValue(const QString &value, const QString &symbolName)
 {
-    m_fullValue = value;
-    fitValue();
+    static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
+    // A value of one long word (a file name) cannot wrap: it is shortened in the middle to the width instead.
+    m_value->setMaximumLines(value.contains(space) ? ElidedLabel::everyLine : 1);
+    m_value->setText(value);
     if (symbolName != m_symbolName) {
         m_symbolName = symbolName;
         // Drawn in the subdued colour, as the titles are.
@@ -51,19 +49,7 @@ QString SidebarMetric::title() const
     return m_title->text();
 }
 
-void SidebarMetric::resizeEvent(QResizeEvent *event)
+QString SidebarMetric::value() const
 {
-    QWidget::resizeEvent(event);
-    fitValue();
-}
-
-void SidebarMetric::fitValue()
-{
-    static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
-    const int width = m_value->contentsRect().width();
-    const bool isOneWord = !m_fullValue.contains(space);
-    const QString shown = isOneWord && width > 0 ? m_value->fontMetrics().elidedText(m_fullValue, Qt::ElideMiddle, width)
-                                                 : m_fullValue;
-    showText(m_value, shown);
-    m_value->setToolTip(shown == m_fullValue ? QString() : plainToolTip(m_fullValue));
+    return m_value->text();
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 
 // One fact about a recording in its sidebar: a symbol, a small title and the value below it.
@@ -15,19 +16,12 @@ public:
 
     QString title() const;
     // The whole value, also where it is shown shortened.
-    const QString &value() const { return m_fullValue; }
+    QString value() const;
     const QString &symbolName() const { return m_symbolName; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    // A value of one long word (a file name) cannot wrap: it is shortened in the middle to the width instead.
-    void fitValue();
-
     QLabel *m_symbol;
     QLabel *m_title;
-    QLabel *m_value;
+    ElidedLabel *m_value;
     QString m_symbolName;
-    QString m_fullValue;
 };

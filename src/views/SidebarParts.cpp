@@ -13,15 +13,15 @@ namespace SidebarParts {
 QVBoxLayout *frameLayout(QWidget *sidebar)
 {
     auto *layout = new QVBoxLayout(sidebar);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(18);
+    layout->setContentsMargins(Style::margins(Style::Spacing::block));
+    layout->setSpacing(Style::Spacing::section);
     return layout;
 }
 
 QVBoxLayout *textStack(QVBoxLayout *frame)
 {
     auto *stack = new QVBoxLayout;
-    stack->setSpacing(6);
+    stack->setSpacing(Style::Spacing::snug);
     frame->addLayout(stack);
     return stack;
 }

@@ -2,12 +2,12 @@
 
 #include "BackgroundWork.h"
 #include "BareLayouts.h"
-#include "ElidedLabel.h"
 #include "OutsideText.h"
 #include "Style.h"
 #include "SymbolIcons.h"
-#include "InspectorSymbolLabel.h"
 #include "WorkspacePlatformPort.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -83,12 +83,12 @@ QPushButton *smallButton(const QString &title, QWidget *parent)
 
 SourceArtifactCard::SourceArtifactCard(const SourceArtifact &artifact, bool isImportSource,
                                        WorkspacePlatformPort &platformPort, QWidget *parent)
-    : InspectorPanel(&Style::controlBackground, 1, parent)
+    : RoundedPanel(&Style::controlBackground, Style::Radius::card, parent)
     , m_artifact(artifact)
     , m_platformPort(platformPort)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(Style::margins(Style::Spacing::relaxed));
     layout->setSpacing(0);
     layout->addWidget(makeHeader(isImportSource));
     layout->addWidget(makeBody());
@@ -119,7 +119,7 @@ QString SourceArtifactCard::snapshotDescription(const SourceArtifact &artifact)
 QWidget *SourceArtifactCard::makeHeader(bool isImportSource)
 {
     m_header = new QWidget(this);
-    auto *row = bareRow(m_header, 6);
+    auto *row = bareRow(m_header, Style::Spacing::snug);
 
     m_disclosure = new QToolButton(m_header);
     m_disclosure->setArrowType(Qt::RightArrow);
@@ -133,8 +133,8 @@ QWidget *SourceArtifactCard::makeHeader(bool isImportSource)
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto *fileName = new ElidedLabel(1, m_header);
+    column->setSpacing(Style::Spacing::hairline);
+    auto *fileName = new ElidedLabel(1, Qt::ElideMiddle, m_header);
     fileName->setObjectName(QStringLiteral("fileName"));
     fileName->setText(m_artifact.originalFileName);
     column->addWidget(fileName);
@@ -158,8 +158,8 @@ QWidget *SourceArtifactCard::makeBody()
 {
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(0, Style::Spacing::regular, 0, 0);
+    column->setSpacing(Style::Spacing::regular);
 
     auto *relativePath = new QLabel(m_artifact.relativePath, m_body);
     relativePath->setObjectName(QStringLiteral("relativePath"));
@@ -169,8 +169,7 @@ QWidget *SourceArtifactCard::makeBody()
     Style::apply(relativePath, Style::TextStyle::caption, true);
     column->addWidget(relativePath);
 
-    m_availabilityLabel = new InspectorSymbolLabel(QString(), QString(), Style::TextStyle::caption,
-                                          InspectorSymbolLabel::Tone::secondary, m_body);
+    m_availabilityLabel = new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::secondary, m_body);
     m_availabilityLabel->setObjectName(QStringLiteral("availability"));
     m_availabilityLabel->hide();
     column->addWidget(m_availabilityLabel);
@@ -182,8 +181,8 @@ QWidget *SourceArtifactCard::makeBody()
     column->addWidget(description);
 
     if (m_artifact.parseError) {
-        auto *error = new InspectorSymbolLabel(QStringLiteral("exclamationmark.triangle"), *m_artifact.parseError,
-                                      Style::TextStyle::caption, InspectorSymbolLabel::Tone::warning, m_body);
+        auto *error = new SymbolLabel(QStringLiteral("exclamationmark.triangle"), *m_artifact.parseError,
+                                      Style::TextStyle::caption, SymbolLabel::Tone::warning, m_body);
         error->setObjectName(QStringLiteral("parseError"));
         column->addWidget(error);
     } else if (!m_artifact.entries.isEmpty()) {
@@ -196,7 +195,7 @@ QWidget *SourceArtifactCard::makeBody()
     }
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    buttons->setSpacing(Style::Spacing::snug);
     m_open = smallButton(QStringLiteral("Open"), m_body);
     m_reveal = smallButton(QStringLiteral("Reveal"), m_body);
     m_open->setToolTip(plainToolTip(QStringLiteral("Open %1 with its default application").arg(m_artifact.originalFileName)));
@@ -239,8 +238,8 @@ void SourceArtifactCard::showAvailability(SourceArtifactAvailability availabilit
         m_availabilityLabel->setText(QStringLiteral("Source file is missing"));
         break;
     }
-    m_availabilityLabel->setTone(availability == SourceArtifactAvailability::current ? InspectorSymbolLabel::Tone::secondary
-                                                                                    : InspectorSymbolLabel::Tone::warning);
+    m_availabilityLabel->setTone(availability == SourceArtifactAvailability::current ? SymbolLabel::Tone::secondary
+                                                                                    : SymbolLabel::Tone::warning);
     m_availabilityLabel->show();
     const bool isThere = availability != SourceArtifactAvailability::missing;
     m_open->setEnabled(isThere);
@@ -251,9 +250,9 @@ void SourceArtifactCard::showAvailability(SourceArtifactAvailability availabilit
 void SourceArtifactCard::setSelected(bool selected)
 {
     if (selected)
-        setFill(&Style::accent, 0.14);
+        setFill(&Style::accentTint);
     else
-        setFill(&Style::controlBackground, 1);
+        setFill(&Style::controlBackground);
 }
 
 bool SourceArtifactCard::isSelected() const
@@ -285,7 +284,7 @@ void SourceArtifactCard::changeEvent(QEvent *event)
     // The entries' colours are written into their text.
     if (event->type() == QEvent::PaletteChange && m_entries && !m_entries->text().isEmpty())
         showEntries();
-    InspectorPanel::changeEvent(event);
+    RoundedPanel::changeEvent(event);
 }
 
 void SourceArtifactCard::mousePressEvent(QMouseEvent *event)
@@ -295,7 +294,7 @@ void SourceArtifactCard::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    InspectorPanel::mousePressEvent(event);
+    RoundedPanel::mousePressEvent(event);
 }
 
 void SourceArtifactCard::mouseReleaseEvent(QMouseEvent *event)
@@ -305,5 +304,5 @@ void SourceArtifactCard::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    InspectorPanel::mouseReleaseEvent(event);
+    RoundedPanel::mouseReleaseEvent(event);
 }

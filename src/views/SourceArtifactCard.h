@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InspectorPanel.h"
 #include "SourceArtifact.h"
 #include "SourceArtifactAvailability.h"
+#include "widgets/RoundedPanel.h"
 
 #include <QFutureWatcher>
 
@@ -12,7 +12,7 @@ class ElidedLabel;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class InspectorSymbolLabel;
+class SymbolLabel;
 class WorkspacePlatformPort;
 
 // One supporting-file snapshot in the Supporting Files inspector: a header with the file's name and kind that
@@ -21,7 +21,7 @@ class WorkspacePlatformPort;
 //
 // Whether the file still matches is judged when the card is made: what the path alone tells at once, the
 // digest of the bytes on a worker thread, shown when it arrives. A card destroyed before then drops it.
-class SourceArtifactCard final : public InspectorPanel {
+class SourceArtifactCard final : public RoundedPanel {
     Q_OBJECT
 
 public:
@@ -66,7 +66,7 @@ private:
     QWidget *m_header = nullptr;
     QToolButton *m_disclosure = nullptr;
     QWidget *m_body = nullptr;
-    InspectorSymbolLabel *m_availabilityLabel = nullptr;
+    SymbolLabel *m_availabilityLabel = nullptr;
     QLabel *m_entries = nullptr;
     QPushButton *m_open = nullptr;
     QPushButton *m_reveal = nullptr;

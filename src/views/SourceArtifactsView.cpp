@@ -2,8 +2,8 @@
 
 #include "BareLayouts.h"
 #include "ContentUnavailableView.h"
-#include "ImportProvenanceBox.h"
 #include "DeferredRefresh.h"
+#include "ImportProvenanceBox.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SourceArtifactCard.h"
 #include "Style.h"
@@ -22,8 +22,8 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     , m_scrollArea(new QScrollArea(this))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(12);
+    column->setContentsMargins(Style::margins(Style::Spacing::wide));
+    column->setSpacing(Style::Spacing::inset);
 
     auto *title = new QLabel(QStringLiteral("Supporting Files"), this);
     Style::apply(title, Style::TextStyle::headline);
@@ -40,7 +40,7 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     column->addWidget(m_empty, 1);
 
     auto *cardList = new QWidget(m_scrollArea);
-    m_cardColumn = bareColumn(cardList, 10);
+    m_cardColumn = bareColumn(cardList, Style::Spacing::relaxed);
     m_cardColumn->addStretch(1);
     m_scrollArea->setWidget(cardList);
     m_scrollArea->setWidgetResizable(true);

@@ -6,6 +6,7 @@
 #include "PersonMergeSheet.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SpeakerIdentityRow.h"
+#include "Style.h"
 
 #include <QVBoxLayout>
 
@@ -18,7 +19,7 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
 {
     m_refresh = new DeferredRefresh(this, [this] { refresh(); });
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(10);
+    m_layout->setSpacing(Style::Spacing::relaxed);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();

@@ -29,7 +29,7 @@ QToolButton *borderlessButton(const QString &symbolName, QWidget *parent)
 
 QHBoxLayout *rowLayout(QWidget *widget)
 {
-    auto *layout = bareRow(widget, 8);
+    auto *layout = bareRow(widget, Style::Spacing::regular);
     return layout;
 }
 

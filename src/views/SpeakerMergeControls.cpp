@@ -87,8 +87,8 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     buttons->addStretch(1);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(0, Style::Spacing::regular, 0, 0);
+    column->setSpacing(Style::Spacing::relaxed);
     column->addWidget(explanation);
     column->addLayout(form);
     column->addLayout(buttons);

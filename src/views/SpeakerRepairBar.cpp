@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -37,7 +35,7 @@ QToolButton *menuButton(const QString &title, QWidget *parent)
 } // namespace
 
 SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent)
-    : QWidget(parent)
+    : RoundedPanel(&Style::windowBackground, Style::Radius::card, parent)
     , m_viewModel(viewModel)
     , m_undoStack(undoStack)
     , m_summaryIcon(new QLabel(this))
@@ -50,6 +48,8 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     , m_undo(new QToolButton(this))
 {
     m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    // It floats over the transcript: the window's own colour hides what scrolls under it.
+    setOutline(Outline::control);
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     m_summaryIcon->setPixmap(SymbolIcons::icon(QStringLiteral("checkmark.square.fill")).pixmap(iconSize, iconSize));
     QFont summaryFont = Style::font(Style::TextStyle::caption);
@@ -77,14 +77,14 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
                        QStringLiteral("Assign Person"), QStringLiteral("Split Turn")});
 
     m_actions = new QWidget(this);
-    auto *actions = bareRow(m_actions, 8);
+    auto *actions = bareRow(m_actions, Style::Spacing::regular);
     for (QWidget *button : {static_cast<QWidget *>(m_chooseExisting), static_cast<QWidget *>(m_assignPerson),
                             static_cast<QWidget *>(m_reassign), static_cast<QWidget *>(m_clear),
                             static_cast<QWidget *>(m_undo)})
         actions->addWidget(button);
     m_layout = new QGridLayout(this);
-    m_layout->setContentsMargins(10, 10, 10, 10);
-    m_layout->setSpacing(8);
+    m_layout->setContentsMargins(Style::margins(Style::Spacing::relaxed));
+    m_layout->setSpacing(Style::Spacing::regular);
     m_layout->addWidget(m_summaryIcon, 0, 0);
     m_layout->addWidget(m_summary, 0, 1);
     m_layout->addWidget(m_speakerField, 0, 2);
@@ -99,7 +99,7 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
 
 void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    RoundedPanel::resizeEvent(event);
     // One row where every control fits at its natural width; in a narrow window the buttons go below the field
     // instead of being squeezed over one another.
     const QMargins margins = m_layout->contentsMargins();
@@ -119,17 +119,6 @@ void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
         m_layout->addWidget(m_actions, 0, 3);
     else
         m_layout->addWidget(m_actions, 1, 0, 1, 3, Qt::AlignLeading);
-}
-
-void SpeakerRepairBar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(shape, palette().color(QPalette::Window));
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-    painter.drawPath(shape);
 }
 
 void SpeakerRepairBar::refresh()

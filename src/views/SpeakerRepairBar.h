@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersonEditorSheet.h"
+#include "widgets/RoundedPanel.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,7 @@ class RecordingWorkspaceViewModel;
 class QUndoStack;
 
 // The bar under the editor while turns are selected: give them another speaker or a person.
-class SpeakerRepairBar final : public QWidget {
+class SpeakerRepairBar final : public RoundedPanel {
     Q_OBJECT
 
 public:
@@ -33,7 +34,6 @@ public:
     PersonEditorSheet *newPersonSheet() const { return m_newPersonSheet; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -9,8 +9,8 @@
 QVBoxLayout *makeStartScreenColumn(QWidget *screen, const QString &symbolName, const QString &title)
 {
     auto *column = new QVBoxLayout(screen);
-    column->setContentsMargins(40, 40, 40, 40);
-    column->setSpacing(18);
+    column->setContentsMargins(Style::margins(Style::Spacing::spacious));
+    column->setSpacing(Style::Spacing::section);
     auto *symbol = new QLabel(screen);
     symbol->setPixmap(SymbolIcons::icon(symbolName, Style::secondaryText(screen->palette()))
                           .pixmap(QSize(48, 48), screen->devicePixelRatioF()));

@@ -1,9 +1,10 @@
 #include "StructuredTranscriptEditor.h"
 
 #include "RecordingWorkspaceViewModel.h"
-#include "RoundedBorderOverlay.h"
+#include "Style.h"
 #include "TranscriptBlockList.h"
 #include "TranscriptBookmarkPlacement.h"
+#include "widgets/RoundedBorderOverlay.h"
 
 #include <QVBoxLayout>
 
@@ -19,7 +20,7 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    new RoundedBorderOverlay(6, this);
+    new RoundedBorderOverlay(Style::Radius::field, this);
 
     connect(m_list, &TranscriptBlockList::timestampActivated, this, &StructuredTranscriptEditor::timestampActivated);
     connect(m_list, &TranscriptBlockList::bookmarkActivated, this, &StructuredTranscriptEditor::bookmarkActivated);

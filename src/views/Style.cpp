@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QLabel>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -95,10 +95,15 @@ private:
     Colour m_colour;
 };
 
-void followForeground(QWidget *widget, ForegroundFollower::Colour colour)
+void stopFollowing(QWidget *widget)
 {
     for (ForegroundFollower *earlier : widget->findChildren<ForegroundFollower *>(Qt::FindDirectChildrenOnly))
         delete earlier;
+}
+
+void followForeground(QWidget *widget, ForegroundFollower::Colour colour)
+{
+    stopFollowing(widget);
     new ForegroundFollower(widget, colour);
 }
 
@@ -144,14 +149,33 @@ QColor accent(const QPalette &palette)
 
 QColor separator(const QPalette &palette)
 {
-    QColor line = palette.color(QPalette::WindowText);
-    line.setAlphaF(0.18F);
-    return line;
+    return withAlpha(palette.color(QPalette::WindowText), Alpha::line);
 }
 
 QColor controlBackground(const QPalette &palette)
 {
     return blend(palette.color(QPalette::Window), palette.color(QPalette::Base), 0.6);
+}
+
+QColor windowBackground(const QPalette &palette)
+{
+    return palette.color(QPalette::Window);
+}
+
+QColor accentTint(const QPalette &palette)
+{
+    return withAlpha(accent(palette), Alpha::tint);
+}
+
+QColor textOnFill()
+{
+    return Qt::white;
+}
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
 }
 
 double contrastRatio(const QColor &first, const QColor &second)
@@ -177,7 +201,7 @@ QColor fillUnder(const QColor &text, const QColor &fill)
     return adjusted;
 }
 
-void apply(QLabel *label, TextStyle style, bool secondary)
+void apply(QWidget *label, TextStyle style, bool secondary)
 {
     label->setFont(font(style));
     if (secondary)
@@ -192,6 +216,12 @@ void makeSecondary(QWidget *widget)
 void makeWarning(QWidget *widget)
 {
     followForeground(widget, &warning);
+}
+
+void makePlain(QWidget *widget)
+{
+    stopFollowing(widget);
+    widget->setPalette(QPalette());
 }
 
 } // namespace Style

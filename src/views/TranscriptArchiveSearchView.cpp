@@ -25,10 +25,10 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(RecordingWorkspaceViewM
 {
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Style::Spacing::regular);
 
     auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(8);
+    searchRow->setSpacing(Style::Spacing::regular);
     m_field->setMaximumWidth(460);
     m_field->setAccessibleName(QStringLiteral("Search saved transcripts"));
     // Shown exactly while the query is empty: a query of blanks hides it.
@@ -50,7 +50,7 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(RecordingWorkspaceViewM
     m_resultList->setModel(m_results);
     m_resultList->setItemDelegate(new ArchiveSearchResultDelegate(m_resultList));
     m_resultList->setUniformItemSizes(true);
-    m_resultList->setSpacing(4);
+    m_resultList->setSpacing(Style::Spacing::tight);
     m_resultList->setSelectionMode(QAbstractItemView::NoSelection);
     m_resultList->setFocusPolicy(Qt::NoFocus);
     m_resultList->setFrameShape(QFrame::NoFrame);

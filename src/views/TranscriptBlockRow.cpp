@@ -57,10 +57,10 @@ TranscriptBlockRow::TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, Q
     , m_content(content)
 {
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(16, 14, 16, 14);
-    m_column->setSpacing(8);
+    m_column->setContentsMargins(Style::margins(Style::Spacing::block, Style::Spacing::wide));
+    m_column->setSpacing(Style::Spacing::regular);
     m_topLine = new QHBoxLayout;
-    m_topLine->setSpacing(9);
+    m_topLine->setSpacing(Style::Spacing::relaxed);
     buildTopLine(m_topLine);
     m_column->addLayout(m_topLine);
 
@@ -310,9 +310,7 @@ void TranscriptBlockRow::paintEvent(QPaintEvent *)
 {
     if (!m_content.isSelected)
         return;
-    QColor tint = Style::accent(palette());
-    tint.setAlphaF(0.08F);
-    QPainter(this).fillRect(rect(), tint);
+    QPainter(this).fillRect(rect(), Style::withAlpha(Style::accent(palette()), Style::Alpha::faint));
 }
 
 void TranscriptBlockRow::changeEvent(QEvent *event)

@@ -73,14 +73,14 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     disclosureRow->addStretch(1);
     m_mergeControls = new SpeakerMergeControls(m_viewModel, m_undoStack, m_mergeGroup);
     m_mergeControls->hide();
-    auto *mergeColumn = bareColumn(m_mergeGroup, 16);
+    auto *mergeColumn = bareColumn(m_mergeGroup, Style::Spacing::block);
     mergeColumn->addWidget(divider);
     mergeColumn->addLayout(disclosureRow);
     mergeColumn->addWidget(m_mergeControls);
 
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
+    column->setContentsMargins(Style::margins(Style::Spacing::section));
+    column->setSpacing(Style::Spacing::block);
     column->addWidget(title);
     column->addWidget(m_identityList);
     column->addWidget(m_warning);

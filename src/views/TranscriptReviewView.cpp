@@ -26,8 +26,8 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
 
     auto *content = new QWidget(scrollArea);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
+    column->setContentsMargins(Style::margins(Style::Spacing::section));
+    column->setSpacing(Style::Spacing::block);
 
     auto *title = new QLabel(QStringLiteral("Review"), content);
     Style::apply(title, Style::TextStyle::title2);

@@ -3,11 +3,11 @@
 #include "BareLayouts.h"
 #include "CollapsibleTextButton.h"
 #include "DeferredRefresh.h"
-#include "ElidingLabel.h"
 #include "ModelInstallSheet.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -98,7 +98,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     , m_detectedLanguage(styledAsCaption(new QLabel(this)))
     , m_progressGroup(new QWidget(this))
     // Shortened in the middle where the bar is short of room, so the elapsed time at its end stays in sight.
-    , m_progressText(styledAsCaption(new ElidingLabel(Qt::ElideMiddle, m_progressGroup)))
+    , m_progressText(styledAsCaption(new ElidedLabel(1, Qt::ElideMiddle, m_progressGroup)))
     , m_share(makeMenuButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share"), this))
 {
     m_backToArchive->setToolTip(QStringLiteral("Ctrl+Left"));
@@ -130,14 +130,14 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_progressGroup);
     cancel->setFocusPolicy(Qt::TabFocus);
     connect(cancel, &QPushButton::clicked, this, [this] { m_viewModel.cancelTranscription(); });
-    auto *progressLayout = bareRow(m_progressGroup, 10);
+    auto *progressLayout = bareRow(m_progressGroup, Style::Spacing::relaxed);
     progressLayout->addWidget(busy);
     progressLayout->addWidget(m_progressText, 1);
     progressLayout->addWidget(cancel);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(10);
+    layout->setContentsMargins(Style::margins(Style::Spacing::inset));
+    layout->setSpacing(Style::Spacing::relaxed);
     for (QWidget *item : {static_cast<QWidget *>(m_backToArchive), static_cast<QWidget *>(m_showRecording),
                           static_cast<QWidget *>(m_backToRecordings), static_cast<QWidget *>(m_transcribe),
                           static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_installModel),
@@ -245,7 +245,7 @@ void TranscriptToolbar::refreshProgress()
     const bool isRunning = m_viewModel.isTranscribing() || m_viewModel.isBatchTranscribing();
     m_progressGroup->setVisible(isRunning);
     const QString text = isRunning ? m_viewModel.transcriptionProgressText() : QString();
-    m_progressText->setFullText(text);
+    m_progressText->setText(text);
     fitButtonTexts();
 }
 

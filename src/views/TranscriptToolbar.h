@@ -11,7 +11,7 @@ class QPushButton;
 class QShortcut;
 class QToolButton;
 class DeferredRefresh;
-class ElidingLabel;
+class ElidedLabel;
 class RecordingWorkspaceViewModel;
 
 // The bar above every pane of the detail area: the way back, the run's progress and the transcript's actions.
@@ -55,7 +55,7 @@ private:
     CollapsibleTextButton *m_installModel;
     QLabel *m_detectedLanguage;
     QWidget *m_progressGroup;
-    ElidingLabel *m_progressText;
+    ElidedLabel *m_progressText;
     QToolButton *m_share;
     QPointer<QMessageBox> m_retranscribeConfirmation;
     QPointer<ModelInstallSheet> m_sheet;

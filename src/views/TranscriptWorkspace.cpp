@@ -7,6 +7,7 @@
 #include "SourceArtifactsView.h"
 #include "SpeakerRepairBar.h"
 #include "StructuredTranscriptEditor.h"
+#include "Style.h"
 #include "TranscriptDetailsView.h"
 #include "TranscriptReviewView.h"
 #include "TranscriptWorkspaceHeader.h"
@@ -30,12 +31,13 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     mainColumn->addWidget(m_header);
     mainColumn->addWidget(makeDivider(Qt::Horizontal, this));
     auto *editorArea = new QVBoxLayout;
-    editorArea->setContentsMargins(20, 12, 20, 20);
-    editorArea->setSpacing(8);
+    editorArea->setContentsMargins(Style::Spacing::section, Style::Spacing::inset, Style::Spacing::section,
+                                   Style::Spacing::section);
+    editorArea->setSpacing(Style::Spacing::regular);
     m_editor = new StructuredTranscriptEditor(m_viewModel, m_undoStack, this);
     editorArea->addWidget(m_editor, 1);
     m_repairBarSlot = new QVBoxLayout;
-    m_repairBarSlot->setContentsMargins(8, 0, 8, 8);
+    m_repairBarSlot->setContentsMargins(Style::Spacing::regular, 0, Style::Spacing::regular, Style::Spacing::regular);
     editorArea->addLayout(m_repairBarSlot);
     mainColumn->addLayout(editorArea, 1);
     layout->addLayout(mainColumn, 1);

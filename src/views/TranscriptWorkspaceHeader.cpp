@@ -2,10 +2,10 @@
 
 #include "BareLayouts.h"
 #include "DurationFormat.h"
-#include "ElidingLabel.h"
 #include "Style.h"
 #include "SymbolIcons.h"
 #include "ToggleButton.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,7 @@ namespace {
 QWidget *badge(const QString &symbolName, const QString &text, QLabel **textLabel, QWidget *parent)
 {
     auto *widget = new QWidget(parent);
-    auto *layout = bareRow(widget, 4);
+    auto *layout = bareRow(widget, Style::Spacing::tight);
     auto *symbol = new QLabel(widget);
     const QFont caption = Style::font(Style::TextStyle::caption);
     const int side = QFontMetrics(caption).height();
@@ -40,17 +40,17 @@ TranscriptWorkspaceHeader::TranscriptWorkspaceHeader(QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 10);
-    layout->setSpacing(5);
+    layout->setContentsMargins(Style::margins(Style::Spacing::section, Style::Spacing::relaxed));
+    layout->setSpacing(Style::Spacing::snug);
 
     auto *firstRow = new QHBoxLayout;
-    firstRow->setSpacing(12);
-    m_title = new ElidingLabel(Qt::ElideMiddle, this);
+    firstRow->setSpacing(Style::Spacing::inset);
+    m_title = new ElidedLabel(1, Qt::ElideMiddle, this);
     QFont titleFont = Style::font(Style::TextStyle::title3);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
     firstRow->addWidget(m_title, 1);
-    firstRow->addSpacing(8);
+    firstRow->addSpacing(Style::Spacing::regular);
 
     m_sampleMenu = new QToolButton(this);
     m_sampleMenu->setText(QStringLiteral("Sample"));
@@ -88,13 +88,13 @@ TranscriptWorkspaceHeader::TranscriptWorkspaceHeader(QWidget *parent)
         + 8 + m_sampleMenu->sizeHint().width() + firstRow->spacing();
 
     m_detailsRow = new QWidget(this);
-    auto *secondRow = bareRow(m_detailsRow, 8);
+    auto *secondRow = bareRow(m_detailsRow, Style::Spacing::regular);
     m_duration = badge(QStringLiteral("timer"), QString(), &m_durationText, m_detailsRow);
     secondRow->addWidget(m_duration);
     m_sampleBadge = badge(QStringLiteral("sparkles"), QStringLiteral("Included Sample"), nullptr, m_detailsRow);
     secondRow->addWidget(m_sampleBadge);
     secondRow->addWidget(badge(QStringLiteral("checkmark.seal"), QStringLiteral("Quorvane transcript"), nullptr, m_detailsRow));
-    m_status = new ElidingLabel(Qt::ElideRight, m_detailsRow);
+    m_status = new ElidedLabel(1, Qt::ElideRight, m_detailsRow);
     Style::apply(m_status, Style::TextStyle::caption, true);
     secondRow->addWidget(m_status, 1);
     layout->addWidget(m_detailsRow);
@@ -116,8 +116,7 @@ QToolButton *TranscriptWorkspaceHeader::toggle(TranscriptInspector inspector) co
 
 void TranscriptWorkspaceHeader::setTitle(const QString &title)
 {
-    m_title->setFullText(title);
-    m_title->setAccessibleName(title);
+    m_title->setText(title);
 }
 
 void TranscriptWorkspaceHeader::setDurationSeconds(std::optional<double> seconds)
@@ -129,7 +128,7 @@ void TranscriptWorkspaceHeader::setDurationSeconds(std::optional<double> seconds
 
 void TranscriptWorkspaceHeader::setStatusText(const QString &statusText)
 {
-    m_status->setFullText(statusText);
+    m_status->setText(statusText);
     updateDetailsDescription();
 }
 
@@ -180,6 +179,6 @@ void TranscriptWorkspaceHeader::updateDetailsDescription()
     if (!m_sampleBadge->isHidden())
         parts.append(QStringLiteral("Included Sample"));
     parts.append(QStringLiteral("Quorvane transcript"));
-    parts.append(m_status->fullText());
+    parts.append(m_status->text());
     m_detailsRow->setAccessibleName(parts.join(QStringLiteral(", ")));
 }

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class ElidingLabel;
+class ElidedLabel;
 class QLabel;
 class QToolButton;
 
@@ -27,7 +27,7 @@ public:
 
     QToolButton *toggle(TranscriptInspector inspector) const;
     QToolButton *sampleMenuButton() const { return m_sampleMenu; }
-    ElidingLabel *titleLabel() const { return m_title; }
+    ElidedLabel *titleLabel() const { return m_title; }
     // The second row, read out as one.
     QWidget *detailsRow() const { return m_detailsRow; }
 
@@ -46,7 +46,7 @@ private:
     // their symbols only; their names stay in their tooltips and accessible names.
     void fitToggles();
 
-    ElidingLabel *m_title;
+    ElidedLabel *m_title;
     QToolButton *m_sampleMenu;
     QToolButton *m_speakers;
     QToolButton *m_review;
@@ -55,7 +55,7 @@ private:
     QWidget *m_duration;
     QLabel *m_durationText;
     QWidget *m_sampleBadge;
-    ElidingLabel *m_status;
+    ElidedLabel *m_status;
     // What the first row needs with the toggles' texts shown.
     int m_widthWithToggleTexts = 0;
 };

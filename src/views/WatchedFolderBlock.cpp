@@ -2,11 +2,11 @@
 
 #include "CheckBoxEdgeStyle.h"
 #include "ChoicePicker.h"
-#include "ElidingLabel.h"
 #include "QuietUpdates.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "Style.h"
-#include "SymbolLabel.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,9 +41,9 @@ WatchedFolderBlock::WatchedFolderBlock(RecordingWorkspaceViewModel &viewModel, Q
     , m_modePicker(new QComboBox(this))
     , m_languagePicker(new QComboBox(this))
     , m_modelPicker(new QComboBox(this))
-    , m_setupStatus(new SymbolLabel(Style::TextStyle::caption, this))
-    , m_path(new ElidingLabel(Qt::ElideMiddle, this))
-    , m_lastError(new SymbolLabel(Style::TextStyle::caption, this))
+    , m_setupStatus(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::plain, this))
+    , m_path(new ElidedLabel(1, Qt::ElideMiddle, this))
+    , m_lastError(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::plain, this))
     , m_lastChecked(captionLabel(this))
     , m_policy(captionLabel(this))
 {
@@ -63,8 +63,8 @@ WatchedFolderBlock::WatchedFolderBlock(RecordingWorkspaceViewModel &viewModel, Q
 
     setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Style::margins(Style::Spacing::inset, Style::Spacing::relaxed));
+    layout->setSpacing(Style::Spacing::regular);
     layout->addWidget(m_watchToggle);
     m_notifyToggle->setFont(Style::font(Style::TextStyle::caption));
     layout->addWidget(m_notifyToggle);
@@ -127,7 +127,7 @@ void WatchedFolderBlock::present(const RecordingSource &source)
                             status, isReady ? SymbolLabel::Tone::secondary : SymbolLabel::Tone::warning);
     }
 
-    m_path->setFullText(source.path);
+    m_path->setText(source.path);
     showVisible(m_lastError, source.lastError.has_value());
     if (source.lastError)
         m_lastError->setContent(QStringLiteral("exclamationmark.triangle"), *source.lastError, SymbolLabel::Tone::warning);

@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-class ElidingLabel;
+class ElidedLabel;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -40,7 +40,7 @@ private:
     QComboBox *m_languagePicker;
     QComboBox *m_modelPicker;
     SymbolLabel *m_setupStatus;
-    ElidingLabel *m_path;
+    ElidedLabel *m_path;
     SymbolLabel *m_lastError;
     QLabel *m_lastChecked;
     QLabel *m_policy;

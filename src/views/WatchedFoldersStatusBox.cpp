@@ -1,25 +1,23 @@
 #include "WatchedFoldersStatusBox.h"
 
-#include "ElidingLabel.h"
 #include "Style.h"
-#include "SymbolTextLabel.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 
 WatchedFoldersStatusBox::WatchedFoldersStatusBox(QWidget *parent)
-    : QFrame(parent)
+    : RoundedPanel(&Style::accentTint, Style::Radius::card, parent)
     , m_rows(new QVBoxLayout)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Style::margins(Style::Spacing::inset));
+    layout->setSpacing(Style::Spacing::regular);
     auto *heading = new QHBoxLayout;
-    auto *title = new SymbolTextLabel(Style::TextStyle::caption, false, this);
+    auto *title = new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::plain, this);
     QFont titleFont = Style::font(Style::TextStyle::caption);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
@@ -34,7 +32,7 @@ WatchedFoldersStatusBox::WatchedFoldersStatusBox(QWidget *parent)
     heading->addStretch();
     heading->addWidget(mode);
     layout->addLayout(heading);
-    m_rows->setSpacing(8);
+    m_rows->setSpacing(Style::Spacing::regular);
     m_rows->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_rows);
     hide();
@@ -71,34 +69,21 @@ void WatchedFoldersStatusBox::setSources(const QList<RecordingSource> &sources)
     }
     for (const RecordingSource &source : watched) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(Style::Spacing::regular);
         // The name gives way to the state, which stays whole on one line at the trailing edge.
-        auto *name = new ElidingLabel(Qt::ElideMiddle, this);
-        name->setFullText(QFileInfo(source.path).fileName());
+        auto *name = new ElidedLabel(1, Qt::ElideMiddle, this);
+        name->setText(QFileInfo(source.path).fileName());
         Style::apply(name, Style::TextStyle::caption);
         name->setObjectName(QStringLiteral("watched-folder-name"));
-        auto *state = new SymbolTextLabel(Style::TextStyle::caption, !source.lastError, this);
+        const SymbolLabel::Tone tone = source.lastError ? SymbolLabel::Tone::warning : SymbolLabel::Tone::secondary;
+        auto *state = new SymbolLabel(Style::TextStyle::caption, tone, this);
         state->setObjectName(QStringLiteral("watched-folder-state"));
-        if (source.lastError) {
+        if (source.lastError)
             state->setSymbol(QStringLiteral("exclamationmark.triangle"));
-            Style::makeWarning(state);
-        }
         state->setText(stateText(source));
-        state->setOneLine();
+        state->setKeptWhole();
         row->addWidget(name, 1);
         row->addWidget(state);
         m_rows->addLayout(row);
     }
-}
-
-void WatchedFoldersStatusBox::paintEvent(QPaintEvent *event)
-{
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor background = Style::accent(palette());
-    background.setAlphaF(0.08);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(box, background);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "RecordingSource.h"
+#include "widgets/RoundedPanel.h"
 
-#include <QFrame>
 #include <QList>
 
 class QVBoxLayout;
 
 // The inbox's box of watched folders: one line per watched folder with its last check or its error.
-class WatchedFoldersStatusBox final : public QFrame {
+class WatchedFoldersStatusBox final : public RoundedPanel {
     Q_OBJECT
 
 public:
@@ -19,9 +19,6 @@ public:
 
     // The state a folder's line shows: its error, its last check, or that none has been made.
     static QString stateText(const RecordingSource &source);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QVBoxLayout *m_rows;

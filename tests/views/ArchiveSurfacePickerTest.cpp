@@ -4,7 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "TranscriptionWorkspaceTest.h"
 
-#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,9 +14,9 @@ namespace {
 
 class ArchiveSurfacePickerTest : public TranscriptionWorkspaceTest {
 protected:
-    static QPushButton *segment(const QWidget &picker, const QString &title)
+    static QToolButton *segment(const QWidget &picker, const QString &title)
     {
-        for (QPushButton *button : picker.findChildren<QPushButton *>()) {
+        for (QToolButton *button : picker.findChildren<QToolButton *>()) {
             if (button->text() == title)
                 return button;
         }
@@ -29,8 +29,8 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
 {
     ArchiveSurfacePicker picker(*viewModel);
     picker.show();
-    QPushButton *search = segment(picker, QStringLiteral("Search"));
-    QPushButton *health = segment(picker, QStringLiteral("Health"));
+    QToolButton *search = segment(picker, QStringLiteral("Search"));
+    QToolButton *health = segment(picker, QStringLiteral("Health"));
     EXPECT_EQ(picker.accessibleName(), QStringLiteral("Transcript archive surface"));
     EXPECT_TRUE(search->isChecked());
 

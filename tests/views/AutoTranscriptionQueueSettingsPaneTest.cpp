@@ -3,12 +3,12 @@
 #include "AutoTranscriptionQueueRow.h"
 #include "AutoTranscriptionQueueSettingsPane.h"
 #include "AutoTranscriptionTest.h"
-#include "ElidingLabel.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "Style.h"
-#include "SymbolLabel.h"
 #include "WidgetDriving.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -36,7 +36,7 @@ protected:
 
     static QString folderName(const AutoTranscriptionQueueRow *row)
     {
-        return row->findChild<ElidingLabel *>(QStringLiteral("folderName"))->fullText();
+        return row->findChild<ElidedLabel *>(QStringLiteral("folderName"))->text();
     }
 
     // The folder names of the rows from the top down.
@@ -86,7 +86,7 @@ protected:
             if (isShown(button))
                 buttons.append(button->text());
         }
-        return {state->text(), state->symbolName(), isShown(detail) ? detail->text() : QString(), buttons};
+        return {state->text(), state->symbol(), isShown(detail) ? detail->text() : QString(), buttons};
     }
 
     bool detailIsWarning(const QString &name) const

@@ -2,7 +2,6 @@
 // written on every screen, however much they look like markup or hold an "&".
 
 #include "DetailArea.h"
-#include "ElidedLabel.h"
 #include "EventLoopWaiting.h"
 #include "MainWindow.h"
 #include "MeetingFolders.h"
@@ -12,6 +11,7 @@
 #include "TranscriptWorkspaceHeader.h"
 #include "WidgetDriving.h"
 #include "WorkspaceTest.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,10 +6,11 @@
 #include "MediaFixtures.h"
 #include "RecordingChoiceListModel.h"
 #include "RecordingChoiceListView.h"
-#include "SymbolTextLabel.h"
-#include "TranscriptionWorkspaceTest.h"
 #include "TranscriptBuilders.h"
+#include "TranscriptionWorkspaceTest.h"
 #include "WatchedFoldersStatusBox.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -248,7 +249,7 @@ TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSum
     QPushButton *batch = button(QStringLiteral("Transcribe All"));
     ASSERT_TRUE(batch);
     EXPECT_TRUE(batch->isEnabled());
-    auto *progress = view->findChild<SymbolTextLabel *>(QStringLiteral("batch-progress"));
+    auto *progress = view->findChild<SymbolLabel *>(QStringLiteral("batch-progress"));
     EXPECT_FALSE(progress->isVisible());
 
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
@@ -293,7 +294,7 @@ TEST_F(RecordingChoiceListViewTest, TheWatchedFolderBoxListsOnlyWatchedFoldersWi
     box->setSources({watched, unwatched, checked, failing});
     EXPECT_TRUE(box->isVisible());
     QStringList names;
-    for (QLabel *name : box->findChildren<QLabel *>(QStringLiteral("watched-folder-name")))
+    for (ElidedLabel *name : box->findChildren<ElidedLabel *>(QStringLiteral("watched-folder-name")))
         names.append(name->text());
     EXPECT_EQ(names, (QStringList{QStringLiteral("Inbox"), QStringLiteral("Checked"), QStringLiteral("Failing")}));
     EXPECT_EQ(WatchedFoldersStatusBox::stateText(watched), QStringLiteral("Waiting for first check"));
@@ -341,7 +342,7 @@ TEST_F(RecordingChoiceListViewTest, ANarrowListKeepsItsTitleWholeAndEachWatchedS
     auto *box = view->findChild<WatchedFoldersStatusBox *>();
     box->setSources({failing});
     giveWidth(tight);
-    auto *state = box->findChild<SymbolTextLabel *>(QStringLiteral("watched-folder-state"));
+    auto *state = box->findChild<SymbolLabel *>(QStringLiteral("watched-folder-state"));
     ASSERT_TRUE(state);
     EXPECT_LE(state->height(), 2 * state->fontMetrics().height() - 1) << "on one line";
     EXPECT_EQ(state->mapTo(box, QPoint(state->width(), 0)).x(), box->width() - 12) << "trailing";

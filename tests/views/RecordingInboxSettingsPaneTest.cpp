@@ -1,15 +1,15 @@
 // The recording inbox pane over a view model that watches real folders, with the desktop's notification
 // permission answered by the test.
 
-#include "ElidingLabel.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingInboxSettingsPane.h"
 #include "Style.h"
-#include "SymbolLabel.h"
 #include "WatchedFolderBlock.h"
 #include "WatchedInboxTest.h"
 #include "WidgetDriving.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,10 +120,10 @@ TEST_F(RecordingInboxSettingsPaneTest, FoldersNotWatchedShowTheirSwitchPathAndSt
     EXPECT_EQ(part<QLabel>(longName, "policy")->text(), QStringLiteral("Policy: Add and transcribe"));
 
     // A long path keeps to one line, shortened in its middle.
-    const auto *path = part<ElidingLabel>(longName, "path");
-    EXPECT_EQ(path->fullText(), longFolder);
-    EXPECT_TRUE(path->text().contains(QChar(0x2026))) << path->text().toStdString();
-    EXPECT_TRUE(path->text().endsWith(QStringLiteral("2026/Drop"))) << path->text().toStdString();
+    const auto *path = part<ElidedLabel>(longName, "path");
+    EXPECT_EQ(path->text(), longFolder);
+    EXPECT_TRUE(path->shownText().contains(QChar(0x2026))) << path->shownText().toStdString();
+    EXPECT_TRUE(path->shownText().endsWith(QStringLiteral("2026/Drop"))) << path->shownText().toStdString();
 
     ASSERT_TRUE(isShown(checkNow()));
     EXPECT_FALSE(checkNow()->isEnabled());
@@ -165,7 +165,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
     // An incompatible pair can be stored; the set-up status warns of it.
     const auto *status = part<SymbolLabel>(QStringLiteral("Inbox"), "setupStatus");
     EXPECT_EQ(status->text(), QStringLiteral("Incompatible: choose Multilingual for Chinese"));
-    EXPECT_EQ(status->symbolName(), QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(status->symbol(), QStringLiteral("exclamationmark.triangle"));
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     watchToggle->click();
@@ -213,7 +213,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     EXPECT_EQ(stored(inbox).importMode, WatchedRootImportMode::addAndTranscribe);
     EXPECT_TRUE(isShown(part<QComboBox>(inboxName, "language")));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Ready"))) << status->text().toStdString();
-    EXPECT_EQ(status->symbolName(), QStringLiteral("checkmark.circle"));
+    EXPECT_EQ(status->symbol(), QStringLiteral("checkmark.circle"));
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::secondary);
     EXPECT_EQ(part<QLabel>(inboxName, "policy")->text(), QStringLiteral("Policy: Add and transcribe"));
 
@@ -227,7 +227,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "model"), QStringLiteral("Multilingual")));
     EXPECT_EQ(stored(inbox).transcriptionLanguage, TranscriptionLanguage::chinese) << "the other two are kept";
     EXPECT_EQ(status->text(), QStringLiteral("Model missing: install Multilingual before queued work can run"));
-    EXPECT_EQ(status->symbolName(), QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(status->symbol(), QStringLiteral("exclamationmark.triangle"));
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add to inbox only")));
@@ -252,7 +252,7 @@ TEST_F(RecordingInboxSettingsPaneTest, AFailedCheckShowsItsReasonInPlaceOfTheTim
     const auto *error = part<SymbolLabel>(QStringLiteral("Inbox"), "lastError");
     ASSERT_TRUE(isShown(error));
     EXPECT_EQ(error->text(), QStringLiteral("No supported recording files were found in that folder."));
-    EXPECT_EQ(error->symbolName(), QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(error->symbol(), QStringLiteral("exclamationmark.triangle"));
     EXPECT_EQ(error->tone(), SymbolLabel::Tone::warning);
     EXPECT_FALSE(isShown(part<QLabel>(QStringLiteral("Inbox"), "lastChecked")));
 }

@@ -6,8 +6,8 @@
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
 #include "RecordingReadyView.h"
-#include "SymbolTextLabel.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -49,7 +49,7 @@ protected:
     {
         QStringList lines;
         const auto *intake = view->findChild<ExistingTranscriptIntakeView *>();
-        for (SymbolTextLabel *label : view->findChildren<SymbolTextLabel *>()) {
+        for (SymbolLabel *label : view->findChildren<SymbolLabel *>()) {
             if (label->isVisible() && !intake->isAncestorOf(label))
                 lines.append(label->text());
         }
@@ -107,9 +107,9 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     ASSERT_TRUE(intake->isVisible());
     QStringList names;
     QStringList states;
-    for (SymbolTextLabel *name : intake->findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-name")))
+    for (SymbolLabel *name : intake->findChildren<SymbolLabel *>(QStringLiteral("intake-file-name")))
         names.append(name->text());
-    for (SymbolTextLabel *state : intake->findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-state")))
+    for (SymbolLabel *state : intake->findChildren<SymbolLabel *>(QStringLiteral("intake-file-state")))
         states.append(state->text());
     EXPECT_EQ(names, (QStringList{QStringLiteral("captions.vtt"), QStringLiteral("notes.txt")}));
     EXPECT_EQ(states, (QStringList{QStringLiteral("Media timestamps recognized"),
@@ -138,9 +138,9 @@ TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScrol
     refreshed();
 
     auto *intake = view->findChild<ExistingTranscriptIntakeView *>();
-    const QList<SymbolTextLabel *> names = intake->findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-name"));
+    const QList<SymbolLabel *> names = intake->findChildren<SymbolLabel *>(QStringLiteral("intake-file-name"));
     ASSERT_EQ(names.size(), 14);
-    for (const SymbolTextLabel *name : names) {
+    for (const SymbolLabel *name : names) {
         const QWidget *row = name->parentWidget();
         EXPECT_GE(row->height(), row->heightForWidth(row->width())) << name->text().toStdString() << " is squeezed";
     }
@@ -274,7 +274,7 @@ TEST(ExistingTranscriptIntakeView, FilesThatCannotBecomeTheTranscriptStayListedW
     intake.show();
 
     QStringList states;
-    for (SymbolTextLabel *state : intake.findChildren<SymbolTextLabel *>(QStringLiteral("intake-file-state")))
+    for (SymbolLabel *state : intake.findChildren<SymbolLabel *>(QStringLiteral("intake-file-state")))
         states.append(state->text());
     EXPECT_EQ(states, (QStringList{QStringLiteral("Media timestamps recognized"),
                                    QStringLiteral("No media timestamps; seeking will be unavailable"),

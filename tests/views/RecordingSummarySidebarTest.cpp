@@ -1,5 +1,4 @@
-#include "ElidedLabel.h"
-#include "ElidingLabel.h"
+#include "widgets/ElidedLabel.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "RecordingChoiceSidebar.h"
@@ -46,11 +45,7 @@ bool showsText(const QWidget &widget, const QString &text)
 {
     const QList<QLabel *> labels = widget.findChildren<QLabel *>();
     const QList<ElidedLabel *> elided = widget.findChildren<ElidedLabel *>();
-    return std::ranges::any_of(labels,
-                               [&](const QLabel *label) {
-                                   const auto *eliding = qobject_cast<const ElidingLabel *>(label);
-                                   return !label->isHidden() && (eliding ? eliding->fullText() : label->text()) == text;
-                               })
+    return std::ranges::any_of(labels, [&](const QLabel *label) { return !label->isHidden() && label->text() == text; })
         || std::ranges::any_of(elided, [&](const ElidedLabel *label) { return !label->isHidden() && label->text() == text; });
 }
 

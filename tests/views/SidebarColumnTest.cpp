@@ -1,4 +1,3 @@
-#include "ElidedLabel.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingChoiceSidebar.h"
@@ -8,7 +7,8 @@
 #include "SidebarMetric.h"
 #include "TranscriptArchiveSidebar.h"
 #include "TranscriptionWorkspaceTest.h"
-#include "WorkspaceSectionPicker.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SegmentedPicker.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +17,10 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
+
+// The section picker's segments, in their order.
+constexpr int recordingsSection = 0;
+constexpr int transcriptsSection = 1;
 
 bool showsText(const QWidget &widget, const QString &text)
 {
@@ -49,9 +53,9 @@ protected:
 
     bool pickerShows(bool transcripts)
     {
-        WorkspaceSectionPicker *picker = column().sectionPicker();
-        return picker->isVisibleTo(&m_column) && picker->transcriptsSegment()->isChecked() == transcripts
-            && picker->recordingsSegment()->isChecked() == !transcripts;
+        SegmentedPicker *picker = column().sectionPicker();
+        return picker->isVisibleTo(&m_column) && picker->segment(transcriptsSection)->isChecked() == transcripts
+            && picker->segment(recordingsSection)->isChecked() == !transcripts;
     }
 
     MeetingRecording standup;
@@ -97,7 +101,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{review.transcriptionCandidates().first().path}));
 
     // Choosing Transcripts closes the recording and shows the archive with its count.
-    column().sectionPicker()->transcriptsSegment()->click();
+    column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_EQ(viewModel->recording(), std::nullopt);
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
@@ -113,7 +117,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(true));
 
-    column().sectionPicker()->recordingsSegment()->click();
+    column().sectionPicker()->segment(recordingsSection)->click();
     ASSERT_TRUE(shownSidebar<RecordingChoiceSidebar>());
     EXPECT_TRUE(pickerShows(false));
     settle();
@@ -124,16 +128,16 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->selectRecording(review);
-    column().sectionPicker()->recordingsSegment()->click();
+    column().sectionPicker()->segment(recordingsSection)->click();
     EXPECT_EQ(viewModel->recording(), review) << "the recording stays open";
     EXPECT_TRUE(pickerShows(false));
 
-    column().sectionPicker()->transcriptsSegment()->click();
+    column().sectionPicker()->segment(transcriptsSection)->click();
     ASSERT_TRUE(viewModel->isViewingArchiveSearch());
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
-    column().sectionPicker()->transcriptsSegment()->click();
+    column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult()) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));
     settle();
@@ -174,10 +178,10 @@ TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRu
 
     viewModel->transcribe();
     ASSERT_TRUE(viewModel->isTranscribing());
-    column.sectionPicker()->transcriptsSegment()->click();
+    column.sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
-    EXPECT_FALSE(column.sectionPicker()->isTranscriptArchiveSelected());
-    EXPECT_TRUE(column.sectionPicker()->recordingsSegment()->isChecked());
+    EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
+    EXPECT_TRUE(column.sectionPicker()->segment(recordingsSection)->isChecked());
 
     viewModel->cancelTranscription();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 60000));

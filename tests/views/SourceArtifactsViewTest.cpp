@@ -9,9 +9,9 @@
 #include "SourceArtifactCard.h"
 #include "SourceArtifactsView.h"
 #include "Style.h"
-#include "InspectorSymbolLabel.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,9 +87,9 @@ protected:
         return nullptr;
     }
 
-    static InspectorSymbolLabel *availabilityLabel(const SourceArtifactCard *card)
+    static SymbolLabel *availabilityLabel(const SourceArtifactCard *card)
     {
-        return card->findChild<InspectorSymbolLabel *>(QStringLiteral("availability"));
+        return card->findChild<SymbolLabel *>(QStringLiteral("availability"));
     }
 
     QTemporaryDir files;
@@ -133,7 +133,7 @@ TEST_F(SourceArtifactsViewTest, EachAvailabilityHasItsTextAndColourAndOnlyAMissi
         SCOPED_TRACE(testCase.name);
         EXPECT_FALSE(card->isExpanded()) << "every card starts closed";
         card->setExpanded(true);
-        InspectorSymbolLabel *label = availabilityLabel(card);
+        SymbolLabel *label = availabilityLabel(card);
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->isVisible());
         EXPECT_EQ(label->text(), QString::fromUtf8(testCase.text));
@@ -207,10 +207,10 @@ TEST_F(SourceArtifactsViewTest, ACardListsTheFirstEightyEntriesOrItsParseError)
     EXPECT_TRUE(entriesText(cards[1]).contains(QStringLiteral("Entry 1 ")));
     EXPECT_TRUE(entriesText(cards[1]).contains(QStringLiteral("Entry 80 ")));
 
-    const auto *error = cards[2]->findChild<InspectorSymbolLabel *>(QStringLiteral("parseError"));
+    const auto *error = cards[2]->findChild<SymbolLabel *>(QStringLiteral("parseError"));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->text(), QStringLiteral("The caption file has no cues."));
-    EXPECT_EQ(error->tone(), InspectorSymbolLabel::Tone::warning);
+    EXPECT_EQ(error->tone(), SymbolLabel::Tone::warning);
     EXPECT_EQ(entriesText(cards[2]), QString()) << "no entries beside a parse error";
 }
 
@@ -267,7 +267,7 @@ TEST_F(SourceArtifactsViewTest, TheProvenanceBoxTellsWhereAnImportCameFrom)
 {
     view.show();
     const auto provenanceLine = [&] { return view.findChild<QLabel *>(QStringLiteral("provenanceLine")); };
-    const auto noTimestamps = [&] { return view.findChild<InspectorSymbolLabel *>(QStringLiteral("noMediaTimestamps")); };
+    const auto noTimestamps = [&] { return view.findChild<SymbolLabel *>(QStringLiteral("noMediaTimestamps")); };
     const auto emptyState = [&] { return view.findChild<QLabel *>(QStringLiteral("description")); };
 
     // Nothing open: the title, the explanation and an empty list.

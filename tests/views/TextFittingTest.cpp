@@ -1,10 +1,9 @@
 // Labels that shorten their text to their width: given the width they ask for, they show the whole text, and
 // a label of several lines is tall enough for the last line's descenders.
 
-#include "ElidedLabel.h"
-#include "ElidingLabel.h"
 #include "OutsideText.h"
 #include "PersonAssignmentMenu.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QFontMetricsF>
 
@@ -17,15 +16,15 @@ namespace {
 TEST(TextFitting, AShorteningLabelAtTheWidthItAsksForShowsItsWholeText)
 {
     // The run's progress line changes every second; each text must fit the width asked for it.
-    ElidingLabel label(Qt::ElideMiddle);
+    ElidedLabel label(1, Qt::ElideMiddle);
     label.show();
     for (int seconds = 0; seconds < 60; ++seconds) {
         for (const QString &text : {QStringLiteral("Transcribing locally · %1s elapsed"),
                                     QStringLiteral("Converting audio · %1s elapsed"),
                                     QStringLiteral("Transcribing locally · 1 of 2 · %1s elapsed")}) {
-            label.setFullText(text.arg(seconds));
+            label.setText(text.arg(seconds));
             label.resize(label.sizeHint());
-            EXPECT_EQ(label.text(), label.fullText());
+            EXPECT_EQ(label.shownText(), label.text());
         }
     }
 }

@@ -13,11 +13,11 @@
 #include "ReviewBookmarksSection.h"
 #include "ReviewPlaybackSection.h"
 #include "ReviewSourceSection.h"
-#include "InspectorSymbolLabel.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptReviewView.h"
-#include "ElidedLabel.h"
 #include "WorkspaceTest.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolLabel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -103,9 +103,9 @@ protected:
         QCoreApplication::processEvents();
         return view->bookmarksSection()->cards();
     }
-    InspectorSymbolLabel *sourceLabel(const QString &symbolText) const
+    SymbolLabel *sourceLabel(const QString &symbolText) const
     {
-        for (InspectorSymbolLabel *label : view->sourceSection()->findChildren<InspectorSymbolLabel *>())
+        for (SymbolLabel *label : view->sourceSection()->findChildren<SymbolLabel *>())
             if (label->text().startsWith(symbolText))
                 return label;
         return nullptr;
@@ -247,7 +247,7 @@ TEST_F(TranscriptReviewViewTest, MissingMediaIsRelinkedOnlyToAReadableMediaFile)
     openSaved({gone});
     ASSERT_TRUE(locateButton() && locateButton()->isVisible());
     EXPECT_TRUE(sourceLabel(QStringLiteral("The saved local media cannot be found."))->isVisible());
-    EXPECT_EQ(sourceLabel(QStringLiteral("The saved local media cannot be found."))->tone(), InspectorSymbolLabel::Tone::warning);
+    EXPECT_EQ(sourceLabel(QStringLiteral("The saved local media cannot be found."))->tone(), SymbolLabel::Tone::warning);
     EXPECT_FALSE(playButton()->isEnabled());
     EXPECT_FALSE(view->sourceSection()->findChild<ElidedLabel *>(QStringLiteral("mediaPath"))->isVisible());
 

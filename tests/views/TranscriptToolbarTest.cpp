@@ -8,8 +8,9 @@
 #include "LocalHttpServer.h"
 #include "ModelInstallSheet.h"
 #include "SymbolIcons.h"
-#include "TranscriptToolbar.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "TranscriptToolbar.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -232,19 +233,19 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Transcribe"), QStringLiteral("Cancel")}));
     EXPECT_FALSE(button(QStringLiteral("Transcribe"))->isEnabled());
-    auto *progress = toolbar->findChild<QLabel *>(QStringLiteral("transcription-progress"));
+    auto *progress = toolbar->findChild<ElidedLabel *>(QStringLiteral("transcription-progress"));
     EXPECT_TRUE(progress->isVisible());
     // The run's step and its elapsed time, once laid out; the step moves on by itself.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->text().endsWith(QStringLiteral(" elapsed")); }))
-        << progress->text().toStdString();
-    EXPECT_FALSE(progress->text().contains(QChar(0x2026))) << "room enough for all of it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().endsWith(QStringLiteral(" elapsed")); }))
+        << progress->shownText().toStdString();
+    EXPECT_FALSE(progress->shownText().contains(QChar(0x2026))) << "room enough for all of it";
     // Short of room, the step is shortened in the middle and the elapsed time stays in sight.
     toolbar->resize(540, toolbar->height());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->text().contains(QChar(0x2026)); }))
-        << progress->text().toStdString();
-    EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().contains(QChar(0x2026)); }))
+        << progress->shownText().toStdString();
+    EXPECT_TRUE(progress->shownText().endsWith(QStringLiteral(" elapsed"))) << progress->shownText().toStdString();
     EXPECT_TRUE(progress->toolTip().endsWith(QStringLiteral(" elapsed"))) << "the whole text in its tooltip";
-    EXPECT_GT(progress->toolTip().size(), progress->text().size());
+    EXPECT_GT(progress->toolTip().size(), progress->shownText().size());
     EXPECT_TRUE(button(QStringLiteral("Cancel"))->isVisible());
     // Escape has nothing to go back to while the run goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);

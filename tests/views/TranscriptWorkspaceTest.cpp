@@ -1,5 +1,4 @@
 #include "EditingWorkspace.h"
-#include "ElidingLabel.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
@@ -11,6 +10,7 @@
 #include "TranscriptReviewView.h"
 #include "TranscriptWorkspace.h"
 #include "TranscriptWorkspaceHeader.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus)
 {
-    EXPECT_EQ(shown().header()->titleLabel()->fullText(), QStringLiteral("Weekly Sync"));
+    EXPECT_EQ(shown().header()->titleLabel()->text(), QStringLiteral("Weekly Sync"));
     EXPECT_FALSE(headerShows(QStringLiteral("0s"))) << "no stored duration, no timer";
     EXPECT_TRUE(headerShows(QStringLiteral("Quorvane transcript")));
     EXPECT_FALSE(headerShows(QStringLiteral("Included Sample")));
@@ -106,10 +106,10 @@ TEST_F(TranscriptWorkspaceTest, TheSampleMenuActsAtOnceAfterClearingTheEditsThat
 TEST_F(TranscriptWorkspaceTest, WithoutATranscriptTheTitleFallsBackToTheRecordingThenToSavedTranscript)
 {
     ShownTranscriptTestAccess::show(viewModel, editing.recording, std::nullopt);
-    EXPECT_EQ(shown().header()->titleLabel()->fullText(), QStringLiteral("Weekly Sync"));
+    EXPECT_EQ(shown().header()->titleLabel()->text(), QStringLiteral("Weekly Sync"));
     EXPECT_FALSE(headerShows(QStringLiteral("0s")));
     ShownTranscriptTestAccess::show(viewModel, std::nullopt, std::nullopt);
-    EXPECT_EQ(shown().header()->titleLabel()->fullText(), QStringLiteral("Saved Transcript"));
+    EXPECT_EQ(shown().header()->titleLabel()->text(), QStringLiteral("Saved Transcript"));
 }
 
 TEST_F(TranscriptWorkspaceTest, OneInspectorAtATimeWithTogglesThatSayWhatTheyWouldDo)

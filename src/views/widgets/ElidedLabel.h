@@ -3,38 +3,48 @@
 #include <QString>
 #include <QWidget>
 
-class QTextLayout;
+#include <limits>
 
 // Text of up to a number of lines, broken between words or else anywhere (a path has no blanks to break at) and
-// shortened with an ellipsis where it would take more, in the middle unless told otherwise; the whole text stays in its tooltip and accessible name.
+// shortened with an ellipsis where it would take more, in the middle unless told otherwise. The whole text is
+// its accessible name, and its tooltip while it is shown shortened.
 class ElidedLabel final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ElidedLabel(int maximumLines = 1, QWidget *parent = nullptr);
+    // As many lines as the text takes: it wraps and is never shortened.
+    static constexpr int everyLine = std::numeric_limits<int>::max();
+
+    explicit ElidedLabel(int maximumLines = 1, Qt::TextElideMode mode = Qt::ElideMiddle, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    // Where the text is shortened: in the middle (the default, for paths) or at its end.
+    void setMaximumLines(int maximumLines);
+    // Where the text is shortened: in the middle (for paths) or at its end.
     void setElideMode(Qt::TextElideMode mode);
+    int maximumLines() const { return m_maximumLines; }
     // The text as drawn at the current width.
     QString shownText() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // One line asks for its whole text; several ask for a reading width and wrap the rest.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The text, shortened as little as needed to fit the lines at this width.
     QString fitted(int width) const;
     int lineCount(const QString &text, int width) const;
     int linesHeight(int lines) const;
+    void updateToolTip();
 
     int m_maximumLines;
-    Qt::TextElideMode m_elideMode = Qt::ElideMiddle;
+    Qt::TextElideMode m_elideMode;
     QString m_text;
 };

@@ -1,4 +1,4 @@
-#include "RoundedBorderOverlay.h"
+#include "widgets/RoundedBorderOverlay.h"
 
 #include "Style.h"
 

@@ -1,7 +1,8 @@
-#include "ElidedLabel.h"
+#include "widgets/ElidedLabel.h"
 
 #include "OutsideText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr QChar ellipsis(0x2026);
+// The widest a label of several lines asks to be: a comfortable line of reading.
+constexpr int readingWidthInCharacters = 80;
 
 void layOut(QTextLayout &layout, int width)
 {
@@ -30,9 +33,10 @@ void layOut(QTextLayout &layout, int width)
 
 } // namespace
 
-ElidedLabel::ElidedLabel(int maximumLines, QWidget *parent)
+ElidedLabel::ElidedLabel(int maximumLines, Qt::TextElideMode mode, QWidget *parent)
     : QWidget(parent)
     , m_maximumLines(std::max(1, maximumLines))
+    , m_elideMode(mode)
 {
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -44,15 +48,29 @@ void ElidedLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
-    setToolTip(plainToolTip(text));
     setAccessibleName(text);
+    updateToolTip();
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setMaximumLines(int maximumLines)
+{
+    maximumLines = std::max(1, maximumLines);
+    if (m_maximumLines == maximumLines)
+        return;
+    m_maximumLines = maximumLines;
+    updateToolTip();
     updateGeometry();
     update();
 }
 
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
+    if (m_elideMode == mode)
+        return;
     m_elideMode = mode;
+    updateToolTip();
     update();
 }
 
@@ -104,13 +122,37 @@ int ElidedLabel::linesHeight(int lines) const
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {std::min(metrics.horizontalAdvance(m_text), metrics.averageCharWidth() * 40), heightForWidth(width())};
+    // Rounded up: a width rounded down would be a fraction of a pixel short, and the whole text would be shortened.
+    int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
+    if (m_maximumLines > 1)
+        width = std::min(width, QFontMetrics(font()).averageCharWidth() * readingWidthInCharacters);
+    return {width, heightForWidth(width > 0 ? width : this->width())};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     return {QFontMetrics(font()).averageCharWidth() * 4, linesHeight(1)};
+}
+
+void ElidedLabel::updateToolTip()
+{
+    const QString shown = shownText();
+    setToolTip(shown == m_text ? QString() : plainToolTip(m_text));
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateToolTip();
+        updateGeometry();
+    }
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
@@ -119,5 +161,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     QTextLayout layout(fitted(width()), font());
     layOut(layout, width());
-    layout.draw(&painter, QPointF(0, 0));
+    // Centred in a row that gives it more height than its lines take, as a label's text is.
+    const qreal spare = height() - layout.boundingRect().height();
+    layout.draw(&painter, QPointF(0, std::max(0.0, std::floor(spare / 2))));
 }
