@@ -6,6 +6,7 @@
 #include "ElidingLabel.h"
 #include "ModelInstallSheet.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 #include "Style.h"
 #include "SymbolIcons.h"
 
@@ -160,9 +161,10 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
                          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::statusTextChanged,
                          &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
         connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_progressRefresh,
+            &DeferredRefresh::request);
     refresh();
     refreshProgress();
 }

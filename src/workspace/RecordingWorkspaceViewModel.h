@@ -64,6 +64,7 @@
 enum class BackgroundPriority;
 
 class QUndoStack;
+class StatusAlertsController;
 
 // The one controller of the window. It holds every piece of state the views show, runs every user command
 // and every background job, and reports each outcome through the status line, the error alert and the
@@ -129,8 +130,6 @@ public:
     const std::optional<MeetingRecording> &recording() const { return m_recording.get(); }
     const QList<MeetingRecording> &recordingChoices() const { return m_recordingChoices.get(); }
     const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
-    const QString &statusText() const { return m_statusText.get(); }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage.get(); }
     bool isImporting() const { return m_isImporting.get(); }
     bool isTranscribing() const { return m_isTranscribing.get(); }
     bool isBatchTranscribing() const { return m_isBatchTranscribing.get(); }
@@ -176,14 +175,18 @@ public:
     }
     const AutoTranscriptionQueueSnapshot &autoTranscriptionQueue() const { return m_autoTranscriptionQueue.get(); }
 
-    // The values the views also write: the alert clears the error, the frame shows and hides the sidebar, the
-    // list's picker sets the filter, the search screen moves the highlight, the Supporting Files inspector
-    // chooses the file it highlights.
-    void setErrorMessage(std::optional<QString> message) { m_errorMessage.set(std::move(message)); }
+    // The values the views also write: the frame shows and hides the sidebar, the list's picker sets the
+    // filter, the search screen moves the highlight, the Supporting Files inspector chooses the file it
+    // highlights.
     void setSidebarVisible(bool visible) { m_isSidebarVisible.set(visible); }
     void setInboxFilter(RecordingInboxFilter filter) { m_inboxFilter.set(filter); }
     void setArchiveSearchSelectionIndex(std::optional<qsizetype> index) { m_archiveSearchSelectionIndex.set(index); }
     void setSelectedSourceArtifactID(std::optional<QString> id) { m_selectedSourceArtifactID.set(std::move(id)); }
+
+    // ---- Feature controllers ----
+
+    StatusAlertsController &statusAlerts() { return *m_statusAlerts; }
+    const StatusAlertsController &statusAlerts() const { return *m_statusAlerts; }
 
     // ---- Collaborators the views read ----
 
@@ -407,8 +410,6 @@ signals:
     void recordingChanged();
     void recordingChoicesChanged();
     void transcriptChanged();
-    void statusTextChanged();
-    void errorMessageChanged();
     void isImportingChanged();
     void isTranscribingChanged();
     void isBatchTranscribingChanged();
@@ -764,15 +765,18 @@ private:
     // The sample's transcript is shown, or its recording is open.
     bool isSampleOpen() const;
 
+    // ---- Feature controllers ----
+    //
+    // Declared first, so that they outlive every job and writer below that reports through them.
+
+    std::unique_ptr<StatusAlertsController> m_statusAlerts;
+
     // ---- Observed state ----
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingWorkspaceViewModel::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingWorkspaceViewModel::recordingChoicesChanged};
     QList<ListedRecordingKey> m_recordingChoiceKeys;
     Property<std::optional<TranscriptDocument>> m_transcript{this, &RecordingWorkspaceViewModel::transcriptChanged};
-    Property<QString> m_statusText{this, &RecordingWorkspaceViewModel::statusTextChanged,
-                                   QStringLiteral("No recording loaded")};
-    Property<std::optional<QString>> m_errorMessage{this, &RecordingWorkspaceViewModel::errorMessageChanged};
     Property<bool> m_isImporting{this, &RecordingWorkspaceViewModel::isImportingChanged};
     Property<bool> m_isTranscribing{this, &RecordingWorkspaceViewModel::isTranscribingChanged};
     Property<bool> m_isBatchTranscribing{this, &RecordingWorkspaceViewModel::isBatchTranscribingChanged};

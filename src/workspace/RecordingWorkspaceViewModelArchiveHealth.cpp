@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "CountedNoun.h"
+#include "StatusAlertsController.h"
 
 #include <QPointer>
 
@@ -13,7 +14,7 @@ void RecordingWorkspaceViewModel::showArchiveHealth()
         return;
     closeShownTranscript();
     setArchiveViewFlags(false, true, false, false);
-    m_statusText.set(QStringLiteral("Inspecting archive health"));
+    m_statusAlerts->setStatusText(QStringLiteral("Inspecting archive health"));
     refreshArchiveHealthInBackground();
 }
 
@@ -23,13 +24,13 @@ void RecordingWorkspaceViewModel::showArchiveSearch()
         return;
     closeShownTranscript();
     setArchiveViewFlags(true, false, false, false);
-    m_statusText.set(archiveSearchStatusText());
+    m_statusAlerts->setStatusText(archiveSearchStatusText());
 }
 
 void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem &item)
 {
     if (!item.transcript) {
-        m_errorMessage.set(item.invalidExplanation);
+        m_statusAlerts->setErrorMessage(item.invalidExplanation);
         return;
     }
     const TranscriptDocument &transcript = *item.transcript;
@@ -46,7 +47,7 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
     m_transcript.set(transcript);
     m_selectedReviewSourceID.set(reviewSource);
     setArchiveViewFlags(false, false, true, true);
-    m_statusText.set(QStringLiteral("Saved transcript opened from Archive Health"));
+    m_statusAlerts->setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
 void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
@@ -55,7 +56,7 @@ void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
         return;
     closeShownTranscript();
     setArchiveViewFlags(false, false, false, false);
-    m_statusText.set(recordingChoicesStatusText());
+    m_statusAlerts->setStatusText(recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
@@ -69,10 +70,10 @@ void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
     m_isViewingArchiveHealth.set(backToHealth);
     m_isViewingArchiveSearchResult.set(false);
     if (backToHealth) {
-        m_statusText.set(archiveHealthStatusText());
+        m_statusAlerts->setStatusText(archiveHealthStatusText());
         refreshArchiveHealthInBackground();
     } else {
-        m_statusText.set(archiveSearchStatusText());
+        m_statusAlerts->setStatusText(archiveSearchStatusText());
     }
     m_isViewingArchiveHealthResult.set(false);
 }
@@ -137,16 +138,16 @@ void RecordingWorkspaceViewModel::applyArchiveHealthRefresh(const Result<Archive
         return;
     m_isRefreshingArchiveHealth.set(false);
     if (!result) {
-        m_errorMessage.set(QStringLiteral("Archive Health could not finish inspecting local files: ")
-                           + result.error().message);
-        m_statusText.set(QStringLiteral("Archive health inspection failed"));
+        m_statusAlerts->reportFailure(QStringLiteral("Archive Health could not finish inspecting local files: ")
+                                          + result.error().message,
+                                      QStringLiteral("Archive health inspection failed"));
         return;
     }
     m_archiveHealthSnapshot.set(*result);
     // A transcript opened from an archive list keeps its own status line.
     if (!m_isViewingArchiveHealth.get() && m_isViewingArchiveSearchResult.get())
         return;
-    m_statusText.set(archiveHealthStatusText());
+    m_statusAlerts->setStatusText(archiveHealthStatusText());
 }
 
 QString RecordingWorkspaceViewModel::archiveHealthStatusText() const

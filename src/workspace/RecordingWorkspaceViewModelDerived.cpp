@@ -4,6 +4,7 @@
 #include "DurationFormat.h"
 #include "NaturalSort.h"
 #include "SpeakerPaletteAssignments.h"
+#include "StatusAlertsController.h"
 
 #include <QDir>
 
@@ -118,8 +119,8 @@ std::optional<QString> RecordingWorkspaceViewModel::currentSavedTranscriptURL() 
 QString RecordingWorkspaceViewModel::transcriptionProgressText() const
 {
     if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
-        return m_statusText.get();
-    return m_statusText.get() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
+        return m_statusAlerts->statusText();
+    return m_statusAlerts->statusText() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
         + QStringLiteral(" elapsed");
 }
 
