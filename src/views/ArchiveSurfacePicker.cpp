@@ -40,8 +40,7 @@ ArchiveSurfacePicker::ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewMode
 
     connect(m_search, &QPushButton::clicked, this, [this] { choose(false); });
     connect(m_health, &QPushButton::clicked, this, [this] { choose(true); });
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::isViewingArchiveHealthChanged, this,
-            &ArchiveSurfacePicker::showSurface);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, this, &ArchiveSurfacePicker::showSurface);
     showSurface();
 }
 

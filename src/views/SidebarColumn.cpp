@@ -63,8 +63,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     using ViewModel = RecordingWorkspaceViewModel;
     for (const auto changed :
          {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged, &ViewModel::transcriptChanged,
-          &ViewModel::isViewingArchiveSearchChanged, &ViewModel::isViewingArchiveHealthChanged,
-          &ViewModel::isViewingArchiveSearchResultChanged, &ViewModel::savedTranscriptCountChanged,
+          &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged,
           &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,

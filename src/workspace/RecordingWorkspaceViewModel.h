@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveHealth.h"
+#include "ArchiveScreen.h"
 #include "ArchiveHealthInspector.h"
 #include "AutoTranscriptionQueue.h"
 #include "AutoTranscriptionQueueStore.h"
@@ -143,10 +144,15 @@ public:
     const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
     const std::optional<qsizetype> &archiveSearchSelectionIndex() const { return m_archiveSearchSelectionIndex.get(); }
     const std::optional<QUuid> &archiveSearchPersonID() const { return m_archiveSearchPersonID.get(); }
-    bool isViewingArchiveSearch() const { return m_isViewingArchiveSearch.get(); }
-    bool isViewingArchiveHealth() const { return m_isViewingArchiveHealth.get(); }
-    bool isViewingArchiveSearchResult() const { return m_isViewingArchiveSearchResult.get(); }
-    bool isViewingArchiveHealthResult() const { return m_isViewingArchiveHealthResult.get(); }
+    ArchiveScreen archiveScreen() const { return m_archiveScreen.get(); }
+    bool isViewingArchiveSearch() const { return archiveScreen() == ArchiveScreen::search; }
+    bool isViewingArchiveHealth() const { return archiveScreen() == ArchiveScreen::health; }
+    // A transcript opened from either archive list.
+    bool isViewingArchiveSearchResult() const
+    {
+        return archiveScreen() == ArchiveScreen::openedFromSearch || archiveScreen() == ArchiveScreen::openedFromHealth;
+    }
+    bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
     const ArchiveHealthSnapshot &archiveHealthSnapshot() const { return m_archiveHealthSnapshot.get(); }
     bool isRefreshingArchiveHealth() const { return m_isRefreshingArchiveHealth.get(); }
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
@@ -423,10 +429,7 @@ signals:
     void archiveSearchResultsChanged();
     void archiveSearchSelectionIndexChanged();
     void archiveSearchPersonIDChanged();
-    void isViewingArchiveSearchChanged();
-    void isViewingArchiveHealthChanged();
-    void isViewingArchiveSearchResultChanged();
-    void isViewingArchiveHealthResultChanged();
+    void archiveScreenChanged();
     void archiveHealthSnapshotChanged();
     void isRefreshingArchiveHealthChanged();
     void selectedSourceArtifactIDChanged();
@@ -674,7 +677,9 @@ private:
     // media stops and is let go, and its selected turns are forgotten, since their numbers mean nothing in the
     // next transcript.
     void leaveShownTranscript();
-    void setArchiveViewFlags(bool search, bool health, bool searchResult, bool healthResult);
+    // Leaves a transcript opened from an archive list for the recording list: the list it came from no
+    // longer shows what it was opened from.
+    void forgetOpenedArchiveResult();
 
     // ---- Archive search ----
 
@@ -793,10 +798,8 @@ private:
     Property<std::optional<qsizetype>> m_archiveSearchSelectionIndex{
         this, &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged};
     Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged};
-    Property<bool> m_isViewingArchiveSearch{this, &RecordingWorkspaceViewModel::isViewingArchiveSearchChanged};
-    Property<bool> m_isViewingArchiveHealth{this, &RecordingWorkspaceViewModel::isViewingArchiveHealthChanged};
-    Property<bool> m_isViewingArchiveSearchResult{this, &RecordingWorkspaceViewModel::isViewingArchiveSearchResultChanged};
-    Property<bool> m_isViewingArchiveHealthResult{this, &RecordingWorkspaceViewModel::isViewingArchiveHealthResultChanged};
+    Property<ArchiveScreen> m_archiveScreen{this, &RecordingWorkspaceViewModel::archiveScreenChanged,
+                                            ArchiveScreen::none};
     Property<ArchiveHealthSnapshot> m_archiveHealthSnapshot{this, &RecordingWorkspaceViewModel::archiveHealthSnapshotChanged};
     Property<bool> m_isRefreshingArchiveHealth{this, &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged};
     Property<std::optional<QString>> m_selectedSourceArtifactID{

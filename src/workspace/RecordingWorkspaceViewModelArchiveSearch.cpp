@@ -90,16 +90,14 @@ void RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged()
 void RecordingWorkspaceViewModel::updateArchiveSearchQuery(const QString &query)
 {
     m_archiveSearchQuery.set(query);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
+    forgetOpenedArchiveResult();
     refreshArchiveSearch(true);
 }
 
 void RecordingWorkspaceViewModel::updateArchiveSearchPersonID(const std::optional<QUuid> &personID)
 {
     m_archiveSearchPersonID.set(personID);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
+    forgetOpenedArchiveResult();
     refreshArchiveSearch(true);
 }
 
@@ -153,7 +151,7 @@ void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearch
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);
     m_archiveSearchSelectionIndex.set(listed == results.end() ? std::nullopt
                                                               : std::optional<qsizetype>(listed - results.begin()));
-    setArchiveViewFlags(false, false, true, false);
+    m_archiveScreen.set(ArchiveScreen::openedFromSearch);
     m_statusAlerts->setStatusText(result.transcript.origin == TranscriptDocument::Origin::sample
                                       ? QStringLiteral("Included sample opened")
                                       : QStringLiteral("Saved transcript opened"));
@@ -168,7 +166,6 @@ void RecordingWorkspaceViewModel::clearArchiveSearch()
     m_archiveSearchPersonID.set(std::nullopt);
     m_archiveSearchResults.set({});
     m_archiveSearchSelectionIndex.set(std::nullopt);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
+    forgetOpenedArchiveResult();
     m_statusAlerts->setStatusText(archiveSearchStatusText());
 }

@@ -26,7 +26,7 @@ bool RecordingWorkspaceViewModel::isSidebarAvailable() const
 
 bool RecordingWorkspaceViewModel::isInTranscriptArchive() const
 {
-    return m_isViewingArchiveSearch.get() || m_isViewingArchiveHealth.get() || m_isViewingArchiveSearchResult.get();
+    return archiveScreen() != ArchiveScreen::none;
 }
 
 bool RecordingWorkspaceViewModel::canSwitchWorkspaceSections() const
@@ -55,7 +55,7 @@ std::optional<MeetingRecording> RecordingWorkspaceViewModel::recordingForSidebar
 {
     if (m_recording.get())
         return m_recording.get();
-    if (m_isViewingArchiveSearchResult.get())
+    if (isViewingArchiveSearchResult())
         return currentTranscriptRecording();
     return std::nullopt;
 }

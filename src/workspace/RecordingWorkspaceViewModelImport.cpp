@@ -293,10 +293,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
 
 void RecordingWorkspaceViewModel::closeArchiveScreens()
 {
-    m_isViewingArchiveSearch.set(false);
-    m_isViewingArchiveHealth.set(false);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
+    m_archiveScreen.set(ArchiveScreen::none);
 }
 
 // ---- Opening a recording ----
