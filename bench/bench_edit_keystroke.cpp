@@ -6,6 +6,7 @@
 #include "FileContents.h"
 #include "EditedMeeting.h"
 #include "HeapRetention.h"
+#include "StatusAlertsController.h"
 #include "TimingSamples.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ void typeIntoOneTurn(benchmark::State &state)
         }
     }
     viewModel.finishTypedTextSaving();
-    if (viewModel.statusText() != QStringLiteral("Edits saved locally"))
+    if (viewModel.statusAlerts().statusText() != QStringLiteral("Edits saved locally"))
         state.SkipWithError("a keystroke was not saved");
 }
 

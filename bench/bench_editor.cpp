@@ -6,6 +6,7 @@
 
 #include "FileContents.h"
 #include "EditedMeeting.h"
+#include "StatusAlertsController.h"
 #include "StructuredTranscriptEditor.h"
 #include "TimingSamples.h"
 #include "TranscriptBlockList.h"
@@ -124,7 +125,7 @@ void typeIntoOneTurn(benchmark::State &state)
     }
     g_bench->meeting.viewModel->finishTypedTextSaving();
     const QString turn = g_bench->meeting.viewModel->transcriptBlocks().at(EditedMeeting::typedTurn).text;
-    if (g_bench->meeting.viewModel->statusText() != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
+    if (g_bench->meeting.viewModel->statusAlerts().statusText() != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
 }
 

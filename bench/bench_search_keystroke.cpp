@@ -8,6 +8,7 @@
 #include "MediaReviewPlayer.h"
 #include "RecordingNotificationService.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 #include "URLSessionWhisperModelDownloader.h"
 #include "WhisperSettingsStore.h"
 
@@ -84,7 +85,7 @@ bool generate(Workspace &workspace)
     g_viewModel = workspace.makeViewModel();
     // Warm: the first search of a run reads and decodes every transcript file once.
     g_viewModel->updateArchiveSearchQuery(QStringLiteral("warm"));
-    return g_viewModel->archiveSearchResults().isEmpty() && g_viewModel->errorMessage() == std::nullopt;
+    return g_viewModel->archiveSearchResults().isEmpty() && g_viewModel->statusAlerts().errorMessage() == std::nullopt;
 }
 
 void viewModelKeystrokes(benchmark::State &state)

@@ -5,6 +5,7 @@
 // the store's own search.
 
 #include "GeneratedArchiveSearch.h"
+#include "StatusAlertsController.h"
 #include "TranscriptArchiveSearchView.h"
 #include "WorkspaceFixture.h"
 
@@ -66,7 +67,7 @@ bool generate(Bench &bench)
     if (!bench.field || !bench.results)
         return false;
     bench.results->viewport()->installEventFilter(&bench.painted);
-    return bench.viewModel->errorMessage() == std::nullopt;
+    return bench.viewModel->statusAlerts().errorMessage() == std::nullopt;
 }
 
 // The events a keystroke leaves behind: the screen's refresh, then the paint it asked for.

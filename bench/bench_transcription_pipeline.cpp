@@ -8,6 +8,7 @@
 #include "GeneratedConversation.h"
 #include "MediaFixtures.h"
 #include "ProcessMemory.h"
+#include "StatusAlertsController.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
 
@@ -67,14 +68,14 @@ bool transcribeOnce()
     g_viewModel->transcribe();
     if (g_viewModel->isTranscribing())
         loop.exec();
-    return g_viewModel->statusText() == QStringLiteral("Transcript saved locally");
+    return g_viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally");
 }
 
 void manualRun(benchmark::State &state)
 {
     for (auto _ : state) {
         if (!transcribeOnce()) {
-            state.SkipWithError(qPrintable(g_viewModel->errorMessage().value_or(g_viewModel->statusText())));
+            state.SkipWithError(qPrintable(g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
             return;
         }
     }
@@ -137,7 +138,7 @@ int main(int argc, char *argv[])
     const bool saved = transcribeOnce();
     const long peak = statusKilobytes("VmHWM");
     if (!saved)
-        return failure(qPrintable(g_viewModel->errorMessage().value_or(g_viewModel->statusText())));
+        return failure(qPrintable(g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
     const QString body = g_viewModel->transcript()->body;
     std::printf("transcript: %lld turns, %lld characters\n",
                 static_cast<long long>(body.count(QStringLiteral("\n\n")) + 1), static_cast<long long>(body.size()));

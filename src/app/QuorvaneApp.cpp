@@ -14,6 +14,7 @@
 #include "ReviewPlaybackController.h"
 #include "SampleArchiveProvider.h"
 #include "SettingsWindow.h"
+#include "StatusAlertsController.h"
 #include "SymbolIcons.h"
 #include "TranscriptStore.h"
 #include "URLSessionWhisperModelDownloader.h"
@@ -83,9 +84,10 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
         collaborators.watchInterval = *environment.watchInterval;
     m_viewModel = std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
     if (m_settingsFileNotice) {
-        const std::optional<QString> &startupError = m_viewModel->errorMessage();
-        m_viewModel->setErrorMessage(startupError ? *m_settingsFileNotice + QStringLiteral("\n\n") + *startupError
-                                                  : *m_settingsFileNotice);
+        StatusAlertsController &alerts = m_viewModel->statusAlerts();
+        const std::optional<QString> &startupError = alerts.errorMessage();
+        alerts.setErrorMessage(startupError ? *m_settingsFileNotice + QStringLiteral("\n\n") + *startupError
+                                            : *m_settingsFileNotice);
     }
 
     m_updaterController.start();

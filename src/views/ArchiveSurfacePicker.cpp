@@ -20,7 +20,7 @@ ArchiveSurfacePicker::ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewMode
     setMaximumWidth(320);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &SegmentedPicker::segmentChosen, this, &ArchiveSurfacePicker::choose);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::isViewingArchiveHealthChanged, this,
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, this,
             &ArchiveSurfacePicker::showSurface);
     showSurface();
 }

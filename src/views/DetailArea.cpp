@@ -42,9 +42,8 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
             &DetailArea::openInspectorWidthChanged);
 
     using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed : {&ViewModel::isViewingArchiveHealthChanged, &ViewModel::isViewingArchiveSearchChanged,
-                               &ViewModel::recordingChanged, &ViewModel::transcriptChanged,
-                               &ViewModel::recordingChoicesChanged})
+    for (const auto changed : {&ViewModel::archiveScreenChanged, &ViewModel::recordingChanged,
+                               &ViewModel::transcriptChanged, &ViewModel::recordingChoicesChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     refresh();
 }

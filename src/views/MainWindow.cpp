@@ -4,6 +4,7 @@
 #include "DetailArea.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SidebarColumn.h"
+#include "StatusAlertsController.h"
 #include "TranscriptWorkspace.h"
 #include "WatchedRecordingNotificationRouter.h"
 
@@ -56,7 +57,8 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     for (const auto changed : {&ViewModel::recordingChanged, &ViewModel::recordingChoicesChanged,
                                &ViewModel::isSidebarVisibleChanged})
         connect(&m_viewModel, changed, m_sidebarRefresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &ViewModel::errorMessageChanged, m_alertRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::errorMessageChanged, m_alertRefresh,
+            &DeferredRefresh::request);
     connect(m_detailArea, &DetailArea::openInspectorWidthChanged, this, [this] {
         if (isVisible())
             updateSidebarLayout(false);
@@ -149,7 +151,7 @@ void MainWindow::refreshSidebar()
 
 void MainWindow::refreshErrorAlert()
 {
-    const std::optional<QString> &message = m_viewModel.errorMessage();
+    const std::optional<QString> &message = m_viewModel.statusAlerts().errorMessage();
     if (!message) {
         if (m_errorAlert)
             m_errorAlert->close();
@@ -165,8 +167,8 @@ void MainWindow::refreshErrorAlert()
     m_errorAlert->setEscapeButton(QMessageBox::Ok);
     // However the alert goes away, the message goes with it, so the same message can be shown again later.
     connect(m_errorAlert, &QMessageBox::finished, this, [this] {
-        if (m_viewModel.errorMessage())
-            m_viewModel.setErrorMessage(std::nullopt);
+        if (m_viewModel.statusAlerts().errorMessage())
+            m_viewModel.statusAlerts().setErrorMessage(std::nullopt);
     });
     m_errorAlert->open();
 }

@@ -2,6 +2,7 @@
 
 #include "PersonStore.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 
 #include <QDateTime>
 
@@ -11,7 +12,7 @@ std::optional<Person> createPersonAndReload(RecordingWorkspaceViewModel &viewMod
     const Result<Person> created =
         viewModel.store().personStore()->create(name, organization, QDateTime::currentDateTimeUtc());
     if (!created) {
-        viewModel.setErrorMessage(created.error().message);
+        viewModel.statusAlerts().setErrorMessage(created.error().message);
         return std::nullopt;
     }
     viewModel.refreshPeople();

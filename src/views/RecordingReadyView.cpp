@@ -7,6 +7,7 @@
 #include "OutsideText.h"
 #include "RecordingStatusText.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 #include "Style.h"
 #include "widgets/SymbolLabel.h"
 
@@ -115,9 +116,10 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
                          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::statusTextChanged,
                          &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
         connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_progressRefresh,
+            &DeferredRefresh::request);
     refresh();
     refreshProgress();
 }

@@ -7,6 +7,7 @@
 #include "RecordingChoiceSidebar.h"
 #include "RecordingSummarySidebar.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 #include "Style.h"
 #include "TranscriptArchiveSidebar.h"
 #include "widgets/SegmentedPicker.h"
@@ -73,11 +74,11 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     using ViewModel = RecordingWorkspaceViewModel;
     for (const auto changed :
          {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged, &ViewModel::transcriptChanged,
-          &ViewModel::isViewingArchiveSearchChanged, &ViewModel::isViewingArchiveHealthChanged,
-          &ViewModel::isViewingArchiveSearchResultChanged, &ViewModel::savedTranscriptCountChanged,
-          &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged,
-          &ViewModel::statusTextChanged})
+          &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged,
+          &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
+            &DeferredRefresh::request);
     // Each save of a recording's transcript changes its status or the transcript shown.
     for (const auto saved : {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged,
                              &ViewModel::transcriptChanged, &ViewModel::recordingStatusesChanged,
@@ -159,5 +160,5 @@ void SidebarColumn::refresh()
                              static_cast<QWidget *>(m_choiceSidebar)})
         sidebar->setVisible(sidebar == shown);
 
-    showText(m_status, m_viewModel.statusText());
+    showText(m_status, m_viewModel.statusAlerts().statusText());
 }

@@ -5,6 +5,7 @@
 #include "DeferredRefresh.h"
 #include "ModelInstallSheet.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 #include "Style.h"
 #include "SymbolIcons.h"
 #include "widgets/ElidedLabel.h"
@@ -151,8 +152,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
                          &RecordingWorkspaceViewModel::recordingChoicesChanged,
                          &RecordingWorkspaceViewModel::isTranscribingChanged,
                          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isViewingArchiveSearchResultChanged,
-                         &RecordingWorkspaceViewModel::isViewingArchiveHealthResultChanged,
+                         &RecordingWorkspaceViewModel::archiveScreenChanged,
                          &RecordingWorkspaceViewModel::modelInstallStateChanged,
                          &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
                          &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
@@ -160,9 +160,10 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
                          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::statusTextChanged,
                          &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
         connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_progressRefresh,
+            &DeferredRefresh::request);
     refresh();
     refreshProgress();
 }

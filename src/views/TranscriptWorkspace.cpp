@@ -6,6 +6,7 @@
 #include "RecordingWorkspaceViewModel.h"
 #include "SourceArtifactsView.h"
 #include "SpeakerRepairBar.h"
+#include "StatusAlertsController.h"
 #include "StructuredTranscriptEditor.h"
 #include "Style.h"
 #include "TranscriptDetailsView.h"
@@ -73,8 +74,10 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     connect(&m_viewModel, &ViewModel::selectedSourceArtifactIDChanged, this,
             &TranscriptWorkspace::selectedSourceArtifactChanged);
     for (const auto changed : {&ViewModel::transcriptChanged, &ViewModel::recordingChanged,
-                               &ViewModel::statusTextChanged, &ViewModel::selectedTranscriptBlockIDsChanged})
+                               &ViewModel::selectedTranscriptBlockIDsChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
+            &DeferredRefresh::request);
 
     if (const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript())
         m_transcriptFolder = transcript->recordingFolderPath;
@@ -154,7 +157,7 @@ void TranscriptWorkspace::refresh()
     m_header->setTitle(transcript ? transcript->title
                                   : recording ? recording->folderName : QStringLiteral("Saved Transcript"));
     m_header->setDurationSeconds(transcript ? transcript->audioDurationSeconds : std::nullopt);
-    m_header->setStatusText(m_viewModel.statusText());
+    m_header->setStatusText(m_viewModel.statusAlerts().statusText());
     m_header->setSample(m_viewModel.isSampleTranscript());
     m_repairBar->setVisible(!m_viewModel.selectedTranscriptBlockIDs().isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include "LocalDiarizationService.h"
+#include "StatusAlertsController.h"
 #include "WhisperCommandTranscriptionService.h"
 #include "WhisperResourceResolver.h"
 
@@ -8,6 +9,7 @@
 
 RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collaborators, QObject *parent)
     : QObject(parent)
+    , m_statusAlerts(std::make_unique<StatusAlertsController>())
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
@@ -65,10 +67,10 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
 
     refreshPeople();
     // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
-    if (m_errorMessage.get())
-        startupErrors.append(*m_errorMessage.get());
+    if (m_statusAlerts->errorMessage())
+        startupErrors.append(*m_statusAlerts->errorMessage());
     if (!startupErrors.isEmpty())
-        m_errorMessage.set(startupErrors.join(QStringLiteral("\n\n")));
+        m_statusAlerts->setErrorMessage(startupErrors.join(QStringLiteral("\n\n")));
 }
 
 RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()

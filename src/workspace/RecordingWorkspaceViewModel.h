@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveHealth.h"
+#include "ArchiveScreen.h"
 #include "ArchiveHealthInspector.h"
 #include "AutoTranscriptionQueue.h"
 #include "AutoTranscriptionQueueStore.h"
@@ -64,6 +65,7 @@
 enum class BackgroundPriority;
 
 class QUndoStack;
+class StatusAlertsController;
 
 // The one controller of the window. It holds every piece of state the views show, runs every user command
 // and every background job, and reports each outcome through the status line, the error alert and the
@@ -129,8 +131,6 @@ public:
     const std::optional<MeetingRecording> &recording() const { return m_recording.get(); }
     const QList<MeetingRecording> &recordingChoices() const { return m_recordingChoices.get(); }
     const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
-    const QString &statusText() const { return m_statusText.get(); }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage.get(); }
     bool isImporting() const { return m_isImporting.get(); }
     bool isTranscribing() const { return m_isTranscribing.get(); }
     bool isBatchTranscribing() const { return m_isBatchTranscribing.get(); }
@@ -144,10 +144,15 @@ public:
     const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
     const std::optional<qsizetype> &archiveSearchSelectionIndex() const { return m_archiveSearchSelectionIndex.get(); }
     const std::optional<QUuid> &archiveSearchPersonID() const { return m_archiveSearchPersonID.get(); }
-    bool isViewingArchiveSearch() const { return m_isViewingArchiveSearch.get(); }
-    bool isViewingArchiveHealth() const { return m_isViewingArchiveHealth.get(); }
-    bool isViewingArchiveSearchResult() const { return m_isViewingArchiveSearchResult.get(); }
-    bool isViewingArchiveHealthResult() const { return m_isViewingArchiveHealthResult.get(); }
+    ArchiveScreen archiveScreen() const { return m_archiveScreen.get(); }
+    bool isViewingArchiveSearch() const { return archiveScreen() == ArchiveScreen::search; }
+    bool isViewingArchiveHealth() const { return archiveScreen() == ArchiveScreen::health; }
+    // A transcript opened from either archive list.
+    bool isViewingArchiveSearchResult() const
+    {
+        return archiveScreen() == ArchiveScreen::openedFromSearch || archiveScreen() == ArchiveScreen::openedFromHealth;
+    }
+    bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
     const ArchiveHealthSnapshot &archiveHealthSnapshot() const { return m_archiveHealthSnapshot.get(); }
     bool isRefreshingArchiveHealth() const { return m_isRefreshingArchiveHealth.get(); }
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
@@ -176,14 +181,18 @@ public:
     }
     const AutoTranscriptionQueueSnapshot &autoTranscriptionQueue() const { return m_autoTranscriptionQueue.get(); }
 
-    // The values the views also write: the alert clears the error, the frame shows and hides the sidebar, the
-    // list's picker sets the filter, the search screen moves the highlight, the Supporting Files inspector
-    // chooses the file it highlights.
-    void setErrorMessage(std::optional<QString> message) { m_errorMessage.set(std::move(message)); }
+    // The values the views also write: the frame shows and hides the sidebar, the list's picker sets the
+    // filter, the search screen moves the highlight, the Supporting Files inspector chooses the file it
+    // highlights.
     void setSidebarVisible(bool visible) { m_isSidebarVisible.set(visible); }
     void setInboxFilter(RecordingInboxFilter filter) { m_inboxFilter.set(filter); }
     void setArchiveSearchSelectionIndex(std::optional<qsizetype> index) { m_archiveSearchSelectionIndex.set(index); }
     void setSelectedSourceArtifactID(std::optional<QString> id) { m_selectedSourceArtifactID.set(std::move(id)); }
+
+    // ---- Feature controllers ----
+
+    StatusAlertsController &statusAlerts() { return *m_statusAlerts; }
+    const StatusAlertsController &statusAlerts() const { return *m_statusAlerts; }
 
     // ---- Collaborators the views read ----
 
@@ -407,8 +416,6 @@ signals:
     void recordingChanged();
     void recordingChoicesChanged();
     void transcriptChanged();
-    void statusTextChanged();
-    void errorMessageChanged();
     void isImportingChanged();
     void isTranscribingChanged();
     void isBatchTranscribingChanged();
@@ -422,10 +429,7 @@ signals:
     void archiveSearchResultsChanged();
     void archiveSearchSelectionIndexChanged();
     void archiveSearchPersonIDChanged();
-    void isViewingArchiveSearchChanged();
-    void isViewingArchiveHealthChanged();
-    void isViewingArchiveSearchResultChanged();
-    void isViewingArchiveHealthResultChanged();
+    void archiveScreenChanged();
     void archiveHealthSnapshotChanged();
     void isRefreshingArchiveHealthChanged();
     void selectedSourceArtifactIDChanged();
@@ -673,7 +677,9 @@ private:
     // media stops and is let go, and its selected turns are forgotten, since their numbers mean nothing in the
     // next transcript.
     void leaveShownTranscript();
-    void setArchiveViewFlags(bool search, bool health, bool searchResult, bool healthResult);
+    // Leaves a transcript opened from an archive list for the recording list: the list it came from no
+    // longer shows what it was opened from.
+    void forgetOpenedArchiveResult();
 
     // ---- Archive search ----
 
@@ -764,15 +770,18 @@ private:
     // The sample's transcript is shown, or its recording is open.
     bool isSampleOpen() const;
 
+    // ---- Feature controllers ----
+    //
+    // Declared first, so that they outlive every job and writer below that reports through them.
+
+    std::unique_ptr<StatusAlertsController> m_statusAlerts;
+
     // ---- Observed state ----
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingWorkspaceViewModel::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingWorkspaceViewModel::recordingChoicesChanged};
     QList<ListedRecordingKey> m_recordingChoiceKeys;
     Property<std::optional<TranscriptDocument>> m_transcript{this, &RecordingWorkspaceViewModel::transcriptChanged};
-    Property<QString> m_statusText{this, &RecordingWorkspaceViewModel::statusTextChanged,
-                                   QStringLiteral("No recording loaded")};
-    Property<std::optional<QString>> m_errorMessage{this, &RecordingWorkspaceViewModel::errorMessageChanged};
     Property<bool> m_isImporting{this, &RecordingWorkspaceViewModel::isImportingChanged};
     Property<bool> m_isTranscribing{this, &RecordingWorkspaceViewModel::isTranscribingChanged};
     Property<bool> m_isBatchTranscribing{this, &RecordingWorkspaceViewModel::isBatchTranscribingChanged};
@@ -789,10 +798,8 @@ private:
     Property<std::optional<qsizetype>> m_archiveSearchSelectionIndex{
         this, &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged};
     Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged};
-    Property<bool> m_isViewingArchiveSearch{this, &RecordingWorkspaceViewModel::isViewingArchiveSearchChanged};
-    Property<bool> m_isViewingArchiveHealth{this, &RecordingWorkspaceViewModel::isViewingArchiveHealthChanged};
-    Property<bool> m_isViewingArchiveSearchResult{this, &RecordingWorkspaceViewModel::isViewingArchiveSearchResultChanged};
-    Property<bool> m_isViewingArchiveHealthResult{this, &RecordingWorkspaceViewModel::isViewingArchiveHealthResultChanged};
+    Property<ArchiveScreen> m_archiveScreen{this, &RecordingWorkspaceViewModel::archiveScreenChanged,
+                                            ArchiveScreen::none};
     Property<ArchiveHealthSnapshot> m_archiveHealthSnapshot{this, &RecordingWorkspaceViewModel::archiveHealthSnapshotChanged};
     Property<bool> m_isRefreshingArchiveHealth{this, &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged};
     Property<std::optional<QString>> m_selectedSourceArtifactID{

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "CountedNoun.h"
+#include "StatusAlertsController.h"
 
 #include <QPointer>
 
@@ -12,8 +13,8 @@ void RecordingWorkspaceViewModel::showArchiveHealth()
     if (m_isTranscribing.get() || m_isBatchTranscribing.get())
         return;
     closeShownTranscript();
-    setArchiveViewFlags(false, true, false, false);
-    m_statusText.set(QStringLiteral("Inspecting archive health"));
+    m_archiveScreen.set(ArchiveScreen::health);
+    m_statusAlerts->setStatusText(QStringLiteral("Inspecting archive health"));
     refreshArchiveHealthInBackground();
 }
 
@@ -22,14 +23,14 @@ void RecordingWorkspaceViewModel::showArchiveSearch()
     if (m_isTranscribing.get() || m_isBatchTranscribing.get())
         return;
     closeShownTranscript();
-    setArchiveViewFlags(true, false, false, false);
-    m_statusText.set(archiveSearchStatusText());
+    m_archiveScreen.set(ArchiveScreen::search);
+    m_statusAlerts->setStatusText(archiveSearchStatusText());
 }
 
 void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem &item)
 {
     if (!item.transcript) {
-        m_errorMessage.set(item.invalidExplanation);
+        m_statusAlerts->setErrorMessage(item.invalidExplanation);
         return;
     }
     const TranscriptDocument &transcript = *item.transcript;
@@ -45,8 +46,8 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
     m_recording.set(std::nullopt);
     m_transcript.set(transcript);
     m_selectedReviewSourceID.set(reviewSource);
-    setArchiveViewFlags(false, false, true, true);
-    m_statusText.set(QStringLiteral("Saved transcript opened from Archive Health"));
+    m_archiveScreen.set(ArchiveScreen::openedFromHealth);
+    m_statusAlerts->setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
 void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
@@ -54,27 +55,24 @@ void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
     if (m_recordingChoices.get().isEmpty() || m_isTranscribing.get() || m_isBatchTranscribing.get())
         return;
     closeShownTranscript();
-    setArchiveViewFlags(false, false, false, false);
-    m_statusText.set(recordingChoicesStatusText());
+    m_archiveScreen.set(ArchiveScreen::none);
+    m_statusAlerts->setStatusText(recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
 {
     // A batch does not hold this back: it shows no transcript of its own.
-    if (!m_isViewingArchiveSearchResult.get() || m_isTranscribing.get())
+    if (!isViewingArchiveSearchResult() || m_isTranscribing.get())
         return;
     closeShownTranscript();
-    const bool backToHealth = m_isViewingArchiveHealthResult.get();
-    m_isViewingArchiveSearch.set(!backToHealth);
-    m_isViewingArchiveHealth.set(backToHealth);
-    m_isViewingArchiveSearchResult.set(false);
+    const bool backToHealth = isViewingArchiveHealthResult();
+    m_archiveScreen.set(backToHealth ? ArchiveScreen::health : ArchiveScreen::search);
     if (backToHealth) {
-        m_statusText.set(archiveHealthStatusText());
+        m_statusAlerts->setStatusText(archiveHealthStatusText());
         refreshArchiveHealthInBackground();
     } else {
-        m_statusText.set(archiveSearchStatusText());
+        m_statusAlerts->setStatusText(archiveSearchStatusText());
     }
-    m_isViewingArchiveHealthResult.set(false);
 }
 
 void RecordingWorkspaceViewModel::revealArchiveHealthMedia(const ArchiveHealthItem &item)
@@ -137,16 +135,16 @@ void RecordingWorkspaceViewModel::applyArchiveHealthRefresh(const Result<Archive
         return;
     m_isRefreshingArchiveHealth.set(false);
     if (!result) {
-        m_errorMessage.set(QStringLiteral("Archive Health could not finish inspecting local files: ")
-                           + result.error().message);
-        m_statusText.set(QStringLiteral("Archive health inspection failed"));
+        m_statusAlerts->reportFailure(QStringLiteral("Archive Health could not finish inspecting local files: ")
+                                          + result.error().message,
+                                      QStringLiteral("Archive health inspection failed"));
         return;
     }
     m_archiveHealthSnapshot.set(*result);
     // A transcript opened from an archive list keeps its own status line.
-    if (!m_isViewingArchiveHealth.get() && m_isViewingArchiveSearchResult.get())
+    if (isViewingArchiveSearchResult())
         return;
-    m_statusText.set(archiveHealthStatusText());
+    m_statusAlerts->setStatusText(archiveHealthStatusText());
 }
 
 QString RecordingWorkspaceViewModel::archiveHealthStatusText() const
@@ -172,10 +170,8 @@ void RecordingWorkspaceViewModel::leaveShownTranscript()
     m_selectedTranscriptBlockIDs.set({});
 }
 
-void RecordingWorkspaceViewModel::setArchiveViewFlags(bool search, bool health, bool searchResult, bool healthResult)
+void RecordingWorkspaceViewModel::forgetOpenedArchiveResult()
 {
-    m_isViewingArchiveSearch.set(search);
-    m_isViewingArchiveHealth.set(health);
-    m_isViewingArchiveSearchResult.set(searchResult);
-    m_isViewingArchiveHealthResult.set(healthResult);
+    if (isViewingArchiveSearchResult())
+        m_archiveScreen.set(ArchiveScreen::none);
 }

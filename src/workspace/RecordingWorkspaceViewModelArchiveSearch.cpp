@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "CountedNoun.h"
+#include "StatusAlertsController.h"
 
 #include <QPointer>
 
@@ -89,16 +90,14 @@ void RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged()
 void RecordingWorkspaceViewModel::updateArchiveSearchQuery(const QString &query)
 {
     m_archiveSearchQuery.set(query);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
+    forgetOpenedArchiveResult();
     refreshArchiveSearch(true);
 }
 
 void RecordingWorkspaceViewModel::updateArchiveSearchPersonID(const std::optional<QUuid> &personID)
 {
     m_archiveSearchPersonID.set(personID);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
+    forgetOpenedArchiveResult();
     refreshArchiveSearch(true);
 }
 
@@ -110,15 +109,14 @@ void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
     if (!results) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
-        m_errorMessage.set(results.error().message);
-        m_statusText.set(QStringLiteral("Search failed"));
+        m_statusAlerts->reportFailure(results.error().message, QStringLiteral("Search failed"));
         return;
     }
     const qsizetype found = results->size();
     m_archiveSearchResults.set(std::move(*results));
     m_archiveSearchSelectionIndex.set(found > 0 ? std::optional<qsizetype>(0) : std::nullopt);
     if (updatingStatus && isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()))
-        m_statusText.set(countedNoun(found, QStringLiteral("archive result")) + QStringLiteral(" found"));
+        m_statusAlerts->setStatusText(countedNoun(found, QStringLiteral("archive result")) + QStringLiteral(" found"));
 }
 
 void RecordingWorkspaceViewModel::moveArchiveSearchSelection(qsizetype step)
@@ -153,13 +151,13 @@ void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearch
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);
     m_archiveSearchSelectionIndex.set(listed == results.end() ? std::nullopt
                                                               : std::optional<qsizetype>(listed - results.begin()));
-    setArchiveViewFlags(false, false, true, false);
-    m_statusText.set(result.transcript.origin == TranscriptDocument::Origin::sample
-                         ? QStringLiteral("Included sample opened")
-                         : QStringLiteral("Saved transcript opened"));
+    m_archiveScreen.set(ArchiveScreen::openedFromSearch);
+    m_statusAlerts->setStatusText(result.transcript.origin == TranscriptDocument::Origin::sample
+                                      ? QStringLiteral("Included sample opened")
+                                      : QStringLiteral("Saved transcript opened"));
     // A dangling link to a person does not stop the transcript from opening; the first one is pointed out.
     if (const QStringList warnings = m_store.personReferenceWarnings(result.transcript); !warnings.isEmpty())
-        m_errorMessage.set(warnings.first());
+        m_statusAlerts->setErrorMessage(warnings.first());
 }
 
 void RecordingWorkspaceViewModel::clearArchiveSearch()
@@ -168,7 +166,6 @@ void RecordingWorkspaceViewModel::clearArchiveSearch()
     m_archiveSearchPersonID.set(std::nullopt);
     m_archiveSearchResults.set({});
     m_archiveSearchSelectionIndex.set(std::nullopt);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
-    m_statusText.set(archiveSearchStatusText());
+    forgetOpenedArchiveResult();
+    m_statusAlerts->setStatusText(archiveSearchStatusText());
 }

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "ExistingTranscriptImportError.h"
+#include "StatusAlertsController.h"
 #include "TranscriptionError.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,7 @@ void RecordingWorkspaceViewModel::setWatchedRootImportMode(WatchedRootImportMode
         : QStringLiteral("New stable recordings will be queued for local transcription with ") + title(model)
             + QStringLiteral(" in ") + title(language) + QLatin1Char('.');
     m_watchedRecordingNotice.set(notice);
-    m_statusText.set(notice);
+    m_statusAlerts->setStatusText(notice);
 }
 
 QString RecordingWorkspaceViewModel::autoTranscriptionConfigurationStatus(const RecordingSource &source) const
@@ -170,8 +171,8 @@ void RecordingWorkspaceViewModel::persistAutoTranscriptionQueue()
 {
     // The queue in memory keeps the change either way; the next change saves the whole queue again.
     if (const VoidResult saved = m_autoTranscriptionQueueStore.save(m_autoTranscriptionQueue.get()); !saved)
-        m_errorMessage.set(QStringLiteral("The automatic transcription queue could not be saved: ")
-                           + saved.error().message);
+        m_statusAlerts->setErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
+                                        + saved.error().message);
 }
 
 std::optional<qsizetype> RecordingWorkspaceViewModel::autoTranscriptionItemIndex(const QUuid &itemID) const

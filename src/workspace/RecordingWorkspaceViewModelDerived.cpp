@@ -4,6 +4,7 @@
 #include "DurationFormat.h"
 #include "NaturalSort.h"
 #include "SpeakerPaletteAssignments.h"
+#include "StatusAlertsController.h"
 
 #include <QDir>
 
@@ -25,7 +26,7 @@ bool RecordingWorkspaceViewModel::isSidebarAvailable() const
 
 bool RecordingWorkspaceViewModel::isInTranscriptArchive() const
 {
-    return m_isViewingArchiveSearch.get() || m_isViewingArchiveHealth.get() || m_isViewingArchiveSearchResult.get();
+    return archiveScreen() != ArchiveScreen::none;
 }
 
 bool RecordingWorkspaceViewModel::canSwitchWorkspaceSections() const
@@ -54,7 +55,7 @@ std::optional<MeetingRecording> RecordingWorkspaceViewModel::recordingForSidebar
 {
     if (m_recording.get())
         return m_recording.get();
-    if (m_isViewingArchiveSearchResult.get())
+    if (isViewingArchiveSearchResult())
         return currentTranscriptRecording();
     return std::nullopt;
 }
@@ -118,8 +119,8 @@ std::optional<QString> RecordingWorkspaceViewModel::currentSavedTranscriptURL() 
 QString RecordingWorkspaceViewModel::transcriptionProgressText() const
 {
     if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
-        return m_statusText.get();
-    return m_statusText.get() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
+        return m_statusAlerts->statusText();
+    return m_statusAlerts->statusText() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
         + QStringLiteral(" elapsed");
 }
 

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "ExistingTranscriptImportError.h"
+#include "StatusAlertsController.h"
 
 #include <QPointer>
 
@@ -66,14 +67,14 @@ QCoro::Task<> RecordingWorkspaceViewModel::promoteExistingTranscriptAndWait(Sour
         co_return;
     const MeetingRecording recording = *m_recording.get();
     if (m_transcript.get()) {
-        m_errorMessage.set(describe(ExistingTranscriptImportError::authoritativeTranscriptExists));
-        m_statusText.set(QStringLiteral("Existing transcript was not replaced"));
+        m_statusAlerts->reportFailure(describe(ExistingTranscriptImportError::authoritativeTranscriptExists),
+                                      QStringLiteral("Existing transcript was not replaced"));
         co_return;
     }
     if (std::ranges::none_of(m_existingTranscriptCandidates.get(),
                              [&](const SourceArtifact &offered) { return offered.id == candidate.id; })) {
-        m_errorMessage.set(describe(ExistingTranscriptImportError::sourceMissing));
-        m_statusText.set(QStringLiteral("Transcript import failed"));
+        m_statusAlerts->reportFailure(describe(ExistingTranscriptImportError::sourceMissing),
+                                      QStringLiteral("Transcript import failed"));
         co_return;
     }
 
@@ -81,8 +82,8 @@ QCoro::Task<> RecordingWorkspaceViewModel::promoteExistingTranscriptAndWait(Sour
     // The flag is this promotion's while no other began: opening another recording drops this one's handle,
     // and a promotion started there owns the flag from then on.
     const std::optional<std::stop_source> promotion = m_existingTranscriptPromotionTask;
-    m_errorMessage.set(std::nullopt);
-    m_statusText.set(QStringLiteral("Importing existing transcript"));
+    m_statusAlerts->setErrorMessage(std::nullopt);
+    m_statusAlerts->setStatusText(QStringLiteral("Importing existing transcript"));
 
     // Reading the file and writing the transcript are two steps, so that a view model destroyed while the file
     // is read writes nothing. Cancelling the promotion stops neither: its transcript is still saved, and shown
@@ -122,11 +123,10 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
     const bool isStillOpen = m_recording.get() && m_recording.get()->recordingID() == recording.recordingID();
     if (!promoted) {
         if (promoted.error().isCancellation()) {
-            m_statusText.set(QStringLiteral("Transcript import cancelled"));
+            m_statusAlerts->setStatusText(QStringLiteral("Transcript import cancelled"));
             return;
         }
-        m_errorMessage.set(promoted.error().message);
-        m_statusText.set(QStringLiteral("Transcript import failed"));
+        m_statusAlerts->reportFailure(promoted.error().message, QStringLiteral("Transcript import failed"));
         // Looked for again only for the recording it was about: a search started for it while another
         // recording is open would take that recording's offers away.
         if (isStillOpen && !m_transcript.get())
@@ -144,9 +144,9 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
     m_existingTranscriptCandidates.set({});
     m_selectedSourceArtifactID.set(provenance ? std::optional(provenance->sourceArtifactID) : std::nullopt);
     prepareReviewPlayback();
-    m_statusText.set(provenance && provenance->hasMediaTimestamps
-                         ? QStringLiteral("Existing transcript imported with timestamps")
-                         : QStringLiteral("Existing transcript imported without media timestamps"));
+    m_statusAlerts->setStatusText(provenance && provenance->hasMediaTimestamps
+                                      ? QStringLiteral("Existing transcript imported with timestamps")
+                                      : QStringLiteral("Existing transcript imported without media timestamps"));
 }
 
 void RecordingWorkspaceViewModel::cancelExistingTranscriptIntake()

@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include "BackgroundWork.h"
+#include "StatusAlertsController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -184,7 +185,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     m_recording.set(std::nullopt);
     setRecordingChoices(sorted);
     if (feedback == ListFeedback::shown)
-        m_statusText.set(recordingChoicesStatusText());
+        m_statusAlerts->setStatusText(recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::setRecordingChoices(const QList<MeetingRecording> &choices)
@@ -218,7 +219,7 @@ void RecordingWorkspaceViewModel::openRecordingFolderImporter()
 void RecordingWorkspaceViewModel::importFolderInBackground(const QString &folderPath)
 {
     m_isImporting.set(true);
-    m_errorMessage.set(std::nullopt);
+    m_statusAlerts->setErrorMessage(std::nullopt);
     closeArchiveScreens();
     const quint64 generation = ++m_importGeneration;
     if (m_importTask)
@@ -239,8 +240,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::importFolder(QString folderPath, quin
     if (!parsed) {
         if (generation != m_importGeneration)
             co_return;
-        m_errorMessage.set(parsed.error().message);
-        m_statusText.set(QStringLiteral("Import failed"));
+        m_statusAlerts->reportFailure(parsed.error().message, QStringLiteral("Import failed"));
         m_isImporting.set(false);
         m_importTask.reset();
         co_return;
@@ -287,15 +287,13 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     m_transcript.set(std::nullopt);
     closeArchiveScreens();
     m_isSidebarVisible.set(!choices.isEmpty());
-    m_statusText.set(choices.isEmpty() ? QStringLiteral("No recording loaded") : recordingChoicesStatusText());
+    m_statusAlerts->setStatusText(choices.isEmpty() ? QStringLiteral("No recording loaded")
+                                                    : recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::closeArchiveScreens()
 {
-    m_isViewingArchiveSearch.set(false);
-    m_isViewingArchiveHealth.set(false);
-    m_isViewingArchiveSearchResult.set(false);
-    m_isViewingArchiveHealthResult.set(false);
+    m_archiveScreen.set(ArchiveScreen::none);
 }
 
 // ---- Opening a recording ----
@@ -327,8 +325,8 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
             statuses.insert(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention);
         });
         m_recordingStatusDetails.update([&](auto &details) { details.remove(id); });
-        m_statusText.set(found ? QStringLiteral("Included sample loaded")
-                               : QStringLiteral("Included sample transcript is missing"));
+        m_statusAlerts->setStatusText(found ? QStringLiteral("Included sample loaded")
+                                            : QStringLiteral("Included sample transcript is missing"));
         prepareReviewPlayback();
         return;
     }
@@ -342,7 +340,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     if (!*loaded) {
         saveStatus(defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
-        m_statusText.set(
+        m_statusAlerts->setStatusText(
             QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));
         discoverExistingTranscriptCandidates(recording);
         return;
@@ -353,11 +351,11 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     const std::optional<TranscriptImportProvenance> &provenance = (*loaded)->importProvenance;
     if (!provenance)
-        m_statusText.set(QStringLiteral("Saved transcript loaded"));
+        m_statusAlerts->setStatusText(QStringLiteral("Saved transcript loaded"));
     else if (provenance->hasMediaTimestamps)
-        m_statusText.set(QStringLiteral("Imported transcript loaded with timestamps"));
+        m_statusAlerts->setStatusText(QStringLiteral("Imported transcript loaded with timestamps"));
     else
-        m_statusText.set(QStringLiteral("Imported transcript loaded · timestamp seeking unavailable"));
+        m_statusAlerts->setStatusText(QStringLiteral("Imported transcript loaded · timestamp seeking unavailable"));
     prepareReviewPlayback();
 }
 
@@ -365,7 +363,7 @@ void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecordin
                                                           const Error &error)
 {
     m_transcript.set(std::nullopt);
-    m_errorMessage.set(error.message);
+    m_statusAlerts->setErrorMessage(error.message);
     if (isSample) {
         const QString id = recording.recordingID();
         m_recordingStatuses.update([&](auto &statuses) { statuses.insert(id, RecordingStatus::needsAttention); });
@@ -373,7 +371,7 @@ void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecordin
     } else {
         saveStatus(RecordingStatus::needsAttention, recording, error.message);
     }
-    m_statusText.set(QStringLiteral("Saved transcript could not be loaded"));
+    m_statusAlerts->setStatusText(QStringLiteral("Saved transcript could not be loaded"));
 }
 
 void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording &recording)
@@ -412,5 +410,5 @@ void RecordingWorkspaceViewModel::returnToRecordingChoices()
     if (!canReturnToRecordingChoices())
         return;
     closeShownTranscript();
-    m_statusText.set(recordingChoicesStatusText());
+    m_statusAlerts->setStatusText(recordingChoicesStatusText());
 }

@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include "BackgroundWork.h"
+#include "StatusAlertsController.h"
 #include "TranscriptionError.h"
 
 #include <QCoreApplication>
@@ -49,8 +50,8 @@ void RecordingWorkspaceViewModel::selectTranscriptionLanguage(TranscriptionLangu
 
     const bool isMissing = m_modelInstallState.get() == LocalModelInstallState::missing();
     const QString model = title(m_selectedWhisperModel.get());
-    m_statusText.set(isMissing ? model + QStringLiteral(" is required for ") + title(language)
-                               : QStringLiteral("Transcription language: ") + title(language));
+    m_statusAlerts->setStatusText(isMissing ? model + QStringLiteral(" is required for ") + title(language)
+                                            : QStringLiteral("Transcription language: ") + title(language));
     if (installIfNeeded && isMissing)
         installLocalModel(false, false);
 }
@@ -58,7 +59,7 @@ void RecordingWorkspaceViewModel::selectTranscriptionLanguage(TranscriptionLangu
 void RecordingWorkspaceViewModel::selectWhisperModel(WhisperModel model, bool installIfNeeded)
 {
     if (!supports(model, m_selectedTranscriptionLanguage.get())) {
-        m_statusText.set(QStringLiteral("Auto-detect and Chinese require Multilingual"));
+        m_statusAlerts->setStatusText(QStringLiteral("Auto-detect and Chinese require Multilingual"));
         return;
     }
     if (model == m_selectedWhisperModel.get()
@@ -75,8 +76,8 @@ void RecordingWorkspaceViewModel::selectWhisperModel(WhisperModel model, bool in
     refreshModelInstallState();
 
     const bool isInstalled = m_modelInstallState.get() == LocalModelInstallState::installed();
-    m_statusText.set(isInstalled ? QStringLiteral("Using ") + title(model)
-                                 : title(model) + QStringLiteral(" is not installed"));
+    m_statusAlerts->setStatusText(isInstalled ? QStringLiteral("Using ") + title(model)
+                                              : title(model) + QStringLiteral(" is not installed"));
     if (installIfNeeded && !isInstalled) {
         installLocalModel(thenTranscribe, thenTranscribeAll);
         return;
@@ -98,8 +99,8 @@ void RecordingWorkspaceViewModel::installLocalModel(bool thenTranscribe, bool th
     m_shouldTranscribeAfterModelInstall.set(thenTranscribe);
     m_shouldTranscribeAllAfterModelInstall.set(thenTranscribeAll);
     m_modelInstallState.set(LocalModelInstallState::installing());
-    m_statusText.set(QStringLiteral("Downloading local model"));
-    m_errorMessage.set(std::nullopt);
+    m_statusAlerts->setStatusText(QStringLiteral("Downloading local model"));
+    m_statusAlerts->setErrorMessage(std::nullopt);
     const std::stop_source task;
     m_modelInstallTask = task;
     runModelInstall(generation, task.get_token());
@@ -112,7 +113,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, s
     const auto showDownload = [self, generation](const QString &text) {
         if (self && generation == self->m_modelInstallGeneration
             && self->m_modelInstallState.get() == LocalModelInstallState::installing())
-            self->m_statusText.set(text);
+            self->m_statusAlerts->setStatusText(text);
     };
     QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task, showDownload);
     const Result<WhisperCommandConfiguration> configuration = co_await ensuring;
@@ -126,7 +127,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, s
         // Installed, whatever the set says: the install just made the selected model ready. Deriving the
         // state from the set instead could start the same install over and over.
         m_modelInstallState.set(LocalModelInstallState::installed());
-        m_statusText.set(QStringLiteral("Local model installed"));
+        m_statusAlerts->setStatusText(QStringLiteral("Local model installed"));
         if (m_shouldTranscribeAfterModelInstall.get()) {
             m_shouldTranscribeAfterModelInstall.set(false);
             transcribe();
@@ -141,12 +142,12 @@ QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, s
     m_shouldTranscribeAllAfterModelInstall.set(false);
     if (configuration.error().isCancellation()) {
         m_modelInstallState.set(LocalModelInstallState::cancelled());
-        m_statusText.set(QStringLiteral("Model install cancelled"));
+        m_statusAlerts->setStatusText(QStringLiteral("Model install cancelled"));
         co_return;
     }
     m_modelInstallState.set(LocalModelInstallState::failed(configuration.error().message));
-    m_errorMessage.set(configuration.error().message);
-    m_statusText.set(setUpFailureStatus(configuration.error(), QStringLiteral("Model install failed")));
+    m_statusAlerts->reportFailure(configuration.error().message,
+                                  setUpFailureStatus(configuration.error(), QStringLiteral("Model install failed")));
 }
 
 void RecordingWorkspaceViewModel::cancelModelInstall()
@@ -160,7 +161,7 @@ void RecordingWorkspaceViewModel::cancelModelInstall()
     m_shouldTranscribeAfterModelInstall.set(false);
     m_shouldTranscribeAllAfterModelInstall.set(false);
     m_modelInstallState.set(LocalModelInstallState::cancelled());
-    m_statusText.set(QStringLiteral("Model install cancelled"));
+    m_statusAlerts->setStatusText(QStringLiteral("Model install cancelled"));
 }
 
 void RecordingWorkspaceViewModel::refreshModelInstallState()

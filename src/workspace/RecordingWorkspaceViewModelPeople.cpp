@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include "NaturalSort.h"
+#include "StatusAlertsController.h"
 
 #include <algorithm>
 
@@ -68,7 +69,7 @@ void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &perso
     TranscriptDocument edited = *m_transcript.get();
     if (personID) {
         if (!resolvedPerson(*personID)) {
-            m_errorMessage.set(describe(PersonStoreError::personNotFound));
+            m_statusAlerts->setErrorMessage(describe(PersonStoreError::personNotFound));
             return;
         }
         // The link keeps the id that was chosen; merges are followed whenever it is read.
@@ -93,7 +94,7 @@ void RecordingWorkspaceViewModel::useFreeMeetingLabel(const QString &speakerLabe
         return;
     // The person's name written into the headings would join this speaker to another shown under it.
     if (isShownByAnotherSpeaker(speakerLabel, person->name)) {
-        m_errorMessage.set(speakerNameTakenMessage(person->name));
+        m_statusAlerts->setErrorMessage(speakerNameTakenMessage(person->name));
         return;
     }
 
@@ -112,20 +113,20 @@ bool RecordingWorkspaceViewModel::updatePerson(const QUuid &personID, const QStr
 {
     const Result<Person> updated = m_store.personStore()->update(personID, name, organization, m_now());
     if (!updated) {
-        m_errorMessage.set(updated.error().message);
+        m_statusAlerts->setErrorMessage(updated.error().message);
         return false;
     }
     // Transcripts hold only the id, so the new name reaches every linked speaker without a rewrite.
     refreshPeople();
     refreshArchiveSearch(false);
-    m_statusText.set(QStringLiteral("Person updated everywhere"));
+    m_statusAlerts->setStatusText(QStringLiteral("Person updated everywhere"));
     return true;
 }
 
 void RecordingWorkspaceViewModel::mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping)
 {
     if (const VoidResult merged = m_store.personStore()->merge(first, second, keeping, m_now()); !merged) {
-        m_errorMessage.set(merged.error().message);
+        m_statusAlerts->setErrorMessage(merged.error().message);
         return;
     }
     const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
@@ -133,7 +134,7 @@ void RecordingWorkspaceViewModel::mergePeople(const QUuid &first, const QUuid &s
         m_archiveSearchPersonID.set(keeping);
     refreshPeople();
     refreshArchiveSearch(false);
-    m_statusText.set(QStringLiteral("People merged across the archive"));
+    m_statusAlerts->setStatusText(QStringLiteral("People merged across the archive"));
 }
 
 void RecordingWorkspaceViewModel::refreshPeople()
@@ -143,7 +144,7 @@ void RecordingWorkspaceViewModel::refreshPeople()
     const Result<QList<Person>> people = m_store.personStore()->activePeople(QString());
     if (!people) {
         m_people.set({});
-        m_errorMessage.set(people.error().message);
+        m_statusAlerts->setErrorMessage(people.error().message);
         return;
     }
     m_people.set(*people);

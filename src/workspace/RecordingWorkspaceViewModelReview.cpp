@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include "PlaybackTime.h"
+#include "StatusAlertsController.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,8 +155,8 @@ bool RecordingWorkspaceViewModel::relinkActiveReviewMedia(const QString &filePat
     if (!active || !m_transcript.get())
         return false;
     if (!isLocalMediaFile(filePath)) {
-        m_errorMessage.set(
-            QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
+        m_statusAlerts->setErrorMessage(
+                         QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
         return false;
     }
     TranscriptDocument relinked = *m_transcript.get();
@@ -170,7 +171,7 @@ bool RecordingWorkspaceViewModel::relinkActiveReviewMedia(const QString &filePat
         return false;
     m_transcript.set(std::move(relinked));
     selectReviewSource(active->id, std::nullopt);
-    m_statusText.set(QStringLiteral("Review media relinked"));
+    m_statusAlerts->setStatusText(QStringLiteral("Review media relinked"));
     refreshArchiveHealthInBackground();
     return true;
 }
@@ -191,7 +192,7 @@ void RecordingWorkspaceViewModel::addReviewBookmark()
     changed.updatedAt = now;
     m_transcript.set(changed);
     if (persistReviewEdit(changed))
-        m_statusText.set(QStringLiteral("Review bookmark saved"));
+        m_statusAlerts->setStatusText(QStringLiteral("Review bookmark saved"));
 }
 
 void RecordingWorkspaceViewModel::updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
@@ -248,8 +249,7 @@ bool RecordingWorkspaceViewModel::persistReviewEdit(const TranscriptDocument &tr
 {
     const VoidResult saved = persistReviewTranscriptThrowing(transcript);
     if (!saved) {
-        m_errorMessage.set(saved.error().message);
-        m_statusText.set(QStringLiteral("Review changes could not be saved"));
+        m_statusAlerts->reportFailure(saved.error().message, QStringLiteral("Review changes could not be saved"));
     }
     return saved.has_value();
 }

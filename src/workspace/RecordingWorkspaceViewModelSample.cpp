@@ -1,5 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "StatusAlertsController.h"
+
 bool RecordingWorkspaceViewModel::isSampleOpen() const
 {
     return isSampleTranscript() || (m_recording.get() && isIncludedSample(*m_recording.get()));
@@ -8,8 +10,7 @@ bool RecordingWorkspaceViewModel::isSampleOpen() const
 void RecordingWorkspaceViewModel::openSampleArchive()
 {
     const auto fail = [this](const Error &error) {
-        m_errorMessage.set(error.message);
-        m_statusText.set(QStringLiteral("Sample could not be opened"));
+        m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample could not be opened"));
     };
     const Result<SampleArchiveProvider::Installation> installation = m_sampleArchiveProvider.installWithRefreshState();
     if (!installation)
@@ -44,7 +45,7 @@ void RecordingWorkspaceViewModel::openSampleArchive()
     applyRememberedRecordings(choices, false);
     selectRecording(sample);
     m_hasSampleArchive.set(true);
-    m_statusText.set(QStringLiteral("Included sample opened"));
+    m_statusAlerts->setStatusText(QStringLiteral("Included sample opened"));
 }
 
 void RecordingWorkspaceViewModel::resetSampleArchive()
@@ -53,8 +54,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     finishTypedTextSaving();
     const bool wasOpen = isSampleOpen();
     const auto fail = [this](const Error &error) {
-        m_errorMessage.set(error.message);
-        m_statusText.set(QStringLiteral("Sample reset failed"));
+        m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample reset failed"));
     };
     if (const VoidResult removed = m_sampleArchiveProvider.removeRecording(); !removed)
         return fail(removed.error());
@@ -75,7 +75,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     m_selectedTranscriptBlockIDs.set({});
     m_hasSampleArchive.set(true);
     refreshSavedTranscriptCount();
-    m_statusText.set(QStringLiteral("Included sample reset"));
+    m_statusAlerts->setStatusText(QStringLiteral("Included sample reset"));
 }
 
 void RecordingWorkspaceViewModel::removeSampleArchive()
@@ -83,8 +83,7 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
     finishTypedTextSaving();
     const bool wasOpen = isSampleOpen();
     const auto fail = [this](const Error &error) {
-        m_errorMessage.set(error.message);
-        m_statusText.set(QStringLiteral("Sample removal failed"));
+        m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample removal failed"));
     };
     if (const VoidResult removed = m_store.removeSample(); !removed)
         return fail(removed.error());
@@ -98,5 +97,6 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
     clearArchiveSearch();
     const bool hasRecordings = !m_recordingChoices.get().isEmpty();
     m_isSidebarVisible.set(hasRecordings);
-    m_statusText.set(hasRecordings ? recordingChoicesStatusText() : QStringLiteral("Included sample removed"));
+    m_statusAlerts->setStatusText(hasRecordings ? recordingChoicesStatusText()
+                                                : QStringLiteral("Included sample removed"));
 }

@@ -1,5 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "StatusAlertsController.h"
+
 #include <QFileInfo>
 
 void RecordingWorkspaceViewModel::share(TranscriptExportFormat format)
@@ -8,12 +10,11 @@ void RecordingWorkspaceViewModel::share(TranscriptExportFormat format)
         return;
     const Result<QString> file = m_store.temporaryExportURL(*m_transcript.get(), format);
     if (!file) {
-        m_errorMessage.set(file.error().message);
-        m_statusText.set(QStringLiteral("Share failed"));
+        m_statusAlerts->reportFailure(file.error().message, QStringLiteral("Share failed"));
         return;
     }
     presentSharingPicker(*file);
-    m_statusText.set(QStringLiteral("Prepared ") + formatName(format) + QStringLiteral(" for sharing"));
+    m_statusAlerts->setStatusText(QStringLiteral("Prepared ") + formatName(format) + QStringLiteral(" for sharing"));
 }
 
 void RecordingWorkspaceViewModel::presentSharingPicker(const QString &filePath)
@@ -34,8 +35,8 @@ void RecordingWorkspaceViewModel::exportTranscript(TranscriptExportFormat format
     if (!destination)
         return;
     if (const VoidResult written = m_store.exportFile(transcript, format, *destination); !written) {
-        m_errorMessage.set(written.error().message);
+        m_statusAlerts->setErrorMessage(written.error().message);
         return;
     }
-    m_statusText.set(QStringLiteral("Exported ") + QFileInfo(*destination).fileName());
+    m_statusAlerts->setStatusText(QStringLiteral("Exported ") + QFileInfo(*destination).fileName());
 }

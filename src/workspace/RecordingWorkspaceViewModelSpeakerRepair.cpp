@@ -1,5 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "StatusAlertsController.h"
+
 #include <QPointer>
 #include <QUndoStack>
 
@@ -59,15 +61,14 @@ void RecordingWorkspaceViewModel::reportTranscriptSave(const Result<QString> &wr
                                                        const QString &status)
 {
     if (!written) {
-        m_errorMessage.set(written.error().message);
-        m_statusText.set(QStringLiteral("Save failed"));
+        m_statusAlerts->reportFailure(written.error().message, QStringLiteral("Save failed"));
         return;
     }
     // Rewriting an index entry that already says so would double the cost of each keystroke's save.
     if (recording && !isRecordedAsSaved(*recording))
         saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
     refreshSavedTranscriptCountIfChanged();
-    m_statusText.set(status);
+    m_statusAlerts->setStatusText(status);
 }
 
 void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status)
@@ -132,7 +133,7 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QString
     if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
         return;
     if (!typed) {
-        m_errorMessage.set(typed.error().message);
+        m_statusAlerts->setErrorMessage(typed.error().message);
         return;
     }
 
@@ -230,8 +231,8 @@ std::optional<SpeakerEdit> RecordingWorkspaceViewModel::restoreSpeakerRepairTran
     // written the body out anew, so the turns are compared as they read.
     if (shown->body != edit.after.body
         && TranscriptBlockParser::parse(shown->body) != TranscriptBlockParser::parse(edit.after.body)) {
-        m_statusText.set(undoing ? QStringLiteral("Speaker edit not undone: the transcript changed since")
-                                 : QStringLiteral("Speaker edit not redone: the transcript changed since"));
+        m_statusAlerts->setStatusText(undoing ? QStringLiteral("Speaker edit not undone: the transcript changed since")
+                                              : QStringLiteral("Speaker edit not redone: the transcript changed since"));
         return std::nullopt;
     }
 

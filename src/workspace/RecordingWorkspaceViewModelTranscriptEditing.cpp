@@ -1,5 +1,6 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "StatusAlertsController.h"
 #include "TextLines.h"
 
 #include <QPointer>
@@ -94,8 +95,8 @@ bool RecordingWorkspaceViewModel::revertTypedText(const TypedTurnText &change, b
     ParsedTranscriptBody &parsed = parsedBody(shown->body);
     const auto block = std::ranges::find(parsed.blocks(), change.blockID, &TranscriptBlock::id);
     if (block == parsed.blocks().end() || block->text != change.after) {
-        m_statusText.set(undoing ? QStringLiteral("Typing not undone: the turn changed since")
-                                 : QStringLiteral("Typing not redone: the turn changed since"));
+        m_statusAlerts->setStatusText(undoing ? QStringLiteral("Typing not undone: the turn changed since")
+                                              : QStringLiteral("Typing not redone: the turn changed since"));
         return false;
     }
     parsed.setBlockText(change.blockID, change.before);
@@ -181,8 +182,8 @@ bool RecordingWorkspaceViewModel::splitTranscriptTurn(int blockID, const std::op
 {
     const SplitTurnAvailability availability = splitTurnAvailability(blockID, selectedRange);
     if (!availability.isAvailable()) {
-        m_errorMessage.set(availability.unavailableReason);
-        m_statusText.set(QStringLiteral("Split Turn unavailable"));
+        m_statusAlerts->setErrorMessage(availability.unavailableReason);
+        m_statusAlerts->setStatusText(QStringLiteral("Split Turn unavailable"));
         return false;
     }
     if (!m_transcript.get())
@@ -207,7 +208,7 @@ bool RecordingWorkspaceViewModel::splitTranscriptTurn(int blockID, const std::op
                        QStringLiteral("Turn split · new turn has no timestamp"), undoManager,
                        QStringLiteral("Split Turn"));
     m_selectedTranscriptBlockIDs.set({static_cast<int>(position + 1)});
-    m_errorMessage.set(std::nullopt);
+    m_statusAlerts->setErrorMessage(std::nullopt);
     return true;
 }
 
@@ -255,7 +256,7 @@ void RecordingWorkspaceViewModel::updateSpeakerName(const QString &canonicalName
         return;
     const Result<QString> typed = typedSpeakerName(displayName);
     if (!typed) {
-        m_errorMessage.set(typed.error().message);
+        m_statusAlerts->setErrorMessage(typed.error().message);
         return;
     }
     const QString previousName = m_transcript.get()->speakerNames.value(canonicalName, canonicalName);
@@ -264,7 +265,7 @@ void RecordingWorkspaceViewModel::updateSpeakerName(const QString &canonicalName
         return;
     // Both speakers' headings would read the same from then on, and nothing could tell them apart again.
     if (isShownByAnotherSpeaker(canonicalName, newName)) {
-        m_errorMessage.set(speakerNameTakenMessage(newName));
+        m_statusAlerts->setErrorMessage(speakerNameTakenMessage(newName));
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "BackgroundTranscription.h"
 #include "ExistingTranscriptImportError.h"
+#include "StatusAlertsController.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -43,7 +44,7 @@ void RecordingWorkspaceViewModel::transcribe()
         return;
     const MeetingRecording recording = *m_recording.get();
     if (isIncludedSample(recording)) {
-        m_statusText.set(QStringLiteral("The included sample uses its ready-made transcript"));
+        m_statusAlerts->setStatusText(QStringLiteral("The included sample uses its ready-made transcript"));
         return;
     }
     if (m_modelInstallState.get() != LocalModelInstallState::installed()) {
@@ -54,8 +55,8 @@ void RecordingWorkspaceViewModel::transcribe()
     m_isTranscribing.set(true);
     saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
     m_recordingsBeingTranscribed.insert(recording.recordingID());
-    m_statusText.set(QStringLiteral("Preparing local transcription"));
-    m_errorMessage.set(std::nullopt);
+    m_statusAlerts->setStatusText(QStringLiteral("Preparing local transcription"));
+    m_statusAlerts->setErrorMessage(std::nullopt);
     startTranscriptionTimer();
     const std::stop_source task;
     m_transcriptionTask = task;
@@ -74,7 +75,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runTranscription(MeetingRecording rec
         co_return;
     }
 
-    const auto show = [this](const QString &message) { m_statusText.set(message); };
+    const auto show = [this](const QString &message) { m_statusAlerts->setStatusText(message); };
     QCoro::Task<Result<TranscriptDocument>> running =
         transcribeInBackground(transcriberFor(*configuration), recording, this, show, task);
     Result<TranscriptDocument> transcript = co_await running;
@@ -107,7 +108,7 @@ VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument 
         return std::unexpected(saved.error());
     saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     refreshSavedTranscriptCount();
-    m_statusText.set(QStringLiteral("Transcript saved locally"));
+    m_statusAlerts->setStatusText(QStringLiteral("Transcript saved locally"));
     return {};
 }
 
@@ -118,11 +119,11 @@ void RecordingWorkspaceViewModel::finishTranscription(const MeetingRecording &re
         const RecordingStatus status =
             hasSavedTranscriptFile(recording) ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed;
         saveStatus(status, recording, std::nullopt);
-        m_statusText.set(QStringLiteral("Transcription cancelled"));
+        m_statusAlerts->setStatusText(QStringLiteral("Transcription cancelled"));
     } else if (!outcome) {
-        m_errorMessage.set(outcome.error().message);
+        m_statusAlerts->setErrorMessage(outcome.error().message);
         saveStatus(RecordingStatus::needsAttention, recording, outcome.error().message);
-        m_statusText.set(setUpFailureStatus(outcome.error(), QStringLiteral("Transcription failed")));
+        m_statusAlerts->setStatusText(setUpFailureStatus(outcome.error(), QStringLiteral("Transcription failed")));
     }
     m_isTranscribing.set(false);
     m_recordingsBeingTranscribed.remove(recording.recordingID());
@@ -135,7 +136,7 @@ void RecordingWorkspaceViewModel::cancelTranscription()
 {
     if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
         return;
-    m_statusText.set(QStringLiteral("Cancelling transcription"));
+    m_statusAlerts->setStatusText(QStringLiteral("Cancelling transcription"));
     if (m_transcriptionTask)
         m_transcriptionTask->request_stop();
 }
@@ -225,10 +226,10 @@ void RecordingWorkspaceViewModel::transcribeAllRecordings()
 
     if (toTranscribe.isEmpty()) {
         m_batchProgressText.set(std::nullopt);
-        m_statusText.set(missingMediaCount > 0 ? QString::number(alreadySavedCount) + QStringLiteral(" skipped")
-                                                     + separator + QString::number(missingMediaCount)
-                                                     + QStringLiteral(" failed")
-                                               : QStringLiteral("All recordings already transcribed"));
+        m_statusAlerts->setStatusText(missingMediaCount > 0 ? QString::number(alreadySavedCount) + QStringLiteral(" skipped")
+                                                                  + separator + QString::number(missingMediaCount)
+                                                                  + QStringLiteral(" failed")
+                                                            : QStringLiteral("All recordings already transcribed"));
         return;
     }
     if (m_modelInstallState.get() != LocalModelInstallState::installed()) {
@@ -238,8 +239,8 @@ void RecordingWorkspaceViewModel::transcribeAllRecordings()
 
     m_isBatchTranscribing.set(true);
     m_batchProgressText.set(QStringLiteral("Preparing batch transcription"));
-    m_statusText.set(QStringLiteral("Preparing batch transcription"));
-    m_errorMessage.set(std::nullopt);
+    m_statusAlerts->setStatusText(QStringLiteral("Preparing batch transcription"));
+    m_statusAlerts->setErrorMessage(std::nullopt);
     startTranscriptionTimer();
     const std::stop_source task;
     m_transcriptionTask = task;
@@ -326,7 +327,7 @@ void RecordingWorkspaceViewModel::showBatchProgress(qsizetype index, const QList
     const QString position = batchPosition(index, recordings.size());
     const QString text = QStringLiteral("Transcribing ") + position + QStringLiteral(": ") + recording.folderName;
     m_batchProgressText.set(text);
-    m_statusText.set(text);
+    m_statusAlerts->setStatusText(text);
     saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
     m_recordingsBeingTranscribed.insert(recording.recordingID());
 }
@@ -340,7 +341,7 @@ QCoro::Task<Result<TranscriptDocument>> RecordingWorkspaceViewModel::transcribeB
     return transcribeInBackground(
         std::move(transcriber), std::move(recording), this,
         [this, position, line](const QString &message) {
-            m_statusText.set(message + separator + position);
+            m_statusAlerts->setStatusText(message + separator + position);
             m_batchProgressText.set(line);
         },
         task);
@@ -363,18 +364,18 @@ void RecordingWorkspaceViewModel::finishBatchTranscription(int transcribedCount,
         + QString::number(skippedCount) + QStringLiteral(" skipped") + separator + QString::number(failedCount)
         + QStringLiteral(" failed");
     m_batchProgressText.set(summary);
-    m_statusText.set(summary);
+    m_statusAlerts->setStatusText(summary);
 }
 
 void RecordingWorkspaceViewModel::finishBatchRun(const std::optional<Error> &failure)
 {
     if (failure && failure->isCancellation()) {
-        m_statusText.set(QStringLiteral("Batch transcription cancelled"));
+        m_statusAlerts->setStatusText(QStringLiteral("Batch transcription cancelled"));
         m_batchProgressText.set(QStringLiteral("Batch transcription cancelled"));
     } else if (failure) {
         // Only the configuration can fail this way: no recording's status changes.
-        m_errorMessage.set(failure->message);
-        m_statusText.set(setUpFailureStatus(*failure, QStringLiteral("Batch transcription failed")));
+        m_statusAlerts->reportFailure(failure->message,
+                                      setUpFailureStatus(*failure, QStringLiteral("Batch transcription failed")));
         m_batchProgressText.set(std::nullopt);
     }
     m_isBatchTranscribing.set(false);

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "CountedNoun.h"
+#include "StatusAlertsController.h"
 
 #include <QPointer>
 
@@ -351,7 +352,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString so
     co_await loadRememberedRecordingSourcesInBackground(false);
     if (!self)
         co_return;
-    m_statusText.set(m_watchedRecordingNotice.get().value_or(QString()));
+    m_statusAlerts->setStatusText(m_watchedRecordingNotice.get().value_or(QString()));
 }
 
 QCoro::Task<> RecordingWorkspaceViewModel::setWatchedRecordingNotifications(bool enabled, QString sourceID)
@@ -374,5 +375,5 @@ QCoro::Task<> RecordingWorkspaceViewModel::setWatchedRecordingNotifications(bool
     m_recordingSourceStore.setNotificationsEnabled(enabled, sourceID);
     m_watchedRecordingNotice.set(notice);
     m_recordingSources.set(m_recordingSourceStore.sources());
-    m_statusText.set(notice);
+    m_statusAlerts->setStatusText(notice);
 }

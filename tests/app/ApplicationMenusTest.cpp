@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 #include "SymbolIcons.h"
 #include "UpdateController.h"
 #include "WorkspaceTest.h"
@@ -194,7 +195,7 @@ TEST_F(ApplicationMenusTest, TranscriptionItemsShowTheChoiceWhatIsInstalledAndWh
 TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
 {
     item(QStringLiteral("&File"), QStringLiteral("Open Included Sample"))->trigger();
-    EXPECT_TRUE(waitUntil([&] { return viewModel->statusText() != QStringLiteral("No recording loaded"); }));
+    EXPECT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() != QStringLiteral("No recording loaded"); }));
 
     listIncludedSample();
     QSignalSpy settings(&menus, &ApplicationMenus::settingsRequested);
@@ -215,7 +216,7 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->statusText(), viewModel->recordingChoicesStatusText());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), viewModel->recordingChoicesStatusText());
 }
 
 } // namespace

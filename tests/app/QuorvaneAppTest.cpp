@@ -11,6 +11,7 @@
 #include "RecordingSourceStore.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SettingsWindow.h"
+#include "StatusAlertsController.h"
 #include "WatchedRecordingNotificationRouter.h"
 #include "WhisperStandIn.h"
 
@@ -112,8 +113,8 @@ TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStar
 
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->mainWindow()));
     EXPECT_TRUE(app->viewModel().autoTranscriptionQueue().isPaused);
-    ASSERT_TRUE(app->viewModel().errorMessage());
-    EXPECT_TRUE(app->viewModel().errorMessage()->startsWith(
+    ASSERT_TRUE(app->viewModel().statusAlerts().errorMessage());
+    EXPECT_TRUE(app->viewModel().statusAlerts().errorMessage()->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
 }
 
@@ -181,8 +182,8 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         writeTextFile(settingsPath, test.contents);
 
         const auto app = fixture.makeApp();
-        ASSERT_TRUE(app->viewModel().errorMessage());
-        const QString alert = *app->viewModel().errorMessage();
+        ASSERT_TRUE(app->viewModel().statusAlerts().errorMessage());
+        const QString alert = *app->viewModel().statusAlerts().errorMessage();
         EXPECT_TRUE(alert.startsWith(QStringLiteral("The settings file was damaged, so Quorvane started with fresh "
                                                     "settings. The damaged file was kept as “")))
             << alert.toStdString();
@@ -191,7 +192,7 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         EXPECT_TRUE(alert.contains(folder.filePath(aside.first()))) << alert.toStdString();
         EXPECT_TRUE(readFileContents(folder.filePath(aside.first())).value() == test.contents);
 
-        app->viewModel().setErrorMessage(std::nullopt);
+        app->viewModel().statusAlerts().setErrorMessage(std::nullopt);
         {
             QSettings written;
             written.setValue(QStringLiteral("written"), true);

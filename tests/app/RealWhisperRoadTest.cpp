@@ -1,6 +1,7 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "StatusAlertsController.h"
 #include "WindowDriving.h"
 
 
@@ -23,9 +24,9 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     }));
 
     ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
-    ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000)) << viewModel.statusText().toStdString();
-    EXPECT_EQ(viewModel.statusText(), QStringLiteral("Transcript saved locally"));
-    EXPECT_EQ(viewModel.errorMessage(), std::nullopt);
+    ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000)) << viewModel.statusAlerts().statusText().toStdString();
+    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(viewModel.statusAlerts().errorMessage(), std::nullopt);
     // A weightless model hears no words: an empty transcript, saved as any other.
     ASSERT_TRUE(viewModel.transcript());
     EXPECT_EQ(viewModel.transcript()->body, QString());

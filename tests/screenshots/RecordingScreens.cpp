@@ -10,6 +10,7 @@
 #include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
+#include "StatusAlertsController.h"
 #include "TranscriptToolbar.h"
 #include "WhisperSetup.h"
 
@@ -82,7 +83,7 @@ const ScreenRegistration transcriptionInProgress{{
         stage.viewModel().transcribe();
         stage.waitUntil(
             [&] {
-                return stage.viewModel().statusText() == QStringLiteral("Transcribing locally")
+                return stage.viewModel().statusAlerts().statusText() == QStringLiteral("Transcribing locally")
                     && stage.viewModel().transcriptionElapsedSeconds() >= 3;
             },
             QStringLiteral("the whisper tool to run for a while"));

@@ -2,6 +2,7 @@
 
 #include "ArchivePersonFilter.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "WorkspaceTest.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("0 archive results found")) << "the search ran with the filter";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found")) << "the search ran with the filter";
 
     // The find text stays for the next opening; the chosen person carries the checkmark.
     open();

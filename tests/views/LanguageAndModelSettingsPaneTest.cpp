@@ -5,6 +5,7 @@
 #include "LanguageAndModelSettingsPane.h"
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "WidgetDriving.h"
 
@@ -110,7 +111,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
     ASSERT_TRUE(showsDownload());
     EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing()) << "choosing downloads nothing";
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
 
     // English lets the English model be chosen again, but leaves the model as it is.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("English")));
@@ -122,7 +123,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
     EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
     EXPECT_FALSE(showsDownload());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Using Fast English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 }
 
 TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMadeElsewhereShowsTheStoredValue)
@@ -130,7 +131,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMade
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
     forceChoice(modelPicker, fastEnglish);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
 
     // The main window's menu works on the same view model.
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);

@@ -4,6 +4,7 @@
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
 #include "SidebarColumn.h"
+#include "StatusAlertsController.h"
 #include "TranscriptWorkspace.h"
 #include "TranscriptWorkspaceHeader.h"
 
@@ -162,7 +163,7 @@ TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListe
 TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTheMessage)
 {
     showAt(900);
-    viewModel->setErrorMessage(QStringLiteral("The archive folder is full."));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
     window.flush();
     QMessageBox *alert = window.errorAlert();
     ASSERT_NE(alert, nullptr);
@@ -172,16 +173,16 @@ TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTh
     EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
 
     alert->buttons().first()->click();
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     settle();
     EXPECT_EQ(window.errorAlert(), nullptr);
 
     // The same message can be shown again.
-    viewModel->setErrorMessage(QStringLiteral("The archive folder is full."));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
     window.flush();
     ASSERT_NE(window.errorAlert(), nullptr);
     window.errorAlert()->reject();
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileDoesNothing)
@@ -195,7 +196,7 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
     settle();
     EXPECT_FALSE(viewModel->isImporting());
     EXPECT_TRUE(viewModel->recordingSources().isEmpty());
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
     auto *three = new QMimeData;
     three->setUrls({QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox"))),

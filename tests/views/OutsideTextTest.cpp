@@ -7,6 +7,7 @@
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
 #include "RecordingFolderParser.h"
+#include "StatusAlertsController.h"
 #include "TranscriptWorkspace.h"
 #include "TranscriptWorkspaceHeader.h"
 #include "WidgetDriving.h"
@@ -185,7 +186,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     viewModel->showArchiveHealth();
     look(QStringLiteral("the archive health"));
 
-    viewModel->setErrorMessage(QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));
     look(QStringLiteral("an alert"));
 
     for (const QString &token : tokens)

@@ -2,6 +2,7 @@
 #include "PersonMergeSheet.h"
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
+#include "StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -165,7 +166,7 @@ TEST_F(PersonMergeSheetTest, TheConfirmationNamesBothAndMergesKeepingTheChosenPe
             button->click();
     }
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(viewModel().statusText(), QStringLiteral("People merged across the archive"));
+    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Ben"), QStringLiteral("Cy")}));
 }
 

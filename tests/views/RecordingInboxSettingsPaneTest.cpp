@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingInboxSettingsPane.h"
+#include "StatusAlertsController.h"
 #include "Style.h"
 #include "WatchedFolderBlock.h"
 #include "WatchedInboxTest.h"
@@ -146,7 +147,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
         EXPECT_FALSE(watchToggle->isChecked());
         EXPECT_FALSE(stored(inbox).isWatching);
     }
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == watchingOnNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOnNotice; }));
     settlePane();
     EXPECT_TRUE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -169,7 +170,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     watchToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == watchingOffNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOffNotice; }));
     settlePane();
     EXPECT_FALSE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -186,7 +187,7 @@ TEST_F(RecordingInboxSettingsPaneTest, ARefusedNotificationPermissionTurnsTheSwi
 
     fixture.notifications->permission = false;
     notifyToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == refusedNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == refusedNotice; }));
     settlePane();
     EXPECT_FALSE(notifyToggle->isChecked());
 
@@ -208,7 +209,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     const auto *status = part<SymbolLabel>(inboxName, "setupStatus");
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add and transcribe")));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("New stable recordings will be queued for local transcription "
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be queued for local transcription "
                                                       "with Fast English in English."));
     EXPECT_EQ(stored(inbox).importMode, WatchedRootImportMode::addAndTranscribe);
     EXPECT_TRUE(isShown(part<QComboBox>(inboxName, "language")));
@@ -219,7 +220,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
 
     // Every model is offered, also one that cannot serve the folder's language.
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "language"), QStringLiteral("Chinese")));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("New stable recordings will be queued for local transcription "
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be queued for local transcription "
                                                       "with Fast English in Chinese."));
     EXPECT_TRUE(isChoiceEnabled(part<QComboBox>(inboxName, "model"), QStringLiteral("Fast English")));
     EXPECT_EQ(status->text(), QStringLiteral("Incompatible: choose Multilingual for Chinese"));
@@ -231,7 +232,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add to inbox only")));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("New stable recordings will be added to the inbox only."));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be added to the inbox only."));
     EXPECT_EQ(stored(inbox).transcriptionModel, WhisperModel::multilingualQuality);
     EXPECT_FALSE(isShown(part<QComboBox>(inboxName, "language")));
     EXPECT_FALSE(isShown(status));

@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
 #include "RecordingReadyView.h"
+#include "StatusAlertsController.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "widgets/SymbolLabel.h"
 
@@ -174,7 +175,7 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
     answer(QStringLiteral("Use as Transcript"));
     ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
 }
 
 TEST_F(RecordingReadyViewTest, WhileTheSearchRunsOnlyTheCheckingLineShows)

@@ -5,6 +5,7 @@
 #include "SpeakerIdentityList.h"
 #include "SpeakerIdentityRow.h"
 #include "SpeakerViewTesting.h"
+#include "StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ TEST_F(SpeakerIdentityListTest, TheNameIsAppliedOnReturnNotWhileTyping)
 
     QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
-    EXPECT_EQ(viewModel().statusText(), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("[00:05] Carla\n")));
     EXPECT_EQ(field.text(), QStringLiteral("Carla"));
@@ -160,7 +161,7 @@ TEST_P(SpeakerIdentityListRefusal, ShowsTheMessageAndPutsTheNameInForceBack)
     typeName(field, GetParam().typed);
     QTest::keyClick(&field, Qt::Key_Return);
 
-    EXPECT_EQ(viewModel().errorMessage(), GetParam().message);
+    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), GetParam().message);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(field.text(), QStringLiteral("Bo"));
 }
@@ -223,7 +224,7 @@ TEST_F(SpeakerIdentityListTest, PickingAPersonLinksTheSpeakerAndTheMeetingOnlyBu
 
     pickMenuItem(*row(0).assignmentMenu()->menu(), QStringLiteral("Ben"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(speaker1), ben.id);
-    EXPECT_EQ(viewModel().statusText(), QStringLiteral("Person assigned locally"));
+    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
     settle();
 
     row(0).meetingOnlyButton()->click();
@@ -246,7 +247,7 @@ TEST_F(SpeakerIdentityListTest, NewPersonStartsWithTheShownNameAndStaysOpenUntil
     EXPECT_EQ(sheet->organizationField()->text(), QString());
 
     sheet->actionButton()->click();
-    EXPECT_EQ(viewModel().errorMessage(), duplicatePerson);
+    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(workspace.shown().speakerPersonIDs.contains(speaker2));
 
@@ -286,7 +287,7 @@ TEST_F(SpeakerIdentityListTest, ADamagedCatalogRefusesTheNewPersonWithItsOwnText
     ASSERT_NE(sheet, nullptr);
     sheet->actionButton()->click();
 
-    EXPECT_EQ(viewModel().errorMessage(),
+    EXPECT_EQ(viewModel().statusAlerts().errorMessage(),
               QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People cannot "
                              "be changed until the catalog is repaired."));
     EXPECT_TRUE(sheet->isVisible());
@@ -311,14 +312,14 @@ TEST_F(SpeakerIdentityListTest, EditPersonEverywhereSavesThroughTheViewModelAndS
     sheet->organizationField()->selectAll();
     QTest::keyClick(sheet->organizationField(), Qt::Key_Delete);
     sheet->actionButton()->click();
-    EXPECT_EQ(viewModel().errorMessage(), duplicatePerson);
+    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
     EXPECT_TRUE(sheet->isVisible());
 
     QTest::keyClicks(sheet->organizationField(), QStringLiteral("Initech"));
     sheet->actionButton()->click();
     settle();
     EXPECT_EQ(openSheet(), nullptr);
-    EXPECT_EQ(viewModel().statusText(), QStringLiteral("Person updated everywhere"));
+    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
     EXPECT_EQ(row(0).assignmentMenu()->label(), QStringLiteral("Ann — Initech"));
 }
 

@@ -2,6 +2,7 @@
 #include "QStringPrinting.h"
 #include "SpeakerRepairBar.h"
 #include "SpeakerViewTesting.h"
+#include "StatusAlertsController.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -163,7 +164,7 @@ TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRe
     select({1});
     PersonEditorSheet &sheet = openNewPersonSheet();
     sheet.actionButton()->click();
-    EXPECT_EQ(viewModel().errorMessage(), duplicatePerson);
+    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "PaintedTranscriptBlockText.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "StructuredTranscriptEditor.h"
 #include "TranscriptBlockList.h"
 #include "TranscriptBlockRow.h"
@@ -134,7 +135,7 @@ TEST_F(StructuredTranscriptEditorTest, TypingSavesEveryKeystrokeAndLeavesTheCurs
     settle();
 
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("Let us now begin with the budget.")));
-    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us now begin with the budget."));
     EXPECT_EQ(textOf(1)->textCursor().position(), 10);
@@ -261,7 +262,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
     EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
     EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{2});
 
@@ -296,9 +297,9 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
     EXPECT_EQ(workspace.viewModel->transcriptBlocks().size(), 4);
-    EXPECT_EQ(workspace.viewModel->errorMessage(),
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
               QStringLiteral("Move the split boundary before the end of this turn."));
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
     EXPECT_EQ(textOf(3)->text(), QStringLiteral("The numbers are in."));
 }
 
@@ -485,7 +486,7 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     ASSERT_TRUE(row(1)->textView()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
     EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("So Let us begin with the budget."));
-    EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->statusText() == QStringLiteral("Edits saved locally"); }));
+    EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
 }
 
 TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEditedAtOnce)

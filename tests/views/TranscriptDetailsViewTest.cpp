@@ -2,6 +2,7 @@
 #include "SpeakerIdentityList.h"
 #include "SpeakerMergeControls.h"
 #include "SpeakerViewTesting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptDetailsView.h"
 
 #include <QComboBox>
@@ -151,7 +152,7 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     pressAlertButton(pressMergeAll(), QStringLiteral("Merge All"));
     settle();
 
-    EXPECT_EQ(viewModel().statusText(), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speakers merged"));
     EXPECT_EQ(viewModel().visibleSpeakerNames(), QStringList{speaker2});
     EXPECT_EQ(merge().sourcePicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_EQ(merge().targetPicker()->currentText(), QStringLiteral("Choose speaker"));

@@ -13,6 +13,7 @@
 #include "ReviewBookmarksSection.h"
 #include "ReviewPlaybackSection.h"
 #include "ReviewSourceSection.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptReviewView.h"
 #include "WorkspaceTest.h"
@@ -255,7 +256,7 @@ TEST_F(TranscriptReviewViewTest, MissingMediaIsRelinkedOnlyToAReadableMediaFile)
     ASSERT_TRUE(writeFileAtomically(notes, "not audio"));
     fixture.platform->fileAnswers = {notes};
     QTest::mouseClick(locateButton(), Qt::LeftButton);
-    EXPECT_EQ(viewModel->errorMessage(),
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
     EXPECT_TRUE(locateButton()->isVisible()) << "the warning stays";
     EXPECT_EQ(stored().reviewMediaSources.first().originalPath, gone);

@@ -7,6 +7,7 @@
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "ModelInstallSheet.h"
+#include "StatusAlertsController.h"
 #include "SymbolIcons.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "TranscriptToolbar.h"
@@ -149,7 +150,7 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
         way.goBack();
         refreshed();
         EXPECT_EQ(viewModel->recording(), std::nullopt);
-        EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found"));
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
         EXPECT_EQ(visibleButtons(), QStringList());
     }
 }
@@ -252,7 +253,7 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     EXPECT_TRUE(viewModel->recording().has_value());
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Cancelling transcription"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
     refreshed();
     EXPECT_FALSE(progress->isVisible());
@@ -439,7 +440,7 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 
@@ -477,7 +478,7 @@ TEST_F(ModelInstallSheetTest, AFailedDownloadClosesTheSheetAndOffersTheInstallAg
     ASSERT_TRUE(waitUntil([&] { return viewModel->modelInstallState().state == LocalModelInstallState::Case::failed; }));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_FALSE(viewModel->modelInstallState().message.isEmpty());
-    EXPECT_EQ(viewModel->errorMessage(), viewModel->modelInstallState().message) << "the window's alert shows it";
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install failed"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), viewModel->modelInstallState().message) << "the window's alert shows it";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install failed"));
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 }

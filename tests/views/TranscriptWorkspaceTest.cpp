@@ -5,6 +5,7 @@
 #include "ShownTranscriptTestAccess.h"
 #include "SourceArtifactsView.h"
 #include "SpeakerRepairBar.h"
+#include "StatusAlertsController.h"
 #include "StructuredTranscriptEditor.h"
 #include "TranscriptDetailsView.h"
 #include "TranscriptReviewView.h"
@@ -69,7 +70,7 @@ TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus
     editing.showAsRecording(timed);
     EXPECT_TRUE(headerShows(QStringLiteral("1h 2m")));
     EXPECT_EQ(shown().header()->detailsRow()->accessibleName(),
-              QStringLiteral("1h 2m, Quorvane transcript, ") + viewModel.statusText());
+              QStringLiteral("1h 2m, Quorvane transcript, ") + viewModel.statusAlerts().statusText());
 
     TranscriptDocument sample = timed;
     sample.origin = TranscriptDocument::Origin::sample;
@@ -95,7 +96,7 @@ TEST_F(TranscriptWorkspaceTest, TheSampleMenuActsAtOnceAfterClearingTheEditsThat
         const QList<QAction *> items = shown().header()->sampleMenuButton()->menu()->actions();
         const auto action = std::ranges::find(items, item, &QAction::text);
         ASSERT_NE(action, items.end());
-        QSignalSpy statusChanges(&viewModel, &RecordingWorkspaceViewModel::statusTextChanged);
+        QSignalSpy statusChanges(&viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged);
         (*action)->trigger();
         EXPECT_EQ(editing.undoStack.count(), 0) << item.toStdString();
         // It ran at once, with no question first, and said how it went.

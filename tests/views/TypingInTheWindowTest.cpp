@@ -5,6 +5,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusAlertsController.h"
 #include "StructuredTranscriptEditor.h"
 #include "TranscriptBlockList.h"
 #include "TranscriptBlockTextView.h"
@@ -70,7 +71,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
         << "shown: " << text->text().sliced(before.size()).toStdString();
 
     // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     viewModel->finishTypedTextSaving();
     const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
     ASSERT_TRUE(saved && *saved);

@@ -3,6 +3,7 @@
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "SearchableArchiveTest.h"
 
@@ -20,7 +21,7 @@ class ArchiveSearchTest : public SearchableArchiveTest {};
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {
     viewModel->showArchiveSearch();
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No saved transcripts yet"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
     viewModel->refreshSavedTranscriptCount();
@@ -39,7 +40,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     };
     for (const Case &searched : cases) {
         viewModel->updateArchiveSearchQuery(searched.query);
-        EXPECT_EQ(viewModel->statusText(), searched.status) << searched.query.toStdString();
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), searched.status) << searched.query.toStdString();
         EXPECT_EQ(viewModel->archiveSearchStatusText(), searched.archiveText) << searched.query.toStdString();
     }
     // The search recounted the archive before it ran.
@@ -49,7 +50,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     viewModel->updateArchiveSearchQuery(QStringLiteral(" \t\n"));
     EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("0 archive results found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
     EXPECT_EQ(viewModel->archiveSearchStatusText(), QStringLiteral("2 saved transcripts available"));
 }
 
@@ -65,12 +66,12 @@ TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
     viewModel->updateArchiveSearchPersonID(ana->id);
     ASSERT_EQ(viewModel->archiveSearchResults().size(), 1);
     EXPECT_EQ(viewModel->archiveSearchResults().first().title, QStringLiteral("Linked"));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 archive result found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive result found"));
 
     // With a query as well, both must hold.
     viewModel->updateArchiveSearchQuery(QStringLiteral("linked here"));
     EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("0 archive results found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
 }
 
 TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheList)
@@ -120,8 +121,8 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_FALSE(viewModel->isViewingArchiveHealth());
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
     EXPECT_FALSE(viewModel->isViewingArchiveHealthResult());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript opened"));
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
     viewModel->openArchiveSearchResult(results.first());
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), results.first().sourceArtifactID);
@@ -133,7 +134,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     unlisted.transcript.origin = TranscriptDocument::Origin::sample;
     viewModel->openArchiveSearchResult(unlisted);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
 
     // Typing while a result is open goes back to the list and searches again.
     viewModel->updateArchiveSearchQuery(QStringLiteral("launch slips"));
@@ -150,7 +151,7 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     openFirstSearchResult(QStringLiteral("good morning"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->speakerPersonIDs, linked.speakerPersonIDs);
-    EXPECT_EQ(viewModel->errorMessage(),
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("A speaker assignment references a missing Person (6A2F41F5-0B9E-4A59-8A8D-3C9A4F2F9B10)."));
 }
 
@@ -170,7 +171,7 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     EXPECT_FALSE(viewModel->isViewingArchiveHealthResult());
     EXPECT_FALSE(viewModel->isViewingArchiveSearch()) << "the flags of the screens stay as they were";
     // No recount ran: the second transcript is not counted yet.
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 saved transcript available"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 saved transcript available"));
 }
 
 TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
@@ -181,14 +182,14 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
     collaborators.store = TranscriptStore(blocked);
     rebuildViewModel(std::move(collaborators));
-    viewModel->setErrorMessage(std::nullopt);
+    viewModel->statusAlerts().setErrorMessage(std::nullopt);
 
     viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Search failed"));
-    ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_FALSE(viewModel->errorMessage()->isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Search failed"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(viewModel->savedTranscriptCount(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
 #include "ReviewMediaArchiveTest.h"
@@ -93,17 +94,17 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     save(QStringLiteral("Weekly"));
     viewModel->showArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No saved transcripts yet"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
     viewModel->showArchiveHealth();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 archive item inspected"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
     viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
     EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Weekly"));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
@@ -111,7 +112,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealthSnapshot().items.size() == 2; }));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 archive items inspected"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
     viewModel->showArchiveSearch();
     openFirstSearchResult(QStringLiteral("good morning"));
@@ -122,14 +123,14 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     viewModel->returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->archiveSearchResults().size(), 2);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 saved transcripts found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->isRefreshingArchiveHealth());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
     viewModel->returnToArchiveSearchResults();
     viewModel->returnToRecordingChoicesFromArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 saved transcripts found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
 }
 
 TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
@@ -193,7 +194,7 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
     ASSERT_TRUE(broken.invalidExplanation);
     viewModel->openArchiveHealthItem(broken);
-    EXPECT_EQ(viewModel->errorMessage(), broken.invalidExplanation);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
 
@@ -216,7 +217,7 @@ TEST_F(ArchiveSurfacesTest, TheHealthStatusCountsItemsInSingularAndPlural)
             save(QStringLiteral("Meeting %1").arg(++saved));
         refreshHealth();
         EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), count);
-        EXPECT_EQ(viewModel->statusText(), status);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     }
 }
 
@@ -228,7 +229,7 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
     save(QStringLiteral("Planning"));
     refreshHealth();
     EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), 2);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
 TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
@@ -248,11 +249,11 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
     refreshHealth();
     EXPECT_FALSE(viewModel->isRefreshingArchiveHealth());
     EXPECT_EQ(viewModel->archiveHealthSnapshot(), last);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Archive health inspection failed"));
-    ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_TRUE(viewModel->errorMessage()->startsWith(
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Archive health inspection failed"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
         QStringLiteral("Archive Health could not finish inspecting local files: ")));
-    EXPECT_GT(viewModel->errorMessage()->size(), 60) << "the reason follows";
+    EXPECT_GT(viewModel->statusAlerts().errorMessage()->size(), 60) << "the reason follows";
 }
 
 TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
@@ -272,13 +273,13 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     QTest::qWait(300);
     EXPECT_TRUE(viewModel->isRefreshingArchiveHealth()) << "the flag belongs to the newer refresh";
     EXPECT_EQ(viewModel->archiveHealthSnapshot(), ArchiveHealthSnapshot::empty());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     held->released[1].release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
     EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), 1);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 archive item inspected"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
     // Destroyed while inspecting: the outcome arrives to no one.
     viewModel->refreshArchiveHealthInBackground();

@@ -1,6 +1,7 @@
 #include "AutoTranscriptionTest.h"
 #include "FileContents.h"
 #include "MediaFixtures.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 
 #include <QDir>
@@ -86,7 +87,7 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
         EXPECT_EQ(failed.statusDetail, test.detail);
     }
     EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue());
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(AutoTranscriptionQueueTest, CancelAndRetryWorkOnTheItemsOwnStateModelAndLanguage)
@@ -175,12 +176,12 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     broken.autoTranscriptionQueueStore = AutoTranscriptionQueueStore(notAFolder);
     rebuild(std::move(broken));
     ASSERT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
-    viewModel->setErrorMessage(std::nullopt);
+    viewModel->statusAlerts().setErrorMessage(std::nullopt);
 
     viewModel->setAutoTranscriptionQueuePaused(false);
     const VoidResult refused = AutoTranscriptionQueueStore(notAFolder).save(AutoTranscriptionQueueSnapshot{});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(viewModel->errorMessage(),
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message);
     EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
 }
@@ -202,14 +203,14 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     const QString queuing = QStringLiteral(
         "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
     EXPECT_EQ(viewModel->watchedRecordingNotice(), queuing);
-    EXPECT_EQ(viewModel->statusText(), queuing);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), queuing);
     EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";
 
     // A folder that is not remembered changes nothing, but the choice is still reported.
     viewModel->setWatchedRootImportMode(WatchedRootImportMode::inboxOnly, WhisperModel::fastEnglish,
                                         TranscriptionLanguage::english, QStringLiteral("/nowhere"));
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("New stable recordings will be added to the inbox only."));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be added to the inbox only."));
 }
 
 TEST_F(AutoTranscriptionQueueTest, TheConfigurationStatusNamesTheFirstThingThatKeepsQueuedWorkFromRunning)

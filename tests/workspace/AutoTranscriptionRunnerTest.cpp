@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "MediaFixtures.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->items.first().statusDetail, savedDetail);
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTheRunnerGoesOn)

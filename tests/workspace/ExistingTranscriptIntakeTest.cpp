@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingFolderParser.h"
+#include "StatusAlertsController.h"
 #include "WorkspaceTest.h"
 
 #include <QDir>
@@ -154,7 +155,7 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
     const QList<SourceArtifact> secondFiles = openAndDiscover(second);
     EXPECT_EQ(paths(secondFiles), (QStringList{second.folderPath + QStringLiteral("/captions.vtt"),
                                                second.folderPath + QStringLiteral("/notes.txt")}));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
 
     // Opening the first and at once the second again: whatever the first search finds is never shown.
     QList<QList<SourceArtifact>> shown;
@@ -185,14 +186,14 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     viewModel->promoteExistingTranscript(captions);
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     EXPECT_TRUE(viewModel->isPromotingExistingTranscript());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Importing existing transcript"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Importing existing transcript"));
     // A second request while the first runs is ignored: it would otherwise be refused once the first is done.
     viewModel->promoteExistingTranscript(captions);
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported with timestamps"));
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     ASSERT_TRUE(viewModel->transcript());
     const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
     ASSERT_TRUE(saved);
@@ -208,8 +209,8 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     // With a transcript shown, nothing is replaced.
     const QByteArray file = readFileContents(store.savedTranscriptURL(recording).value().value()).value();
     viewModel->promoteExistingTranscript(captions);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript was not replaced"));
-    EXPECT_EQ(viewModel->errorMessage(),
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript was not replaced"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("This recording already has an authoritative Quorvane transcript. It was not replaced."));
     EXPECT_EQ(readFileContents(store.savedTranscriptURL(recording).value().value()).value(), file);
 }
@@ -219,7 +220,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingNotesWithoutTimesSaysSo)
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     openAndDiscover(recording);
     promoteAndWait(offered(QStringLiteral("notes.txt")));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported without media timestamps"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported without media timestamps"));
     EXPECT_TRUE(store.load(recording).value());
 }
 
@@ -231,16 +232,16 @@ TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotProm
     SourceArtifact unknown = offered(QStringLiteral("captions.vtt"));
     unknown.id = QStringLiteral("captions:elsewhere.vtt");
     promoteAndWait(unknown);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript import failed"));
-    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("The transcript source is no longer associated with this "
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("The transcript source is no longer associated with this "
                                                         "recording. Rescan the recording and try again."));
 
     // Edited after it was offered: refused, and the files are looked at afresh.
     const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
     promoteAndWait(captions);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript import failed"));
-    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("The transcript source changed after Quorvane inspected it. "
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("The transcript source changed after Quorvane inspected it. "
                                                         "Review the updated file before trying again."));
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
@@ -261,7 +262,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     EXPECT_EQ(viewModel->recording(), second);
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
 }
 
 TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpenedLeavesThatRecordingsOffers)
@@ -277,7 +278,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
     held->release();
 
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Transcript import failed"); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript import failed"); }));
     QTest::qWait(200);
     EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
     EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
@@ -305,7 +306,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
 
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->recordingStatuses().value(second.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 2);
@@ -334,10 +335,10 @@ TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
     }();
     ASSERT_TRUE(sample);
     viewModel->selectRecording(*sample);
-    const QString status = viewModel->statusText();
+    const QString status = viewModel->statusAlerts().statusText();
     QCoro::waitFor(viewModel->promoteExistingTranscriptAndWait(SourceArtifact{}));
-    EXPECT_EQ(viewModel->statusText(), status);
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothing)

@@ -2,6 +2,7 @@
 #include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 
 #include <QTest>
 
@@ -30,17 +31,17 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
         SCOPED_TRACE(test.name);
         EditingWorkspace workspace;
         workspace.viewModel->updateTranscriptBody(EditingWorkspace::defaultBody + QStringLiteral(" Saved."));
-        QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"), 10'000);
         const QByteArray saved = readFileContents(workspace.recordingTranscriptPath()).value();
         workspace.tick();
         {
             const FileSizeLimit full(16);
             test.change(*workspace.viewModel);
-            QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusText(), test.failure, 10'000);
+            QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(), test.failure, 10'000);
         }
-        ASSERT_TRUE(workspace.viewModel->errorMessage());
-        EXPECT_TRUE(workspace.viewModel->errorMessage()->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-            << workspace.viewModel->errorMessage()->toStdString();
+        ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
+        EXPECT_TRUE(workspace.viewModel->statusAlerts().errorMessage()->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << workspace.viewModel->statusAlerts().errorMessage()->toStdString();
         EXPECT_EQ(readFileContents(workspace.recordingTranscriptPath()).value(), saved);
     }
 }

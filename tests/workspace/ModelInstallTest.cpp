@@ -6,6 +6,7 @@
 #include "FileContents.h"
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptionError.h"
 #include "TranscriptionWorkspaceTest.h"
 
@@ -75,30 +76,30 @@ TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for Chinese"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedTranscriptionLanguage")).toString(),
               QStringLiteral("chinese"));
 
     // The language already chosen changes nothing, not even with an install asked for.
-    viewModel->setErrorMessage(QStringLiteral("earlier"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("earlier"));
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for Chinese"));
-    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("earlier"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("earlier"));
 
     const QString multilingual = installModel(WhisperModel::multilingualQuality);
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality) << "English keeps the model";
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription language: English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: English"));
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription language: Auto-detect"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: Auto-detect"));
 
     ASSERT_TRUE(QFile::remove(multilingual));
     server.respond(multilingualTarget, stallingDownload());
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
     EXPECT_TRUE(isInstalling());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Downloading local model"));
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{multilingualTarget});
@@ -106,7 +107,7 @@ TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
     // Another language while it downloads cancels that install first.
     viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is required for English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for English"));
 }
 
 TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
@@ -114,14 +115,14 @@ TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
     installModel(WhisperModel::fastEnglish);
     rebuild();
     viewModel->selectWhisperModel(WhisperModel::fastEnglish, false);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded")) << "the selected one again: nothing";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded")) << "the selected one again: nothing";
     viewModel->selectWhisperModel(WhisperModel::fastEnglish, true);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Using Fast English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 
     viewModel->selectWhisperModel(WhisperModel::multilingualQuality, false);
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Multilingual is not installed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is not installed"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedWhisperModel")).toString(),
               QStringLiteral("multilingualQuality"));
 
@@ -140,7 +141,7 @@ TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
     viewModel->installLocalModel(false, false);
     ASSERT_TRUE(isInstalling());
     viewModel->selectWhisperModel(WhisperModel::fastEnglish, true);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_TRUE(isInstalling());
 }
@@ -157,12 +158,12 @@ TEST_F(ModelInstallTest, AnInstallForATranscriptionRunsItOnceTheModelIsInstalled
     EXPECT_TRUE(viewModel->shouldTranscribeAfterModelInstall());
     EXPECT_FALSE(viewModel->isTranscribing());
     EXPECT_FALSE(viewModel->canTranscribe()) << "no transcription while the model downloads";
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Downloading local model"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
     // Asked again meanwhile: the install goes on as it is.
     viewModel->transcribe();
     EXPECT_TRUE(viewModel->shouldTranscribeAfterModelInstall());
 
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Transcript saved locally"); },
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally"); },
                           runTimeoutMs));
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
     EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
@@ -205,19 +206,19 @@ TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTran
     viewModel->transcribe();
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     // How far it has come: the first bytes of the 200 MB the server announced.
-    EXPECT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("Downloading local model (0 of 200 MB)"); }))
-        << viewModel->statusText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Downloading local model (0 of 200 MB)"); }))
+        << viewModel->statusAlerts().statusText().toStdString();
     viewModel->cancelModelInstall();
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
     EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
 
     // The cancelled download's own end changes nothing.
     backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Model install cancelled"));
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_FALSE(viewModel->isTranscribing());
     EXPECT_EQ(modelFiles(), QStringList());
 
@@ -227,7 +228,7 @@ TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTran
     ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
     settle();
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Local model installed")) << "no late progress over it";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Local model installed")) << "no late progress over it";
     EXPECT_FALSE(viewModel->isTranscribing()) << "no transcription was waiting";
 }
 
@@ -241,11 +242,11 @@ TEST_F(ModelInstallTest, ChoosingAnInstalledModelDuringAnInstallStartsTheWaiting
     installModel(WhisperModel::multilingualQuality);
 
     viewModel->selectWhisperModel(WhisperModel::multilingualQuality, true);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Preparing local transcription"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Preparing local transcription"));
     EXPECT_TRUE(viewModel->isTranscribing());
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     const std::optional<TranscriptDocument> saved = viewModel->store().load(weekly).value_or(std::nullopt);
     ASSERT_TRUE(saved && saved->transcriptionMetadata);
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::multilingualQuality);
@@ -278,8 +279,8 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
         viewModel->transcribe();
         ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::failed(testCase.message));
-        EXPECT_EQ(viewModel->errorMessage(), testCase.message);
-        EXPECT_EQ(viewModel->statusText(), testCase.status);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
         EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
         EXPECT_FALSE(viewModel->isTranscribing());
         EXPECT_EQ(status(weekly), before);

@@ -1,6 +1,7 @@
 #include "EditingWorkspace.h"
 #include "FileContents.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "UuidText.h"
 
 #include <gtest/gtest.h>
@@ -61,14 +62,14 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), ana.id);
     ASSERT_TRUE(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1")));
     EXPECT_EQ(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1"))->id, anna.id);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Person assigned locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs, workspace.shown().speakerPersonIDs);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Speaker 2"), QStringLiteral("Anna")}));
 
     workspace.viewModel->assignPerson(std::nullopt, QStringLiteral("Speaker 1"));
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
     EXPECT_FALSE(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1")));
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Person assignment removed"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assignment removed"));
 }
 
 // A typed character reads the blocks from the edit's own reading of the body instead of parsing it again:
@@ -91,7 +92,7 @@ TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
 {
     const TranscriptDocument before = workspace.shown();
     workspace.viewModel->assignPerson(QUuid::createUuid(), QStringLiteral("Speaker 1"));
-    EXPECT_EQ(workspace.viewModel->errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
 }
@@ -107,7 +108,7 @@ TEST_F(People, MeetingOnlyLabelWritesThePersonsNameIntoTheHeadingsAndDropsTheLin
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), (QStringList{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2")}));
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Using meeting-only speaker label"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Using meeting-only speaker label"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
 
@@ -132,7 +133,7 @@ TEST_F(People, MeetingOnlyLabelIsRefusedWhenAnotherSpeakerShowsThePersonsName)
     workspace.viewModel->useFreeMeetingLabel(QStringLiteral("Speaker 1"));
 
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->errorMessage(),
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
               QStringLiteral("Another speaker is already shown as “Ana”. Merge the two speakers to combine them."));
 }
 
@@ -146,7 +147,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, QStringLiteral("Ana 3"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
     EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
 }
@@ -165,7 +166,7 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(2).speaker, QStringLiteral("Speaker 2"));
     // The label's link now names the person the merges lead to.
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 2")), ana.id);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
 }
 
 TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
@@ -175,7 +176,7 @@ TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
     workspace.viewModel->reassignSelectedTranscriptBlocks(QUuid::createUuid(), &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{0});
-    EXPECT_FALSE(workspace.viewModel->errorMessage());
+    EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
 }
 
 TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
@@ -187,13 +188,13 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
 
     workspace.viewModel->refreshPeople();
     EXPECT_TRUE(workspace.viewModel->people().isEmpty());
-    EXPECT_EQ(workspace.viewModel->errorMessage(), describe(PersonStoreError::corruptCatalog));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::corruptCatalog));
     EXPECT_TRUE(workspace.viewModel->personPickerSections(QString()).isEmpty());
 
     workspace.viewModel->reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
     workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 2"));
-    EXPECT_EQ(workspace.viewModel->errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
 }
 
@@ -218,19 +219,19 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
     workspace.viewModel->updateArchiveSearchPersonID(ana.id);
     ASSERT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
-    const QString statusBefore = workspace.viewModel->statusText();
+    const QString statusBefore = workspace.viewModel->statusAlerts().statusText();
 
     EXPECT_TRUE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
 
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Person updated everywhere"));
-    EXPECT_NE(statusBefore, workspace.viewModel->statusText());
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
+    EXPECT_NE(statusBefore, workspace.viewModel->statusAlerts().statusText());
     EXPECT_EQ(workspace.viewModel->people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
     EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     EXPECT_FALSE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
-    EXPECT_EQ(workspace.viewModel->errorMessage(), describe(PersonStoreError::duplicateIdentity));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
 }
 
 TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
@@ -247,7 +248,7 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     EXPECT_EQ(workspace.viewModel->people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
     EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("People merged across the archive"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
 }
 
 TEST_F(People, MergeKeepingNeitherPersonIsRefused)
@@ -259,7 +260,7 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
 
     workspace.viewModel->mergePeople(ana.id, bob.id, carl.id);
 
-    EXPECT_EQ(workspace.viewModel->errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(workspace.viewModel->people(), people);
     EXPECT_EQ(workspace.viewModel->store().personStore()->activePeople(QString()), people);
 }

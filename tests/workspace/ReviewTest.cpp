@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingFolderParser.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
 
@@ -71,7 +72,7 @@ TEST_F(ReviewTest, BookmarksAreAddedAtThePlayerPositionAndListedByTimeThenCreati
     addAt(12);
     addAt(5);
     addAt(12);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Review bookmark saved"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
 
     const QList<ReviewBookmark> added = shown().reviewBookmarks;
     ASSERT_EQ(added.size(), 3);
@@ -89,7 +90,7 @@ TEST_F(ReviewTest, EditingAndRemovingBookmarksSavesEachChange)
     openSaved();
     viewModel->addReviewBookmark();
     const QUuid id = shown().reviewBookmarks.first().id;
-    const QString status = viewModel->statusText();
+    const QString status = viewModel->statusAlerts().statusText();
 
     fixture.now = fixture.now.addSecs(60);
     viewModel->updateReviewBookmark(id, QStringLiteral("  Decision "), std::nullopt);
@@ -112,7 +113,7 @@ TEST_F(ReviewTest, EditingAndRemovingBookmarksSavesEachChange)
     viewModel->removeReviewBookmark(id);
     EXPECT_TRUE(stored().reviewBookmarks.isEmpty());
     EXPECT_TRUE(viewModel->reviewBookmarks().isEmpty());
-    EXPECT_EQ(viewModel->statusText(), status) << "edits and removals report nothing on success";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status) << "edits and removals report nothing on success";
 }
 
 TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
@@ -121,9 +122,9 @@ TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
     breakSaving();
     viewModel->addReviewBookmark();
     EXPECT_EQ(shown().reviewBookmarks.size(), 1);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Review changes could not be saved"));
-    ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_FALSE(viewModel->errorMessage()->isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
 }
 
 TEST_F(ReviewTest, WithoutATranscriptTheReviewOperationsDoNothing)
@@ -131,7 +132,7 @@ TEST_F(ReviewTest, WithoutATranscriptTheReviewOperationsDoNothing)
     viewModel->addReviewBookmark();
     viewModel->removeReviewBookmark(QUuid::createUuid());
     viewModel->prepareReviewPlayback();
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
     EXPECT_TRUE(viewModel->reviewBookmarks().isEmpty());
     EXPECT_EQ(viewModel->activeReviewSource(), std::nullopt);
     EXPECT_EQ(viewModel->selectedReviewSourceID(), std::nullopt);
@@ -233,7 +234,7 @@ TEST_F(ReviewTest, ReviewEditsOfTheIncludedSampleGoToTheSampleFile)
     openFirstSearchResult(QStringLiteral("good morning"));
     player.seek(8);
     viewModel->addReviewBookmark();
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Review bookmark saved"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
     EXPECT_EQ(store.loadSample().value().value().reviewBookmarks, shown().reviewBookmarks);
     EXPECT_EQ(store.savedTranscriptCount().value(), 0) << "no user transcript was written";
 }
@@ -259,9 +260,9 @@ TEST_F(ReviewTest, RelinkingRefusesWhatIsNoLocalMediaFileAndChangesNothing)
     ASSERT_TRUE(QFile::link(mediaFile(QStringLiteral("real.m4a")), link));
 
     for (const QString &refused : {text, media.path(), media.filePath(QStringLiteral("absent.m4a")), link}) {
-        viewModel->setErrorMessage(std::nullopt);
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
         EXPECT_FALSE(viewModel->relinkActiveReviewMedia(refused)) << refused.toStdString();
-        EXPECT_EQ(viewModel->errorMessage(), refusedMedia) << refused.toStdString();
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), refusedMedia) << refused.toStdString();
     }
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(shown().reviewMediaSources, before.reviewMediaSources);
@@ -295,7 +296,7 @@ TEST_F(ReviewTest, RelinkingToAVideoRepointsTheSourceAndPlaysOnFromTheSamePositi
     EXPECT_EQ(after.fileName, QStringLiteral("Found Again.mp4"));
     EXPECT_EQ(shown().updatedAt, fixture.now);
     EXPECT_EQ(stored(), shown());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Review media relinked"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review media relinked"));
     EXPECT_EQ(player.sourceURL(), video);
     EXPECT_EQ(player.positionSeconds(), 0.5);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealthSnapshot().items.size() == 1; }))
@@ -314,7 +315,7 @@ TEST_F(ReviewTest, ARelinkThatCannotBeSavedKeepsTheOldLink)
     breakSaving();
     EXPECT_FALSE(viewModel->relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
     EXPECT_EQ(shown().reviewMediaSources.first(), before);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Review changes could not be saved"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     EXPECT_EQ(player.sourceURL(), std::nullopt);
 }
 

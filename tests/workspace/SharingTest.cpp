@@ -4,6 +4,7 @@
 #include "FileContents.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "WhisperStandIn.h"
 #include "WorkspaceTest.h"
@@ -50,7 +51,7 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
         const QString shared = fixture.platform->sharedFiles.last();
         EXPECT_EQ(QFileInfo(shared).fileName(), QStringLiteral("Weekly.") + fileExtension(format));
         EXPECT_EQ(readFileContents(shared).value_or(QByteArray()), rendering(format));
-        EXPECT_EQ(viewModel->statusText(), status);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     }
 
     // Sharing again writes another file in another folder, and leaves the first one.
@@ -71,9 +72,9 @@ TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
     const ScopedEnvironment temporary("TMPDIR", QFile::encodeName(notAFolder));
     viewModel->share(TranscriptExportFormat::markdown);
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Share failed"));
-    ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_FALSE(viewModel->errorMessage()->isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Share failed"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
 }
 
 TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
@@ -84,18 +85,18 @@ TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
     viewModel->exportTranscript(TranscriptExportFormat::markdown);
     EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Weekly: review.md")});
     EXPECT_EQ(readFileContents(chosen).value_or(QByteArray()), rendering(TranscriptExportFormat::markdown));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Exported For the team.md"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // Cancelled: nothing written, nothing said.
     viewModel->exportTranscript(TranscriptExportFormat::html);
     EXPECT_EQ(fixture.platform->proposedSaveNames.last(), QStringLiteral("Weekly: review.html"));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Exported For the team.md"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // A place that cannot be written: the alert says why, the status line stays.
     fixture.platform->saveAnswers = {chosen + QStringLiteral("/inside a file.txt")};
     viewModel->exportTranscript(TranscriptExportFormat::text);
-    ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Exported For the team.md"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 }
 
 TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
@@ -106,7 +107,7 @@ TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
     }
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
     EXPECT_TRUE(fixture.platform->proposedSaveNames.isEmpty());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 } // namespace

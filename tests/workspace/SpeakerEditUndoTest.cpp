@@ -2,6 +2,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
 
     workspace.undoStack.undo();
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
     ASSERT_TRUE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, before.body);
     EXPECT_EQ(workspace.savedRecordingTranscript()->updatedAt, before.updatedAt);
@@ -79,7 +80,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
 
     workspace.undoStack.redo();
     EXPECT_EQ(workspace.shown(), edited);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speaker edit redone"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit redone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, edited.body);
     EXPECT_EQ(workspace.undoStack.undoText(), GetParam().actionName);
 
@@ -98,13 +99,13 @@ TEST_P(SpeakerEditUndo, UndoWhileAnotherTranscriptIsShownIsUsedUpWithoutChanging
     const TranscriptDocument otherTranscript =
         TranscriptDocument::fresh(other, EditingWorkspace::defaultBody, workspace.fixture.now);
     ShownTranscriptTestAccess::show(*workspace.viewModel, other, otherTranscript);
-    const QString status = workspace.viewModel->statusText();
+    const QString status = workspace.viewModel->statusAlerts().statusText();
 
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown(), otherTranscript);
     EXPECT_EQ(workspace.savedRecordingTranscript(), editedFile);
-    EXPECT_EQ(workspace.viewModel->statusText(), status);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), status);
     EXPECT_FALSE(workspace.undoStack.canRedo());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 
@@ -128,7 +129,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 
     EXPECT_EQ(workspace.shown(), typed);
     EXPECT_EQ(workspace.savedRecordingTranscript(), typedFile);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speaker edit not undone: the transcript changed since"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit not undone: the transcript changed since"));
     EXPECT_FALSE(workspace.undoStack.canRedo());
 }
 
@@ -143,7 +144,7 @@ TEST(SpeakerEditUndoRefusal, RedoAfterTheBodyChangedIsRefused)
     workspace.undoStack.redo();
 
     EXPECT_EQ(workspace.shown(), typed);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speaker edit not redone: the transcript changed since"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit not redone: the transcript changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
 
@@ -167,7 +168,7 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     EXPECT_EQ(workspace.shown().speakerPaletteSlots, before.speakerPaletteSlots);
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
 
     workspace.undoStack.redo();

@@ -1,5 +1,6 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
                         QStringLiteral("Ana")}));
-    EXPECT_EQ(viewModel.statusText(), QStringLiteral("Selected transcript blocks reassigned"));
+    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Selected transcript blocks reassigned"));
     EXPECT_TRUE(viewModel.selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), QStringList{QStringLiteral("Ana")});
@@ -104,9 +105,9 @@ TEST_P(SpeakerReassignmentWithoutChange, SavesNothingRegistersNothingAndKeepsThe
     EXPECT_EQ(workspace.undoStack.count(), 0);
     EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), selection);
     if (GetParam().refused)
-        EXPECT_EQ(workspace.viewModel->errorMessage(), QStringLiteral("A speaker name can have at most 60 characters."));
+        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), QStringLiteral("A speaker name can have at most 60 characters."));
     else
-        EXPECT_FALSE(workspace.viewModel->errorMessage());
+        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +169,7 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
     EXPECT_EQ(workspace.shown().speakerNames,
               (QMap<QString, QString>{{QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                                       {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}}));
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speakers merged"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Merge Speakers"));
     EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,14 @@ TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame
     viewModel.updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
     viewModel.updateTranscriptBlock(7, QStringLiteral("No such block."));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_EQ(viewModel.statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     workspace.tick();
     viewModel.updateTranscriptBlock(1, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).text, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).speaker, QStringLiteral("Speaker 2"));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    ASSERT_TRUE(waitUntil([&] { return viewModel.statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel.statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
 
@@ -100,7 +101,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
 {
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
-    viewModel.setErrorMessage(QStringLiteral("An earlier complaint"));
+    viewModel.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
     viewModel.toggleTranscriptBlockSelection(1);
 
     EXPECT_TRUE(viewModel.splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
@@ -112,8 +113,8 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
     EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{1});
-    EXPECT_FALSE(viewModel.errorMessage());
-    EXPECT_EQ(viewModel.statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_FALSE(viewModel.statusAlerts().errorMessage());
+    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
@@ -125,8 +126,8 @@ TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
 
     EXPECT_FALSE(workspace.viewModel->splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
 
-    EXPECT_EQ(workspace.viewModel->errorMessage(), placeInsertionPoint);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), placeInsertionPoint);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -160,7 +161,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
     EXPECT_TRUE(workspace.shown().speakerPaletteSlots.contains(QStringLiteral("Speaker 1")));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 
     // An empty field gives the speaker its label back.
@@ -215,9 +216,9 @@ TEST_P(SpeakerRenameRefusal, ChangesNothing)
     EXPECT_EQ(workspace.shown(), shown);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     if (GetParam().message.isEmpty())
-        EXPECT_FALSE(workspace.viewModel->errorMessage());
+        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
     else
-        EXPECT_EQ(workspace.viewModel->errorMessage(), GetParam().message);
+        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptSearchIndex.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
 
     workspace.viewModel->updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     // The shown transcript keeps its own folder and title; text edits raise no version.
@@ -77,7 +78,7 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
 
     workspace.viewModel->updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     const Result<TranscriptDocument> saved = readTranscriptDocument(samplePath(workspace));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody);
@@ -95,7 +96,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     workspace.viewModel->updateTranscriptBody(editedBody);
     workspace.viewModel->updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
 
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_TRUE(workspace.viewModel->recordingStatuses().isEmpty());
     // The second save found the first one's file and wrote over it.
@@ -129,9 +130,9 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
 
     workspace.viewModel->updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Save failed"));
-    ASSERT_TRUE(workspace.viewModel->errorMessage());
-    EXPECT_FALSE(workspace.viewModel->errorMessage()->isEmpty());
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Save failed"));
+    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_TRUE(workspace.viewModel->recordingStatuses().isEmpty());
     EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 0);

@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "QStringPrinting.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionError.h"
 #include "TranscriptionWorkspaceTest.h"
@@ -81,7 +82,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Preparing audio"), QStringLiteral("Transcribing locally"),
                                         QStringLiteral("Preparing speaker identification"),
                                         QStringLiteral("Transcript saved locally")}));
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
     EXPECT_TRUE(viewModel->canTranscribe()) << "it may be transcribed again";
@@ -144,10 +145,10 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         const ScopedEnvironment exit("WHISPER_STAND_IN_EXIT", testCase.exitCode);
         if (testCase.withoutTool)
             removeTool();
-        viewModel->setErrorMessage(std::nullopt);
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
         transcribeAndWait();
-        EXPECT_EQ(viewModel->errorMessage(), testCase.message);
-        EXPECT_EQ(viewModel->statusText(), testCase.status);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
         EXPECT_EQ(viewModel->transcript(), shown);
@@ -162,7 +163,7 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     save(transcriptOf(saved.folderPath, saved.folderName), saved);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->cancelTranscription();
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
     // Opening it first completes its file, which the runs below must leave as it is then.
     viewModel->selectRecording(saved);
     const QByteArray savedFile = savedTranscriptBytes(saved);
@@ -197,10 +198,10 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
         EXPECT_FALSE(viewModel->isBatchTranscribing());
 
         viewModel->cancelTranscription();
-        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Cancelling transcription"));
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription cancelled"));
-        EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_EQ(status(testCase.transcribed), testCase.statusAfter);
         EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
     }
@@ -230,7 +231,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(viewModel->recording(), second);
     EXPECT_EQ(viewModel->transcript(), savedTranscript(second)) << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
@@ -262,7 +263,7 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
 
     viewModel->transcribe();
     EXPECT_FALSE(viewModel->isTranscribing());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("The included sample uses its ready-made transcript"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("The included sample uses its ready-made transcript"));
     EXPECT_EQ(status(*viewModel->recording()), before);
 }
 
@@ -300,8 +301,8 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
 
     const QString summary = QStringLiteral("2 transcribed · 1 skipped · 2 failed");
     EXPECT_EQ(viewModel->batchProgressText(), summary);
-    EXPECT_EQ(viewModel->statusText(), summary);
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt) << "a failed recording raises no alert";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), summary);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt) << "a failed recording raises no alert";
     EXPECT_EQ(batchLines.first(), QStringLiteral("Preparing batch transcription"));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("Transcribing 1 of 3: Alpha")));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("1 of 3: Alpha")));
@@ -338,14 +339,14 @@ TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
 
     viewModel->transcribeAllRecordings();
     EXPECT_FALSE(viewModel->isBatchTranscribing());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("All recordings already transcribed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("All recordings already transcribed"));
     EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
 
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->transcribeAllRecordings();
     EXPECT_FALSE(viewModel->isBatchTranscribing());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 skipped · 1 failed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 skipped · 1 failed"));
     EXPECT_EQ(detail(listed(QStringLiteral("Notes"))), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
 }
@@ -369,12 +370,12 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     viewModel->transcribe();
     EXPECT_FALSE(viewModel->isTranscribing());
     viewModel->cancelTranscription();
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Cancelling transcription"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Batch transcription cancelled"));
     EXPECT_EQ(viewModel->batchProgressText(), QStringLiteral("Batch transcription cancelled"));
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
     EXPECT_TRUE(savedTranscript(first));
     EXPECT_EQ(status(second), RecordingStatus::notTranscribed);
@@ -409,7 +410,7 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
@@ -429,8 +430,8 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     removeTool();
 
     transcribeAllAndWait();
-    EXPECT_EQ(viewModel->errorMessage(), fixture.whisper.toolMissingMessage());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Transcription tool not found"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), fixture.whisper.toolMissingMessage());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription tool not found"));
     EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
     EXPECT_EQ(viewModel->recordingStatuses(), statuses);
 }

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusAlertsController.h"
 
 #include <QDir>
 
@@ -40,7 +41,7 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("Let us begin with the budget. And then some."));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_EQ(workspace.viewModel->recordingStatuses().value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
@@ -73,8 +74,8 @@ TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
 
     typeInto(workspace, 0, QStringLiteral(" Welcome."));
 
-    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusText() == QStringLiteral("Save failed"); }));
-    ASSERT_TRUE(workspace.viewModel->errorMessage());
+    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Save failed"); }));
+    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
     EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(0).text, QStringLiteral("Good morning, everyone. Welcome."));
     EXPECT_TRUE(workspace.viewModel->recordingStatuses().isEmpty());
 }
@@ -118,7 +119,7 @@ TEST(TypingUndo, AStepWhoseTurnHoldsOtherTextNowIsRefused)
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown().body, typed);
-    EXPECT_EQ(workspace.viewModel->statusText(), QStringLiteral("Typing not undone: the turn changed since"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Typing not undone: the turn changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
 

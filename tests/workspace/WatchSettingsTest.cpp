@@ -1,3 +1,4 @@
+#include "StatusAlertsController.h"
 #include "WatchedInboxTest.h"
 
 #include <QPromise>
@@ -42,7 +43,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(watched.knownRecordingSignatures.size(), 5);
     EXPECT_EQ(watched.lastScanAt, fixture.now);
     EXPECT_EQ(viewModel->watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
-    EXPECT_EQ(viewModel->statusText(), watchingOnNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOnNotice);
     EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
     EXPECT_EQ(listedNames().size(), 5);
     pass();
@@ -63,7 +64,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_TRUE(unwatched.knownRecordingIDs.isEmpty());
     EXPECT_TRUE(unwatched.knownRecordingSignatures.isEmpty());
     EXPECT_EQ(unwatched.lastScanAt, std::nullopt);
-    EXPECT_EQ(viewModel->statusText(), watchingOffNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
     arrive(inbox, QStringLiteral("G"), longAgo());
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(listedNames().size(), 7);
@@ -91,7 +92,7 @@ TEST_F(WatchSettingsTest, OfQuickFlipsOfTheWatchSwitchOnlyTheLastTakesEffect)
     EXPECT_FALSE(stored(inbox).isWatching);
     EXPECT_EQ(notices.count(), 1);
     EXPECT_EQ(viewModel->watchedRecordingNotice(), watchingOffNotice);
-    EXPECT_EQ(viewModel->statusText(), watchingOffNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
 }
 
 TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
@@ -121,10 +122,10 @@ TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
         QCoro::waitFor(viewModel->setWatchedRecordingNotifications(test.wanted, inbox));
         EXPECT_EQ(stored(inbox).notificationsEnabled, test.enabled);
         EXPECT_EQ(viewModel->watchedRecordingNotice(), test.notice);
-        EXPECT_EQ(viewModel->statusText(), test.notice);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), test.notice);
         EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
         EXPECT_EQ(fixture.notifications->permissionRequests, test.requests);
-        EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_FALSE(stored(inbox).isWatching) << "independent of watching";
     }
 }
@@ -145,7 +146,7 @@ TEST_F(WatchSettingsTest, APermissionAnswerThatArrivesAfterALaterFlipDoesNotUndo
     QCoro::waitFor(std::move(turningOn));
 
     EXPECT_FALSE(stored(inbox).notificationsEnabled);
-    EXPECT_EQ(viewModel->statusText(), notificationsOffNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), notificationsOffNotice);
     EXPECT_EQ(viewModel->watchedRecordingNotice(), notificationsOffNotice);
 }
 
@@ -154,13 +155,13 @@ TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNo
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
     viewModel->forgetRecordingSources();
-    const QString status = viewModel->statusText();
+    const QString status = viewModel->statusAlerts().statusText();
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));
     QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
 
     EXPECT_TRUE(sourceStore().sources().isEmpty());
     EXPECT_EQ(viewModel->watchedRecordingNotice(), std::nullopt);
-    EXPECT_EQ(viewModel->statusText(), status);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     EXPECT_EQ(fixture.notifications->permissionRequests, 0);
 }

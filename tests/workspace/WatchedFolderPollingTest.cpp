@@ -2,6 +2,7 @@
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "RecordingIndex.h"
+#include "StatusAlertsController.h"
 #include "WatchedInboxTest.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
 
     pass();
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_NE(viewModel->statusText(), *notice()) << "the notice stays off the status line";
+    EXPECT_NE(viewModel->statusAlerts().statusText(), *notice()) << "the notice stays off the status line";
     EXPECT_TRUE(isListed(planning));
     const QDateTime discoveredAt = fixture.now;
     const std::optional<RecordingIndexEntry> entry = indexEntry(planning);
@@ -244,7 +245,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
 
     EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
     EXPECT_TRUE(viewModel->recordingSources().isEmpty());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteTheImportsList)
@@ -335,7 +336,7 @@ TEST_F(WatchedFolderPollingTest, WatchingAFolderThatCannotBeReadKeepsWhatItKnewI
     EXPECT_EQ(unreadable.knownRecordingSignatures, before.knownRecordingSignatures);
     ASSERT_TRUE(unreadable.lastError);
     EXPECT_FALSE(unreadable.lastError->isEmpty());
-    EXPECT_EQ(viewModel->statusText(), watchingNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
 
     ASSERT_TRUE(QDir().rename(away, inbox));
     pass();
@@ -431,7 +432,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
     viewModel->setSidebarVisible(false);
-    ASSERT_EQ(viewModel->statusText(), watchingNotice);
+    ASSERT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
     ASSERT_EQ(viewModel->recording(), std::nullopt) << "the list is shown, as after a reload";
 
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
@@ -440,7 +441,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
 
     EXPECT_TRUE(isListed(planning));
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_EQ(viewModel->statusText(), watchingNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
     EXPECT_FALSE(viewModel->isSidebarVisible());
 }
 

@@ -1,5 +1,6 @@
 #include "FileContents.h"
 #include "RecordingBuilders.h"
+#include "StatusAlertsController.h"
 #include "WorkspaceFixture.h"
 
 #include <QDir>
@@ -24,10 +25,10 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
 {
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
     EXPECT_TRUE(viewModel->isSidebarVisible());
     EXPECT_EQ(viewModel->inboxFilter(), RecordingInboxFilter::all);
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(viewModel->autoTranscriptionQueue(), AutoTranscriptionQueueSnapshot{});
     EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
@@ -48,8 +49,8 @@ TEST_F(WorkspaceConstructionTest, ADamagedQueueStartsPausedAndEmptyAndIsLeftAsIt
 
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty());
-    ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_TRUE(viewModel->errorMessage()->startsWith(
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
     EXPECT_EQ(readFileContents(QDir(fixture.archive).filePath(QStringLiteral("AutoTranscriptionQueue.json"))),
               Result<QByteArray>(QByteArray("{ not json")));
@@ -61,15 +62,15 @@ TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStar
     {
         const auto viewModel = fixture.makeViewModel();
         EXPECT_TRUE(viewModel->people().isEmpty());
-        EXPECT_EQ(viewModel->errorMessage(),
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
                   QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People "
                                  "cannot be changed until the catalog is repaired."));
     }
 
     write(QStringLiteral("AutoTranscriptionQueue.json"), "[]");
     const auto viewModel = fixture.makeViewModel();
-    ASSERT_TRUE(viewModel->errorMessage());
-    const QStringList messages = viewModel->errorMessage()->split(QStringLiteral("\n\n"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    const QStringList messages = viewModel->statusAlerts().errorMessage()->split(QStringLiteral("\n\n"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The automatic transcription queue could not be loaded: ")));
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The local People catalog is damaged.")));
@@ -101,7 +102,7 @@ TEST_F(WorkspaceConstructionTest, ReadsTheQueueThePeopleAndTheSavedLanguageModel
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::multilingualQuality});
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(WorkspaceConstructionTest, AStoredLanguageIsReadOnlyByItsExactCaseName)
@@ -124,19 +125,19 @@ TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
     const auto viewModel = fixture.makeViewModel();
     QSignalSpy filterChanged(viewModel.get(), &RecordingWorkspaceViewModel::inboxFilterChanged);
     QSignalSpy selectionChanged(viewModel.get(), &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged);
-    QSignalSpy errorChanged(viewModel.get(), &RecordingWorkspaceViewModel::errorMessageChanged);
+    QSignalSpy errorChanged(&viewModel->statusAlerts(), &StatusAlertsController::errorMessageChanged);
 
     viewModel->setInboxFilter(RecordingInboxFilter::all);
     viewModel->setArchiveSearchSelectionIndex(std::nullopt);
-    viewModel->setErrorMessage(std::nullopt);
+    viewModel->statusAlerts().setErrorMessage(std::nullopt);
     EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
 
     viewModel->setInboxFilter(RecordingInboxFilter::saved);
     viewModel->setInboxFilter(RecordingInboxFilter::saved);
     viewModel->setArchiveSearchSelectionIndex(0);
-    viewModel->setErrorMessage(QStringLiteral("A"));
-    viewModel->setErrorMessage(QStringLiteral("A"));
-    viewModel->setErrorMessage(QStringLiteral("B"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("B"));
     EXPECT_EQ(filterChanged.size(), 1);
     EXPECT_EQ(selectionChanged.size(), 1);
     EXPECT_EQ(errorChanged.size(), 2);

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusAlertsController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     EXPECT_EQ(viewModel->recording()->folderPath, standup);
     EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
     EXPECT_TRUE(viewModel->isSidebarVisible());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recording files indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recording files indexed"));
     EXPECT_EQ(viewModel->recordingStatuses().value(viewModel->recording()->recordingID()),
               RecordingStatus::notTranscribed);
     EXPECT_EQ(rememberedPaths(), QStringList{standup});
@@ -81,7 +82,7 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
     EXPECT_FALSE(viewModel->transcript());
     EXPECT_EQ(folderNames(viewModel->recordingChoices()),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recordings found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recordings found"));
     // Every listed recording has its status shown and stored.
     for (const MeetingRecording &recording : viewModel->recordingChoices()) {
         EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::notTranscribed);
@@ -97,14 +98,14 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
     saveTranscript(parsed(monday));
     importAndWait(monday);
     ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
     EXPECT_FALSE(viewModel->recording());
     EXPECT_FALSE(viewModel->transcript());
     EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRemembered)
@@ -122,10 +123,10 @@ TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRememb
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.folder.toStdString());
-        viewModel->setErrorMessage(std::nullopt);
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
         importAndWait(failure.folder);
-        EXPECT_EQ(viewModel->errorMessage(), failure.alert);
-        EXPECT_EQ(viewModel->statusText(), QStringLiteral("Import failed"));
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), failure.alert);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Import failed"));
         EXPECT_TRUE(rememberedPaths().isEmpty());
         EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
     }
@@ -213,7 +214,7 @@ TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNoth
     EXPECT_TRUE(rememberedPaths().isEmpty());
     EXPECT_FALSE(viewModel->recording());
     EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
@@ -230,7 +231,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     EXPECT_TRUE(viewModel->recordingSources().isEmpty());
     EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->isSidebarVisible());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
     EXPECT_EQ(viewModel->recordingStatuses().size(), 2) << "statuses are not forgotten";
 
     installSample();
@@ -241,7 +242,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     EXPECT_FALSE(viewModel->transcript());
     EXPECT_EQ(folderNames(viewModel->recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     EXPECT_TRUE(viewModel->isSidebarVisible());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample ready"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
 }
 
 TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
@@ -288,7 +289,7 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     EXPECT_EQ(viewModel->recording()->folderPath, monday);
     EXPECT_EQ(viewModel->recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
     EXPECT_EQ(viewModel->transcript(), shown);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
     EXPECT_EQ(viewModel->recordingChoices().size(), 2);
 }
 
@@ -300,14 +301,14 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     viewModel->selectRecording(viewModel->recordingChoices().first());
     const QList<MeetingRecording> listed = viewModel->recordingChoices();
     const std::optional<MeetingRecording> open = viewModel->recording();
-    const QString status = viewModel->statusText();
+    const QString status = viewModel->statusAlerts().statusText();
 
     ASSERT_TRUE(QDir(folders.path(QStringLiteral("Team"))).removeRecursively());
     reload();
 
     EXPECT_EQ(viewModel->recordingChoices(), listed);
     EXPECT_EQ(viewModel->recording(), open);
-    EXPECT_EQ(viewModel->statusText(), status);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))}) << "the folder stays remembered";
 }
 

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 
 #include <qcoro/qcorotask.h>
@@ -90,8 +91,8 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     viewModel->openRecordingNotification(parsed(forgotten).recordingID());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->recordingChoices().isEmpty(); }));
     EXPECT_FALSE(viewModel->recording());
-    EXPECT_FALSE(viewModel->errorMessage());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 recording found"));
+    EXPECT_FALSE(viewModel->statusAlerts().errorMessage());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     viewModel->selectRecording(solo);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("1 recording file indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(viewModel->transcript());
     EXPECT_EQ(viewModel->recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
@@ -55,7 +56,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
                                                           {QStringLiteral("chat.txt"), chat}}));
     HeldWorkers workers;
     viewModel->selectRecording(team);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
     EXPECT_TRUE(viewModel->isDiscoveringExistingTranscripts());
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
@@ -71,7 +72,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
 
     viewModel->selectRecording(retro);
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(viewModel->recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
@@ -105,7 +106,7 @@ TEST_F(WorkspaceOpeningTest, APromotedTranscriptSaysWhetherItsTimestampsCanBeFol
         saveTranscript(recording, importer.makeTranscript(candidates.first(), recording, fixture.now).value());
 
         viewModel->selectRecording(recording);
-        EXPECT_EQ(viewModel->statusText(), promoted.status);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), promoted.status);
     }
 }
 
@@ -119,8 +120,8 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 
     viewModel->selectRecording(retro);
 
-    EXPECT_EQ(viewModel->errorMessage(), reason);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_FALSE(viewModel->transcript());
     EXPECT_EQ(viewModel->recording(), retro);
     EXPECT_EQ(viewModel->recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
@@ -137,13 +138,13 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
     const MeetingRecording sample = installSample();
 
     viewModel->selectRecording(sample);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample transcript is missing"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
     EXPECT_FALSE(viewModel->transcript());
     EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     viewModel->selectRecording(sample);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->origin, TranscriptDocument::Origin::sample);
     EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::transcriptSaved);

@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
 {
     viewModel->openSampleArchive();
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
     EXPECT_TRUE(viewModel->hasSampleArchive());
     ASSERT_TRUE(viewModel->recording());
     EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Product Planning"));
@@ -106,7 +107,7 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     ASSERT_FALSE(viewModel->transcript()->reviewBookmarks.isEmpty());
 
     viewModel->resetSampleArchive();
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample reset"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample reset"));
     // The folder was made anew, so the recording is the new one in the same place.
     ASSERT_TRUE(viewModel->recording());
     EXPECT_EQ(viewModel->recording()->folderPath, sample.folderPath);
@@ -130,7 +131,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
 
     viewModel->removeSampleArchive();
 
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("Included sample removed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
     EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->recording());
     EXPECT_FALSE(viewModel->transcript());
@@ -154,7 +155,7 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
     EXPECT_TRUE(viewModel->isSidebarVisible());
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingElse)
@@ -170,10 +171,10 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.status.toStdString());
-        viewModel->setErrorMessage(std::nullopt);
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
         (viewModel.get()->*failure.operation)();
-        EXPECT_EQ(viewModel->statusText(), failure.status);
-        EXPECT_TRUE(viewModel->errorMessage());
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), failure.status);
+        EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
         EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
         EXPECT_FALSE(viewModel->hasSampleArchive());
     }

@@ -7,8 +7,5 @@ void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std
     viewModel.m_recording.set(std::move(recording));
     viewModel.m_transcript.set(std::move(transcript));
     viewModel.m_selectedTranscriptBlockIDs.set({});
-    viewModel.m_isViewingArchiveSearch.set(false);
-    viewModel.m_isViewingArchiveHealth.set(false);
-    viewModel.m_isViewingArchiveSearchResult.set(isArchiveTranscript);
-    viewModel.m_isViewingArchiveHealthResult.set(false);
+    viewModel.m_archiveScreen.set(isArchiveTranscript ? ArchiveScreen::openedFromSearch : ArchiveScreen::none);
 }

@@ -3,6 +3,7 @@
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "MediaFixtures.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 
 #include <QDir>
@@ -80,6 +81,7 @@ bool TranscriptionWorkspaceTest::waitForToolLine(const QString &line) const
 
 void TranscriptionWorkspaceTest::recordStatusTexts()
 {
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::statusTextChanged, viewModel.get(),
-                     [this] { statusTexts.append(viewModel->statusText()); });
+    StatusAlertsController &alerts = viewModel->statusAlerts();
+    QObject::connect(&alerts, &StatusAlertsController::statusTextChanged, &alerts,
+                     [this, &alerts] { statusTexts.append(alerts.statusText()); });
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Observed.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The window's status line and its error alert. Every feature reports its outcome through this one writer,
+// and a screen that shows either of them subscribes here alone.
+class StatusAlertsController : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    const QString &statusText() const { return m_statusText.get(); }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage.get(); }
+
+    void setStatusText(QString text) { m_statusText.set(std::move(text)); }
+    // The alert clears it when the user dismisses it.
+    void setErrorMessage(std::optional<QString> message) { m_errorMessage.set(std::move(message)); }
+    // A failed command: the alert says why, then the status line says what failed.
+    void reportFailure(QString message, QString status)
+    {
+        setErrorMessage(std::move(message));
+        setStatusText(std::move(status));
+    }
+
+signals:
+    void statusTextChanged();
+    void errorMessageChanged();
+
+private:
+    Observed<StatusAlertsController, QString> m_statusText{this, &StatusAlertsController::statusTextChanged,
+                                                           QStringLiteral("No recording loaded")};
+    Observed<StatusAlertsController, std::optional<QString>> m_errorMessage{
+        this, &StatusAlertsController::errorMessageChanged};
+};
