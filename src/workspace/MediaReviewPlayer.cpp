@@ -1,5 +1,6 @@
 #include "MediaReviewPlayer.h"
 
+#include "NativePath.h"
 #include "PlaybackTime.h"
 
 #include <QUrl>
@@ -17,7 +18,7 @@ MediaReviewPlayer::MediaReviewPlayer(const QString &filePath, QObject *parent)
     // (it ended, or turned out unplayable).
     connect(&m_player, &QMediaPlayer::positionChanged, this, [this] { m_isSeeking = false; });
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this] { m_isSeeking = false; });
-    m_player.setSource(QUrl::fromLocalFile(filePath));
+    m_player.setSource(fileURL(filePath));
 }
 
 ReviewMediaPlayerFactory MediaReviewPlayer::factory()

@@ -1,4 +1,5 @@
 #include "DesktopPlatformPort.h"
+#include "NativePath.h"
 #include "PrivateSessionBus.h"
 
 #include <QApplication>
@@ -90,6 +91,28 @@ TEST(DesktopPlatformPort, OpensAFileWithTheDesktopsDefaultApplication)
     DesktopPlatformPort port;
     port.open(QStringLiteral("/exports/Standup.html"));
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/exports/Standup.html"))});
+}
+
+// The desktop gets the name's bytes, percent-encoded, where they are not UTF-8.
+TEST(DesktopPlatformPort, OpensAndRevealsAPathNamedInLatin1ByItsBytes)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    OpenedUrls opened;
+    FakeFileManager fileManager;
+    QDBusConnection managerConnection = bus.connect(QStringLiteral("file-manager"));
+    ASSERT_TRUE(managerConnection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                                 QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(managerConnection.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    DesktopPlatformPort port(bus.connect(QStringLiteral("application")));
+    const QString file = pathFromNative("/meetings/R\xe9union/caf\xe9.m4a");
+
+    port.open(file);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.first().toEncoded(), QByteArray("file:///meetings/R%E9union/caf%E9.m4a"));
+    port.revealInFileManager(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
+    EXPECT_EQ(fileManager.shown, QStringList{QStringLiteral("file:///meetings/R%E9union/caf%E9.m4a")});
 }
 
 } // namespace
