@@ -1,9 +1,9 @@
 #include "WhisperCommandTranscriptionService.h"
 
 #include "CancellableProcess.h"
-#include "ChildProcessPath.h"
 #include "FileContents.h"
 #include "OpenedFile.h"
+#include "PathForTextReaders.h"
 #include "SpeakerTranscriptFormatter.h"
 #include "TemporaryFolder.h"
 #include "TranscriptionError.h"
@@ -233,7 +233,7 @@ Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeede
     // Whatever ffmpeg managed to write before a failure or a cancellation is private audio too.
     FileRemoval partialOutput(*output);
 
-    const Result<ChildProcessPath> input = ChildProcessPath::of(source.absoluteFilePath());
+    const Result<PathForTextReaders> input = PathForTextReaders::of(source.absoluteFilePath());
     if (!input)
         return std::unexpected(input.error());
     QString converter = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
@@ -303,7 +303,7 @@ Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePr
 
     const QString outputPath = *outputBase + QStringLiteral(".json");
     const FileRemoval output(outputPath);
-    const Result<ChildProcessPath> audio = ChildProcessPath::of(audioPath);
+    const Result<PathForTextReaders> audio = PathForTextReaders::of(audioPath);
     if (!audio)
         return std::unexpected(audio.error());
     CancellableProcess process;

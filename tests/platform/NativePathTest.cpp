@@ -1,9 +1,9 @@
-#include "ChildProcessPath.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "FolderListing.h"
 #include "NativePath.h"
 #include "NativeTreeRemoval.h"
+#include "PathForTextReaders.h"
 #include "QStringPrinting.h"
 #include "StandInWorkspace.h"
 
@@ -106,7 +106,7 @@ TEST(NativePath, AFolderNamedInLatin1IsListedReadWrittenAndHandedOn)
     // A program gets a name it can open, which is gone again with the handle.
     QString handedOn;
     {
-        const Result<ChildProcessPath> argument = ChildProcessPath::of(file);
+        const Result<PathForTextReaders> argument = PathForTextReaders::of(file);
         ASSERT_TRUE(argument) << argument.error().message.toStdString();
         handedOn = argument->path();
         EXPECT_FALSE(holdsUndecodedBytes(handedOn));
@@ -118,7 +118,7 @@ TEST(NativePath, AFolderNamedInLatin1IsListedReadWrittenAndHandedOn)
     EXPECT_FALSE(pathExists(handedOn));
     EXPECT_EQ(standIn.privateFolderEntries(), QStringList());
     const QString plain = root.filePath(QStringLiteral("plain.txt"));
-    EXPECT_EQ(ChildProcessPath::of(plain).value().path(), plain) << "a UTF-8 path is handed on as it is";
+    EXPECT_EQ(PathForTextReaders::of(plain).value().path(), plain) << "a UTF-8 path is handed on as it is";
 }
 
 } // namespace

@@ -227,9 +227,10 @@ TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnNam
     dropped->setUrls({QUrl::fromEncoded("file://" + nativePath(latin1).toPercentEncoding("/"))});
     ASSERT_EQ(nativePath(pathFromFileURL(dropped->urls().first())), nativePath(latin1));
     EXPECT_TRUE(drop(dropped));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recording().has_value(); })) << "its one meeting opens";
     settle();
     EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->recording()->folderPath, latin1 + QStringLiteral("/Retro"));
     ASSERT_EQ(viewModel->recordingSources().size(), 1);
     EXPECT_EQ(viewModel->recordingSources().first().path, latin1);
 }

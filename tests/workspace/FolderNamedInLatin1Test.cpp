@@ -55,7 +55,7 @@ protected:
         return folder;
     }
 
-    RecordingSourceStore sourceStore() const { return RecordingSourceStore(fixture.whisper.settings); }
+    RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
 
     QStringList listedNames() const { return folderNames(viewModel->userRecordingChoices()); }
     QSet<QString> listedNameSet() const
@@ -100,7 +100,9 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
     viewModel->openRecordingFolderImporter();
     settle();
     EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
-    EXPECT_EQ(listedNames(), QStringList{weeklyName});
+    ASSERT_TRUE(viewModel->recording()) << "the one recording of the folder opens";
+    EXPECT_EQ(viewModel->recording()->folderPath, root + QLatin1Char('/') + weeklyName);
+    EXPECT_EQ(viewModel->recording()->assets.size(), 1);
     EXPECT_EQ(sourceStore().folderURLs(), QStringList{root});
 
     QCoro::waitFor(viewModel->setWatching(true, root));
@@ -141,7 +143,8 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
 {
     meeting(root, "Caf\xe9 weekly", "wav", at(9));
     importAndWait(root);
-    const MeetingRecording recording = listed(weeklyName);
+    ASSERT_TRUE(viewModel->recording());
+    const MeetingRecording recording = *viewModel->recording();
     transcribe(recording);
     ASSERT_TRUE(viewModel->transcript());
 

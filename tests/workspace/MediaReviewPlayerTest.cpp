@@ -145,7 +145,7 @@ TEST_P(MediaReviewPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
 
 INSTANTIATE_TEST_SUITE_P(SpeechFiles, MediaReviewPlayerTest, ::testing::Values("wav", "m4a"));
 
-// The framework is handed the file's URL with its name's bytes, so a folder named in Latin-1 plays too.
+// The framework takes file names as text; a file in a folder named in Latin-1 plays all the same.
 TEST(MediaReviewPlayerPaths, PlaysAFileInAFolderNamedInLatin1)
 {
     QTemporaryDir media;

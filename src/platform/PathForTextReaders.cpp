@@ -1,4 +1,4 @@
-#include "ChildProcessPath.h"
+#include "PathForTextReaders.h"
 
 #include "NativePath.h"
 #include "TemporaryFolder.h"
@@ -25,34 +25,34 @@ QString plainExtension(const QString &path)
 
 } // namespace
 
-Result<ChildProcessPath> ChildProcessPath::of(const QString &path)
+Result<PathForTextReaders> PathForTextReaders::of(const QString &path)
 {
     if (!holdsUndecodedBytes(path))
-        return ChildProcessPath(path, false);
+        return PathForTextReaders(path, false);
     const Result<QString> folder = privateTemporaryFolder();
     if (!folder)
         return std::unexpected(folder.error());
     const QString link = QDir(*folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + plainExtension(path));
     const QByteArray target = nativePath(QFileInfo(path).absoluteFilePath());
     if (::symlink(target.constData(), nativePath(link).constData()) != 0)
-        return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be handed to another program: %2")
+        return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be handed on: %2")
                                                      .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno)))));
-    return ChildProcessPath(link, true);
+    return PathForTextReaders(link, true);
 }
 
-ChildProcessPath::ChildProcessPath(QString path, bool linked)
+PathForTextReaders::PathForTextReaders(QString path, bool linked)
     : m_path(std::move(path))
     , m_linked(linked)
 {
 }
 
-ChildProcessPath::ChildProcessPath(ChildProcessPath &&other) noexcept
+PathForTextReaders::PathForTextReaders(PathForTextReaders &&other) noexcept
     : m_path(std::move(other.m_path))
     , m_linked(std::exchange(other.m_linked, false))
 {
 }
 
-ChildProcessPath::~ChildProcessPath()
+PathForTextReaders::~PathForTextReaders()
 {
     if (m_linked)
         ::unlink(nativePath(m_path).constData());
