@@ -112,8 +112,12 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
     pass();
     EXPECT_EQ(listedNameSet(), (QSet<QString>{weeklyName, standupName}));
 
-    // The settings file keeps the folder's bytes: the next run watches and lists the same folder.
+    // The settings file keeps the folder's bytes (as the escape of the unit that stands for 0xE9), not a
+    // replacement character: the next run watches and lists the same folder.
     fixture.whisper.settings.sync();
+    const QByteArray settingsFile = readFileContents(fixture.whisper.settings.fileName()).value_or(QByteArray());
+    EXPECT_TRUE(settingsFile.contains("Rec\\\\udce9")) << settingsFile.toStdString();
+    EXPECT_FALSE(settingsFile.contains("\xef\xbf\xbd"));
     restart();
     ASSERT_EQ(sourceStore().sources().size(), 1);
     EXPECT_EQ(sourceStore().sources().first().path, root);
