@@ -213,19 +213,23 @@ Result<QByteArray> readFileContents(const QString &path, qint64 largestSize)
         return std::unexpected(Error::decoding(
             QStringLiteral("“%1” is damaged: at %2 it is larger than any file Quorvane writes there.")
                 .arg(QFileInfo(path).fileName(), QLocale::system().formattedDataSize(status.st_size))));
-    // Read to the end rather than to the size seen: a file still being written has more by then.
-    QByteArray contents;
-    contents.reserve(status.st_size);
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    // Read to the end rather than to the size seen: a file still being written has more by then. The byte of
+    // room beyond the size lets the first read already meet the end.
+    QByteArray contents(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+        if (filled == contents.size())
+            contents.resize(contents.size() * 2);
+        const ssize_t count = ::read(descriptor, contents.data() + filled, size_t(contents.size() - filled));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             return std::unexpected(fileReadError(path, errno));
-        if (count == 0)
+        if (count == 0) {
+            contents.truncate(filled);
             return contents;
-        contents.append(chunk.constData(), count);
+        }
+        filled += count;
     }
 }
 
