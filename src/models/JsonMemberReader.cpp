@@ -1,8 +1,12 @@
 #include "JsonMemberReader.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -20,6 +24,35 @@ constexpr int32_t deepestLevel = 1024 + 1;
 bool isWhiteSpace(char character)
 {
     return character == ' ' || character == '\t' || character == '\n' || character == '\r';
+}
+
+// Whether a string token (its quotes, then maybe white space) holds only the escapes standard JSON has and no
+// control character: Qt's reader lets others pass.
+bool holdsOnlyStandardEscapes(std::string_view token)
+{
+    if (token.empty() || token.front() != '"')
+        return false;
+    for (size_t at = 1; at < token.size(); ++at) {
+        const auto character = static_cast<unsigned char>(token[at]);
+        if (character == '"')
+            return true;
+        if (character < 0x20)
+            return false;
+        if (character != '\\')
+            continue;
+        if (++at >= token.size())
+            return false;
+        if (token[at] == 'u') {
+            if (at + 4 >= token.size() || !std::all_of(token.begin() + at + 1, token.begin() + at + 5, [](char digit) {
+                    return std::isxdigit(static_cast<unsigned char>(digit)) != 0;
+                }))
+                return false;
+            at += 4;
+        } else if (std::string_view("\"\\/bfnrt").find(token[at]) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return false;
 }
 
 bool isContinuationByte(char byte)
@@ -191,8 +224,10 @@ bool JsonMemberReader::readValue(simdjson::ondemand::value &value)
         return true;
     }
     case simdjson::ondemand::json_type::string: {
+        const std::string_view token = value.raw_json_token();
         std::string_view text;
-        return value.get_string().get(text) == simdjson::SUCCESS;
+        const simdjson::error_code error = value.get_string().get(text);
+        return error == simdjson::SUCCESS || (error == simdjson::STRING_ERROR && stringWithLoneSurrogates(token));
     }
     case simdjson::ondemand::json_type::number: {
         double number = 0;
@@ -208,4 +243,31 @@ bool JsonMemberReader::readValue(simdjson::ondemand::value &value)
     }
     }
     return false;
+}
+
+std::optional<QString> JsonMemberReader::readString(simdjson::ondemand::value &value)
+{
+    const std::string_view token = value.raw_json_token();
+    std::string_view text;
+    const simdjson::error_code error = value.get_string().get(text);
+    if (error == simdjson::SUCCESS)
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (error == simdjson::STRING_ERROR)
+        return stringWithLoneSurrogates(token);
+    return std::nullopt;
+}
+
+std::optional<QString> JsonMemberReader::stringWithLoneSurrogates(std::string_view token)
+{
+    // Every byte of the text was already checked to be UTF-8; with the escapes checked too, what is left for
+    // Qt's reader to judge is how the escaped units pair.
+    if (!holdsOnlyStandardEscapes(token))
+        return std::nullopt;
+    const QByteArray wrapped = '[' + QByteArray(token.data(), qsizetype(token.size())) + ']';
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1
+        || !document.array().first().isString())
+        return std::nullopt;
+    return document.array().first().toString();
 }

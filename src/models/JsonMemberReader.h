@@ -7,6 +7,8 @@
 #include <simdjson.h>
 
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 // Reads the members of a JSON text's top-level object one after another, a window of the text at a time, so
@@ -42,7 +44,15 @@ public:
     // Reads the whole value, checking its form; false when it is malformed.
     static bool readValue(simdjson::ondemand::value &value);
 
+    // Reads a string value; none when it is no well-formed string. A lone surrogate's escape ("\udce9") is
+    // read as that code unit, as Qt's JSON reader and writer take it: our JSON keeps a file name's bytes that
+    // are not UTF-8 that way.
+    static std::optional<QString> readString(simdjson::ondemand::value &value);
+
 private:
+    // The string of a token that simdjson refused for a lone surrogate's escape, read by Qt's reader.
+    static std::optional<QString> stringWithLoneSurrogates(std::string_view token);
+
     // What reading one window came to.
     struct WindowResult {
         // Whether the object ended in the window, with nothing after it but white space up to `at`.

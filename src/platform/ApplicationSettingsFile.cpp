@@ -1,6 +1,7 @@
 #include "ApplicationSettingsFile.h"
 
 #include "FileContents.h"
+#include "NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ std::optional<QString> prepareApplicationSettingsFile(const QString &path)
     // QSettings replaces the file with one of the same access, so a private file stays private.
     if (!ensureFolder(QFileInfo(path).absolutePath()))
         return notice;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int descriptor = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (descriptor >= 0) {
         ::fchmod(descriptor, S_IRUSR | S_IWUSR);
         ::close(descriptor);

@@ -1,9 +1,9 @@
 #include "ApplicationSupport.h"
 
 #include "FileContents.h"
+#include "NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -23,7 +23,7 @@ Result<QString> archiveFolder(const std::optional<QString> &override)
     if (VoidResult created = ensureFolder(folder); !created)
         return std::unexpected(created.error());
     // An archive folder made before folders were made private would otherwise stay open to every local user.
-    const QByteArray nativeFolder = QFile::encodeName(folder);
+    const QByteArray nativeFolder = nativePath(folder);
     struct stat status {};
     if (::stat(nativeFolder.constData(), &status) == 0 && status.st_uid == ::getuid() && (status.st_mode & 077) != 0)
         ::chmod(nativeFolder.constData(), status.st_mode & 07700);

@@ -1,11 +1,12 @@
 #include "FileContents.h"
 
+#include "FileIdentity.h"
+#include "FolderListing.h"
 #include "JsonReader.h"
+#include "NativePath.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -60,12 +61,17 @@ void removeStaleTemporaryFiles(const QString &folder)
             return;
         lastSwept.insert(folder, now);
     }
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    while (entries.hasNext()) {
-        const QFileInfo entry = entries.nextFileInfo();
-        if (isTemporaryFileName(entry.fileName())
-            && entry.lastModified().secsTo(now) > staleTemporaryFileAgeSeconds)
-            QFile::remove(entry.filePath());
+    const Result<QSet<QString>> names = entryNameSet(folder);
+    if (!names)
+        return;
+    for (const QString &name : *names) {
+        if (!isTemporaryFileName(name))
+            continue;
+        const QByteArray entry = nativePath(folder + QLatin1Char('/') + name);
+        struct stat status {};
+        if (::lstat(entry.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec).secsTo(now) > staleTemporaryFileAgeSeconds)
+            ::unlink(entry.constData());
     }
 }
 
@@ -74,10 +80,17 @@ QString resolvedWriteTarget(const QString &path)
 {
     QString target = path;
     for (int depth = 0; depth < 32; ++depth) {
-        const QFileInfo entry(target);
-        if (!entry.isSymLink())
+        const QByteArray native = nativePath(target);
+        struct stat status {};
+        if (::lstat(native.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
             break;
-        target = entry.symLinkTarget();
+        QByteArray linked(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(native.constData(), linked.data(), linked.size());
+        if (length <= 0 || length == linked.size())
+            break;
+        linked.truncate(length);
+        const QString next = pathFromNative(linked);
+        target = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : QFileInfo(target).absolutePath() + QLatin1Char('/') + next);
     }
     return target;
 }
@@ -89,7 +102,7 @@ VoidResult setAccess(int descriptor, const QString &target, FileUse use)
     mode_t mode = S_IRUSR | S_IWUSR;
     struct stat existing {};
     if (use == FileUse::handedOn) {
-        if (::stat(QFile::encodeName(target).constData(), &existing) != 0)
+        if (::stat(nativePath(target).constData(), &existing) != 0)
             return {}; // a new file: what the umask gives, as it was created
         mode = existing.st_mode & 07777;
     }
@@ -134,7 +147,7 @@ Result<QByteArray> writeTemporaryFileBeside(const QString &target, const QByteAr
         QString suffix;
         for (int index = 0; index < 6; ++index)
             suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-        const QByteArray temporary = QFile::encodeName(prefix + suffix);
+        const QByteArray temporary = nativePath(prefix + suffix);
         const int descriptor =
             ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode);
         if (descriptor < 0 && errno == EEXIST)
@@ -156,10 +169,16 @@ Result<QByteArray> writeTemporaryFileBeside(const QString &target, const QByteAr
     return std::unexpected(errnoFileError(target, EEXIST));
 }
 
+bool isFolder(const QString &path)
+{
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // Makes a rename or link in `folder` last through a power failure; a crash of the process alone never needs it.
 void syncFolder(const QString &folder)
 {
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;
     ::fsync(descriptor);
@@ -180,17 +199,38 @@ Error fileReadError(const QString &path, int errorCode)
 
 Result<QByteArray> readFileContents(const QString &path, qint64 largestSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(fileReadError(path, file.errorString()));
-    if (file.size() > largestSize)
+    const int descriptor = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::unexpected(fileReadError(path, errno));
+    const struct Closing {
+        int descriptor;
+        ~Closing() { ::close(descriptor); }
+    } closing{descriptor};
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return std::unexpected(fileReadError(path, errno));
+    if (status.st_size > largestSize)
         return std::unexpected(Error::decoding(
             QStringLiteral("“%1” is damaged: at %2 it is larger than any file Quorvane writes there.")
-                .arg(QFileInfo(path).fileName(), QLocale::system().formattedDataSize(file.size()))));
-    QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(fileReadError(path, file.errorString()));
-    return contents;
+                .arg(QFileInfo(path).fileName(), QLocale::system().formattedDataSize(status.st_size))));
+    // Read to the end rather than to the size seen: a file still being written has more by then. The byte of
+    // room beyond the size lets the first read already meet the end.
+    QByteArray contents(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == contents.size())
+            contents.resize(contents.size() * 2);
+        const ssize_t count = ::read(descriptor, contents.data() + filled, size_t(contents.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::unexpected(fileReadError(path, errno));
+        if (count == 0) {
+            contents.truncate(filled);
+            return contents;
+        }
+        filled += count;
+    }
 }
 
 Result<QJsonObject> readJsonObject(const QString &path, qint64 largestSize)
@@ -208,27 +248,27 @@ QString unreadableFileAsideName(const QString &path)
                                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
     const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
     QString target = stem + suffix;
-    for (int number = 2; QFileInfo::exists(target); ++number)
+    for (int number = 2; pathExists(target); ++number)
         target = stem + QStringLiteral("-%1").arg(number) + suffix;
     return target;
 }
 
 VoidResult ensureFolder(const QString &path)
 {
-    if (QFileInfo(path).isDir())
+    if (isFolder(path))
         return {};
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString folder;
     for (const QString &component : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         folder += QLatin1Char('/') + component;
-        const QByteArray nativeFolder = QFile::encodeName(folder);
+        const QByteArray nativeFolder = nativePath(folder);
         struct stat status {};
         if (::stat(nativeFolder.constData(), &status) == 0)
             continue;
         if (::mkdir(nativeFolder.constData(), S_IRWXU) != 0 && errno != EEXIST)
             break;
     }
-    if (QFileInfo(absolute).isDir())
+    if (isFolder(absolute))
         return {};
     return std::unexpected(Error::fileSystem(QStringLiteral("The folder “%1” could not be created.").arg(path)));
 }
@@ -244,7 +284,7 @@ VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, 
     Result<QByteArray> temporary = writeTemporaryFileBeside(target, contents, use);
     if (!temporary)
         return std::unexpected(temporary.error());
-    if (::rename(temporary->constData(), QFile::encodeName(target).constData()) != 0) {
+    if (::rename(temporary->constData(), nativePath(target).constData()) != 0) {
         const int renameError = errno;
         ::unlink(temporary->constData());
         return std::unexpected(errnoFileError(path, renameError));
@@ -264,7 +304,7 @@ Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents)
         return std::unexpected(temporary.error());
 
     // link(2) refuses an existing target, which makes the existence check and the write one step.
-    const int linked = ::link(temporary->constData(), QFile::encodeName(path).constData());
+    const int linked = ::link(temporary->constData(), nativePath(path).constData());
     const int linkError = errno;
     ::unlink(temporary->constData());
     if (linked == 0) {
@@ -278,10 +318,10 @@ Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents)
 
 QString fittedFileName(const QString &folder, const QString &stem, const QString &ending)
 {
-    const long systemLimit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const long systemLimit = ::pathconf(nativePath(folder).constData(), _PC_NAME_MAX);
     const qsizetype limit = systemLimit > 0 ? systemLimit : NAME_MAX;
-    const qsizetype stemBudget = limit - temporaryNameExtraBytes - QFile::encodeName(ending).size();
-    qsizetype stemBytes = QFile::encodeName(stem).size();
+    const qsizetype stemBudget = limit - temporaryNameExtraBytes - nativePath(ending).size();
+    qsizetype stemBytes = nativePath(stem).size();
     if (stemBytes <= stemBudget)
         return stem + ending;
 
@@ -290,7 +330,7 @@ QString fittedFileName(const QString &folder, const QString &stem, const QString
     qsizetype kept = 0;
     stemBytes = 0;
     for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
-        stemBytes += QFile::encodeName(stem.sliced(kept, next - kept)).size();
+        stemBytes += nativePath(stem.sliced(kept, next - kept)).size();
         if (stemBytes > stemBudget)
             break;
         kept = next;

@@ -1,8 +1,7 @@
 #include "FileIdentity.h"
 
 #include "FileContents.h"
-
-#include <QFile>
+#include "NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,7 +16,7 @@ std::optional<QString> fileIdentity(const QString &path)
 FileIdentityAndDate fileIdentityAndModificationDate(const QString &path)
 {
     struct statx status {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+    if (::statx(AT_FDCWD, nativePath(path).constData(), AT_SYMLINK_NOFOLLOW,
                 STATX_INO | STATX_BTIME | STATX_MTIME, &status) != 0)
         return {};
 
@@ -43,7 +42,7 @@ namespace {
 std::expected<QDateTime, int> modificationDateOrError(const QString &path)
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(nativePath(path).constData(), &status) != 0)
         return std::unexpected(errno);
     return dateOfFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
 }
@@ -66,6 +65,12 @@ Result<std::optional<QDateTime>> existingFileModificationDate(const QString &pat
     if (isGoneError(modified.error()))
         return std::nullopt;
     return std::unexpected(fileReadError(path, modified.error()));
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0;
 }
 
 bool isGoneError(int errorCode)

@@ -33,6 +33,9 @@ Result<QDateTime> fileModificationDate(const QString &path);
 // been removed since.
 Result<std::optional<QDateTime>> existingFileModificationDate(const QString &path);
 
+// Whether the path leads to anything, symbolic links followed.
+bool pathExists(const QString &path);
+
 // Whether an entry that a path led to a moment ago is gone, by the error (errno) of a call that examined it:
 // it was removed or renamed, a folder on its way was, or the path is too long for the system to name.
 bool isGoneError(int errorCode);

@@ -1,8 +1,7 @@
 #include "FolderListing.h"
 
 #include "FileContents.h"
-
-#include <QFile>
+#include "NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +13,7 @@ namespace {
 template<typename Found>
 VoidResult listEntries(const QString &folderPath, bool includeHidden, Found found)
 {
-    DIR *folder = ::opendir(QFile::encodeName(folderPath).constData());
+    DIR *folder = ::opendir(nativePath(folderPath).constData());
     if (folder == nullptr)
         return std::unexpected(fileReadError(folderPath, errno));
     int readError = 0;
@@ -28,10 +27,7 @@ VoidResult listEntries(const QString &folderPath, bool includeHidden, Found foun
         const char *name = entry->d_name;
         if (name[0] == '.' && (!includeHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        QString decoded = QFile::decodeName(name);
-        if (QFile::encodeName(decoded) != name)
-            continue;
-        found(std::move(decoded));
+        found(pathFromNative(name));
     }
     ::closedir(folder);
     if (readError != 0)

@@ -8,10 +8,10 @@
 
 // The names of a folder's visible entries (hidden ones, whose names start with ".", are left out), sorted by
 // name: the kernel lists them in an order of its own that differs between file systems. A name that is not
-// valid UTF-8 is left out too: it has no text form that leads back to the entry, so nothing could open it. A
-// folder that cannot be opened or read is the file system's error.
+// valid UTF-8 is listed in the text form that leads back to its bytes (see `pathFromNative`). A folder that
+// cannot be opened or read is the file system's error.
 Result<QStringList> visibleEntryNames(const QString &folderPath);
 
 // The names of all of a folder's entries, hidden ones too, for asking whether a name is there without a look
-// at each file. Names that are not valid UTF-8 and the folder's errors are as for `visibleEntryNames`.
+// at each file. Names and the folder's errors are as for `visibleEntryNames`.
 Result<QSet<QString>> entryNameSet(const QString &folderPath);

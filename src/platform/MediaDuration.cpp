@@ -2,8 +2,6 @@
 
 #include "MediaInput.h"
 
-#include <QFileInfo>
-
 #include <cmath>
 
 extern "C" {
@@ -27,7 +25,9 @@ std::optional<double> mediaDurationSeconds(const QString &path)
     const double seconds = static_cast<double>((*input)->duration) / AV_TIME_BASE;
     if (!std::isfinite(seconds) || seconds <= 0)
         return std::nullopt;
-    if (seconds > static_cast<double>(QFileInfo(path).size()) / fewestBytesPerSecond)
+    // The size of the file that was opened, which is the one the duration was read from.
+    const int64_t byteCount = (*input)->pb != nullptr ? avio_size((*input)->pb) : -1;
+    if (byteCount < 0 || seconds > static_cast<double>(byteCount) / fewestBytesPerSecond)
         return std::nullopt;
     return seconds;
 }

@@ -1,6 +1,6 @@
 #include "MediaInput.h"
 
-#include <QFile>
+#include "NativePath.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -34,7 +34,7 @@ std::expected<MediaInput, int> openMediaInput(const QString &path)
 
     // The "file:" prefix and the protocol list keep a name or a playlist inside the file from making
     // libavformat open anything but local files.
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
+    const QByteArray url = QByteArrayLiteral("file:") + nativePath(path);
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext *opened = nullptr;

@@ -2,8 +2,7 @@
 
 #include "FileContents.h"
 #include "FileIdentity.h"
-
-#include <QFile>
+#include "NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,7 +13,7 @@
 
 Result<OpenedFile> OpenedFile::open(const QString &path)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return std::unexpected(fileReadError(path, errno));
     // Size and date from the open file itself, so that they describe what is read from it.

@@ -1,7 +1,8 @@
 #include "StoreFileLock.h"
 
+#include "NativePath.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -57,7 +58,7 @@ Result<StoreFileLock> StoreFileLock::forChanging(const QString &storedFile)
                                                      .arg(stored.fileName(), QString::fromLocal8Bit(std::strerror(errorCode)))));
     };
     const QString lockPath = stored.absolutePath() + QStringLiteral("/.") + stored.fileName() + QStringLiteral(".lock");
-    lock.m_lockFile = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    lock.m_lockFile = ::open(nativePath(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock.m_lockFile < 0)
         return failure(errno);
     while (::flock(lock.m_lockFile, LOCK_EX) != 0) {

@@ -1,7 +1,8 @@
 #include "TemporaryFolder.h"
 
+#include "NativePath.h"
+
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -17,7 +18,7 @@ namespace {
 bool isPrivateFolder(const QString &path)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+    return ::lstat(nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
         && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
 }
 
@@ -29,11 +30,11 @@ Error notPrivate(const QString &path)
 // Ours below the runtime folder, made when missing; none when there is no private runtime folder.
 std::optional<Result<QString>> runtimeFolder()
 {
-    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    const QString runtime = pathFromNative(qgetenv("XDG_RUNTIME_DIR"));
     if (!QDir::isAbsolutePath(runtime) || !isPrivateFolder(runtime))
         return std::nullopt;
     const QString path = QDir(runtime).filePath(QStringLiteral("Quorvane"));
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(nativePath(path).constData(), 0700) != 0 && errno != EEXIST)
         return std::unexpected(Error::fileSystem(QStringLiteral("The temporary folder “%1” could not be created: %2")
                                                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
     if (!isPrivateFolder(path))

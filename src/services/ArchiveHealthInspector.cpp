@@ -1,12 +1,12 @@
 #include "ArchiveHealthInspector.h"
 
 #include "FileIdentity.h"
+#include "NativePath.h"
 #include "ReviewMediaResolver.h"
 #include "TranscriptSearchIndex.h"
 #include "WhisperResourceResolver.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -40,7 +40,7 @@ struct WalkedEntry {
 template <typename Visitor>
 bool walk(const QString &folder, const QString &relativeFolder, Visitor &visitor)
 {
-    DIR *directory = ::opendir(QFile::encodeName(folder).constData());
+    DIR *directory = ::opendir(nativePath(folder).constData());
     if (directory == nullptr)
         return true;
     bool carryOn = true;
@@ -48,14 +48,14 @@ bool walk(const QString &folder, const QString &relativeFolder, Visitor &visitor
         const dirent *listed = ::readdir(directory);
         if (listed == nullptr)
             break;
-        const QString name = QFile::decodeName(listed->d_name);
+        const QString name = pathFromNative(listed->d_name);
         if (name.startsWith(QLatin1Char('.')))
             continue;
 
         WalkedEntry entry;
         entry.path = folder + QLatin1Char('/') + name;
         entry.relativePath = relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name;
-        if (::lstat(QFile::encodeName(entry.path).constData(), &entry.status) != 0)
+        if (::lstat(nativePath(entry.path).constData(), &entry.status) != 0)
             entry.statusError = errno;
 
         switch (visitor(entry)) {
@@ -91,7 +91,7 @@ bool isInModelFolder(const QString &relativePath)
 
 bool somethingExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && pathExists(path);
 }
 
 void addSaturating(qint64 &sum, qint64 value)
@@ -120,7 +120,7 @@ Measurement measuredFiles(const QStringList &paths)
     Measurement measurement;
     for (const QString &path : paths) {
         struct stat status {};
-        if (::lstat(QFile::encodeName(path).constData(), &status) == 0)
+        if (::lstat(nativePath(path).constData(), &status) == 0)
             measurement.add(status);
     }
     return measurement;

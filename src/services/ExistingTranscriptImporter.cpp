@@ -2,6 +2,7 @@
 
 #include "ExistingTranscriptImportError.h"
 #include "FileContents.h"
+#include "FileIdentity.h"
 #include "NaturalSort.h"
 #include "ReviewMediaSource.h"
 #include "TextLines.h"
@@ -89,7 +90,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         return failure(ExistingTranscriptImportError::sourceMissing);
     if (QDir::cleanPath(asset->path) != QDir::cleanPath(candidate.originalPath))
         return failure(ExistingTranscriptImportError::sourceDoesNotBelongToRecording);
-    if (!QFileInfo::exists(asset->path))
+    if (!pathExists(asset->path))
         return failure(ExistingTranscriptImportError::sourceMissing);
 
     // One read serves the snapshot, its digest and the body, so a file that changes while it is being

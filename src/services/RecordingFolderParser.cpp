@@ -5,10 +5,10 @@
 #include "FileIdentity.h"
 #include "FolderListing.h"
 #include "MediaDuration.h"
+#include "NativePath.h"
 #include "NaturalSort.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -44,10 +44,10 @@ enum class Links { notFollowed, followed };
 // The entry's status, or the errno of the failed call.
 std::expected<EntryStatus, int> statusOf(const QString &path, Links links)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray bytes = nativePath(path);
     struct stat status {};
-    const int failed = links == Links::followed ? ::stat(nativePath.constData(), &status)
-                                                : ::lstat(nativePath.constData(), &status);
+    const int failed = links == Links::followed ? ::stat(bytes.constData(), &status)
+                                                : ::lstat(bytes.constData(), &status);
     if (failed != 0)
         return std::unexpected(errno);
     return EntryStatus{

@@ -1,14 +1,15 @@
 #include "ReviewMediaResolver.h"
 
+#include "FileIdentity.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
 // A folder counts too: the question is only whether something is there.
 bool exists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && pathExists(path);
 }
 
 std::optional<QString> findPlayableFile(const ReviewMediaSource &source, const std::optional<MeetingRecording> &recording)

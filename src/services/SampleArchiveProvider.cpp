@@ -2,6 +2,7 @@
 
 #include "ApplicationSupport.h"
 #include "FileContents.h"
+#include "NativePath.h"
 #include "RecordingFolderParser.h"
 
 #include <QDir>
@@ -71,7 +72,7 @@ Result<bool> sameContents(const QString &firstPath, const QString &secondPath)
 bool somethingExists(const QString &path)
 {
     std::error_code error;
-    return std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error).type() !=
+    return std::filesystem::symlink_status(nativePath(path).toStdString(), error).type() !=
            std::filesystem::file_type::not_found && !error;
 }
 
@@ -146,7 +147,7 @@ VoidResult SampleArchiveProvider::removeRecording() const
     if (!folder)
         return std::unexpected(folder.error());
     std::error_code error;
-    std::filesystem::remove_all(QFile::encodeName(*folder).toStdString(), error);
+    std::filesystem::remove_all(nativePath(*folder).toStdString(), error);
     if (error)
         return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be removed: %2")
                                                      .arg(QFileInfo(*folder).fileName(),

@@ -1,5 +1,7 @@
 #include "SourceArtifactAvailability.h"
 
+#include "NativePath.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -22,7 +24,7 @@ std::optional<SourceArtifactAvailability> judgedByStatus(const struct stat &stat
 std::optional<SourceArtifactAvailability> sourceArtifactAvailabilityWithoutReading(const SourceArtifact &artifact)
 {
     struct stat status {};
-    if (artifact.originalPath.isEmpty() || ::stat(QFile::encodeName(artifact.originalPath).constData(), &status) != 0)
+    if (artifact.originalPath.isEmpty() || ::stat(nativePath(artifact.originalPath).constData(), &status) != 0)
         return SourceArtifactAvailability::missing;
     return judgedByStatus(status, artifact);
 }
@@ -32,7 +34,7 @@ SourceArtifactAvailability sourceArtifactAvailability(const SourceArtifact &arti
     if (const std::optional<SourceArtifactAvailability> known = sourceArtifactAvailabilityWithoutReading(artifact))
         return *known;
     // Not blocking on open: the path was looked at a moment ago, and may hold a pipe by now.
-    const int descriptor = ::open(QFile::encodeName(artifact.originalPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(nativePath(artifact.originalPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return errno == ENOENT ? SourceArtifactAvailability::missing : SourceArtifactAvailability::changed;
     QFile file;

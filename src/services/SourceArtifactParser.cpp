@@ -2,6 +2,7 @@
 
 #include "CaptionCueText.h"
 #include "FileContents.h"
+#include "FileIdentity.h"
 #include "RelativePath.h"
 #include "Sha256.h"
 #include "SourceArtifactParserHTML.h"
@@ -451,7 +452,7 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
 {
     const QString relativePath = relativePathWithin(asset.path, recordingFolderPath);
     const SourceArtifactKind kind = sourceArtifactKind(asset.kind);
-    const QDateTime modified = QFileInfo(asset.path).lastModified();
+    const Result<QDateTime> modified = fileModificationDate(asset.path);
 
     SourceArtifact artifact{
         .id = SourceArtifact::identifier(relativePath, kind),
@@ -460,7 +461,7 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
         .originalPath = asset.path,
         .relativePath = relativePath,
         .snapshotAt = now,
-        .sourceModifiedAt = modified.isValid() ? std::optional(modified.toUTC()) : std::nullopt,
+        .sourceModifiedAt = modified ? std::optional(*modified) : std::nullopt,
         .byteCount = bytes.size(),
         .sha256 = sha256Hex(bytes),
         .parserVersion = SourceArtifact::currentParserVersion,

@@ -39,7 +39,9 @@ public:
                     return false;
                 (name == "sourceURL" ? url : modifiedAt) = textOf(text);
             } else if (name == "normalizedSearchText") {
-                if (memberValue.get_string().get(text))
+                simdjson::ondemand::json_type type;
+                if (memberValue.type().get(type) || type != simdjson::ondemand::json_type::string
+                    || !JsonMemberReader::readValue(memberValue))
                     return false;
                 normalizedSearchText = true;
             } else if (name == "transcript") {
@@ -120,9 +122,10 @@ std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, Jso
             const Result<QJsonObject> json = parseJsonObject(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
             transcript = json ? TranscriptDocument::fromJson(*json) : Result<TranscriptDocument>(std::unexpected(json.error()));
         } else if (key == "normalizedSearchText") {
-            if (field.value().get_string().get(text))
+            simdjson::ondemand::value &value = field.value();
+            normalizedSearchText = JsonMemberReader::readString(value);
+            if (!normalizedSearchText)
                 return std::nullopt;
-            normalizedSearchText = textOf(text);
         }
     }
     if (!transcript || !*transcript || !normalizedSearchText)

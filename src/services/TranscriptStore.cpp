@@ -3,14 +3,18 @@
 #include "ApplicationSupport.h"
 #include "ExistingTranscriptImportError.h"
 #include "FileContents.h"
+#include "FileIdentity.h"
 #include "FolderListing.h"
+#include "NativePath.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 const QString TranscriptStore::transcriptsFolderName = QStringLiteral("Transcripts");
 const QString TranscriptStore::samplesFolderName = QStringLiteral("Samples");
@@ -63,7 +67,7 @@ QSet<QString> olderNameFolderParts(const QSet<QString> &transcriptNames)
 bool holdsTranscriptOf(const QStringList &candidates, qsizetype candidate, const MeetingRecording &recording)
 {
     const QString &path = candidates.at(candidate);
-    if (!QFileInfo::exists(path))
+    if (!pathExists(path))
         return false;
     if (candidate != candidates.size() - 1)
         return true;
@@ -106,11 +110,10 @@ VoidResult refuseNewerVersion(const TranscriptDocument &transcript)
 
 VoidResult removeFile(const QString &path)
 {
-    QFile file(path);
-    if (file.remove())
+    if (::unlink(nativePath(path).constData()) == 0)
         return {};
-    return std::unexpected(Error::fileSystem(
-        QStringLiteral("“%1” could not be removed: %2").arg(QFileInfo(path).fileName(), file.errorString())));
+    return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be removed: %2")
+                                                 .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno)))));
 }
 
 Result<QString> folderBelow(const Result<QString> &root, const QString &name)
@@ -245,7 +248,7 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
         }
         const QString current = currentName(recordingIDs.at(position));
         // Listed is not yet there: a link whose target is gone counts as no file.
-        if (transcriptNames->contains(current) && QFileInfo::exists(transcriptsFolder.filePath(current))) {
+        if (transcriptNames->contains(current) && pathExists(transcriptsFolder.filePath(current))) {
             answers.append(transcriptsFolder.filePath(current));
             continue;
         }
@@ -375,7 +378,7 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::loadSample() const
     const Result<QString> path = sampleTranscriptURL();
     if (!path)
         return std::unexpected(path.error());
-    if (!QFileInfo::exists(*path))
+    if (!pathExists(*path))
         return std::nullopt;
     Result<TranscriptDocument> transcript = readTranscriptDocument(*path);
     if (!transcript)
@@ -395,7 +398,7 @@ VoidResult TranscriptStore::removeSample() const
     const Result<QString> path = sampleTranscriptURL();
     if (!path)
         return std::unexpected(path.error());
-    if (!QFileInfo::exists(*path))
+    if (!pathExists(*path))
         return {};
     if (VoidResult removed = removeFile(*path); !removed)
         return removed;
@@ -408,7 +411,7 @@ Result<std::optional<QString>> TranscriptStore::savedSampleTranscriptURL() const
     const Result<QString> path = sampleTranscriptURL();
     if (!path)
         return std::unexpected(path.error());
-    if (!QFileInfo::exists(*path))
+    if (!pathExists(*path))
         return std::nullopt;
     return *path;
 }

@@ -2,6 +2,8 @@
 
 #include "CancellableProcess.h"
 #include "FileContents.h"
+#include "OpenedFile.h"
+#include "PathForTextReaders.h"
 #include "SpeakerTranscriptFormatter.h"
 #include "TemporaryFolder.h"
 #include "TranscriptionError.h"
@@ -231,6 +233,9 @@ Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeede
     // Whatever ffmpeg managed to write before a failure or a cancellation is private audio too.
     FileRemoval partialOutput(*output);
 
+    const Result<PathForTextReaders> input = PathForTextReaders::of(source.absoluteFilePath());
+    if (!input)
+        return std::unexpected(input.error());
     QString converter = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (converter.isEmpty())
         converter = QStringLiteral("ffmpeg");
@@ -240,7 +245,7 @@ Result<QString> WhisperCommandTranscriptionService::convertToWhisperInputIfNeede
     const QStringList converterArguments{
         QStringLiteral("-nostdin"),   QStringLiteral("-y"),
         QStringLiteral("-loglevel"),  QStringLiteral("error"),
-        QStringLiteral("-i"),         QStringLiteral("file:") + source.absoluteFilePath(),
+        QStringLiteral("-i"),         QStringLiteral("file:") + input->path(),
         QStringLiteral("-vn"),        QStringLiteral("-map"),
         QStringLiteral("0:a:0"),      QStringLiteral("-c:a"),
         QStringLiteral("pcm_s16le"),  QStringLiteral("-ar"),
@@ -262,13 +267,12 @@ VoidResult WhisperCommandTranscriptionService::validateDirectRuntimeInput(const 
 {
     const QFileInfo source(sourcePath);
     const QString name = source.fileName();
-    QFile file(sourcePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const Result<OpenedFile> file = OpenedFile::open(sourcePath);
+    if (!file)
         return std::unexpected(malformedMediaError(name));
-    const QByteArray header = file.read(headerByteCount);
-    if (file.error() != QFileDevice::NoError)
+    QByteArray header(std::min(file->size(), headerByteCount), Qt::Uninitialized);
+    if (!file->read(0, header.data(), header.size()))
         return std::unexpected(malformedMediaError(name));
-    file.close();
 
     // An empty or foreign file would otherwise reach the tool, which says no more than that it failed.
     const QString extension = source.suffix().toLower();
@@ -299,9 +303,12 @@ Result<WhisperParsedTranscript> WhisperCommandTranscriptionService::transcribePr
 
     const QString outputPath = *outputBase + QStringLiteral(".json");
     const FileRemoval output(outputPath);
+    const Result<PathForTextReaders> audio = PathForTextReaders::of(audioPath);
+    if (!audio)
+        return std::unexpected(audio.error());
     CancellableProcess process;
     const Result<qint32> status =
-        process.run(configuration.executablePath, arguments(audioPath, *outputBase, WhisperOutputFormat::json),
+        process.run(configuration.executablePath, arguments(audio->path(), *outputBase, WhisperOutputFormat::json),
                     environment(), stopToken);
     if (!status)
         return std::unexpected(status.error());

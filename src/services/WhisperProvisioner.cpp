@@ -1,6 +1,7 @@
 #include "WhisperProvisioner.h"
 
 #include "FileContents.h"
+#include "NativePath.h"
 #include "TranscriptionError.h"
 #include "WhisperSettingsStore.h"
 
@@ -130,7 +131,7 @@ Result<WhisperCommandConfiguration> PendingWhisperConfiguration::complete(
     }
     // rename(2) replaces whatever is at the destination in one step: there is never a moment without a file
     // or with half of one.
-    if (std::rename(QFile::encodeName(*downloaded).constData(), QFile::encodeName(destination).constData()) != 0) {
+    if (std::rename(nativePath(*downloaded).constData(), nativePath(destination).constData()) != 0) {
         const int renameError = errno;
         QFile::remove(*downloaded);
         return std::unexpected(Error::fileSystem(QStringLiteral("The model could not be installed at “%1”: %2")

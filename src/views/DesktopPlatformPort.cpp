@@ -1,5 +1,7 @@
 #include "DesktopPlatformPort.h"
 
+#include "NativePath.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -15,11 +17,13 @@
 
 namespace {
 
+// Taken as a URL: the desktop's own chooser hands its choice over as one, with a name's bytes as they are,
+// where the chosen path as text would have lost those that are not UTF-8.
 std::optional<QString> firstChoice(QFileDialog &dialog)
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return pathFromFileURL(dialog.selectedUrls().first());
 }
 
 void prepare(QFileDialog &dialog, const WorkspacePlatformPort::Chooser &chooser)
@@ -75,7 +79,7 @@ void DesktopPlatformPort::presentShareMenu(const QString &filePath)
     menu.addAction(QStringLiteral("Show in File Manager"), [this, filePath] { revealInFileManager(filePath); });
     menu.addAction(QStringLiteral("Copy File"), [filePath] {
         auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(filePath)});
+        data->setUrls({fileURL(filePath)});
         QApplication::clipboard()->setMimeData(data);
     });
     menu.exec(QCursor::pos());
@@ -87,18 +91,18 @@ void DesktopPlatformPort::revealInFileManager(const QString &filePath)
                                                QStringLiteral("/org/freedesktop/FileManager1"),
                                                QStringLiteral("org.freedesktop.FileManager1"),
                                                QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(filePath).toString()} << QString();
+    call << QStringList{fileURL(filePath).toString()} << QString();
     // Asked without waiting; where no file manager answers, the folder that holds the file opens instead.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));
     const QString folder = QFileInfo(filePath).absolutePath();
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
         if (watcher->isError())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            QDesktopServices::openUrl(fileURL(folder));
         watcher->deleteLater();
     });
 }
 
 void DesktopPlatformPort::open(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    QDesktopServices::openUrl(fileURL(path));
 }

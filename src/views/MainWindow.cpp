@@ -2,6 +2,7 @@
 
 #include "DeferredRefresh.h"
 #include "DetailArea.h"
+#include "NativePath.h"
 #include "RecordingWorkspaceViewModel.h"
 #include "SidebarColumn.h"
 #include "StatusAlertsController.h"
@@ -189,7 +190,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     const QUrl first = urls.first();
     if (!first.isLocalFile())
         return;
-    const QString folderPath = first.toLocalFile();
+    const QString folderPath = pathFromFileURL(first);
     QMetaObject::invokeMethod(
         this, [this, folderPath] { m_viewModel.importFolderInBackground(folderPath); }, Qt::QueuedConnection);
 }

@@ -17,7 +17,10 @@ MediaReviewPlayer::MediaReviewPlayer(const QString &filePath, QObject *parent)
     // (it ended, or turned out unplayable).
     connect(&m_player, &QMediaPlayer::positionChanged, this, [this] { m_isSeeking = false; });
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this] { m_isSeeking = false; });
-    m_player.setSource(QUrl::fromLocalFile(filePath));
+    // The framework opens the file by a name it decodes as text, which a name that is not UTF-8 does not survive.
+    if (Result<PathForTextReaders> readable = PathForTextReaders::of(filePath))
+        m_readablePath.emplace(std::move(*readable));
+    m_player.setSource(QUrl::fromLocalFile(m_readablePath ? m_readablePath->path() : filePath));
 }
 
 ReviewMediaPlayerFactory MediaReviewPlayer::factory()

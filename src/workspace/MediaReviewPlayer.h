@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PathForTextReaders.h"
 #include "ReviewMediaPlayer.h"
 
 #include <QAudioOutput>
@@ -34,6 +35,8 @@ private:
     void reportDuration(qint64 milliseconds);
     bool hasLoadedMedia() const;
 
+    // Outlives the player, which reads the file through it.
+    std::optional<PathForTextReaders> m_readablePath;
     QAudioOutput m_audioOutput;
     QMediaPlayer m_player;
     // A position asked for that waits until the media can be positioned.

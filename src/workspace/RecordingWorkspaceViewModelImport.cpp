@@ -1,6 +1,7 @@
 #include "RecordingWorkspaceViewModel.h"
 
 #include "BackgroundWork.h"
+#include "FileIdentity.h"
 #include "StatusAlertsController.h"
 
 #include <QDir>
@@ -397,7 +398,7 @@ void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording 
 void RecordingWorkspaceViewModel::revealInFinder(const MeetingRecording &recording)
 {
     const QList<RecordingAsset> candidates = recording.transcriptionCandidates();
-    if (!candidates.isEmpty() && QFileInfo::exists(candidates.first().path)) {
+    if (!candidates.isEmpty() && pathExists(candidates.first().path)) {
         m_platformPort->revealInFileManager(candidates.first().path);
         return;
     }

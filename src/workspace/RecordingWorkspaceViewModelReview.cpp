@@ -1,9 +1,9 @@
 #include "RecordingWorkspaceViewModel.h"
 
+#include "NativePath.h"
 #include "PlaybackTime.h"
 #include "StatusAlertsController.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -25,7 +25,7 @@ bool isAudioOrVideoType(const QMimeType &type)
 bool isLocalMediaFile(const QString &path)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::lstat(nativePath(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     return isAudioOrVideoType(QMimeDatabase().mimeTypeForFile(path));
 }

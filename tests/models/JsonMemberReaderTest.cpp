@@ -202,3 +202,37 @@ TEST(JsonMemberReaderTest, TheReaderKeepsToAWindowBeyondTheMembersHandedOn)
     EXPECT_EQ(visitor.lastEnd, text.size() - 1);
     EXPECT_LE(furthestAhead, 2 * window);
 }
+
+// Qt's JSON writer keeps a lone surrogate (a file name's byte that is not UTF-8) as its escape; such a text is
+// read, and the string gives the unit back, while a malformed escape beside it is still refused.
+TEST(JsonMemberReaderTest, ALoneSurrogatesEscapeAsQtWritesItIsReadBack)
+{
+    const QString name = QStringLiteral("Rec") + QChar(char16_t(0xDCE9));
+    const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("name"), name}}).toJson();
+    ASSERT_TRUE(text.contains("\\udce9")) << text.toStdString();
+    for (const qint64 window : windows) {
+        const std::optional<JsonMembers> members = jsonMembersOf(text, window);
+        ASSERT_TRUE(members) << "through a window of " << window;
+        EXPECT_EQ(members->size(), 1);
+    }
+    EXPECT_FALSE(jsonMembersOf(R"({"a":"\udce9\q"})", JsonMemberReader::defaultWindow));
+    EXPECT_FALSE(jsonMembersOf("{\"a\":\"\\udce9\tcontrol\"}", JsonMemberReader::defaultWindow));
+
+    class StringVisitor final : public JsonMemberReader::Visitor {
+    public:
+        bool read(const QString &, simdjson::ondemand::value &value) override
+        {
+            string = JsonMemberReader::readString(value);
+            return string.has_value();
+        }
+        void accept(JsonSpan) override {}
+        std::optional<QString> string;
+    };
+    StringVisitor visitor;
+    const auto bytes = [&](qint64 offset, char *into, qint64 length) {
+        std::copy_n(text.constData() + offset, length, into);
+        return true;
+    };
+    ASSERT_TRUE(JsonMemberReader(text.size(), bytes).readMembers(visitor));
+    EXPECT_EQ(visitor.string, name);
+}

@@ -1,5 +1,7 @@
 #include "FileIdentity.h"
 #include "MediaFixtures.h"
+#include "NativePath.h"
+#include "NativeTreeRemoval.h"
 #include "RecordingFolderParser.h"
 
 #include <QDir>
@@ -7,10 +9,12 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -364,12 +368,14 @@ TEST_F(RecordingFolderParserTest, AChosenFolderThatIsALinkToAFolderIsFollowed)
     EXPECT_EQ(meeting.recordingID(), meetings->at(1).recordingID());
 }
 
-TEST_F(RecordingFolderParserTest, EntriesThatCannotBeNamedOrLieTooDeepArePassedOver)
+TEST_F(RecordingFolderParserTest, EntriesNamedInLatin1AreReadAndThoseTooDeepArePassedOver)
 {
     placeMedia(QStringLiteral("Monday/Meeting.m4a"), "m4a");
     // Latin-1 names, which are not UTF-8: files beside the meeting and in its track folder, and a whole
-    // meeting folder.
+    // meeting folder. Each is read under the name it has on disk.
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Monday/Audio Record"))));
+    const NativeTreeRemoval mondayRemoval(path(QStringLiteral("Monday")));
+    const NativeTreeRemoval latin1Removal(pathFromNative(rawPath("Gr\xfc\xdf" "e")));
     placeRawFile("Monday/Caf\xe9.m4a");
     placeRawFile("Monday/Audio Record/J\xfcrgen_1.m4a");
     ASSERT_EQ(::mkdir(rawPath("Gr\xfc\xdf" "e").constData(), 0700), 0);
@@ -398,17 +404,28 @@ TEST_F(RecordingFolderParserTest, EntriesThatCannotBeNamedOrLieTooDeepArePassedO
 
     const Result<QList<MeetingRecording>> parsed = parse();
     ASSERT_TRUE(parsed) << parsed.error().message.toStdString();
-    EXPECT_EQ(folderNames(*parsed), QStringList{QStringLiteral("Monday")});
-    ASSERT_EQ(parsed->size(), 1);
-    EXPECT_EQ(kinds(parsed->first()), (QMap<QString, Kind>{{QStringLiteral("Monday/Meeting.m4a"), Kind::audio}}));
+    const QString latin1Meeting = pathFromNative("Gr\xfc\xdf" "e");
+    const QStringList meetingNames = folderNames(*parsed);
+    EXPECT_EQ(QSet<QString>(meetingNames.begin(), meetingNames.end()), (QSet<QString>{QStringLiteral("Monday"), latin1Meeting}));
+    ASSERT_EQ(parsed->size(), 2);
+    const auto monday = std::ranges::find(*parsed, QStringLiteral("Monday"), &MeetingRecording::folderName);
+    ASSERT_NE(monday, parsed->end());
+    EXPECT_EQ(kinds(*monday), (QMap<QString, Kind>{{QStringLiteral("Monday/Meeting.m4a"), Kind::audio},
+                                                   {QStringLiteral("Monday/") + pathFromNative("Caf\xe9.m4a"), Kind::audio},
+                                                   {QStringLiteral("Monday/Audio Record/") + pathFromNative("J\xfcrgen_1.m4a"),
+                                                    Kind::participantAudio}}));
+    for (const MeetingRecording &meeting : *parsed) {
+        for (const RecordingAsset &asset : meeting.assets)
+            EXPECT_TRUE(fileIdentity(asset.path)) << "the path leads to the file";
+    }
 
-    // Chosen on their own: the deep folder holds nothing the parser can reach, the meeting keeps its one file.
+    // Chosen on their own: the deep folder holds nothing the parser can reach, the meeting keeps its files.
     const Result<QList<MeetingRecording>> deepOnly = parse(QStringLiteral("Archive"));
     ASSERT_FALSE(deepOnly);
     EXPECT_TRUE(deepOnly.error().is(RecordingFolderParserError::noRecordingFiles));
     const Result<QList<MeetingRecording>> meetingOnly = parse(QStringLiteral("Monday"));
     ASSERT_TRUE(meetingOnly) << meetingOnly.error().message.toStdString();
-    EXPECT_EQ(meetingOnly->first().assets.size(), 1);
+    EXPECT_EQ(meetingOnly->first().assets.size(), 3);
 }
 
 TEST_F(RecordingFolderParserTest, EntriesAppearingAndVanishingDuringAParseArePassedOver)

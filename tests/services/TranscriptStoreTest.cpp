@@ -4,6 +4,8 @@
 #include "ExistingTranscriptImportError.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
+#include "NativePath.h"
+#include "NativeTreeRemoval.h"
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
 
@@ -14,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -428,23 +431,32 @@ TEST_F(TranscriptStoreTest, CopiesShareOneRunAndANewStoreIsTheNextRun)
     EXPECT_EQ(nextRun.savedTranscriptCount().value_or(-1), 3);
 }
 
-TEST_F(TranscriptStoreTest, AFileNameThatIsNotUtf8IsLeftOutOfTheListing)
+// A meeting folder named in Latin-1 gives its transcript that name as title, and a title-named file has the
+// very bytes; the next run lists, reads and finds it.
+TEST_F(TranscriptStoreTest, ATranscriptNamedInLatin1IsSavedListedReadAndFound)
 {
     ASSERT_TRUE(m_store.persistAssociatedTranscript(storedTranscript(), m_recording));
-    // Latin-1 names: no text form leads back to them, so no read of them could succeed.
-    for (const char *name : {"/Transcripts/Caf\xe9.quorvane.json", "/R\xe9union.quorvane.json"}) {
-        const int file = ::open((QFile::encodeName(root()) + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(file, 0);
-        ::close(file);
-    }
+    const QString title = pathFromNative("Caf\xe9 review");
+    const QString folder = pathFromNative("/notes/Caf\xe9 review");
+    const Result<QString> saved = m_store.save(transcriptOf(folder, title));
+    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    const NativeTreeRemoval removal(*saved);
+    EXPECT_EQ(nativePath(*saved), nativePath(root()) + "/Caf\xe9 review.quorvane.json");
+    struct stat status {};
+    EXPECT_EQ(::stat(nativePath(*saved).constData(), &status), 0);
 
     const TranscriptStore laterRun(root());
-    EXPECT_EQ(laterRun.storedTranscriptURLs().value_or(QStringList()), QStringList{currentFile()});
-    EXPECT_EQ(laterRun.savedTranscriptCount().value_or(-1), 1);
-    const Result<QList<TranscriptSearchResult>> found = laterRun.searchTranscripts(QStringLiteral("hello"), std::nullopt);
-    EXPECT_TRUE(found) << found.error().message.toStdString();
-    EXPECT_EQ(laterRun.save(transcriptOf(QStringLiteral("/notes/Planning"), QStringLiteral("Planning"))).value_or(QString()),
-              root() + QStringLiteral("/Planning.quorvane.json"));
+    const QStringList listed = laterRun.storedTranscriptURLs().value_or(QStringList());
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{currentFile(), *saved}));
+    EXPECT_EQ(laterRun.savedTranscriptCount().value_or(-1), 2);
+    const Result<TranscriptDocument> read = readTranscriptDocument(*saved);
+    ASSERT_TRUE(read) << read.error().message.toStdString();
+    EXPECT_EQ(read->title, title);
+    EXPECT_EQ(read->recordingFolderPath, folder);
+    const Result<QList<TranscriptSearchResult>> found = laterRun.searchTranscripts(QStringLiteral("review"), std::nullopt);
+    ASSERT_TRUE(found) << found.error().message.toStdString();
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->first().recordingFolderPath, folder);
 }
 
 // A title too long for a file name is saved under the longest name that fits, cut between characters; the

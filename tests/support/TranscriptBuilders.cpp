@@ -1,8 +1,8 @@
 #include "TranscriptBuilders.h"
 
 #include "FileContents.h"
+#include "NativePath.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -42,5 +42,5 @@ bool setModificationTime(const QString &path, const QDateTime &time)
     const qint64 milliseconds = time.toMSecsSinceEpoch();
     const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
                                {.tv_sec = milliseconds / 1000, .tv_nsec = milliseconds % 1000 * 1000000}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, nativePath(path).constData(), times, 0) == 0;
 }

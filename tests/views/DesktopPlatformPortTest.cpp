@@ -1,4 +1,5 @@
 #include "DesktopPlatformPort.h"
+#include "NativePath.h"
 #include "PrivateSessionBus.h"
 
 #include <QApplication>
@@ -26,6 +27,15 @@ public slots:
     void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
 };
 
+// Puts the file manager on the bus under its well-known name; whether it could.
+bool serve(PrivateSessionBus &bus, FakeFileManager &fileManager)
+{
+    QDBusConnection connection = bus.connect(QStringLiteral("file-manager"));
+    return connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                     QDBusConnection::ExportAllSlots)
+        && connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+}
+
 // Receives what QDesktopServices would hand to the desktop.
 class OpenedUrls : public QObject {
     Q_OBJECT
@@ -51,10 +61,7 @@ TEST(DesktopPlatformPort, RevealsThroughTheFileManagerAndOpensTheFolderWhereNone
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/meetings/Standup"))});
 
     FakeFileManager fileManager;
-    QDBusConnection managerConnection = bus.connect(QStringLiteral("file-manager"));
-    ASSERT_TRUE(managerConnection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                                 QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(managerConnection.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(serve(bus, fileManager));
     DesktopPlatformPort port(bus.connect(QStringLiteral("application")));
     port.revealInFileManager(QStringLiteral("/meetings/Standup/audio file.m4a"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
@@ -90,6 +97,25 @@ TEST(DesktopPlatformPort, OpensAFileWithTheDesktopsDefaultApplication)
     DesktopPlatformPort port;
     port.open(QStringLiteral("/exports/Standup.html"));
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/exports/Standup.html"))});
+}
+
+// The desktop gets the name's bytes, percent-encoded, where they are not UTF-8.
+TEST(DesktopPlatformPort, OpensAndRevealsAPathNamedInLatin1ByItsBytes)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    OpenedUrls opened;
+    FakeFileManager fileManager;
+    ASSERT_TRUE(serve(bus, fileManager));
+    DesktopPlatformPort port(bus.connect(QStringLiteral("application")));
+    const QString file = pathFromNative("/meetings/R\xe9union/caf\xe9.m4a");
+
+    port.open(file);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.first().toEncoded(), QByteArray("file:///meetings/R%E9union/caf%E9.m4a"));
+    port.revealInFileManager(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
+    EXPECT_EQ(fileManager.shown, QStringList{QStringLiteral("file:///meetings/R%E9union/caf%E9.m4a")});
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "DetailArea.h"
 #include "EventLoopWaiting.h"
 #include "MainWindow.h"
+#include "NativePath.h"
+#include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
 #include "SidebarColumn.h"
@@ -10,11 +12,14 @@
 
 #include <QAbstractButton>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
 #include <QToolButton>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -207,6 +212,28 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
     settle();
     ASSERT_EQ(viewModel->recordingSources().size(), 1);
     EXPECT_EQ(viewModel->recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
+}
+
+// The desktop drops a folder named in Latin-1 as a URL holding the name's bytes; the import gets that folder.
+TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnName)
+{
+    folders.meeting(QStringLiteral("Staging/Retro"), at(11));
+    const QString latin1 = QFileInfo(folders.path(QStringLiteral("Staging"))).absolutePath() + QLatin1Char('/')
+        + pathFromNative("R\xe9unions");
+    ASSERT_EQ(std::rename(nativePath(folders.path(QStringLiteral("Staging"))).constData(), nativePath(latin1).constData()), 0);
+    const NativeTreeRemoval removal(latin1);
+    showAt(900);
+
+    auto *dropped = new QMimeData;
+    dropped->setUrls({QUrl::fromEncoded("file://" + nativePath(latin1).toPercentEncoding("/"))});
+    ASSERT_EQ(nativePath(pathFromFileURL(dropped->urls().first())), nativePath(latin1));
+    EXPECT_TRUE(drop(dropped));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recording().has_value(); })) << "its one meeting opens";
+    settle();
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->recording()->folderPath, latin1 + QStringLiteral("/Retro"));
+    ASSERT_EQ(viewModel->recordingSources().size(), 1);
+    EXPECT_EQ(viewModel->recordingSources().first().path, latin1);
 }
 
 TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWindow)

@@ -5,6 +5,8 @@
 #include "MediaDuration.h"
 #include "MediaFixtures.h"
 #include "MediaReviewPlayer.h"
+#include "NativePath.h"
+#include "NativeTreeRemoval.h"
 #include "ReviewPlaybackController.h"
 
 #include <QSignalSpy>
@@ -12,6 +14,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,5 +144,24 @@ TEST_P(MediaReviewPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
 }
 
 INSTANTIATE_TEST_SUITE_P(SpeechFiles, MediaReviewPlayerTest, ::testing::Values("wav", "m4a"));
+
+// The framework takes file names as text; a file in a folder named in Latin-1 plays all the same.
+TEST(MediaReviewPlayerPaths, PlaysAFileInAFolderNamedInLatin1)
+{
+    QTemporaryDir media;
+    const NativeTreeRemoval removal(media.path());
+    const QString folder = media.path() + QLatin1Char('/') + pathFromNative("R\xe9union");
+    ASSERT_EQ(::mkdir(nativePath(folder).constData(), 0700), 0);
+    const QString file = folder + QLatin1Char('/') + pathFromNative("enregistr\xe9.m4a");
+    makeSpeechFile(media.filePath(QStringLiteral("speech.m4a")), speech);
+    ASSERT_EQ(::rename(nativePath(media.filePath(QStringLiteral("speech.m4a"))).constData(), nativePath(file).constData()), 0);
+
+    ReviewPlaybackController controller{MediaReviewPlayer::factory()};
+    controller.load(file, 0);
+    ASSERT_TRUE(waitUntil([&] { return controller.durationSeconds() > 0; }, readyTimeout));
+    EXPECT_NEAR(controller.durationSeconds(), mediaDurationSeconds(file).value_or(0), 0.1);
+    controller.togglePlayback();
+    EXPECT_TRUE(waitUntil([&] { return controller.positionSeconds() > 0.6; }, readyTimeout));
+}
 
 } // namespace
