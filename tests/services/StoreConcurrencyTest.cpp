@@ -165,7 +165,8 @@ TEST(StoreConcurrency, WritersKilledAtRandomOnANearlyFullDiskLeaveEveryStoreWhol
             writer.start(QStringLiteral(STORE_WRITER_PATH),
                          QStringList{store.writer.at(0), folder.path(), QStringLiteral("1000"),
                                      QStringLiteral("run%1").arg(kill)});
-            ASSERT_TRUE(writer.waitForStarted());
+            // A kill timed from the process's start would, on a busy machine, always land before the first write.
+            ASSERT_TRUE(writer.waitForReadyRead(30000));
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(5, 60)(random)));
             writer.kill();
             ASSERT_TRUE(writer.waitForFinished());

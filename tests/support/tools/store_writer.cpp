@@ -3,12 +3,16 @@
 //
 //   store_writer people|statuses|save-queue|load-queue FOLDER COUNT [TAG]
 //
-// Exits 0 when every change landed, 1 when some failed or were lost, 2 for a malformed command line.
+// Exits 0 when every change landed, 1 when some failed or were lost, 2 for a malformed command line. Says
+// "writing" on its output as it starts to write, so that a test can time a kill from there rather than from a
+// process start that a busy machine makes slow.
 
 #include "StoreWriters.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -22,6 +26,8 @@ int main(int argc, char *argv[])
     const QString &folder = arguments.at(2);
     const QString tag = arguments.value(4);
     int failures = 0;
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
     if (kind == u"people")
         failures = createPeople(folder, count, tag);
     else if (kind == u"statuses")
