@@ -55,11 +55,12 @@ TEST(DesktopPlatformPort, RevealsThroughTheFileManagerAndOpensTheFolderWhereNone
     ASSERT_TRUE(managerConnection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
                                                  QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(managerConnection.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    DesktopPlatformPort port(bus.connect(QStringLiteral("application")));
+    const QDBusConnection application = bus.connect(QStringLiteral("application"));
+    DesktopPlatformPort port(application);
     port.revealInFileManager(QStringLiteral("/meetings/Standup/audio file.m4a"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
     EXPECT_EQ(fileManager.shown, QStringList{QStringLiteral("file:///meetings/Standup/audio file.m4a")});
-    QTest::qWait(100);
+    ASSERT_TRUE(PrivateSessionBus::waitForDeliveries(managerConnection, application));
     EXPECT_EQ(opened.urls.size(), 1);
 }
 
@@ -75,7 +76,7 @@ TEST(DesktopPlatformPort, TheFileChooserOffersEveryMediaTypeInOneFilter)
         selected = dialog->selectedNameFilter();
         dialog->reject();
     });
-    const std::optional<QString> chosen = port.chooseFile({.chooser = {.title = QStringLiteral("Locate Media")},
+    const std::optional<QString> chosen = port.chooseFile({.chooser = {.title = QStringLiteral("Locate Media"), .message = {}, .acceptLabel = {}, .startFolder = {}},
                                                            .nameFilters = {QStringLiteral("*.3g2"), QStringLiteral("*.m4a"),
                                                                            QStringLiteral("*.mp4")}});
     EXPECT_EQ(chosen, std::nullopt);
