@@ -11,6 +11,7 @@
 #include "TranscriptBuilders.h"
 #include "WatchedFoldersStatusBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -89,6 +90,8 @@ protected:
     void showView()
     {
         view = std::make_unique<RecordingChoiceListView>(*viewModel);
+        // Every change the model announces is checked against what it holds then; a broken one ends the test.
+        new QAbstractItemModelTester(view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal, view->model());
         view->resize(900, 700);
         view->show();
         refreshed();
