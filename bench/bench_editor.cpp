@@ -91,9 +91,7 @@ void typeIntoOneTurn(benchmark::State &state)
 {
     const std::unique_ptr<StructuredTranscriptEditor> editor = openEditor();
     g_bench->window.activateWindow();
-    editor->blockList()->scrollToRow(EditedMeeting::typedTurn);
-    runEventsFor(400);
-    TranscriptBlockRow *row = editor->blockList()->builtRow(EditedMeeting::typedTurn);
+    TranscriptBlockRow *row = scrolledToRow(*editor->blockList(), EditedMeeting::typedTurn);
     if (!row) {
         state.SkipWithError("the middle turn was not scrolled into view");
         return;

@@ -116,7 +116,8 @@ int main(int argc, char *argv[])
     if (!generate(bench))
         return reportFailure("search_screen", "could not set up the archive and the screen", "<= 1.5");
     bench.screen->activateWindow();
-    QTest::qWaitForWindowActive(bench.screen.get());
+    if (!QTest::qWaitForWindowActive(bench.screen.get()))
+        return reportFailure("search_screen", "the screen did not become active", "<= 1.5");
 
     return compareKeystrokesWithTheStore("search_screen", bench.viewModel->store(), "screen_keystrokes", "search screen",
                                          screenKeystrokes, goal, [&bench] {

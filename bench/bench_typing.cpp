@@ -5,6 +5,7 @@
 // (16 ms), none may take more than 50 ms, and the archive's size must not matter. Also reports the window
 // thread's processor time per key.
 
+#include "BackgroundWorkWaiting.h"
 #include "LongUsedArchive.h"
 #include "MainWindow.h"
 #include "PostedKeys.h"
@@ -101,14 +102,13 @@ std::optional<Figures> typeInArchive(int savedTranscriptCount)
     window.activateWindow();
     ShownTranscriptTestAccess::show(*viewModel, archive.recording, archive.transcript);
     // The window's start counts the archive in the background; the typing comes after it, as a person's does.
-    runEventsFor(3000);
+    if (!waitForBackgroundWork(0, 60000))
+        return std::nullopt;
     auto *editor = window.findChild<StructuredTranscriptEditor *>();
     if (!editor)
         return std::nullopt;
     constexpr qsizetype typedTurn = LongUsedArchive::turnCount / 2;
-    editor->blockList()->scrollToRow(typedTurn);
-    runEventsFor(500);
-    TranscriptBlockRow *row = editor->blockList()->builtRow(typedTurn);
+    TranscriptBlockRow *row = scrolledToRow(*editor->blockList(), typedTurn);
     if (!row)
         return std::nullopt;
     TranscriptBlockTextView *text = row->makeTextView(Qt::MouseFocusReason);

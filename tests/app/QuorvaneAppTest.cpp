@@ -86,7 +86,7 @@ TEST_F(QuorvaneAppTest, TheMainWindowCarriesTheMenusAndTheSettingsWindowIsOneReu
     window.hide();
     QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
     EXPECT_TRUE(settings.close());
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForQueuedEvents());
     EXPECT_TRUE(lastWindowClosed.isEmpty());
     app->showSettings();
     EXPECT_TRUE(settings.isVisible());

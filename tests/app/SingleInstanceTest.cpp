@@ -1,3 +1,4 @@
+#include "EventLoopWaiting.h"
 #include "SingleInstance.h"
 
 #include <QDir>
@@ -6,7 +7,6 @@
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,11 @@ TEST_F(SingleInstanceTest, OnlyTheActivationRequestIsHeard)
         ASSERT_TRUE(peer.waitForBytesWritten(5000));
         peer.disconnectFromServer();
     }
-    QTest::qWait(300);
-    EXPECT_TRUE(activations.isEmpty());
+    // A true request after them is heard after them: it is the only one heard.
+    EXPECT_TRUE(SingleInstance(runtime.path()).activateRunningInstance());
+    ASSERT_TRUE(activations.wait(5000));
+    ASSERT_TRUE(waitForQueuedEvents());
+    EXPECT_EQ(activations.size(), 1);
 }
 
 TEST_F(SingleInstanceTest, WithNobodyRunningTheActivationGivesUp)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -91,8 +92,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return queue().items.first().state == AutoTranscriptionQueueState::completed; }, 60000));
         ASSERT_TRUE(waitUntil([&] { return server().calls.size() == 1; }));
         EXPECT_EQ(server().calls.first().summary, QStringLiteral("New recording ready"));
-        // Later checks of the folder report nothing again.
-        EXPECT_FALSE(waitUntil([&] { return server().calls.size() > 1 || queue().items.size() > 1; }, 1500));
+        // Later checks of the folder report nothing again. The window learns of a pass's scan once the pass is
+        // over; of the next two it learns of, the second began after the pass that reported the meeting ended.
+        const auto lastScan = [&] {
+            const QList<RecordingSource> &sources = e2e.app().viewModel().recordingSources();
+            const auto watched = std::ranges::find_if(sources, &RecordingSource::isWatching);
+            return watched != sources.end() ? watched->lastScanAt : std::nullopt;
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::optional<QDateTime> before = lastScan();
+            ASSERT_TRUE(waitUntil([&] { return lastScan() > before; }, 30000)) << "pass " << pass;
+        }
+        EXPECT_EQ(server().calls.size(), 1);
+        EXPECT_EQ(queue().items.size(), 1);
     }
 
     void clickTheNotification()

@@ -47,13 +47,13 @@ struct Screen {
     // Taken only on a display of this size (scripts/screenshots starts one), with the window at the size it
     // chooses there for itself; the picture is named after the display. Screens without one are taken on a
     // display large enough for all their sizes.
-    std::optional<QSize> display;
+    std::optional<QSize> display{};
     // What the archive holds when the application starts.
     FixtureArchive::Contents contents = FixtureArchive::Contents::meetings;
-    std::function<void(ScreenLaunch &)> prepare;
+    std::function<void(ScreenLaunch &)> prepare{};
     // The window photographed, sized and shown by the stage; none means the main window. Sheets, menus and
     // popups that a window has open are drawn over it where they stand.
-    std::function<QWidget &(ScreenshotStage &)> subject;
+    std::function<QWidget &(ScreenshotStage &)> subject{};
 };
 
 // Adds a screen to the table; the table keeps the order in which the files registered them.

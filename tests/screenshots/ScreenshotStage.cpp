@@ -1,13 +1,12 @@
 #include "ScreenshotStage.h"
 
-#include "BackgroundWork.h"
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MainWindow.h"
 #include "QuorvaneApp.h"
 #include "RecordingWorkspaceViewModel.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,20 +55,9 @@ void ScreenshotStage::openRecording(const QString &folderName)
 
 void ScreenshotStage::settle() const
 {
-    const auto activeJobs = [] {
-        int active = 0;
-        for (const BackgroundPriority priority : {BackgroundPriority::userInitiated, BackgroundPriority::utility})
-            active += backgroundThreadPool(priority)->activeThreadCount();
-        return active;
-    };
-    // A flow that resumes may start the next piece of work, so this goes on until a round starts none.
-    for (int quietRounds = 0; quietRounds < 3;) {
-        const bool busy = activeJobs() > m_lastingJobs;
-        if (busy)
-            waitUntil([&] { return activeJobs() <= m_lastingJobs; }, QStringLiteral("the background work"), 60000);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        quietRounds = busy ? 0 : quietRounds + 1;
+    if (!waitForBackgroundWork(m_lastingJobs, 60000)) {
+        std::fprintf(stderr, "screenshots: gave up waiting for the background work\n");
+        std::exit(EXIT_FAILURE);
     }
     m_app.mainWindow().flush();
     QCoreApplication::processEvents();

@@ -16,13 +16,13 @@ class RecordingWorkspaceViewModel;
 // How a screen's application is started: its home folder made, before the application exists.
 struct ScreenLaunch {
     QString home;
-    QuorvaneApp::Environment environment;
+    QuorvaneApp::Environment environment{};
     // Background jobs that go on through the pictures on purpose (a tool that takes its time, a download
     // that stalls): settling waits for every other job, not for these.
     int lastingJobs = 0;
     // What the application relies on while it runs (a server, an environment variable), released only
     // once the application is gone.
-    std::vector<std::shared_ptr<void>> keptAlive;
+    std::vector<std::shared_ptr<void>> keptAlive{};
 };
 
 // What a screen's stage works with: the running application over its fixture archive, its main window

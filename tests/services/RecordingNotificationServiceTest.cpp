@@ -4,7 +4,6 @@
 #include "RecordingNotificationService.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,8 @@ protected:
 
     PrivateSessionBus bus;
     FakeNotificationServer server{bus.connect(QStringLiteral("server"))};
-    RecordingNotificationService service{bus.connect(QStringLiteral("application"))};
+    QDBusConnection applicationConnection = bus.connect(QStringLiteral("application"));
+    RecordingNotificationService service{applicationConnection};
     const MeetingRecording recording = recordingIn(QStringLiteral("/meetings/Standup"), {});
 };
 
@@ -85,8 +85,8 @@ TEST_F(RecordingNotificationServiceTest, OnlyTheServersClickOnOneOfOurNotificati
     server.emitActionInvoked(1, QStringLiteral("default"));
 
     ASSERT_TRUE(opened.wait(5000));
-    // Signals from two peers have no order between them: give the stranger's time to arrive too.
-    QTest::qWait(300);
+    // Signals from two peers have no order between them: the stranger's must have arrived too.
+    ASSERT_TRUE(PrivateSessionBus::waitForDeliveries(stranger, applicationConnection));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().first().toString(), recording.recordingID());
 }

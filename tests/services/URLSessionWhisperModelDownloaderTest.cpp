@@ -2,6 +2,7 @@
 
 #include "FileContents.h"
 #include "LocalHttpServer.h"
+#include "OpenFiles.h"
 #include "ProcessMemory.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -192,10 +192,10 @@ TEST_F(URLSessionWhisperModelDownloaderTest, StopMidBodyCancelsAndRemovesThePart
     std::optional<Result<QString>> result;
     std::thread worker([&] { result = download(stop.get_token()); });
 
-    // The first bytes of the body are out and the server holds the rest back; give the client a moment to
-    // take them in before the stop.
+    // The first bytes of the body are out and the server holds the rest back; the client has taken them in
+    // before the stop.
     ASSERT_TRUE(server.waitForResponsesWritten(1));
-    QThread::msleep(100);
+    ASSERT_TRUE(waitForFileBeingWritten(folder.path(), 4096));
     QElapsedTimer timer;
     timer.start();
     stop.request_stop();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -211,10 +212,13 @@ TEST_F(WhisperCommandLineTest, CancellingAConversionRemovesThePartialWaveAndIsNo
     int pipe = -1;
     const auto finish = [&] {
         stop.request_stop();
-        // Let the signal land before the converter sees the end of its input.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (pipe >= 0)
+        // The input ends only once the stop has ended the converter: the writing end of a pipe that nobody
+        // reads any more reports an error.
+        if (pipe >= 0) {
+            pollfd readerGone{.fd = pipe, .events = 0, .revents = 0};
+            ::poll(&readerGone, 1, 10000);
             ::close(pipe);
+        }
         pipe = -1;
         if (worker.joinable())
             worker.join();

@@ -3,13 +3,13 @@
 #include "FileContents.h"
 #include "LocalHttpServer.h"
 #include "LocalModelInstallState.h"
+#include "OpenFiles.h"
 #include "TranscriptionError.h"
 #include "URLSessionWhisperModelDownloader.h"
 #include "WhisperSetup.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -288,7 +288,7 @@ TEST_F(WhisperProvisionerTest, StoppingTheDownloadCancelsTheInstall)
     std::optional<Result<WhisperCommandConfiguration>> result;
     std::thread worker([&] { result = pending->complete(stop.get_token()); });
     ASSERT_TRUE(server.waitForResponsesWritten(1));
-    QThread::msleep(100);
+    ASSERT_TRUE(waitForFileBeingWritten(setup.modelsFolder(), 8192));
     // What the download has written so far is never taken for a model, so a crash now would leave none: it
     // has no name yet where the file system allows that, and a hidden one elsewhere.
     EXPECT_LE(modelsFolderEntries().size(), 1);

@@ -1,5 +1,9 @@
 #include "PrivateSessionBus.h"
 
+#include "EventLoopWaiting.h"
+
+#include <QDBusMessage>
+
 PrivateSessionBus::PrivateSessionBus()
 {
     m_daemon.start(QStringLiteral("dbus-daemon"),
@@ -25,4 +29,15 @@ QDBusConnection PrivateSessionBus::connect(const QString &connectionName) const
 {
     m_connectionNames.append(connectionName);
     return QDBusConnection::connectToBus(m_address, connectionName);
+}
+
+bool PrivateSessionBus::waitForDeliveries(const QDBusConnection &sender, const QDBusConnection &receiver,
+                                          int timeoutMilliseconds)
+{
+    // Every peer answers a ping by itself, whatever objects it serves.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(receiver.baseService(), QStringLiteral("/"),
+                                                             QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                             QStringLiteral("Ping"));
+    return sender.call(ping, QDBus::Block, timeoutMilliseconds).type() == QDBusMessage::ReplyMessage
+        && waitForQueuedEvents(timeoutMilliseconds);
 }

@@ -17,6 +17,11 @@ public:
     const QString &address() const { return m_address; }
     // A new peer on the bus under a connection name of the caller's choice.
     QDBusConnection connect(const QString &connectionName) const;
+    // Waits until this thread has handled everything `sender` sent `receiver` so far (calls, answers,
+    // signals): the bus keeps one peer's messages to another in order, so once the receiver has answered a
+    // ping sent after them they are in, and a marker queued behind them on this thread runs after them.
+    static bool waitForDeliveries(const QDBusConnection &sender, const QDBusConnection &receiver,
+                                  int timeoutMilliseconds = 5000);
 
 private:
     QProcess m_daemon;

@@ -5,6 +5,7 @@
 #include "ArchiveHealthRow.h"
 #include "ArchiveHealthView.h"
 #include "ArchiveMetricTile.h"
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "HealthBadge.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -291,7 +291,7 @@ TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
     const auto screen = showScreen();
 
     // Measured model files make the snapshot something: showing it asks for no other inspection.
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(inspector->calls.loadRelaxed(), 1);
     EXPECT_EQ(tileTexts(*screen, ArchiveMetricTile::Kind::summary),
               (QStringList{QStringLiteral("Transcript records: 0 / Every saved record found"),

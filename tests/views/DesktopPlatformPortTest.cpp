@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Stands in for the file manager's D-Bus interface and records what it was asked to show.
@@ -27,13 +29,15 @@ public slots:
     void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
 };
 
-// Puts the file manager on the bus under its well-known name; whether it could.
-bool serve(PrivateSessionBus &bus, FakeFileManager &fileManager)
+// Puts the file manager on the bus under its well-known name; its connection, or none when it could not.
+std::optional<QDBusConnection> serve(PrivateSessionBus &bus, FakeFileManager &fileManager)
 {
     QDBusConnection connection = bus.connect(QStringLiteral("file-manager"));
-    return connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                     QDBusConnection::ExportAllSlots)
-        && connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    if (!connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                   QDBusConnection::ExportAllSlots)
+        || !connection.registerService(QStringLiteral("org.freedesktop.FileManager1")))
+        return std::nullopt;
+    return connection;
 }
 
 // Receives what QDesktopServices would hand to the desktop.
@@ -61,12 +65,14 @@ TEST(DesktopPlatformPort, RevealsThroughTheFileManagerAndOpensTheFolderWhereNone
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/meetings/Standup"))});
 
     FakeFileManager fileManager;
-    ASSERT_TRUE(serve(bus, fileManager));
-    DesktopPlatformPort port(bus.connect(QStringLiteral("application")));
+    const std::optional<QDBusConnection> managerConnection = serve(bus, fileManager);
+    ASSERT_TRUE(managerConnection);
+    const QDBusConnection application = bus.connect(QStringLiteral("application"));
+    DesktopPlatformPort port(application);
     port.revealInFileManager(QStringLiteral("/meetings/Standup/audio file.m4a"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
     EXPECT_EQ(fileManager.shown, QStringList{QStringLiteral("file:///meetings/Standup/audio file.m4a")});
-    QTest::qWait(100);
+    ASSERT_TRUE(PrivateSessionBus::waitForDeliveries(*managerConnection, application));
     EXPECT_EQ(opened.urls.size(), 1);
 }
 
@@ -82,7 +88,7 @@ TEST(DesktopPlatformPort, TheFileChooserOffersEveryMediaTypeInOneFilter)
         selected = dialog->selectedNameFilter();
         dialog->reject();
     });
-    const std::optional<QString> chosen = port.chooseFile({.chooser = {.title = QStringLiteral("Locate Media")},
+    const std::optional<QString> chosen = port.chooseFile({.chooser = {.title = QStringLiteral("Locate Media"), .message = {}, .acceptLabel = {}, .startFolder = {}},
                                                            .nameFilters = {QStringLiteral("*.3g2"), QStringLiteral("*.m4a"),
                                                                            QStringLiteral("*.mp4")}});
     EXPECT_EQ(chosen, std::nullopt);

@@ -230,7 +230,7 @@ TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnNam
     EXPECT_TRUE(drop(dropped));
     ASSERT_TRUE(waitUntil([&] { return viewModel->recording().has_value(); })) << "its one meeting opens";
     settle();
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(viewModel->recording()->folderPath, latin1 + QStringLiteral("/Retro"));
     ASSERT_EQ(viewModel->recordingSources().size(), 1);
     EXPECT_EQ(viewModel->recordingSources().first().path, latin1);

@@ -1,3 +1,4 @@
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MainWindow.h"
 #include "MeetingFolders.h"
@@ -8,7 +9,6 @@
 
 #include <QScreen>
 #include <QSettings>
-#include <QTest>
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, TheWorkspaceStartsWhenTheWindowFirstAppearsNotWhenItIsMad
 {
     MainWindow window(*viewModel);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane"));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
 
     window.show();

@@ -131,10 +131,11 @@ protected:
         QCoreApplication::processEvents();
         for (const ShownText &text : shownTexts()) {
             for (const QString &token : tokens) {
-                if (text.source.contains(token))
+                if (text.source.contains(token)) {
                     EXPECT_TRUE(text.shown.contains(token))
                         << qPrintable(screen) << ": " << qPrintable(text.where) << " shows \"" << qPrintable(text.shown)
                         << "\" for \"" << qPrintable(text.source) << '"';
+                }
                 if (text.shown.contains(token))
                     found.insert(token);
             }

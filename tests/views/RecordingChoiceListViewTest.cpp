@@ -12,6 +12,7 @@
 #include "widgets/ElidedLabel.h"
 #include "widgets/SymbolLabel.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -90,6 +91,8 @@ protected:
     void showView()
     {
         view = std::make_unique<RecordingChoiceListView>(*viewModel);
+        // Every change the model announces is checked against what it holds then; a broken one ends the test.
+        new QAbstractItemModelTester(view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal, view->model());
         view->resize(900, 700);
         view->show();
         refreshed();

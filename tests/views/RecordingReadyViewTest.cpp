@@ -1,6 +1,7 @@
 // The open recording's summary before it has a transcript: its facts, the running transcription's line, the
 // search for existing transcript files, and the confirmation before one of them becomes the transcript.
 
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "ExistingTranscriptIntakeView.h"
 #include "MediaFixtures.h"
@@ -168,7 +169,7 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
                              "File, and Quorvane will record that it did not generate this transcript. Recognized "
                              "timestamps will support media navigation."));
     answer(QStringLiteral("Cancel"));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->isPromotingExistingTranscript());
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPauseAnimation>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -548,12 +549,27 @@ protected:
         workspace.showAsRecording(transcript);
     }
 
-    // Where the row of the block is on screen, once the scroll has run its course.
-    int settledTopOf(qsizetype index)
+    // Where the row of the block is on screen once the scroll has brought it to `expected`, or where it stopped.
+    int topOnceAt(qsizetype index, int expected)
     {
-        QTest::qWait(400);
+        const auto top = [&] { return row(index) ? row(index)->y() : -1; };
+        waitUntil([&] {
+            settle();
+            return top() == expected;
+        });
+        return top();
+    }
+
+    // Runs the event loop until an animation longer than a scroll, started now, has run its course: a scroll
+    // that began before has ended by then, however slowly the machine runs.
+    static void letScrollsEnd()
+    {
         settle();
-        return row(index) ? row(index)->y() : -1;
+        QPauseAnimation longestScroll(400);
+        QSignalSpy ended(&longestScroll, &QAbstractAnimation::finished);
+        longestScroll.start();
+        ASSERT_TRUE(ended.wait(10000));
+        settle();
     }
 };
 
@@ -603,7 +619,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
 
     workspace.viewModel->navigateToReviewBookmark(intro);
     settle();
-    EXPECT_EQ(settledTopOf(200), 0);
+    EXPECT_EQ(topOnceAt(200, 0), 0);
     QSignalSpy chosen(editor.get(), &StructuredTranscriptEditor::bookmarkActivated);
     QTest::mouseClick(buttonNamed(row(200), QStringLiteral("Bookmark at 16:40: Intro")), Qt::LeftButton);
     ASSERT_EQ(chosen.size(), 1);
@@ -614,7 +630,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
     settle();
     workspace.viewModel->navigateToReviewBookmark(intro);
     settle();
-    EXPECT_EQ(settledTopOf(200), 0);
+    EXPECT_EQ(topOnceAt(200, 0), 0);
 }
 
 TEST_F(LongTranscriptEditorTest, ARequestMadeBeforeTheEditorAppearsScrollsNothing)
@@ -623,7 +639,7 @@ TEST_F(LongTranscriptEditorTest, ARequestMadeBeforeTheEditorAppearsScrollsNothin
     showWithBookmarks({late});
     workspace.viewModel->navigateToReviewBookmark(late);
     open();
-    QTest::qWait(400);
+    letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
 }
 
@@ -637,7 +653,7 @@ TEST_F(LongTranscriptEditorTest, WithoutATimedTurnNoBookmarkIsShownOrScrolledTo)
     for (const TranscriptBlockRowContent &content : editor->blockList()->rows())
         EXPECT_TRUE(content.bookmarks.isEmpty());
     workspace.viewModel->navigateToReviewBookmark(bookmark);
-    QTest::qWait(400);
+    letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
 }
 

@@ -9,8 +9,9 @@
 #include "TranscriptBuilders.h"
 #include "SearchableArchiveTest.h"
 
-#include <QLabel>
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -27,6 +28,9 @@ protected:
     std::unique_ptr<TranscriptArchiveSearchView> showScreen(bool autoFocus = true)
     {
         auto screen = std::make_unique<TranscriptArchiveSearchView>(*viewModel, autoFocus);
+        // Every change the results announce is checked against what they hold then; a broken one ends the test.
+        QAbstractItemModel *results = list(*screen)->model();
+        new QAbstractItemModelTester(results, QAbstractItemModelTester::FailureReportingMode::Fatal, results);
         screen->resize(700, 500);
         screen->show();
         screen->activateWindow();

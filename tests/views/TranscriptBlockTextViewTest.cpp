@@ -60,8 +60,9 @@ TEST_F(TranscriptBlockTextViewTest, CtrlAltReturnAloneSplitsAndEveryOtherReturnI
         view.setSplitAction(key.withAction ? std::function<void()>([&] { ++splits; }) : std::function<void()>());
         QTest::keyClick(&view, key.key, key.modifiers);
         EXPECT_EQ(splits, key.splits) << key.modifiers.toInt();
-        if (!key.text.isEmpty())
+        if (!key.text.isEmpty()) {
             EXPECT_EQ(view.text(), key.text) << key.modifiers.toInt();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Searching the saved transcripts of a real archive in a private home through the view model.
 
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "QStringPrinting.h"
@@ -8,7 +9,6 @@
 #include "SearchableArchiveTest.h"
 
 #include <QDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
     // Destroyed while counting: the count arrives to no one.
     viewModel->refreshSavedTranscriptCountInBackground();
     viewModel.reset();
-    QTest::qWait(200);
+    EXPECT_TRUE(waitForBackgroundWork());
 }
 
 } // namespace

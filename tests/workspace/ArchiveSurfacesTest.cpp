@@ -1,6 +1,7 @@
 // Moving between the archive screens and keeping the archive health snapshot current, over a real archive.
 
 #include "ArchiveHealthInspector.h"
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "QStringPrinting.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QSemaphore>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -270,12 +270,13 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     viewModel->refreshArchiveHealthInBackground();
 
     held->released[0].release();
-    QTest::qWait(300);
+    // Once the second inspection has begun and no other worker runs, the first is over and its outcome queued.
+    ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
+    ASSERT_TRUE(waitForBackgroundWork(1));
     EXPECT_TRUE(viewModel->isRefreshingArchiveHealth()) << "the flag belongs to the newer refresh";
     EXPECT_EQ(viewModel->archiveHealthSnapshot(), ArchiveHealthSnapshot::empty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
-    ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     held->released[1].release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
     EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), 1);
@@ -286,7 +287,7 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     viewModel.reset();
     held->released[2].release();
-    QTest::qWait(300);
+    EXPECT_TRUE(waitForBackgroundWork());
 }
 
 } // namespace

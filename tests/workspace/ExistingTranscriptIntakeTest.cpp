@@ -1,6 +1,7 @@
 // Offering a meeting's own caption and text files, and promoting one of them to the recording's transcript,
 // over real meeting folders with real speech.
 
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "MediaFixtures.h"
@@ -14,7 +15,6 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWaitCondition>
 
 #include <gtest/gtest.h>
@@ -165,14 +165,14 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
     viewModel->selectRecording(second);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
     EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_TRUE(std::ranges::none_of(shown, [&](const QList<SourceArtifact> &files) {
         return !files.isEmpty() && files.first().originalPath.startsWith(first.folderPath);
     }));
 
     // A search for a recording that is not open shows nothing.
     viewModel->discoverExistingTranscriptCandidates(first);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
 }
 
@@ -258,7 +258,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     held->release();
 
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->recording(), second);
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
@@ -279,7 +279,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
     held->release();
 
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript import failed"); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
     EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
     EXPECT_EQ(store.load(first).value(), std::nullopt);
@@ -350,14 +350,14 @@ TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothin
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     viewModel.reset();
     held->release();
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
 
     // Nor does a search that outlives its view model touch anything.
     viewModel = fixture.makeViewModel();
     viewModel->selectRecording(recording);
     viewModel.reset();
-    QTest::qWait(300);
+    EXPECT_TRUE(waitForBackgroundWork());
 }
 
 } // namespace

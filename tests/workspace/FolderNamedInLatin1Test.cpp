@@ -9,6 +9,7 @@
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
 #include "RecordingSourceStore.h"
+#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 
@@ -83,7 +84,7 @@ protected:
         viewModel->selectRecording(recording);
         viewModel->transcribe();
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     }
 
     const QString parent = QFileInfo(folders.path(QStringLiteral("x"))).absolutePath();
@@ -99,7 +100,7 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
     fixture.platform->folderAnswers.append(root);
     viewModel->openRecordingFolderImporter();
     settle();
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     ASSERT_TRUE(viewModel->recording()) << "the one recording of the folder opens";
     EXPECT_EQ(viewModel->recording()->folderPath, root + QLatin1Char('/') + weeklyName);
     EXPECT_EQ(viewModel->recording()->assets.size(), 1);
@@ -155,7 +156,7 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);
     viewModel->exportTranscript(TranscriptExportFormat::markdown);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText().startsWith(QStringLiteral("Exported")); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText().startsWith(QStringLiteral("Exported")); }));
     EXPECT_EQ(fixture.platform->proposedSaveNames.value(0), weeklyName + QStringLiteral(".md"));
     const Result<QByteArray> exported = readFileContents(target);
     ASSERT_TRUE(exported) << exported.error().message.toStdString();

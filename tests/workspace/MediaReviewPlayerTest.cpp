@@ -11,11 +11,11 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -27,8 +27,32 @@ const QString speech = QStringLiteral(
 
 // The framework reads ahead before it reports a position; a generous bound keeps a loaded machine from failing.
 constexpr int readyTimeout = 15000;
-// The controller looks at the player five times a second.
-constexpr int tick = ReviewPlaybackController::positionIntervalMilliseconds;
+
+// The player on the framework, counting how often the controller looked at it: a test that means "it stays
+// so" waits for the controller to have looked a few times more, however slowly the machine runs.
+class WatchedPlayer final : public ReviewMediaPlayer {
+public:
+    WatchedPlayer(const QString &filePath, int &looks)
+        : m_player(filePath)
+        , m_looks(looks)
+    {
+        connect(&m_player, &ReviewMediaPlayer::durationLoaded, this, &ReviewMediaPlayer::durationLoaded);
+    }
+
+    void play() override { m_player.play(); }
+    void pause() override { m_player.pause(); }
+    void seek(double seconds) override { m_player.seek(seconds); }
+    double currentSeconds() const override { return m_player.currentSeconds(); }
+    bool isPlaying() const override
+    {
+        ++m_looks;
+        return m_player.isPlaying();
+    }
+
+private:
+    MediaReviewPlayer m_player;
+    int &m_looks;
+};
 
 class MediaReviewPlayerTest : public ::testing::TestWithParam<const char *> {
 protected:
@@ -56,7 +80,15 @@ protected:
 
     bool waitForDuration() { return waitUntil([&] { return controller.durationSeconds() > 0; }, readyTimeout); }
 
-    ReviewPlaybackController controller{MediaReviewPlayer::factory()};
+    bool waitForLooks(int count)
+    {
+        const int until = looks + count;
+        return waitUntil([&] { return looks >= until; }, readyTimeout);
+    }
+
+    int looks = 0;
+    ReviewPlaybackController controller{
+        [this](const QString &filePath) { return std::make_unique<WatchedPlayer>(filePath, looks); }};
 
     static inline QTemporaryDir *s_media = nullptr;
 };
@@ -67,7 +99,7 @@ TEST_P(MediaReviewPlayerTest, LoadsPausedReportsTheDurationOnceAndPlaysAndPauses
     controller.load(file(), 0);
     ASSERT_TRUE(waitForDuration());
     EXPECT_NEAR(controller.durationSeconds(), fileDuration(), 0.1);
-    QTest::qWait(3 * tick);
+    ASSERT_TRUE(waitForLooks(3));
     EXPECT_EQ(durations.count(), 1);
     EXPECT_EQ(controller.positionSeconds(), 0) << "a loaded file never starts on its own";
     EXPECT_FALSE(controller.isPlaying());
@@ -78,9 +110,9 @@ TEST_P(MediaReviewPlayerTest, LoadsPausedReportsTheDurationOnceAndPlaysAndPauses
 
     controller.togglePlayback();
     EXPECT_FALSE(controller.isPlaying());
-    QTest::qWait(2 * tick);
+    ASSERT_TRUE(waitForLooks(2));
     const double pausedAt = controller.positionSeconds();
-    QTest::qWait(3 * tick);
+    ASSERT_TRUE(waitForLooks(3));
     EXPECT_EQ(controller.positionSeconds(), pausedAt);
     EXPECT_FALSE(controller.isPlaying());
 
@@ -88,7 +120,7 @@ TEST_P(MediaReviewPlayerTest, LoadsPausedReportsTheDurationOnceAndPlaysAndPauses
     controller.load(file(), 0);
     EXPECT_EQ(controller.durationSeconds(), 0);
     ASSERT_TRUE(waitForDuration());
-    QTest::qWait(3 * tick);
+    ASSERT_TRUE(waitForLooks(3));
     EXPECT_EQ(durations.count(), 3);
 }
 
@@ -100,7 +132,7 @@ TEST_P(MediaReviewPlayerTest, APositionAskedForBeforeTheMediaIsReadyHoldsAndPlay
     controller.load(file(), 1);
     controller.seek(2.5);
     ASSERT_TRUE(waitForDuration());
-    QTest::qWait(3 * tick);
+    ASSERT_TRUE(waitForLooks(3));
     EXPECT_EQ(controller.positionSeconds(), 2.5);
 
     controller.togglePlayback();
@@ -120,7 +152,7 @@ TEST_P(MediaReviewPlayerTest, PlayingToTheEndStopsThereAndTheNextToggleStartsOve
     controller.togglePlayback();
     ASSERT_TRUE(waitUntil([&] { return !controller.isPlaying(); }, readyTimeout));
     EXPECT_NEAR(controller.positionSeconds(), duration, 0.25);
-    QTest::qWait(3 * tick);
+    ASSERT_TRUE(waitForLooks(3));
     EXPECT_FALSE(controller.isPlaying());
     EXPECT_NEAR(controller.positionSeconds(), duration, 0.25);
 
@@ -136,7 +168,7 @@ TEST_P(MediaReviewPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
     const QString missing = s_media->filePath(QStringLiteral("gone.") + QLatin1String(GetParam()));
     controller.load(missing, 3);
     controller.togglePlayback();
-    QTest::qWait(5 * tick);
+    ASSERT_TRUE(waitForLooks(5));
     EXPECT_EQ(controller.sourceURL(), missing);
     EXPECT_EQ(controller.positionSeconds(), 3);
     EXPECT_EQ(controller.durationSeconds(), 0);

@@ -1,3 +1,4 @@
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
@@ -9,7 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTest>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -380,14 +381,22 @@ TEST_F(WatchedFolderPollingTest, APassAskedForWhileOneRunsIsDropped)
 
 TEST_F(WatchedFolderPollingTest, TheLoopScansAgainAfterEachIntervalWhileAFolderIsWatched)
 {
+    constexpr std::chrono::milliseconds interval(10);
     RecordingWorkspaceViewModel::Collaborators quick = collaborators();
-    quick.watchInterval = std::chrono::milliseconds(10);
+    quick.watchInterval = interval;
     rebuild(std::move(quick));
     const QString kickoff = arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
     viewModel->restartRecordingWatchIfNeeded();
     fixture.now = fixture.now.addSecs(4);
-    QTest::qWait(100);
+    // A timer of the same interval started after the loop's fires after it, and the pass a loop would then
+    // start is over once the background work is.
+    QTimer later;
+    later.setSingleShot(true);
+    QSignalSpy fired(&later, &QTimer::timeout);
+    later.start(interval);
+    ASSERT_TRUE(fired.wait(10000));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(stored(inbox).lastScanAt, std::nullopt) << "no loop while no folder is watched";
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));

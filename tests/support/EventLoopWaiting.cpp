@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <memory>
+
 bool waitUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
 {
     const QDeadlineTimer deadline(timeoutMilliseconds);
@@ -14,4 +16,12 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool waitForQueuedEvents(int timeoutMilliseconds)
+{
+    // Shared, as the marker may run after a wait that gave up.
+    const auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+    return waitUntil([&] { return *reached; }, timeoutMilliseconds);
 }
