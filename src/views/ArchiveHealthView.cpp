@@ -1,7 +1,7 @@
 #include "ArchiveHealthView.h"
 
 #include "AdaptiveTileGrid.h"
-#include "ArchiveHealthRow.h"
+#include "ArchiveHealthRecordList.h"
 #include "ArchiveMetricTile.h"
 #include "ArchiveSurfacePicker.h"
 #include "BareLayouts.h"
@@ -75,12 +75,12 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     : QWidget(parent)
     , m_viewModel(viewModel)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->addWidget(m_scroll);
 
     auto *canvas = new QWidget;
     auto *canvasRow = new QHBoxLayout(canvas);
@@ -89,7 +89,7 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     page->setMaximumWidth(980);
     canvasRow->addWidget(page, 1, Qt::AlignTop);
     canvasRow->addStretch(0);
-    scroll->setWidget(canvas);
+    m_scroll->setWidget(canvas);
 
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
@@ -237,9 +237,10 @@ QWidget *ArchiveHealthView::makeRecords()
     empty->addWidget(description);
     empty->addStretch(1);
 
-    m_rowList = new QWidget;
-    m_rowLayout = bareColumn(m_rowList, 10);
-    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_rowList});
+    m_records = new ArchiveHealthRecordList;
+    connect(m_records, &ArchiveHealthRecordList::actionTriggered, this, &ArchiveHealthView::repair);
+    connect(m_records, &ArchiveHealthRecordList::currentCardMoved, this, &ArchiveHealthView::scrollToCard);
+    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_records});
 }
 
 // Many values change together when an inspection ends: the screen reads them once, after the change is complete.
@@ -284,25 +285,30 @@ void ArchiveHealthView::showRecords(const QList<ArchiveHealthItem> &items, bool 
 {
     m_inspectingRow->setVisible(refreshing && items.isEmpty());
     m_emptyPanel->setVisible(!refreshing && items.isEmpty());
+    m_records->setItems(items);
+    m_records->setVisible(!items.isEmpty());
+}
 
-    const bool unchanged = std::ranges::equal(m_rows, items, {}, &ArchiveHealthRow::item);
-    if (unchanged) {
-        m_rowList->setVisible(!items.isEmpty());
+void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::Action action)
+{
+    switch (action) {
+    case ArchiveHealthRow::Action::revealRecord:
+        m_viewModel.platformPort().revealInFileManager(item.transcriptRecordURL);
+        return;
+    case ArchiveHealthRow::Action::open: m_viewModel.openArchiveHealthItem(item); return;
+    case ArchiveHealthRow::Action::revealMedia: m_viewModel.revealArchiveHealthMedia(item); return;
+    case ArchiveHealthRow::Action::locateMedia:
+        // Opened first, the item's first missing reference is the review source the chooser relinks.
+        m_viewModel.openArchiveHealthItem(item);
+        m_viewModel.locateReviewMedia();
         return;
     }
-    // Built out of sight: cards added to a shown list would each lay the whole page out again.
-    m_rowList->hide();
-    // Rows are rebuilt only when the inspection found something else; an action of a row may be running,
-    // so the old rows go once control is back in the event loop.
-    for (ArchiveHealthRow *row : std::as_const(m_rows)) {
-        row->setParent(nullptr);
-        row->deleteLater();
-    }
-    m_rows.clear();
-    for (const ArchiveHealthItem &item : items) {
-        auto *row = new ArchiveHealthRow(m_viewModel, item);
-        m_rowLayout->addWidget(row);
-        m_rows.append(row);
-    }
-    m_rowList->setVisible(!items.isEmpty());
+}
+
+// The page scrolls, not the list: a card the keyboard moves to is brought into the page's sight.
+void ArchiveHealthView::scrollToCard(const QRect &card)
+{
+    const QPoint top = m_records->mapTo(m_scroll->widget(), card.topLeft());
+    m_scroll->ensureVisible(top.x(), top.y() + card.height(), 0, 0);
+    m_scroll->ensureVisible(top.x(), top.y(), 0, 0);
 }
