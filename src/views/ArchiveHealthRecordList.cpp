@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -229,4 +230,10 @@ bool ArchiveHealthRecordList::viewportEvent(QEvent *event)
         return true;
     }
     return QListView::viewportEvent(event);
+}
+
+// The page scrolls the cards: a wheel turned over them is the page's.
+void ArchiveHealthRecordList::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
 }

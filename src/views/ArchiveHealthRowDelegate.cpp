@@ -56,8 +56,9 @@ int ArchiveHealthRowDelegate::wrappedHeight(const QString &text, const QFont &fo
     const QFontMetrics metrics(font);
     // Most titles fit one line: measured alone they need no line breaking.
     if (metrics.horizontalAdvance(text) <= width)
-        return metrics.height();
-    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, text).height();
+        return metrics.lineSpacing();
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, text).height()
+        + metrics.leading();
 }
 
 ArchiveHealthRowDelegate::CardLayout ArchiveHealthRowDelegate::layoutCard(const ArchiveHealthRow &row,
@@ -82,7 +83,8 @@ ArchiveHealthRowDelegate::CardLayout ArchiveHealthRowDelegate::layoutCard(const 
     const int textLeft = content.left() + iconColumnWidth + headingSpacing;
     const int textWidth = std::max(0, content.right() + 1 - actionsWidth - headingSpacing - textLeft);
     const int titleHeight = wrappedHeight(row.item.title, Style::font(Style::TextStyle::headline), textWidth);
-    const int captionHeight = QFontMetrics(Style::font(Style::TextStyle::caption2)).height();
+    // As tall as a label of the same text: a line and its leading.
+    const int captionHeight = QFontMetrics(Style::font(Style::TextStyle::caption2)).lineSpacing();
     int y = content.top();
     layout.title = QRect(textLeft, y, textWidth, titleHeight);
     y += titleHeight + textSpacing;
