@@ -8,9 +8,12 @@
 // - the recording list's build and first paint against a natural sort of the recordings;
 // - one watch pass over as many unchanged meetings in a watched folder: the longest block of the window's
 //   thread, and the pass against the inbox watcher's own scan;
+// - the archive health screen: its first paint over the finished inspection, its records replaced, and the
+//   frames of scrolling through them;
 // - the peak memory of the process, and what the search holds against the archive's text.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
 
+#include "ArchiveHealthScreenFigures.h"
 #include "GeneratedRecordings.h"
 #include "GeneratedTranscripts.h"
 #include "NaturalSort.h"
@@ -48,6 +51,9 @@ constexpr double listGoalRatio = 3;
 constexpr double searchMemoryGoalShare = 0.25;
 constexpr double watchGoalRatio = 1.5;
 constexpr double blockGoalMilliseconds = 50;
+constexpr double healthFirstPaintGoalMilliseconds = 300;
+// One frame of a 60 Hz display.
+constexpr double frameGoalMilliseconds = 1000.0 / 60;
 
 int archiveCount()
 {
@@ -270,6 +276,18 @@ int main(int argc, char *argv[])
     std::printf("recording list: build and first paint %.1f ms, natural sort %.1f ms: %.2fx (goal: <= %.0fx, %s)\n",
                 list->second, list->first, listRatio, listGoalRatio, verdict(listMet));
 
+    const std::optional<ArchiveHealthScreenFigures> health = measureArchiveHealthScreen(*viewModel, count);
+    if (!health)
+        return reportFailure("archive_10k", "the health screen did not list every transcript record", "see above");
+    const bool healthMet = health->firstPaintMilliseconds <= healthFirstPaintGoalMilliseconds
+        && health->replacedMilliseconds <= frameGoalMilliseconds && health->scrollFrames.percentile95() <= frameGoalMilliseconds;
+    std::printf("health screen: inspection %.0f ms in the background; first paint %.1f ms (goal: <= %.0f ms), records "
+                "replaced and painted %.1f ms, scrolling frames p95 %.1f ms, longest %.1f ms (goal: <= %.1f ms a frame), "
+                "%s\n",
+                health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
+                health->replacedMilliseconds, health->scrollFrames.percentile95(),
+                std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
+
     viewModel.reset();
     std::fflush(stdout);
 
@@ -284,7 +302,7 @@ int main(int argc, char *argv[])
                 watch->longestBlockMilliseconds, watchGoalRatio, blockGoalMilliseconds, verdict(watchMet));
 
     std::printf("peak memory of the process: %.0f MB\n", statusKilobytes("VmHWM") / 1024.0);
-    const bool met = startMet && searchMet && memoryMet && listMet && watchMet
+    const bool met = startMet && searchMet && memoryMet && listMet && watchMet && healthMet
         && first.longestBlockMilliseconds <= blockGoalMilliseconds;
     std::printf("archive_10k: start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, list %.2fx, watch "
                 "%.2fx/%.1f ms (goal: <= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0fx, <= %.1fx/%.0f ms)\n",

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -435,6 +436,33 @@ Result<QStringList> TranscriptStore::storedTranscriptURLs() const
         }
     }
     return paths;
+}
+
+Result<QStringList> TranscriptStore::unreadableTranscriptURLs() const
+{
+    const Result<QList<IndexedTranscript>> indexed =
+        m_searchIndex->transcripts([this] { return storedTranscriptURLs(); });
+    if (!indexed)
+        return std::unexpected(indexed.error());
+    const Result<QStringList> files = storedTranscriptURLs();
+    if (!files)
+        return std::unexpected(files.error());
+    QHash<QString, qint64> readableAt;
+    for (const IndexedTranscript &entry : *indexed) {
+        if (entry.isDecodable())
+            readableAt.insert(entry.sourceURL, entry.sourceModifiedAt.toSecsSinceEpoch());
+    }
+    QStringList unreadable;
+    for (const QString &path : *files) {
+        // The index keeps the older entry of a file that no longer decodes: only its date tells them apart.
+        const auto known = readableAt.constFind(path);
+        if (known != readableAt.constEnd()
+            && *known == QFileInfo(path).lastModified().toSecsSinceEpoch())
+            continue;
+        if (!readTranscriptDocument(path))
+            unreadable.append(path);
+    }
+    return unreadable;
 }
 
 Result<QList<IndexedTranscript>> TranscriptStore::indexedTranscripts() const

@@ -91,6 +91,9 @@ public:
     // The stored transcript files: visible "*.quorvane.json" entries directly inside "Transcripts",
     // "Samples" and the archive folder, in that order of folders.
     Result<QStringList> storedTranscriptURLs() const;
+    // The stored transcript files that do not read as transcript documents: the records the health inspection
+    // calls invalid. A file that the search index holds as it is now reads, and is not read again.
+    Result<QStringList> unreadableTranscriptURLs() const;
 
     // --- Recording index ("RecordingIndex.json"): the stored status of every recording dealt with ---
     //

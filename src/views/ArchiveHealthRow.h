@@ -1,30 +1,37 @@
 #pragma once
 
 #include "ArchiveHealth.h"
-#include "widgets/RoundedPanel.h"
+#include "HealthBadge.h"
 
-class RecordingWorkspaceViewModel;
+#include <QList>
+#include <QString>
+
+#include <optional>
 
 // One card of the archive health screen's record list: a saved transcript record, its health as three
-// badges, what is wrong in plain words, and the repairs that fit its state.
-class ArchiveHealthRow final : public RoundedPanel {
-    Q_OBJECT
+// badges, what is wrong in plain words, and the repairs that fit its state. The record delegate paints it.
+struct ArchiveHealthRow {
+    enum class Action { revealRecord, open, revealMedia, locateMedia };
 
-public:
-    ArchiveHealthRow(RecordingWorkspaceViewModel &viewModel, ArchiveHealthItem item, QWidget *parent = nullptr);
+    ArchiveHealthItem item;
 
-    const ArchiveHealthItem &item() const { return m_item; }
+    bool operator==(const ArchiveHealthRow &) const = default;
+
+    bool isInvalid() const { return item.transcriptHealth == ArchiveTranscriptHealth::invalid; }
+    QString iconSymbol() const;
+    QString recordFileName() const;
+    // "Updated " and the record's date; none when its date is unknown.
+    std::optional<QString> updatedLine() const;
+    QList<HealthBadge> badges() const;
+    // The repairs, in the order their buttons stand.
+    QList<Action> actions() const;
+    // What the card says beyond its title, for assistive technology.
+    QString accessibleDescription() const;
 
     // "Media reachable", "2 reachable · 1 missing", ...: the media badge's title.
     static QString mediaTitle(const ArchiveHealthItem &item);
     // What is wrong, or what to expect; none when there is nothing to say.
     static std::optional<QString> explanation(const ArchiveHealthItem &item);
-
-private:
-    QWidget *makeHeading();
-    QWidget *makeActions();
-    QWidget *makeBadges();
-
-    RecordingWorkspaceViewModel &m_viewModel;
-    ArchiveHealthItem m_item;
+    static QString actionText(Action action);
+    static QString actionHelp(Action action);
 };

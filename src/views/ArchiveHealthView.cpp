@@ -1,7 +1,7 @@
 #include "ArchiveHealthView.h"
 
 #include "AdaptiveTileGrid.h"
-#include "ArchiveHealthRow.h"
+#include "ArchiveHealthRecordList.h"
 #include "ArchiveMetricTile.h"
 #include "ArchiveSurfacePicker.h"
 #include "BareLayouts.h"
@@ -75,12 +75,12 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     : QWidget(parent)
     , m_viewModel(viewModel)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->addWidget(m_scroll);
 
     auto *canvas = new QWidget;
     auto *canvasRow = new QHBoxLayout(canvas);
@@ -89,11 +89,11 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     page->setMaximumWidth(980);
     canvasRow->addWidget(page, 1, Qt::AlignTop);
     canvasRow->addStretch(0);
-    scroll->setWidget(canvas);
+    m_scroll->setWidget(canvas);
 
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(22);
+    column->setContentsMargins(Style::margins(Style::Spacing::page));
+    column->setSpacing(Style::Spacing::page);
     column->addWidget(makeHeader());
     column->addWidget(new ArchiveSurfacePicker(m_viewModel), 0, Qt::AlignLeft);
     column->addWidget(makeOverview());
@@ -128,7 +128,7 @@ QWidget *ArchiveHealthView::makeHeader()
     auto *header = new QWidget;
     auto *row = bareRow(header, 16);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(6);
+    titles->setSpacing(Style::Spacing::snug);
     QLabel *title = textLabel(QStringLiteral("Archive Health"), Style::TextStyle::title);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 26.0 / 22.0);
@@ -146,7 +146,7 @@ QWidget *ArchiveHealthView::makeHeader()
     m_refreshButton->setAccessibleDescription(
         QStringLiteral("Rechecks local transcript records, referenced media, and measured storage"));
     auto *buttonRow = new QHBoxLayout(m_refreshButton);
-    buttonRow->setContentsMargins(8, 0, 8, 0);
+    buttonRow->setContentsMargins(Style::margins(Style::Spacing::regular, 0));
     m_refreshProgress = smallProgressIndicator();
     m_refreshProgress->setAccessibleName(QStringLiteral("Refreshing Archive Health"));
     buttonRow->addWidget(m_refreshProgress, 0, Qt::AlignCenter);
@@ -213,7 +213,7 @@ QWidget *ArchiveHealthView::makeRecords()
     m_inspectingRow = new QWidget;
     m_inspectingRow->setMinimumHeight(140);
     auto *inspecting = new QHBoxLayout(m_inspectingRow);
-    inspecting->setSpacing(10);
+    inspecting->setSpacing(Style::Spacing::relaxed);
     inspecting->addStretch(1);
     inspecting->addWidget(smallProgressIndicator());
     inspecting->addWidget(textLabel(QStringLiteral("Inspecting local archive files…"), Style::TextStyle::body, true));
@@ -222,7 +222,7 @@ QWidget *ArchiveHealthView::makeRecords()
     m_emptyPanel = new RoundedPanel(&Style::controlBackground, Style::Radius::panel);
     m_emptyPanel->setMinimumHeight(220);
     auto *empty = new QVBoxLayout(m_emptyPanel);
-    empty->setSpacing(8);
+    empty->setSpacing(Style::Spacing::regular);
     empty->addStretch(1);
     QLabel *title = textLabel(QStringLiteral("No Saved Transcript Records"), Style::TextStyle::title3);
     const int symbolSize = QFontMetrics(title->font()).height() * 2;
@@ -237,9 +237,10 @@ QWidget *ArchiveHealthView::makeRecords()
     empty->addWidget(description);
     empty->addStretch(1);
 
-    m_rowList = new QWidget;
-    m_rowLayout = bareColumn(m_rowList, 10);
-    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_rowList});
+    m_records = new ArchiveHealthRecordList;
+    connect(m_records, &ArchiveHealthRecordList::actionTriggered, this, &ArchiveHealthView::repair);
+    connect(m_records, &ArchiveHealthRecordList::currentCardMoved, this, &ArchiveHealthView::scrollToCard);
+    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_records});
 }
 
 // Many values change together when an inspection ends: the screen reads them once, after the change is complete.
@@ -284,25 +285,30 @@ void ArchiveHealthView::showRecords(const QList<ArchiveHealthItem> &items, bool 
 {
     m_inspectingRow->setVisible(refreshing && items.isEmpty());
     m_emptyPanel->setVisible(!refreshing && items.isEmpty());
+    m_records->setItems(items);
+    m_records->setVisible(!items.isEmpty());
+}
 
-    const bool unchanged = std::ranges::equal(m_rows, items, {}, &ArchiveHealthRow::item);
-    if (unchanged) {
-        m_rowList->setVisible(!items.isEmpty());
+void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::Action action)
+{
+    switch (action) {
+    case ArchiveHealthRow::Action::revealRecord:
+        m_viewModel.platformPort().revealInFileManager(item.transcriptRecordURL);
+        return;
+    case ArchiveHealthRow::Action::open: m_viewModel.openArchiveHealthItem(item); return;
+    case ArchiveHealthRow::Action::revealMedia: m_viewModel.revealArchiveHealthMedia(item); return;
+    case ArchiveHealthRow::Action::locateMedia:
+        // Opened first, the item's first missing reference is the review source the chooser relinks.
+        m_viewModel.openArchiveHealthItem(item);
+        m_viewModel.locateReviewMedia();
         return;
     }
-    // Built out of sight: cards added to a shown list would each lay the whole page out again.
-    m_rowList->hide();
-    // Rows are rebuilt only when the inspection found something else; an action of a row may be running,
-    // so the old rows go once control is back in the event loop.
-    for (ArchiveHealthRow *row : std::as_const(m_rows)) {
-        row->setParent(nullptr);
-        row->deleteLater();
-    }
-    m_rows.clear();
-    for (const ArchiveHealthItem &item : items) {
-        auto *row = new ArchiveHealthRow(m_viewModel, item);
-        m_rowLayout->addWidget(row);
-        m_rows.append(row);
-    }
-    m_rowList->setVisible(!items.isEmpty());
+}
+
+// The page scrolls, not the list: a card the keyboard moves to is brought into the page's sight.
+void ArchiveHealthView::scrollToCard(const QRect &card)
+{
+    const QPoint top = m_records->mapTo(m_scroll->widget(), card.topLeft());
+    m_scroll->ensureVisible(top.x(), top.y() + card.height(), 0, 0);
+    m_scroll->ensureVisible(top.x(), top.y(), 0, 0);
 }

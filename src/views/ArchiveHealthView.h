@@ -1,16 +1,17 @@
 #pragma once
 
 #include "ArchiveHealth.h"
+#include "ArchiveHealthRow.h"
 
 #include <QList>
 #include <QWidget>
 
-class ArchiveHealthRow;
+class ArchiveHealthRecordList;
 class ArchiveMetricTile;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QVBoxLayout;
+class QScrollArea;
 class RecordingWorkspaceViewModel;
 
 // The archive health screen: a local, read-only check of every saved transcript record, of the playback media
@@ -21,6 +22,9 @@ class ArchiveHealthView final : public QWidget {
 
 public:
     explicit ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+    // The record cards, for tests and the benchmark.
+    ArchiveHealthRecordList *recordList() const { return m_records; }
 
     // "1 local model file measured", "0 local model files measured": the detail of a model storage tile.
     static QString fileCountDetail(qint64 count);
@@ -36,6 +40,8 @@ private:
     void scheduleRefresh();
     void refresh();
     void showRecords(const QList<ArchiveHealthItem> &items, bool refreshing);
+    void repair(const ArchiveHealthItem &item, ArchiveHealthRow::Action action);
+    void scrollToCard(const QRect &card);
 
     RecordingWorkspaceViewModel &m_viewModel;
     bool m_isRefreshScheduled = false;
@@ -46,7 +52,6 @@ private:
     QList<ArchiveMetricTile *> m_storageTiles;
     QWidget *m_inspectingRow = nullptr;
     QWidget *m_emptyPanel = nullptr;
-    QWidget *m_rowList = nullptr;
-    QVBoxLayout *m_rowLayout = nullptr;
-    QList<ArchiveHealthRow *> m_rows;
+    ArchiveHealthRecordList *m_records = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };

@@ -21,50 +21,44 @@ QFont badgeFont()
 
 } // namespace
 
-HealthBadge::HealthBadge(const QString &title, const QString &systemImage, Tone tone, QWidget *parent)
-    : QWidget(parent)
-    , m_title(title)
-    , m_systemImage(systemImage)
-    , m_tone(tone)
+QSize HealthBadge::size() const
 {
-    setFont(badgeFont());
-    setAccessibleName(title);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize HealthBadge::sizeHint() const
-{
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(badgeFont());
     const int iconSize = metrics.height();
-    return {horizontalMargin * 2 + iconSize + iconGap + metrics.horizontalAdvance(m_title),
+    return {horizontalMargin * 2 + iconSize + iconGap + metrics.horizontalAdvance(title),
             verticalMargin * 2 + metrics.height()};
 }
 
-QColor HealthBadge::toneColour() const
+QColor HealthBadge::colour(const QPalette &palette) const
 {
-    switch (m_tone) {
-    case Tone::positive: return Style::positive(palette());
-    case Tone::warning: return Style::warning(palette());
+    switch (tone) {
+    case Tone::positive: return Style::positive(palette);
+    case Tone::warning: return Style::warning(palette);
     case Tone::neutral: break;
     }
-    return Style::secondaryText(palette());
+    return Style::secondaryText(palette);
 }
 
-void HealthBadge::paintEvent(QPaintEvent *)
+void HealthBadge::paint(QPainter *painter, const QRect &rect, const QPalette &palette) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = toneColour();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor toneColour = colour(palette);
+    QColor fill = toneColour;
+    fill.setAlphaF(Style::Alpha::tint);
     QPainterPath capsule;
-    const qreal radius = height() / 2.0;
-    capsule.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(capsule, Style::withAlpha(colour, Style::Alpha::tint));
+    const qreal radius = rect.height() / 2.0;
+    capsule.addRoundedRect(QRectF(rect), radius, radius);
+    painter->fillPath(capsule, fill);
 
-    const QFontMetrics metrics(font());
+    const QFont font = badgeFont();
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
     const int iconSize = metrics.height();
-    const QRect iconRect(horizontalMargin, (height() - iconSize) / 2, iconSize, iconSize);
-    SymbolIcons::icon(m_systemImage, colour).paint(&painter, iconRect);
-    painter.setPen(colour);
-    const QRect textRect(iconRect.right() + 1 + iconGap, 0, width() - iconRect.right() - 1 - iconGap, height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    const QRect iconRect(rect.left() + horizontalMargin, rect.top() + (rect.height() - iconSize) / 2, iconSize, iconSize);
+    SymbolIcons::icon(systemImage, toneColour).paint(painter, iconRect);
+    painter->setPen(toneColour);
+    const QRect textRect(iconRect.right() + 1 + iconGap, rect.top(), rect.right() - iconRect.right() - iconGap, rect.height());
+    painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter->restore();
 }

@@ -1,31 +1,25 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
+
+class QColor;
+class QPainter;
+class QPalette;
+class QRect;
+class QSize;
 
 // A small coloured capsule that tells one side of a record's health: its transcript, its media, its playback.
-class HealthBadge final : public QWidget {
-    Q_OBJECT
-
-public:
+// A value the record cards paint, so that a long record list needs no widget per badge.
+struct HealthBadge {
     enum class Tone { positive, warning, neutral };
 
-    HealthBadge(const QString &title, const QString &systemImage, Tone tone, QWidget *parent = nullptr);
+    QString title;
+    QString systemImage;
+    Tone tone = Tone::neutral;
 
-    const QString &title() const { return m_title; }
-    const QString &systemImage() const { return m_systemImage; }
-    Tone tone() const { return m_tone; }
+    bool operator==(const HealthBadge &) const = default;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor toneColour() const;
-
-    QString m_title;
-    QString m_systemImage;
-    Tone m_tone;
+    QSize size() const;
+    void paint(QPainter *painter, const QRect &rect, const QPalette &palette) const;
+    QColor colour(const QPalette &palette) const;
 };

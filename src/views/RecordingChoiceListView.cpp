@@ -166,6 +166,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
                          &RecordingWorkspaceViewModel::modelInstallStateChanged,
                          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged,
                          &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+                         &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged,
                          &RecordingWorkspaceViewModel::recordingSourcesChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
     refresh();
@@ -344,7 +345,8 @@ void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,
         const bool hasEntry = entry != m_viewModel.recordingIndexEntries().constEnd();
         rows.append(RecordingChoiceRow::make(
             shown->recording, shown == latest, shown->isIncludedSample,
-            saved != savedTranscripts.constEnd() ? std::optional(*saved) : std::nullopt, shown->status,
+            saved != savedTranscripts.constEnd() ? std::optional(*saved) : std::nullopt,
+            saved != savedTranscripts.constEnd() && m_viewModel.unreadableTranscriptFiles().contains(*saved), shown->status,
             detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt,
             hasEntry ? &*entry : nullptr));
     }

@@ -10,6 +10,9 @@
 
 namespace {
 
+const QString unreadableTranscriptDetail =
+    QStringLiteral("Quorvane could not read the saved transcript. It was left unchanged.");
+
 QString withDuration(const QString &text, const std::optional<double> &durationSeconds)
 {
     return durationSeconds ? text + QStringLiteral(" · ") + formatDuration(*durationSeconds) : text;
@@ -51,11 +54,13 @@ QString discoveryDate(const QDateTime &discoveredAt)
 } // namespace
 
 RecordingChoiceRow RecordingChoiceRow::make(const MeetingRecording &recording, bool isLatest, bool isIncludedSample,
-                                            const std::optional<QString> &savedTranscriptURL, RecordingStatus status,
+                                            const std::optional<QString> &savedTranscriptURL,
+                                            bool isSavedTranscriptUnreadable, RecordingStatus status,
                                             const std::optional<QString> &statusDetail,
                                             const RecordingIndexEntry *indexEntry)
 {
-    RecordingChoiceRow row{recording, isLatest, isIncludedSample, savedTranscriptURL, status, statusDetail, {}, {}};
+    RecordingChoiceRow row{recording, isLatest, isIncludedSample, savedTranscriptURL,
+                           isSavedTranscriptUnreadable && savedTranscriptURL.has_value(), status, statusDetail, {}, {}};
     // The folder that reported a recording is told only together with when it did.
     if (indexEntry && indexEntry->discoveredAt) {
         row.discoveredAt = indexEntry->discoveredAt;
@@ -77,10 +82,19 @@ QList<RecordingChoiceDetail> RecordingChoiceRow::details() const
     const qsizetype textFiles = recording.existingTranscriptAssetCount();
     if (textFiles > 0)
         details.append({QStringLiteral("doc.text"), textFileSummary(textFiles)});
-    if (savedTranscriptURL)
-        details.append({QStringLiteral("doc.text.fill"),
-                        QStringLiteral("Saved transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
-    details.append({recordingStatusSymbol(status), recordingStatusSummary(status, statusDetail)});
+    // An unreadable transcript is no saved transcript to the user: the card says so in place of its status,
+    // whatever status was stored before the file was damaged.
+    if (isSavedTranscriptUnreadable) {
+        details.append({QStringLiteral("doc.badge.ellipsis"),
+                        QStringLiteral("Unreadable transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
+        details.append({recordingStatusSymbol(RecordingStatus::needsAttention),
+                        recordingStatusSummary(RecordingStatus::needsAttention, unreadableTranscriptDetail)});
+    } else {
+        if (savedTranscriptURL)
+            details.append({QStringLiteral("doc.text.fill"),
+                            QStringLiteral("Saved transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
+        details.append({recordingStatusSymbol(status), recordingStatusSummary(status, statusDetail)});
+    }
     if (discoveredAt) {
         const QString sourceRootSuffix =
             sourceRootPath ? QStringLiteral(" · ") + QFileInfo(*sourceRootPath).fileName() : QString();

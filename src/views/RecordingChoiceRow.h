@@ -25,6 +25,8 @@ struct RecordingChoiceRow {
     bool isLatest = false;
     bool isIncludedSample = false;
     std::optional<QString> savedTranscriptURL;
+    // The saved transcript file is there but does not read as a transcript.
+    bool isSavedTranscriptUnreadable = false;
     RecordingStatus status = RecordingStatus::new_;
     std::optional<QString> statusDetail;
     // When a watched folder first reported the recording, and which folder that was.
@@ -34,7 +36,8 @@ struct RecordingChoiceRow {
     bool operator==(const RecordingChoiceRow &) const = default;
 
     static RecordingChoiceRow make(const MeetingRecording &recording, bool isLatest, bool isIncludedSample,
-                                   const std::optional<QString> &savedTranscriptURL, RecordingStatus status,
+                                   const std::optional<QString> &savedTranscriptURL, bool isSavedTranscriptUnreadable,
+                                   RecordingStatus status,
                                    const std::optional<QString> &statusDetail, const RecordingIndexEntry *indexEntry);
 
     QString location() const;

@@ -174,6 +174,8 @@ public:
     const QList<RecordingSource> &recordingSources() const { return m_recordingSources.get(); }
     const std::optional<QString> &watchedRecordingNotice() const { return m_watchedRecordingNotice.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
+    // The stored transcript files that do not read as transcripts, as the last background count found them.
+    const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
     const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
     const std::optional<ReviewBookmarkNavigationRequest> &reviewBookmarkNavigationRequest() const
     {
@@ -450,6 +452,7 @@ signals:
     void recordingSourcesChanged();
     void watchedRecordingNoticeChanged();
     void hasSampleArchiveChanged();
+    void unreadableTranscriptFilesChanged();
     void selectedReviewSourceIDChanged();
     void reviewBookmarkNavigationRequestChanged();
     void autoTranscriptionQueueChanged();
@@ -825,6 +828,7 @@ private:
     Property<QList<RecordingSource>> m_recordingSources{this, &RecordingWorkspaceViewModel::recordingSourcesChanged};
     Property<std::optional<QString>> m_watchedRecordingNotice{this, &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
+    Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
     Property<std::optional<QString>> m_selectedReviewSourceID{this, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged};
     Property<std::optional<ReviewBookmarkNavigationRequest>> m_reviewBookmarkNavigationRequest{
         this, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged};

@@ -63,14 +63,21 @@ QCoro::Task<> RecordingWorkspaceViewModel::runSavedTranscriptCount()
     const QPointer self(this);
     const TranscriptStore store = m_store;
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
-    QFuture<SavedTranscriptFigures> counting =
-        runInBackground(BackgroundPriority::utility, [store] { return savedTranscriptFigures(store); });
-    const SavedTranscriptFigures figures = co_await counting;
+    QFuture<std::pair<SavedTranscriptFigures, QSet<QString>>> counting = runInBackground(BackgroundPriority::utility, [store] {
+        const SavedTranscriptFigures figures = savedTranscriptFigures(store);
+        // After the count, which has just read what the index did not know, so most files need no reading here.
+        // A listing that fails finds nothing unreadable, as it finds no transcript.
+        const Result<QStringList> unreadable = store.unreadableTranscriptURLs();
+        return std::pair(figures, unreadable ? QSet<QString>(unreadable->cbegin(), unreadable->cend()) : QSet<QString>());
+    });
+    const std::pair<SavedTranscriptFigures, QSet<QString>> counted = co_await counting;
     if (!self)
         co_return;
+    const auto &[figures, unreadable] = counted;
     m_countedTranscriptFiles = figures.counted;
     m_savedTranscriptCount.set(figures.count);
     m_hasSampleArchive.set(figures.hasSample);
+    m_unreadableTranscriptFiles.set(unreadable);
 }
 
 void RecordingWorkspaceViewModel::refreshSavedTranscriptCount()

@@ -1,11 +1,12 @@
 // The archive health screen over a real view model: its record cards, badges and repairs over a real archive,
-// its figures, and when it asks for an inspection.
+// clicked and keyed as the user does, its figures, and when it asks for an inspection.
 
 #include "ArchiveHealthInspector.h"
-#include "ArchiveHealthRow.h"
+#include "ArchiveHealthListModel.h"
+#include "ArchiveHealthRecordList.h"
+#include "ArchiveHealthRowDelegate.h"
 #include "ArchiveHealthView.h"
 #include "ArchiveMetricTile.h"
-#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FileContents.h"
 #include "HealthBadge.h"
@@ -13,32 +14,32 @@
 #include "TranscriptBuilders.h"
 #include "ReviewMediaArchiveTest.h"
 
+#include <QAbstractItemModelTester>
 #include <QAtomicInt>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
 
+// Found by the test framework beside the badge it prints.
+void PrintTo(const HealthBadge &badge, std::ostream *out)
+{
+    *out << badge.title.toStdString() << " (" << badge.systemImage.toStdString() << ", tone " << int(badge.tone) << ")";
+}
+
 namespace {
 
 using Tone = HealthBadge::Tone;
-
-struct Badge {
-    QString title;
-    QString symbol;
-    Tone tone;
-
-    bool operator==(const Badge &) const = default;
-};
-
-void PrintTo(const Badge &badge, std::ostream *out)
-{
-    *out << badge.title.toStdString() << " (" << badge.symbol.toStdString() << ", tone " << int(badge.tone) << ")";
-}
+using Badge = HealthBadge;
+using Action = ArchiveHealthRow::Action;
 
 // Answers every inspection as the given inspector does, once the test lets that inspection go.
 class GatedInspector : public ArchiveHealthInspecting {
@@ -87,58 +88,43 @@ protected:
         screen->resize(1000, 800);
         screen->show();
         QCoreApplication::processEvents();
+        // The page takes the list's height a layout pass at a time, from the list up to the scrolled page.
+        const ArchiveHealthRecordList *list = screen->recordList();
+        EXPECT_TRUE(waitUntil([&] { return list->isHidden() || list->height() == list->heightForWidth(list->width()); }));
         return screen;
     }
 
-    static ArchiveHealthRow *row(const QWidget &screen, const QString &title)
+    // The row of the record with that title.
+    static int rowOf(const ArchiveHealthView &screen, const QString &title)
     {
-        for (ArchiveHealthRow *row : screen.findChildren<ArchiveHealthRow *>()) {
-            if (row->item().title == title)
-                return row;
-        }
-        ADD_FAILURE() << "no row " << title.toStdString();
-        return nullptr;
+        const QList<ArchiveHealthRow> &rows = screen.recordList()->recordModel()->rows();
+        const auto found = std::ranges::find(rows, title, [](const ArchiveHealthRow &row) { return row.item.title; });
+        EXPECT_NE(found, rows.end()) << "no row " << title.toStdString();
+        return int(found - rows.begin());
     }
 
-    static QList<Badge> badges(const ArchiveHealthRow &row)
+    static const ArchiveHealthRow &row(const ArchiveHealthView &screen, const QString &title)
     {
-        QList<Badge> badges;
-        for (const HealthBadge *badge : row.findChildren<HealthBadge *>())
-            badges.append({badge->title(), badge->systemImage(), badge->tone()});
-        return badges;
+        return screen.recordList()->recordModel()->row(rowOf(screen, title));
     }
 
-    static QStringList buttons(const QWidget &widget)
+    static QStringList buttons(const ArchiveHealthRow &row)
     {
         QStringList texts;
-        for (const QPushButton *button : widget.findChildren<QPushButton *>())
-            texts.append(button->text());
+        for (Action action : row.actions())
+            texts.append(ArchiveHealthRow::actionText(action));
         return texts;
     }
 
-    static QPushButton *button(const QWidget &widget, const QString &text)
+    // A click where the card paints that button.
+    static void click(const ArchiveHealthView &screen, const QString &title, const QString &button)
     {
-        for (QPushButton *button : widget.findChildren<QPushButton *>()) {
-            if (button->text() == text)
-                return button;
-        }
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
-    }
-
-    static std::optional<QString> explanation(const ArchiveHealthRow &row)
-    {
-        const auto *label = row.findChild<QLabel *>(QStringLiteral("explanation"));
-        return label ? std::optional(label->text()) : std::nullopt;
-    }
-
-    static QString updatedLine(const QWidget &card)
-    {
-        for (const QLabel *label : card.findChildren<QLabel *>()) {
-            if (label->text().startsWith(QStringLiteral("Updated ")))
-                return label->text();
-        }
-        return {};
+        ArchiveHealthRecordList *list = screen.recordList();
+        const int place = int(buttons(row(screen, title)).indexOf(button));
+        ASSERT_GE(place, 0) << "no button " << button.toStdString();
+        const QRect painted = list->actionRect({rowOf(screen, title), place});
+        ASSERT_FALSE(painted.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, painted.center());
     }
 
     static QStringList tileTexts(const QWidget &screen, ArchiveMetricTile::Kind kind)
@@ -219,30 +205,33 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.title.toStdString());
-        const ArchiveHealthRow *card = row(*screen, testCase.title);
-        ASSERT_TRUE(card);
-        EXPECT_EQ(badges(*card), testCase.badges);
-        EXPECT_EQ(explanation(*card), testCase.explanation);
-        EXPECT_EQ(buttons(*card), testCase.buttons);
-        EXPECT_EQ(card->outline(), RoundedPanel::Outline::subtle);
-        EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("recordIcon")));
-        EXPECT_TRUE(updatedLine(*card).startsWith(QStringLiteral("Updated Mar "))) << updatedLine(*card).toStdString();
-        EXPECT_TRUE(updatedLine(*card).contains(QStringLiteral(", 2026, "))) << updatedLine(*card).toStdString();
+        const ArchiveHealthRow &card = row(*screen, testCase.title);
+        EXPECT_EQ(card.badges(), testCase.badges);
+        EXPECT_EQ(ArchiveHealthRow::explanation(card.item), testCase.explanation);
+        EXPECT_EQ(buttons(card), testCase.buttons);
+        EXPECT_FALSE(card.isInvalid());
+        EXPECT_EQ(card.iconSymbol(), QStringLiteral("doc.text.fill"));
+        const QString updated = card.updatedLine().value_or(QString());
+        EXPECT_TRUE(updated.startsWith(QStringLiteral("Updated Mar "))) << updated.toStdString();
+        EXPECT_TRUE(updated.contains(QStringLiteral(", 2026, "))) << updated.toStdString();
     }
 
-    const ArchiveHealthRow *broken = row(*screen, QStringLiteral("Broken"));
-    ASSERT_TRUE(broken);
-    ASSERT_TRUE(broken->item().invalidExplanation);
-    EXPECT_EQ(badges(*broken),
+    const ArchiveHealthRow &broken = row(*screen, QStringLiteral("Broken"));
+    ASSERT_TRUE(broken.item.invalidExplanation);
+    EXPECT_EQ(broken.badges(),
               (QList<Badge>{{QStringLiteral("Transcript invalid"), QStringLiteral("exclamationmark.triangle.fill"), Tone::warning},
                             {QStringLiteral("Media unknown"), QStringLiteral("questionmark.circle"), Tone::neutral},
                             unplayable}));
-    EXPECT_EQ(explanation(*broken), broken->item().invalidExplanation);
-    EXPECT_EQ(buttons(*broken), QStringList{QStringLiteral("Reveal Record")});
-    EXPECT_EQ(broken->outline(), RoundedPanel::Outline::warning);
-    EXPECT_TRUE(broken->findChild<QLabel *>(QStringLiteral("invalidRecordIcon")));
-    EXPECT_EQ(button(*broken, QStringLiteral("Reveal Record"))->toolTip(),
+    EXPECT_EQ(ArchiveHealthRow::explanation(broken.item), broken.item.invalidExplanation);
+    EXPECT_EQ(buttons(broken), QStringList{QStringLiteral("Reveal Record")});
+    EXPECT_TRUE(broken.isInvalid());
+    EXPECT_EQ(broken.iconSymbol(), QStringLiteral("doc.badge.ellipsis"));
+    EXPECT_EQ(ArchiveHealthRow::actionHelp(Action::revealRecord),
               QStringLiteral("Reveal the unchanged transcript record in the file manager"));
+    // For assistive technology a card is named by its title and described by what it shows.
+    const QModelIndex brokenIndex = screen->recordList()->recordModel()->index(rowOf(*screen, QStringLiteral("Broken")));
+    EXPECT_EQ(brokenIndex.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Broken"));
+    EXPECT_TRUE(brokenIndex.data(Qt::AccessibleDescriptionRole).toString().contains(*broken.item.invalidExplanation));
 }
 
 TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
@@ -257,24 +246,110 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     const auto screen = showScreen();
 
     // Revealing changes nothing: the screen stays, and the invalid record is only handed to the file manager.
-    button(*row(*screen, QStringLiteral("Broken")), QStringLiteral("Reveal Record"))->click();
-    button(*row(*screen, QStringLiteral("Reachable")), QStringLiteral("Reveal Media"))->click();
-    EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{row(*screen, QStringLiteral("Broken"))->item().transcriptRecordURL, kept}));
+    click(*screen, QStringLiteral("Broken"), QStringLiteral("Reveal Record"));
+    click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
+    EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
     EXPECT_TRUE(viewModel->isViewingArchiveHealth());
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
 
-    button(*row(*screen, QStringLiteral("Reachable")), QStringLiteral("Open"))->click();
+    // A press taken off the button before its release does nothing.
+    ArchiveHealthRecordList *list = screen->recordList();
+    const int reachable = rowOf(*screen, QStringLiteral("Reachable"));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->actionRect({reachable, 0}).center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->recordModel()->index(reachable)).bottomLeft());
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+
+    click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Reachable"));
     EXPECT_TRUE(viewModel->isViewingArchiveHealthResult());
     EXPECT_FALSE(viewModel->isViewingArchiveHealth());
 
     // The chooser relinks the first missing reference of the opened record; cancelled, the record stays open.
-    button(*row(*screen, QStringLiteral("Partly missing")), QStringLiteral("Locate Media…"))->click();
+    click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));
     ASSERT_EQ(fixture.platform->fileChoosers.size(), 1);
     EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
     EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Partly missing"));
     EXPECT_EQ(viewModel->selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+}
+
+TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAndPressesTheFocusedOne)
+{
+    const QString kept = mediaFile(QStringLiteral("kept.m4a"));
+    for (int number = 0; number < 40; ++number)
+        save(QStringLiteral("Meeting %1").arg(number, 2, 10, QLatin1Char('0')), {QStringLiteral("kept.m4a")});
+    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    const auto screen = showScreen();
+    ArchiveHealthRecordList *list = screen->recordList();
+    ASSERT_EQ(list->recordModel()->rowCount(), 40);
+    auto *page = screen->findChild<QScrollArea *>();
+    ASSERT_EQ(page->verticalScrollBar()->value(), 0);
+    // The list is as tall as its cards: the page scrolls them, and the list itself never does.
+    const QRect last = list->visualRect(list->recordModel()->index(39));
+    EXPECT_EQ(list->height(), last.bottom() + 1);
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->recordModel()->index(0));
+    QTest::keyClick(list, Qt::Key_End);
+    const int lastRow = list->currentIndex().row();
+    ASSERT_EQ(lastRow, 39);
+    // The page has brought the last card into sight.
+    const QPoint lastTop = list->mapTo(page->viewport(), last.topLeft());
+    EXPECT_GE(lastTop.y(), 0);
+    EXPECT_LE(lastTop.y() + last.height(), page->viewport()->height());
+
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->focusedAction(), (ArchiveHealthRecordList::ActionPlace{38, 1})) << "the last button is as far as it goes";
+    const ArchiveHealthItem shown = list->recordModel()->row(38).item;
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
+    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+
+    QTest::keyClick(list, Qt::Key_Left);
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->transcript()->title, shown.title);
+}
+
+TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndReplacesOthers)
+{
+    ArchiveHealthListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto item = [](const QString &title, ArchiveTranscriptHealth health) {
+        ArchiveHealthItem made;
+        made.id = made.transcriptRecordURL = QStringLiteral("/archive/Transcripts/") + title + QStringLiteral(".quorvane.json");
+        made.title = title;
+        made.transcriptHealth = health;
+        made.mediaHealth = health == ArchiveTranscriptHealth::invalid ? ArchiveMediaHealth::unknown
+                                                                    : ArchiveMediaHealth::notReferenced;
+        return made;
+    };
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setItems({item(QStringLiteral("A"), ArchiveTranscriptHealth::readable),
+                    item(QStringLiteral("B"), ArchiveTranscriptHealth::readable)});
+    EXPECT_EQ(resets.size(), 1);
+
+    // The same records, one of them now unreadable: changed in place, the other row untouched.
+    model.setItems({item(QStringLiteral("A"), ArchiveTranscriptHealth::readable),
+                    item(QStringLiteral("B"), ArchiveTranscriptHealth::invalid)});
+    EXPECT_EQ(resets.size(), 1);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changes.first().at(1).toModelIndex().row(), 1);
+    EXPECT_TRUE(model.row(1).isInvalid());
+
+    model.setItems({item(QStringLiteral("A"), ArchiveTranscriptHealth::readable),
+                    item(QStringLiteral("B"), ArchiveTranscriptHealth::invalid)});
+    EXPECT_EQ(changes.size(), 1) << "nothing changed, nothing said";
+    model.setItems({item(QStringLiteral("C"), ArchiveTranscriptHealth::readable)});
+    EXPECT_EQ(resets.size(), 2);
+    EXPECT_EQ(model.index(0).data().toString(), QStringLiteral("C"));
+    model.setItems({});
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
@@ -291,7 +366,7 @@ TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
     const auto screen = showScreen();
 
     // Measured model files make the snapshot something: showing it asks for no other inspection.
-    ASSERT_TRUE(waitForBackgroundWork());
+    QTest::qWait(100);
     EXPECT_EQ(inspector->calls.loadRelaxed(), 1);
     EXPECT_EQ(tileTexts(*screen, ArchiveMetricTile::Kind::summary),
               (QStringList{QStringLiteral("Transcript records: 0 / Every saved record found"),
@@ -379,14 +454,14 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     viewModel->refreshArchiveHealthInBackground();
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 2; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->findChildren<ArchiveHealthRow *>().size(), 1);
+    EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 1);
     EXPECT_FALSE(isShown(*screen, QStringLiteral("Inspecting local archive files…")));
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("refreshArchiveHealth"))->isEnabled());
 
     inspector->released.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->findChildren<ArchiveHealthRow *>().size(), 2);
+    EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 2);
 }
 
 } // namespace

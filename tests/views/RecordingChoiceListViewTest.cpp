@@ -3,6 +3,7 @@
 
 #include "CollapsibleTextButton.h"
 #include "EventLoopWaiting.h"
+#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "RecordingChoiceListModel.h"
 #include "RecordingChoiceListView.h"
@@ -14,6 +15,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -401,4 +404,45 @@ TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)
     QTest::keyClick(view->listView(), Qt::Key_Return);
     ASSERT_TRUE(viewModel->recording());
     EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+}
+
+TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableAsTheHealthScreenFindsIt)
+{
+    const MeetingRecording damaged = parsed(folders.meeting(QStringLiteral("Inbox/Damaged"), at(10)));
+    saveTranscript(damaged);
+    saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Kept"), at(9))));
+    const QString file = **viewModel->store().savedTranscriptURL(damaged);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    // Counted while it still read, as at an earlier start: the archive's index keeps what it knew of the file.
+    viewModel->refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return viewModel->savedTranscriptCount() == 2; }));
+
+    const QByteArray damage = "{\"title\": \"half";
+    ASSERT_TRUE(writeFileAtomically(file, damage));
+    ASSERT_TRUE(setModificationTime(file, at(11)));
+    showView();
+    viewModel->refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return viewModel->unreadableTranscriptFiles() == QSet<QString>{file}; }));
+    refreshed();
+
+    const QList<RecordingChoiceDetail> details = card(QStringLiteral("Damaged")).details();
+    EXPECT_FALSE(std::ranges::any_of(details, [](const RecordingChoiceDetail &detail) {
+        return detail.text.startsWith(QStringLiteral("Saved transcript: ")) || detail.text == QStringLiteral("Transcript saved");
+    }));
+    EXPECT_TRUE(details.contains(RecordingChoiceDetail{
+        QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Unreadable transcript: ") + QFileInfo(file).fileName()}));
+    EXPECT_EQ(details.last(), (RecordingChoiceDetail{QStringLiteral("exclamationmark.triangle.fill"),
+                                                     QStringLiteral("Needs attention: Quorvane could not read the saved "
+                                                                    "transcript. It was left unchanged.")}));
+    EXPECT_EQ(card(QStringLiteral("Kept")).details().last().text, QStringLiteral("Transcript saved"));
+
+    // The health screen finds the same file unreadable, and neither looked at it in a way that changed it.
+    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    const QList<ArchiveHealthItem> &items = viewModel->archiveHealthSnapshot().items;
+    const auto item = std::ranges::find(items, file, &ArchiveHealthItem::transcriptRecordURL);
+    ASSERT_NE(item, items.end());
+    EXPECT_EQ(item->transcriptHealth, ArchiveTranscriptHealth::invalid);
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), damage);
 }

@@ -26,7 +26,7 @@ RecordingChoiceRow rowOf(const MeetingRecording &recording, RecordingStatus stat
                          const std::optional<QString> &detail = std::nullopt,
                          const std::optional<RecordingIndexEntry> &entry = std::nullopt)
 {
-    return RecordingChoiceRow::make(recording, false, false, std::nullopt, status, detail, entry ? &*entry : nullptr);
+    return RecordingChoiceRow::make(recording, false, false, std::nullopt, false, status, detail, entry ? &*entry : nullptr);
 }
 
 TEST(RecordingChoiceRow, TheFirstLineSaysWhatWillBeTranscribedAndTheSecondHowManyTextFilesThereAre)
@@ -105,7 +105,7 @@ TEST(RecordingChoiceRow, TheSavedTranscriptAndTheDiscoveryFollowTheStatus)
     entry.sourceRootPath = QStringLiteral("/home/ana/Zoom Inbox");
 
     const RecordingChoiceRow row = RecordingChoiceRow::make(recording, true, false,
-                                                            QStringLiteral("/archive/Transcripts/A-1f2e.json"),
+                                                            QStringLiteral("/archive/Transcripts/A-1f2e.json"), false,
                                                             RecordingStatus::transcriptSaved, std::nullopt, &entry);
     const QString time = QLocale().toString(QTime(9, 41), QLocale::ShortFormat);
     EXPECT_EQ(detailTexts(row), (QStringList{QStringLiteral("a.m4a"), QStringLiteral("Saved transcript: A-1f2e.json"),
@@ -127,7 +127,7 @@ TEST(RecordingChoiceRow, TheIncludedSampleSaysWhereItComesFrom)
     const MeetingRecording sample =
         recordingIn(QStringLiteral("/data/Sample"), {assetAt(QStringLiteral("/data/Sample/s.m4a"), RecordingAssetKind::audio)});
     const RecordingChoiceRow row =
-        RecordingChoiceRow::make(sample, false, true, std::nullopt, RecordingStatus::transcriptSaved, std::nullopt, nullptr);
+        RecordingChoiceRow::make(sample, false, true, std::nullopt, false, RecordingStatus::transcriptSaved, std::nullopt, nullptr);
     EXPECT_EQ(row.location(), QStringLiteral("Included with Quorvane · stored locally"));
     EXPECT_EQ(row.iconSymbol(), QStringLiteral("sparkles"));
     EXPECT_TRUE(row.accessibleText().contains(QStringLiteral("Included Sample")));

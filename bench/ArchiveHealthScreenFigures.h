@@ -1,0 +1,91 @@
+#pragma once
+
+// The archive health screen over a large archive: its inspection, its first paint, its records replaced by
+// other ones, and the frames of scrolling through its records, each as the window's thread spends it.
+
+#include "ArchiveHealthRecordList.h"
+#include "ArchiveHealthView.h"
+#include "RecordingWorkspaceViewModel.h"
+#include "TimingSamples.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <optional>
+
+struct ArchiveHealthScreenFigures {
+    double inspectionMilliseconds = 0;
+    // From building the screen over the finished inspection to its first painted frame; best of three.
+    double firstPaintMilliseconds = 0;
+    // Every record replaced by another (the list in reverse) and the frame painted.
+    double replacedMilliseconds = 0;
+    // One frame each: a wheel's steps down from the top, then jumps spread over the whole page.
+    Samples scrollFrames;
+};
+
+// Shown and painted, with the page's layout settled: the page takes the list's height a layout pass at a time.
+inline void paintSettled(QWidget &window, ArchiveHealthView &screen)
+{
+    const ArchiveHealthRecordList *list = screen.recordList();
+    QCoreApplication::processEvents();
+    while (list->height() != list->heightForWidth(list->width()))
+        QCoreApplication::processEvents();
+    window.repaint();
+}
+
+// None when the inspection did not list `recordCount` records.
+inline std::optional<ArchiveHealthScreenFigures> measureArchiveHealthScreen(RecordingWorkspaceViewModel &viewModel,
+                                                                            qsizetype recordCount)
+{
+    ArchiveHealthScreenFigures figures;
+    auto began = std::chrono::steady_clock::now();
+    viewModel.refreshArchiveHealthInBackground();
+    while (viewModel.isRefreshingArchiveHealth())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    figures.inspectionMilliseconds = millisecondsSince(began);
+    if (viewModel.archiveHealthSnapshot().items.size() != recordCount)
+        return std::nullopt;
+
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    figures.firstPaintMilliseconds = std::numeric_limits<double>::max();
+    for (int run = 0; run < 3; ++run) {
+        began = std::chrono::steady_clock::now();
+        ArchiveHealthView screen(viewModel, &window);
+        screen.setGeometry(window.rect());
+        screen.show();
+        paintSettled(window, screen);
+        figures.firstPaintMilliseconds = std::min(figures.firstPaintMilliseconds, millisecondsSince(began));
+    }
+
+    ArchiveHealthView screen(viewModel, &window);
+    screen.setGeometry(window.rect());
+    screen.show();
+    paintSettled(window, screen);
+    auto *page = screen.findChild<QScrollArea *>();
+    QList<ArchiveHealthItem> reversed = viewModel.archiveHealthSnapshot().items;
+    std::ranges::reverse(reversed);
+    began = std::chrono::steady_clock::now();
+    screen.recordList()->setItems(reversed);
+    paintSettled(window, screen);
+    figures.replacedMilliseconds = millisecondsSince(began);
+
+    QScrollBar *bar = page->verticalScrollBar();
+    const auto frame = [&](int value) {
+        const auto start = std::chrono::steady_clock::now();
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        page->viewport()->repaint();
+        figures.scrollFrames.milliseconds.push_back(millisecondsSince(start));
+    };
+    constexpr int wheelStep = 120;
+    for (int step = 1; step <= 100; ++step)
+        frame(step * wheelStep);
+    constexpr int jumps = 100;
+    for (int jump = 1; jump <= jumps; ++jump)
+        frame(int(qint64(bar->maximum()) * jump / jumps));
+    return figures;
+}
