@@ -3,10 +3,10 @@
 // The archive health screen over a large archive: its inspection, its first paint, its records replaced by
 // other ones, and the frames of scrolling through its records, each as the window's thread spends it.
 
-#include "ArchiveHealthRecordList.h"
-#include "ArchiveHealthView.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "TimingSamples.h"
+#include "views/archive/ArchiveHealthRecordList.h"
+#include "views/archive/ArchiveHealthView.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QApplication>
 #include <QScrollArea>

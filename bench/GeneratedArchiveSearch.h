@@ -7,7 +7,7 @@
 #include "BenchmarkRatio.h"
 #include "GeneratedTranscripts.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
 #include <QString>
 

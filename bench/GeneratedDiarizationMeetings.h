@@ -6,8 +6,8 @@
 // an MP3 file, a reverberant room, a crowd or music. Nothing of it is stored: the same seed makes the same
 // meeting.
 
-#include "AudioDecoder.h"
 #include "SyntheticConversation.h"
+#include "platform/AudioDecoder.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // The meeting folders the folder benchmarks generate: the same library for every benchmark that parses one.
 
 #include "MediaFixtures.h"
-#include "RecordingFolderParser.h"
+#include "services/RecordingFolderParser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 // The transcripts the archive benchmarks generate: the same archive for every benchmark that reads one.
 
-#include "TranscriptDocument.h"
+#include "models/TranscriptDocument.h"
 
 #include <QDate>
 #include <QDateTime>

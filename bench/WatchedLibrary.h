@@ -3,9 +3,9 @@
 // A generated library watched through the workspace view model, and the two halves of a watch benchmark: the
 // inbox watcher's own scan of the folder, and one pass of the view model's watch loop over it.
 
-#include "BackgroundWork.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

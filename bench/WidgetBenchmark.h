@@ -4,9 +4,9 @@
 // without a display, and the event loop run for a while, as the window runs it between a person's actions.
 
 #include "EventLoopWaiting.h"
-#include "HeapRetention.h"
-#include "TranscriptBlockList.h"
-#include "TranscriptBlockRow.h"
+#include "platform/HeapRetention.h"
+#include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptBlockRow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,13 +16,13 @@
 #include "ArchiveHealthScreenFigures.h"
 #include "GeneratedRecordings.h"
 #include "GeneratedTranscripts.h"
-#include "NaturalSort.h"
 #include "ProcessMemory.h"
-#include "RecordingChoiceListModel.h"
-#include "RecordingChoiceListView.h"
 #include "TimingSamples.h"
 #include "TranscriptBuilders.h"
 #include "WatchedLibrary.h"
+#include "models/NaturalSort.h"
+#include "views/inbox/RecordingChoiceListModel.h"
+#include "views/inbox/RecordingChoiceListView.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 // written as plain files. Our search must take at most twice ripgrep's time.
 
 #include "BenchmarkRatio.h"
-#include "FileContents.h"
 #include "GeneratedTranscripts.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptStore.h"
+#include "platform/FileContents.h"
+#include "services/TranscriptStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,12 +3,12 @@
 // prints the error rate against the known turns, and the peak memory beyond the decoded samples of a call on
 // two hours of it (the meeting four times over).
 
-#include "AudioDecoder.h"
 #include "BenchmarkRatio.h"
 #include "DiarizationScoring.h"
 #include "GeneratedConversation.h"
-#include "LocalDiarizationService.h"
 #include "ProcessMemory.h"
+#include "platform/AudioDecoder.h"
+#include "services/LocalDiarizationService.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 // keystroke with a bare atomic write of the same document bytes in the same folder. A keystroke may cost at
 // most twice the bare write, and 95 of 100 keystrokes must take less than a frame (16 ms).
 
-#include "FileContents.h"
 #include "EditedMeeting.h"
-#include "HeapRetention.h"
-#include "StatusAlertsController.h"
 #include "TimingSamples.h"
+#include "platform/FileContents.h"
+#include "platform/HeapRetention.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,14 +4,14 @@
 // view model and the save and drawn again, against a bare atomic write of the same document bytes in the same
 // folder: a keystroke may cost at most three bare writes, and 95 of 100 must take less than a frame (16 ms).
 
-#include "FileContents.h"
 #include "EditedMeeting.h"
-#include "StatusAlertsController.h"
-#include "StructuredTranscriptEditor.h"
 #include "TimingSamples.h"
-#include "TranscriptBlockList.h"
-#include "TranscriptBlockTextView.h"
 #include "WidgetBenchmark.h"
+#include "platform/FileContents.h"
+#include "views/transcript/StructuredTranscriptEditor.h"
+#include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QKeyEvent>

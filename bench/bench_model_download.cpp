@@ -6,9 +6,9 @@
 #include "LocalHttpServer.h"
 #include "ProcessMemory.h"
 #include "TestEnvironment.h"
-#include "URLSessionWhisperModelDownloader.h"
-#include "WhisperProvisioner.h"
 #include "WhisperSetup.h"
+#include "services/URLSessionWhisperModelDownloader.h"
+#include "services/WhisperProvisioner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,12 +6,12 @@
 // backing store, not the list.
 
 #include "BenchmarkRatio.h"
-#include "NaturalSort.h"
 #include "GeneratedRecordings.h"
-#include "RecordingChoiceListModel.h"
-#include "RecordingChoiceListView.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "models/NaturalSort.h"
+#include "views/inbox/RecordingChoiceListModel.h"
+#include "views/inbox/RecordingChoiceListView.h"
 
 #include <QApplication>
 #include <QListView>

@@ -5,12 +5,12 @@
 // cost at most 1.3 times the store's own search.
 
 #include "GeneratedArchiveSearch.h"
-#include "MediaReviewPlayer.h"
-#include "RecordingNotificationService.h"
-#include "RecordingWorkspaceViewModel.h"
-#include "StatusAlertsController.h"
-#include "URLSessionWhisperModelDownloader.h"
-#include "WhisperSettingsStore.h"
+#include "services/RecordingNotificationService.h"
+#include "services/URLSessionWhisperModelDownloader.h"
+#include "services/WhisperSettingsStore.h"
+#include "workspace/MediaReviewPlayer.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

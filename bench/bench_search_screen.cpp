@@ -5,9 +5,9 @@
 // the store's own search.
 
 #include "GeneratedArchiveSearch.h"
-#include "StatusAlertsController.h"
-#include "TranscriptArchiveSearchView.h"
 #include "WorkspaceFixture.h"
+#include "views/archive/TranscriptArchiveSearchView.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QLineEdit>

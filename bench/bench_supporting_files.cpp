@@ -4,9 +4,9 @@
 // full of "<" and "{\" that never close. Each snapshot must take under one second.
 
 #include "BenchmarkRatio.h"
-#include "FileContents.h"
 #include "RecordingBuilders.h"
-#include "SourceArtifactParser.h"
+#include "platform/FileContents.h"
+#include "services/SourceArtifactParser.h"
 
 #include <QCoreApplication>
 #include <QDir>

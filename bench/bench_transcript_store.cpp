@@ -7,13 +7,13 @@
 // does, and one that finds a single file changed and so writes the index again.
 
 #include "BenchmarkRatio.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
-#include "TranscriptSearchIndex.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptStore.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "services/TranscriptSearchIndex.h"
+#include "services/TranscriptStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

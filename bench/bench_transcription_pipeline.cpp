@@ -8,9 +8,9 @@
 #include "GeneratedConversation.h"
 #include "MediaFixtures.h"
 #include "ProcessMemory.h"
-#include "StatusAlertsController.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,15 +7,15 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "LongUsedArchive.h"
-#include "MainWindow.h"
 #include "PostedKeys.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StructuredTranscriptEditor.h"
 #include "TimingSamples.h"
-#include "TranscriptBlockList.h"
-#include "TranscriptBlockTextView.h"
 #include "WidgetBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/StructuredTranscriptEditor.h"
+#include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptBlockTextView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // how long the main thread was kept from its events at most: a window that stays responsive during an import
 // is the point of parsing on a worker thread.
 
-#include "BackgroundWork.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

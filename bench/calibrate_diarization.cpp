@@ -15,13 +15,13 @@
 //                                            voices alone for 30 minutes (all by default); fails when the
 //                                            held-out goals are missed
 
-#include "AudioDecoder.h"
-#include "DiarizationEngine.h"
 #include "DiarizationScoring.h"
-#include "FileContents.h"
-#include "JsonReader.h"
 #include "GeneratedDiarizationMeetings.h"
 #include "SyntheticConversation.h"
+#include "diarization/DiarizationEngine.h"
+#include "models/JsonReader.h"
+#include "platform/AudioDecoder.h"
+#include "platform/FileContents.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Shared by the supporting-file fuzz targets: what every parse must hold, whatever the bytes.
 #pragma once
 
-#include "ExistingTranscriptImporter.h"
-#include "SourceArtifactParser.h"
-#include "TextLines.h"
-#include "TranscriptBlock.h"
+#include "models/TextLines.h"
+#include "models/TranscriptBlock.h"
+#include "services/ExistingTranscriptImporter.h"
+#include "services/SourceArtifactParser.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

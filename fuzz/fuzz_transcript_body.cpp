@@ -1,6 +1,6 @@
 // Any bytes are a transcript body: parsing must never fail, and writing the parsed blocks and reading them
 // again must give the same blocks.
-#include "TranscriptBlock.h"
+#include "models/TranscriptBlock.h"
 
 #include <QString>
 

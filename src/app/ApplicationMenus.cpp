@@ -1,9 +1,9 @@
-#include "ApplicationMenus.h"
+#include "app/ApplicationMenus.h"
 
-#include "CommandTitles.h"
-#include "RecordingWorkspaceViewModel.h"
-#include "StoredName.h"
-#include "SymbolIcons.h"
+#include "models/StoredName.h"
+#include "views/frame/CommandTitles.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UpdateCheckCommand.h"
-#include "WhisperModel.h"
+#include "app/UpdateCheckCommand.h"
+#include "models/WhisperModel.h"
 
 #include <QAction>
 #include <QList>

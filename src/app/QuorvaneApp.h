@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ApplicationResources.h"
-#include "ApplicationSettingsFile.h"
-#include "UpdateController.h"
-#include "WhisperModel.h"
-#include "WhisperSettingsStore.h"
+#include "app/UpdateController.h"
+#include "models/WhisperModel.h"
+#include "platform/ApplicationResources.h"
+#include "platform/ApplicationSettingsFile.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QDBusConnection>
 #include <QObject>

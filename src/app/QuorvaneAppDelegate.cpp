@@ -1,7 +1,7 @@
-#include "QuorvaneAppDelegate.h"
+#include "app/QuorvaneAppDelegate.h"
 
-#include "RecordingNotificationService.h"
-#include "WatchedRecordingNotificationRouter.h"
+#include "services/RecordingNotificationService.h"
+#include "views/frame/WatchedRecordingNotificationRouter.h"
 
 QuorvaneAppDelegate::QuorvaneAppDelegate(RecordingNotificationService &notifications,
                                          WatchedRecordingNotificationRouter &router,

@@ -1,4 +1,4 @@
-#include "UpdateCheckCommand.h"
+#include "app/UpdateCheckCommand.h"
 
 #include <QWidget>
 

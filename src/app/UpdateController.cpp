@@ -1,4 +1,4 @@
-#include "UpdateController.h"
+#include "app/UpdateController.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

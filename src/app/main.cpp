@@ -1,7 +1,7 @@
-#include "HeapRetention.h"
-#include "QuorvaneApp.h"
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
+#include "app/QuorvaneApp.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
+#include "platform/HeapRetention.h"
 
 #include <QApplication>
 

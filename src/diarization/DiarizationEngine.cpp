@@ -1,11 +1,11 @@
-#include "DiarizationEngine.h"
+#include "diarization/DiarizationEngine.h"
 
-#include "MelCepstrum.h"
-#include "SpeakerChanges.h"
-#include "SpeakerClustering.h"
-#include "SpeakerResegmentation.h"
-#include "SpeakerWindows.h"
-#include "VoiceActivity.h"
+#include "diarization/MelCepstrum.h"
+#include "diarization/SpeakerChanges.h"
+#include "diarization/SpeakerClustering.h"
+#include "diarization/SpeakerResegmentation.h"
+#include "diarization/SpeakerWindows.h"
+#include "diarization/VoiceActivity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DiarizationParameters.h"
-#include "Error.h"
+#include "diarization/DiarizationParameters.h"
+#include "models/Error.h"
 
 #include <QString>
 

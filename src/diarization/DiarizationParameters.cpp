@@ -1,9 +1,9 @@
-#include "DiarizationParameters.h"
+#include "diarization/DiarizationParameters.h"
 
-#include "FileContents.h"
-#include "GaussianStatistics.h"
-#include "JsonReader.h"
-#include "Sha256.h"
+#include "diarization/GaussianStatistics.h"
+#include "models/JsonReader.h"
+#include "models/Sha256.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "GaussianStatistics.h"
+#include "diarization/GaussianStatistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "MelCepstrum.h"
+#include "diarization/MelCepstrum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DiarizationParameters.h"
-#include "PowerSpectrum.h"
+#include "diarization/DiarizationParameters.h"
+#include "diarization/PowerSpectrum.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "PowerSpectrum.h"
+#include "diarization/PowerSpectrum.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "SpeakerChanges.h"
+#include "diarization/SpeakerChanges.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "SpeakerClustering.h"
+#include "diarization/SpeakerClustering.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DiarizationParameters.h"
-#include "Error.h"
-#include "GaussianStatistics.h"
+#include "diarization/DiarizationParameters.h"
+#include "diarization/GaussianStatistics.h"
+#include "models/Error.h"
 
 #include <stop_token>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "SpeakerResegmentation.h"
+#include "diarization/SpeakerResegmentation.h"
 
-#include "GaussianStatistics.h"
+#include "diarization/GaussianStatistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DiarizationParameters.h"
-#include "Error.h"
-#include "VoiceActivity.h"
+#include "diarization/DiarizationParameters.h"
+#include "diarization/VoiceActivity.h"
+#include "models/Error.h"
 
 #include <stop_token>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "SpeakerWindows.h"
+#include "diarization/SpeakerWindows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DiarizationParameters.h"
-#include "GaussianStatistics.h"
-#include "VoiceActivity.h"
+#include "diarization/DiarizationParameters.h"
+#include "diarization/GaussianStatistics.h"
+#include "diarization/VoiceActivity.h"
 
 #include <vector>
 

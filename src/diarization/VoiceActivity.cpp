@@ -1,4 +1,4 @@
-#include "VoiceActivity.h"
+#include "diarization/VoiceActivity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ArchiveHealth.h"
+#include "models/ArchiveHealth.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "AutoTranscriptionQueue.h"
+#include "models/AutoTranscriptionQueue.h"
 
-#include "JsonReader.h"
-#include "UuidText.h"
+#include "models/JsonReader.h"
+#include "models/UuidText.h"
 
 
 QJsonObject AutoTranscriptionQueueItem::toJson() const

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Error.h"
-#include "JsonReader.h"
-#include "MeetingRecording.h"
-#include "StoredName.h"
-#include "WhisperModel.h"
+#include "models/Error.h"
+#include "models/JsonReader.h"
+#include "models/MeetingRecording.h"
+#include "models/StoredName.h"
+#include "models/WhisperModel.h"
 
 #include <QDateTime>
 #include <QJsonObject>

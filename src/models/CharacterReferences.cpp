@@ -1,7 +1,7 @@
-#include "CharacterReferences.h"
+#include "models/CharacterReferences.h"
 
-#include "CharacterReferenceTable.h"
-#include "TextLines.h"
+#include "models/CharacterReferenceTable.h"
+#include "models/TextLines.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "DateForms.h"
+#include "models/DateForms.h"
 
 
 #include <cmath>

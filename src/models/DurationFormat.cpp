@@ -1,4 +1,4 @@
-#include "DurationFormat.h"
+#include "models/DurationFormat.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ExistingTranscriptImportError.h"
+#include "models/ExistingTranscriptImportError.h"
 
 QString describe(ExistingTranscriptImportError error)
 {

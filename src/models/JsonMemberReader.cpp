@@ -1,4 +1,4 @@
-#include "JsonMemberReader.h"
+#include "models/JsonMemberReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

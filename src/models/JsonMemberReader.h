@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonSpan.h"
+#include "models/JsonSpan.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "JsonReader.h"
+#include "models/JsonReader.h"
 
-#include "UuidText.h"
+#include "models/UuidText.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

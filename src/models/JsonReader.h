@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DateForms.h"
-#include "Error.h"
-#include "StoredName.h"
+#include "models/DateForms.h"
+#include "models/Error.h"
+#include "models/StoredName.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "LocalModelInstallState.h"
+#include "models/LocalModelInstallState.h"
 
 QString LocalModelInstallState::label() const
 {

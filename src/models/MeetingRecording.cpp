@@ -1,8 +1,8 @@
-#include "MeetingRecording.h"
+#include "models/MeetingRecording.h"
 
-#include "JsonReader.h"
-#include "NaturalSort.h"
-#include "Sha256.h"
+#include "models/JsonReader.h"
+#include "models/NaturalSort.h"
+#include "models/Sha256.h"
 
 #include <algorithm>
 #include <iterator>

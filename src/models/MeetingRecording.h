@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "RecordingAsset.h"
+#include "models/Error.h"
+#include "models/RecordingAsset.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "NaturalSort.h"
+#include "models/NaturalSort.h"
 
 #include <QCollator>
 

@@ -1,4 +1,4 @@
-#include "ParsedTranscriptBody.h"
+#include "models/ParsedTranscriptBody.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptBlock.h"
+#include "models/TranscriptBlock.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Person.h"
+#include "models/Person.h"
 
-#include "JsonReader.h"
-#include "UuidText.h"
+#include "models/JsonReader.h"
+#include "models/UuidText.h"
 
 
 QString Person::searchableText() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "JsonReader.h"
+#include "models/Error.h"
+#include "models/JsonReader.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "RecordingAsset.h"
+#include "models/RecordingAsset.h"
 
-#include "JsonReader.h"
+#include "models/JsonReader.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

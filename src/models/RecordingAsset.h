@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "StoredName.h"
+#include "models/Error.h"
+#include "models/StoredName.h"
 
 #include <QJsonObject>
 #include <QString>

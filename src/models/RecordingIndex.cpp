@@ -1,7 +1,7 @@
-#include "RecordingIndex.h"
+#include "models/RecordingIndex.h"
 
-#include "DateForms.h"
-#include "JsonReader.h"
+#include "models/DateForms.h"
+#include "models/JsonReader.h"
 
 QJsonObject RecordingIndexEntry::toJson() const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "JsonReader.h"
-#include "StoredName.h"
+#include "models/Error.h"
+#include "models/JsonReader.h"
+#include "models/StoredName.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "RecordingSource.h"
+#include "models/RecordingSource.h"
 
-#include "DateForms.h"
-#include "JsonReader.h"
+#include "models/DateForms.h"
+#include "models/JsonReader.h"
 
 #include <QJsonArray>
 #include <QStringList>

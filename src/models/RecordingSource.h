@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "JsonReader.h"
-#include "WhisperModel.h"
+#include "models/Error.h"
+#include "models/JsonReader.h"
+#include "models/WhisperModel.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "RelativePath.h"
+#include "models/RelativePath.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "ReviewBookmark.h"
+#include "models/ReviewBookmark.h"
 
-#include "JsonReader.h"
-#include "UuidText.h"
+#include "models/JsonReader.h"
+#include "models/UuidText.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ReviewMediaSource.h"
+#include "models/ReviewMediaSource.h"
 
-#include "JsonReader.h"
-#include "RelativePath.h"
+#include "models/JsonReader.h"
+#include "models/RelativePath.h"
 
 #include <QStringList>
 

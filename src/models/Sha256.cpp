@@ -1,4 +1,4 @@
-#include "Sha256.h"
+#include "models/Sha256.h"
 
 #include <QCryptographicHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "RecordingAsset.h"
-#include "StoredName.h"
+#include "models/Error.h"
+#include "models/RecordingAsset.h"
+#include "models/StoredName.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "SpeakerPaletteAssignments.h"
+#include "models/SpeakerPaletteAssignments.h"
 
-#include "NaturalSort.h"
-#include "TranscriptBlock.h"
+#include "models/NaturalSort.h"
+#include "models/TranscriptBlock.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "SpeakerTranscriptFormatter.h"
+#include "models/SpeakerTranscriptFormatter.h"
 
 #include <algorithm>
 #include <cmath>

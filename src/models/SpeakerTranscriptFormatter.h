@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DiarizedSpeakerSegment.h"
-#include "TimedTranscriptSegment.h"
+#include "models/DiarizedSpeakerSegment.h"
+#include "models/TimedTranscriptSegment.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TextLines.h"
+#include "models/TextLines.h"
 
 QStringList splitLines(const QString &text)
 {

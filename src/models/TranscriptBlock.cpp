@@ -1,6 +1,6 @@
-#include "TranscriptBlock.h"
+#include "models/TranscriptBlock.h"
 
-#include "TextLines.h"
+#include "models/TextLines.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "TranscriptBookmarkPlacement.h"
+#include "models/TranscriptBookmarkPlacement.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReviewBookmark.h"
-#include "TranscriptBlock.h"
+#include "models/ReviewBookmark.h"
+#include "models/TranscriptBlock.h"
 
 #include <QList>
 #include <QMap>

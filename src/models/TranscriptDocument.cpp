@@ -1,8 +1,8 @@
-#include "TranscriptDocument.h"
+#include "models/TranscriptDocument.h"
 
-#include "JsonReader.h"
-#include "SpeakerPaletteAssignments.h"
-#include "UuidText.h"
+#include "models/JsonReader.h"
+#include "models/SpeakerPaletteAssignments.h"
+#include "models/UuidText.h"
 
 #include <QSet>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "Person.h"
-#include "ReviewBookmark.h"
-#include "ReviewMediaSource.h"
-#include "SourceArtifact.h"
-#include "StoredName.h"
-#include "TranscriptBlock.h"
-#include "WhisperModel.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/Person.h"
+#include "models/ReviewBookmark.h"
+#include "models/ReviewMediaSource.h"
+#include "models/SourceArtifact.h"
+#include "models/StoredName.h"
+#include "models/TranscriptBlock.h"
+#include "models/WhisperModel.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "TranscriptExportFormat.h"
+#include "models/TranscriptExportFormat.h"
 
 QString fileExtension(TranscriptExportFormat format)
 {

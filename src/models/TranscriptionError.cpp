@@ -1,4 +1,4 @@
-#include "TranscriptionError.h"
+#include "models/TranscriptionError.h"
 
 QString describe(TranscriptionError error)
 {

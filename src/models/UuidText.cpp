@@ -1,4 +1,4 @@
-#include "UuidText.h"
+#include "models/UuidText.h"
 
 QString uuidText(const QUuid &uuid)
 {

@@ -1,6 +1,6 @@
-#include "WhisperCommandConfiguration.h"
+#include "models/WhisperCommandConfiguration.h"
 
-#include "JsonReader.h"
+#include "models/JsonReader.h"
 
 QJsonObject WhisperCommandConfiguration::toJson() const
 {

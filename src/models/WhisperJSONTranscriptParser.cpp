@@ -1,6 +1,6 @@
-#include "WhisperJSONTranscriptParser.h"
+#include "models/WhisperJSONTranscriptParser.h"
 
-#include "JsonReader.h"
+#include "models/JsonReader.h"
 
 namespace {
 

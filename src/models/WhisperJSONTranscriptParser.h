@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "TimedTranscriptSegment.h"
+#include "models/Error.h"
+#include "models/TimedTranscriptSegment.h"
 
 #include <QByteArray>
 #include <QList>

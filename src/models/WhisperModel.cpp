@@ -1,4 +1,4 @@
-#include "WhisperModel.h"
+#include "models/WhisperModel.h"
 
 QString title(WhisperModel model)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoredName.h"
+#include "models/StoredName.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "ApplicationResources.h"
+#include "platform/ApplicationResources.h"
 
 #include <QCoreApplication>
 #include <QDir>

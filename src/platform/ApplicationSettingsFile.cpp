@@ -1,7 +1,7 @@
-#include "ApplicationSettingsFile.h"
+#include "platform/ApplicationSettingsFile.h"
 
-#include "FileContents.h"
-#include "NativePath.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ApplicationSupport.h"
+#include "platform/ApplicationSupport.h"
 
-#include "FileContents.h"
-#include "NativePath.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
-#include "AudioDecoder.h"
+#include "platform/AudioDecoder.h"
 
-#include "MediaInput.h"
+#include "platform/MediaInput.h"
 
 #include <QFileInfo>
 

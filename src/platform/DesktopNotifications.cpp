@@ -1,4 +1,4 @@
-#include "DesktopNotifications.h"
+#include "platform/DesktopNotifications.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

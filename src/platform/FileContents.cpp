@@ -1,9 +1,9 @@
-#include "FileContents.h"
+#include "platform/FileContents.h"
 
-#include "FileIdentity.h"
-#include "FolderListing.h"
-#include "JsonReader.h"
-#include "NativePath.h"
+#include "models/JsonReader.h"
+#include "platform/FileIdentity.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "FileIdentity.h"
+#include "platform/FileIdentity.h"
 
-#include "FileContents.h"
-#include "NativePath.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "FolderListing.h"
+#include "platform/FolderListing.h"
 
-#include "FileContents.h"
-#include "NativePath.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "HeapRetention.h"
+#include "platform/HeapRetention.h"
 
 #include <malloc.h>
 

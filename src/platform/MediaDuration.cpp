@@ -1,6 +1,6 @@
-#include "MediaDuration.h"
+#include "platform/MediaDuration.h"
 
-#include "MediaInput.h"
+#include "platform/MediaInput.h"
 
 #include <cmath>
 

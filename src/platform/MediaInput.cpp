@@ -1,6 +1,6 @@
-#include "MediaInput.h"
+#include "platform/MediaInput.h"
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -1,8 +1,8 @@
-#include "OpenedFile.h"
+#include "platform/OpenedFile.h"
 
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "NativePath.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "PathForTextReaders.h"
+#include "platform/PathForTextReaders.h"
 
-#include "NativePath.h"
-#include "TemporaryFolder.h"
+#include "platform/NativePath.h"
+#include "platform/TemporaryFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "StoreFileLock.h"
+#include "platform/StoreFileLock.h"
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>

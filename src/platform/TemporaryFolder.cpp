@@ -1,6 +1,6 @@
-#include "TemporaryFolder.h"
+#include "platform/TemporaryFolder.h"
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QHash>

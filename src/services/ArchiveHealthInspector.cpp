@@ -1,10 +1,10 @@
-#include "ArchiveHealthInspector.h"
+#include "services/ArchiveHealthInspector.h"
 
-#include "FileIdentity.h"
-#include "NativePath.h"
-#include "ReviewMediaResolver.h"
-#include "TranscriptSearchIndex.h"
-#include "WhisperResourceResolver.h"
+#include "platform/FileIdentity.h"
+#include "platform/NativePath.h"
+#include "services/ReviewMediaResolver.h"
+#include "services/TranscriptSearchIndex.h"
+#include "services/WhisperResourceResolver.h"
 
 #include <QDir>
 #include <QFileInfo>

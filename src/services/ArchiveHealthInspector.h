@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArchiveHealth.h"
-#include "Error.h"
+#include "models/ArchiveHealth.h"
+#include "models/Error.h"
 
 #include <QList>
 #include <QString>

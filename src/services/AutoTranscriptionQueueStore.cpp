@@ -1,9 +1,9 @@
-#include "AutoTranscriptionQueueStore.h"
+#include "services/AutoTranscriptionQueueStore.h"
 
-#include "ApplicationSupport.h"
-#include "FileContents.h"
-#include "JsonReader.h"
-#include "StoreFileLock.h"
+#include "models/JsonReader.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/FileContents.h"
+#include "platform/StoreFileLock.h"
 
 #include <QDir>
 #include <QFile>

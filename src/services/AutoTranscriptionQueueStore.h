@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AutoTranscriptionQueue.h"
-#include "Error.h"
+#include "models/AutoTranscriptionQueue.h"
+#include "models/Error.h"
 
 #include <QString>
 

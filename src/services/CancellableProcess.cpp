@@ -1,6 +1,6 @@
-#include "CancellableProcess.h"
+#include "services/CancellableProcess.h"
 
-#include "TextLines.h"
+#include "models/TextLines.h"
 
 #include <QProcess>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "CaptionCueText.h"
+#include "services/CaptionCueText.h"
 
-#include "CharacterReferences.h"
-#include "TextLines.h"
+#include "models/CharacterReferences.h"
+#include "models/TextLines.h"
 
 #include <QRegularExpression>
 

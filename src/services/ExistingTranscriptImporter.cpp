@@ -1,12 +1,12 @@
-#include "ExistingTranscriptImporter.h"
+#include "services/ExistingTranscriptImporter.h"
 
-#include "ExistingTranscriptImportError.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "NaturalSort.h"
-#include "ReviewMediaSource.h"
-#include "TextLines.h"
-#include "TranscriptBlock.h"
+#include "models/ExistingTranscriptImportError.h"
+#include "models/NaturalSort.h"
+#include "models/ReviewMediaSource.h"
+#include "models/TextLines.h"
+#include "models/TranscriptBlock.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "SourceArtifact.h"
-#include "SourceArtifactParser.h"
-#include "TranscriptDocument.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/SourceArtifact.h"
+#include "models/TranscriptDocument.h"
+#include "services/SourceArtifactParser.h"
 
 #include <QByteArray>
 #include <QDateTime>

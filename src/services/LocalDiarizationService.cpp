@@ -1,8 +1,8 @@
-#include "LocalDiarizationService.h"
+#include "services/LocalDiarizationService.h"
 
-#include "ApplicationSupport.h"
-#include "AudioDecoder.h"
-#include "FileContents.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/AudioDecoder.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DiarizationEngine.h"
-#include "SpeakerDiarizationService.h"
+#include "diarization/DiarizationEngine.h"
+#include "services/SpeakerDiarizationService.h"
 
 #include <functional>
 

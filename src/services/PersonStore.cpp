@@ -1,10 +1,10 @@
-#include "PersonStore.h"
+#include "services/PersonStore.h"
 
-#include "ApplicationSupport.h"
-#include "FileContents.h"
-#include "JsonReader.h"
-#include "TextLines.h"
-#include "UuidText.h"
+#include "models/JsonReader.h"
+#include "models/TextLines.h"
+#include "models/UuidText.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/FileContents.h"
 
 #include <QCollator>
 #include <QDir>

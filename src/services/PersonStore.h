@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Error.h"
-#include "Person.h"
-#include "StoreFileLock.h"
-#include "TranscriptDocument.h"
+#include "models/Error.h"
+#include "models/Person.h"
+#include "models/TranscriptDocument.h"
+#include "platform/StoreFileLock.h"
 
 #include <QDateTime>
 #include <QHash>

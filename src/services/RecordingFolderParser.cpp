@@ -1,12 +1,12 @@
-#include "RecordingFolderParser.h"
+#include "services/RecordingFolderParser.h"
 
-#include "DateForms.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "FolderListing.h"
-#include "MediaDuration.h"
-#include "NativePath.h"
-#include "NaturalSort.h"
+#include "models/DateForms.h"
+#include "models/NaturalSort.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "platform/FolderListing.h"
+#include "platform/MediaDuration.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>

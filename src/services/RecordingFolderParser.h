@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "RecordingAsset.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/RecordingAsset.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "RecordingInboxWatcher.h"
+#include "services/RecordingInboxWatcher.h"
 
-#include "DateForms.h"
-#include "FileIdentity.h"
+#include "models/DateForms.h"
+#include "platform/FileIdentity.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "RecordingFolderParser.h"
-#include "RecordingSource.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/RecordingSource.h"
+#include "services/RecordingFolderParser.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "RecordingNotificationService.h"
+#include "services/RecordingNotificationService.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopNotifications.h"
-#include "RecordingNotificationServing.h"
+#include "platform/DesktopNotifications.h"
+#include "services/RecordingNotificationServing.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
 
 #include <QString>
 

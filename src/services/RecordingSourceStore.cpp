@@ -1,6 +1,6 @@
-#include "RecordingSourceStore.h"
+#include "services/RecordingSourceStore.h"
 
-#include "NaturalSort.h"
+#include "models/NaturalSort.h"
 
 #include <QDir>
 #include <QFileInfo>

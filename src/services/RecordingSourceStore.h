@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingSource.h"
+#include "models/RecordingSource.h"
 
 #include <QList>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "ReviewMediaResolver.h"
+#include "services/ReviewMediaResolver.h"
 
-#include "FileIdentity.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 

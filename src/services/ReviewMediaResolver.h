@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingRecording.h"
-#include "ReviewMediaSource.h"
+#include "models/MeetingRecording.h"
+#include "models/ReviewMediaSource.h"
 
 #include <QString>
 

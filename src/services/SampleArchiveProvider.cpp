@@ -1,9 +1,9 @@
-#include "SampleArchiveProvider.h"
+#include "services/SampleArchiveProvider.h"
 
-#include "ApplicationSupport.h"
-#include "FileContents.h"
-#include "NativePath.h"
-#include "RecordingFolderParser.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
+#include "services/RecordingFolderParser.h"
 
 #include <QDir>
 #include <QFile>

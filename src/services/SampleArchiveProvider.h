@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ApplicationResources.h"
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "TranscriptDocument.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
+#include "platform/ApplicationResources.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "SourceArtifactAvailability.h"
+#include "services/SourceArtifactAvailability.h"
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 #include <QCryptographicHash>
 #include <QFile>

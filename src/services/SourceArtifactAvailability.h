@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceArtifact.h"
+#include "models/SourceArtifact.h"
 
 #include <optional>
 

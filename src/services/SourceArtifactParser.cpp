@@ -1,13 +1,13 @@
-#include "SourceArtifactParser.h"
+#include "services/SourceArtifactParser.h"
 
-#include "CaptionCueText.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "RelativePath.h"
-#include "Sha256.h"
-#include "SourceArtifactParserHTML.h"
-#include "TextLines.h"
-#include "TranscriptBlock.h"
+#include "models/RelativePath.h"
+#include "models/Sha256.h"
+#include "models/TextLines.h"
+#include "models/TranscriptBlock.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "services/CaptionCueText.h"
+#include "services/SourceArtifactParserHTML.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "RecordingAsset.h"
-#include "SourceArtifact.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/RecordingAsset.h"
+#include "models/SourceArtifact.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "SourceArtifactParserHTML.h"
+#include "services/SourceArtifactParserHTML.h"
 
-#include "CharacterReferences.h"
+#include "models/CharacterReferences.h"
 
 #include <QSet>
 #include <QStringView>

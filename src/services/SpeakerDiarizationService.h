@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DiarizedSpeakerSegment.h"
-#include "Error.h"
+#include "models/DiarizedSpeakerSegment.h"
+#include "models/Error.h"
 
 #include <QString>
 

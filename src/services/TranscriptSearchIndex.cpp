@@ -1,13 +1,13 @@
-#include "TranscriptSearchIndex.h"
+#include "services/TranscriptSearchIndex.h"
 
-#include "ApplicationSupport.h"
-#include "DateForms.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "JsonReader.h"
-#include "OpenedFile.h"
-#include "SearchText.h"
-#include "TranscriptSearchIndexFile.h"
+#include "models/DateForms.h"
+#include "models/JsonReader.h"
+#include "models/SearchText.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "platform/OpenedFile.h"
+#include "services/TranscriptSearchIndexFile.h"
 
 #include <QDir>
 #include <QJsonArray>

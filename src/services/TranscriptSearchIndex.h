@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "JsonSpan.h"
-#include "TranscriptDocument.h"
+#include "models/Error.h"
+#include "models/JsonSpan.h"
+#include "models/TranscriptDocument.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "TranscriptSearchIndexFile.h"
+#include "services/TranscriptSearchIndexFile.h"
 
-#include "DateForms.h"
-#include "JsonMemberReader.h"
-#include "JsonReader.h"
-#include "OpenedFile.h"
+#include "models/DateForms.h"
+#include "models/JsonMemberReader.h"
+#include "models/JsonReader.h"
+#include "platform/OpenedFile.h"
 
 #include <QUrl>
 

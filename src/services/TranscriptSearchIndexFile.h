@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonSpan.h"
-#include "TranscriptDocument.h"
+#include "models/JsonSpan.h"
+#include "models/TranscriptDocument.h"
 
 #include <QByteArray>
 #include <QDateTime>

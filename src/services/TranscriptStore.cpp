@@ -1,11 +1,11 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "ApplicationSupport.h"
-#include "ExistingTranscriptImportError.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "FolderListing.h"
-#include "NativePath.h"
+#include "models/ExistingTranscriptImportError.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>

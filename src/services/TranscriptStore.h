@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "PersonStore.h"
-#include "RecordingIndex.h"
-#include "TranscriptDocument.h"
-#include "TranscriptExportFormat.h"
-#include "TranscriptSearchIndex.h"
-#include "TranscriptSearchResult.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/RecordingIndex.h"
+#include "models/TranscriptDocument.h"
+#include "models/TranscriptExportFormat.h"
+#include "models/TranscriptSearchResult.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptSearchIndex.h"
 
 #include <QDateTime>
 #include <QHash>

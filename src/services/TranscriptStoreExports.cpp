@@ -1,11 +1,11 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "FileContents.h"
-#include "PlaybackTime.h"
-#include "TemporaryFolder.h"
-#include "TextLines.h"
-#include "TranscriptBookmarkPlacement.h"
-#include "UuidText.h"
+#include "models/PlaybackTime.h"
+#include "models/TextLines.h"
+#include "models/TranscriptBookmarkPlacement.h"
+#include "models/UuidText.h"
+#include "platform/FileContents.h"
+#include "platform/TemporaryFolder.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "UuidText.h"
+#include "models/UuidText.h"
 
 QHash<QUuid, PersonReferenceResolution> TranscriptStore::personResolutions(const TranscriptDocument &transcript) const
 {

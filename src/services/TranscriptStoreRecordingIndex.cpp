@@ -1,7 +1,7 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "FileContents.h"
-#include "StoreFileLock.h"
+#include "platform/FileContents.h"
+#include "platform/StoreFileLock.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "SearchText.h"
-#include "TextLines.h"
-#include "TranscriptBlock.h"
+#include "models/SearchText.h"
+#include "models/TextLines.h"
+#include "models/TranscriptBlock.h"
 
 #include <QTextBoundaryFinder>
 

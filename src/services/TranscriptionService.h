@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "TranscriptDocument.h"
-#include "TranscriptionProgress.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
+#include "models/TranscriptionProgress.h"
 
 #include <functional>
 #include <stop_token>

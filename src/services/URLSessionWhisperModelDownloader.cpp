@@ -1,4 +1,4 @@
-#include "URLSessionWhisperModelDownloader.h"
+#include "services/URLSessionWhisperModelDownloader.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WhisperModelDownloading.h"
+#include "services/WhisperModelDownloading.h"
 
 #include <QUrl>
 

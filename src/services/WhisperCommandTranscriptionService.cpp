@@ -1,12 +1,12 @@
-#include "WhisperCommandTranscriptionService.h"
+#include "services/WhisperCommandTranscriptionService.h"
 
-#include "CancellableProcess.h"
-#include "FileContents.h"
-#include "OpenedFile.h"
-#include "PathForTextReaders.h"
-#include "SpeakerTranscriptFormatter.h"
-#include "TemporaryFolder.h"
-#include "TranscriptionError.h"
+#include "models/SpeakerTranscriptFormatter.h"
+#include "models/TranscriptionError.h"
+#include "platform/FileContents.h"
+#include "platform/OpenedFile.h"
+#include "platform/PathForTextReaders.h"
+#include "platform/TemporaryFolder.h"
+#include "services/CancellableProcess.h"
 
 #include <QDir>
 #include <QFile>

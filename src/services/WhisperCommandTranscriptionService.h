@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Error.h"
-#include "SpeakerDiarizationService.h"
-#include "TranscriptionProgress.h"
-#include "TranscriptionService.h"
-#include "WhisperCommandConfiguration.h"
-#include "WhisperJSONTranscriptParser.h"
-#include "WhisperModel.h"
+#include "models/Error.h"
+#include "models/TranscriptionProgress.h"
+#include "models/WhisperCommandConfiguration.h"
+#include "models/WhisperJSONTranscriptParser.h"
+#include "models/WhisperModel.h"
+#include "services/SpeakerDiarizationService.h"
+#include "services/TranscriptionService.h"
 
 #include <QProcessEnvironment>
 #include <QString>

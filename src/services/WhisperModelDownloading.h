@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "WhisperModel.h"
+#include "models/Error.h"
+#include "models/WhisperModel.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "WhisperProvisioner.h"
+#include "services/WhisperProvisioner.h"
 
-#include "FileContents.h"
-#include "NativePath.h"
-#include "TranscriptionError.h"
-#include "WhisperSettingsStore.h"
+#include "models/TranscriptionError.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QDir>
 #include <QFile>

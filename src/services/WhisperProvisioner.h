@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Error.h"
-#include "WhisperCommandConfiguration.h"
-#include "WhisperModel.h"
-#include "WhisperModelDownloading.h"
-#include "WhisperResourceResolver.h"
+#include "models/Error.h"
+#include "models/WhisperCommandConfiguration.h"
+#include "models/WhisperModel.h"
+#include "services/WhisperModelDownloading.h"
+#include "services/WhisperResourceResolver.h"
 
 #include <memory>
 #include <optional>

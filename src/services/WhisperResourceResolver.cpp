@@ -1,7 +1,7 @@
-#include "WhisperResourceResolver.h"
+#include "services/WhisperResourceResolver.h"
 
-#include "ApplicationSupport.h"
-#include "WhisperSettingsStore.h"
+#include "platform/ApplicationSupport.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApplicationResources.h"
-#include "WhisperCommandConfiguration.h"
-#include "WhisperModel.h"
+#include "models/WhisperCommandConfiguration.h"
+#include "models/WhisperModel.h"
+#include "platform/ApplicationResources.h"
 
 #include <QString>
 #include <QStringList>

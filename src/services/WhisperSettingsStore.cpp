@@ -1,6 +1,6 @@
-#include "WhisperSettingsStore.h"
+#include "services/WhisperSettingsStore.h"
 
-#include "JsonReader.h"
+#include "models/JsonReader.h"
 
 #include <QJsonDocument>
 #include <QSettings>

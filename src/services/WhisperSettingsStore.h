@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WhisperCommandConfiguration.h"
+#include "models/WhisperCommandConfiguration.h"
 
 class QSettings;
 

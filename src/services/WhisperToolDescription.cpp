@@ -1,8 +1,8 @@
-#include "WhisperToolDescription.h"
+#include "services/WhisperToolDescription.h"
 
-#include "TextLines.h"
-#include "WhisperCommandTranscriptionService.h"
-#include "WhisperResourceResolver.h"
+#include "models/TextLines.h"
+#include "services/WhisperCommandTranscriptionService.h"
+#include "services/WhisperResourceResolver.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
-#include "BackgroundTranscription.h"
+#include "workspace/BackgroundTranscription.h"
 
-#include "BackgroundWork.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QPointer>

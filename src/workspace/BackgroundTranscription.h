@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Error.h"
-#include "MeetingRecording.h"
-#include "TranscriptDocument.h"
-#include "TranscriptionService.h"
+#include "models/Error.h"
+#include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
+#include "services/TranscriptionService.h"
 
 #include <QObject>
 #include <QString>

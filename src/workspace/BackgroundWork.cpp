@@ -1,4 +1,4 @@
-#include "BackgroundWork.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QThread>
 

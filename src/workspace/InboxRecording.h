@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingRecording.h"
-#include "RecordingIndex.h"
+#include "models/MeetingRecording.h"
+#include "models/RecordingIndex.h"
 
 #include <QString>
 

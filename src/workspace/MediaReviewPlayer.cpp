@@ -1,6 +1,6 @@
-#include "MediaReviewPlayer.h"
+#include "workspace/MediaReviewPlayer.h"
 
-#include "PlaybackTime.h"
+#include "models/PlaybackTime.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PathForTextReaders.h"
-#include "ReviewMediaPlayer.h"
+#include "platform/PathForTextReaders.h"
+#include "workspace/ReviewMediaPlayer.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

@@ -1,9 +1,9 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "LocalDiarizationService.h"
-#include "StatusAlertsController.h"
-#include "WhisperCommandTranscriptionService.h"
-#include "WhisperResourceResolver.h"
+#include "services/LocalDiarizationService.h"
+#include "services/WhisperCommandTranscriptionService.h"
+#include "services/WhisperResourceResolver.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 

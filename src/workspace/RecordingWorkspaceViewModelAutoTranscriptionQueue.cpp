@@ -1,9 +1,9 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "BackgroundWork.h"
-#include "ExistingTranscriptImportError.h"
-#include "StatusAlertsController.h"
-#include "TranscriptionError.h"
+#include "models/ExistingTranscriptImportError.h"
+#include "models/TranscriptionError.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

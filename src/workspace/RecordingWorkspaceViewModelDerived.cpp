@@ -1,10 +1,10 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "CountedNoun.h"
-#include "DurationFormat.h"
-#include "NaturalSort.h"
-#include "SpeakerPaletteAssignments.h"
-#include "StatusAlertsController.h"
+#include "models/DurationFormat.h"
+#include "models/NaturalSort.h"
+#include "models/SpeakerPaletteAssignments.h"
+#include "workspace/CountedNoun.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "BackgroundWork.h"
-#include "ExistingTranscriptImportError.h"
-#include "StatusAlertsController.h"
+#include "models/ExistingTranscriptImportError.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "BackgroundWork.h"
-#include "FileIdentity.h"
-#include "StatusAlertsController.h"
+#include "platform/FileIdentity.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFileInfo>

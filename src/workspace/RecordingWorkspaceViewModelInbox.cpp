@@ -1,4 +1,4 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "BackgroundWork.h"
-#include "StatusAlertsController.h"
-#include "TranscriptionError.h"
+#include "models/TranscriptionError.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>
 #include <QPointer>

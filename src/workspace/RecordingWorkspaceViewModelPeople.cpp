@@ -1,7 +1,7 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "NaturalSort.h"
-#include "StatusAlertsController.h"
+#include "models/NaturalSort.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <algorithm>
 

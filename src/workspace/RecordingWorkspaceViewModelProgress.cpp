@@ -1,6 +1,6 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "SpeakerPaletteAssignments.h"
+#include "models/SpeakerPaletteAssignments.h"
 
 void RecordingWorkspaceViewModel::prepareRetranscribedDocument(
     TranscriptDocument &transcript, const std::optional<TranscriptDocument> &previousTranscript) const

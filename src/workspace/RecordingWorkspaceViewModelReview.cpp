@@ -1,8 +1,8 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "NativePath.h"
-#include "PlaybackTime.h"
-#include "StatusAlertsController.h"
+#include "models/PlaybackTime.h"
+#include "platform/NativePath.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

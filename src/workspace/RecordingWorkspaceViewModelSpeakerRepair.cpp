@@ -1,6 +1,6 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "StatusAlertsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
 #include <QUndoStack>

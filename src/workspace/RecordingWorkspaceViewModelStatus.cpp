@@ -1,4 +1,4 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 namespace {
 const QString interruptedDetail = QStringLiteral("The previous transcription was interrupted.");

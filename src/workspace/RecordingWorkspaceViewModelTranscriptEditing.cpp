@@ -1,7 +1,7 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "StatusAlertsController.h"
-#include "TextLines.h"
+#include "models/TextLines.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
 #include <QRegularExpression>

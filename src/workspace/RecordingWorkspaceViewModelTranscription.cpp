@@ -1,8 +1,8 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "BackgroundTranscription.h"
-#include "ExistingTranscriptImportError.h"
-#include "StatusAlertsController.h"
+#include "models/ExistingTranscriptImportError.h"
+#include "workspace/BackgroundTranscription.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "BackgroundWork.h"
-#include "CountedNoun.h"
-#include "StatusAlertsController.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/CountedNoun.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "ReviewPlaybackController.h"
+#include "workspace/ReviewPlaybackController.h"
 
-#include "PlaybackTime.h"
+#include "models/PlaybackTime.h"
 
 #include <cmath>
 #include <limits>

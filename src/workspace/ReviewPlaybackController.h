@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Observed.h"
-#include "ReviewMediaPlayer.h"
+#include "workspace/Observed.h"
+#include "workspace/ReviewMediaPlayer.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "SerialFileWriter.h"
+#include "workspace/SerialFileWriter.h"
 
 #include <QMutexLocker>
 

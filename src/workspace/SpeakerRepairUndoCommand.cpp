@@ -1,4 +1,4 @@
-#include "SpeakerRepairUndoCommand.h"
+#include "workspace/SpeakerRepairUndoCommand.h"
 
 SpeakerRepairUndoCommand::SpeakerRepairUndoCommand(SpeakerEdit edit, Revert revert, const QString &actionName)
     : QUndoCommand(actionName)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranscriptDocument.h"
+#include "models/TranscriptDocument.h"
 
 #include <QString>
 #include <QUndoCommand>

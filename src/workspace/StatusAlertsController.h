@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Observed.h"
+#include "workspace/Observed.h"
 
 #include <QObject>
 #include <QString>

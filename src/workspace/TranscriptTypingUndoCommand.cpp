@@ -1,4 +1,4 @@
-#include "TranscriptTypingUndoCommand.h"
+#include "workspace/TranscriptTypingUndoCommand.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "ApplicationFixture.h"
 
-#include "ApplicationSupport.h"
 #include "MediaFixtures.h"
 #include "RealWhisperTool.h"
-#include "WhisperSettingsStore.h"
-#include "WatchedRecordingNotificationRouter.h"
+#include "platform/ApplicationSupport.h"
+#include "services/WhisperSettingsStore.h"
+#include "views/frame/WatchedRecordingNotificationRouter.h"
 
 #include <QDir>
 #include <QSettings>

@@ -2,8 +2,8 @@
 
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
-#include "QuorvaneApp.h"
 #include "WhisperStandIn.h"
+#include "app/QuorvaneApp.h"
 
 #include <QFile>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "ApplicationMenus.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "RecordingWorkspaceViewModel.h"
-#include "StatusAlertsController.h"
-#include "SymbolIcons.h"
-#include "UpdateController.h"
 #include "WorkspaceTest.h"
+#include "app/ApplicationMenus.h"
+#include "app/UpdateController.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QMainWindow>

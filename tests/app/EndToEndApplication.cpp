@@ -1,13 +1,13 @@
 #include "EndToEndApplication.h"
 
-#include "DetailArea.h"
 #include "EventLoopWaiting.h"
-#include "TranscriptWorkspace.h"
-#include "MainWindow.h"
 #include "MediaFixtures.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "WhisperStandIn.h"
 #include "WindowDriving.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QListView>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
-#include "QuorvaneAppDelegate.h"
 #include "RecordingBuilders.h"
-#include "RecordingNotificationService.h"
-#include "WatchedRecordingNotificationRouter.h"
+#include "app/QuorvaneAppDelegate.h"
+#include "services/RecordingNotificationService.h"
+#include "views/frame/WatchedRecordingNotificationRouter.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
-#include "RecordingWorkspaceViewModel.h"
-#include "StatusAlertsController.h"
 #include "WindowDriving.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
 
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "EventLoopWaiting.h"
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>

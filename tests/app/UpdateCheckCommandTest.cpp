@@ -1,6 +1,6 @@
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
-#include "UpdateCheckCommand.h"
+#include "app/UpdateCheckCommand.h"
 
 #include <QLabel>
 #include <QMainWindow>

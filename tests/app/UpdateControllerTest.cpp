@@ -1,5 +1,5 @@
 #include "LocalHttpServer.h"
-#include "UpdateController.h"
+#include "app/UpdateController.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
-#include "MainWindow.h"
 #include "QStringPrinting.h"
-#include "RecordingWorkspaceViewModel.h"
-#include "SettingsWindow.h"
 #include "TranscriptBuilders.h"
 #include "WindowDriving.h"
+#include "views/frame/MainWindow.h"
+#include "views/settings/SettingsWindow.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
-#include "MainWindow.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "WindowDriving.h"
+#include "platform/FileContents.h"
+#include "views/frame/MainWindow.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "DiarizationEngine.h"
-#include "DiarizationParameters.h"
-#include "GaussianStatistics.h"
-#include "PowerSpectrum.h"
-#include "SpeakerClustering.h"
-#include "VoiceActivity.h"
+#include "diarization/DiarizationEngine.h"
+#include "diarization/DiarizationParameters.h"
+#include "diarization/GaussianStatistics.h"
+#include "diarization/PowerSpectrum.h"
+#include "diarization/SpeakerClustering.h"
+#include "diarization/VoiceActivity.h"
 
-#include "FileContents.h"
-#include "FileIdentity.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QFile>

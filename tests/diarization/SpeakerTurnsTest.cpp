@@ -1,6 +1,6 @@
-#include "DiarizationParameters.h"
-#include "SpeakerChanges.h"
-#include "SpeakerResegmentation.h"
+#include "diarization/DiarizationParameters.h"
+#include "diarization/SpeakerChanges.h"
+#include "diarization/SpeakerResegmentation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JsonMemberReader.h"
+#include "models/JsonMemberReader.h"
 
 #include "JsonMembersOfText.h"
 #include "QStringPrinting.h"

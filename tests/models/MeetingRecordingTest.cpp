@@ -1,8 +1,8 @@
-#include "DateForms.h"
-#include "MeetingRecording.h"
-#include "RecordingAsset.h"
 #include "RecordingBuilders.h"
-#include "Sha256.h"
+#include "models/DateForms.h"
+#include "models/MeetingRecording.h"
+#include "models/RecordingAsset.h"
+#include "models/Sha256.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "PlaybackTime.h"
+#include "models/PlaybackTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RecordingSource.h"
+#include "models/RecordingSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "ReviewBookmark.h"
-#include "TranscriptBookmarkPlacement.h"
+#include "models/ReviewBookmark.h"
+#include "models/TranscriptBookmarkPlacement.h"
 
 #include <QJsonDocument>
 

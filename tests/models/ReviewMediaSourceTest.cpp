@@ -1,4 +1,4 @@
-#include "ReviewMediaSource.h"
+#include "models/ReviewMediaSource.h"
 
 #include "RecordingBuilders.h"
 

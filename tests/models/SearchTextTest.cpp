@@ -1,4 +1,4 @@
-#include "SearchText.h"
+#include "models/SearchText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Sha256.h"
-#include "SourceArtifact.h"
+#include "models/Sha256.h"
+#include "models/SourceArtifact.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

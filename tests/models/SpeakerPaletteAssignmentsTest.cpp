@@ -1,4 +1,4 @@
-#include "SpeakerPaletteAssignments.h"
+#include "models/SpeakerPaletteAssignments.h"
 
 #include <gtest/gtest.h>
 

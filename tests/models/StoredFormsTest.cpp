@@ -1,6 +1,6 @@
-#include "DateForms.h"
-#include "JsonReader.h"
-#include "RecordingAsset.h"
+#include "models/DateForms.h"
+#include "models/JsonReader.h"
+#include "models/RecordingAsset.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
-#include "NaturalSort.h"
-#include "Sha256.h"
-#include "TextLines.h"
+#include "models/NaturalSort.h"
+#include "models/Sha256.h"
+#include "models/TextLines.h"
 
 #include <gtest/gtest.h>
 

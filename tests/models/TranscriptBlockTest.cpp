@@ -1,4 +1,4 @@
-#include "TranscriptBlock.h"
+#include "models/TranscriptBlock.h"
 
 #include <gtest/gtest.h>
 

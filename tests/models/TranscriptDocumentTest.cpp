@@ -1,7 +1,7 @@
-#include "FileContents.h"
-#include "JsonReader.h"
-#include "TranscriptDocument.h"
-#include "UuidText.h"
+#include "models/JsonReader.h"
+#include "models/TranscriptDocument.h"
+#include "models/UuidText.h"
+#include "platform/FileContents.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "UuidText.h"
+#include "models/UuidText.h"
 
 #include <gtest/gtest.h>
 

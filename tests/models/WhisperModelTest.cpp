@@ -1,5 +1,5 @@
-#include "JsonReader.h"
-#include "WhisperModel.h"
+#include "models/JsonReader.h"
+#include "models/WhisperModel.h"
 
 #include <QJsonDocument>
 

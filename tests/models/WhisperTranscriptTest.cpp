@@ -1,6 +1,6 @@
-#include "SpeakerTranscriptFormatter.h"
-#include "TranscriptionError.h"
-#include "WhisperJSONTranscriptParser.h"
+#include "models/SpeakerTranscriptFormatter.h"
+#include "models/TranscriptionError.h"
+#include "models/WhisperJSONTranscriptParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "AudioDecoder.h"
 #include "MediaFixtures.h"
+#include "platform/AudioDecoder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

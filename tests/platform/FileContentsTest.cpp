@@ -1,7 +1,7 @@
-#include "FileContents.h"
-#include "FileIdentity.h"
 #include "FileSizeLimit.h"
 #include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QFile>

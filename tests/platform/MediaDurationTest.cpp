@@ -1,7 +1,7 @@
-#include "MediaDuration.h"
+#include "platform/MediaDuration.h"
 
-#include "FileContents.h"
 #include "MediaFixtures.h"
+#include "platform/FileContents.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "FolderListing.h"
-#include "NativePath.h"
 #include "NativeTreeRemoval.h"
-#include "PathForTextReaders.h"
 #include "QStringPrinting.h"
 #include "StandInWorkspace.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
+#include "platform/PathForTextReaders.h"
 
 #include <QFile>
 #include <QTemporaryDir>

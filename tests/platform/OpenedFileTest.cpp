@@ -1,7 +1,7 @@
-#include "OpenedFile.h"
+#include "platform/OpenedFile.h"
 
-#include "FileContents.h"
-#include "FileIdentity.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "platform/TemporaryFolder.h"
 
 #include "WhisperStandIn.h"
 

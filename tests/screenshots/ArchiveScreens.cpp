@@ -1,10 +1,10 @@
 // The archive surfaces: the health screen with problems to repair and with none, the search screen with hits,
 // and the person filter opened over it.
 
-#include "ArchivePersonFilter.h"
-#include "MainWindow.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
+#include "views/archive/ArchivePersonFilter.h"
+#include "views/frame/MainWindow.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
 #include <QFile>

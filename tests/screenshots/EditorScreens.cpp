@@ -1,15 +1,15 @@
 // The transcript editor over the Weekly Sync transcript of four speakers: two turns that are not neighbours
 // selected for speaker repair, and a turn split at the cursor into an untimed turn of its own.
 
-#include "DetailArea.h"
-#include "MainWindow.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
-#include "StructuredTranscriptEditor.h"
-#include "TranscriptBlockList.h"
-#include "TranscriptBlockRow.h"
-#include "TranscriptBlockTextView.h"
-#include "TranscriptWorkspace.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/StructuredTranscriptEditor.h"
+#include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptBlockRow.h"
+#include "views/transcript/TranscriptBlockTextView.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QAbstractButton>
 #include <QTextCursor>

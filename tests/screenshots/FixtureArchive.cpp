@@ -1,11 +1,11 @@
 #include "FixtureArchive.h"
 
-#include "ApplicationSupport.h"
 #include "MediaFixtures.h"
-#include "RecordingFolderParser.h"
-#include "RecordingSourceStore.h"
-#include "SampleArchiveProvider.h"
-#include "TranscriptStore.h"
+#include "platform/ApplicationSupport.h"
+#include "services/RecordingFolderParser.h"
+#include "services/RecordingSourceStore.h"
+#include "services/SampleArchiveProvider.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The window's frame: the first launch, the recording list, a recording and a transcript open, each
 // inspector beside the transcript, and a window too narrow for the sidebar.
 
-#include "DetailArea.h"
-#include "MainWindow.h"
 #include "ScreenRegistry.h"
-#include "TranscriptWorkspace.h"
-#include "TranscriptWorkspaceHeader.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/transcript/TranscriptWorkspaceHeader.h"
 
 #include <QToolButton>
 

@@ -1,13 +1,13 @@
 // The Supporting Files inspector with a file in each state, every card open, and the Review inspector whose
 // media was moved away, beside the Weekly Sync transcript and its bookmarks.
 
-#include "DetailArea.h"
-#include "MainWindow.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
-#include "SourceArtifactCard.h"
-#include "TranscriptWorkspace.h"
-#include "TranscriptWorkspaceHeader.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/inspectors/SourceArtifactCard.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/transcript/TranscriptWorkspaceHeader.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
 #include <QFile>

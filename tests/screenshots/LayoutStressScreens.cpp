@@ -1,12 +1,12 @@
 // Screens that press the layout: outside names that look like markup, a recording folder with many text files
 // to take in, and the window on a small display.
 
-#include "DetailArea.h"
 #include "FixtureArchive.h"
-#include "MainWindow.h"
 #include "MediaFixtures.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,18 +1,18 @@
 // The recording views: an inbox of many meetings, a recording ready to transcribe, one whose folder already
 // holds transcript files to take in, a transcription going on, and the sheet of a model being downloaded.
 
-#include "DetailArea.h"
 #include "FixtureArchive.h"
 #include "LocalHttpServer.h"
-#include "MainWindow.h"
 #include "MediaFixtures.h"
-#include "ModelInstallSheet.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
-#include "StatusAlertsController.h"
-#include "TranscriptToolbar.h"
 #include "WhisperSetup.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/inbox/ModelInstallSheet.h"
+#include "views/transcript/TranscriptToolbar.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>

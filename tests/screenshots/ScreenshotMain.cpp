@@ -4,11 +4,11 @@
 
 #include "DarkPalette.h"
 #include "FixtureArchive.h"
-#include "MainWindow.h"
-#include "QuorvaneApp.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
 #include "ScreenshotStage.h"
+#include "app/QuorvaneApp.h"
+#include "views/frame/MainWindow.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "MainWindow.h"
-#include "QuorvaneApp.h"
-#include "RecordingWorkspaceViewModel.h"
+#include "app/QuorvaneApp.h"
+#include "views/frame/MainWindow.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FixtureArchive.h"
-#include "MeetingRecording.h"
-#include "QuorvaneApp.h"
+#include "app/QuorvaneApp.h"
+#include "models/MeetingRecording.h"
 
 #include <QString>
 

@@ -2,16 +2,16 @@
 // one, the recording inbox with two watched folders, and the automatic transcription queue with one item
 // running, one failed and one waiting.
 
-#include "AutoTranscriptionQueueStore.h"
 #include "FixtureArchive.h"
-#include "QuorvaneApp.h"
 #include "RealWhisperTool.h"
-#include "RecordingFolderParser.h"
-#include "RecordingSourceStore.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
-#include "SettingsWindow.h"
 #include "StandInWhisper.h"
+#include "app/QuorvaneApp.h"
+#include "services/AutoTranscriptionQueueStore.h"
+#include "services/RecordingFolderParser.h"
+#include "services/RecordingSourceStore.h"
+#include "views/settings/SettingsWindow.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
 #include <QSettings>

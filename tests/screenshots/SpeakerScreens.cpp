@@ -1,17 +1,17 @@
 // The speaker views: the Speakers inspector with its merge section open and two labels chosen, the repair bar
 // under the editor with turns selected and a label typed, and the sheets that edit and merge a person.
 
-#include "DetailArea.h"
-#include "MainWindow.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "ScreenRegistry.h"
-#include "SpeakerIdentityList.h"
-#include "SpeakerIdentityRow.h"
-#include "SpeakerMergeControls.h"
-#include "SpeakerRepairBar.h"
-#include "TranscriptDetailsView.h"
-#include "TranscriptWorkspace.h"
-#include "TranscriptWorkspaceHeader.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/inspectors/SpeakerIdentityList.h"
+#include "views/inspectors/SpeakerIdentityRow.h"
+#include "views/inspectors/SpeakerMergeControls.h"
+#include "views/transcript/SpeakerRepairBar.h"
+#include "views/transcript/TranscriptDetailsView.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/transcript/TranscriptWorkspaceHeader.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "StandInWhisper.h"
 
 #include "MediaFixtures.h"
-#include "WhisperResourceResolver.h"
 #include "WhisperSetup.h"
 #include "WhisperStandIn.h"
+#include "services/WhisperResourceResolver.h"
 
 #include <QDir>
 #include <QFile>

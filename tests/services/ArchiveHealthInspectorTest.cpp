@@ -1,8 +1,8 @@
-#include "ArchiveHealthInspector.h"
-#include "FileContents.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
-#include "WhisperResourceResolver.h"
+#include "platform/FileContents.h"
+#include "services/ArchiveHealthInspector.h"
+#include "services/WhisperResourceResolver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "AutoTranscriptionQueueStore.h"
+#include "services/AutoTranscriptionQueueStore.h"
 
-#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 #include <QFileInfo>

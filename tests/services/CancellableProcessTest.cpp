@@ -1,4 +1,4 @@
-#include "CancellableProcess.h"
+#include "services/CancellableProcess.h"
 
 #include "MediaFixtures.h"
 #include "WhisperStandIn.h"

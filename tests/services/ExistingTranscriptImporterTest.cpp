@@ -1,10 +1,10 @@
-#include "ExistingTranscriptImportError.h"
-#include "ExistingTranscriptImporter.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
-#include "RecordingFolderParser.h"
-#include "TranscriptBlock.h"
+#include "models/ExistingTranscriptImportError.h"
+#include "models/TranscriptBlock.h"
+#include "platform/FileContents.h"
+#include "services/ExistingTranscriptImporter.h"
+#include "services/RecordingFolderParser.h"
 
 #include <QDir>
 #include <QDirIterator>

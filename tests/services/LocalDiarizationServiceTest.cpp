@@ -1,11 +1,11 @@
-#include "LocalDiarizationService.h"
+#include "services/LocalDiarizationService.h"
 
-#include "AudioDecoder.h"
-#include "DiarizationParameters.h"
 #include "DiarizationScoring.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "SyntheticConversation.h"
+#include "diarization/DiarizationParameters.h"
+#include "platform/AudioDecoder.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 #include <QStandardPaths>

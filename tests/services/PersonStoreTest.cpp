@@ -1,6 +1,6 @@
-#include "FileContents.h"
-#include "PersonStore.h"
-#include "UuidText.h"
+#include "models/UuidText.h"
+#include "platform/FileContents.h"
+#include "services/PersonStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "WhisperCommandTranscriptionService.h"
+#include "services/WhisperCommandTranscriptionService.h"
 
-#include "LocalDiarizationService.h"
 #include "MediaFixtures.h"
 #include "RealWhisperTool.h"
 #include "StandInWorkspace.h"
-#include "TranscriptionError.h"
 #include "WhisperStandIn.h"
+#include "models/TranscriptionError.h"
+#include "services/LocalDiarizationService.h"
 
 #include <QDir>
 #include <QFile>

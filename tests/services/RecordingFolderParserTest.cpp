@@ -1,8 +1,8 @@
-#include "FileIdentity.h"
 #include "MediaFixtures.h"
-#include "NativePath.h"
 #include "NativeTreeRemoval.h"
-#include "RecordingFolderParser.h"
+#include "platform/FileIdentity.h"
+#include "platform/NativePath.h"
+#include "services/RecordingFolderParser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "FileIdentity.h"
 #include "MediaFixtures.h"
-#include "RecordingInboxWatcher.h"
+#include "platform/FileIdentity.h"
+#include "services/RecordingInboxWatcher.h"
 
 #include <QDir>
 #include <QFile>

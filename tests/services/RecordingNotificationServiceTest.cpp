@@ -1,7 +1,7 @@
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
 #include "RecordingBuilders.h"
-#include "RecordingNotificationService.h"
+#include "services/RecordingNotificationService.h"
 
 #include <QSignalSpy>
 

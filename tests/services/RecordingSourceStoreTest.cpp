@@ -1,4 +1,4 @@
-#include "RecordingSourceStore.h"
+#include "services/RecordingSourceStore.h"
 
 #include <QFile>
 #include <QJsonArray>

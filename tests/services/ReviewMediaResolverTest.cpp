@@ -1,6 +1,6 @@
-#include "FileContents.h"
 #include "RecordingBuilders.h"
-#include "ReviewMediaResolver.h"
+#include "platform/FileContents.h"
+#include "services/ReviewMediaResolver.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "ApplicationSupport.h"
-#include "FileContents.h"
-#include "RecordingFolderParser.h"
-#include "SampleArchiveProvider.h"
-#include "TranscriptStore.h"
+#include "platform/ApplicationSupport.h"
+#include "platform/FileContents.h"
+#include "services/RecordingFolderParser.h"
+#include "services/SampleArchiveProvider.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QFile>

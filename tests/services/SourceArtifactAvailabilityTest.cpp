@@ -1,6 +1,6 @@
-#include "FileContents.h"
-#include "Sha256.h"
-#include "SourceArtifactAvailability.h"
+#include "models/Sha256.h"
+#include "platform/FileContents.h"
+#include "services/SourceArtifactAvailability.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "FileContents.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
-#include "Sha256.h"
-#include "SourceArtifactParser.h"
+#include "models/Sha256.h"
+#include "platform/FileContents.h"
+#include "services/SourceArtifactParser.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "AutoTranscriptionQueueStore.h"
-#include "FileContents.h"
-#include "PersonStore.h"
 #include "StoreWriters.h"
-#include "TranscriptStore.h"
+#include "platform/FileContents.h"
+#include "services/AutoTranscriptionQueueStore.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "AutoTranscriptionQueueStore.h"
-#include "FileContents.h"
-#include "PersonStore.h"
-#include "TranscriptStore.h"
+#include "platform/FileContents.h"
+#include "services/AutoTranscriptionQueueStore.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

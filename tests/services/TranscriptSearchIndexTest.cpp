@@ -1,9 +1,9 @@
-#include "TranscriptSearchIndex.h"
+#include "services/TranscriptSearchIndex.h"
 
-#include "FileContents.h"
-#include "FileIdentity.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptStore.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QFile>

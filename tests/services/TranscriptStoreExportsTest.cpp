@@ -1,8 +1,8 @@
-#include "FileContents.h"
-#include "TemporaryFolder.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptStore.h"
-#include "UuidText.h"
+#include "models/UuidText.h"
+#include "platform/FileContents.h"
+#include "platform/TemporaryFolder.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "FileContents.h"
-#include "TranscriptStore.h"
-#include "UuidText.h"
+#include "models/UuidText.h"
+#include "platform/FileContents.h"
+#include "services/TranscriptStore.h"
 
 #include <QTemporaryDir>
 

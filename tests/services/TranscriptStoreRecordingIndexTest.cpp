@@ -1,7 +1,7 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "FileContents.h"
 #include "RecordingBuilders.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "FileContents.h"
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 #include <QDirIterator>

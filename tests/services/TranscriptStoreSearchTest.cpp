@@ -1,9 +1,9 @@
-#include "FileContents.h"
 #include "MediaFixtures.h"
-#include "RecordingFolderParser.h"
-#include "SourceArtifactParser.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptStore.h"
+#include "platform/FileContents.h"
+#include "services/RecordingFolderParser.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
-#include "TranscriptStore.h"
+#include "services/TranscriptStore.h"
 
-#include "AutoTranscriptionQueueStore.h"
-#include "ExistingTranscriptImportError.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "NativePath.h"
 #include "NativeTreeRemoval.h"
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
+#include "models/ExistingTranscriptImportError.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "platform/NativePath.h"
+#include "services/AutoTranscriptionQueueStore.h"
 
 #include <QDir>
 #include <QDirIterator>

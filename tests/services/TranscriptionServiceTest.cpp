@@ -1,12 +1,12 @@
-#include "WhisperCommandTranscriptionService.h"
+#include "services/WhisperCommandTranscriptionService.h"
 
-#include "LocalDiarizationService.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
 #include "StandInWorkspace.h"
-#include "TranscriptBlock.h"
-#include "TranscriptionError.h"
 #include "WhisperStandIn.h"
+#include "models/TranscriptBlock.h"
+#include "models/TranscriptionError.h"
+#include "services/LocalDiarizationService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "URLSessionWhisperModelDownloader.h"
+#include "services/URLSessionWhisperModelDownloader.h"
 
-#include "FileContents.h"
 #include "LocalHttpServer.h"
 #include "OpenFiles.h"
 #include "ProcessMemory.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 #include <QElapsedTimer>

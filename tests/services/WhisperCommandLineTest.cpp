@@ -1,9 +1,9 @@
-#include "WhisperCommandTranscriptionService.h"
+#include "services/WhisperCommandTranscriptionService.h"
 
 #include "MediaFixtures.h"
 #include "StandInWorkspace.h"
-#include "TranscriptionError.h"
 #include "WhisperStandIn.h"
+#include "models/TranscriptionError.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
-#include "WhisperProvisioner.h"
+#include "services/WhisperProvisioner.h"
 
-#include "FileContents.h"
 #include "LocalHttpServer.h"
-#include "LocalModelInstallState.h"
 #include "OpenFiles.h"
-#include "TranscriptionError.h"
-#include "URLSessionWhisperModelDownloader.h"
 #include "WhisperSetup.h"
+#include "models/LocalModelInstallState.h"
+#include "models/TranscriptionError.h"
+#include "platform/FileContents.h"
+#include "services/URLSessionWhisperModelDownloader.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "ApplicationSupport.h"
-#include "WhisperResourceResolver.h"
 #include "WhisperSetup.h"
+#include "platform/ApplicationSupport.h"
+#include "services/WhisperResourceResolver.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "WhisperSettingsStore.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QJsonDocument>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "WhisperToolDescription.h"
+#include "services/WhisperToolDescription.h"
 
 #include "RealWhisperTool.h"
 #include "WhisperStandIn.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiarizedSpeakerSegment.h"
+#include "models/DiarizedSpeakerSegment.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // The members of a JSON text in memory as the member reader hands them on, for the reader's tests and its fuzz
 // target: each member's key and the exact text of its value.
 
-#include "JsonMemberReader.h"
+#include "models/JsonMemberReader.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "RealWhisperTool.h"
 
-#include "WhisperResourceResolver.h"
+#include "services/WhisperResourceResolver.h"
 
 #include <QDataStream>
 #include <QDir>

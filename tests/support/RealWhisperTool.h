@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WhisperCommandConfiguration.h"
-#include "WhisperModel.h"
+#include "models/WhisperCommandConfiguration.h"
+#include "models/WhisperModel.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingRecording.h"
+#include "models/MeetingRecording.h"
 
 #include <QList>
 #include <QString>

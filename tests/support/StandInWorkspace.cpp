@@ -1,7 +1,7 @@
 #include "StandInWorkspace.h"
 
 #include "MediaFixtures.h"
-#include "RecordingFolderParser.h"
+#include "services/RecordingFolderParser.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MeetingRecording.h"
-#include "TranscriptionService.h"
-#include "WhisperCommandConfiguration.h"
 #include "WhisperStandIn.h"
+#include "models/MeetingRecording.h"
+#include "models/WhisperCommandConfiguration.h"
+#include "services/TranscriptionService.h"
 
 #include <QFile>
 #include <QString>

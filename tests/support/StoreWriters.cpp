@@ -1,9 +1,9 @@
 #include "StoreWriters.h"
 
-#include "AutoTranscriptionQueueStore.h"
-#include "FileContents.h"
 #include "RecordingBuilders.h"
-#include "TranscriptStore.h"
+#include "platform/FileContents.h"
+#include "services/AutoTranscriptionQueueStore.h"
+#include "services/TranscriptStore.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

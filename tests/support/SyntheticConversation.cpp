@@ -1,7 +1,7 @@
 #include "SyntheticConversation.h"
 
-#include "FileContents.h"
-#include "JsonReader.h"
+#include "models/JsonReader.h"
+#include "platform/FileContents.h"
 
 #include <QHash>
 #include <QJsonArray>

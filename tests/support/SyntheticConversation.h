@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DiarizationScoring.h"
-#include "Error.h"
+#include "models/Error.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "TranscriptBuilders.h"
 
-#include "FileContents.h"
-#include "NativePath.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

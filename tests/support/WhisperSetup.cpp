@@ -1,7 +1,7 @@
 #include "WhisperSetup.h"
 
-#include "ApplicationSupport.h"
 #include "MediaFixtures.h"
+#include "platform/ApplicationSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WhisperSettingsStore.h"
 #include "WhisperStandIn.h"
+#include "services/WhisperSettingsStore.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,18 +1,18 @@
 // The archive health screen over a real view model: its record cards, badges and repairs over a real archive,
 // clicked and keyed as the user does, its figures, and when it asks for an inspection.
 
-#include "ArchiveHealthInspector.h"
-#include "ArchiveHealthListModel.h"
-#include "ArchiveHealthRecordList.h"
-#include "ArchiveHealthRowDelegate.h"
-#include "ArchiveHealthView.h"
-#include "ArchiveMetricTile.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
-#include "HealthBadge.h"
 #include "QStringPrinting.h"
-#include "TranscriptBuilders.h"
 #include "ReviewMediaArchiveTest.h"
+#include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
+#include "services/ArchiveHealthInspector.h"
+#include "views/archive/ArchiveHealthListModel.h"
+#include "views/archive/ArchiveHealthRecordList.h"
+#include "views/archive/ArchiveHealthRowDelegate.h"
+#include "views/archive/ArchiveHealthView.h"
+#include "views/archive/ArchiveMetricTile.h"
+#include "views/archive/HealthBadge.h"
 
 #include <QAbstractItemModelTester>
 #include <QAtomicInt>

@@ -1,9 +1,9 @@
 // The archive search's person filter over a real view model and a real people catalog.
 
-#include "ArchivePersonFilter.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
 #include "WorkspaceTest.h"
+#include "views/archive/ArchivePersonFilter.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,8 +1,8 @@
 // The switch between the archive's search and health surfaces, over a real view model that may refuse it.
 
-#include "ArchiveSurfacePicker.h"
 #include "EventLoopWaiting.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "views/archive/ArchiveSurfacePicker.h"
 
 #include <QToolButton>
 #include <QSignalSpy>

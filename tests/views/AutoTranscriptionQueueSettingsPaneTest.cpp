@@ -1,14 +1,14 @@
 // The automatic transcription queue pane over a view model whose queue runs the whisper stand-in.
 
-#include "AutoTranscriptionQueueRow.h"
-#include "AutoTranscriptionQueueSettingsPane.h"
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
-#include "Style.h"
 #include "WidgetDriving.h"
-#include "widgets/ElidedLabel.h"
-#include "widgets/SymbolLabel.h"
+#include "views/settings/AutoTranscriptionQueueRow.h"
+#include "views/settings/AutoTranscriptionQueueSettingsPane.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolLabel.h"
 
 #include <QApplication>
 #include <QLabel>

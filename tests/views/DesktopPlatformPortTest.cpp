@@ -1,6 +1,6 @@
-#include "DesktopPlatformPort.h"
-#include "NativePath.h"
 #include "PrivateSessionBus.h"
+#include "platform/NativePath.h"
+#include "views/frame/DesktopPlatformPort.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,13 +1,13 @@
-#include "ArchiveHealthView.h"
-#include "DetailArea.h"
-#include "EmptyRecordingView.h"
 #include "EventLoopWaiting.h"
-#include "RecordingChoiceListView.h"
 #include "RecordingListTest.h"
-#include "RecordingReadyView.h"
-#include "SavedTranscriptSearchView.h"
-#include "TranscriptToolbar.h"
-#include "TranscriptWorkspace.h"
+#include "views/archive/ArchiveHealthView.h"
+#include "views/archive/SavedTranscriptSearchView.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/EmptyRecordingView.h"
+#include "views/inbox/RecordingChoiceListView.h"
+#include "views/inbox/RecordingReadyView.h"
+#include "views/transcript/TranscriptToolbar.h"
+#include "views/transcript/TranscriptWorkspace.h"
 
 #include <QUndoStack>
 

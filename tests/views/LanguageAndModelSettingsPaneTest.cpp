@@ -1,13 +1,13 @@
 // The language and local model pane over a view model whose downloads come from a server of the test's own.
 
-#include "BackgroundWork.h"
 #include "EventLoopWaiting.h"
-#include "LanguageAndModelSettingsPane.h"
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "WidgetDriving.h"
+#include "views/settings/LanguageAndModelSettingsPane.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,14 +1,14 @@
-#include "DetailArea.h"
 #include "EventLoopWaiting.h"
-#include "MainWindow.h"
-#include "NativePath.h"
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
-#include "SidebarColumn.h"
-#include "StatusAlertsController.h"
-#include "TranscriptWorkspace.h"
-#include "TranscriptWorkspaceHeader.h"
+#include "platform/NativePath.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/frame/SidebarColumn.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/transcript/TranscriptWorkspaceHeader.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>

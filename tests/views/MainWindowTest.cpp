@@ -1,11 +1,11 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "MainWindow.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
-#include "RecordingFolderParser.h"
-#include "WatchedRecordingNotificationRouter.h"
 #include "WorkspaceTest.h"
+#include "services/RecordingFolderParser.h"
+#include "views/frame/MainWindow.h"
+#include "views/frame/WatchedRecordingNotificationRouter.h"
 
 #include <QScreen>
 #include <QSettings>

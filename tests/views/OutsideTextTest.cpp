@@ -1,18 +1,18 @@
 // Names that come from outside (folder and file names, speaker and person names, error texts) are shown as
 // written on every screen, however much they look like markup or hold an "&".
 
-#include "DetailArea.h"
 #include "EventLoopWaiting.h"
-#include "MainWindow.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
-#include "RecordingFolderParser.h"
-#include "StatusAlertsController.h"
-#include "TranscriptWorkspace.h"
-#include "TranscriptWorkspaceHeader.h"
 #include "WidgetDriving.h"
 #include "WorkspaceTest.h"
-#include "widgets/ElidedLabel.h"
+#include "services/RecordingFolderParser.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/transcript/TranscriptWorkspaceHeader.h"
+#include "views/widgets/ElidedLabel.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

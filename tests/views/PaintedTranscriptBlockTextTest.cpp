@@ -1,6 +1,6 @@
-#include "PaintedTranscriptBlockText.h"
 #include "QStringPrinting.h"
-#include "TranscriptBlockTextView.h"
+#include "views/transcript/PaintedTranscriptBlockText.h"
+#include "views/transcript/TranscriptBlockTextView.h"
 
 #include <QAccessible>
 

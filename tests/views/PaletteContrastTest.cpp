@@ -3,7 +3,7 @@
 // in a dark one.
 
 #include "DarkPalette.h"
-#include "Style.h"
+#include "views/widgets/Style.h"
 
 #include <QStyle>
 #include <QStyleFactory>

@@ -1,8 +1,8 @@
-#include "PersonEditorSheet.h"
-#include "PersonMergeSheet.h"
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
-#include "StatusAlertsController.h"
+#include "views/people/PersonEditorSheet.h"
+#include "views/people/PersonMergeSheet.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QLabel>

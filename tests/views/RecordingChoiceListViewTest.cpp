@@ -1,17 +1,17 @@
 // The recording inbox over a view model with real meeting folders: its cards, the filter and its count, the
 // batch button's wording, the watched-folder box, and what a click on a card or on "Remove Sample" does.
 
-#include "CollapsibleTextButton.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
-#include "RecordingChoiceListModel.h"
-#include "RecordingChoiceListView.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
-#include "WatchedFoldersStatusBox.h"
-#include "widgets/ElidedLabel.h"
-#include "widgets/SymbolLabel.h"
+#include "platform/FileContents.h"
+#include "views/inbox/RecordingChoiceListModel.h"
+#include "views/inbox/RecordingChoiceListView.h"
+#include "views/inbox/WatchedFoldersStatusBox.h"
+#include "views/widgets/CollapsibleTextButton.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/SymbolLabel.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
-#include "RecordingChoiceRow.h"
+#include "views/inbox/RecordingChoiceRow.h"
 
 #include <gtest/gtest.h>
 

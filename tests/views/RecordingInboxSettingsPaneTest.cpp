@@ -3,14 +3,14 @@
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
-#include "RecordingInboxSettingsPane.h"
-#include "StatusAlertsController.h"
-#include "Style.h"
-#include "WatchedFolderBlock.h"
 #include "WatchedInboxTest.h"
 #include "WidgetDriving.h"
-#include "widgets/ElidedLabel.h"
-#include "widgets/SymbolLabel.h"
+#include "views/inbox/WatchedFolderBlock.h"
+#include "views/settings/RecordingInboxSettingsPane.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolLabel.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "ExistingTranscriptIntakeView.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
-#include "RecordingReadyView.h"
-#include "StatusAlertsController.h"
 #include "TranscriptionWorkspaceTest.h"
-#include "widgets/SymbolLabel.h"
+#include "views/inbox/ExistingTranscriptIntakeView.h"
+#include "views/inbox/RecordingReadyView.h"
+#include "views/widgets/SymbolLabel.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
 #include <QLabel>

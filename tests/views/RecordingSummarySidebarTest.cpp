@@ -1,10 +1,10 @@
-#include "widgets/ElidedLabel.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
-#include "RecordingChoiceSidebar.h"
-#include "RecordingSummarySidebar.h"
-#include "SidebarMetric.h"
-#include "TranscriptArchiveSidebar.h"
+#include "views/archive/TranscriptArchiveSidebar.h"
+#include "views/frame/SidebarMetric.h"
+#include "views/inbox/RecordingChoiceSidebar.h"
+#include "views/inbox/RecordingSummarySidebar.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

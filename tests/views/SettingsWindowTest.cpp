@@ -1,9 +1,9 @@
-#include "AutoTranscriptionQueueSettingsPane.h"
-#include "LanguageAndModelSettingsPane.h"
 #include "QStringPrinting.h"
-#include "RecordingInboxSettingsPane.h"
-#include "SettingsWindow.h"
 #include "WorkspaceTest.h"
+#include "views/settings/AutoTranscriptionQueueSettingsPane.h"
+#include "views/settings/LanguageAndModelSettingsPane.h"
+#include "views/settings/RecordingInboxSettingsPane.h"
+#include "views/settings/SettingsWindow.h"
 
 #include <QScrollArea>
 #include <QScreen>

@@ -1,14 +1,14 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
-#include "RecordingChoiceSidebar.h"
 #include "RecordingListTest.h"
-#include "RecordingSummarySidebar.h"
-#include "SidebarColumn.h"
-#include "SidebarMetric.h"
-#include "TranscriptArchiveSidebar.h"
 #include "TranscriptionWorkspaceTest.h"
-#include "widgets/ElidedLabel.h"
-#include "widgets/SegmentedPicker.h"
+#include "views/archive/TranscriptArchiveSidebar.h"
+#include "views/frame/SidebarColumn.h"
+#include "views/frame/SidebarMetric.h"
+#include "views/inbox/RecordingChoiceSidebar.h"
+#include "views/inbox/RecordingSummarySidebar.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/SegmentedPicker.h"
 
 #include <QLabel>
 #include <QPushButton>

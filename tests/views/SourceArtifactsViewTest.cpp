@@ -2,16 +2,16 @@
 // a temporary folder.
 
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "QStringPrinting.h"
-#include "Sha256.h"
 #include "ShownTranscriptTestAccess.h"
-#include "SourceArtifactCard.h"
-#include "SourceArtifactsView.h"
-#include "Style.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
-#include "widgets/SymbolLabel.h"
+#include "models/Sha256.h"
+#include "platform/FileContents.h"
+#include "views/inspectors/SourceArtifactCard.h"
+#include "views/inspectors/SourceArtifactsView.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolLabel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

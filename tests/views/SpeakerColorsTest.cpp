@@ -1,5 +1,5 @@
-#include "SpeakerColorMarker.h"
-#include "SpeakerMarkerPalette.h"
+#include "views/transcript/SpeakerColorMarker.h"
+#include "views/transcript/SpeakerMarkerPalette.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "QStringPrinting.h"
-#include "SpeakerMergeControls.h"
-#include "SpeakerRepairBar.h"
 #include "SpeakerViewTesting.h"
-#include "TranscriptDetailsView.h"
+#include "views/inspectors/SpeakerMergeControls.h"
+#include "views/transcript/SpeakerRepairBar.h"
+#include "views/transcript/TranscriptDetailsView.h"
 
 #include <QPushButton>
 #include <QToolButton>

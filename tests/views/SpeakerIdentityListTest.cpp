@@ -1,11 +1,11 @@
-#include "PersonAssignmentMenu.h"
-#include "PersonEditorSheet.h"
-#include "PersonMergeSheet.h"
 #include "QStringPrinting.h"
-#include "SpeakerIdentityList.h"
-#include "SpeakerIdentityRow.h"
 #include "SpeakerViewTesting.h"
-#include "StatusAlertsController.h"
+#include "views/inspectors/SpeakerIdentityList.h"
+#include "views/inspectors/SpeakerIdentityRow.h"
+#include "views/people/PersonAssignmentMenu.h"
+#include "views/people/PersonEditorSheet.h"
+#include "views/people/PersonMergeSheet.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "PersonEditorSheet.h"
 #include "QStringPrinting.h"
-#include "SpeakerRepairBar.h"
 #include "SpeakerViewTesting.h"
-#include "StatusAlertsController.h"
+#include "views/people/PersonEditorSheet.h"
+#include "views/transcript/SpeakerRepairBar.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QLabel>
 #include <QLineEdit>

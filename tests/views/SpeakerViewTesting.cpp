@@ -1,6 +1,6 @@
 #include "SpeakerViewTesting.h"
 
-#include "FileContents.h"
+#include "platform/FileContents.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // The two start screens of the detail area: the first-launch screen with its ways in, and the transcripts
 // section's search screen.
 
-#include "ArchiveSurfacePicker.h"
-#include "EmptyRecordingView.h"
 #include "EventLoopWaiting.h"
-#include "SavedTranscriptSearchView.h"
-#include "TranscriptArchiveSearchView.h"
 #include "WorkspaceTest.h"
+#include "views/archive/ArchiveSurfacePicker.h"
+#include "views/archive/SavedTranscriptSearchView.h"
+#include "views/archive/TranscriptArchiveSearchView.h"
+#include "views/frame/EmptyRecordingView.h"
 
 #include <QLabel>
 #include <QPushButton>

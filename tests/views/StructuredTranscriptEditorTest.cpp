@@ -1,12 +1,12 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
-#include "PaintedTranscriptBlockText.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
-#include "StructuredTranscriptEditor.h"
-#include "TranscriptBlockList.h"
-#include "TranscriptBlockRow.h"
-#include "TranscriptBlockTextView.h"
+#include "views/transcript/PaintedTranscriptBlockText.h"
+#include "views/transcript/StructuredTranscriptEditor.h"
+#include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptBlockRow.h"
+#include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

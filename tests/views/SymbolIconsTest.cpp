@@ -1,5 +1,5 @@
-#include "Style.h"
-#include "SymbolIcons.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,13 +1,13 @@
 // The archive search screen over a real view model and a real archive: the caption, the results, the
 // keyboard-driven field and clicks on results.
 
-#include "ArchivePersonFilter.h"
-#include "ArchiveSearchResultsModel.h"
-#include "ArchiveSearchTextField.h"
 #include "QStringPrinting.h"
-#include "TranscriptArchiveSearchView.h"
-#include "TranscriptBuilders.h"
 #include "SearchableArchiveTest.h"
+#include "TranscriptBuilders.h"
+#include "views/archive/ArchivePersonFilter.h"
+#include "views/archive/ArchiveSearchResultsModel.h"
+#include "views/archive/ArchiveSearchTextField.h"
+#include "views/archive/TranscriptArchiveSearchView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

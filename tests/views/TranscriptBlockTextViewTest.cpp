@@ -1,5 +1,5 @@
 #include "QStringPrinting.h"
-#include "TranscriptBlockTextView.h"
+#include "views/transcript/TranscriptBlockTextView.h"
 
 #include <QSignalSpy>
 #include <QTest>

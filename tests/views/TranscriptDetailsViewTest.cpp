@@ -1,9 +1,9 @@
 #include "QStringPrinting.h"
-#include "SpeakerIdentityList.h"
-#include "SpeakerMergeControls.h"
 #include "SpeakerViewTesting.h"
-#include "StatusAlertsController.h"
-#include "TranscriptDetailsView.h"
+#include "views/inspectors/SpeakerIdentityList.h"
+#include "views/inspectors/SpeakerMergeControls.h"
+#include "views/transcript/TranscriptDetailsView.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,16 +2,16 @@
 // stand-in: which controls show in each state, what they call, the confirmation before a retranscription,
 // the language and share menus, and the model download sheet over a download server of the test's own.
 
-#include "BackgroundWork.h"
-#include "CollapsibleTextButton.h"
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
-#include "ModelInstallSheet.h"
-#include "StatusAlertsController.h"
-#include "SymbolIcons.h"
 #include "TranscriptionWorkspaceTest.h"
-#include "TranscriptToolbar.h"
-#include "widgets/ElidedLabel.h"
+#include "views/inbox/ModelInstallSheet.h"
+#include "views/transcript/TranscriptToolbar.h"
+#include "views/widgets/CollapsibleTextButton.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #include "EventLoopWaiting.h"
 #include "LongUsedArchive.h"
-#include "MainWindow.h"
 #include "PostedKeys.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusAlertsController.h"
-#include "StructuredTranscriptEditor.h"
-#include "TranscriptBlockList.h"
-#include "TranscriptBlockTextView.h"
 #include "WorkspaceFixture.h"
+#include "views/frame/MainWindow.h"
+#include "views/transcript/StructuredTranscriptEditor.h"
+#include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QAction>
 #include <QApplication>

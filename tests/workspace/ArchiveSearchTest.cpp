@@ -2,11 +2,11 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
-#include "TranscriptBuilders.h"
 #include "SearchableArchiveTest.h"
+#include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 

@@ -1,14 +1,14 @@
 // Moving between the archive screens and keeping the archive health snapshot current, over a real archive.
 
-#include "ArchiveHealthInspector.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
+#include "ReviewMediaArchiveTest.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
-#include "ReviewMediaArchiveTest.h"
+#include "platform/FileContents.h"
+#include "services/ArchiveHealthInspector.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QSemaphore>

@@ -1,8 +1,8 @@
 #include "AutoTranscriptionTest.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>

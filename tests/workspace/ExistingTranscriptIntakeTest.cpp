@@ -3,12 +3,12 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "RecordingFolderParser.h"
-#include "StatusAlertsController.h"
 #include "WorkspaceTest.h"
+#include "platform/FileContents.h"
+#include "services/RecordingFolderParser.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QMutex>

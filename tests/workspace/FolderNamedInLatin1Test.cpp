@@ -3,15 +3,15 @@
 // ffmpeg, and exported beside them.
 
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
-#include "NativePath.h"
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
-#include "RecordingSourceStore.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
+#include "services/RecordingSourceStore.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "EditingWorkspace.h"
-#include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QTest>
 

@@ -2,12 +2,12 @@
 // MPEG-4 container, as meeting tools leave them.
 
 #include "EventLoopWaiting.h"
-#include "MediaDuration.h"
 #include "MediaFixtures.h"
-#include "MediaReviewPlayer.h"
-#include "NativePath.h"
 #include "NativeTreeRemoval.h"
-#include "ReviewPlaybackController.h"
+#include "platform/MediaDuration.h"
+#include "platform/NativePath.h"
+#include "workspace/MediaReviewPlayer.h"
+#include "workspace/ReviewPlaybackController.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

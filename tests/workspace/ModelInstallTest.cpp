@@ -1,14 +1,14 @@
 // Choosing the language and the model of transcription, and installing the model: downloads from a server
 // of the test's own, then real runs with the whisper stand-in.
 
-#include "BackgroundWork.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
-#include "TranscriptionError.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "models/TranscriptionError.h"
+#include "platform/FileContents.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 

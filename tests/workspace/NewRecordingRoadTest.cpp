@@ -1,11 +1,11 @@
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
-#include "RecordingNotificationService.h"
 #include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
+#include "services/RecordingNotificationService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Observed.h"
-#include "ReviewBookmark.h"
-#include "TranscriptDocument.h"
+#include "models/ReviewBookmark.h"
+#include "models/TranscriptDocument.h"
+#include "workspace/Observed.h"
 
 #include <QObject>
 #include <QSignalSpy>

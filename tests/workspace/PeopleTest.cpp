@@ -1,8 +1,8 @@
 #include "EditingWorkspace.h"
-#include "FileContents.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
-#include "UuidText.h"
+#include "models/UuidText.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The review player's own rules, over a player that plays nothing; MediaReviewPlayerTest plays real files.
 
 #include "FakeReviewMediaPlayer.h"
-#include "ReviewPlaybackController.h"
+#include "workspace/ReviewPlaybackController.h"
 
 #include <QSignalSpy>
 

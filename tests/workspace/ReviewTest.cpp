@@ -2,13 +2,13 @@
 // in a real archive and opened from the archive search.
 
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "RecordingFolderParser.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
+#include "platform/FileContents.h"
+#include "services/RecordingFolderParser.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QTemporaryDir>

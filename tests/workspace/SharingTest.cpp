@@ -1,13 +1,13 @@
 // Handing the shown transcript on: a temporary export offered through the desktop's menu, or an export saved
 // where the user chooses.
 
-#include "FileContents.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
 #include "WhisperStandIn.h"
 #include "WorkspaceTest.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusAlertsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 

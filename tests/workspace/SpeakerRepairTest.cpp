@@ -1,6 +1,6 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 

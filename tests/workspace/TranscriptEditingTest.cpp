@@ -2,7 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusAlertsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 

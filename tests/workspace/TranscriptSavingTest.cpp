@@ -1,7 +1,7 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
-#include "TranscriptSearchIndex.h"
+#include "services/TranscriptSearchIndex.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>

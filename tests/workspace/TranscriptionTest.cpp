@@ -1,14 +1,14 @@
 // Transcribing the open recording and every untranscribed recording of the list, through the real
 // transcription service with the whisper stand-in, over meeting folders with real speech.
 
-#include "BackgroundWork.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "QStringPrinting.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptionError.h"
 #include "TranscriptionWorkspaceTest.h"
+#include "models/TranscriptionError.h"
+#include "platform/FileContents.h"
+#include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 

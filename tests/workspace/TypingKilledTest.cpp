@@ -1,6 +1,6 @@
-#include "TranscriptBlock.h"
-#include "TranscriptSearchIndex.h"
 #include "TypingWriterText.h"
+#include "models/TranscriptBlock.h"
+#include "services/TranscriptSearchIndex.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

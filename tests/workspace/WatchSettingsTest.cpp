@@ -1,5 +1,5 @@
-#include "StatusAlertsController.h"
 #include "WatchedInboxTest.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QPromise>
 #include <QSignalSpy>

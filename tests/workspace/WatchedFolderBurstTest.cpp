@@ -5,8 +5,8 @@
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
-#include "RecordingNotificationService.h"
 #include "WatchedInboxTest.h"
+#include "services/RecordingNotificationService.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

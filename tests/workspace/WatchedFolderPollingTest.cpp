@@ -1,10 +1,10 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
-#include "FileIdentity.h"
-#include "RecordingIndex.h"
-#include "StatusAlertsController.h"
 #include "WatchedInboxTest.h"
+#include "models/RecordingIndex.h"
+#include "platform/FileContents.h"
+#include "platform/FileIdentity.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>

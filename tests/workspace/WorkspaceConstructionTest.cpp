@@ -1,7 +1,7 @@
-#include "FileContents.h"
 #include "RecordingBuilders.h"
-#include "StatusAlertsController.h"
 #include "WorkspaceFixture.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "RecordingListTest.h"
 #include "ShownTranscriptTestAccess.h"
-#include "SpeakerPaletteAssignments.h"
 #include "WorkspaceFixture.h"
+#include "models/SpeakerPaletteAssignments.h"
 
 #include <gtest/gtest.h>
 

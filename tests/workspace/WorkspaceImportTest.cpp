@@ -1,7 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
-#include "StatusAlertsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFileInfo>

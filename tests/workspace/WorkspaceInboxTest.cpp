@@ -1,8 +1,8 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,6 +1,6 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
-#include "StatusAlertsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>

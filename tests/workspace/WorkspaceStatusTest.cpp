@@ -1,7 +1,7 @@
-#include "FileContents.h"
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
+#include "platform/FileContents.h"
 
 #include <QDir>
 

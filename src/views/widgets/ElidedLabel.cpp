@@ -1,6 +1,6 @@
-#include "widgets/ElidedLabel.h"
+#include "views/widgets/ElidedLabel.h"
 
-#include "OutsideText.h"
+#include "views/widgets/OutsideText.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "widgets/RoundedBorderOverlay.h"
+#include "views/widgets/RoundedBorderOverlay.h"
 
-#include "Style.h"
+#include "views/widgets/Style.h"
 
 #include <QEvent>
 #include <QPainter>

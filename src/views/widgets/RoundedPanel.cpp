@@ -1,6 +1,6 @@
-#include "widgets/RoundedPanel.h"
+#include "views/widgets/RoundedPanel.h"
 
-#include "Style.h"
+#include "views/widgets/Style.h"
 
 #include <QPainter>
 #include <QPainterPath>

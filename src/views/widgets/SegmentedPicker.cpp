@@ -1,7 +1,7 @@
-#include "widgets/SegmentedPicker.h"
+#include "views/widgets/SegmentedPicker.h"
 
-#include "BareLayouts.h"
-#include "ToggleButton.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/ToggleButton.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,8 +1,8 @@
-#include "widgets/SymbolLabel.h"
+#include "views/widgets/SymbolLabel.h"
 
-#include "BareLayouts.h"
-#include "SymbolIcons.h"
-#include "widgets/ElidedLabel.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/SymbolIcons.h"
 
 #include <QEvent>
 #include <QFontMetrics>

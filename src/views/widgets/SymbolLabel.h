@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Style.h"
+#include "views/widgets/Style.h"
 
 #include <QString>
 #include <QWidget>

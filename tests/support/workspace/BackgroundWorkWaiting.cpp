@@ -1,7 +1,7 @@
 #include "BackgroundWorkWaiting.h"
 
-#include "BackgroundWork.h"
 #include "EventLoopWaiting.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QDeadlineTimer>
 

@@ -2,7 +2,7 @@
 
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
-#include "TranscriptSearchIndex.h"
+#include "services/TranscriptSearchIndex.h"
 
 const QString EditingWorkspace::defaultBody = QStringLiteral(
     "[00:00] Speaker 1\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us begin with the budget.\n\n"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspacePlatformPort.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingNotificationServing.h"
+#include "services/RecordingNotificationServing.h"
 
 #include <QFuture>
 #include <QList>

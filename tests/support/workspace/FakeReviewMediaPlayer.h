@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReviewMediaPlayer.h"
+#include "workspace/ReviewMediaPlayer.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "LongUsedArchive.h"
 
-#include "PersonStore.h"
 #include "RecordingBuilders.h"
-#include "TranscriptStore.h"
 #include "WorkspaceFixture.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QFile>

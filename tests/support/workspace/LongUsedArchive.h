@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeetingRecording.h"
-#include "TranscriptDocument.h"
+#include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "RecordingListTest.h"
 
-#include "BackgroundWork.h"
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QCoreApplication>
 

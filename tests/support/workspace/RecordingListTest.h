@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BackgroundWork.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "ReviewMediaArchiveTest.h"
 
-#include "FileContents.h"
 #include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
 
 TranscriptDocument ReviewMediaArchiveTest::save(const QString &title, const QStringList &mediaFiles)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SourceArtifact.h"
 #include "WorkspaceTest.h"
+#include "models/SourceArtifact.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <optional>
 

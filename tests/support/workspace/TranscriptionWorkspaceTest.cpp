@@ -1,10 +1,10 @@
 #include "TranscriptionWorkspaceTest.h"
 
 #include "EventLoopWaiting.h"
-#include "FileContents.h"
 #include "MediaFixtures.h"
-#include "StatusAlertsController.h"
 #include "TranscriptBuilders.h"
+#include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 

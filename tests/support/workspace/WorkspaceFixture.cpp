@@ -1,7 +1,7 @@
 #include "WorkspaceFixture.h"
 
-#include "ApplicationSupport.h"
-#include "URLSessionWhisperModelDownloader.h"
+#include "platform/ApplicationSupport.h"
+#include "services/URLSessionWhisperModelDownloader.h"
 
 WorkspaceFixture::WorkspaceFixture()
     : archive(applicationSupportFolder())

@@ -3,8 +3,8 @@
 #include "FakePlatformPort.h"
 #include "FakeRecordingNotifications.h"
 #include "FakeReviewMediaPlayer.h"
-#include "RecordingWorkspaceViewModel.h"
 #include "WhisperSetup.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "widgets/ElidedLabel.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -1,5 +1,5 @@
-#include "Style.h"
-#include "widgets/RoundedPanel.h"
+#include "views/widgets/RoundedPanel.h"
+#include "views/widgets/Style.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/SegmentedPicker.h"
+#include "views/widgets/SegmentedPicker.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "EventLoopWaiting.h"
-#include "Style.h"
-#include "widgets/ElidedLabel.h"
-#include "widgets/SymbolLabel.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolLabel.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,8 +1,0 @@
-#include "PersonLabel.h"
-
-QString personLabel(const Person &person)
-{
-    if (person.organization)
-        return person.name + QStringLiteral(" — ") + *person.organization;
-    return person.name;
-}

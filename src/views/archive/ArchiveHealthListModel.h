@@ -1,0 +1,27 @@
+#pragma once
+
+#include "views/archive/ArchiveHealthRow.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+// The record cards of the archive health screen, in the snapshot's order. The record list fills it from the
+// view model's last inspection; the row delegate paints what it holds.
+class ArchiveHealthListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The same records in the same order are updated in place, so the list keeps its current card; any other
+    // change replaces the cards.
+    void setItems(const QList<ArchiveHealthItem> &items);
+    const ArchiveHealthRow &row(int index) const { return m_rows.at(index); }
+    const QList<ArchiveHealthRow> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<ArchiveHealthRow> m_rows;
+};

@@ -1,0 +1,140 @@
+#include "views/archive/ArchiveHealthRow.h"
+
+#include "views/widgets/LocalFormats.h"
+
+#include <QFileInfo>
+
+namespace {
+
+HealthBadge transcriptBadge(const ArchiveHealthRow &row)
+{
+    if (row.isInvalid())
+        return {QStringLiteral("Transcript invalid"), QStringLiteral("exclamationmark.triangle.fill"),
+                HealthBadge::Tone::warning};
+    return {QStringLiteral("Transcript readable"), QStringLiteral("checkmark.circle.fill"), HealthBadge::Tone::positive};
+}
+
+HealthBadge mediaBadge(const ArchiveHealthItem &item)
+{
+    const QString title = ArchiveHealthRow::mediaTitle(item);
+    switch (item.mediaHealth) {
+    case ArchiveMediaHealth::reachable:
+        return {title, QStringLiteral("externaldrive.fill.badge.checkmark"),
+                item.missingMediaReferences().isEmpty() ? HealthBadge::Tone::positive : HealthBadge::Tone::warning};
+    case ArchiveMediaHealth::missing:
+        return {title, QStringLiteral("externaldrive.badge.exclamationmark"), HealthBadge::Tone::warning};
+    case ArchiveMediaHealth::notReferenced: return {title, QStringLiteral("minus.circle"), HealthBadge::Tone::neutral};
+    case ArchiveMediaHealth::unknown: break;
+    }
+    return {title, QStringLiteral("questionmark.circle"), HealthBadge::Tone::neutral};
+}
+
+HealthBadge playbackBadge(const ArchiveHealthItem &item)
+{
+    if (!item.reachableMediaReferences().isEmpty())
+        return {QStringLiteral("Playback available"), QStringLiteral("play.circle.fill"), HealthBadge::Tone::positive};
+    return {QStringLiteral("Playback unavailable"), QStringLiteral("play.slash"), HealthBadge::Tone::neutral};
+}
+
+} // namespace
+
+QString ArchiveHealthRow::iconSymbol() const
+{
+    return isInvalid() ? QStringLiteral("doc.badge.ellipsis") : QStringLiteral("doc.text.fill");
+}
+
+QString ArchiveHealthRow::recordFileName() const
+{
+    return QFileInfo(item.transcriptRecordURL).fileName();
+}
+
+std::optional<QString> ArchiveHealthRow::updatedLine() const
+{
+    if (!item.updatedAt)
+        return std::nullopt;
+    return QStringLiteral("Updated ") + LocalFormats::abbreviatedDateTime(*item.updatedAt);
+}
+
+QList<HealthBadge> ArchiveHealthRow::badges() const
+{
+    return {transcriptBadge(*this), mediaBadge(item), playbackBadge(item)};
+}
+
+QList<ArchiveHealthRow::Action> ArchiveHealthRow::actions() const
+{
+    // An unreadable record is never opened or changed: it can only be shown where it lies.
+    if (isInvalid())
+        return {Action::revealRecord};
+    QList<Action> actions{Action::open};
+    if (!item.reachableMediaReferences().isEmpty())
+        actions.append(Action::revealMedia);
+    if (!item.missingMediaReferences().isEmpty())
+        actions.append(Action::locateMedia);
+    return actions;
+}
+
+QString ArchiveHealthRow::accessibleDescription() const
+{
+    QStringList parts{recordFileName()};
+    if (const std::optional<QString> updated = updatedLine())
+        parts.append(*updated);
+    for (const HealthBadge &badge : badges())
+        parts.append(badge.title);
+    if (const std::optional<QString> text = explanation(item))
+        parts.append(*text);
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString ArchiveHealthRow::mediaTitle(const ArchiveHealthItem &item)
+{
+    switch (item.mediaHealth) {
+    case ArchiveMediaHealth::reachable: {
+        const qsizetype missing = item.missingMediaReferences().size();
+        if (missing == 0)
+            return QStringLiteral("Media reachable");
+        return QStringLiteral("%1 reachable · %2 missing").arg(item.reachableMediaReferences().size()).arg(missing);
+    }
+    case ArchiveMediaHealth::missing: return QStringLiteral("Media missing");
+    case ArchiveMediaHealth::notReferenced: return QStringLiteral("No media referenced");
+    case ArchiveMediaHealth::unknown: break;
+    }
+    return QStringLiteral("Media unknown");
+}
+
+std::optional<QString> ArchiveHealthRow::explanation(const ArchiveHealthItem &item)
+{
+    const qsizetype missing = item.missingMediaReferences().size();
+    if (item.transcriptHealth != ArchiveTranscriptHealth::invalid && missing > 0)
+        return QStringLiteral("The transcript is still readable. %1 referenced media file%2 missing; "
+                              "choose Locate Media to relink one explicitly.")
+            .arg(missing)
+            .arg(missing == 1 ? QStringLiteral(" is") : QStringLiteral("s are"));
+    if (item.invalidExplanation)
+        return item.invalidExplanation;
+    if (item.mediaHealth == ArchiveMediaHealth::notReferenced)
+        return QStringLiteral("This readable transcript does not reference playback media. This is expected for "
+                              "text-only transcripts.");
+    return std::nullopt;
+}
+
+QString ArchiveHealthRow::actionText(Action action)
+{
+    switch (action) {
+    case Action::revealRecord: return QStringLiteral("Reveal Record");
+    case Action::open: return QStringLiteral("Open");
+    case Action::revealMedia: return QStringLiteral("Reveal Media");
+    case Action::locateMedia: return QStringLiteral("Locate Media…");
+    }
+    return {};
+}
+
+QString ArchiveHealthRow::actionHelp(Action action)
+{
+    switch (action) {
+    case Action::revealRecord: return QStringLiteral("Reveal the unchanged transcript record in the file manager");
+    case Action::open: return QStringLiteral("Open this saved transcript");
+    case Action::revealMedia: return QStringLiteral("Reveal the first reachable media file in the file manager");
+    case Action::locateMedia: return QStringLiteral("Choose a local media file to relink explicitly");
+    }
+    return {};
+}

@@ -1,0 +1,314 @@
+#include "views/archive/ArchiveHealthView.h"
+
+#include "views/archive/ArchiveHealthRecordList.h"
+#include "views/archive/ArchiveMetricTile.h"
+#include "views/archive/ArchiveSurfacePicker.h"
+#include "views/widgets/AdaptiveTileGrid.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/LocalFormats.h"
+#include "views/widgets/RoundedPanel.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QLabel *textLabel(const QString &text, Style::TextStyle style, bool secondary = false)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    Style::apply(label, style, secondary);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &systemImage, int size, const QColor &colour)
+{
+    auto *label = new QLabel;
+    label->setPixmap(SymbolIcons::icon(systemImage, colour).pixmap(size, size));
+    return label;
+}
+
+// A heading above its content, 10 points apart.
+QWidget *section(const QString &heading, const QList<QWidget *> &content)
+{
+    auto *widget = new QWidget;
+    auto *column = bareColumn(widget, 10);
+    column->addWidget(textLabel(heading, Style::TextStyle::headline));
+    for (QWidget *part : content)
+        column->addWidget(part);
+    return widget;
+}
+
+QProgressBar *smallProgressIndicator()
+{
+    auto *progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(48, 10);
+    return progress;
+}
+
+QString grouped(qint64 count)
+{
+    return QLocale().toString(count);
+}
+
+qint64 countOf(const QList<ArchiveHealthItem> &items, ArchiveTranscriptHealth health)
+{
+    return std::ranges::count_if(items, [health](const ArchiveHealthItem &item) { return item.transcriptHealth == health; });
+}
+
+} // namespace
+
+ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+
+    auto *canvas = new QWidget;
+    auto *canvasRow = new QHBoxLayout(canvas);
+    canvasRow->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget;
+    page->setMaximumWidth(980);
+    canvasRow->addWidget(page, 1, Qt::AlignTop);
+    canvasRow->addStretch(0);
+    m_scroll->setWidget(canvas);
+
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(Style::margins(Style::Spacing::page));
+    column->setSpacing(Style::Spacing::page);
+    column->addWidget(makeHeader());
+    column->addWidget(new ArchiveSurfacePicker(m_viewModel), 0, Qt::AlignLeft);
+    column->addWidget(makeOverview());
+    column->addWidget(makeStorage());
+    column->addWidget(makeRecords());
+    column->addStretch(1);
+
+    for (auto signal : {&RecordingWorkspaceViewModel::archiveHealthSnapshotChanged,
+                        &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged})
+        connect(&m_viewModel, signal, this, &ArchiveHealthView::scheduleRefresh);
+    refresh();
+}
+
+QString ArchiveHealthView::fileCountDetail(qint64 count)
+{
+    return QStringLiteral("%1 local model file%2 measured").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+// Shown with nothing inspected and nothing running, the screen asks for an inspection itself; switching to it
+// through the view model has started one already.
+void ArchiveHealthView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (m_viewModel.archiveHealthSnapshot() == ArchiveHealthSnapshot::empty() && !m_viewModel.isRefreshingArchiveHealth())
+        m_viewModel.refreshArchiveHealthInBackground();
+}
+
+QWidget *ArchiveHealthView::makeHeader()
+{
+    auto *header = new QWidget;
+    auto *row = bareRow(header, 16);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(Style::Spacing::snug);
+    QLabel *title = textLabel(QStringLiteral("Archive Health"), Style::TextStyle::title);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 26.0 / 22.0);
+    title->setFont(titleFont);
+    titles->addWidget(title);
+    QLabel *subtitle = textLabel(
+        QStringLiteral("A local, read-only check of saved transcripts and their referenced playback media."),
+        Style::TextStyle::callout, true);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
+
+    m_refreshButton = new QPushButton;
+    m_refreshButton->setObjectName(QStringLiteral("refreshArchiveHealth"));
+    m_refreshButton->setAccessibleDescription(
+        QStringLiteral("Rechecks local transcript records, referenced media, and measured storage"));
+    auto *buttonRow = new QHBoxLayout(m_refreshButton);
+    buttonRow->setContentsMargins(Style::margins(Style::Spacing::regular, 0));
+    m_refreshProgress = smallProgressIndicator();
+    m_refreshProgress->setAccessibleName(QStringLiteral("Refreshing Archive Health"));
+    buttonRow->addWidget(m_refreshProgress, 0, Qt::AlignCenter);
+    m_refreshButton->setMinimumWidth(m_refreshButton->sizeHint().width() + 64);
+    connect(m_refreshButton, &QPushButton::clicked, &m_viewModel,
+            &RecordingWorkspaceViewModel::refreshArchiveHealthInBackground);
+    row->addWidget(m_refreshButton, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget *ArchiveHealthView::makeOverview()
+{
+    auto *grid = new AdaptiveTileGrid(145);
+    const std::pair<QString, QString> tiles[] = {
+        {QStringLiteral("Transcript records"), QStringLiteral("doc.text")},
+        {QStringLiteral("Readable"), QStringLiteral("checkmark.circle")},
+        {QStringLiteral("Invalid"), QStringLiteral("exclamationmark.triangle")},
+        {QStringLiteral("Playback available"), QStringLiteral("play.circle")},
+        {QStringLiteral("Missing media"), QStringLiteral("externaldrive.badge.exclamationmark")},
+    };
+    const QString details[] = {
+        QStringLiteral("Every saved record found"),
+        QStringLiteral("Transcript text remains usable"),
+        QStringLiteral("Records left unchanged"),
+        QStringLiteral("At least one media source reachable"),
+        QStringLiteral("Readable transcript may still be available"),
+    };
+    for (qsizetype index = 0; index < std::ssize(tiles); ++index) {
+        auto *tile = new ArchiveMetricTile(ArchiveMetricTile::Kind::summary, tiles[index].first, tiles[index].second);
+        tile->setDetail(details[index]);
+        m_summaryTiles.append(tile);
+        grid->addTile(tile);
+    }
+    return section(QStringLiteral("Archive overview"), {grid});
+}
+
+QWidget *ArchiveHealthView::makeStorage()
+{
+    auto *grid = new AdaptiveTileGrid(220);
+    for (const QString &title : {QStringLiteral("Quorvane archive folder"),
+                                 QStringLiteral("Installed transcription model files"),
+                                 QStringLiteral("Installed speaker model folder")}) {
+        auto *tile = new ArchiveMetricTile(ArchiveMetricTile::Kind::storage, title, QString());
+        m_storageTiles.append(tile);
+        grid->addTile(tile);
+    }
+    m_storageTiles.first()->setDetail(
+        QStringLiteral("All local files except transcription and speaker model folders"));
+
+    auto *footnote = new QWidget;
+    auto *row = bareRow(footnote, 4);
+    QLabel *text = textLabel(
+        QStringLiteral("Source recordings are referenced in place. Their bytes are not included in these totals."),
+        Style::TextStyle::caption, true);
+    text->setWordWrap(true);
+    const int size = QFontMetrics(text->font()).height();
+    row->addWidget(symbolLabel(QStringLiteral("info.circle"), size, Style::secondaryText(palette())), 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    return section(QStringLiteral("Measured local storage"), {grid, footnote});
+}
+
+QWidget *ArchiveHealthView::makeRecords()
+{
+    m_inspectingRow = new QWidget;
+    m_inspectingRow->setMinimumHeight(140);
+    auto *inspecting = new QHBoxLayout(m_inspectingRow);
+    inspecting->setSpacing(Style::Spacing::relaxed);
+    inspecting->addStretch(1);
+    inspecting->addWidget(smallProgressIndicator());
+    inspecting->addWidget(textLabel(QStringLiteral("Inspecting local archive files…"), Style::TextStyle::body, true));
+    inspecting->addStretch(1);
+
+    m_emptyPanel = new RoundedPanel(&Style::controlBackground, Style::Radius::panel);
+    m_emptyPanel->setMinimumHeight(220);
+    auto *empty = new QVBoxLayout(m_emptyPanel);
+    empty->setSpacing(Style::Spacing::regular);
+    empty->addStretch(1);
+    QLabel *title = textLabel(QStringLiteral("No Saved Transcript Records"), Style::TextStyle::title3);
+    const int symbolSize = QFontMetrics(title->font()).height() * 2;
+    empty->addWidget(symbolLabel(QStringLiteral("doc.text.magnifyingglass"), symbolSize, Style::secondaryText(palette())),
+                     0, Qt::AlignHCenter);
+    empty->addWidget(title, 0, Qt::AlignHCenter);
+    QLabel *description = textLabel(
+        QStringLiteral("Archive Health will list transcripts here after Quorvane saves or imports one."),
+        Style::TextStyle::body, true);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignHCenter);
+    empty->addWidget(description);
+    empty->addStretch(1);
+
+    m_records = new ArchiveHealthRecordList;
+    connect(m_records, &ArchiveHealthRecordList::actionTriggered, this, &ArchiveHealthView::repair);
+    connect(m_records, &ArchiveHealthRecordList::currentCardMoved, this, &ArchiveHealthView::scrollToCard);
+    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_records});
+}
+
+// Many values change together when an inspection ends: the screen reads them once, after the change is complete.
+void ArchiveHealthView::scheduleRefresh()
+{
+    if (m_isRefreshScheduled)
+        return;
+    m_isRefreshScheduled = true;
+    QMetaObject::invokeMethod(this, &ArchiveHealthView::refresh, Qt::QueuedConnection);
+}
+
+void ArchiveHealthView::refresh()
+{
+    m_isRefreshScheduled = false;
+    const ArchiveHealthSnapshot &snapshot = m_viewModel.archiveHealthSnapshot();
+    const bool refreshing = m_viewModel.isRefreshingArchiveHealth();
+
+    m_refreshButton->setEnabled(!refreshing);
+    m_refreshProgress->setVisible(refreshing);
+    m_refreshButton->setText(refreshing ? QString() : QStringLiteral("Refresh"));
+    m_refreshButton->setIcon(refreshing ? QIcon() : SymbolIcons::icon(QStringLiteral("arrow.clockwise")));
+    m_refreshButton->setAccessibleName(refreshing ? QStringLiteral("Refreshing Archive Health") : QStringLiteral("Refresh"));
+
+    const QList<ArchiveHealthItem> &items = snapshot.items;
+    const qint64 summary[] = {items.size(), countOf(items, ArchiveTranscriptHealth::readable),
+                              countOf(items, ArchiveTranscriptHealth::invalid), snapshot.playbackAvailableCount(),
+                              snapshot.missingMediaItemCount()};
+    for (qsizetype index = 0; index < m_summaryTiles.size(); ++index)
+        m_summaryTiles.at(index)->setValue(grouped(summary[index]));
+
+    const ArchiveHealthStorage &storage = snapshot.storage;
+    m_storageTiles.at(0)->setValue(LocalFormats::byteCount(storage.archiveFolderBytes));
+    m_storageTiles.at(1)->setValue(LocalFormats::byteCount(storage.transcriptionModelBytes));
+    m_storageTiles.at(1)->setDetail(fileCountDetail(storage.transcriptionModelFileCount));
+    m_storageTiles.at(2)->setValue(LocalFormats::byteCount(storage.speakerModelBytes));
+    m_storageTiles.at(2)->setDetail(fileCountDetail(storage.speakerModelFileCount));
+
+    showRecords(items, refreshing);
+}
+
+void ArchiveHealthView::showRecords(const QList<ArchiveHealthItem> &items, bool refreshing)
+{
+    m_inspectingRow->setVisible(refreshing && items.isEmpty());
+    m_emptyPanel->setVisible(!refreshing && items.isEmpty());
+    m_records->setItems(items);
+    m_records->setVisible(!items.isEmpty());
+}
+
+void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::Action action)
+{
+    switch (action) {
+    case ArchiveHealthRow::Action::revealRecord:
+        m_viewModel.platformPort().revealInFileManager(item.transcriptRecordURL);
+        return;
+    case ArchiveHealthRow::Action::open: m_viewModel.openArchiveHealthItem(item); return;
+    case ArchiveHealthRow::Action::revealMedia: m_viewModel.revealArchiveHealthMedia(item); return;
+    case ArchiveHealthRow::Action::locateMedia:
+        // Opened first, the item's first missing reference is the review source the chooser relinks.
+        m_viewModel.openArchiveHealthItem(item);
+        m_viewModel.locateReviewMedia();
+        return;
+    }
+}
+
+// The page scrolls, not the list: a card the keyboard moves to is brought into the page's sight.
+void ArchiveHealthView::scrollToCard(const QRect &card)
+{
+    const QPoint top = m_records->mapTo(m_scroll->widget(), card.topLeft());
+    m_scroll->ensureVisible(top.x(), top.y() + card.height(), 0, 0);
+    m_scroll->ensureVisible(top.x(), top.y(), 0, 0);
+}

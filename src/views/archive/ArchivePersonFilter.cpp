@@ -1,0 +1,183 @@
+#include "views/archive/ArchivePersonFilter.h"
+
+#include "views/people/PersonLabel.h"
+#include "views/widgets/OutsideText.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int personIDRole = Qt::UserRole;
+
+// The checkmark of the chosen row stands at the row's end, after the title.
+class FilterRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(16, 12);
+    }
+};
+
+std::optional<Person> selectedPerson(const RecordingWorkspaceViewModel &viewModel)
+{
+    const std::optional<QUuid> &id = viewModel.archiveSearchPersonID();
+    if (!id)
+        return std::nullopt;
+    for (const Person &person : viewModel.people()) {
+        if (person.id == *id)
+            return person;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ArchivePersonFilter::ArchivePersonFilter(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_button(new QPushButton(SymbolIcons::icon(QStringLiteral("person.crop.circle")), QString()))
+    , m_popover(new QFrame(this, Qt::Popup))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_button);
+    m_button->setToolTip(QStringLiteral("Filter the archive by a stable Person identity"));
+    connect(m_button, &QPushButton::clicked, this, &ArchivePersonFilter::togglePopover);
+    buildPopover();
+
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged, this, &ArchivePersonFilter::showFilter);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, this, &ArchivePersonFilter::showFilter);
+    showFilter();
+}
+
+bool ArchivePersonFilter::isPresented() const
+{
+    return m_popover->isVisible();
+}
+
+QList<Person> ArchivePersonFilter::filteredPeople(const QList<Person> &people, const QString &query)
+{
+    const QString needle = query.trimmed().toLower().normalized(QString::NormalizationForm_C);
+    if (needle.isEmpty())
+        return people;
+    QList<Person> matching;
+    for (const Person &person : people) {
+        if (person.searchableText().normalized(QString::NormalizationForm_C).contains(needle))
+            matching.append(person);
+    }
+    return matching;
+}
+
+void ArchivePersonFilter::buildPopover()
+{
+    // A click outside closes the popover and goes no further, so a click on the button closes it too.
+    m_popover->setAttribute(Qt::WA_NoMouseReplay);
+    m_popover->setFrameShape(QFrame::StyledPanel);
+    m_popover->setFixedWidth(320);
+    auto *column = new QVBoxLayout(m_popover);
+    column->setContentsMargins(Style::margins(Style::Spacing::wide));
+    column->setSpacing(Style::Spacing::relaxed);
+
+    auto *title = new QLabel(QStringLiteral("Filter by Person"));
+    Style::apply(title, Style::TextStyle::headline);
+    column->addWidget(title);
+
+    m_find = new QLineEdit;
+    m_find->setPlaceholderText(QStringLiteral("Find by name or organization"));
+    m_find->setAccessibleName(QStringLiteral("Find People by name or organization"));
+    connect(m_find, &QLineEdit::textEdited, this, &ArchivePersonFilter::showRows);
+    column->addWidget(m_find);
+
+    m_rows = new QListWidget;
+    m_rows->setItemDelegate(new FilterRowDelegate(m_rows));
+    m_rows->setFrameShape(QFrame::NoFrame);
+    m_rows->setSpacing(Style::Spacing::hairline);
+    m_rows->setUniformItemSizes(true);
+    connect(m_rows, &QListWidget::clicked, this, &ArchivePersonFilter::choose);
+    connect(m_rows, &QListWidget::activated, this, &ArchivePersonFilter::choose);
+    column->addWidget(m_rows);
+
+    m_noMatch = new QLabel(QStringLiteral("No People match that name or organization."));
+    Style::apply(m_noMatch, Style::TextStyle::caption, true);
+    m_noMatch->setContentsMargins(Style::margins(0, Style::Spacing::regular));
+    column->addWidget(m_noMatch);
+}
+
+void ArchivePersonFilter::togglePopover()
+{
+    if (m_popover->isVisible()) {
+        m_popover->hide();
+        return;
+    }
+    showRows();
+    m_popover->adjustSize();
+    // Under the button, from its left edge; where that would run past the window's right edge, it opens
+    // leftwards from the button's right edge instead, so it stays over the window it belongs to.
+    QPoint at = m_button->mapToGlobal(QPoint(0, m_button->height()));
+    const int windowRight = m_button->window()->mapToGlobal(QPoint(m_button->window()->width(), 0)).x();
+    if (at.x() + m_popover->width() > windowRight)
+        at.setX(m_button->mapToGlobal(QPoint(m_button->width(), 0)).x() - m_popover->width());
+    m_popover->move(at);
+    m_popover->show();
+    m_find->setFocus(Qt::PopupFocusReason);
+}
+
+void ArchivePersonFilter::choose(const QModelIndex &row)
+{
+    const QVariant id = row.data(personIDRole);
+    // The search runs again before the popover closes.
+    m_viewModel.updateArchiveSearchPersonID(id.isNull() ? std::nullopt : std::optional<QUuid>(id.toUuid()));
+    m_popover->hide();
+}
+
+void ArchivePersonFilter::showFilter()
+{
+    const std::optional<Person> person = selectedPerson(m_viewModel);
+    const QString label = person ? personLabel(*person) : QStringLiteral("All People");
+    if (m_button->text() != literalAmpersands(label))
+        m_button->setText(literalAmpersands(label));
+    m_button->setAccessibleName(QStringLiteral("Person filter: ") + label);
+    showRows();
+}
+
+void ArchivePersonFilter::showRows()
+{
+    const std::optional<QUuid> &chosen = m_viewModel.archiveSearchPersonID();
+    const QIcon checkmark = SymbolIcons::icon(QStringLiteral("checkmark"), Style::accent(palette()));
+    const auto addRow = [&](const QString &title, const std::optional<QUuid> &id) {
+        auto *item = new QListWidgetItem(title, m_rows);
+        if (id)
+            item->setData(personIDRole, *id);
+        if (chosen == id)
+            item->setIcon(checkmark);
+    };
+
+    m_rows->clear();
+    addRow(QStringLiteral("All People"), std::nullopt);
+    const QList<Person> people = filteredPeople(m_viewModel.people(), m_find->text());
+    for (const Person &person : people)
+        addRow(personLabel(person), person.id);
+    m_noMatch->setVisible(people.isEmpty() && !m_find->text().isEmpty());
+    // As tall as its rows, up to the most the popover gives the list.
+    const int rowHeight = m_rows->sizeHintForRow(0) + 2 * m_rows->spacing();
+    m_rows->setFixedHeight(std::min(260, rowHeight * m_rows->count() + 2 * m_rows->frameWidth()));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/Person.h"
+
+#include <QList>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QModelIndex;
+class QPushButton;
+class RecordingWorkspaceViewModel;
+
+// Narrows the archive search to the transcripts of one person: a button that names the current filter and
+// opens a popover listing "All People" and every active person matching a find text. The filter itself is
+// the view model's; the view keeps only whether its popover is open and the find text.
+class ArchivePersonFilter final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ArchivePersonFilter(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+    bool isPresented() const;
+    QPushButton *button() const { return m_button; }
+    QFrame *popover() const { return m_popover; }
+
+    // The people whose searchable text holds the find text, trimmed and lower-cased, as one piece (a
+    // precomposed accented letter matching its decomposed form); everyone when the find text trims to nothing.
+    static QList<Person> filteredPeople(const QList<Person> &people, const QString &query);
+
+private:
+    void buildPopover();
+    void togglePopover();
+    void choose(const QModelIndex &row);
+    void showFilter();
+    void showRows();
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    QPushButton *m_button;
+    QFrame *m_popover;
+    QLineEdit *m_find = nullptr;
+    QListWidget *m_rows = nullptr;
+    QLabel *m_noMatch = nullptr;
+};

@@ -1,0 +1,109 @@
+#include "views/archive/ArchiveSearchResultDelegate.h"
+
+#include "views/archive/ArchiveSearchResultsModel.h"
+#include "views/widgets/RoundedPanel.h"
+#include "views/widgets/Style.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int inset = 10;
+constexpr int lineGap = 4;
+constexpr int sourceGap = 6;
+constexpr int cardWidth = 520;
+constexpr int snippetLines = 2;
+
+QFont mediumFont(Style::TextStyle style)
+{
+    QFont font = Style::font(style);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QFont titleFont() { return mediumFont(Style::TextStyle::callout); }
+QFont sourceFont() { return mediumFont(Style::TextStyle::caption2); }
+QFont snippetFont() { return Style::font(Style::TextStyle::caption); }
+
+// The snippet wrapped into the width, the last line shortened with an ellipsis when the text goes on.
+void drawSnippet(QPainter *painter, const QString &snippet, const QRect &area)
+{
+    const QFontMetrics metrics(painter->font());
+    QTextLayout layout(snippet, painter->font());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    int y = area.top();
+    for (int line = 0; line < snippetLines; ++line) {
+        QTextLine textLine = layout.createLine();
+        if (!textLine.isValid())
+            break;
+        textLine.setLineWidth(area.width());
+        const bool isLast = line == snippetLines - 1;
+        const QString rest = snippet.mid(textLine.textStart());
+        const QString shown = isLast ? metrics.elidedText(rest.simplified(), Qt::ElideRight, area.width())
+                                     : snippet.mid(textLine.textStart(), textLine.textLength());
+        painter->drawText(QRect(area.left(), y, area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          shown.trimmed());
+        y += metrics.height();
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+QSize ArchiveSearchResultDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    const int height = inset + QFontMetrics(titleFont()).height() + lineGap + QFontMetrics(sourceFont()).height()
+        + lineGap + QFontMetrics(snippetFont()).height() * snippetLines + inset;
+    // No width of its own: the card takes the list's width up to its own, so a narrow window never scrolls it
+    // sideways.
+    return {0, height};
+}
+
+void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette &palette = option.palette;
+    const bool highlighted = index.data(ArchiveSearchResultsModel::isHighlightedRole).toBool();
+    const QRect card(option.rect.left(), option.rect.top(), std::min(option.rect.width(), cardWidth), option.rect.height());
+
+    if (highlighted)
+        RoundedPanel::paint(*painter, card, Style::withAlpha(Style::accent(palette), Style::Alpha::selection),
+                            Style::Radius::card, Style::withAlpha(Style::accent(palette), Style::Alpha::edge));
+    else
+        RoundedPanel::paint(*painter, card, Style::controlBackground(palette), Style::Radius::card);
+
+    const QRect content = card.adjusted(inset, inset, -inset, -inset);
+    int y = content.top();
+    painter->setFont(titleFont());
+    painter->setPen(palette.color(QPalette::Text));
+    const QFontMetrics titleMetrics(painter->font());
+    painter->drawText(QRect(content.left(), y, content.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, content.width()));
+    y += titleMetrics.height() + lineGap;
+
+    painter->setFont(sourceFont());
+    painter->setPen(Style::accent(palette));
+    const QFontMetrics sourceMetrics(painter->font());
+    int x = content.left();
+    for (const QString &text : index.data(ArchiveSearchResultsModel::sourceTextsRole).toStringList()) {
+        const int room = content.right() + 1 - x;
+        if (room <= 0)
+            break;
+        const QString shown = sourceMetrics.elidedText(text, Qt::ElideRight, room);
+        painter->drawText(QRect(x, y, room, sourceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        x += sourceMetrics.horizontalAdvance(shown) + sourceGap;
+    }
+    y += sourceMetrics.height() + lineGap;
+
+    painter->setFont(snippetFont());
+    painter->setPen(Style::secondaryText(palette));
+    drawSnippet(painter, index.data(ArchiveSearchResultsModel::snippetRole).toString(),
+                QRect(content.left(), y, content.width(), content.bottom() + 1 - y));
+    painter->restore();
+}

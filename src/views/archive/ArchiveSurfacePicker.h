@@ -1,0 +1,21 @@
+#pragma once
+
+#include "views/widgets/SegmentedPicker.h"
+
+class RecordingWorkspaceViewModel;
+
+// The switch between the archive's two surfaces, search and health. It mirrors the view model's flag and asks
+// the view model to switch; while a transcription runs the view model refuses, and the switch shows the
+// surface that stayed.
+class ArchiveSurfacePicker final : public SegmentedPicker {
+    Q_OBJECT
+
+public:
+    explicit ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+private:
+    void choose(int surface);
+    void showSurface();
+
+    RecordingWorkspaceViewModel &m_viewModel;
+};

@@ -1,0 +1,64 @@
+#include "views/archive/HealthBadge.h"
+
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int horizontalMargin = 8;
+constexpr int verticalMargin = 5;
+constexpr int iconGap = 4;
+
+QFont badgeFont()
+{
+    QFont font = Style::font(Style::TextStyle::caption2);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+QSize HealthBadge::size() const
+{
+    const QFontMetrics metrics(badgeFont());
+    const int iconSize = metrics.height();
+    return {horizontalMargin * 2 + iconSize + iconGap + metrics.horizontalAdvance(title),
+            verticalMargin * 2 + metrics.height()};
+}
+
+QColor HealthBadge::colour(const QPalette &palette) const
+{
+    switch (tone) {
+    case Tone::positive: return Style::positive(palette);
+    case Tone::warning: return Style::warning(palette);
+    case Tone::neutral: break;
+    }
+    return Style::secondaryText(palette);
+}
+
+void HealthBadge::paint(QPainter *painter, const QRect &rect, const QPalette &palette) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor toneColour = colour(palette);
+    QColor fill = toneColour;
+    fill.setAlphaF(Style::Alpha::tint);
+    QPainterPath capsule;
+    const qreal radius = rect.height() / 2.0;
+    capsule.addRoundedRect(QRectF(rect), radius, radius);
+    painter->fillPath(capsule, fill);
+
+    const QFont font = badgeFont();
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    const int iconSize = metrics.height();
+    const QRect iconRect(rect.left() + horizontalMargin, rect.top() + (rect.height() - iconSize) / 2, iconSize, iconSize);
+    SymbolIcons::icon(systemImage, toneColour).paint(painter, iconRect);
+    painter->setPen(toneColour);
+    const QRect textRect(iconRect.right() + 1 + iconGap, rect.top(), rect.right() - iconRect.right() - iconGap, rect.height());
+    painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter->restore();
+}

@@ -1,0 +1,144 @@
+#include "views/archive/TranscriptArchiveSearchView.h"
+
+#include "views/archive/ArchivePersonFilter.h"
+#include "views/archive/ArchiveSearchResultDelegate.h"
+#include "views/archive/ArchiveSearchResultsModel.h"
+#include "views/archive/ArchiveSearchTextField.h"
+#include "views/widgets/Style.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TranscriptArchiveSearchView::TranscriptArchiveSearchView(RecordingWorkspaceViewModel &viewModel, bool autoFocus,
+                                                         QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_field(new ArchiveSearchTextField(autoFocus))
+    , m_personFilter(new ArchivePersonFilter(viewModel))
+    , m_scopeCaption(new QLabel)
+    , m_results(new ArchiveSearchResultsModel(this))
+    , m_resultList(new QListView)
+{
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Style::Spacing::regular);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(Style::Spacing::regular);
+    m_field->setMaximumWidth(460);
+    m_field->setAccessibleName(QStringLiteral("Search saved transcripts"));
+    // Shown exactly while the query is empty: a query of blanks hides it.
+    m_field->setPlaceholderText(QStringLiteral("Search saved transcripts"));
+    searchRow->addStretch(0);
+    searchRow->addWidget(m_field, 1);
+    searchRow->addWidget(m_personFilter);
+    searchRow->addStretch(0);
+    column->addLayout(searchRow);
+
+    m_scopeCaption->setObjectName(QStringLiteral("searchScopeCaption"));
+    m_scopeCaption->setAlignment(Qt::AlignHCenter);
+    m_scopeCaption->setWordWrap(true);
+    m_scopeCaption->setTextFormat(Qt::PlainText);
+    Style::apply(m_scopeCaption, Style::TextStyle::caption, true);
+    column->addWidget(m_scopeCaption);
+
+    m_resultList->setObjectName(QStringLiteral("archiveSearchResults"));
+    m_resultList->setModel(m_results);
+    m_resultList->setItemDelegate(new ArchiveSearchResultDelegate(m_resultList));
+    m_resultList->setUniformItemSizes(true);
+    m_resultList->setSpacing(Style::Spacing::tight);
+    m_resultList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_resultList->setFocusPolicy(Qt::NoFocus);
+    m_resultList->setFrameShape(QFrame::NoFrame);
+    m_resultList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_resultList->viewport()->setAutoFillBackground(false);
+    m_resultList->setAccessibleName(QStringLiteral("Archive search results"));
+    column->addWidget(m_resultList, 1);
+    column->addStretch(0);
+
+    // One centred column, at most 620 points wide.
+    auto *page = new QWidget;
+    page->setMaximumWidth(620);
+    page->setLayout(column);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch(1);
+    outer->addWidget(page, 100);
+    outer->addStretch(1);
+
+    connect(m_field, &QLineEdit::textEdited, &m_viewModel, &RecordingWorkspaceViewModel::updateArchiveSearchQuery);
+    connect(m_field, &ArchiveSearchTextField::moveUpRequested, this, [this] { m_viewModel.moveArchiveSearchSelection(-1); });
+    connect(m_field, &ArchiveSearchTextField::moveDownRequested, this, [this] { m_viewModel.moveArchiveSearchSelection(1); });
+    connect(m_field, &ArchiveSearchTextField::submitRequested, &m_viewModel,
+            &RecordingWorkspaceViewModel::openSelectedArchiveSearchResult);
+    connect(m_field, &ArchiveSearchTextField::clearRequested, &m_viewModel, &RecordingWorkspaceViewModel::clearArchiveSearch);
+    connect(m_resultList, &QListView::clicked, this, &TranscriptArchiveSearchView::openResult);
+
+    for (auto signal : {&RecordingWorkspaceViewModel::archiveSearchQueryChanged,
+                        &RecordingWorkspaceViewModel::archiveSearchResultsChanged,
+                        &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged,
+                        &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+                        &RecordingWorkspaceViewModel::hasSampleArchiveChanged})
+        connect(&m_viewModel, signal, this, &TranscriptArchiveSearchView::scheduleRefresh);
+    refresh();
+}
+
+QString TranscriptArchiveSearchView::searchScopeText(bool hasSampleArchive, qsizetype savedTranscriptCount)
+{
+    const QString count = QString::number(savedTranscriptCount);
+    if (hasSampleArchive) {
+        if (savedTranscriptCount == 0)
+            return QStringLiteral("Search the included sample archive");
+        if (savedTranscriptCount == 1)
+            return QStringLiteral("Search 1 saved transcript and the included sample");
+        return QStringLiteral("Search ") + count + QStringLiteral(" saved transcripts and the included sample");
+    }
+    if (savedTranscriptCount == 0)
+        return QStringLiteral("No saved transcripts yet");
+    if (savedTranscriptCount == 1)
+        return QStringLiteral("Search across 1 saved transcript");
+    return QStringLiteral("Search across ") + count + QStringLiteral(" saved transcripts");
+}
+
+// A search changes the query, the hits, the highlight and the counts one after another: the screen reads
+// them once, after the search is complete.
+void TranscriptArchiveSearchView::scheduleRefresh()
+{
+    if (m_isRefreshScheduled)
+        return;
+    m_isRefreshScheduled = true;
+    QMetaObject::invokeMethod(this, &TranscriptArchiveSearchView::refresh, Qt::QueuedConnection);
+}
+
+void TranscriptArchiveSearchView::refresh()
+{
+    m_isRefreshScheduled = false;
+    // While the user types, the query is the field's own text, so the field, its insertion point and its
+    // selection are left alone; only a change made elsewhere (Escape clearing the search) is written in.
+    if (m_field->text() != m_viewModel.archiveSearchQuery()) {
+        const QSignalBlocker blocker(m_field);
+        m_field->setText(m_viewModel.archiveSearchQuery());
+    }
+    const QString scope = searchScopeText(m_viewModel.hasSampleArchive(), m_viewModel.savedTranscriptCount());
+    if (m_scopeCaption->text() != scope)
+        m_scopeCaption->setText(scope);
+
+    const QList<TranscriptSearchResult> &results = m_viewModel.archiveSearchResults();
+    m_results->setResults(results);
+    m_results->setHighlightedRow(m_viewModel.archiveSearchSelectionIndex());
+    m_resultList->setVisible(!results.isEmpty());
+    if (const std::optional<qsizetype> row = m_viewModel.archiveSearchSelectionIndex(); row && *row < results.size())
+        m_resultList->scrollTo(m_results->index(int(*row)));
+}
+
+void TranscriptArchiveSearchView::openResult(const QModelIndex &index)
+{
+    // Opening leaves the search surface and may take this screen away: the result is copied first.
+    const TranscriptSearchResult result = m_results->result(index.row());
+    m_viewModel.setArchiveSearchSelectionIndex(index.row());
+    m_viewModel.openArchiveSearchResult(result);
+}

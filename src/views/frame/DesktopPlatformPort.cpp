@@ -1,0 +1,108 @@
+#include "views/frame/DesktopPlatformPort.h"
+
+#include "platform/NativePath.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// Taken as a URL: the desktop's own chooser hands its choice over as one, with a name's bytes as they are,
+// where the chosen path as text would have lost those that are not UTF-8.
+std::optional<QString> firstChoice(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+        return std::nullopt;
+    return pathFromFileURL(dialog.selectedUrls().first());
+}
+
+void prepare(QFileDialog &dialog, const WorkspacePlatformPort::Chooser &chooser)
+{
+    dialog.setWindowTitle(chooser.title);
+    dialog.setLabelText(QFileDialog::Accept, chooser.acceptLabel);
+    // Only our own chooser has a line free for the message; the desktop's choosers show the title alone.
+    dialog.setLabelText(QFileDialog::LookIn, chooser.message);
+    if (chooser.startFolder)
+        dialog.setDirectory(*chooser.startFolder);
+}
+
+} // namespace
+
+DesktopPlatformPort::DesktopPlatformPort(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
+
+std::optional<QString> DesktopPlatformPort::chooseFolder(const Chooser &chooser)
+{
+    QFileDialog dialog(m_window);
+    prepare(dialog, chooser);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return firstChoice(dialog);
+}
+
+std::optional<QString> DesktopPlatformPort::chooseFile(const MediaChooser &chooser)
+{
+    QFileDialog dialog(m_window);
+    prepare(dialog, chooser.chooser);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Every pattern in one filter: offered one at a time, the chooser would show a single type of media.
+    if (!chooser.nameFilters.isEmpty())
+        dialog.setNameFilter(QStringLiteral("Audio and video files (%1)").arg(chooser.nameFilters.join(QLatin1Char(' '))));
+    return firstChoice(dialog);
+}
+
+std::optional<QString> DesktopPlatformPort::chooseSaveLocation(const QString &proposedFileName)
+{
+    QFileDialog dialog(m_window);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(proposedFileName);
+    return firstChoice(dialog);
+}
+
+void DesktopPlatformPort::presentShareMenu(const QString &filePath)
+{
+    QMenu menu(m_window);
+    menu.addAction(QStringLiteral("Open with Default Application"), [this, filePath] { open(filePath); });
+    menu.addAction(QStringLiteral("Show in File Manager"), [this, filePath] { revealInFileManager(filePath); });
+    menu.addAction(QStringLiteral("Copy File"), [filePath] {
+        auto *data = new QMimeData;
+        data->setUrls({fileURL(filePath)});
+        QApplication::clipboard()->setMimeData(data);
+    });
+    menu.exec(QCursor::pos());
+}
+
+void DesktopPlatformPort::revealInFileManager(const QString &filePath)
+{
+    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                               QStringLiteral("/org/freedesktop/FileManager1"),
+                                               QStringLiteral("org.freedesktop.FileManager1"),
+                                               QStringLiteral("ShowItems"));
+    call << QStringList{fileURL(filePath).toString()} << QString();
+    // Asked without waiting; where no file manager answers, the folder that holds the file opens instead.
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+        if (watcher->isError())
+            QDesktopServices::openUrl(fileURL(folder));
+        watcher->deleteLater();
+    });
+}
+
+void DesktopPlatformPort::open(const QString &path)
+{
+    QDesktopServices::openUrl(fileURL(path));
+}

@@ -1,0 +1,88 @@
+#include "views/frame/DetailArea.h"
+
+#include "views/archive/ArchiveHealthView.h"
+#include "views/archive/SavedTranscriptSearchView.h"
+#include "views/frame/EmptyRecordingView.h"
+#include "views/inbox/RecordingChoiceListView.h"
+#include "views/inbox/RecordingReadyView.h"
+#include "views/transcript/TranscriptToolbar.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/Divider.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+{
+    auto *layout = bareColumn(this, 0);
+    m_toolbar = new TranscriptToolbar(m_viewModel, this);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(makeDivider(Qt::Horizontal, this));
+    m_panes = new QStackedWidget(this);
+    layout->addWidget(m_panes, 1);
+
+    m_archiveHealthView = new ArchiveHealthView(m_viewModel, m_panes);
+    m_searchView = new SavedTranscriptSearchView(m_viewModel, m_panes);
+    m_transcriptWorkspace = new TranscriptWorkspace(m_viewModel, undoStack, m_panes);
+    m_emptyView = new EmptyRecordingView(m_viewModel, m_panes);
+    m_choiceListView = new RecordingChoiceListView(m_viewModel, m_panes);
+    m_readyView = new RecordingReadyView(m_viewModel, m_panes);
+    for (QWidget *pane : {static_cast<QWidget *>(m_archiveHealthView), static_cast<QWidget *>(m_searchView),
+                          static_cast<QWidget *>(m_transcriptWorkspace), static_cast<QWidget *>(m_emptyView),
+                          static_cast<QWidget *>(m_choiceListView), static_cast<QWidget *>(m_readyView)})
+        m_panes->addWidget(pane);
+    connect(m_panes, &QStackedWidget::currentChanged, this, &DetailArea::openInspectorWidthChanged);
+    connect(m_transcriptWorkspace, &TranscriptWorkspace::activeInspectorChanged, this,
+            &DetailArea::openInspectorWidthChanged);
+
+    using ViewModel = RecordingWorkspaceViewModel;
+    for (const auto changed : {&ViewModel::archiveScreenChanged, &ViewModel::recordingChanged,
+                               &ViewModel::transcriptChanged, &ViewModel::recordingChoicesChanged})
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    refresh();
+}
+
+QWidget *DetailArea::currentPane() const
+{
+    return m_panes->currentWidget();
+}
+
+int DetailArea::openInspectorWidth() const
+{
+    return currentPane() == m_transcriptWorkspace ? m_transcriptWorkspace->openInspectorWidth() : 0;
+}
+
+void DetailArea::flush()
+{
+    m_refresh->flush();
+}
+
+QWidget *DetailArea::paneForState() const
+{
+    // The archive screens stay in front while a recording or transcript is still held; with no recording
+    // open, the empty state is only for an empty list, not for a filter that hides every recording.
+    if (m_viewModel.isViewingArchiveHealth())
+        return m_archiveHealthView;
+    if (m_viewModel.isViewingArchiveSearch())
+        return m_searchView;
+    const bool hasTranscript = m_viewModel.transcript().has_value();
+    if (!m_viewModel.recording()) {
+        if (hasTranscript)
+            return m_transcriptWorkspace;
+        return m_viewModel.recordingChoices().isEmpty() ? static_cast<QWidget *>(m_emptyView) : m_choiceListView;
+    }
+    return hasTranscript ? static_cast<QWidget *>(m_transcriptWorkspace) : m_readyView;
+}
+
+void DetailArea::refresh()
+{
+    QWidget *pane = paneForState();
+    if (pane != m_panes->currentWidget())
+        m_panes->setCurrentWidget(pane);
+}

@@ -1,0 +1,66 @@
+#include "views/frame/EmptyRecordingView.h"
+
+#include "views/archive/TranscriptArchiveSearchView.h"
+#include "views/frame/CommandTitles.h"
+#include "views/frame/StartScreenHeading.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    QVBoxLayout *column =
+        makeStartScreenColumn(this, QStringLiteral("waveform.and.magnifyingglass"), QStringLiteral("Import a Recording Folder"));
+
+    auto *hint = new QLabel(QStringLiteral("Drop a local meeting recording folder here, or use Ctrl+O."), this);
+    Style::apply(hint, Style::TextStyle::callout, true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+
+    auto *import = new QPushButton(SymbolIcons::icon(QStringLiteral("folder.badge.plus")),
+                                   importRecordingFolderTitle(), this);
+    import->setDefault(true);
+    import->setMinimumHeight(36);
+    import->setIconSize(QSize(20, 20));
+    connect(import, &QPushButton::clicked, this, [this] { m_viewModel.openRecordingFolderImporter(); });
+
+    auto *sample = new QPushButton(SymbolIcons::icon(QStringLiteral("sparkles")),
+                                   QStringLiteral("Explore the Included Sample"), this);
+    connect(sample, &QPushButton::clicked, this, [this] { m_viewModel.openSampleArchive(); });
+
+    // A wrapping label keeps its height only when the column gives it its width: it is centred in a row of
+    // its own instead.
+    auto *sampleCaptionRow = new QWidget(this);
+    auto *sampleCaptionLayout = new QHBoxLayout(sampleCaptionRow);
+    sampleCaptionLayout->setContentsMargins(0, 0, 0, 0);
+    auto *sampleCaption = new QLabel(
+        QStringLiteral("Try speaker repair, search, timestamps, and export without downloading a model."), sampleCaptionRow);
+    Style::apply(sampleCaption, Style::TextStyle::caption, true);
+    sampleCaption->setAlignment(Qt::AlignCenter);
+    sampleCaption->setWordWrap(true);
+    sampleCaption->setMaximumWidth(420);
+    sampleCaptionLayout->addWidget(sampleCaption);
+
+    auto *search = new TranscriptArchiveSearchView(m_viewModel, false, this);
+
+    auto *health = new QPushButton(SymbolIcons::icon(QStringLiteral("heart.text.square")),
+                                   QStringLiteral("View Archive Health"), this);
+    connect(health, &QPushButton::clicked, this, [this] { m_viewModel.showArchiveHealth(); });
+
+    // Everything stands in the middle of the area, however tall it is.
+    column->insertStretch(0, 1);
+    column->addWidget(hint);
+    column->addWidget(import, 0, Qt::AlignHCenter);
+    column->addWidget(sample, 0, Qt::AlignHCenter);
+    column->addWidget(sampleCaptionRow);
+    column->addWidget(search);
+    column->addWidget(health, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}

@@ -1,0 +1,241 @@
+#include "views/frame/MainWindow.h"
+
+#include "platform/NativePath.h"
+#include "views/frame/DetailArea.h"
+#include "views/frame/SidebarColumn.h"
+#include "views/frame/WatchedRecordingNotificationRouter.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/widgets/DeferredRefresh.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+
+#include <algorithm>
+
+namespace {
+
+const QString geometryKey = QStringLiteral("MainWindow/geometry");
+const QString sidebarWidthKey = QStringLiteral("MainWindow/sidebarWidth");
+
+} // namespace
+
+MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QMainWindow(parent)
+    , m_viewModel(viewModel)
+    , m_sidebarRefresh(new DeferredRefresh(this, [this] { refreshSidebar(); }))
+    , m_alertRefresh(new DeferredRefresh(this, [this] { refreshErrorAlert(); }))
+{
+    setWindowTitle(QStringLiteral("Quorvane"));
+    const WindowSizes sizes = windowSizes(screen()->availableGeometry().size());
+    setMinimumSize(sizes.minimum);
+    resize(sizes.first);
+    setAcceptDrops(true);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = new SidebarColumn(m_viewModel, m_splitter);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_detailArea = new DetailArea(m_viewModel, m_undoStack, m_splitter);
+    m_detailArea->setMinimumWidth(detailMinimumWidth);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detailArea);
+    // Widening the window widens the detail area; the sidebar keeps its width.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({sidebarIdealWidth, width() - sidebarIdealWidth});
+    setCentralWidget(m_splitter);
+    restoreLayout();
+
+    using ViewModel = RecordingWorkspaceViewModel;
+    for (const auto changed : {&ViewModel::recordingChanged, &ViewModel::recordingChoicesChanged,
+                               &ViewModel::isSidebarVisibleChanged})
+        connect(&m_viewModel, changed, m_sidebarRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::errorMessageChanged, m_alertRefresh,
+            &DeferredRefresh::request);
+    connect(m_detailArea, &DetailArea::openInspectorWidthChanged, this, [this] {
+        if (isVisible())
+            updateSidebarLayout(false);
+    });
+    connect(&WatchedRecordingNotificationRouter::shared(), &WatchedRecordingNotificationRouter::openWatchedRecording,
+            this, &MainWindow::openWatchedRecording);
+
+    m_wasSidebarAvailable = m_viewModel.isSidebarAvailable();
+    refreshSidebar();
+    refreshErrorAlert();
+}
+
+MainWindow::WindowSizes MainWindow::windowSizes(const QSize &available)
+{
+    return {firstWindowSize.boundedTo(available), minimumWindowSize.boundedTo(available)};
+}
+
+MainWindow::~MainWindow()
+{
+    saveLayout();
+}
+
+QMessageBox *MainWindow::errorAlert() const
+{
+    return m_errorAlert;
+}
+
+void MainWindow::toggleSidebar()
+{
+    m_viewModel.setSidebarVisible(!m_viewModel.isSidebarVisible());
+}
+
+void MainWindow::flush()
+{
+    m_sidebarRefresh->flush();
+    m_alertRefresh->flush();
+    m_sidebar->flush();
+    m_detailArea->flush();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Every appearance settles the sidebar for the width the window has now.
+    updateSidebarLayout(true);
+    if (!m_didLoadRecordingSources)
+        startWorkspace();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        updateSidebarLayout(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveLayout();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::updateSidebarLayout(bool force)
+{
+    const int inspectorWidth = m_detailArea->openInspectorWidth();
+    // With an inspector open, the sidebar also gives way where it would leave the editor beside the inspector
+    // too little room.
+    const int collapseWidth = inspectorWidth == 0
+        ? sidebarCollapseWidth
+        : std::max(sidebarCollapseWidth, sidebarIdealWidth + TranscriptWorkspace::editorMinimumWidth + inspectorWidth);
+    const bool compact = width() < collapseWidth;
+    if (!force && compact == m_isCompactLayout)
+        return;
+    m_isCompactLayout = compact;
+    // Only crossing the line (or a forced update) overrides a sidebar the user opened or closed by hand.
+    if (m_viewModel.isSidebarAvailable())
+        m_viewModel.setSidebarVisible(!compact);
+}
+
+void MainWindow::refreshSidebar()
+{
+    const bool available = m_viewModel.isSidebarAvailable();
+    if (available && !m_wasSidebarAvailable) {
+        // The first listed recording brings the sidebar, unless the window is too narrow for it.
+        m_viewModel.setSidebarVisible(!m_isCompactLayout);
+    }
+    m_wasSidebarAvailable = available;
+    m_sidebar->setVisible(available && m_viewModel.isSidebarVisible());
+}
+
+void MainWindow::refreshErrorAlert()
+{
+    const std::optional<QString> &message = m_viewModel.statusAlerts().errorMessage();
+    if (!message) {
+        if (m_errorAlert)
+            m_errorAlert->close();
+        return;
+    }
+    if (m_errorAlert) {
+        m_errorAlert->setText(*message);
+        return;
+    }
+    m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvane"), *message, QMessageBox::Ok, this);
+    m_errorAlert->setTextFormat(Qt::PlainText);
+    m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_errorAlert->setEscapeButton(QMessageBox::Ok);
+    // However the alert goes away, the message goes with it, so the same message can be shown again later.
+    connect(m_errorAlert, &QMessageBox::finished, this, [this] {
+        if (m_viewModel.statusAlerts().errorMessage())
+            m_viewModel.statusAlerts().setErrorMessage(std::nullopt);
+    });
+    m_errorAlert->open();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return event->ignore();
+    event->acceptProposedAction();
+    // Only the first item counts; whether it is a usable recording folder is for the import to tell.
+    const QUrl first = urls.first();
+    if (!first.isLocalFile())
+        return;
+    const QString folderPath = pathFromFileURL(first);
+    QMetaObject::invokeMethod(
+        this, [this, folderPath] { m_viewModel.importFolderInBackground(folderPath); }, Qt::QueuedConnection);
+}
+
+void MainWindow::restoreLayout()
+{
+    const QSettings settings;
+    restoreGeometry(settings.value(geometryKey).toByteArray());
+    const int sidebarWidth = settings.value(sidebarWidthKey, sidebarIdealWidth).toInt();
+    m_splitter->setSizes({std::clamp(sidebarWidth, sidebarMinimumWidth, sidebarMaximumWidth),
+                          std::max(detailMinimumWidth, width() - sidebarWidth)});
+}
+
+void MainWindow::saveLayout() const
+{
+    QSettings settings;
+    settings.setValue(geometryKey, saveGeometry());
+    if (m_sidebar->isVisible())
+        settings.setValue(sidebarWidthKey, m_sidebar->width());
+}
+
+void MainWindow::startWorkspace()
+{
+    m_didLoadRecordingSources = true;
+    m_viewModel.refreshSavedTranscriptCountInBackground();
+    loadRecordingSourcesThenStartQueue();
+    // The reload restarts the watch again once it has listed the folders; this start does not wait for it.
+    m_viewModel.restartRecordingWatchIfNeeded();
+    // On a cold start nothing is listed yet: the view model keeps the identifier until a reload lists it.
+    if (const std::optional<QString> recordingID = WatchedRecordingNotificationRouter::shared().takePendingRecordingID())
+        m_viewModel.openRecordingNotification(*recordingID);
+}
+
+QCoro::Task<> MainWindow::loadRecordingSourcesThenStartQueue()
+{
+    const QPointer self(this);
+    const QPointer viewModel(&m_viewModel);
+    co_await m_viewModel.loadRememberedRecordingSourcesInBackground(false);
+    if (!self || !viewModel)
+        co_return;
+    m_viewModel.startAutoTranscriptionQueueIfNeeded();
+}
+
+void MainWindow::openWatchedRecording(const QString &recordingID)
+{
+    WatchedRecordingNotificationRouter::shared().takePendingRecordingID();
+    m_viewModel.openRecordingNotification(recordingID);
+}

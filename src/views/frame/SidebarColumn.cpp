@@ -1,0 +1,164 @@
+#include "views/frame/SidebarColumn.h"
+
+#include "views/archive/TranscriptArchiveSidebar.h"
+#include "views/inbox/RecordingChoiceSidebar.h"
+#include "views/inbox/RecordingSummarySidebar.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/Divider.h"
+#include "views/widgets/QuietUpdates.h"
+#include "views/widgets/SegmentedPicker.h"
+#include "views/widgets/Style.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// The picker's segments, in their order.
+enum Section { recordings, transcripts };
+
+} // namespace
+
+SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+{
+    auto *layout = bareColumn(this, 0);
+
+    m_pickerRow = new QWidget(this);
+    auto *pickerLayout = bareColumn(m_pickerRow, 0);
+    m_picker = new SegmentedPicker(QStringLiteral("Workspace"),
+                                   {{QStringLiteral("Recordings"), QStringLiteral("waveform")},
+                                    {QStringLiteral("Transcripts"), QStringLiteral("doc.text.magnifyingglass")}},
+                                   m_pickerRow);
+    auto *pickerPadding = new QVBoxLayout;
+    pickerPadding->setContentsMargins(Style::margins(Style::Spacing::inset));
+    pickerPadding->addWidget(m_picker);
+    pickerLayout->addLayout(pickerPadding);
+    pickerLayout->addWidget(makeDivider(Qt::Horizontal, m_pickerRow));
+    layout->addWidget(m_pickerRow);
+
+    m_summarySidebar = new RecordingSummarySidebar(this);
+    m_archiveSidebar = new TranscriptArchiveSidebar(this);
+    m_choiceSidebar = new RecordingChoiceSidebar(this);
+    for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
+                             static_cast<QWidget *>(m_choiceSidebar)})
+        layout->addWidget(sidebar, 1);
+    // Without a sidebar the status line still sits at the bottom.
+    layout->addStretch(0);
+
+    layout->addWidget(makeDivider(Qt::Horizontal, this));
+    m_status = new QLabel(this);
+    Style::apply(m_status, Style::TextStyle::caption, true);
+    m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setContentsMargins(Style::margins(Style::Spacing::inset));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status);
+
+    connect(m_picker, &SegmentedPicker::segmentChosen, this,
+            [this](int section) { chooseSection(section == transcripts); });
+    connect(m_summarySidebar, &RecordingSummarySidebar::revealRequested, this, [this] {
+        if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar())
+            m_viewModel.revealInFinder(*recording);
+    });
+    const auto import = [this] { m_viewModel.openRecordingFolderImporter(); };
+    connect(m_summarySidebar, &RecordingSummarySidebar::importRequested, this, import);
+    connect(m_archiveSidebar, &TranscriptArchiveSidebar::importRequested, this, import);
+    connect(m_choiceSidebar, &RecordingChoiceSidebar::importRequested, this, import);
+
+    using ViewModel = RecordingWorkspaceViewModel;
+    for (const auto changed :
+         {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged, &ViewModel::transcriptChanged,
+          &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged,
+          &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged})
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
+            &DeferredRefresh::request);
+    // Each save of a recording's transcript changes its status or the transcript shown.
+    for (const auto saved : {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged,
+                             &ViewModel::transcriptChanged, &ViewModel::recordingStatusesChanged,
+                             &ViewModel::savedTranscriptCountChanged})
+        connect(&m_viewModel, saved, this, [this] { m_savedTranscriptRecordingID.reset(); });
+    refresh();
+}
+
+std::optional<QString> SidebarColumn::savedTranscriptURL(const MeetingRecording &recording, bool isSample)
+{
+    const QString id = recording.recordingID();
+    if (m_savedTranscriptRecordingID == id)
+        return m_savedTranscriptURL;
+    const TranscriptStore &store = m_viewModel.store();
+    // A lookup that fails counts as no saved transcript.
+    const Result<std::optional<QString>> saved =
+        isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(recording);
+    m_savedTranscriptURL = saved ? *saved : std::nullopt;
+    m_savedTranscriptRecordingID = id;
+    return m_savedTranscriptURL;
+}
+
+QWidget *SidebarColumn::currentSidebar() const
+{
+    for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
+                             static_cast<QWidget *>(m_choiceSidebar)})
+        if (!sidebar->isHidden())
+            return sidebar;
+    return nullptr;
+}
+
+void SidebarColumn::flush()
+{
+    m_refresh->flush();
+}
+
+void SidebarColumn::chooseSection(bool transcriptArchive)
+{
+    if (transcriptArchive)
+        m_viewModel.showArchiveSearch();
+    else
+        m_viewModel.returnToRecordingChoicesFromArchiveSearch();
+    // Either may be refused (while a transcription runs): the picker then goes on showing the current section.
+    m_picker->setSelectedIndex(m_viewModel.isInTranscriptArchive() ? transcripts : recordings);
+}
+
+void SidebarColumn::refresh()
+{
+    const bool hasChoices = !m_viewModel.recordingChoices().isEmpty();
+    const bool inArchive = m_viewModel.isInTranscriptArchive();
+    m_pickerRow->setVisible(hasChoices);
+    m_picker->setSelectedIndex(inArchive ? transcripts : recordings);
+
+    QWidget *shown = nullptr;
+    if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {
+        const QString id = recording->recordingID();
+        const bool isSample = m_viewModel.isIncludedSample(*recording);
+        const auto status = m_viewModel.recordingStatuses().constFind(id);
+        const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
+        m_summarySidebar->setValues({
+            .recording = *recording,
+            .isIncludedSample = isSample,
+            .savedTranscriptURL = savedTranscriptURL(*recording, isSample),
+            .recordingStatus = status != m_viewModel.recordingStatuses().constEnd() ? *status
+                                                                                     : m_viewModel.defaultStatus(*recording),
+            .recordingStatusDetail = detail != m_viewModel.recordingStatusDetails().constEnd()
+                ? std::optional(*detail)
+                : std::nullopt,
+        });
+        shown = m_summarySidebar;
+    } else if (inArchive && hasChoices) {
+        m_archiveSidebar->setSavedTranscriptCount(m_viewModel.savedTranscriptCount());
+        shown = m_archiveSidebar;
+    } else if (hasChoices) {
+        m_choiceSidebar->setValues(m_viewModel.userRecordingChoices().size(), m_viewModel.hasIncludedSampleRecording());
+        shown = m_choiceSidebar;
+    }
+    for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
+                             static_cast<QWidget *>(m_choiceSidebar)})
+        sidebar->setVisible(sidebar == shown);
+
+    showText(m_status, m_viewModel.statusAlerts().statusText());
+}

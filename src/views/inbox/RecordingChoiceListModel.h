@@ -1,0 +1,27 @@
+#pragma once
+
+#include "views/inbox/RecordingChoiceRow.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+// The cards of the recording inbox, in display order. The list view refreshes it from the view model; the
+// row delegate paints what it holds.
+class RecordingChoiceListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The same recordings in the same order are updated in place, so the list keeps its scroll position
+    // and current card; any other change replaces the cards.
+    void setRows(QList<RecordingChoiceRow> rows);
+    const RecordingChoiceRow &row(int index) const { return m_rows.at(index); }
+    const QList<RecordingChoiceRow> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<RecordingChoiceRow> m_rows;
+};

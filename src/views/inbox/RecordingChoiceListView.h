@@ -1,0 +1,74 @@
+#pragma once
+
+#include "workspace/InboxRecording.h"
+
+#include <QHash>
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class CollapsibleTextButton;
+class QComboBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class DeferredRefresh;
+class RecordingChoiceListModel;
+class RecordingWorkspaceViewModel;
+class SymbolLabel;
+class WatchedFoldersStatusBox;
+
+// The recording inbox: the filter, the batch and the meetings found in the remembered folders.
+class RecordingChoiceListView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RecordingChoiceListView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+    // The list's pieces, for tests and the screenshots.
+    QListView *listView() const { return m_list; }
+    RecordingChoiceListModel *model() const { return m_model; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    // The saved transcript file of each listed recording that has one, by identifier: one look at the archive for
+    // the whole inbox, which the cards and the batch button both ask about.
+    QHash<QString, QString> savedTranscripts(const QList<InboxRecording> &listed) const;
+    void refreshHeader(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
+    void refreshRows(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
+    // The batch button shows only its symbol where the title row has no room for its words.
+    void fitHeader();
+    void placeRemoveSampleButton();
+    // A folder remembered since the last refresh has its first recording brought into sight once it is listed.
+    void noteImportedFolders();
+    void revealImportedFolder();
+    void openRow(int row);
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    DeferredRefresh *m_refresh;
+    QLabel *m_description;
+    SymbolLabel *m_batchProgress;
+    QComboBox *m_filter;
+    QLabel *m_title;
+    CollapsibleTextButton *m_batchButton;
+    WatchedFoldersStatusBox *m_watchedFolders;
+    QStackedWidget *m_content;
+    QWidget *m_emptyState = nullptr;
+    QListView *m_list;
+    RecordingChoiceListModel *m_model;
+    QPointer<QPushButton> m_removeSampleButton;
+    bool m_isStale = true;
+    QSet<QString> m_listedFolders;
+    bool m_hasListedFolders = false;
+    std::optional<QString> m_importedFolder;
+};

@@ -1,0 +1,118 @@
+#include "views/inbox/RecordingChoiceRow.h"
+
+#include "models/DurationFormat.h"
+#include "views/inbox/RecordingStatusText.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+const QString unreadableTranscriptDetail =
+    QStringLiteral("Quorvane could not read the saved transcript. It was left unchanged.");
+
+QString withDuration(const QString &text, const std::optional<double> &durationSeconds)
+{
+    return durationSeconds ? text + QStringLiteral(" · ") + formatDuration(*durationSeconds) : text;
+}
+
+QString audioSummary(const MeetingRecording &recording)
+{
+    // The first candidate tells all, without building the list.
+    const RecordingAsset *first = recording.firstTranscriptionCandidate();
+    if (first == nullptr)
+        return QStringLiteral("No transcribable media");
+    switch (first->kind) {
+    case RecordingAssetKind::participantAudio: {
+        // Participant tracks come first among the candidates, so the candidates are all of them.
+        const auto tracks = std::ranges::count(recording.assets, RecordingAssetKind::participantAudio, &RecordingAsset::kind);
+        return withDuration(QString::number(tracks) + QStringLiteral(" participant tracks"), first->durationSeconds);
+    }
+    case RecordingAssetKind::video:
+        return withDuration(QStringLiteral("Video: ") + first->fileName, first->durationSeconds);
+    default:
+        return withDuration(first->fileName, first->durationSeconds);
+    }
+}
+
+QString textFileSummary(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 chat/caption file") : QString::number(count) + QStringLiteral(" chat/caption files");
+}
+
+// "Mar 4, 2025 at 9:41 AM" in an English locale: the abbreviated date and the short time, in local time.
+QString discoveryDate(const QDateTime &discoveredAt)
+{
+    const QLocale locale;
+    const QDateTime local = discoveredAt.toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+RecordingChoiceRow RecordingChoiceRow::make(const MeetingRecording &recording, bool isLatest, bool isIncludedSample,
+                                            const std::optional<QString> &savedTranscriptURL,
+                                            bool isSavedTranscriptUnreadable, RecordingStatus status,
+                                            const std::optional<QString> &statusDetail,
+                                            const RecordingIndexEntry *indexEntry)
+{
+    RecordingChoiceRow row{recording, isLatest, isIncludedSample, savedTranscriptURL,
+                           isSavedTranscriptUnreadable && savedTranscriptURL.has_value(), status, statusDetail, {}, {}};
+    // The folder that reported a recording is told only together with when it did.
+    if (indexEntry && indexEntry->discoveredAt) {
+        row.discoveredAt = indexEntry->discoveredAt;
+        row.sourceRootPath = indexEntry->sourceRootPath;
+    }
+    return row;
+}
+
+QString RecordingChoiceRow::location() const
+{
+    return isIncludedSample ? QStringLiteral("Included with Quorvane · stored locally") : recording.folderPath;
+}
+
+QList<RecordingChoiceDetail> RecordingChoiceRow::details() const
+{
+    QList<RecordingChoiceDetail> details;
+    details.reserve(5);
+    details.append({QStringLiteral("waveform"), audioSummary(recording)});
+    const qsizetype textFiles = recording.existingTranscriptAssetCount();
+    if (textFiles > 0)
+        details.append({QStringLiteral("doc.text"), textFileSummary(textFiles)});
+    // An unreadable transcript is no saved transcript to the user: the card says so in place of its status,
+    // whatever status was stored before the file was damaged.
+    if (isSavedTranscriptUnreadable) {
+        details.append({QStringLiteral("doc.badge.ellipsis"),
+                        QStringLiteral("Unreadable transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
+        details.append({recordingStatusSymbol(RecordingStatus::needsAttention),
+                        recordingStatusSummary(RecordingStatus::needsAttention, unreadableTranscriptDetail)});
+    } else {
+        if (savedTranscriptURL)
+            details.append({QStringLiteral("doc.text.fill"),
+                            QStringLiteral("Saved transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
+        details.append({recordingStatusSymbol(status), recordingStatusSummary(status, statusDetail)});
+    }
+    if (discoveredAt) {
+        const QString sourceRootSuffix =
+            sourceRootPath ? QStringLiteral(" · ") + QFileInfo(*sourceRootPath).fileName() : QString();
+        details.append({QStringLiteral("tray.and.arrow.down"),
+                        QStringLiteral("Discovered ") + discoveryDate(*discoveredAt) + sourceRootSuffix});
+    }
+    return details;
+}
+
+QString RecordingChoiceRow::accessibleText() const
+{
+    QStringList parts{recording.folderName};
+    if (isLatest)
+        parts.append(QStringLiteral("Latest"));
+    if (isIncludedSample)
+        parts.append(QStringLiteral("Included Sample"));
+    parts.append(location());
+    for (const RecordingChoiceDetail &detail : details())
+        parts.append(detail.text);
+    return parts.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,228 @@
+#include "views/inbox/RecordingChoiceRowDelegate.h"
+
+#include "views/inbox/RecordingChoiceListModel.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
+
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int cardPadding = 14;
+constexpr int columnSpacing = 14;
+constexpr int iconFrameWidth = 26;
+constexpr int partSpacing = 7;
+constexpr int detailSpacing = 4;
+constexpr int titleRowSpacing = 8;
+constexpr int badgeHorizontalPadding = 7;
+constexpr int badgeVerticalPadding = 3;
+constexpr QSize removeButtonSize(104, 24);
+
+struct Badge {
+    QString text;
+    bool isAccent;
+};
+
+QList<Badge> badgesOf(const RecordingChoiceRow &row)
+{
+    QList<Badge> badges;
+    if (row.isLatest)
+        badges.append({QStringLiteral("Latest"), true});
+    if (row.isIncludedSample)
+        badges.append({QStringLiteral("Included Sample"), false});
+    return badges;
+}
+
+QFont badgeFont()
+{
+    QFont font = Style::font(Style::TextStyle::caption);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+struct TitleLines {
+    QStringList lines;
+    // The widest line's width.
+    int width = 0;
+};
+
+// The name on at most two lines, broken between words where it can be, the second line shortened at its end.
+TitleLines titleLines(const QString &title, const QFontMetrics &metrics, const QFont &font, int width)
+{
+    // Measured once: every card of a long inbox is measured as the list lays it out.
+    const int titleWidth = metrics.horizontalAdvance(title);
+    if (width <= 0 || titleWidth <= width)
+        return {{title}, titleWidth};
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int firstLength = first.textLength();
+    const QStringList lines{title.left(firstLength).trimmed(),
+                            metrics.elidedText(title.mid(firstLength).trimmed(), Qt::ElideRight, width)};
+    return {lines, std::max(metrics.horizontalAdvance(lines.first()), metrics.horizontalAdvance(lines.last()))};
+}
+
+int captionLineHeight()
+{
+    return QFontMetrics(Style::font(Style::TextStyle::caption)).height();
+}
+
+} // namespace
+
+RecordingChoiceRowDelegate::RecordingChoiceRowDelegate(QListView *view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+{
+}
+
+RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(const RecordingChoiceRow &row,
+                                                                              qsizetype detailCount, const QRect &card)
+{
+    CardLayout layout;
+    const QRect content = card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
+    const int iconSide = QFontMetrics(Style::font(Style::TextStyle::title3)).height();
+    const int captionHeight = captionLineHeight();
+    layout.chevron = QRect(content.right() - captionHeight + 1, content.top() + 2, captionHeight, captionHeight);
+    const int columnLeft = content.left() + iconFrameWidth + columnSpacing;
+    const int columnWidth = std::max(0, layout.chevron.left() - columnSpacing - columnLeft);
+
+    // The title row: the name, then its badges and the room for the remove button, centred on one another.
+    const QFontMetrics badgeMetrics(badgeFont());
+    const int badgeHeight = badgeMetrics.height() + 2 * badgeVerticalPadding;
+    QList<int> trailingWidths;
+    for (const Badge &badge : badgesOf(row))
+        trailingWidths.append(badgeMetrics.horizontalAdvance(badge.text) + 2 * badgeHorizontalPadding);
+    if (row.isIncludedSample)
+        trailingWidths.append(removeButtonSize.width());
+    int trailingWidth = 0;
+    for (int width : trailingWidths)
+        trailingWidth += width + titleRowSpacing;
+    const QFont titleFont = Style::font(Style::TextStyle::headline);
+    const QFontMetrics titleMetrics(titleFont);
+    const TitleLines title =
+        titleLines(row.recording.folderName, titleMetrics, titleFont, std::max(40, columnWidth - trailingWidth));
+    layout.titleLines = title.lines;
+    const int titleWidth = title.width;
+    const int titleHeight = titleMetrics.height() * int(layout.titleLines.size());
+    int rowHeight = std::max(titleHeight, trailingWidths.isEmpty() ? 0 : badgeHeight);
+    if (row.isIncludedSample)
+        rowHeight = std::max(rowHeight, removeButtonSize.height());
+    const int rowTop = content.top();
+    layout.title = QRect(columnLeft, rowTop + (rowHeight - titleHeight) / 2, titleWidth, titleHeight);
+    int x = columnLeft + titleWidth + titleRowSpacing;
+    for (qsizetype i = 0; i < trailingWidths.size(); ++i) {
+        const bool isRemoveButton = row.isIncludedSample && i == trailingWidths.size() - 1;
+        const int height = isRemoveButton ? removeButtonSize.height() : badgeHeight;
+        const QRect rect(x, rowTop + (rowHeight - height) / 2, trailingWidths.at(i), height);
+        if (isRemoveButton)
+            layout.removeButton = rect;
+        else
+            layout.badges.append(rect);
+        x += trailingWidths.at(i) + titleRowSpacing;
+    }
+
+    int y = rowTop + rowHeight + partSpacing;
+    layout.location = QRect(columnLeft, y, columnWidth, captionHeight);
+    y += captionHeight + partSpacing;
+    for (qsizetype i = 0; i < detailCount; ++i) {
+        layout.details.append(QRect(columnLeft, y, columnWidth, captionHeight));
+        y += captionHeight + (i + 1 < detailCount ? detailSpacing : 0);
+    }
+    const int iconTop = content.top() + std::max(0, (titleMetrics.height() - iconSide) / 2);
+    layout.icon = QRect(content.left() + (iconFrameWidth - iconSide) / 2, iconTop, iconSide, iconSide);
+    layout.height = y + cardPadding - card.top();
+    return layout;
+}
+
+void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const RecordingChoiceListModel *>(index.model());
+    if (!model)
+        return;
+    const RecordingChoiceRow &row = model->row(index.row());
+    const QList<RecordingChoiceDetail> details = row.details();
+    const CardLayout layout = layoutCard(row, details.size(), option.rect);
+    const QPalette &palette = option.palette;
+    const QColor secondary = Style::secondaryText(palette);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), Style::Radius::card, Style::Radius::card);
+    painter->fillPath(card, Style::controlBackground(palette));
+    if (option.state & QStyle::State_MouseOver) {
+        painter->fillPath(card, Style::withAlpha(Style::accent(palette), Style::Alpha::faint));
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(Style::accent(palette), 1.5));
+        painter->drawPath(card);
+    }
+
+    SymbolIcons::icon(row.iconSymbol(), secondary).paint(painter, layout.icon);
+
+    painter->setPen(palette.color(QPalette::WindowText));
+    painter->setFont(Style::font(Style::TextStyle::headline));
+    painter->drawText(layout.title, Qt::AlignLeft | Qt::AlignTop, layout.titleLines.join(QLatin1Char('\n')));
+
+    const QList<Badge> badges = badgesOf(row);
+    painter->setFont(badgeFont());
+    for (qsizetype i = 0; i < badges.size(); ++i) {
+        const QRectF rect = layout.badges.at(i);
+        QPainterPath capsule;
+        capsule.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+        const QColor fill = badges.at(i).isAccent ? Style::accent(palette) : Style::warning(palette);
+        painter->fillPath(capsule, Style::fillUnder(Style::textOnFill(), fill));
+        painter->setPen(Style::textOnFill());
+        painter->drawText(rect, Qt::AlignCenter, badges.at(i).text);
+    }
+
+    const QFont caption = Style::font(Style::TextStyle::caption);
+    const QFontMetrics captionMetrics(caption);
+    painter->setFont(caption);
+    painter->setPen(secondary);
+    painter->drawText(layout.location, Qt::AlignLeft | Qt::AlignVCenter,
+                      captionMetrics.elidedText(row.location(), Qt::ElideMiddle, layout.location.width()));
+    const int symbolSide = captionMetrics.height() - 2;
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        const QRect line = layout.details.at(i);
+        SymbolIcons::icon(details.at(i).symbol, secondary)
+            .paint(painter, QRect(line.left(), line.top() + 1, symbolSide, symbolSide));
+        const QRect text = line.adjusted(symbolSide + 6, 0, 0, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          captionMetrics.elidedText(details.at(i).text, Qt::ElideRight, text.width()));
+    }
+
+    SymbolIcons::icon(QStringLiteral("chevron.right"), Style::withAlpha(secondary, Style::Alpha::tertiary))
+        .paint(painter, layout.chevron);
+    painter->restore();
+}
+
+QSize RecordingChoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const RecordingChoiceListModel *>(index.model());
+    if (!model)
+        return QStyledItemDelegate::sizeHint(option, index);
+    // Every card is as wide as the list leaves room for; its height follows from that width.
+    const int width = std::max(320, m_view->viewport()->width() - 2 * m_view->spacing());
+    const RecordingChoiceRow &row = model->row(index.row());
+    return QSize(width, layoutCard(row, row.details().size(), QRect(0, 0, width, 0)).height);
+}
+
+void RecordingChoiceRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                                      const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const RecordingChoiceListModel *>(index.model());
+    if (!model)
+        return;
+    const RecordingChoiceRow &row = model->row(index.row());
+    editor->setGeometry(layoutCard(row, row.details().size(), option.rect).removeButton);
+}

@@ -1,0 +1,218 @@
+#include "views/inbox/RecordingReadyView.h"
+
+#include "models/DurationFormat.h"
+#include "views/inbox/ExistingTranscriptIntakeView.h"
+#include "views/inbox/RecordingStatusText.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/OutsideText.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolLabel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <utility>
+
+namespace {
+
+// A small spinning indicator beside a line of text.
+QWidget *makeBusyRow(QWidget *parent, QLabel *text, int spacing)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = bareRow(row, spacing);
+    auto *busy = new QProgressBar(row);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(48, 8);
+    layout->addWidget(busy);
+    text->setParent(row);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+SymbolLabel *makeFact(QWidget *parent, const QString &symbol)
+{
+    auto *fact = new SymbolLabel(Style::TextStyle::callout, SymbolLabel::Tone::plain, parent);
+    fact->setSymbol(symbol);
+    return fact;
+}
+
+QString textFileSummary(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 chat/caption file found")
+                      : QString::number(count) + QStringLiteral(" chat/caption files found");
+}
+
+} // namespace
+
+RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+    , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
+    , m_title(new SymbolLabel(Style::TextStyle::title2, SymbolLabel::Tone::plain, this))
+    , m_folderPath(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
+    , m_indexedFiles(makeFact(this, QStringLiteral("checkmark.circle")))
+    , m_status(makeFact(this, QString()))
+    , m_audio(makeFact(this, QStringLiteral("waveform")))
+    , m_textFiles(makeFact(this, QStringLiteral("doc.text")))
+    , m_savedTranscript(makeFact(this, QStringLiteral("doc.text.fill")))
+    , m_progressText(new QLabel)
+    , m_intake(new ExistingTranscriptIntakeView(this))
+{
+    m_folderPath->setElided(Qt::ElideMiddle);
+    QFont progressFont = Style::font(Style::TextStyle::callout);
+    progressFont.setWeight(QFont::Medium);
+    m_progressText->setFont(progressFont);
+    m_progressText->setTextFormat(Qt::PlainText);
+    m_progressText->setObjectName(QStringLiteral("transcription-progress"));
+    m_progressRow = makeBusyRow(this, m_progressText, Style::Spacing::relaxed);
+    m_progressRow->setContentsMargins(Style::margins(0, Style::Spacing::regular));
+    auto *checking = new QLabel(QStringLiteral("Checking existing transcript files…"));
+    Style::apply(checking, Style::TextStyle::callout, true);
+    m_checkingRow = makeBusyRow(this, checking, Style::Spacing::relaxed);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(Style::Spacing::snug);
+    titles->addWidget(m_title);
+    titles->addWidget(m_folderPath);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    auto *facts = new QVBoxLayout;
+    facts->setSpacing(Style::Spacing::inset);
+    for (QWidget *fact : {m_indexedFiles, m_status, m_audio, m_textFiles, m_savedTranscript})
+        facts->addWidget(fact);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Style::margins(Style::Spacing::page));
+    layout->setSpacing(Style::Spacing::section);
+    layout->addLayout(titles);
+    layout->addWidget(divider);
+    layout->addLayout(facts);
+    layout->addWidget(m_progressRow);
+    layout->addWidget(m_checkingRow);
+    // The file list takes the room left; without it the stretch keeps the facts at the top.
+    layout->addWidget(m_intake, 1);
+    layout->addStretch(0);
+
+    connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
+    for (auto changed : {&RecordingWorkspaceViewModel::recordingChanged,
+                         &RecordingWorkspaceViewModel::transcriptChanged,
+                         &RecordingWorkspaceViewModel::recordingStatusesChanged,
+                         &RecordingWorkspaceViewModel::recordingStatusDetailsChanged,
+                         &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+                         &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged,
+                         &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
+                         &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
+                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
+        connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_progressRefresh,
+            &DeferredRefresh::request);
+    refresh();
+    refreshProgress();
+}
+
+QString RecordingReadyView::audioSummary(const MeetingRecording &recording)
+{
+    const QList<RecordingAsset> candidates = recording.transcriptionCandidates();
+    if (candidates.isEmpty())
+        return QStringLiteral("No transcribable media found");
+    if (candidates.size() == 1) {
+        const RecordingAsset &only = candidates.first();
+        const QString text = QStringLiteral("1 ")
+            + (only.kind == RecordingAssetKind::video ? QStringLiteral("video") : QStringLiteral("audio"))
+            + QStringLiteral(" source ready");
+        return only.durationSeconds ? text + QStringLiteral(" · ") + formatDuration(*only.durationSeconds) : text;
+    }
+    const QList<RecordingAsset> audio = recording.audioCandidates();
+    const QString text = QString::number(audio.size()) + QStringLiteral(" audio sources ready");
+    // The first track's length stands for all of them.
+    const std::optional<double> first = audio.isEmpty() ? std::nullopt : audio.first().durationSeconds;
+    return first ? text + QStringLiteral(" · ") + formatDuration(*first) + QStringLiteral(" each") : text;
+}
+
+QString RecordingReadyView::promotionConfirmation(const SourceArtifact &artifact)
+{
+    return QStringLiteral("Quorvane will import a copy of ") + artifact.originalFileName + QStringLiteral(". ")
+        + QStringLiteral("The original snapshot remains a Supporting File, and Quorvane will record that it did not "
+                         "generate this transcript.")
+        + (ExistingTranscriptIntakeView::hasTimestamps(artifact)
+               ? QStringLiteral(" Recognized timestamps will support media navigation.")
+               : QStringLiteral(" This file has no recognized media timestamps, so timestamp seeking will be "
+                                "unavailable."));
+}
+
+void RecordingReadyView::refresh()
+{
+    const std::optional<MeetingRecording> &recording = m_viewModel.recording();
+    if (!recording)
+        return;
+    m_title->setText(recording->folderName);
+    m_folderPath->setText(recording->folderPath);
+    m_indexedFiles->setText(QString::number(recording->assets.size()) + QStringLiteral(" recording files indexed"));
+
+    const QString id = recording->recordingID();
+    const auto stored = m_viewModel.recordingStatuses().constFind(id);
+    const RecordingStatus status =
+        stored != m_viewModel.recordingStatuses().constEnd() ? *stored : m_viewModel.defaultStatus(*recording);
+    const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
+    m_status->setSymbol(recordingStatusSymbol(status));
+    m_status->setText(recordingStatusSummary(
+        status, detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt));
+    m_audio->setText(audioSummary(*recording));
+
+    const qsizetype textFiles = recording->existingTranscriptAssetCount();
+    m_textFiles->setVisible(textFiles > 0);
+    m_textFiles->setText(textFileSummary(textFiles));
+    const std::optional<QString> saved = m_viewModel.currentSavedTranscriptURL();
+    m_savedTranscript->setVisible(saved.has_value());
+    m_savedTranscript->setText(saved ? QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName()
+                                     : QString());
+
+    // Candidates left from an earlier search are not shown while a new one runs.
+    const bool isDiscovering = m_viewModel.isDiscoveringExistingTranscripts();
+    m_checkingRow->setVisible(isDiscovering);
+    m_intake->setVisible(!isDiscovering && !m_viewModel.existingTranscriptCandidates().isEmpty());
+    m_intake->setArtifacts(m_viewModel.existingTranscriptCandidates());
+    m_intake->setPromoting(m_viewModel.isPromotingExistingTranscript());
+}
+
+void RecordingReadyView::refreshProgress()
+{
+    m_progressRow->setVisible(m_viewModel.isTranscribing());
+    const QString text = m_viewModel.isTranscribing() ? m_viewModel.transcriptionProgressText() : QString();
+    if (m_progressText->text() != text)
+        m_progressText->setText(text);
+}
+
+void RecordingReadyView::askToPromote(const SourceArtifact &artifact)
+{
+    m_pendingPromotion = artifact;
+    auto *confirmation = new QMessageBox(QMessageBox::Question, QStringLiteral("Use this file as the transcript?"),
+                                         QStringLiteral("Use this file as the transcript?"), QMessageBox::NoButton, this);
+    confirmation->setObjectName(QStringLiteral("promotion-confirmation"));
+    setPlainInformativeText(*confirmation, promotionConfirmation(artifact));
+    confirmation->addButton(QMessageBox::Cancel);
+    QPushButton *use = confirmation->addButton(QStringLiteral("Use as Transcript"), QMessageBox::AcceptRole);
+    confirmation->setDefaultButton(use);
+    confirmation->setAttribute(Qt::WA_DeleteOnClose);
+    connect(confirmation, &QMessageBox::finished, this, [this, confirmation, use] {
+        // Any answer clears the pending file; only "Use as Transcript" promotes it.
+        const std::optional<SourceArtifact> pending = std::exchange(m_pendingPromotion, std::nullopt);
+        if (pending && confirmation->clickedButton() == use)
+            m_viewModel.promoteExistingTranscript(*pending);
+    });
+    confirmation->open();
+}

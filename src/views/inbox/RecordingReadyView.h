@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/SourceArtifact.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class ExistingTranscriptIntakeView;
+class QLabel;
+class DeferredRefresh;
+class QWidget;
+class RecordingWorkspaceViewModel;
+class SymbolLabel;
+struct MeetingRecording;
+
+// The summary of an open recording that has no transcript yet, with the ways to make one.
+class RecordingReadyView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RecordingReadyView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+    // How much of the recording will be transcribed, as this screen words it.
+    static QString audioSummary(const MeetingRecording &recording);
+    // The confirmation's message for promoting the file.
+    static QString promotionConfirmation(const SourceArtifact &artifact);
+
+private:
+    void refresh();
+    void refreshProgress();
+    void askToPromote(const SourceArtifact &artifact);
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    DeferredRefresh *m_refresh;
+    DeferredRefresh *m_progressRefresh;
+    SymbolLabel *m_title;
+    SymbolLabel *m_folderPath;
+    SymbolLabel *m_indexedFiles;
+    SymbolLabel *m_status;
+    SymbolLabel *m_audio;
+    SymbolLabel *m_textFiles;
+    SymbolLabel *m_savedTranscript;
+    QWidget *m_progressRow;
+    QLabel *m_progressText;
+    QWidget *m_checkingRow;
+    ExistingTranscriptIntakeView *m_intake;
+    // The file whose promotion waits for the user's answer.
+    std::optional<SourceArtifact> m_pendingPromotion;
+};

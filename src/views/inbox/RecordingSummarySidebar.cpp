@@ -1,0 +1,120 @@
+#include "views/inbox/RecordingSummarySidebar.h"
+
+#include "models/DurationFormat.h"
+#include "views/frame/CommandTitles.h"
+#include "views/frame/SidebarMetric.h"
+#include "views/frame/SidebarParts.h"
+#include "views/inbox/RecordingStatusText.h"
+#include "views/widgets/Divider.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/Style.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// " · 12m 0s" for a known duration, nothing for an unknown one.
+QString durationSuffix(const RecordingAsset &asset, const QString &separator = QStringLiteral(" · "))
+{
+    return asset.durationSeconds ? separator + formatDuration(*asset.durationSeconds) : QString();
+}
+
+} // namespace
+
+RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
+    : QWidget(parent)
+{
+    QVBoxLayout *frame = SidebarParts::frameLayout(this);
+    QVBoxLayout *texts = SidebarParts::textStack(frame);
+    m_kind = SidebarParts::sectionLabel(QString(), this);
+    texts->addWidget(m_kind);
+    m_folderName = new ElidedLabel(3, Qt::ElideRight, this);
+    m_folderName->setFont(Style::font(Style::TextStyle::headline));
+    texts->addWidget(m_folderName);
+    m_location = new ElidedLabel(1, Qt::ElideMiddle, this);
+    Style::apply(m_location, Style::TextStyle::caption, true);
+    texts->addWidget(m_location);
+
+    frame->addWidget(makeDivider(Qt::Horizontal, this));
+
+    auto *metrics = new QVBoxLayout;
+    metrics->setSpacing(Style::Spacing::inset);
+    m_status = new SidebarMetric(QStringLiteral("Status"), this);
+    m_transcriptionSource = new SidebarMetric(QStringLiteral("Transcription source"), this);
+    m_video = new SidebarMetric(QStringLiteral("Video"), this);
+    m_textFiles = new SidebarMetric(QStringLiteral("Text files"), this);
+    m_savedTranscript = new SidebarMetric(QStringLiteral("Saved transcript"), this);
+    for (SidebarMetric *metric : {m_status, m_transcriptionSource, m_video, m_textFiles, m_savedTranscript})
+        metrics->addWidget(metric);
+    frame->addLayout(metrics);
+    frame->addStretch(1);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(Style::Spacing::relaxed);
+    QPushButton *reveal = SidebarParts::button(QStringLiteral("Reveal in the file manager"), QStringLiteral("folder"), this);
+    connect(reveal, &QPushButton::clicked, this, &RecordingSummarySidebar::revealRequested);
+    buttons->addWidget(reveal);
+    QPushButton *import = SidebarParts::button(importRecordingFolderTitle(), QStringLiteral("folder.badge.plus"), this);
+    connect(import, &QPushButton::clicked, this, &RecordingSummarySidebar::importRequested);
+    buttons->addWidget(import);
+    frame->addLayout(buttons);
+}
+
+void RecordingSummarySidebar::setValues(const Values &values)
+{
+    const MeetingRecording &recording = values.recording;
+    m_kind->setText(values.isIncludedSample ? QStringLiteral("Included Sample") : QStringLiteral("Recording"));
+    m_folderName->setText(recording.folderName);
+    m_location->setText(values.isIncludedSample ? QStringLiteral("Synthetic · copied to this computer")
+                                                    : recording.folderPath);
+
+    m_status->setValue(recordingStatusSummary(values.recordingStatus, values.recordingStatusDetail),
+                       recordingStatusSymbol(values.recordingStatus));
+    m_transcriptionSource->setValue(transcriptionSource(recording), QStringLiteral("waveform"));
+    m_video->setValue(videoSummary(recording), QStringLiteral("video"));
+    const qsizetype textFileCount = recording.existingTranscriptAssetCount();
+    m_textFiles->setVisible(textFileCount > 0);
+    m_textFiles->setValue(supportSummary(textFileCount), QStringLiteral("doc.text"));
+    m_savedTranscript->setVisible(values.savedTranscriptURL.has_value());
+    m_savedTranscript->setValue(values.savedTranscriptURL ? QFileInfo(*values.savedTranscriptURL).fileName() : QString(),
+                                QStringLiteral("doc.text.fill"));
+}
+
+QString RecordingSummarySidebar::transcriptionSource(const MeetingRecording &recording)
+{
+    const QList<RecordingAsset> candidates = recording.transcriptionCandidates();
+    if (candidates.isEmpty())
+        return QStringLiteral("No transcribable media found");
+    const RecordingAsset &first = candidates.first();
+    if (first.kind == RecordingAssetKind::participantAudio) {
+        const qsizetype trackCount = recording.audioCandidates().size();
+        return QString::number(trackCount) + QStringLiteral(" participant track")
+            + (trackCount == 1 ? QString() : QStringLiteral("s")) + durationSuffix(first);
+    }
+    return first.fileName + durationSuffix(first);
+}
+
+QString RecordingSummarySidebar::videoSummary(const MeetingRecording &recording)
+{
+    const QList<RecordingAsset> videos = recording.videoAssets();
+    const bool hasAudio = !recording.audioCandidates().isEmpty();
+    if (videos.isEmpty())
+        return QStringLiteral("None");
+    if (videos.size() == 1) {
+        if (!hasAudio)
+            return QStringLiteral("1 file, used for transcription") + durationSuffix(videos.first());
+        return QStringLiteral("1 file") + durationSuffix(videos.first(), QStringLiteral(", "))
+            + QStringLiteral(", ignored for transcription");
+    }
+    return QString::number(videos.size())
+        + (hasAudio ? QStringLiteral(" files, ignored for transcription")
+                    : QStringLiteral(" files, first used for transcription"));
+}
+
+QString RecordingSummarySidebar::supportSummary(qsizetype fileCount)
+{
+    return fileCount == 1 ? QStringLiteral("1 file") : QString::number(fileCount) + QStringLiteral(" files");
+}

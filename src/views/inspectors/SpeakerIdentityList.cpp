@@ -1,0 +1,112 @@
+#include "views/inspectors/SpeakerIdentityList.h"
+
+#include "views/inspectors/SpeakerIdentityRow.h"
+#include "views/people/PeopleCatalogActions.h"
+#include "views/people/PersonEditorSheet.h"
+#include "views/people/PersonMergeSheet.h"
+#include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/Style.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(Style::Spacing::relaxed);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
+    refresh();
+}
+
+void SpeakerIdentityList::refresh()
+{
+    const QString folderPath = m_viewModel.transcript() ? m_viewModel.transcript()->recordingFolderPath : QString();
+    if (folderPath != m_transcriptFolderPath) {
+        qDeleteAll(m_rows);
+        m_rows.clear();
+        m_transcriptFolderPath = folderPath;
+    }
+
+    QList<SpeakerIdentityRow *> rows;
+    for (const RecordingWorkspaceViewModel::SpeakerNameEntry &entry : m_viewModel.speakerNameEntries()) {
+        const auto kept = std::ranges::find(m_rows, entry.canonicalName, &SpeakerIdentityRow::canonicalName);
+        SpeakerIdentityRow *row = kept != m_rows.end() ? *kept : nullptr;
+        if (!row) {
+            row = new SpeakerIdentityRow(m_viewModel, m_transcriptFolderPath, entry.canonicalName, this);
+            connect(row, &SpeakerIdentityRow::newPersonRequested, this, &SpeakerIdentityList::openNewPersonSheet);
+            connect(row, &SpeakerIdentityRow::editPersonRequested, this, &SpeakerIdentityList::openEditPersonSheet);
+            connect(row, &SpeakerIdentityRow::mergePersonRequested, this, &SpeakerIdentityList::openMergeSheet);
+        }
+        row->showSpeaker(entry.displayName, m_viewModel.personAssigned(entry.canonicalName));
+        if (const int index = static_cast<int>(rows.size()); m_layout->indexOf(row) != index) {
+            m_layout->removeWidget(row);
+            m_layout->insertWidget(index, row);
+        }
+        rows.append(row);
+    }
+    for (SpeakerIdentityRow *row : std::as_const(m_rows)) {
+        if (!rows.contains(row))
+            delete row;
+    }
+    m_rows = rows;
+}
+
+QString SpeakerIdentityList::nameForNewPerson(const QString &canonicalName) const
+{
+    if (const std::optional<Person> person = m_viewModel.personAssigned(canonicalName))
+        return person->name;
+    const QList<RecordingWorkspaceViewModel::SpeakerNameEntry> entries = m_viewModel.speakerNameEntries();
+    const auto entry =
+        std::ranges::find(entries, canonicalName, &RecordingWorkspaceViewModel::SpeakerNameEntry::canonicalName);
+    return entry != entries.end() ? entry->displayName : canonicalName;
+}
+
+void SpeakerIdentityList::openNewPersonSheet(const QString &canonicalName)
+{
+    auto *sheet = new PersonEditorSheet(
+        {QStringLiteral("New Person"),
+         QStringLiteral("Create a reusable local identity and assign it to this meeting speaker."),
+         QStringLiteral("Create and Assign")},
+        nameForNewPerson(canonicalName), QString(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &PersonEditorSheet::saveRequested, this,
+            [this, sheet, canonicalName](const QString &name, const std::optional<QString> &organization) {
+                const std::optional<Person> created = createPersonAndReload(m_viewModel, name, organization);
+                if (!created)
+                    return;
+                // Should the link fail, the view model says so; the new person stays in the catalog either way.
+                m_viewModel.assignPerson(created->id, canonicalName);
+                sheet->accept();
+            });
+    sheet->open();
+}
+
+void SpeakerIdentityList::openEditPersonSheet(const Person &person)
+{
+    auto *sheet = new PersonEditorSheet(
+        {QStringLiteral("Edit Person Everywhere"),
+         QStringLiteral("The new name and organization will appear anywhere this Person is assigned or searched."),
+         QStringLiteral("Save Everywhere")},
+        person.name, person.organization.value_or(QString()), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &PersonEditorSheet::saveRequested, this,
+            [this, sheet, id = person.id](const QString &name, const std::optional<QString> &organization) {
+                if (m_viewModel.updatePerson(id, name, organization))
+                    sheet->accept();
+            });
+    sheet->open();
+}
+
+void SpeakerIdentityList::openMergeSheet(const Person &person)
+{
+    auto *sheet = new PersonMergeSheet(m_viewModel, person, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}

@@ -1,0 +1,8 @@
+#include "views/people/PersonLabel.h"
+
+QString personLabel(const Person &person)
+{
+    if (person.organization)
+        return person.name + QStringLiteral(" — ") + *person.organization;
+    return person.name;
+}

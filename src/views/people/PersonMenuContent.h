@@ -1,0 +1,23 @@
+#pragma once
+
+#include "models/Person.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+// What every person menu lists, top to bottom: one section per ranked section (headed "People" when it has
+// no title) with one item per person, a separator, and "New Person…". The menu's old items are removed first.
+// Only a menu for a linked speaker passes the linked person: that person's item, found by id, carries the
+// check mark; other menus carry no symbol on any person.
+struct PersonMenuContent {
+    QList<PersonRankingSection> sections;
+    std::optional<Person> checkedPerson;
+    std::function<void(const Person &)> select;
+    std::function<void()> create;
+
+    void fill(QMenu &menu) const;
+};

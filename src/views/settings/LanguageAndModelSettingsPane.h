@@ -1,0 +1,40 @@
+#pragma once
+
+#include "views/widgets/DeferredRefresh.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class RecordingWorkspaceViewModel;
+
+// The application-wide spoken language and local model, the same choice as the main window's Transcription
+// menu, with the model's install state and its download. Choosing never downloads: only the button does.
+class LanguageAndModelSettingsPane final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LanguageAndModelSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *makeLanguageSection();
+    QWidget *makeModelSection();
+    QWidget *makeToolSection();
+    void chooseLanguage(int index);
+    void chooseModel(int index);
+    void refresh();
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    DeferredRefresh m_refresh;
+    QComboBox *m_languagePicker = nullptr;
+    QComboBox *m_modelPicker = nullptr;
+    QProgressBar *m_installProgress = nullptr;
+    QLabel *m_installState = nullptr;
+    QPushButton *m_downloadButton = nullptr;
+    QLabel *m_tool = nullptr;
+};

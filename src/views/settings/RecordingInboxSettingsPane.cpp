@@ -1,0 +1,56 @@
+#include "views/settings/RecordingInboxSettingsPane.h"
+
+#include "views/inbox/WatchedFolderBlock.h"
+#include "views/widgets/QuietUpdates.h"
+#include "views/widgets/Style.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_refresh(this, [this] { refresh(); })
+    , m_noFolders(new QLabel(QStringLiteral("Import a parent recording folder to make it available here."), this))
+    , m_blocks(new QVBoxLayout)
+    , m_checkNow(new QPushButton(QStringLiteral("Check Watched Folders Now"), this))
+{
+    auto *layout = new QVBoxLayout(this);
+    Style::apply(m_noFolders, Style::TextStyle::body, true);
+    m_noFolders->setWordWrap(true);
+    layout->addWidget(m_noFolders);
+    m_blocks.layout()->setSpacing(Style::Spacing::inset);
+    layout->addLayout(m_blocks.layout());
+    layout->addWidget(m_checkNow, 0, Qt::AlignLeft);
+    auto *footer = new QLabel(QStringLiteral("Watching is off by default. Quorvane waits for new recordings to stop "
+                                             "changing before adding them to the inbox. Automatic transcription is "
+                                             "opt-in per root and always runs locally."),
+                              this);
+    Style::apply(footer, Style::TextStyle::caption, true);
+    footer->setWordWrap(true);
+    layout->addWidget(footer);
+    layout->addStretch(1);
+
+    // The scan's task finishes on its own, also when the window closes meanwhile.
+    connect(m_checkNow, &QPushButton::clicked, this, [this] { m_viewModel.scanWatchedRecordingSourcesNow(); });
+    // The set-up status of a folder says whether its model is installed.
+    for (const auto changed : {&RecordingWorkspaceViewModel::recordingSourcesChanged,
+                               &RecordingWorkspaceViewModel::installedWhisperModelsChanged})
+        connect(&m_viewModel, changed, this, [this] { m_refresh.request(); });
+    refresh();
+}
+
+void RecordingInboxSettingsPane::refresh()
+{
+    const QList<RecordingSource> &sources = m_viewModel.recordingSources();
+    m_blocks.show(sources, &RecordingSource::id, [this] { return new WatchedFolderBlock(m_viewModel, this); });
+    showVisible(m_noFolders, sources.isEmpty());
+    showVisible(m_checkNow, !sources.isEmpty());
+    m_checkNow->setEnabled(std::ranges::any_of(sources, &RecordingSource::isWatching));
+}

@@ -1,0 +1,65 @@
+#include "views/settings/SettingsWindow.h"
+
+#include "views/frame/WindowActivation.h"
+#include "views/settings/AutoTranscriptionQueueSettingsPane.h"
+#include "views/settings/LanguageAndModelSettingsPane.h"
+#include "views/settings/RecordingInboxSettingsPane.h"
+
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A pane scrolls on its own when its folders or its queue outgrow the window.
+QScrollArea *scrolling(QWidget *pane)
+{
+    auto *area = new QScrollArea;
+    area->setWidget(pane);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_panes(new QTabWidget(this))
+{
+    setWindowTitle(QStringLiteral("Settings"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_panes);
+    m_panes->setDocumentMode(true);
+    m_panes->addTab(scrolling(new LanguageAndModelSettingsPane(viewModel)), QStringLiteral("Language and Model"));
+    m_panes->addTab(scrolling(new RecordingInboxSettingsPane(viewModel)), QStringLiteral("Recording Inbox"));
+    m_panes->addTab(scrolling(new AutoTranscriptionQueueSettingsPane(viewModel)),
+                    QStringLiteral("Automatic Transcription Queue"));
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+void SettingsWindow::present(const QWidget &over)
+{
+    if (isHidden()) {
+        const QRect available = over.screen()->availableGeometry();
+        ensurePolished();
+        layout()->activate();
+        resize(sizeHint().boundedTo(available.size()));
+        // Not framed yet: the main window's frame stands in for the one this window is about to get.
+        QRect placed(QPoint(), size() + over.frameGeometry().size() - over.geometry().size());
+        placed.moveCenter(over.frameGeometry().center());
+        // Kept on the screen, however near its edge the main window stands.
+        const QPoint lowest = available.topLeft();
+        const QPoint highest(std::max(lowest.x(), available.right() + 1 - placed.width()),
+                             std::max(lowest.y(), available.bottom() + 1 - placed.height()));
+        move(std::clamp(placed.left(), lowest.x(), highest.x()), std::clamp(placed.top(), lowest.y(), highest.y()));
+    }
+    bringToFront(this);
+}

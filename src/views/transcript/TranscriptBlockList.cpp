@@ -1,0 +1,324 @@
+#include "views/transcript/TranscriptBlockList.h"
+
+#include "views/transcript/TranscriptBlockTextView.h"
+#include "views/widgets/BandedScrollBarStyle.h"
+#include "views/widgets/Style.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The row's insets and the gap between its top line and its text.
+constexpr int rowVerticalInsets = 14 + 14;
+constexpr int rowHorizontalInsets = 16 + 16;
+constexpr int rowSpacing = 8;
+// Rows kept built beyond each edge of the view, so that a short scroll builds nothing.
+constexpr qsizetype spareRows = 2;
+
+} // namespace
+
+TranscriptBlockList::TranscriptBlockList(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_viewModel(viewModel)
+    , m_undoStack(undoStack)
+{
+    setFrameShape(QFrame::NoFrame);
+    // A click on a row's button looks for a widget to take the keyboard among the button's parents: the list
+    // must not be one, or the click would end the edit whose selection the split needs.
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(20);
+    // As tall as the editor: drawn whole, it would cost as much as the turns on screen.
+    verticalScrollBar()->setStyle(BandedScrollBarStyle::instance());
+
+    const QFontMetricsF body(Style::font(Style::TextStyle::body));
+    m_averageCharacterWidth = body.averageCharWidth();
+    m_lineSpacing = static_cast<int>(std::ceil(body.lineSpacing()));
+    m_topLineHeight = std::max(26, static_cast<int>(std::ceil(body.height())) + 10);
+
+    m_scrollAnimation.setDuration(250);
+    m_scrollAnimation.setEasingCurve(QEasingCurve::InOutQuad);
+    m_scrollAnimation.setStartValue(0.0);
+    m_scrollAnimation.setEndValue(1.0);
+    // The target's top is read on every step: rows measured on the way may move it.
+    connect(&m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &progress) {
+        if (m_scrollTarget < 0 || m_scrollTarget >= m_rows.size())
+            return;
+        const double done = progress.toDouble();
+        verticalScrollBar()->setValue(static_cast<int>(std::lround(m_scrollStart + (rowTop(m_scrollTarget) - m_scrollStart) * done)));
+    });
+}
+
+int TranscriptBlockList::columnWidth() const
+{
+    return std::clamp(viewport()->width(), 0, columnMaximumWidth);
+}
+
+void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
+{
+    const std::optional<Anchor> anchor = topAnchor();
+    const int width = columnWidth();
+    QList<int> heights;
+    QList<bool> measured;
+    heights.reserve(rows.size());
+    measured.reserve(rows.size());
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const bool known = index < m_rows.size();
+        const bool same = known && m_rows.at(index) == rows.at(index);
+        // A changed row keeps its old height until it is measured again: closer than a guess.
+        heights.append(known ? m_heights.at(index) : estimatedHeight(rows.at(index), width));
+        measured.append(same && m_measured.at(index));
+    }
+    for (const qsizetype index : m_builtRows.keys()) {
+        if (index >= rows.size())
+            dropRow(index);
+    }
+    // Rows known before keep their heights, so only rows coming or going move the others.
+    if (rows.size() != m_rows.size())
+        m_topsDirty = true;
+    m_rows = rows;
+    m_heights = std::move(heights);
+    m_measured = std::move(measured);
+    for (auto built = m_builtRows.cbegin(); built != m_builtRows.cend(); ++built)
+        built.value()->setContent(m_rows.at(built.key()));
+    layoutRows(anchor);
+}
+
+int TranscriptBlockList::estimatedHeight(const TranscriptBlockRowContent &row, int width) const
+{
+    const double textWidth = std::max(1, width - rowHorizontalInsets);
+    const QString &text = row.block.text;
+    const qsizetype paragraphs = text.count(QLatin1Char('\n')) + 1;
+    const double wrapped = std::ceil(static_cast<double>(text.size()) * m_averageCharacterWidth / textWidth);
+    const int lines = static_cast<int>(std::max<double>(static_cast<double>(paragraphs), wrapped));
+    const int textHeight = std::clamp(lines * m_lineSpacing + 2 * TranscriptBlockTextView::verticalInset,
+                                      TranscriptBlockTextView::minimumHeight, TranscriptBlockTextView::maximumHeight);
+    return rowVerticalInsets + m_topLineHeight + rowSpacing + textHeight;
+}
+
+void TranscriptBlockList::recomputeTops()
+{
+    if (!m_topsDirty)
+        return;
+    m_tops.resize(m_rows.size());
+    int top = verticalPadding;
+    for (qsizetype index = 0; index < m_rows.size(); ++index) {
+        m_tops[index] = top;
+        top += m_heights.at(index) + dividerHeight;
+    }
+    m_topsDirty = false;
+    m_topsMoved = true;
+}
+
+int TranscriptBlockList::rowTop(qsizetype index)
+{
+    recomputeTops();
+    return m_tops.at(index);
+}
+
+int TranscriptBlockList::contentHeight()
+{
+    if (m_rows.isEmpty())
+        return 2 * verticalPadding;
+    return rowTop(m_rows.size() - 1) + m_heights.last() + verticalPadding;
+}
+
+qsizetype TranscriptBlockList::rowAt(int y)
+{
+    recomputeTops();
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), y);
+    return std::max<qsizetype>(0, std::distance(m_tops.cbegin(), after) - 1);
+}
+
+std::optional<TranscriptBlockList::Anchor> TranscriptBlockList::topAnchor()
+{
+    if (m_rows.isEmpty())
+        return std::nullopt;
+    const int value = verticalScrollBar()->value();
+    const qsizetype index = rowAt(value);
+    return Anchor{index, value - rowTop(index)};
+}
+
+void TranscriptBlockList::layoutRows(const std::optional<Anchor> &anchor)
+{
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    const int width = columnWidth();
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        for (qsizetype index = 0; index < m_rows.size(); ++index) {
+            m_measured[index] = false;
+            if (!m_builtRows.contains(index))
+                m_heights[index] = estimatedHeight(m_rows.at(index), width);
+        }
+        m_topsDirty = true;
+    }
+
+    QScrollBar *scrollBar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    qsizetype first = 0;
+    qsizetype last = -1;
+    // Measuring the rows in view can bring further rows into it; a few rounds settle it.
+    // Rows are built once the list is on screen, at the size it has there.
+    for (int round = 0; round < 4 && !m_rows.isEmpty() && isVisible(); ++round) {
+        scrollBar->setRange(0, std::max(0, contentHeight() - viewHeight));
+        if (anchor && anchor->index < m_rows.size())
+            scrollBar->setValue(rowTop(anchor->index) + anchor->offset);
+        const int value = scrollBar->value();
+        first = rowAt(value);
+        last = rowAt(value + viewHeight);
+        bool changed = false;
+        for (qsizetype index = first; index <= last; ++index) {
+            TranscriptBlockRow *row = m_builtRows.value(index);
+            if (!row)
+                row = buildRow(index);
+            if (m_measured.at(index))
+                continue;
+            const int height = row->heightForWidth(width);
+            m_measured[index] = true;
+            if (height != m_heights.at(index)) {
+                m_heights[index] = height;
+                m_topsDirty = true;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+    }
+    scrollBar->setRange(0, std::max(0, contentHeight() - viewHeight));
+    scrollBar->setPageStep(viewHeight);
+
+    const QWidget *focus = QApplication::focusWidget();
+    const int value = scrollBar->value();
+    const int left = (viewport()->width() - width) / 2;
+    for (const qsizetype index : m_builtRows.keys()) {
+        TranscriptBlockRow *row = m_builtRows.value(index);
+        const bool editing = focus && row->isAncestorOf(focus);
+        if (!editing && (index < first - spareRows || index > last + spareRows)) {
+            dropRow(index);
+            continue;
+        }
+        if (!m_measured.at(index)) {
+            const int height = row->heightForWidth(width);
+            m_measured[index] = true;
+            if (height != m_heights.at(index)) {
+                m_heights[index] = height;
+                m_topsDirty = true;
+            }
+        }
+    }
+    for (auto built = m_builtRows.cbegin(); built != m_builtRows.cend(); ++built) {
+        built.value()->setGeometry(left, rowTop(built.key()) - value, width, m_heights.at(built.key()));
+        built.value()->show();
+    }
+    // The dividers are drawn by the list: only a move of the rows needs them drawn again, and drawing the
+    // viewport again draws every row on it.
+    if (m_topsMoved || value != m_paintedScrollValue || left != m_paintedLeft) {
+        m_topsMoved = false;
+        m_paintedScrollValue = value;
+        m_paintedLeft = left;
+        viewport()->update();
+    }
+    m_layingOut = false;
+}
+
+void TranscriptBlockList::scheduleLayout()
+{
+    if (m_layoutScheduled)
+        return;
+    m_layoutScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutScheduled = false;
+            layoutRows(topAnchor());
+        },
+        Qt::QueuedConnection);
+}
+
+TranscriptBlockRow *TranscriptBlockList::buildRow(qsizetype index)
+{
+    auto *row = new TranscriptBlockRow(m_viewModel, m_undoStack, m_rows.at(index), viewport());
+    connect(row, &TranscriptBlockRow::timestampActivated, this, &TranscriptBlockList::timestampActivated);
+    connect(row, &TranscriptBlockRow::bookmarkActivated, this, &TranscriptBlockList::bookmarkActivated);
+    row->installEventFilter(this);
+    m_builtRows.insert(index, row);
+    return row;
+}
+
+void TranscriptBlockList::dropRow(qsizetype index)
+{
+    TranscriptBlockRow *row = m_builtRows.take(index);
+    row->removeEventFilter(this);
+    row->hide();
+    // The row may be in the middle of handling its own event.
+    row->deleteLater();
+}
+
+bool TranscriptBlockList::eventFilter(QObject *watched, QEvent *event)
+{
+    // A row asks for a new layout when its text needs another height.
+    if (event->type() == QEvent::LayoutRequest) {
+        if (auto *row = qobject_cast<TranscriptBlockRow *>(watched)) {
+            const qsizetype index = row->content().block.id;
+            if (m_builtRows.value(index) == row && row->heightForWidth(columnWidth()) != m_heights.at(index)) {
+                m_measured[index] = false;
+                scheduleLayout();
+            }
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TranscriptBlockList::scrollToRow(qsizetype index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    m_scrollAnimation.stop();
+    m_scrollTarget = index;
+    m_scrollStart = verticalScrollBar()->value();
+    m_scrollAnimation.start();
+}
+
+void TranscriptBlockList::scrollContentsBy(int, int)
+{
+    layoutRows(std::nullopt);
+}
+
+void TranscriptBlockList::resizeEvent(QResizeEvent *event)
+{
+    const std::optional<Anchor> anchor = topAnchor();
+    QAbstractScrollArea::resizeEvent(event);
+    layoutRows(anchor);
+}
+
+void TranscriptBlockList::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutRows(topAnchor());
+}
+
+void TranscriptBlockList::paintEvent(QPaintEvent *)
+{
+    if (m_rows.size() < 2)
+        return;
+    QPainter painter(viewport());
+    const QColor line = Style::separator(palette());
+    const int value = verticalScrollBar()->value();
+    const int width = columnWidth();
+    const int left = (viewport()->width() - width) / 2;
+    const qsizetype first = rowAt(value);
+    const qsizetype last = std::min(rowAt(value + viewport()->height()), m_rows.size() - 2);
+    for (qsizetype index = first; index <= last; ++index)
+        painter.fillRect(left, rowTop(index) + m_heights.at(index) - value, width, dividerHeight, line);
+}

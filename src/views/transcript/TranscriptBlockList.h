@@ -1,0 +1,96 @@
+#pragma once
+
+#include "views/transcript/TranscriptBlockRow.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QVariantAnimation>
+
+#include <optional>
+
+class QUndoStack;
+class RecordingWorkspaceViewModel;
+
+// The scrolling column of the transcript editor: one row per block, with a thin line between rows, at most
+// 820 points wide. A two-hour meeting has some 1,500 turns, so rows are built only as they come into view and
+// dropped once they leave it (never the row being edited); a row not yet built counts with a height worked out
+// from its text until it is.
+class TranscriptBlockList final : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int columnMaximumWidth = 820;
+    // Empty space above the first row and below the last.
+    static constexpr int verticalPadding = 4;
+    static constexpr int dividerHeight = 1;
+
+    TranscriptBlockList(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent = nullptr);
+
+    // Rows keep their widgets by position, each updated in place with its new content.
+    void setRows(const QList<TranscriptBlockRowContent> &rows);
+    const QList<TranscriptBlockRowContent> &rows() const { return m_rows; }
+
+    // The built row at the position, when it is on screen or being edited.
+    TranscriptBlockRow *builtRow(qsizetype index) const { return m_builtRows.value(index); }
+    QList<TranscriptBlockRow *> builtRows() const { return m_builtRows.values(); }
+    int columnWidth() const;
+    // Scrolls so that the row's top is at the top of the view, over a quarter of a second.
+    void scrollToRow(qsizetype index);
+
+signals:
+    void timestampActivated(double seconds);
+    void bookmarkActivated(const ReviewBookmark &bookmark);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Anchor {
+        qsizetype index = 0;
+        int offset = 0;
+    };
+
+    int rowTop(qsizetype index);
+    int contentHeight();
+    void recomputeTops();
+    int estimatedHeight(const TranscriptBlockRowContent &row, int width) const;
+    qsizetype rowAt(int y);
+    std::optional<Anchor> topAnchor();
+    // Builds and measures the rows in view, drops those that left it and places the rest; with an anchor the
+    // anchored row stays where it was on screen while heights above it change.
+    void layoutRows(const std::optional<Anchor> &anchor);
+    void scheduleLayout();
+    TranscriptBlockRow *buildRow(qsizetype index);
+    void dropRow(qsizetype index);
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    QUndoStack &m_undoStack;
+    QList<TranscriptBlockRowContent> m_rows;
+    QList<int> m_heights;
+    QList<bool> m_measured;
+    // Each row's top in the content, worked out again after any height changed.
+    QList<int> m_tops;
+    bool m_topsDirty = true;
+    // The tops were worked out again since the dividers were last drawn.
+    bool m_topsMoved = true;
+    QHash<qsizetype, TranscriptBlockRow *> m_builtRows;
+    bool m_layingOut = false;
+    bool m_layoutScheduled = false;
+    int m_measuredWidth = -1;
+    // Where the dividers were last drawn.
+    int m_paintedScrollValue = -1;
+    int m_paintedLeft = -1;
+    // For the heights of rows not built yet.
+    qreal m_averageCharacterWidth = 0;
+    int m_lineSpacing = 0;
+    int m_topLineHeight = 0;
+
+    QVariantAnimation m_scrollAnimation;
+    qsizetype m_scrollTarget = -1;
+    int m_scrollStart = 0;
+};

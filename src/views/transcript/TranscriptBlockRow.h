@@ -1,0 +1,104 @@
+#pragma once
+
+#include "models/ReviewBookmark.h"
+#include "models/TranscriptBlock.h"
+#include "workspace/SplitTurnAvailability.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class PaintedTranscriptBlockText;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QUndoStack;
+class QVBoxLayout;
+class RecordingWorkspaceViewModel;
+class SpeakerColorMarker;
+class TranscriptBlockTextView;
+
+// What one row of the transcript editor shows, worked out by the editor from the view model's values.
+struct TranscriptBlockRowContent {
+    TranscriptBlock block;
+    // The bookmarks whose nearest timed turn this is, in bookmark order.
+    QList<ReviewBookmark> bookmarks;
+    bool isSelected = false;
+    // Present when the block has a speaker.
+    std::optional<int> speakerPaletteSlot;
+
+    bool operator==(const TranscriptBlockRowContent &) const = default;
+};
+
+// One turn of the transcript editor: a top line with the selection toggle, the turn's time, its speaker and
+// the bookmarks on it, and the split button; below it the turn's text, edited in place. The text is drawn until
+// the turn is about to be edited (a click, the keyboard, a text too tall to show without scrolling): then its
+// editor takes over in the same place and stays for as long as the row does. Every edit, split and selection
+// goes straight to the view model; a time or a bookmark goes to the editor's host.
+class TranscriptBlockRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
+                       const TranscriptBlockRowContent &content, QWidget *parent = nullptr);
+
+    const TranscriptBlockRowContent &content() const { return m_content; }
+    // Updates the row in place: the text only when it differs from the shown one beyond what saving trims
+    // off, so typing goes on undisturbed; the split button asks the view model again when the turn changed.
+    void setContent(const TranscriptBlockRowContent &content);
+
+    // The selection in the text while it is being edited.
+    std::optional<TextRange> selectedTextRange() const { return m_selectedTextRange; }
+    // The turn's editor once made; absent while the text is drawn.
+    TranscriptBlockTextView *textView() const { return m_textView; }
+    // The drawn text until the editor takes over.
+    PaintedTranscriptBlockText *paintedText() const { return m_paintedText; }
+    // Makes the editor in place of the drawn text, unless made already; with a reason it takes the keyboard.
+    TranscriptBlockTextView *makeTextView(std::optional<Qt::FocusReason> focusReason = std::nullopt);
+
+    // A bookmark's help: its label and note, trimmed, joined by " — "; "Bookmark at 1:05" when both are empty.
+    static QString bookmarkHelp(const ReviewBookmark &bookmark);
+    // "Bookmark at 1:05", followed by ": " and the help when the help says more.
+    static QString bookmarkAccessibilityLabel(const ReviewBookmark &bookmark);
+
+signals:
+    void timestampActivated(double seconds);
+    void bookmarkActivated(const ReviewBookmark &bookmark);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Asks the view model whether the turn can be split where the cursor is.
+    void refreshSplitAvailability();
+    void buildTopLine(QHBoxLayout *topLine);
+    QWidget *untimedSplitMark();
+    QWidget *bookmarkMarkers();
+    void showHeader();
+    void showBookmarks();
+    void showText();
+    // Only the editor can scroll a text taller than it may grow.
+    void makeTextViewWhenTooTall();
+    void seekToTimestamp();
+    void splitTurn();
+
+    RecordingWorkspaceViewModel &m_viewModel;
+    QUndoStack &m_undoStack;
+    TranscriptBlockRowContent m_content;
+    std::optional<TextRange> m_selectedTextRange;
+
+    QVBoxLayout *m_column = nullptr;
+    QHBoxLayout *m_topLine = nullptr;
+    QToolButton *m_selectionToggle = nullptr;
+    QToolButton *m_timestamp = nullptr;
+    QWidget *m_untimedSplit = nullptr;
+    SpeakerColorMarker *m_speakerMarker = nullptr;
+    QLabel *m_speakerName = nullptr;
+    QWidget *m_bookmarkMarkers = nullptr;
+    QToolButton *m_splitButton = nullptr;
+    PaintedTranscriptBlockText *m_paintedText = nullptr;
+    TranscriptBlockTextView *m_textView = nullptr;
+};

@@ -1,0 +1,225 @@
+#include "views/transcript/TranscriptBlockTextView.h"
+
+#include "views/transcript/TranscriptBlockTextLayout.h"
+#include "views/widgets/Style.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    // The row's background shows through: selected rows are tinted.
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundVisible(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(TranscriptBlockTextLayout::wrapMode);
+    // Typing is undone through the window's undo stack, in one history with the speaker edits.
+    setUndoRedoEnabled(false);
+    setFont(Style::font(Style::TextStyle::body));
+    // Typed text starts flush with the header above it, a few points below the row's top line.
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, verticalInset, 0, verticalInset);
+
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setPlaceholder(QString());
+
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_measuredHeight.reset(); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        emit textEdited(text());
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+        updateScrollBarPolicy();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TranscriptBlockTextView::followSelection);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &TranscriptBlockTextView::followSelection);
+}
+
+QString TranscriptBlockTextView::text() const
+{
+    // The raw text keeps no-break spaces that the plain-text form would turn into blanks; only the document's
+    // own paragraph and line separators become line breaks.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void TranscriptBlockTextView::setText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    const TextRange remembered = cursorRange();
+    const qsizetype length = text.size();
+    const qsizetype location = remembered.location < 0 || remembered.location > length ? length : remembered.location;
+    {
+        const QSignalBlocker blocker(this);
+        setPlainText(text);
+        const int anchor = static_cast<int>(location);
+        const int position = static_cast<int>(location + std::min(remembered.length, length - location));
+        // A new text puts the cursor at its start; putting it there again would lay the text out once more,
+        // at whatever width the view has, to bring the cursor into view.
+        QTextCursor cursor = textCursor();
+        if (cursor.anchor() != anchor || cursor.position() != position) {
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+        }
+    }
+    followSelection();
+    updateGeometry();
+    updateScrollBarPolicy();
+}
+
+QString TranscriptBlockTextView::accessibleNameFor(const QString &placeholder)
+{
+    return placeholder == QStringLiteral("Transcript") ? QStringLiteral("Transcript text") : QStringLiteral("Spoken text");
+}
+
+void TranscriptBlockTextView::setPlaceholder(const QString &placeholder)
+{
+    setPlaceholderText(placeholder);
+    setAccessibleName(accessibleNameFor(placeholder));
+}
+
+qreal TranscriptBlockTextView::textHeight(int width) const
+{
+    // Asked several times for each change of the text or the width: by the row's layout, the list's
+    // measuring and the scroll bar's policy.
+    if (m_measuredHeight && m_measuredHeight->width == width)
+        return m_measuredHeight->height;
+    const qreal height = TranscriptBlockTextLayout(text(), font(), width).height();
+    m_measuredHeight = MeasuredHeight{width, height};
+    return height;
+}
+
+int TranscriptBlockTextView::heightForTextHeight(qreal textHeight)
+{
+    return std::clamp(static_cast<int>(std::ceil(textHeight + 2 * verticalInset)), minimumHeight, maximumHeight);
+}
+
+int TranscriptBlockTextView::heightForWidth(int width) const
+{
+    return heightForTextHeight(textHeight(std::max(width, 1)));
+}
+
+QSize TranscriptBlockTextView::sizeHint() const
+{
+    return {QPlainTextEdit::sizeHint().width(), minimumHeight};
+}
+
+QSize TranscriptBlockTextView::minimumSizeHint() const
+{
+    return {QPlainTextEdit::minimumSizeHint().width(), minimumHeight};
+}
+
+void TranscriptBlockTextView::updateScrollBarPolicy()
+{
+    // A view not yet shown has no width of its own to measure at; it decides when it is shown.
+    if (!isVisible())
+        return;
+    const bool taller = scrollsTextOfHeight(textHeight(std::max(width(), 1)));
+    setVerticalScrollBarPolicy(taller ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+bool TranscriptBlockTextView::event(QEvent *event)
+{
+    // The text area would take Ctrl+Z and Ctrl+Shift+Z for an undo history of its own: they go to the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void TranscriptBlockTextView::scrollContentsBy(int dx, int dy)
+{
+    // The text is drawn over the row's background: pixels moved by a scroll leave parts of the old glyphs
+    // behind, so the whole text is drawn again instead (a turn that grows scrolls by a line until it is laid
+    // out at its new height).
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    viewport()->update();
+}
+
+void TranscriptBlockTextView::keyPressEvent(QKeyEvent *event)
+{
+    // Exactly Ctrl and Alt: with Shift, with the keypad's Enter, or with one of the two alone, Return is an
+    // ordinary key of the text.
+    if (event->key() == Qt::Key_Return && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        event->accept();
+        if (m_splitAction)
+            m_splitAction();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+TextRange TranscriptBlockTextView::cursorRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void TranscriptBlockTextView::setSelectedRange(const std::optional<TextRange> &range)
+{
+    if (range == m_selectedRange)
+        return;
+    m_selectedRange = range;
+    emit selectedRangeChanged(range);
+}
+
+void TranscriptBlockTextView::followSelection()
+{
+    if (hasFocus())
+        setSelectedRange(cursorRange());
+}
+
+void TranscriptBlockTextView::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    setSelectedRange(cursorRange());
+}
+
+void TranscriptBlockTextView::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    emit editingEnded();
+    // Another window or a menu taking the keyboard for a moment does not end the edit.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        setSelectedRange(std::nullopt);
+}
+
+void TranscriptBlockTextView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    updateScrollBarPolicy();
+}
+
+void TranscriptBlockTextView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_measuredHeight.reset();
+    QPlainTextEdit::changeEvent(event);
+}
+
+void TranscriptBlockTextView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateScrollBarPolicy();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "workspace/SplitTurnAvailability.h"
+
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <optional>
+
+// The editable text of one transcript turn. Every change the user makes is reported at once, with the whole
+// text; the selection is reported while the user edits, and is absent otherwise. It grows with its text
+// between a line-and-a-bit and a screenful, and scrolls beyond that. Ctrl+Alt+Return splits the turn.
+class TranscriptBlockTextView final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumHeight = 38;
+    static constexpr int maximumHeight = 520;
+    static constexpr int verticalInset = 5;
+
+    explicit TranscriptBlockTextView(QWidget *parent = nullptr);
+
+    // The height of a view whose laid-out text is this tall: the text and the insets, between the minimum and
+    // the maximum.
+    static int heightForTextHeight(qreal textHeight);
+    // A text this tall is taller than the view may grow: the view scrolls.
+    static bool scrollsTextOfHeight(qreal textHeight) { return textHeight + 2 * verticalInset > maximumHeight; }
+    // "Transcript text" for the placeholder "Transcript", "Spoken text" for any other.
+    static QString accessibleNameFor(const QString &placeholder);
+
+    // The text as the user sees it, with line breaks as "\n" and every other character as typed.
+    QString text() const;
+    // Takes the bound text when it differs from the shown one, keeping the selection where it was as far as
+    // the new text reaches; the same text leaves the text and the cursor alone.
+    void setText(const QString &text);
+
+    // "Transcript" gives the accessible name "Transcript text", any other placeholder "Spoken text".
+    void setPlaceholder(const QString &placeholder);
+    // Run by Ctrl+Alt+Return; without one the key does nothing.
+    void setSplitAction(std::function<void()> action) { m_splitAction = std::move(action); }
+
+    // The selection while the user edits in this view; absent otherwise.
+    std::optional<TextRange> selectedRange() const { return m_selectedRange; }
+
+    // The height the text needs at the width, plus the insets, between the minimum and the maximum.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The user changed the text: a keystroke, a paste, a cut or a drop.
+    void textEdited(const QString &text);
+    void selectedRangeChanged(const std::optional<TextRange> &range);
+    // The keyboard left the text, even for a moment.
+    void editingEnded();
+
+protected:
+    bool event(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct MeasuredHeight {
+        int width = 0;
+        qreal height = 0;
+    };
+
+    // The height of the laid-out text alone at the width, without the insets.
+    qreal textHeight(int width) const;
+    TextRange cursorRange() const;
+    void setSelectedRange(const std::optional<TextRange> &range);
+    void followSelection();
+    // The vertical scroll bar only when the text is taller than the view may grow.
+    void updateScrollBarPolicy();
+
+    std::function<void()> m_splitAction;
+    std::optional<TextRange> m_selectedRange;
+    // The text's height at the width it was last measured at, until the text or the font changes.
+    mutable std::optional<MeasuredHeight> m_measuredHeight;
+};

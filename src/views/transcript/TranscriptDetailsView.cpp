@@ -1,0 +1,129 @@
+#include "views/transcript/TranscriptDetailsView.h"
+
+#include "views/inspectors/SpeakerIdentityList.h"
+#include "views/inspectors/SpeakerMergeControls.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_undoStack(undoStack)
+{
+    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    auto *content = new QWidget;
+    content->setBackgroundRole(QPalette::Window);
+
+    auto *title = new QLabel(QStringLiteral("Speakers"), content);
+    QFont titleFont = Style::font(Style::TextStyle::title2);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+
+    m_identityList = new SpeakerIdentityList(m_viewModel, content);
+
+    m_warning = new QWidget(content);
+    auto *warningIcon = new QLabel(m_warning);
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    warningIcon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), Style::warning(palette()))
+                               .pixmap(iconSize, iconSize));
+    warningIcon->setAlignment(Qt::AlignTop);
+    m_warningText = new QLabel(m_warning);
+    m_warningText->setWordWrap(true);
+    m_warningText->setTextFormat(Qt::PlainText);
+    m_warningText->setAccessibleName(QStringLiteral("Person assignment error"));
+    Style::apply(m_warningText, Style::TextStyle::caption);
+    Style::makeWarning(m_warningText);
+    auto *warningRow = new QHBoxLayout(m_warning);
+    warningRow->setContentsMargins(0, 0, 0, 0);
+    warningRow->addWidget(warningIcon);
+    warningRow->addWidget(m_warningText, 1);
+
+    m_mergeGroup = new QWidget(content);
+    auto *divider = new QFrame(m_mergeGroup);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    m_mergeDisclosure = new QToolButton(m_mergeGroup);
+    m_mergeDisclosure->setAutoRaise(true);
+    m_mergeDisclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_mergeDisclosure->setIcon(SymbolIcons::icon(QStringLiteral("person.2.badge.minus")));
+    m_mergeDisclosure->setText(QStringLiteral("Merge Speakers"));
+    m_mergeDisclosure->setFont(Style::font(Style::TextStyle::headline));
+    connect(m_mergeDisclosure, &QToolButton::clicked, this, [this] { setMergeExpanded(!m_isMergeExpanded); });
+    auto *disclosureRow = new QHBoxLayout;
+    m_mergeArrow = new QToolButton(m_mergeGroup);
+    m_mergeArrow->setAutoRaise(true);
+    m_mergeArrow->setArrowType(Qt::RightArrow);
+    m_mergeArrow->setFocusPolicy(Qt::NoFocus);
+    m_mergeArrow->setAccessibleName(QStringLiteral("Merge Speakers"));
+    connect(m_mergeArrow, &QToolButton::clicked, this, [this] { setMergeExpanded(!m_isMergeExpanded); });
+    disclosureRow->addWidget(m_mergeArrow);
+    disclosureRow->addWidget(m_mergeDisclosure);
+    disclosureRow->addStretch(1);
+    m_mergeControls = new SpeakerMergeControls(m_viewModel, m_undoStack, m_mergeGroup);
+    m_mergeControls->hide();
+    auto *mergeColumn = bareColumn(m_mergeGroup, Style::Spacing::block);
+    mergeColumn->addWidget(divider);
+    mergeColumn->addLayout(disclosureRow);
+    mergeColumn->addWidget(m_mergeControls);
+
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(Style::margins(Style::Spacing::section));
+    column->setSpacing(Style::Spacing::block);
+    column->addWidget(title);
+    column->addWidget(m_identityList);
+    column->addWidget(m_warning);
+    column->addWidget(m_mergeGroup);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
+    refresh();
+}
+
+void TranscriptDetailsView::clearMergeChoice()
+{
+    m_mergeControls->clearChoice();
+}
+
+void TranscriptDetailsView::collapseMergeSection()
+{
+    setMergeExpanded(false);
+}
+
+void TranscriptDetailsView::setMergeExpanded(bool expanded)
+{
+    m_isMergeExpanded = expanded;
+    m_mergeArrow->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    m_mergeControls->setVisible(expanded);
+}
+
+void TranscriptDetailsView::refresh()
+{
+    m_identityList->setVisible(!m_viewModel.speakerNameEntries().isEmpty());
+    // Reads the people catalog to find the links that lead nowhere.
+    const QStringList warnings = m_viewModel.personReferenceWarnings();
+    m_warningText->setText(warnings.join(QLatin1Char('\n')));
+    m_warning->setVisible(!warnings.isEmpty());
+    m_mergeGroup->setVisible(m_viewModel.visibleSpeakerNames().size() >= 2);
+}

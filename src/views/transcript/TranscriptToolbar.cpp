@@ -1,0 +1,366 @@
+#include "views/transcript/TranscriptToolbar.h"
+
+#include "views/inbox/ModelInstallSheet.h"
+#include "views/widgets/BareLayouts.h"
+#include "views/widgets/CollapsibleTextButton.h"
+#include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+
+#include <array>
+
+namespace {
+
+constexpr std::array languages{TranscriptionLanguage::autoDetect, TranscriptionLanguage::english,
+                               TranscriptionLanguage::chinese};
+
+CollapsibleTextButton *makeButton(const QString &symbol, const QString &text, QWidget *parent)
+{
+    auto *button = new CollapsibleTextButton(SymbolIcons::icon(symbol), text, parent);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QToolButton *makeMenuButton(const QString &symbol, const QString &text, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(SymbolIcons::icon(symbol));
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+template <typename Label>
+Label *styledAsCaption(Label *label)
+{
+    QFont font = Style::font(Style::TextStyle::caption);
+    font.setWeight(QFont::Medium);
+    label->setFont(font);
+    Style::makeSecondary(label);
+    return label;
+}
+
+QWidget *focusedTextField(const QWidget *window)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->window() != window)
+        return nullptr;
+    const auto *editable = qobject_cast<QComboBox *>(focused);
+    const auto *text = qobject_cast<QTextEdit *>(focused);
+    const auto *plainText = qobject_cast<QPlainTextEdit *>(focused);
+    const bool isField = qobject_cast<QLineEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused)
+        || (editable && editable->isEditable()) || (text && !text->isReadOnly())
+        || (plainText && !plainText->isReadOnly());
+    return isField ? focused : nullptr;
+}
+
+void setTextIfChanged(QAbstractButton *button, const QString &text)
+{
+    if (button->text() != text)
+        button->setText(text);
+}
+
+} // namespace
+
+TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+    , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
+    , m_backToArchive(makeButton(QStringLiteral("chevron.left"), QString(), this))
+    , m_showRecording(makeButton(QStringLiteral("waveform"), QStringLiteral("Show Recording"), this))
+    , m_backToRecordings(makeButton(QStringLiteral("chevron.left"), QStringLiteral("Back to Recordings"), this))
+    , m_backShortcut(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left), this))
+    , m_escapeShortcut(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+    , m_transcribe(makeButton(QStringLiteral("waveform"), QStringLiteral("Transcribe"), this))
+    , m_language(makeMenuButton(QStringLiteral("character.bubble"), QString(), this))
+    , m_installModel(makeButton(QStringLiteral("arrow.down.circle"), QStringLiteral("Install Model"), this))
+    , m_detectedLanguage(styledAsCaption(new QLabel(this)))
+    , m_progressGroup(new QWidget(this))
+    // Shortened in the middle where the bar is short of room, so the elapsed time at its end stays in sight.
+    , m_progressText(styledAsCaption(new ElidedLabel(1, Qt::ElideMiddle, m_progressGroup)))
+    , m_share(makeMenuButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share"), this))
+{
+    m_backToArchive->setToolTip(QStringLiteral("Ctrl+Left"));
+    m_detectedLanguage->setTextFormat(Qt::PlainText);
+    m_backToRecordings->setToolTip(QStringLiteral("Ctrl+Left"));
+    connect(m_backToArchive, &QPushButton::clicked, this, &TranscriptToolbar::goBack);
+    connect(m_backToRecordings, &QPushButton::clicked, this, &TranscriptToolbar::goBack);
+    connect(m_backShortcut, &QShortcut::activated, this, &TranscriptToolbar::goBack);
+    connect(m_escapeShortcut, &QShortcut::activated, this, &TranscriptToolbar::escape);
+    connect(m_showRecording, &QPushButton::clicked, this, &TranscriptToolbar::showRecording);
+    connect(m_transcribe, &QPushButton::clicked, this, [this] {
+        if (m_viewModel.transcript())
+            confirmRetranscription();
+        else
+            m_viewModel.transcribe();
+    });
+    connect(m_installModel, &QPushButton::clicked, this, [this] { m_viewModel.installLocalModel(false, false); });
+    m_language->setToolTip(QStringLiteral("Choose the spoken language to transcribe. Auto-detect and Chinese use the "
+                                          "multilingual model."));
+    buildLanguageMenu();
+    buildShareMenu();
+
+    auto *busy = new QProgressBar(m_progressGroup);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(32, 8);
+    m_progressText->setObjectName(QStringLiteral("transcription-progress"));
+    m_progressText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_progressGroup);
+    cancel->setFocusPolicy(Qt::TabFocus);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_viewModel.cancelTranscription(); });
+    auto *progressLayout = bareRow(m_progressGroup, Style::Spacing::relaxed);
+    progressLayout->addWidget(busy);
+    progressLayout->addWidget(m_progressText, 1);
+    progressLayout->addWidget(cancel);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(Style::margins(Style::Spacing::inset));
+    layout->setSpacing(Style::Spacing::relaxed);
+    for (QWidget *item : {static_cast<QWidget *>(m_backToArchive), static_cast<QWidget *>(m_showRecording),
+                          static_cast<QWidget *>(m_backToRecordings), static_cast<QWidget *>(m_transcribe),
+                          static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_installModel),
+                          static_cast<QWidget *>(m_detectedLanguage), m_progressGroup})
+        layout->addWidget(item);
+    layout->addStretch(1);
+    layout->addWidget(m_share);
+
+    for (auto changed : {&RecordingWorkspaceViewModel::recordingChanged,
+                         &RecordingWorkspaceViewModel::transcriptChanged,
+                         &RecordingWorkspaceViewModel::recordingChoicesChanged,
+                         &RecordingWorkspaceViewModel::isTranscribingChanged,
+                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+                         &RecordingWorkspaceViewModel::archiveScreenChanged,
+                         &RecordingWorkspaceViewModel::modelInstallStateChanged,
+                         &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
+                         &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
+                         &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged})
+        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
+                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
+        connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_progressRefresh,
+            &DeferredRefresh::request);
+    refresh();
+    refreshProgress();
+}
+
+void TranscriptToolbar::buildLanguageMenu()
+{
+    for (TranscriptionLanguage language : languages) {
+        QAction *action = m_language->menu()->addAction(title(language));
+        action->setData(int(language));
+        connect(action, &QAction::triggered, this,
+                [this, language] { m_viewModel.selectTranscriptionLanguage(language, true); });
+    }
+}
+
+void TranscriptToolbar::buildShareMenu()
+{
+    QMenu *menu = m_share->menu();
+    const std::array formats{std::pair{TranscriptExportFormat::html, QStringLiteral("HTML")},
+                             std::pair{TranscriptExportFormat::markdown, QStringLiteral("Markdown")},
+                             std::pair{TranscriptExportFormat::text, QStringLiteral("TXT")}};
+    const std::array shareSymbols{QStringLiteral("safari"), QStringLiteral("doc.richtext"), QStringLiteral("doc.plaintext")};
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const TranscriptExportFormat format = formats.at(i).first;
+        connect(menu->addAction(SymbolIcons::icon(shareSymbols.at(i)), QStringLiteral("Share ") + formats.at(i).second),
+                &QAction::triggered, this, [this, format] { m_viewModel.share(format); });
+    }
+    menu->addSeparator();
+    for (const auto &entry : formats) {
+        const TranscriptExportFormat format = entry.first;
+        connect(menu->addAction(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")),
+                                QStringLiteral("Export ") + entry.second + QStringLiteral("...")),
+                &QAction::triggered, this, [this, format] { m_viewModel.exportTranscript(format); });
+    }
+}
+
+void TranscriptToolbar::refresh()
+{
+    const bool isTranscribing = m_viewModel.isTranscribing();
+    const bool isRunning = isTranscribing || m_viewModel.isBatchTranscribing();
+
+    const bool showsArchiveBack = m_viewModel.isViewingArchiveSearchResult() && !isTranscribing;
+    const bool showsRecordingsBack = !showsArchiveBack && m_viewModel.canReturnToRecordingChoices();
+    setTextIfChanged(m_backToArchive, m_viewModel.isViewingArchiveHealthResult() ? QStringLiteral("Back to Health")
+                                                                                 : QStringLiteral("Back to Search"));
+    m_backToArchive->setVisible(showsArchiveBack);
+    m_showRecording->setVisible(showsArchiveBack && m_viewModel.currentTranscriptRecording().has_value());
+    m_backToRecordings->setVisible(showsRecordingsBack);
+    m_backShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
+    m_escapeShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
+
+    const std::optional<MeetingRecording> &recording = m_viewModel.recording();
+    m_transcribe->setVisible(recording && !m_viewModel.isIncludedSample(*recording));
+    setTextIfChanged(m_transcribe, m_viewModel.transcript() ? QStringLiteral("Retranscribe") : QStringLiteral("Transcribe"));
+    m_transcribe->setEnabled(m_viewModel.canTranscribe());
+
+    const TranscriptionLanguage selected = m_viewModel.selectedTranscriptionLanguage();
+    setTextIfChanged(m_language, title(selected));
+    for (QAction *action : m_language->menu()->actions()) {
+        const bool isSelected = action->data().toInt() == int(selected);
+        action->setIcon(SymbolIcons::icon(isSelected ? QStringLiteral("checkmark") : QStringLiteral("character.bubble")));
+    }
+
+    const LocalModelInstallState::Case installState = m_viewModel.modelInstallState().state;
+    m_installModel->setVisible(installState == LocalModelInstallState::Case::missing
+                               || installState == LocalModelInstallState::Case::cancelled
+                               || installState == LocalModelInstallState::Case::failed);
+
+    const std::optional<QString> detected = isRunning ? std::nullopt : m_viewModel.detectedTranscriptionLanguageText();
+    m_detectedLanguage->setVisible(detected.has_value());
+    if (detected && m_detectedLanguage->text() != *detected)
+        m_detectedLanguage->setText(*detected);
+
+    m_share->setEnabled(m_viewModel.transcript().has_value());
+    refreshSheet();
+    fitButtonTexts();
+}
+
+void TranscriptToolbar::refreshProgress()
+{
+    const bool isRunning = m_viewModel.isTranscribing() || m_viewModel.isBatchTranscribing();
+    m_progressGroup->setVisible(isRunning);
+    const QString text = isRunning ? m_viewModel.transcriptionProgressText() : QString();
+    m_progressText->setText(text);
+    fitButtonTexts();
+}
+
+void TranscriptToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitButtonTexts();
+}
+
+void TranscriptToolbar::fitButtonTexts()
+{
+    const std::array<CollapsibleTextButton *, 5> buttons{m_backToArchive, m_showRecording, m_backToRecordings,
+                                                         m_transcribe, m_installModel};
+    // Measured with every text shown, so that a wider window brings them back.
+    for (CollapsibleTextButton *button : buttons)
+        button->setTextCollapsed(false);
+    for (QToolButton *button : {m_language, m_share})
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout()->invalidate();
+    // The run's progress text gives way first: it is shortened before any button loses its words.
+    const int progressGiving = !m_progressGroup->isHidden()
+        ? m_progressText->sizeHint().width() - m_progressText->minimumSizeHint().width()
+        : 0;
+    const bool collapsed = width() < layout()->sizeHint().width() - progressGiving;
+    for (CollapsibleTextButton *button : buttons)
+        button->setTextCollapsed(collapsed);
+    for (QToolButton *button : {m_language, m_share})
+        button->setToolButtonStyle(collapsed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+ModelInstallSheet *TranscriptToolbar::modelInstallSheet() const
+{
+    return m_sheet && m_sheet->isVisible() ? m_sheet.data() : nullptr;
+}
+
+QMessageBox *TranscriptToolbar::retranscribeConfirmation() const
+{
+    return m_retranscribeConfirmation && m_retranscribeConfirmation->isVisible() ? m_retranscribeConfirmation.data()
+                                                                                 : nullptr;
+}
+
+void TranscriptToolbar::refreshSheet()
+{
+    const bool isInstalling = m_viewModel.modelInstallState().state == LocalModelInstallState::Case::installing;
+    // A sheet the user dismissed goes at once, so that an install started again before it is deleted shows
+    // a sheet of its own.
+    if (m_sheet && (!isInstalling || !m_sheet->isVisible())) {
+        // Closing it here cancels nothing: the install has ended, or the user's dismissal already cancelled it.
+        m_sheet->disconnect(this);
+        m_sheet->close();
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+    }
+    if (!isInstalling)
+        return;
+    if (m_sheet) {
+        m_sheet->setSelection(m_viewModel.selectedWhisperModel(), m_viewModel.selectedTranscriptionLanguage());
+        return;
+    }
+    m_sheet = new ModelInstallSheet(m_viewModel.selectedWhisperModel(), m_viewModel.selectedTranscriptionLanguage(), this);
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_sheet, &ModelInstallSheet::modelChosen, this,
+            [this](WhisperModel model) { m_viewModel.selectWhisperModel(model, true); });
+    connect(m_sheet, &ModelInstallSheet::cancelRequested, this, [this] { m_viewModel.cancelModelInstall(); });
+    m_sheet->open();
+}
+
+void TranscriptToolbar::goBack()
+{
+    if (m_viewModel.isViewingArchiveSearchResult() && !m_viewModel.isTranscribing())
+        m_viewModel.returnToArchiveSearchResults();
+    else
+        m_viewModel.returnToRecordingChoices();
+}
+
+void TranscriptToolbar::escape()
+{
+    // A text field that has the keyboard takes Escape first, to cancel its own edit; leaving the transcript
+    // would lose what was typed there.
+    if (QWidget *field = focusedTextField(window())) {
+        // Sent on with this shortcut off, as the key would otherwise come straight back here.
+        m_escapeShortcut->setEnabled(false);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &escape);
+        m_escapeShortcut->setEnabled(true);
+        return;
+    }
+    goBack();
+}
+
+void TranscriptToolbar::showRecording()
+{
+    if (const std::optional<MeetingRecording> recording = m_viewModel.currentTranscriptRecording())
+        m_viewModel.selectRecording(*recording);
+}
+
+void TranscriptToolbar::confirmRetranscription()
+{
+    if (retranscribeConfirmation())
+        return;
+    m_retranscribeConfirmation =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace current transcript?"),
+                        QStringLiteral("Replace current transcript?"), QMessageBox::NoButton, this);
+    m_retranscribeConfirmation->setInformativeText(
+        QStringLiteral("Retranscribing replaces the current transcript, including edits."));
+    QPushButton *retranscribe =
+        m_retranscribeConfirmation->addButton(QStringLiteral("Retranscribe"), QMessageBox::DestructiveRole);
+    // Return must not throw away the transcript's edits: the safe answer is the default.
+    m_retranscribeConfirmation->setDefaultButton(m_retranscribeConfirmation->addButton(QMessageBox::Cancel));
+    m_retranscribeConfirmation->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox *confirmation = m_retranscribeConfirmation;
+    connect(confirmation, &QMessageBox::finished, this, [this, confirmation, retranscribe] {
+        if (confirmation->clickedButton() == retranscribe)
+            m_viewModel.transcribe();
+    });
+    confirmation->open();
+}

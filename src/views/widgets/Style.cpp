@@ -1,0 +1,229 @@
+#include "views/widgets/Style.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sizes relative to the body text, as a desktop's type scale has them.
+double scale(Style::TextStyle style)
+{
+    switch (style) {
+    case Style::TextStyle::title: return 22.0 / 13.0;
+    case Style::TextStyle::title2: return 17.0 / 13.0;
+    case Style::TextStyle::title3: return 15.0 / 13.0;
+    case Style::TextStyle::headline:
+    case Style::TextStyle::body: return 1.0;
+    case Style::TextStyle::callout: return 12.0 / 13.0;
+    case Style::TextStyle::subheadline: return 11.0 / 13.0;
+    case Style::TextStyle::caption:
+    case Style::TextStyle::caption2: return 10.0 / 13.0;
+    }
+    return 1.0;
+}
+
+QColor blend(const QColor &from, const QColor &to, double amount)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                            from.greenF() + (to.greenF() - from.greenF()) * amount,
+                            from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+
+// Tells of every change of the application's palette (a switch between light and dark): only the
+// application itself hears of it for certain, so one watcher listens there for every follower.
+class PaletteWatcher final : public QObject {
+    Q_OBJECT
+
+public:
+    static PaletteWatcher &instance()
+    {
+        static PaletteWatcher *const watcher = new PaletteWatcher(qApp);
+        return *watcher;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            emit paletteChanged();
+        return false;
+    }
+
+signals:
+    void paletteChanged();
+
+private:
+    explicit PaletteWatcher(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+};
+
+// Keeps a widget's text in a colour worked out from the application's palette. Its own meta-object lets a
+// widget's earlier follower be told apart from the widget's other children.
+class ForegroundFollower final : public QObject {
+    Q_OBJECT
+
+public:
+    using Colour = QColor (*)(const QPalette &);
+
+    ForegroundFollower(QWidget *widget, Colour colour)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_colour(colour)
+    {
+        connect(&PaletteWatcher::instance(), &PaletteWatcher::paletteChanged, this, &ForegroundFollower::apply);
+        apply();
+    }
+
+private:
+    void apply()
+    {
+        QPalette palette = m_widget->palette();
+        const QColor colour = m_colour(QApplication::palette());
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::Text, colour);
+        palette.setColor(QPalette::ButtonText, colour);
+        m_widget->setPalette(palette);
+    }
+
+    QWidget *m_widget;
+    Colour m_colour;
+};
+
+void stopFollowing(QWidget *widget)
+{
+    for (ForegroundFollower *earlier : widget->findChildren<ForegroundFollower *>(Qt::FindDirectChildrenOnly))
+        delete earlier;
+}
+
+void followForeground(QWidget *widget, ForegroundFollower::Colour colour)
+{
+    stopFollowing(widget);
+    new ForegroundFollower(widget, colour);
+}
+
+} // namespace
+
+namespace Style {
+
+QFont font(TextStyle style)
+{
+    QFont font = QApplication::font();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    font.setPointSizeF(std::max(7.0, base * scale(style)));
+    if (style == TextStyle::title || style == TextStyle::title2 || style == TextStyle::title3
+        || style == TextStyle::headline)
+        font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor secondaryText(const QPalette &palette)
+{
+    return blend(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.4);
+}
+
+QColor warning(const QPalette &palette)
+{
+    return isDark(palette) ? QColor(0xff, 0xa3, 0x48) : QColor(0xb8, 0x41, 0x00);
+}
+
+QColor positive(const QPalette &palette)
+{
+    return isDark(palette) ? QColor(0x8f, 0xf0, 0xa4) : QColor(0x26, 0xa2, 0x69);
+}
+
+QColor accent(const QPalette &palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+QColor separator(const QPalette &palette)
+{
+    return withAlpha(palette.color(QPalette::WindowText), Alpha::line);
+}
+
+QColor controlBackground(const QPalette &palette)
+{
+    return blend(palette.color(QPalette::Window), palette.color(QPalette::Base), 0.6);
+}
+
+QColor windowBackground(const QPalette &palette)
+{
+    return palette.color(QPalette::Window);
+}
+
+QColor accentTint(const QPalette &palette)
+{
+    return withAlpha(accent(palette), Alpha::tint);
+}
+
+QColor textOnFill()
+{
+    return Qt::white;
+}
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+double contrastRatio(const QColor &first, const QColor &second)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double one = luminance(first);
+    const double other = luminance(second);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+QColor fillUnder(const QColor &text, const QColor &fill)
+{
+    const bool lightText = text.lightnessF() >= 0.5;
+    const QColor towards = lightText ? QColor(Qt::black) : QColor(Qt::white);
+    QColor adjusted = fill;
+    for (double amount = 0.05; contrastRatio(text, adjusted) < 4.5 && amount <= 1.0; amount += 0.05)
+        adjusted = blend(fill, towards, amount);
+    return adjusted;
+}
+
+void apply(QWidget *label, TextStyle style, bool secondary)
+{
+    label->setFont(font(style));
+    if (secondary)
+        makeSecondary(label);
+}
+
+void makeSecondary(QWidget *widget)
+{
+    followForeground(widget, &secondaryText);
+}
+
+void makeWarning(QWidget *widget)
+{
+    followForeground(widget, &warning);
+}
+
+void makePlain(QWidget *widget)
+{
+    stopFollowing(widget);
+    widget->setPalette(QPalette());
+}
+
+} // namespace Style
+
+#include "Style.moc"
