@@ -5,6 +5,7 @@
 #include "PersonEditorSheet.h"
 #include "PersonMergeSheet.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "RefreshWhileShown.h"
 #include "SpeakerIdentityRow.h"
 
 #include <QVBoxLayout>
@@ -16,7 +17,7 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     , m_viewModel(viewModel)
     , m_layout(new QVBoxLayout(this))
 {
-    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);

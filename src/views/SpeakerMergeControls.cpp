@@ -4,6 +4,7 @@
 #include "DeferredRefresh.h"
 #include "OutsideText.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "RefreshWhileShown.h"
 #include "SpeakerUndoButton.h"
 #include "Style.h"
 #include "SymbolIcons.h"
@@ -54,7 +55,7 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     , m_undoButton(new QPushButton(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")),
                                    QStringLiteral("Undo Speaker Edit"), this))
 {
-    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     auto *explanation = new QLabel(QStringLiteral("Replace every block using one speaker label with another. "
                                                   "Timestamps and transcript text stay unchanged."),
                                    this);

@@ -3,6 +3,7 @@
 #include "BareLayouts.h"
 #include "DeferredRefresh.h"
 #include "RecordingWorkspaceViewModel.h"
+#include "RefreshWhileShown.h"
 #include "SpeakerIdentityList.h"
 #include "SpeakerMergeControls.h"
 #include "Style.h"
@@ -22,7 +23,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     , m_viewModel(viewModel)
     , m_undoStack(undoStack)
 {
-    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     auto *content = new QWidget;
     content->setBackgroundRole(QPalette::Window);
 
