@@ -17,7 +17,8 @@ public:
 
     void run()
     {
-        m_isPending = !m_view->isVisibleTo(m_view->window());
+        // A window not on screen (yet) refreshes its views as they change: nothing would tell them when to.
+        m_isPending = m_view->window()->isVisible() && !m_view->isVisible();
         if (!m_isPending)
             m_refresh();
     }
