@@ -19,8 +19,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -40,6 +42,15 @@ double threadMilliseconds()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// Runs the window's events for a while, asleep whenever there are none, as the window runs between a person's
+// keys: a loop that polls would count its own spinning as the window's work.
+void idleFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Notes when each key is handled and when the turn is next painted after it.
 class KeyTimer final : public QObject {
 public:
@@ -48,6 +59,18 @@ public:
     {
         text->installEventFilter(this);
         text->viewport()->installEventFilter(this);
+    }
+
+    // Runs the window's events until every key posted so far is painted, or for five seconds at most.
+    void waitUntilAllPainted()
+    {
+        if (allPainted())
+            return;
+        QEventLoop loop;
+        m_waiting = &loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_waiting = nullptr;
     }
 
     void posted(int count)
@@ -67,6 +90,8 @@ protected:
             const qint64 now = m_clock.nsecsElapsed();
             for (; m_painted < m_handled; ++m_painted)
                 latencies.milliseconds.push_back(static_cast<double>(now - m_postedAt.at(m_painted)) / 1e6);
+            if (m_waiting && allPainted())
+                m_waiting->quit();
         }
         return false;
     }
@@ -81,6 +106,7 @@ private:
     std::vector<qint64> m_postedAt;
     size_t m_handled = 0;
     size_t m_painted = 0;
+    QEventLoop *m_waiting = nullptr;
 };
 
 struct Figures {
@@ -124,12 +150,9 @@ std::optional<Figures> typeInArchive(int savedTranscriptCount)
         typed += keys;
         postKeys(text, keys);
         timer.posted(static_cast<int>(keys.size()));
-        QElapsedTimer waited;
-        waited.start();
-        while (!timer.allPainted() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents();
+        timer.waitUntilAllPainted();
         // The pause between bursts, in which the typed text is saved.
-        runEventsFor(150);
+        idleFor(150);
     }
     const double threadTime = threadMilliseconds() - threadStart;
     viewModel->finishTypedTextSaving();

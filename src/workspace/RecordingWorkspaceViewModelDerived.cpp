@@ -4,9 +4,11 @@
 #include "models/NaturalSort.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/SpeakerLabels.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace {
 
@@ -143,7 +145,12 @@ QList<RecordingWorkspaceViewModel::SpeakerNameEntry> RecordingWorkspaceViewModel
     const TranscriptDocument &transcript = *m_transcript.get();
     QStringList names = transcript.speakerNames.keys();
     const QList<QString> displayNames = transcript.speakerNames.values();
-    for (const QString &label : detectedSpeakerLabels(transcript.body)) {
+    // A long body names a few speakers over and over: each is looked at once, where it first appears.
+    QSet<QString> seen;
+    for (const QString &label : speakerLabelsOf(shownBodyBlocks())) {
+        if (seen.contains(label))
+            continue;
+        seen.insert(label);
         if (!displayNames.contains(label) && !names.contains(label))
             names.append(label);
     }
@@ -157,11 +164,13 @@ QList<RecordingWorkspaceViewModel::SpeakerNameEntry> RecordingWorkspaceViewModel
 
 QStringList RecordingWorkspaceViewModel::visibleSpeakerNames() const
 {
-    const QString body = m_transcript.get() ? m_transcript.get()->body : QString();
     QStringList names;
-    for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
-        if (block.speaker && !names.contains(*block.speaker))
+    QSet<QString> seen;
+    for (const TranscriptBlock &block : shownBodyBlocks()) {
+        if (block.speaker && !seen.contains(*block.speaker)) {
+            seen.insert(*block.speaker);
             names.append(*block.speaker);
+        }
     }
     naturalSort(names);
     return names;

@@ -1,6 +1,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include "models/TextLines.h"
+#include "workspace/SpeakerLabels.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -10,9 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// Longer labels are no speaker names the speaker lists could show.
-constexpr qsizetype longestSpeakerLabel = 60;
 
 // Whether both bodies hold the same turns in the same places: selected block ids are positions, so once
 // turns come, go or change places they would name other turns.
@@ -283,12 +281,7 @@ QString RecordingWorkspaceViewModel::speakerNameTakenMessage(const QString &name
 
 QStringList RecordingWorkspaceViewModel::detectedSpeakerLabels(const QString &body)
 {
-    QStringList labels;
-    for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
-        if (block.speaker && !block.speaker->isEmpty() && block.speaker->size() <= longestSpeakerLabel)
-            labels.append(*block.speaker);
-    }
-    return labels;
+    return speakerLabelsOf(TranscriptBlockParser::parse(body));
 }
 
 QString RecordingWorkspaceViewModel::replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel,

@@ -78,6 +78,23 @@ TEST_F(SpeakerIdentityListTest, ALinkThatLeadsNowhereShowsTheMeetingOnlyField)
     EXPECT_EQ(row(0).displayNameField()->text(), speaker1);
 }
 
+// A list in a closed panel of its window is brought up to date when the panel opens, with the changes made to
+// the transcript while it was closed.
+TEST_F(SpeakerIdentityListTest, AListInAClosedPanelShowsTheLatestSpeakersWhenOpened)
+{
+    QWidget window;
+    auto *panel = new QWidget(&window);
+    auto *closedList = new SpeakerIdentityList(viewModel(), panel);
+    panel->hide();
+    window.show();
+    showWith({{speaker2, QStringLiteral("Bo")}}, {});
+    settle();
+
+    panel->show();
+    ASSERT_EQ(closedList->rows().size(), 2);
+    EXPECT_EQ(closedList->rows().at(1)->displayNameField()->text(), QStringLiteral("Bo"));
+}
+
 TEST(SpeakerIdentityListEmpty, ATranscriptWithoutSpeakerLabelsHasNoRows)
 {
     SpeakerViewTest test(QStringLiteral("Just some notes without any heading."));

@@ -5,6 +5,7 @@
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMergeSheet.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
@@ -17,7 +18,7 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     , m_viewModel(viewModel)
     , m_layout(new QVBoxLayout(this))
 {
-    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Style::Spacing::relaxed);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);

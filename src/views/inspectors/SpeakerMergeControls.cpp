@@ -3,6 +3,7 @@
 #include "views/transcript/SpeakerUndoButton.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
@@ -54,7 +55,7 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     , m_undoButton(new QPushButton(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")),
                                    QStringLiteral("Undo Speaker Edit"), this))
 {
-    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     auto *explanation = new QLabel(QStringLiteral("Replace every block using one speaker label with another. "
                                                   "Timestamps and transcript text stay unchanged."),
                                    this);

@@ -4,6 +4,7 @@
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -22,7 +23,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     , m_viewModel(viewModel)
     , m_undoStack(undoStack)
 {
-    m_refresh = new DeferredRefresh(this, [this] { refresh(); });
+    m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     auto *content = new QWidget;
     content->setBackgroundRole(QPalette::Window);
 
