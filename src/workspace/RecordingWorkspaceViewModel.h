@@ -379,6 +379,9 @@ public:
     QList<PersonRankingSection> personPickerSections(const QString &query) const;
     void assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel);
     void useFreeMeetingLabel(const QString &speakerLabel);
+    // Adds a person to the catalog and lists it at once, so that linking it right after finds it; a refusal of
+    // the catalog goes to the error alert and gives none.
+    std::optional<Person> createPerson(const QString &name, const std::optional<QString> &organization);
     bool updatePerson(const QUuid &personID, const QString &name, const std::optional<QString> &organization);
     void mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping);
     void refreshPeople();

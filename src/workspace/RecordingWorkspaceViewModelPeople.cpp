@@ -108,6 +108,18 @@ void RecordingWorkspaceViewModel::useFreeMeetingLabel(const QString &speakerLabe
     refreshArchiveSearch(false);
 }
 
+std::optional<Person> RecordingWorkspaceViewModel::createPerson(const QString &name,
+                                                               const std::optional<QString> &organization)
+{
+    const Result<Person> created = m_store.personStore()->create(name, organization, m_now());
+    if (!created) {
+        m_statusAlerts->setErrorMessage(created.error().message);
+        return std::nullopt;
+    }
+    refreshPeople();
+    return *created;
+}
+
 bool RecordingWorkspaceViewModel::updatePerson(const QUuid &personID, const QString &name,
                                                const std::optional<QString> &organization)
 {

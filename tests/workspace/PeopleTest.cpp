@@ -213,6 +213,20 @@ TEST_F(People, PickerListsThePeopleOfTheShownTranscript)
     EXPECT_EQ(sections.at(1).people, QList<Person>{carl});
 }
 
+TEST_F(People, CreatedPersonIsListedAtOnceOnTheWorkspacesClockAndADuplicateIsRefused)
+{
+    const std::optional<Person> ana = workspace.viewModel->createPerson(QStringLiteral("Ana"), QStringLiteral("Acme"));
+
+    ASSERT_TRUE(ana);
+    EXPECT_EQ(ana->createdAt, workspace.fixture.now);
+    ASSERT_EQ(workspace.viewModel->people().size(), 1);
+    EXPECT_EQ(workspace.viewModel->people().at(0).id, ana->id);
+
+    EXPECT_EQ(workspace.viewModel->createPerson(QStringLiteral("ana"), QStringLiteral("ACME")), std::nullopt);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
+    EXPECT_EQ(workspace.viewModel->people().size(), 1);
+}
+
 TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
 {
     const Person ana = create(QStringLiteral("Ana"));

@@ -1,7 +1,6 @@
 #include "views/inspectors/SpeakerIdentityList.h"
 
 #include "views/inspectors/SpeakerIdentityRow.h"
-#include "views/people/PeopleCatalogActions.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMergeSheet.h"
 #include "views/widgets/DeferredRefresh.h"
@@ -79,7 +78,7 @@ void SpeakerIdentityList::openNewPersonSheet(const QString &canonicalName)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, canonicalName](const QString &name, const std::optional<QString> &organization) {
-                const std::optional<Person> created = createPersonAndReload(m_viewModel, name, organization);
+                const std::optional<Person> created = m_viewModel.createPerson(name, organization);
                 if (!created)
                     return;
                 // Should the link fail, the view model says so; the new person stays in the catalog either way.

@@ -1,6 +1,5 @@
 #include "views/transcript/SpeakerRepairBar.h"
 
-#include "views/people/PeopleCatalogActions.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMenuContent.h"
 #include "views/transcript/SpeakerUndoButton.h"
@@ -193,7 +192,7 @@ void SpeakerRepairBar::openNewPersonSheet()
 
 void SpeakerRepairBar::createAndAssign(const QString &name, const std::optional<QString> &organization)
 {
-    const std::optional<Person> created = createPersonAndReload(m_viewModel, name, organization);
+    const std::optional<Person> created = m_viewModel.createPerson(name, organization);
     if (!created)
         return;
     m_viewModel.reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
