@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 4;
+    static constexpr int currentFormatVersion = 3;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -40,7 +40,7 @@ struct DiarizationParameters {
     // Speaker changes inside a stretch: the seconds compared on either side of a frame, and the weight of the
     // information criterion's penalty against a change there.
     double changeWindowSeconds = 1.0;
-    double changePenaltyWeight = 1.4; // calibrated: scripts/diarization-calibration/results.txt
+    double changePenaltyWeight = 1.1; // chosen on generated meetings (calibrate_diarization measure --with)
 
     // Speaker windows inside the speech stretches, and the frames of a window that describe its voice.
     double windowSeconds = 3.0;
@@ -60,7 +60,7 @@ struct DiarizationParameters {
     // The criterion weighs two groups as if they held at most this much speech between them: past that, more
     // frames of the same voices would make ever smaller differences count, and a long recording would split
     // one voice into several.
-    double criterionSpeechSeconds = 90; // calibrated: scripts/diarization-calibration/results.txt
+    double criterionSpeechSeconds = 120; // chosen on generated meetings (calibrate_diarization measure --with)
     // A recording with fewer voting windows than this (about half a minute of speech) has too few frames for
     // the criterion to tell two voices apart: its tree is cut at the average cosine distance at which two
     // groups count as different speakers, and a group with less than the given share of the windows is
