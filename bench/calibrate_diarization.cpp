@@ -5,7 +5,12 @@
 // on voices it was never tuned on. Run through scripts/calibrate-diarization.
 //
 //   calibrate_diarization plan SET.json      writes both sets of conversations (voices and seeds below)
-//   calibrate_diarization sweep SET.json     varies each calibrated constant on the calibration set
+//   calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
+//                               [--condition NAME]...
+//                                            varies each calibrated constant on the calibration set: on its
+//                                            conversations or short clips, and those that act only in
+//                                            meetings on N generated meetings of calibration voices (5 by
+//                                            default) and on N calibration voices alone (2)
 //   calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
 //                                 [--condition NAME]... [--with C=V]...
 //                                            measures the engine's own constants (or with constant C at
@@ -294,9 +299,8 @@ VoidResult forEachMix(const QJsonArray &conversations, const QString &scratch, c
     return {};
 }
 
-// A constant the sweep varies, the others keeping their built-in values.
 // A constant the sweep varies, the others keeping their built-in values, and the calibration mixes it is
-// judged on: the conversations or the short clips.
+// judged on: the conversations, the short clips or generated meetings.
 struct SweptConstant {
     const char *name;
     double DiarizationParameters::*member;
@@ -318,8 +322,37 @@ const std::vector<SweptConstant> &sweptConstants()
         {"clusterCutDistance", &DiarizationParameters::clusterCutDistance,
          {0.05, 0.055, 0.06, 0.065, 0.07, 0.075, 0.08, 0.085, 0.09, 0.095, 0.1, 0.105, 0.11, 0.115, 0.12}, false,
          "shortClips"},
+        // Both act only in recordings with minutes of speech, so only meetings can choose them.
+        {"changePenaltyWeight", &DiarizationParameters::changePenaltyWeight,
+         {0.8, 0.9, 1.0, 1.1, 1.25, 1.4, 1.6}, true, "meetings"},
+        {"criterionSpeechSeconds", &DiarizationParameters::criterionSpeechSeconds,
+         {45, 60, 90, 120, 180, 240}, true, "meetings"},
     };
     return constants;
+}
+
+// Prints the value a constant's sweep chooses from the wrong speaker counts at each of its values: the
+// middle of the longest run of values with the fewest, the value furthest from both splitting a voice and
+// merging two.
+void printChoice(const SweptConstant &swept, const std::vector<int> &wrong)
+{
+    const int fewest = *std::min_element(wrong.begin(), wrong.end());
+    size_t bestStart = 0;
+    size_t bestLength = 0;
+    for (size_t start = 0; start < wrong.size();) {
+        size_t end = start;
+        while (end < wrong.size() && wrong[end] == fewest)
+            ++end;
+        if (end - start > bestLength) {
+            bestStart = start;
+            bestLength = end - start;
+        }
+        start = std::max(end, start + 1);
+    }
+    const double low = swept.values[bestStart];
+    const double high = swept.values[bestStart + bestLength - 1];
+    std::printf("fewest wrong counts: %d, from %g to %g; chosen %s: %.3g\n", fewest, low, high, swept.name,
+                swept.geometric ? std::sqrt(low * high) : 0.5 * (low + high));
 }
 
 Result<QJsonObject> readSet(const QString &path)
@@ -330,7 +363,8 @@ Result<QJsonObject> readSet(const QString &path)
     return parseJsonObject(*bytes);
 }
 
-int sweep(const QJsonObject &set, const QString &scratch)
+// Varies each constant judged on the conversations or the short clips on those of the calibration set.
+int sweepConversations(const QJsonObject &set, const QString &scratch)
 {
     const DiarizationParameters standard = DiarizationParameters::standard();
     std::vector<std::vector<std::array<Tally, 3>>> tallies;
@@ -369,6 +403,8 @@ int sweep(const QJsonObject &set, const QString &scratch)
                 "pink noise) and mean error rate:\n");
     for (size_t constant = 0; constant < sweptConstants().size(); ++constant) {
         const SweptConstant &swept = sweptConstants()[constant];
+        if (std::string_view(swept.judgedOn) == "meetings")
+            continue;
         std::printf("\n%-22s %8s %8s %8s %11s   (on the %s)\n", swept.name, "clean", "quieter", "noise", "error rate",
                     std::string_view(swept.judgedOn) == "shortClips" ? "short clips" : "conversations");
         std::vector<int> wrong;
@@ -383,25 +419,7 @@ int sweep(const QJsonObject &set, const QString &scratch)
             std::printf("%-22g %8d %8d %8d %10.2f%%\n", swept.values[index], byCondition[0].wrongCounts(),
                         byCondition[1].wrongCounts(), byCondition[2].wrongCounts(), errorRate * 100);
         }
-        // The middle of the longest run of values with the fewest wrong counts: the value furthest from both
-        // splitting a voice and merging two.
-        const int fewest = *std::min_element(wrong.begin(), wrong.end());
-        size_t bestStart = 0;
-        size_t bestLength = 0;
-        for (size_t start = 0; start < wrong.size();) {
-            size_t end = start;
-            while (end < wrong.size() && wrong[end] == fewest)
-                ++end;
-            if (end - start > bestLength) {
-                bestStart = start;
-                bestLength = end - start;
-            }
-            start = std::max(end, start + 1);
-        }
-        const double low = swept.values[bestStart];
-        const double high = swept.values[bestStart + bestLength - 1];
-        std::printf("fewest wrong counts: %d, from %g to %g; chosen %s: %.3g\n", fewest, low, high, swept.name,
-                    swept.geometric ? std::sqrt(low * high) : 0.5 * (low + high));
+        printChoice(swept, wrong);
     }
     return 0;
 }
@@ -492,55 +510,86 @@ struct PlannedMeeting {
     std::vector<size_t> conditions;
 };
 
-struct MeasuredMeeting {
-    std::vector<Outcome> outcomes; // one per planned condition
-    double minutes = 0;
-    double overlapShare = 0; // of the speech, in the last condition with overlap
-};
-
 struct MeetingSources {
     std::vector<float> babble;
     std::vector<float> music;
 };
 
-Result<MeasuredMeeting> measureMeeting(const PlannedMeeting &planned, const DiarizationEngine &engine,
-                                       const MeetingSources &sources, const QString &scratch)
+// The conditions whose names start with one of `prefixes`, or all of `fallback` when none is given.
+std::vector<size_t> chosenConditions(const QStringList &prefixes, const std::function<bool(size_t)> &fallback)
+{
+    const std::vector<generated_meetings::MeetingCondition> &conditions = generated_meetings::meetingConditions();
+    std::vector<size_t> chosen;
+    for (size_t condition = 0; condition < conditions.size(); ++condition) {
+        const QString name = QLatin1String(conditions[condition].name);
+        if (prefixes.isEmpty() ? fallback(condition)
+                               : std::any_of(prefixes.begin(), prefixes.end(),
+                                             [&](const QString &prefix) { return name.startsWith(prefix); }))
+            chosen.push_back(condition);
+    }
+    return chosen;
+}
+
+// `meetingCount` meetings of two to six voices of `families`, 15 to 30 minutes each, in `conditions`; then
+// each of the first `aloneCount` families alone for 30 minutes, clean.
+std::vector<PlannedMeeting> planMeetings(const std::vector<VoiceFamily> &families, quint32 seed, int meetingCount,
+                                         int aloneCount, const std::vector<size_t> &conditions)
+{
+    std::vector<PlannedMeeting> plans;
+    VoicePicker picker(families, seed);
+    for (int meeting = 0; meeting < meetingCount; ++meeting) {
+        PlannedMeeting &plan = plans.emplace_back();
+        plan.voices = picker.voices(picker.leastUsed(2 + meeting % 5));
+        plan.seconds = std::uniform_real_distribution<double>(900, 1800)(picker.random());
+        plan.seed = static_cast<quint32>(picker.random()());
+        plan.conditions = conditions;
+    }
+    VoicePicker alone(families, seed + 4);
+    for (int family = 0; family < std::min(aloneCount, int(families.size())); ++family)
+        plans.push_back({alone.voices({family}), 1800, static_cast<quint32>(alone.random()()), {0}});
+    return plans;
+}
+
+using HeardMeetingVisitor = std::function<void(size_t condition, const generated_meetings::MeetingLayout &,
+                                               const std::vector<float> &samples)>;
+
+// Speaks `planned` once and hands its recording in each of its conditions, as the engine would get it, to
+// `visit`.
+VoidResult hearMeeting(const PlannedMeeting &planned, const MeetingSources &sources, const QString &scratch,
+                       const HeardMeetingVisitor &visit)
 {
     using namespace generated_meetings;
     const MeetingScript script = planMeeting(planned.voices, planned.seconds, planned.seed);
     const Result<SpokenMeeting> spoken = speakMeeting(script);
     if (!spoken)
         return std::unexpected(spoken.error());
-    MeasuredMeeting measured;
     for (size_t condition : planned.conditions) {
         const MeetingCondition &heard = meetingConditions()[condition];
         const MeetingLayout layout = layOutMeeting(script, *spoken, heard.timing, planned.seed);
-        measured.minutes = double(layout.sampleCount) / waveRate / 60;
-        if (heard.timing.overlappedTurnChanges > 0)
-            measured.overlapShare = layout.overlappedSeconds / layout.speechSeconds;
         const Result<std::vector<float>> samples =
             recordMeeting(layout, heard.sound, sources.babble, sources.music, scratch, planned.seed);
         if (!samples)
             return std::unexpected(samples.error());
-        measured.outcomes.push_back(diarizeAndScore(engine, *samples, layout.turns));
+        visit(condition, layout, *samples);
     }
-    return measured;
+    return {};
 }
 
-// Measures every planned meeting on `threads` threads at once, each with a folder of its own in `scratch`.
-std::vector<Result<MeasuredMeeting>> measureMeetingsAtOnce(const std::vector<PlannedMeeting> &plans,
-                                                           const DiarizationEngine &engine,
-                                                           const MeetingSources &sources, int threads,
-                                                           const QString &scratch)
+// Measures every planned meeting with `measureOne` on `threads` threads at once, each with a folder of its
+// own in `scratch`.
+template<typename Measured>
+std::vector<Result<Measured>> measureAtOnce(
+    const std::vector<PlannedMeeting> &plans, int threads, const QString &scratch,
+    const std::function<Result<Measured>(const PlannedMeeting &, const QString &folder)> &measureOne)
 {
-    std::vector<Result<MeasuredMeeting>> results(plans.size(), MeasuredMeeting());
+    std::vector<Result<Measured>> results(plans.size(), Measured());
     std::atomic<size_t> next = 0;
     std::mutex progress;
     auto work = [&](int worker) {
         const QString folder = QDir(scratch).filePath(QStringLiteral("meetings-%1").arg(worker));
         QDir().mkpath(folder);
         for (size_t index = next++; index < plans.size(); index = next++) {
-            results[index] = measureMeeting(plans[index], engine, sources, folder);
+            results[index] = measureOne(plans[index], folder);
             const std::lock_guard lock(progress);
             std::fprintf(stderr, "measured %s\n", qPrintable(plans[index].voices.join(QLatin1Char(' '))));
         }
@@ -552,43 +601,43 @@ std::vector<Result<MeasuredMeeting>> measureMeetingsAtOnce(const std::vector<Pla
     return results;
 }
 
-// `meetingCount` meetings of two to six held-out voices, 15 to 30 minutes each, in the chosen conditions
-// (names starting with one of `conditionNames`, or all); then each of the first `aloneCount` held-out
-// families alone for 30 minutes. The babble is spoken by calibration voices. Prints a row per meeting and the
-// table per condition; true when every goal measured is met.
+struct MeasuredMeeting {
+    std::vector<Outcome> outcomes; // one per planned condition
+    double minutes = 0;
+    double overlapShare = 0; // of the speech, in the last condition with overlap
+};
+
+// `meetingCount` meetings of held-out voices in the chosen conditions (names starting with one of
+// `conditionNames`, or all), then each of the first `aloneCount` held-out families alone. The babble is
+// spoken by calibration voices. Prints a row per meeting and the table per condition; true when every goal
+// measured is met.
 Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames, int threads,
                              const DiarizationEngine &engine, const QString &scratch)
 {
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
-    std::vector<size_t> chosen;
-    for (size_t condition = 0; condition < conditions.size(); ++condition) {
-        const QString name = QLatin1String(conditions[condition].name);
-        if (conditionNames.isEmpty()
-            || std::any_of(conditionNames.begin(), conditionNames.end(),
-                           [&](const QString &prefix) { return name.startsWith(prefix); }))
-            chosen.push_back(condition);
-    }
+    const std::vector<size_t> chosen = chosenConditions(conditionNames, [](size_t) { return true; });
     VoicePicker babblers(calibrationFamilies, 301);
     Result<std::vector<float>> babble = makeBabble(babblers.voices(babblers.leastUsed(8)), 60, 302);
     if (!babble)
         return std::unexpected(babble.error());
     const MeetingSources sources{std::move(*babble), makeMusic(64, 303)};
 
-    std::vector<PlannedMeeting> plans;
-    VoicePicker picker(heldOutFamilies, 300);
-    for (int meeting = 0; meeting < meetingCount; ++meeting) {
-        PlannedMeeting &plan = plans.emplace_back();
-        plan.voices = picker.voices(picker.leastUsed(2 + meeting % 5));
-        plan.seconds = std::uniform_real_distribution<double>(900, 1800)(picker.random());
-        plan.seed = static_cast<quint32>(picker.random()());
-        plan.conditions = chosen;
-    }
-    VoicePicker alone(heldOutFamilies, 304);
-    aloneCount = std::min(aloneCount, int(heldOutFamilies.size()));
-    for (int family = 0; family < aloneCount; ++family)
-        plans.push_back({alone.voices({family}), 1800, static_cast<quint32>(alone.random()()), {0}});
-    const std::vector<Result<MeasuredMeeting>> results = measureMeetingsAtOnce(plans, engine, sources, threads, scratch);
+    const std::vector<PlannedMeeting> plans = planMeetings(heldOutFamilies, 300, meetingCount, aloneCount, chosen);
+    const std::vector<Result<MeasuredMeeting>> results = measureAtOnce<MeasuredMeeting>(
+        plans, threads, scratch, [&](const PlannedMeeting &planned, const QString &folder) -> Result<MeasuredMeeting> {
+            MeasuredMeeting measured;
+            const VoidResult heard = hearMeeting(planned, sources, folder,
+                                                 [&](size_t condition, const MeetingLayout &layout, const std::vector<float> &samples) {
+                measured.minutes = double(layout.sampleCount) / waveRate / 60;
+                if (conditions[condition].timing.overlappedTurnChanges > 0)
+                    measured.overlapShare = layout.overlappedSeconds / layout.speechSeconds;
+                measured.outcomes.push_back(diarizeAndScore(engine, samples, layout.turns));
+            });
+            if (!heard)
+                return std::unexpected(heard.error());
+            return measured;
+        });
 
     std::printf("\nHeld-out meetings: error rate in %% (collar 0.25 s) per condition, in the order of the table below;\n"
                 "+n / -n: n speakers more / fewer found than there are\n");
@@ -633,25 +682,126 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
                         qPrintable(signedCount(tally.mostExtra)), !hasGoal ? "none" : meets ? "met" : "MISSED");
         }
     }
-    if (aloneCount > 0) {
-        std::printf("one voice alone for 30 minutes: one speaker for %d of %d held-out voices\n", oneSpeaker, aloneCount);
-        met = met && oneSpeaker == aloneCount;
+    const int aloneMeasured = int(plans.size()) - meetingCount;
+    if (aloneMeasured > 0) {
+        std::printf("one voice alone for 30 minutes: one speaker for %d of %d held-out voices\n", oneSpeaker, aloneMeasured);
+        met = met && oneSpeaker == aloneMeasured;
     }
     std::printf("held-out meeting goals: %s\n", met ? "met" : "MISSED");
     return met;
 }
 
-// What "measure" measures: the conversations and short clips of the set, and generated meetings.
-struct MeasureOptions {
+// Each swept constant's outcomes on one meeting: [constant][value][planned condition].
+using SweptMeeting = std::vector<std::vector<std::vector<Outcome>>>;
+
+// Varies each constant judged on meetings on generated meetings of calibration voices, in the chosen
+// conditions (by default those whose goal asks the right count in 13 of 15 meetings: the constants decide
+// where turns are cut and how long a voice may grow before it splits, and so mostly the count), and on
+// calibration voices alone. None of the held-out voices is heard.
+VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames, int threads,
+                         const QString &scratch)
+{
+    using namespace generated_meetings;
+    const std::vector<MeetingCondition> &conditions = meetingConditions();
+    const std::vector<size_t> chosen =
+        chosenConditions(conditionNames, [&](size_t condition) { return conditions[condition].rightCountGoal >= 13.0 / 15 - 1e-9; });
+    const std::vector<PlannedMeeting> plans = planMeetings(calibrationFamilies, 400, meetingCount, aloneCount, chosen);
+    const DiarizationParameters standard = DiarizationParameters::standard();
+    const std::vector<SweptConstant> &constants = sweptConstants();
+    const std::vector<Result<SweptMeeting>> results = measureAtOnce<SweptMeeting>(
+        plans, threads, scratch, [&](const PlannedMeeting &planned, const QString &folder) -> Result<SweptMeeting> {
+            SweptMeeting swept(constants.size());
+            for (size_t constant = 0; constant < constants.size(); ++constant) {
+                if (std::string_view(constants[constant].judgedOn) == "meetings")
+                    swept[constant].resize(constants[constant].values.size());
+            }
+            const VoidResult heard = hearMeeting(
+                planned, {}, folder, [&](size_t, const MeetingLayout &layout, const std::vector<float> &samples) {
+                    for (size_t constant = 0; constant < constants.size(); ++constant) {
+                        for (size_t index = 0; index < swept[constant].size(); ++index) {
+                            DiarizationParameters parameters = standard;
+                            parameters.*constants[constant].member = constants[constant].values[index];
+                            swept[constant][index].push_back(
+                                diarizeAndScore(DiarizationEngine(parameters), samples, layout.turns));
+                        }
+                    }
+                });
+            if (!heard)
+                return std::unexpected(heard.error());
+            return swept;
+        });
+    for (const Result<SweptMeeting> &result : results) {
+        if (!result)
+            return std::unexpected(result.error());
+    }
+
+    std::printf("\nEach constant that acts only in meetings varied on %d generated meetings of calibration voices and\n"
+                "on %d calibration voices alone for 30 minutes, the others at their built-in values. Wrong speaker\n"
+                "counts per condition, voices alone split, and mean error rate over the meetings:\n",
+                meetingCount, int(plans.size()) - meetingCount);
+    for (size_t constant = 0; constant < constants.size(); ++constant) {
+        const SweptConstant &swept = constants[constant];
+        if (std::string_view(swept.judgedOn) != "meetings")
+            continue;
+        std::printf("\n%-22s", swept.name);
+        for (size_t condition : chosen)
+            std::printf(" %10.10s", conditions[condition].name);
+        std::printf(" %10s %11s\n", "alone", "error rate");
+        std::vector<int> wrong;
+        for (size_t index = 0; index < swept.values.size(); ++index) {
+            std::vector<MeetingTally> tallies(chosen.size());
+            int splitAlone = 0;
+            for (size_t plan = 0; plan < plans.size(); ++plan) {
+                const std::vector<Outcome> &outcomes = (*results[plan])[constant][index];
+                if (plan >= size_t(meetingCount)) {
+                    splitAlone += outcomes.front().countDifference != 0;
+                    continue;
+                }
+                for (size_t position = 0; position < chosen.size(); ++position)
+                    tallies[position].add(outcomes[position]);
+            }
+            wrong.push_back(splitAlone);
+            double errorRate = 0;
+            std::printf("%-22g", swept.values[index]);
+            for (const MeetingTally &tally : tallies) {
+                wrong.back() += tally.meetings - tally.rightCounts;
+                errorRate += tally.meanErrorRate() / double(tallies.size());
+                std::printf(" %10d", tally.meetings - tally.rightCounts);
+            }
+            std::printf(" %10d %10.2f%%\n", splitAlone, errorRate * 100);
+        }
+        printChoice(swept, wrong);
+    }
+    return {};
+}
+
+// What "sweep" and "measure" go through: the conversations and short clips of the set, and generated
+// meetings.
+struct RunOptions {
     bool conversations = true;
-    int meetings = 15;
-    int aloneVoices = static_cast<int>(heldOutFamilies.size());
+    int meetings = 0;
+    int aloneVoices = 0;
     QStringList overrides; // "constant=value", in place of the built-in value
-    QStringList meetingConditions; // name prefixes; empty for all
+    QStringList meetingConditions; // name prefixes; empty for the mode's own choice
     int threads = 1;
 };
 
-int measure(const QJsonObject &set, const MeasureOptions &options, const QString &scratch)
+int sweep(const QJsonObject &set, const RunOptions &options, const QString &scratch)
+{
+    if (options.conversations) {
+        if (const int failed = sweepConversations(set, scratch))
+            return failed;
+    }
+    if (options.meetings > 0 || options.aloneVoices > 0) {
+        if (VoidResult swept = sweepMeetings(options.meetings, options.aloneVoices, options.meetingConditions,
+                                             options.threads, scratch);
+            !swept)
+            return fail(swept.error().message);
+    }
+    return 0;
+}
+
+int measure(const QJsonObject &set, const RunOptions &options, const QString &scratch)
 {
     // The constants measured, as the engine writes them into its model folder, with any overrides in place
     // and read back as the engine reads them.
@@ -720,11 +870,15 @@ int main(int argc, char *argv[])
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("plan"))
         return plan(arguments[2]);
-    const bool sweeping = arguments.size() == 3 && arguments[1] == QLatin1String("sweep");
+    const bool sweeping = arguments.size() >= 3 && arguments[1] == QLatin1String("sweep");
     const bool measuring = arguments.size() >= 3 && arguments[1] == QLatin1String("measure");
-    MeasureOptions options;
+    RunOptions options;
+    // Measuring hears every held-out meeting and voice; sweeping, which diarizes each meeting once per value,
+    // a few calibration ones.
+    options.meetings = measuring ? 15 : 5;
+    options.aloneVoices = measuring ? static_cast<int>(heldOutFamilies.size()) : 2;
     bool understood = sweeping || measuring;
-    for (qsizetype index = 3; measuring && index < arguments.size(); ++index) {
+    for (qsizetype index = 3; understood && index < arguments.size(); ++index) {
         bool number = false;
         if (arguments[index] == QLatin1String("--meetings-only"))
             options.conversations = false;
@@ -734,7 +888,7 @@ int main(int argc, char *argv[])
             options.aloneVoices = arguments[++index].toInt(&number);
         else if (arguments[index] == QLatin1String("--threads") && index + 1 < arguments.size())
             options.threads = arguments[++index].toInt(&number);
-        else if (arguments[index] == QLatin1String("--with") && index + 1 < arguments.size()) {
+        else if (measuring && arguments[index] == QLatin1String("--with") && index + 1 < arguments.size()) {
             options.overrides.append(arguments[++index]);
             number = true;
         } else if (arguments[index] == QLatin1String("--condition") && index + 1 < arguments.size()) {
@@ -744,7 +898,9 @@ int main(int argc, char *argv[])
         understood = understood && (number || arguments[index] == QLatin1String("--meetings-only"));
     }
     if (!understood) {
-        std::fprintf(stderr, "usage: calibrate_diarization plan|sweep SET.json\n"
+        std::fprintf(stderr, "usage: calibrate_diarization plan SET.json\n"
+                             "       calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only]\n"
+                             "                                 [--threads N] [--condition NAME]...\n"
                              "       calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only]\n"
                              "                                 [--threads N] [--condition NAME]... [--with CONSTANT=VALUE]...\n");
         return 2;
@@ -755,5 +911,5 @@ int main(int argc, char *argv[])
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return fail(QStringLiteral("no temporary folder"));
-    return sweeping ? sweep(*set, scratch.path()) : measure(*set, options, scratch.path());
+    return sweeping ? sweep(*set, options, scratch.path()) : measure(*set, options, scratch.path());
 }

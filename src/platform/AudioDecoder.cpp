@@ -44,6 +44,73 @@ QString ffmpegReason(int code)
     return QString::fromUtf8(text);
 }
 
+// The decoded samples, gathered in blocks: one growing vector would at times hold its old and its new copy at
+// once, up to twice the sound, where blocks never hold more than what was decoded and one block. They are
+// joined into one vector at the end, each block freed as soon as it is copied.
+class SampleBlocks {
+public:
+    size_t size() const { return m_size; }
+
+    // Room for `count` samples after the ones kept so far; keep() then says how many of them were written.
+    // The room is left as the allocator gives it: the converter asks for more than it writes, and memory
+    // never written costs nothing. The samples grow with what is really decoded; a file longer than memory
+    // can hold is an error of this file, not the end of the application.
+    Result<float *> room(size_t count)
+    {
+        if (m_blocks.empty() || m_blocks.back().length - m_blocks.back().used < count) {
+            try {
+                const size_t length = std::max(blockLength, count);
+                m_blocks.push_back({std::make_unique_for_overwrite<float[]>(length), length, 0});
+            } catch (const std::exception &) { // std::bad_alloc, or std::length_error beyond what can be held
+                return std::unexpected(outOfMemory());
+            }
+        }
+        return m_blocks.back().samples.get() + m_blocks.back().used;
+    }
+
+    void keep(size_t written)
+    {
+        m_blocks.back().used += written;
+        m_size += written;
+    }
+
+    // At most `limit` samples, in one vector.
+    Result<std::vector<float>> join(size_t limit)
+    {
+        std::vector<float> joined;
+        try {
+            joined.reserve(std::min(m_size, limit));
+        } catch (const std::exception &) {
+            return std::unexpected(outOfMemory());
+        }
+        for (Block &block : m_blocks) {
+            const size_t taken = std::min(block.used, joined.capacity() - joined.size());
+            joined.insert(joined.end(), block.samples.get(), block.samples.get() + taken);
+            block.samples.reset();
+        }
+        m_blocks.clear();
+        m_size = 0;
+        return joined;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<float[]> samples;
+        size_t length;
+        size_t used;
+    };
+
+    // 32 MB, about nine minutes of sound: the C library maps blocks this large on their own and gives each
+    // back to the system as soon as it is freed, where smaller ones would stay in its heap while they are
+    // joined. A block is at most what the join holds twice.
+    static constexpr size_t blockLength = size_t(8) << 20;
+
+    static Error outOfMemory() { return Error::failure(ffmpegReason(AVERROR(ENOMEM))); }
+
+    std::vector<Block> m_blocks;
+    size_t m_size = 0;
+};
+
 // Turns the decoded frames, whatever their rate, layout and sample format, into 16 kHz mono floats. The
 // converter follows the frames: a stream that changes its format midway gets a new one. Output stops growing
 // once `sampleLimit` samples are there.
@@ -54,7 +121,7 @@ public:
     {
     }
 
-    VoidResult append(const AVFrame *frame, std::vector<float> &samples)
+    VoidResult append(const AVFrame *frame, SampleBlocks &samples)
     {
         if (!converter || frame->sample_rate != inputRate || frame->format != inputFormat
             || av_channel_layout_compare(&frame->ch_layout, &frameLayout) != 0) {
@@ -84,7 +151,7 @@ public:
         return {};
     }
 
-    VoidResult drain(std::vector<float> &samples)
+    VoidResult drain(SampleBlocks &samples)
     {
         if (!converter)
             return {};
@@ -130,22 +197,17 @@ private:
         return {};
     }
 
-    VoidResult convert(const uint8_t **input, int inputCount, std::vector<float> &samples)
+    VoidResult convert(const uint8_t **input, int inputCount, SampleBlocks &samples)
     {
         const int capacity = swr_get_out_samples(converter.get(), inputCount);
         if (capacity < 0)
             return std::unexpected(Error::failure(ffmpegReason(capacity)));
-        const size_t before = samples.size();
-        // The samples grow with what is really decoded; a file longer than memory can hold is an error of
-        // this file, not the end of the application.
-        try {
-            samples.resize(before + static_cast<size_t>(capacity));
-        } catch (const std::exception &) { // std::bad_alloc, or std::length_error beyond what a vector can hold
-            return std::unexpected(Error::failure(ffmpegReason(AVERROR(ENOMEM))));
-        }
-        auto *output = reinterpret_cast<uint8_t *>(samples.data() + before);
-        const int written = swr_convert(converter.get(), &output, capacity, input, inputCount);
-        samples.resize(before + static_cast<size_t>(std::max(written, 0)));
+        Result<float *> output = samples.room(static_cast<size_t>(capacity));
+        if (!output)
+            return std::unexpected(output.error());
+        auto *bytes = reinterpret_cast<uint8_t *>(*output);
+        const int written = swr_convert(converter.get(), &bytes, capacity, input, inputCount);
+        samples.keep(static_cast<size_t>(std::max(written, 0)));
         if (written < 0)
             return std::unexpected(Error::failure(ffmpegReason(written)));
         return {};
@@ -204,7 +266,7 @@ Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::option
     MonoResampler resampler(sampleLimit);
     // Nothing is reserved from the length the file's header claims: a doctored header could claim days of
     // sound in a few bytes.
-    std::vector<float> samples;
+    SampleBlocks samples;
 
     int damagedPackets = 0;
     int framesDecoded = 0;
@@ -268,7 +330,8 @@ Result<std::vector<float>> AudioDecoder::decode(const QString &path, std::option
 
     if (framesDecoded == 0 && damagedPackets > 0)
         return failure(ffmpegReason(AVERROR_INVALIDDATA));
-    if (samples.size() > sampleLimit)
-        samples.resize(sampleLimit);
-    return samples;
+    Result<std::vector<float>> joined = samples.join(sampleLimit);
+    if (!joined)
+        return failure(joined.error().message);
+    return joined;
 }

@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "ProcessMemory.h"
 #include "platform/AudioDecoder.h"
 
 #include <QFile>
@@ -189,6 +190,23 @@ TEST(AudioDecoder, AHeaderClaimingAHugeLengthCostsOnlyWhatReallyDecodes)
         EXPECT_NEAR(double(samples->size()), 32000.0, 1200.0);
         EXPECT_LT(samples->capacity(), 4 * samples->size()) << "memory was set aside for what the header claimed";
     }
+}
+
+TEST(AudioDecoder, PeakMemoryStaysNearTheDecodedSamples)
+{
+    QTemporaryDir folder;
+    // 2,000 bytes that are 2,000 seconds of sound: 32 million samples, 128 MB once decoded.
+    const QString slow = folder.filePath(QStringLiteral("one-hertz.wav"));
+    makeOneHertzWave(slow, 2000);
+
+    ASSERT_TRUE(resetPeakMemory());
+    const long before = statusKilobytes("VmRSS");
+    const Result<std::vector<float>> samples = AudioDecoder::decode(slow, std::nullopt);
+    const long peak = statusKilobytes("VmHWM");
+    ASSERT_TRUE(samples) << samples.error().message.toStdString();
+    ASSERT_EQ(samples->size(), 32000000u);
+    const double samplesMegabytes = double(samples->size() * sizeof(float)) / (1 << 20);
+    EXPECT_LT(double(peak - before) / 1024, samplesMegabytes + 48) << "a second copy of the samples was held at once";
 }
 
 TEST(AudioDecoderDeathTest, MemoryFollowsTheDecodedSoundAndRunningOutIsADecodeError)
