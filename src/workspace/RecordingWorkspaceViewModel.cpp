@@ -44,6 +44,12 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
 
     m_transcriptionTimer.setInterval(collaborators.transcriptionTickInterval);
     connect(&m_transcriptionTimer, &QTimer::timeout, this, &RecordingWorkspaceViewModel::showTranscriptionElapsedTime);
+    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
+                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
+        connect(this, changed, this, &RecordingWorkspaceViewModel::transcriptionProgressChanged);
+    connect(m_statusAlerts.get(), &StatusAlertsController::statusTextChanged, this,
+            &RecordingWorkspaceViewModel::transcriptionProgressChanged);
     m_recordingWatchTimer.setSingleShot(true);
     connect(&m_recordingWatchTimer, &QTimer::timeout, this, [this] { runRecordingWatchTurn(); });
 

@@ -446,6 +446,9 @@ signals:
     void shouldTranscribeAllAfterModelInstallChanged();
     void batchProgressTextChanged();
     void transcriptionElapsedSecondsChanged();
+    // Any of what a transcription's progress line shows: whether one runs, alone or in a batch, its elapsed
+    // time, and the status line that names its step.
+    void transcriptionProgressChanged();
     void selectedWhisperModelChanged();
     void selectedTranscriptionLanguageChanged();
     void installedWhisperModelsChanged();

@@ -9,7 +9,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -114,11 +113,7 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
                          &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
                          &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
-    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
-        connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
-    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_progressRefresh,
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
     refreshProgress();

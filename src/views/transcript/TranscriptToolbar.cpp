@@ -8,7 +8,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -158,11 +157,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
                          &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
                          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
-    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
-        connect(&m_viewModel, changed, m_progressRefresh, &DeferredRefresh::request);
-    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_progressRefresh,
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
     refreshProgress();
