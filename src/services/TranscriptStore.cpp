@@ -440,13 +440,12 @@ Result<QStringList> TranscriptStore::storedTranscriptURLs() const
 
 Result<QStringList> TranscriptStore::unreadableTranscriptURLs() const
 {
-    const Result<QList<IndexedTranscript>> indexed =
-        m_searchIndex->transcripts([this] { return storedTranscriptURLs(); });
-    if (!indexed)
-        return std::unexpected(indexed.error());
     const Result<QStringList> files = storedTranscriptURLs();
     if (!files)
         return std::unexpected(files.error());
+    const Result<QList<IndexedTranscript>> indexed = m_searchIndex->transcripts([&files] { return files; });
+    if (!indexed)
+        return std::unexpected(indexed.error());
     QHash<QString, qint64> readableAt;
     for (const IndexedTranscript &entry : *indexed) {
         if (entry.isDecodable())
@@ -456,9 +455,11 @@ Result<QStringList> TranscriptStore::unreadableTranscriptURLs() const
     for (const QString &path : *files) {
         // The index keeps the older entry of a file that no longer decodes: only its date tells them apart.
         const auto known = readableAt.constFind(path);
-        if (known != readableAt.constEnd()
-            && *known == QFileInfo(path).lastModified().toSecsSinceEpoch())
-            continue;
+        if (known != readableAt.constEnd()) {
+            const Result<QDateTime> modified = fileModificationDate(path);
+            if (modified && *known == modified->toSecsSinceEpoch())
+                continue;
+        }
         if (!readTranscriptDocument(path))
             unreadable.append(path);
     }
