@@ -9,6 +9,8 @@
 #include "TranscriptBuilders.h"
 #include "services/TranscriptStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +38,20 @@ inline bool writeGeneratedArchive(const QString &archive)
 inline bool foundEveryGeneratedMeeting(qsizetype hits)
 {
     return hits == 2 * generatedArchiveTranscriptCount;
+}
+
+// A keystroke's hits beyond the first screenful are read in the background: waits on the window's thread, handling
+// its events, until `shown` lists every meeting. False when that takes over a minute.
+template <typename Shown>
+bool waitForEveryGeneratedMeeting(Shown shown)
+{
+    QDeadlineTimer deadline(60000);
+    while (!foundEveryGeneratedMeeting(shown())) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
 }
 
 // The baseline: the store searching each prefix of the query on its own.

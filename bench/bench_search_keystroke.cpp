@@ -1,8 +1,9 @@
 // Types a ten-letter query into the view model's archive search, one keystroke at a time, over 1,000 generated
 // transcripts with the search index warm, and compares it with the transcript store searching the same ten
-// prefixes itself. The view model searches on the main thread on every keystroke, so what it adds to the
-// search (the recount before it, publishing the results, the status line) must stay small: a keystroke may
-// cost at most 1.3 times the store's own search.
+// prefixes itself, each keystroke counted until the view model lists every hit (the first screenful comes at
+// once, the rest from the background). What the view model adds to the search (the recount before it, the
+// handing over, publishing the results, the status line) must stay small: a keystroke may cost at most 1.3
+// times the store's own search.
 
 #include "GeneratedArchiveSearch.h"
 #include "services/RecordingNotificationService.h"
@@ -94,7 +95,7 @@ void viewModelKeystrokes(benchmark::State &state)
         g_viewModel->clearArchiveSearch();
         for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {
             g_viewModel->updateArchiveSearchQuery(typedArchiveQuery.left(typed));
-            if (!foundEveryGeneratedMeeting(g_viewModel->archiveSearchResults().size())) {
+            if (!waitForEveryGeneratedMeeting([] { return g_viewModel->archiveSearchResults().size(); })) {
                 state.SkipWithError("the view model's search did not find every meeting");
                 return;
             }

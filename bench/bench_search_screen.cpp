@@ -1,6 +1,7 @@
 // Types a ten-letter query into the archive search screen's own field, one key at a time, over 1,000 generated
 // transcripts with the search index warm: each keystroke goes through the field, the view model and the search,
-// and counts until the screen has shown the new hits and the result list has been painted. The baseline is the
+// and counts until the screen has shown all the new hits (the rest after the first screenful come from the
+// background) and the result list has been painted. The baseline is the
 // transcript store searching the same ten prefixes itself. A keystroke on the screen may cost at most 1.5 times
 // the store's own search.
 
@@ -88,6 +89,10 @@ void screenKeystrokes(benchmark::State &state)
         for (const QChar letter : typedArchiveQuery) {
             const int paintsBefore = bench.painted.paints;
             QTest::keyClick(bench.field, letter.toLatin1());
+            if (!waitForEveryGeneratedMeeting([&bench] { return bench.results->model()->rowCount(); })) {
+                state.SkipWithError("a keystroke did not show every meeting");
+                return;
+            }
             showKeystroke();
             ++bench.keystrokes;
             if (!foundEveryGeneratedMeeting(bench.results->model()->rowCount()) || bench.painted.paints == paintsBefore

@@ -17,7 +17,9 @@ struct TranscriptSearchResult {
     // At most 180 user-perceived characters of context.
     QString snippet;
     QDateTime updatedAt;
-    TranscriptDocument transcript;
+    // The transcript file the hit was found in, which opening it reads: a search can find thousands of
+    // transcripts, far too many to hold.
+    QString transcriptURL;
     // Only for a hit in a supporting file.
     std::optional<QString> sourceArtifactID;
     // What the hit lies in: "Quorvane transcript", "Imported SRT · name.srt", "Chat · chat.txt", ...

@@ -7,6 +7,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/OpenedFile.h"
+#include "services/SearchGrams.h"
 #include "services/TranscriptSearchIndexFile.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <atomic>
 
 const QString TranscriptSearchIndex::fileName = QStringLiteral("TranscriptSearchIndex.json");
+const QString TranscriptSearchIndex::gramsFileName = QStringLiteral("TranscriptSearchIndex.grams");
 
 namespace {
 
@@ -67,6 +69,12 @@ public:
     }
 
     const TranscriptDocument &transcript() const { return m_transcript; }
+    std::optional<TranscriptDocument> held() const
+    {
+        if (!m_decoded.load(std::memory_order_acquire) || !m_decodable)
+            return std::nullopt;
+        return m_transcript;
+    }
     // Of a decoded entry.
     const QString &normalizedSearchText()
     {
@@ -143,6 +151,20 @@ const QString &IndexedTranscript::normalizedSearchText() const
 {
     static const QString none;
     return m_content ? m_content->decoded().normalizedSearchText() : none;
+}
+
+std::optional<TranscriptDocument> IndexedTranscript::heldTranscript() const
+{
+    return m_content ? m_content->held() : std::nullopt;
+}
+
+std::optional<TranscriptSummary> IndexedTranscript::summary() const
+{
+    if (m_summary)
+        return m_summary;
+    if (!isDecodable())
+        return std::nullopt;
+    return TranscriptSummary::of(transcript());
 }
 
 bool IndexedTranscript::isDecodable() const
@@ -270,12 +292,16 @@ VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
     const Result<QString> root = storageDirectory();
     if (!root)
         return std::unexpected(root.error());
-    return writeFileAtomically(QDir(*root).filePath(fileName), encoded);
+    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(fileName), encoded); !written)
+        return written;
+    return m_grams.write(QDir(*root).filePath(gramsFileName));
 }
 
 TranscriptSearchIndex::Entries TranscriptSearchIndex::loadStoredIndex()
 {
     std::optional<StoredIndex> stored = storedIndex();
+    const Result<QString> root = storageDirectory();
+    m_grams = root ? TranscriptGramIndex::read(QDir(*root).filePath(gramsFileName)) : TranscriptGramIndex();
     m_unwritten = !stored || stored->leftOut;
     m_storedIndexWrittenAt = stored ? stored->writtenAt : QDateTime();
     return stored ? std::move(stored->entries) : Entries();
@@ -299,8 +325,39 @@ bool TranscriptSearchIndex::isCurrent(const IndexedTranscript &entry, const QDat
         && second < toWholeSecond(m_storedIndexWrittenAt);
 }
 
+bool TranscriptSearchIndex::reconcileGrams(Entries &entries, const QSet<QString> &read)
+{
+    bool changed = m_grams.keepOnly(QSet<QString>(entries.keyBegin(), entries.keyEnd()));
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (!read.contains(entry.key())) {
+            if (std::optional<TranscriptSummary> summary = m_grams.currentSummary(entry.key(), entry->sourceModifiedAt)) {
+                entry->setSummary(std::move(*summary));
+                continue;
+            }
+        }
+        // Read in this listing, or stored without runs that still stand for it: worked out from the document.
+        std::optional<TranscriptSummary> summary = entry->summary();
+        if (!summary)
+            continue;
+        m_grams.set(entry.key(), entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
+        entry->setSummary(std::move(*summary));
+        changed = true;
+    }
+    return changed;
+}
+
 VoidResult TranscriptSearchIndex::writeCache()
 {
+    // The files saved since the runs were last worked out, whose documents the cache holds.
+    for (const QString &path : m_grams.pendingPaths()) {
+        const auto entry = m_cachedEntries->constFind(path);
+        const std::optional<TranscriptSummary> summary =
+            entry == m_cachedEntries->constEnd() ? std::nullopt : entry->summary();
+        if (summary)
+            m_grams.set(path, entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
+        else
+            m_grams.remove(path);
+    }
     VoidResult written = writeEntries(*m_cachedEntries);
     m_writeFailed = !written;
     if (written)
@@ -325,6 +382,7 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
         return std::unexpected(listed.error());
 
     const QSet<QString> listedPaths(listed->begin(), listed->end());
+    QSet<QString> read;
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
     for (const QString &path : *listed) {
@@ -347,8 +405,10 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
         // Worked out with the reading of the file, as before any search: a build reads many files at once.
         (void)entry.normalizedSearchText();
         entries.insert(path, std::move(entry));
+        read.insert(path);
         changed = true;
     }
+    const bool gramsChanged = reconcileGrams(entries, read);
 
     m_cachedEntries = std::move(entries);
     m_reconciled = true;
@@ -357,7 +417,7 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     m_unwritten = changed;
     // An index that still matches every file stays as it is: rewriting it would cost as much as a build. A
     // failed write is no failure of the listing, whose answer is in memory.
-    if (changed)
+    if (changed || gramsChanged)
         (void)writeCache();
     return m_cachedEntries->values();
 }
@@ -374,6 +434,7 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
         || known->transcript().recordingFolderPath != transcript.recordingFolderPath)
         ++m_fileSetGeneration;
     entries.insert(sourceURL, IndexedTranscript(sourceURL, *modified, transcript));
+    m_grams.setPending(sourceURL, *modified, TranscriptSummary::of(transcript));
     m_unwritten = true;
     return {};
 }
@@ -383,12 +444,18 @@ VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
     const std::lock_guard lock(m_lock);
     if (cachedEntries().remove(sourceURL))
         ++m_fileSetGeneration;
+    m_grams.remove(sourceURL);
     m_unwritten = true;
     return writeCache();
 }
 
-quint64 TranscriptSearchIndex::fileSetGeneration()
+QSet<QString> TranscriptSearchIndex::candidates(QStringView query)
 {
     const std::lock_guard lock(m_lock);
-    return m_fileSetGeneration;
+    return m_grams.candidates(query);
+}
+
+quint64 TranscriptSearchIndex::fileSetGeneration()
+{
+    return m_fileSetGeneration.load();
 }

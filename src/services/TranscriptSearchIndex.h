@@ -3,14 +3,18 @@
 #include "models/Error.h"
 #include "models/JsonSpan.h"
 #include "models/TranscriptDocument.h"
+#include "models/TranscriptSummary.h"
+#include "services/TranscriptGramIndex.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +41,13 @@ public:
     IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript);
 
     const TranscriptDocument &transcript() const;
+    // The document when the entry holds it already, decoded: none for an entry reused from the index file
+    // that nothing has decoded yet, whose document is best read from its own file.
+    std::optional<TranscriptDocument> heldTranscript() const;
+    // What listings, counts and search order need, without decoding the document when the index knew it;
+    // none for an entry that is not decodable.
+    std::optional<TranscriptSummary> summary() const;
+    void setSummary(TranscriptSummary summary) { m_summary = std::move(summary); }
     const QString &normalizedSearchText() const;
     // False only for a reused entry whose stored document does not decode and whose file, read in its place,
     // does not decode either; its document and search text are then empty, and the index file drops it.
@@ -62,6 +73,7 @@ public:
 private:
     class Content;
     std::shared_ptr<Content> m_content;
+    std::optional<TranscriptSummary> m_summary;
 };
 
 // The decoded transcripts of the archive, kept in memory for the life of the process and in
@@ -95,8 +107,13 @@ public:
     // Changes whenever a file comes or goes, or a file's document changes what it is counted as (its origin,
     // its recording folder); the same number means the saved transcripts count as they did.
     quint64 fileSetGeneration();
+    // The files of the last listing, and of the updates since, whose text may hold the normalised, non-empty
+    // query (all of them that do, and for a query of three characters or fewer hardly any more).
+    QSet<QString> candidates(QStringView query);
 
     static const QString fileName;
+    // The runs of characters of each transcript, beside the index file.
+    static const QString gramsFileName;
 
 private:
     using Entries = QHash<QString, IndexedTranscript>;
@@ -124,6 +141,10 @@ private:
     // Whether a stored entry still stands for the file, dated as given, without reading the file. Call with the
     // lock held.
     bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified) const;
+    // Gives every entry its summary and brings the runs of characters in line with the entries: those read
+    // in this listing (`read`) from their documents, the others from the stored runs where those still stand
+    // for them. Whether the stored runs changed. Call with the lock held.
+    bool reconcileGrams(Entries &entries, const QSet<QString> &read);
 
     const std::optional<QString> m_storageDirectoryOverride;
     std::mutex m_lock;
@@ -137,7 +158,10 @@ private:
     bool m_unwritten = false;
     // Whether the last write of the index file failed; the next listing tries again.
     bool m_writeFailed = false;
-    quint64 m_fileSetGeneration = 0;
+    // Read without the lock: the window's thread asks for it after saves, and must not wait for a listing that
+    // is building the index.
+    std::atomic<quint64> m_fileSetGeneration = 0;
+    TranscriptGramIndex m_grams;
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the

@@ -321,8 +321,9 @@ Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) cons
     if (!indexed)
         return std::unexpected(indexed.error());
     const auto own = std::ranges::find_if(*indexed, [&](const IndexedTranscript &entry) {
-        return entry.transcript().recordingFolderPath == transcript.recordingFolderPath
-            && entry.transcript().origin == transcript.origin;
+        const std::optional<TranscriptSummary> summary = entry.summary();
+        return summary && summary->recordingFolderPath == transcript.recordingFolderPath
+            && summary->origin == transcript.origin;
     });
     const QByteArray encoded = encode(transcript.toJson());
 
@@ -476,23 +477,28 @@ Result<QList<IndexedTranscript>> TranscriptStore::indexedTranscripts() const
     // One entry per recording folder: the latest document, then the latest file.
     QHash<QString, qsizetype> kept;
     QList<IndexedTranscript> result;
+    QList<TranscriptSummary> summaries;
     for (IndexedTranscript &entry : *entries) {
         // Neither the index nor the file itself gave this entry's document: it is as absent as a file that
         // does not decode.
-        if (!entry.isDecodable())
+        std::optional<TranscriptSummary> summary = entry.summary();
+        if (!summary)
             continue;
-        const auto found = kept.constFind(entry.transcript().recordingFolderPath);
+        const auto found = kept.constFind(summary->recordingFolderPath);
         if (found == kept.constEnd()) {
-            kept.insert(entry.transcript().recordingFolderPath, result.size());
+            kept.insert(summary->recordingFolderPath, result.size());
             result.append(std::move(entry));
+            summaries.append(std::move(*summary));
             continue;
         }
         const IndexedTranscript &current = result.at(*found);
-        const bool later = entry.transcript().updatedAt > current.transcript().updatedAt
-            || (entry.transcript().updatedAt == current.transcript().updatedAt
-                && entry.sourceModifiedAt > current.sourceModifiedAt);
-        if (later)
+        const TranscriptSummary &currentSummary = summaries.at(*found);
+        const bool later = summary->updatedAt > currentSummary.updatedAt
+            || (summary->updatedAt == currentSummary.updatedAt && entry.sourceModifiedAt > current.sourceModifiedAt);
+        if (later) {
             result[*found] = std::move(entry);
+            summaries[*found] = std::move(*summary);
+        }
     }
     return result;
 }
@@ -503,6 +509,7 @@ Result<qsizetype> TranscriptStore::savedTranscriptCount() const
     if (!indexed)
         return std::unexpected(indexed.error());
     return std::ranges::count_if(*indexed, [](const IndexedTranscript &entry) {
-        return entry.transcript().origin == TranscriptDocument::Origin::user;
+        const std::optional<TranscriptSummary> summary = entry.summary();
+        return summary && summary->origin == TranscriptDocument::Origin::user;
     });
 }

@@ -6,6 +6,7 @@
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptExportFormat.h"
 #include "models/TranscriptSearchResult.h"
+#include "services/ArchiveSearch.h"
 #include "services/PersonStore.h"
 #include "services/TranscriptSearchIndex.h"
 
@@ -158,6 +159,9 @@ public:
     // newest first. An empty query without a person finds nothing and reads nothing.
     Result<QList<TranscriptSearchResult>> searchTranscripts(const QString &query,
                                                             const std::optional<QUuid> &personID) const;
+    // The same search, its hits worked out as they are fetched: the transcripts that may hold the query and
+    // pass the person filter, in the order of their hits, read from their files only when fetched.
+    Result<ArchiveSearch> startArchiveSearch(const QString &query, const std::optional<QUuid> &personID) const;
     // The hits of one document for a normalised query: its own first, then one per supporting file that
     // contains the query; for an empty query only its own. The person filter is applied before this.
     static QList<TranscriptSearchResult> searchResults(const TranscriptDocument &transcript, const QString &query,
@@ -227,9 +231,9 @@ private:
     // would be empty or hidden becomes "Untitled" or starts with "_".
     static QString plainSaveBaseName(const QString &title);
 
-    // Whether one of the document's linked people is, after following merges as resolved in `linkedPeople`, the
-    // given person.
-    static bool linksPerson(const TranscriptDocument &transcript, const QUuid &personID,
+    // Whether one of the linked people is, after following merges as resolved in `linkedPeople`, the given
+    // person.
+    static bool linksPerson(const QList<QUuid> &linkedPersonIDs, const QUuid &personID,
                             const QHash<QUuid, PersonReferenceResolution> &linkedPeople);
 
     // The copy the exports render: with linked people, the body written anew with their names.

@@ -4,11 +4,10 @@
 #include "models/TextLines.h"
 #include "models/TranscriptBlock.h"
 
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -62,39 +61,6 @@ bool artifactHolds(const SourceArtifact &artifact, const QString &query)
         return (entry.timestamp && holds(*entry.timestamp, query)) || (entry.author && holds(*entry.author, query))
             || holds(entry.text, query);
     });
-}
-
-// For each entry, whether its search text holds the query (every entry for an empty query). A large archive
-// holds tens of megabytes of text, so the tests are spread over the processor's cores; each worker only
-// reads the entries and writes its own flags.
-std::vector<char> entriesHolding(const QList<IndexedTranscript> &entries, const QString &query)
-{
-    std::vector<char> holding(entries.size(), 1);
-    if (query.isEmpty())
-        return holding;
-    const auto test = [&](qsizetype first, qsizetype step) {
-        for (qsizetype index = first; index < entries.size(); index += step)
-            holding[index] = entries.at(index).normalizedSearchText().contains(query);
-    };
-
-    // A worker pays for itself once it has some dozens of transcripts to test (or, in the first search of a
-    // run, to decode from the stored index).
-    constexpr qsizetype entriesPerWorker = 64;
-    const qsizetype workers = std::clamp<qsizetype>(
-        std::min<qsizetype>(std::thread::hardware_concurrency(), entries.size() / entriesPerWorker), 1, 16);
-    if (workers == 1) {
-        test(0, 1);
-        return holding;
-    }
-    {
-        // Every other entry goes to the next worker, so that long and short transcripts spread evenly.
-        std::vector<std::jthread> threads;
-        threads.reserve(workers - 1);
-        for (qsizetype worker = 1; worker < workers; ++worker)
-            threads.emplace_back(test, worker, workers);
-        test(0, workers);
-    }
-    return holding;
 }
 
 // The first `count` user-perceived characters: a letter keeps its combining marks, an emoji its joiners.
@@ -165,7 +131,6 @@ TranscriptSearchResult hitIn(const TranscriptDocument &transcript)
     hit.title = transcript.title;
     hit.recordingFolderPath = transcript.recordingFolderPath;
     hit.updatedAt = transcript.updatedAt;
-    hit.transcript = transcript;
     return hit;
 }
 
@@ -174,37 +139,62 @@ TranscriptSearchResult hitIn(const TranscriptDocument &transcript)
 Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const QString &query,
                                                                          const std::optional<QUuid> &personID) const
 {
+    Result<ArchiveSearch> search = startArchiveSearch(query, personID);
+    if (!search)
+        return std::unexpected(search.error());
+    search->fetchAll();
+    QList<TranscriptSearchResult> hits = search->hits();
+    // A file changed since the index read it may have another update time than the order took.
+    std::ranges::stable_sort(hits, std::greater(), &TranscriptSearchResult::updatedAt);
+    return hits;
+}
+
+Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, const std::optional<QUuid> &personID) const
+{
     const QString normalized = normalizedQuery(query);
     if (normalized.isEmpty() && !personID)
-        return QList<TranscriptSearchResult>();
+        return ArchiveSearch();
 
     const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
     if (!indexed)
         return std::unexpected(indexed.error());
+    const std::optional<QSet<QString>> candidates =
+        normalized.isEmpty() ? std::nullopt : std::optional(m_searchIndex->candidates(normalized));
 
-    const std::vector<char> textMatches = entriesHolding(*indexed, normalized);
-    // Whom the matching transcripts' links stand for, from one reading of the people catalog for the search.
-    QHash<QUuid, PersonReferenceResolution> linkedPeople;
+    struct Kept {
+        const IndexedTranscript *entry;
+        TranscriptSummary summary;
+    };
+    QList<Kept> kept;
+    for (const IndexedTranscript &entry : *indexed) {
+        if (candidates && !candidates->contains(entry.sourceURL))
+            continue;
+        if (std::optional<TranscriptSummary> summary = entry.summary())
+            kept.append({&entry, std::move(*summary)});
+    }
     if (personID) {
+        // Whom the candidates' links stand for, from one reading of the people catalog for the search; a
+        // catalog that cannot be read links nobody.
         QList<QUuid> linked;
-        for (qsizetype index = 0; index < indexed->size(); ++index) {
-            if (textMatches[index])
-                linked.append(indexed->at(index).transcript().speakerPersonIDs.values());
-        }
-        // A catalog that cannot be read links nobody.
-        linkedPeople = m_personStore->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
+        for (const Kept &candidate : kept)
+            linked.append(candidate.summary.linkedPersonIDs);
+        const QHash<QUuid, PersonReferenceResolution> linkedPeople =
+            m_personStore->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
+        kept.removeIf([&](const Kept &candidate) {
+            return !linksPerson(candidate.summary.linkedPersonIDs, *personID, linkedPeople);
+        });
     }
-    QList<TranscriptSearchResult> hits;
-    for (qsizetype index = 0; index < indexed->size(); ++index) {
-        const IndexedTranscript &entry = indexed->at(index);
-        if (!textMatches[index])
-            continue;
-        if (personID && !linksPerson(entry.transcript(), *personID, linkedPeople))
-            continue;
-        hits.append(searchResults(entry.transcript(), normalized, personID));
-    }
-    std::ranges::stable_sort(hits, std::greater(), &TranscriptSearchResult::updatedAt);
-    return hits;
+    // Newest first; equal times in the order of the files' paths, so that the same archive always lists alike.
+    std::ranges::stable_sort(kept, [](const Kept &left, const Kept &right) {
+        if (left.summary.updatedAt != right.summary.updatedAt)
+            return left.summary.updatedAt > right.summary.updatedAt;
+        return left.entry->sourceURL < right.entry->sourceURL;
+    });
+    QList<ArchiveSearch::Candidate> ordered;
+    ordered.reserve(kept.size());
+    for (const Kept &candidate : kept)
+        ordered.append({candidate.entry->sourceURL, candidate.entry->heldTranscript()});
+    return ArchiveSearch(normalized, std::move(ordered));
 }
 
 QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDocument &transcript, const QString &query,
@@ -268,10 +258,10 @@ QString TranscriptStore::snippet(const TranscriptDocument &transcript, const QSt
     return first == blocks.end() ? transcript.recordingFolderPath : firstCharacters(first->text, snippetLength);
 }
 
-bool TranscriptStore::linksPerson(const TranscriptDocument &transcript, const QUuid &personID,
+bool TranscriptStore::linksPerson(const QList<QUuid> &linkedPersonIDs, const QUuid &personID,
                                   const QHash<QUuid, PersonReferenceResolution> &linkedPeople)
 {
-    return std::ranges::any_of(transcript.speakerPersonIDs, [&](const QUuid &linked) {
+    return std::ranges::any_of(linkedPersonIDs, [&](const QUuid &linked) {
         const auto resolution = linkedPeople.constFind(linked);
         return resolution != linkedPeople.constEnd() && resolution->resolvedPerson()
             && resolution->resolvedPerson()->id == personID;

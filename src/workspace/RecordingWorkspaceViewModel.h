@@ -693,6 +693,9 @@ private:
     // ---- Archive search ----
 
     QCoro::Task<> runSavedTranscriptCount();
+    // Works out the rest of a search whose first hits are shown, and shows them all once it has.
+    QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
+    void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
 
     // ---- Saving the open transcript, speaker repair and its undo ----
 
@@ -892,6 +895,9 @@ private:
     ParsedTranscriptBody m_parsedBody;
     // The set of stored transcript files when the saved transcripts were last counted.
     std::optional<quint64> m_countedTranscriptFiles;
+    // The search whose results are shown: a newer one stops the completion of the one before.
+    quint64 m_archiveSearchGeneration = 0;
+    std::stop_source m_archiveSearchCompletion;
     // The catalog's answers for linked people, until the catalog changes.
     mutable QHash<QUuid, PersonReferenceResolution> m_personResolutions;
 

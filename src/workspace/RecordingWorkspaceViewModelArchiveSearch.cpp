@@ -111,16 +111,53 @@ void RecordingWorkspaceViewModel::updateArchiveSearchPersonID(const std::optiona
 void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
 {
     refreshSavedTranscriptCount();
-    Result<QList<TranscriptSearchResult>> results =
-        m_store.searchTranscripts(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
-    if (!results) {
+    m_archiveSearchCompletion.request_stop();
+    m_archiveSearchCompletion = std::stop_source();
+    const quint64 generation = ++m_archiveSearchGeneration;
+    Result<ArchiveSearch> search = m_store.startArchiveSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
+    if (!search) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
-        m_statusAlerts->reportFailure(results.error().message, QStringLiteral("Search failed"));
+        m_statusAlerts->reportFailure(search.error().message, QStringLiteral("Search failed"));
         return;
     }
-    const qsizetype found = results->size();
-    m_archiveSearchResults.set(std::move(*results));
+    // A screenful at once, on every key; a common word found in thousands of transcripts has the rest read in
+    // the background, and shown when all are known, in the same order.
+    constexpr qsizetype firstHits = 30;
+    search->fetch(firstHits);
+    if (search->isComplete()) {
+        applyArchiveSearchResults(search->hits(), updatingStatus);
+        return;
+    }
+    m_archiveSearchResults.set(search->hits());
+    m_archiveSearchSelectionIndex.set(qsizetype(0));
+    completeArchiveSearch(std::move(*search), generation, updatingStatus);
+}
+
+QCoro::Task<> RecordingWorkspaceViewModel::completeArchiveSearch(ArchiveSearch search, quint64 generation,
+                                                                 bool updatingStatus)
+{
+    const QPointer self(this);
+    const std::stop_token stop = m_archiveSearchCompletion.get_token();
+    QFuture<ArchiveSearch> completing =
+        runInBackground(BackgroundPriority::userInitiated, [search = std::move(search), stop]() mutable {
+            search.fetchAll(stop);
+            return std::move(search);
+        });
+    const ArchiveSearch completed = co_await completing;
+    if (!self || generation != m_archiveSearchGeneration || !completed.isComplete())
+        co_return;
+    // The selection moved within the first hits while the rest were read is kept.
+    const std::optional<qsizetype> selected = m_archiveSearchSelectionIndex.get();
+    applyArchiveSearchResults(completed.hits(), updatingStatus);
+    if (selected && *selected < m_archiveSearchResults.get().size())
+        m_archiveSearchSelectionIndex.set(selected);
+}
+
+void RecordingWorkspaceViewModel::applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus)
+{
+    const qsizetype found = results.size();
+    m_archiveSearchResults.set(std::move(results));
     m_archiveSearchSelectionIndex.set(found > 0 ? std::optional<qsizetype>(0) : std::nullopt);
     if (updatingStatus && isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()))
         m_statusAlerts->setStatusText(countedNoun(found, QStringLiteral("archive result")) + QStringLiteral(" found"));
@@ -150,25 +187,33 @@ void RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
 
 void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearchResult &result)
 {
+    // The file as it is now: the hit only says where it was found.
+    Result<TranscriptDocument> transcript = readTranscriptDocument(result.transcriptURL);
+    if (!transcript) {
+        m_statusAlerts->reportFailure(transcript.error().message, QStringLiteral("Saved transcript could not be loaded"));
+        return;
+    }
     leaveShownTranscript();
     m_recording.set(std::nullopt);
-    m_transcript.set(result.transcript);
+    m_transcript.set(*transcript);
     m_selectedSourceArtifactID.set(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);
     m_archiveSearchSelectionIndex.set(listed == results.end() ? std::nullopt
                                                               : std::optional<qsizetype>(listed - results.begin()));
     m_archiveScreen.set(ArchiveScreen::openedFromSearch);
-    m_statusAlerts->setStatusText(result.transcript.origin == TranscriptDocument::Origin::sample
+    m_statusAlerts->setStatusText(transcript->origin == TranscriptDocument::Origin::sample
                                       ? QStringLiteral("Included sample opened")
                                       : QStringLiteral("Saved transcript opened"));
     // A dangling link to a person does not stop the transcript from opening; the first one is pointed out.
-    if (const QStringList warnings = m_store.personReferenceWarnings(result.transcript); !warnings.isEmpty())
+    if (const QStringList warnings = m_store.personReferenceWarnings(*transcript); !warnings.isEmpty())
         m_statusAlerts->setErrorMessage(warnings.first());
 }
 
 void RecordingWorkspaceViewModel::clearArchiveSearch()
 {
+    m_archiveSearchCompletion.request_stop();
+    ++m_archiveSearchGeneration;
     m_archiveSearchQuery.set(QString());
     m_archiveSearchPersonID.set(std::nullopt);
     m_archiveSearchResults.set({});

@@ -146,10 +146,13 @@ TEST(TranscriptStoreSearch, FindsTitlesBodiesAndSupportingFilesNewestFirst)
                           + QString::number(newest.toSecsSinceEpoch()) + QStringLiteral(".0"));
     EXPECT_EQ(own.recordingFolderPath, archive.meetingFolder);
     EXPECT_EQ(own.updatedAt, newest);
-    EXPECT_EQ(own.transcript.title, QStringLiteral("Weekly Sync"));
+    const Result<TranscriptDocument> found = readTranscriptDocument(own.transcriptURL);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->title, QStringLiteral("Weekly Sync"));
     EXPECT_FALSE(own.sourceArtifactID);
     const TranscriptSearchResult &captions = hits.at(2);
-    EXPECT_EQ(captions.sourceArtifactID, own.transcript.sourceArtifacts.at(1).id);
+    EXPECT_EQ(captions.transcriptURL, own.transcriptURL);
+    EXPECT_EQ(captions.sourceArtifactID, found->sourceArtifacts.at(1).id);
     EXPECT_EQ(captions.id, archive.meetingFolder + QStringLiteral("-artifact-") + *captions.sourceArtifactID);
 }
 
@@ -214,4 +217,60 @@ TEST(TranscriptStoreSearch, HitIdsWriteTheUpdateTimeWithItsFraction)
     transcript.updatedAt = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     EXPECT_EQ(TranscriptStore::searchResults(transcript, QString(), std::nullopt).first().id,
               QStringLiteral("/m-authoritative-1700000000.0"));
+}
+
+TEST(TranscriptStoreSearch, ALaterRunFindsTheSameThroughItsStoredIndexAndShowsOnlyWhatTheFilesHold)
+{
+    SearchArchive archive;
+    const QDir transcripts(QDir(archive.archive).filePath(TranscriptStore::transcriptsFolderName));
+    // Written long before the run, so that a later run may take what the index stored of them.
+    for (const QString &name : transcripts.entryList(QDir::Files))
+        ASSERT_TRUE(setModificationTime(transcripts.filePath(name), oldest));
+    const QList<TranscriptSearchResult> first = archive.search(QStringLiteral("roadmap"));
+    ASSERT_EQ(first.size(), 5);
+    const auto laterRun = [&archive](const QString &query) {
+        return TranscriptStore(archive.archive).searchTranscripts(query, std::nullopt).value();
+    };
+    EXPECT_EQ(laterRun(QStringLiteral("roadmap")), first);
+
+    // Damaged runs of characters count as none: the run works them out again and stores them anew.
+    const QString grams = QDir(archive.archive).filePath(TranscriptSearchIndex::gramsFileName);
+    ASSERT_TRUE(writeFileAtomically(grams, "damaged"));
+    EXPECT_EQ(laterRun(QStringLiteral("roadmap")), first);
+    EXPECT_NE(readFileContents(grams).value(), QByteArray("damaged"));
+
+    // A file rewritten under its old date still stands as a candidate for its old words, but a hit is only
+    // what the file itself holds.
+    const QString kickoff = transcripts.filePath(QStringLiteral("Recording-kickoff.quorvane.json"));
+    TranscriptDocument changed = readTranscriptDocument(kickoff).value();
+    changed.body = QStringLiteral("[00:00] Speaker 1\nNothing planned.");
+    ASSERT_TRUE(writeTranscriptFile(kickoff, changed));
+    ASSERT_TRUE(setModificationTime(kickoff, oldest));
+    EXPECT_EQ(laterRun(QStringLiteral("roadmap")), first.first(4));
+}
+
+TEST(TranscriptStoreSearch, FetchingInStepsGivesTheWholeSearchInItsOrder)
+{
+    SearchArchive archive;
+    // More transcripts than are read at once.
+    for (int number = 0; number < 100; ++number)
+        archive.write(QStringLiteral("Transcripts/Recording-%1.quorvane.json").arg(number),
+                      transcriptOf(QStringLiteral("/meetings/%1").arg(number), QStringLiteral("Meeting %1").arg(number),
+                                   oldest.addSecs(number % 7)));
+    const QList<TranscriptSearchResult> whole = archive.search(QStringLiteral("morning"));
+    ASSERT_GE(whole.size(), 100);
+    Result<ArchiveSearch> search = archive.store.startArchiveSearch(QStringLiteral("MORNING "), std::nullopt);
+    ASSERT_TRUE(search);
+    search->fetch(1);
+    ASSERT_FALSE(search->isComplete());
+    EXPECT_EQ(search->hits(), whole.first(search->hits().size()));
+    // A copy goes on where the original stood; a stop asked for before ends it without reading on.
+    ArchiveSearch copy = *search;
+    std::stop_source stopped;
+    stopped.request_stop();
+    search->fetchAll(stopped.get_token());
+    EXPECT_FALSE(search->isComplete());
+    copy.fetchAll();
+    EXPECT_TRUE(copy.isComplete());
+    EXPECT_EQ(copy.hits(), whole);
 }

@@ -128,13 +128,26 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), results.first().sourceArtifactID);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 0);
 
-    // A result that is no longer listed still opens; nothing is highlighted.
+    // A result that is no longer listed still opens, as its file now holds it; nothing is highlighted.
+    TranscriptDocument sample = transcriptOf(QStringLiteral("/meetings/Sample"), QStringLiteral("Sample"));
+    sample.origin = TranscriptDocument::Origin::sample;
+    const Result<QString> sampleFile = store.saveSample(sample);
+    ASSERT_TRUE(sampleFile);
     TranscriptSearchResult unlisted = results.first();
     unlisted.id = QStringLiteral("gone");
-    unlisted.transcript.origin = TranscriptDocument::Origin::sample;
+    unlisted.transcriptURL = *sampleFile;
     viewModel->openArchiveSearchResult(unlisted);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Sample"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
+
+    // One whose file went since it was found leaves the shown transcript as it was and says why.
+    ASSERT_TRUE(QFile::remove(*sampleFile));
+    viewModel->openArchiveSearchResult(unlisted);
+    EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Sample"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
+    viewModel->statusAlerts().setErrorMessage(std::nullopt);
 
     // Typing while a result is open goes back to the list and searches again.
     viewModel->updateArchiveSearchQuery(QStringLiteral("launch slips"));
@@ -208,6 +221,42 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
     viewModel->refreshSavedTranscriptCountInBackground();
     viewModel.reset();
     EXPECT_TRUE(waitForBackgroundWork());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)
+{
+    // Two hits a meeting, far more than a screenful.
+    for (int number = 1; number <= 40; ++number)
+        save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."), {captionsHolding(QStringLiteral("budget"))});
+    viewModel->showArchiveSearch();
+    const QList<TranscriptSearchResult> whole = store.searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
+    ASSERT_EQ(whole.size(), 80);
+
+    viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
+    const QList<TranscriptSearchResult> first = viewModel->archiveSearchResults();
+    ASSERT_GT(first.size(), 0);
+    ASSERT_LT(first.size(), whole.size());
+    EXPECT_EQ(first, whole.first(first.size()));
+    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 0);
+    // The selection moved among the first hits stays where it was.
+    viewModel->moveArchiveSearchSelection(3);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearchResults().size() == whole.size(); }));
+    EXPECT_EQ(viewModel->archiveSearchResults(), whole);
+    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 3);
+    EXPECT_EQ(viewModel->statusText(), QStringLiteral("80 archive results found"));
+
+    // A key typed before the rest arrive: what the older search went on to find is never shown.
+    viewModel->updateArchiveSearchQuery(QStringLiteral("budge"));
+    viewModel->updateArchiveSearchQuery(QStringLiteral("budget again"));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("40 archive results found"); }));
+    QTest::qWait(50);
+    EXPECT_EQ(viewModel->archiveSearchResults().size(), 40);
+    EXPECT_TRUE(std::ranges::none_of(viewModel->archiveSearchResults(),
+                                     [](const TranscriptSearchResult &hit) { return hit.sourceArtifactID.has_value(); }));
 }
 
 } // namespace

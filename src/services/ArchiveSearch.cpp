@@ -1,0 +1,66 @@
+#include "services/ArchiveSearch.h"
+
+#include "services/TranscriptSearchIndex.h"
+#include "services/TranscriptStore.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The hits of one candidate. The file, not the index, says what the transcript holds now; one that can no
+// longer be read has no hits, as it would have no entry.
+QList<TranscriptSearchResult> hitsOf(ArchiveSearch::Candidate &candidate, const QString &query)
+{
+    std::optional<TranscriptDocument> transcript = std::exchange(candidate.held, std::nullopt);
+    if (!transcript) {
+        Result<TranscriptDocument> read = readTranscriptDocument(candidate.path);
+        if (!read)
+            return {};
+        transcript = std::move(*read);
+    }
+    QList<TranscriptSearchResult> hits = TranscriptStore::searchResults(*transcript, query, std::nullopt);
+    for (TranscriptSearchResult &hit : hits)
+        hit.transcriptURL = candidate.path;
+    return hits;
+}
+
+} // namespace
+
+ArchiveSearch::ArchiveSearch(QString normalizedQuery, QList<Candidate> candidates)
+    : m_query(std::move(normalizedQuery))
+    , m_candidates(std::move(candidates))
+{
+}
+
+void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
+{
+    const qsizetype wanted = m_hits.size() + std::min(count, std::numeric_limits<qsizetype>::max() - m_hits.size());
+    // Reading and decoding the files is nearly all the work, so several are read at once, a batch at a time,
+    // and their hits taken in order. A first screenful needs a few transcripts; the whole of a common word,
+    // thousands.
+    const qsizetype workers = std::max<qsizetype>(1, std::thread::hardware_concurrency());
+    qsizetype batch = 2 * workers;
+    // Made the search's own before the workers share it: a copy shares its list until it writes.
+    Candidate *const candidates = m_candidates.data();
+    while (m_next < m_candidates.size() && m_hits.size() < wanted && !stop.stop_requested()) {
+        const qsizetype first = m_next;
+        const qsizetype size = std::min(batch, m_candidates.size() - first);
+        std::vector<QList<TranscriptSearchResult>> found(size);
+        const auto work = [&](qsizetype worker) {
+            for (qsizetype index = worker; index < size; index += workers)
+                found[index] = hitsOf(candidates[first + index], m_query);
+        };
+        {
+            std::vector<std::jthread> threads;
+            for (qsizetype worker = 1; worker < std::min(workers, size); ++worker)
+                threads.emplace_back(work, worker);
+            work(0);
+        }
+        for (QList<TranscriptSearchResult> &hits : found)
+            m_hits.append(std::move(hits));
+        m_next = first + size;
+        batch = std::min<qsizetype>(batch * 2, 64 * workers);
+    }
+}

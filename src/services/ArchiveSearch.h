@@ -1,0 +1,40 @@
+#pragma once
+
+#include "models/TranscriptDocument.h"
+#include "models/TranscriptSearchResult.h"
+
+#include <QList>
+#include <QString>
+
+#include <limits>
+#include <optional>
+#include <stop_token>
+
+// One archive search over the transcripts that may hold its query, in the order their hits are listed (newest
+// first). Their hits are worked out a few transcripts at a time, each transcript read again from its own file,
+// so that the first screenful of a search that finds thousands is ready long before the rest, and no more
+// documents are held than the caller is working on. A copy goes on from where the original stood.
+class ArchiveSearch {
+public:
+    struct Candidate {
+        QString path;
+        // The document, when the search index holds it already.
+        std::optional<TranscriptDocument> held;
+    };
+
+    ArchiveSearch() = default;
+    ArchiveSearch(QString normalizedQuery, QList<Candidate> candidates);
+
+    // Works out the hits of the next transcripts, in order, until at least `count` more are known, none are
+    // left, or a stop is asked for.
+    void fetch(qsizetype count, std::stop_token stop = {});
+    void fetchAll(std::stop_token stop = {}) { fetch(std::numeric_limits<qsizetype>::max(), std::move(stop)); }
+    bool isComplete() const { return m_next == m_candidates.size(); }
+    const QList<TranscriptSearchResult> &hits() const { return m_hits; }
+
+private:
+    QString m_query;
+    QList<Candidate> m_candidates;
+    qsizetype m_next = 0;
+    QList<TranscriptSearchResult> m_hits;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/Error.h"
+#include "services/SearchGrams.h"
+#include "models/TranscriptSummary.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// Which transcripts can hold a query, without their text: for each indexed transcript file its summary and the
+// runs of characters of its search text (SearchGrams.h), inverted so that a search looks up the few lists of its
+// query's runs instead of reading the archive. The search index keeps it beside its own file and holds it in
+// memory for the run; it is only ever a narrowing: what it names is read again before it is shown.
+//
+// Not guarded: the search index calls it under its own lock.
+class TranscriptGramIndex {
+public:
+    // The stored form's version; a file of another version is rebuilt.
+    static constexpr quint32 version = 1;
+
+    // Empty when the file is missing, damaged or of another version: the search index then works the runs out
+    // again from the transcripts.
+    static TranscriptGramIndex read(const QString &path);
+    VoidResult write(const QString &path) const;
+
+    // The file's runs and summary, as read from it when it was dated `sourceModifiedAt`.
+    void set(const QString &path, const QDateTime &sourceModifiedAt, TranscriptSummary summary,
+             const std::vector<SearchGram> &grams);
+    // A file just written, whose runs are worked out only when the index is next written: a transcript being
+    // edited is saved at every pause in typing. Until then every search counts it as a candidate.
+    void setPending(const QString &path, const QDateTime &sourceModifiedAt, TranscriptSummary summary);
+    void remove(const QString &path);
+    // Drops every file not among these; whether there was one.
+    bool keepOnly(const QSet<QString> &paths);
+
+    // The summary stored for the file when it can stand for the file dated `modified`: stored at that same
+    // second, before the second the stored index was written in (a file changed within that second may differ
+    // with the same date), or set in this run for exactly that date.
+    std::optional<TranscriptSummary> currentSummary(const QString &path, const QDateTime &modified) const;
+    QStringList pendingPaths() const;
+
+    // The files whose text may hold the normalised, non-empty query; for a query of at most three characters,
+    // exactly those that do, pending files aside.
+    QSet<QString> candidates(QStringView query) const;
+
+private:
+    struct Entry {
+        QString path;
+        QDateTime sourceModifiedAt;
+        TranscriptSummary summary;
+        // Distinct ascending runs, each as its difference from the one before in 7-bit groups.
+        QByteArray packedGrams;
+        bool pending = false;
+        bool alive = true;
+        // Read from the stored index rather than set in this run.
+        bool stored = false;
+    };
+
+    quint32 append(Entry entry);
+    void addPostings(quint32 slot, const std::vector<SearchGram> &grams);
+    void kill(const QString &path);
+
+    std::vector<Entry> m_entries;
+    QHash<QString, quint32> m_slotOf;
+    // For each run, the slots of the files holding it, ascending; slots of files gone stay until the next read.
+    QHash<SearchGram, std::vector<quint32>> m_postings;
+    // When the stored index was written; invalid when there was none.
+    QDateTime m_writtenAt;
+};
