@@ -61,6 +61,7 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
         for (QList<TranscriptSearchResult> &hits : found)
             m_hits.append(std::move(hits));
         m_next = first + size;
-        batch = std::min<qsizetype>(batch * 2, 64 * workers);
+        // Small enough that a stop asked for by the next keystroke is heard within a few milliseconds.
+        batch = std::min<qsizetype>(batch * 2, 8 * workers);
     }
 }
