@@ -20,6 +20,9 @@ SourceArtifact SearchableArchiveTest::captionsHolding(const QString &text)
     captions.kind = SourceArtifactKind::captions;
     captions.originalFileName = QStringLiteral("captions.vtt");
     captions.relativePath = QStringLiteral("captions.vtt");
+    // A whole snapshot, as the store reads it back from the file when a hit is opened.
+    captions.originalPath = QStringLiteral("/meetings/captions.vtt");
+    captions.snapshotAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
     captions.parserVersion = SourceArtifact::currentParserVersion;
     captions.entries = {SourceArtifactEntry{.id = QStringLiteral("1"), .timestamp = QStringLiteral("00:04"),
                                             .author = QStringLiteral("Ana"), .text = text}};
