@@ -199,7 +199,11 @@ void TranscriptGramIndex::setPending(const QString &path, const QDateTime &sourc
         return;
     }
     kill(path);
-    append(Entry{.path = path, .sourceModifiedAt = sourceModifiedAt, .summary = std::move(summary), .pending = true});
+    append(Entry{.path = path,
+                 .sourceModifiedAt = sourceModifiedAt,
+                 .summary = std::move(summary),
+                 .packedGrams = {},
+                 .pending = true});
 }
 
 void TranscriptGramIndex::remove(const QString &path)
