@@ -449,7 +449,8 @@ Result<QStringList> TranscriptStore::unreadableTranscriptURLs() const
         return std::unexpected(indexed.error());
     QHash<QString, qint64> readableAt;
     for (const IndexedTranscript &entry : *indexed) {
-        if (entry.isDecodable())
+        // Asked of the summary, which the index knows without decoding the document it was made from.
+        if (entry.summary())
             readableAt.insert(entry.sourceURL, entry.sourceModifiedAt.toSecsSinceEpoch());
     }
     QStringList unreadable;
