@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
 
@@ -374,6 +375,8 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
         return m_cachedEntries->values();
     }
 
+    m_comparing = true;
+    const auto compared = qScopeGuard([this] { m_comparing = false; });
     // A copy of a cache that updates made, so that a listing that fails leaves it as it was.
     Entries entries = m_cachedEntries ? *m_cachedEntries : loadStoredIndex();
     bool changed = m_unwritten;
@@ -381,11 +384,14 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     if (!listed)
         return std::unexpected(listed.error());
 
+    m_examined = 0;
+    m_listed = listed->size();
     const QSet<QString> listedPaths(listed->begin(), listed->end());
     QSet<QString> read;
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
     for (const QString &path : *listed) {
+        m_examined.fetch_add(1, std::memory_order_relaxed);
         const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
@@ -412,6 +418,7 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
 
     m_cachedEntries = std::move(entries);
     m_reconciled = true;
+    m_compared = true;
     if (changed)
         ++m_fileSetGeneration;
     m_unwritten = changed;
@@ -453,6 +460,11 @@ QSet<QString> TranscriptSearchIndex::candidates(QStringView query)
 {
     const std::lock_guard lock(m_lock);
     return m_grams.candidates(query);
+}
+
+TranscriptSearchIndex::Comparison TranscriptSearchIndex::comparison() const
+{
+    return {.done = m_compared.load(), .running = m_comparing.load(), .examined = m_examined.load(), .listed = m_listed.load()};
 }
 
 quint64 TranscriptSearchIndex::fileSetGeneration()

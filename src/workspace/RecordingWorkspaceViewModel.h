@@ -696,6 +696,8 @@ private:
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
     void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
+    // Shows how far the search index's first build has read, until it is done and the search runs.
+    void showSearchIndexProgress();
 
     // ---- Saving the open transcript, speaker repair and its undo ----
 
@@ -898,6 +900,9 @@ private:
     // The search whose results are shown: a newer one stops the completion of the one before.
     quint64 m_archiveSearchGeneration = 0;
     std::stop_source m_archiveSearchCompletion;
+    // A search asked for while the index was being built, and whether it was to update the status line: it runs
+    // once the build is done, rather than the window's thread waiting for it.
+    std::optional<bool> m_archiveSearchAwaitingIndex;
     // The catalog's answers for linked people, until the catalog changes.
     mutable QHash<QUuid, PersonReferenceResolution> m_personResolutions;
 

@@ -4,7 +4,9 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/StatusAlertsController.h"
 
+#include <QLocale>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorofuture.h>
 
@@ -110,10 +112,24 @@ void RecordingWorkspaceViewModel::updateArchiveSearchPersonID(const std::optiona
 
 void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
 {
-    refreshSavedTranscriptCount();
     m_archiveSearchCompletion.request_stop();
     m_archiveSearchCompletion = std::stop_source();
     const quint64 generation = ++m_archiveSearchGeneration;
+    // A first start's build reads every transcript, minutes in a large archive, with the index's lock held: the
+    // search runs when it is done, and meanwhile the status line shows how far it has come.
+    if (m_store.searchIndexComparison().running) {
+        m_archiveSearchResults.set({});
+        m_archiveSearchSelectionIndex.set(std::nullopt);
+        const bool polling = m_archiveSearchAwaitingIndex.has_value();
+        m_archiveSearchAwaitingIndex = updatingStatus || m_archiveSearchAwaitingIndex.value_or(false);
+        if (!polling)
+            showSearchIndexProgress();
+        return;
+    }
+    m_archiveSearchAwaitingIndex.reset();
+    // Counted again only when the stored files changed since: at every keystroke, counting a large archive
+    // would cost as much as the search.
+    refreshSavedTranscriptCountIfChanged();
     Result<ArchiveSearch> search = m_store.startArchiveSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
     if (!search) {
         m_archiveSearchResults.set({});
@@ -152,6 +168,25 @@ QCoro::Task<> RecordingWorkspaceViewModel::completeArchiveSearch(ArchiveSearch s
     applyArchiveSearchResults(completed.hits(), updatingStatus);
     if (selected && *selected < m_archiveSearchResults.get().size())
         m_archiveSearchSelectionIndex.set(selected);
+}
+
+void RecordingWorkspaceViewModel::showSearchIndexProgress()
+{
+    if (!m_archiveSearchAwaitingIndex)
+        return;
+    const TranscriptSearchIndex::Comparison comparison = m_store.searchIndexComparison();
+    if (!comparison.running) {
+        refreshArchiveSearch(*m_archiveSearchAwaitingIndex);
+        return;
+    }
+    m_statusAlerts->setStatusText(
+        comparison.listed == 0
+            ? QStringLiteral("Preparing archive search")
+            : QStringLiteral("Preparing archive search: %1 of %2 saved transcripts read")
+                  .arg(QLocale().toString(comparison.examined), QLocale().toString(comparison.listed)));
+    // Often enough to follow, seldom enough to cost the window nothing.
+    constexpr int progressInterval = 250;
+    QTimer::singleShot(progressInterval, this, [this] { showSearchIndexProgress(); });
 }
 
 void RecordingWorkspaceViewModel::applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus)
@@ -212,6 +247,7 @@ void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearch
 
 void RecordingWorkspaceViewModel::clearArchiveSearch()
 {
+    m_archiveSearchAwaitingIndex.reset();
     m_archiveSearchCompletion.request_stop();
     ++m_archiveSearchGeneration;
     m_archiveSearchQuery.set(QString());

@@ -9,10 +9,20 @@
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -227,6 +237,51 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
 
 namespace {
 
+// A first start's build that is stuck reading one transcript (a named pipe nobody writes yet) holds the index:
+// a key typed meanwhile returns at once and shows how far the build has come, and the search runs once it ends.
+TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
+{
+    for (int number = 1; number <= 3; ++number)
+        save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
+    const QStringList saved = store.storedTranscriptURLs().value();
+    ASSERT_EQ(saved.size(), 3);
+    const QByteArray pipe =
+        QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")).toLocal8Bit();
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    // A later start, whose index has not yet compared itself with the archive.
+    viewModel = fixture.makeViewModel();
+    store = viewModel->store();
+    viewModel->showArchiveSearch();
+    viewModel->refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return store.searchIndexComparison().running; }));
+
+    // Each read of the pipe meets its end at once, but only once the key has been typed, or after two seconds
+    // when typing waits for the build.
+    std::atomic<bool> released = false;
+    const std::jthread writer([&](std::stop_token stop) {
+        const auto release = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!stop.stop_requested()) {
+            if (released || std::chrono::steady_clock::now() > release) {
+                if (const int descriptor = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK); descriptor >= 0)
+                    ::close(descriptor);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QElapsedTimer typing;
+    typing.start();
+    viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
+    EXPECT_LT(typing.elapsed(), 1000);
+    EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
+    EXPECT_TRUE(viewModel->statusAlerts().statusText().startsWith(QStringLiteral("Preparing archive search")));
+
+    released = true;
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearchResults().size() == 3; }));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 archive results found"));
+    // The count's own pass over unreadable files reads the pipe too before the writer stops.
+    ASSERT_TRUE(waitUntil([&] { return viewModel->unreadableTranscriptFiles().size() == 1; }));
+}
+
 TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)
 {
     // Two hits a meeting, far more than a screenful.
@@ -247,12 +302,12 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearchResults().size() == whole.size(); }));
     EXPECT_EQ(viewModel->archiveSearchResults(), whole);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 3);
-    EXPECT_EQ(viewModel->statusText(), QStringLiteral("80 archive results found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
 
     // A key typed before the rest arrive: what the older search went on to find is never shown.
     viewModel->updateArchiveSearchQuery(QStringLiteral("budge"));
     viewModel->updateArchiveSearchQuery(QStringLiteral("budget again"));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusText() == QStringLiteral("40 archive results found"); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("40 archive results found"); }));
     QTest::qWait(50);
     EXPECT_EQ(viewModel->archiveSearchResults().size(), 40);
     EXPECT_TRUE(std::ranges::none_of(viewModel->archiveSearchResults(),
