@@ -15,45 +15,28 @@ constexpr quint32 fileMagic = 0x51564752; // "QVGR"
 // Written last, so that a file cut short anywhere reads as damaged.
 constexpr quint32 fileEnd = 0x454e4421;
 
-QByteArray packGrams(const std::vector<SearchGram> &grams)
+void appendNumber(QByteArray &packed, quint64 number)
 {
-    QByteArray packed;
-    packed.reserve(qsizetype(grams.size()) * 3);
-    SearchGram previous = 0;
-    for (SearchGram gram : grams) {
-        SearchGram difference = gram - previous;
-        previous = gram;
-        do {
-            const char group = char(difference & 0x7f);
-            difference >>= 7;
-            packed += difference ? char(group | 0x80) : group;
-        } while (difference);
-    }
-    return packed;
+    do {
+        const char group = char(number & 0x7f);
+        number >>= 7;
+        packed += number ? char(group | 0x80) : group;
+    } while (number);
 }
 
-// None when the bytes are not distinct ascending runs as packGrams writes them.
-std::optional<std::vector<SearchGram>> unpackGrams(const QByteArray &packed)
+// The number at `index`, which moves past it; none when the bytes end inside it or it is too large.
+std::optional<quint64> takeNumber(const QByteArray &packed, qsizetype &index)
 {
-    std::vector<SearchGram> grams;
-    SearchGram previous = 0;
-    for (qsizetype index = 0; index < packed.size();) {
-        SearchGram difference = 0;
-        int shift = 0;
-        for (;; shift += 7) {
-            if (index >= packed.size() || shift > 63)
-                return std::nullopt;
-            const auto byte = quint8(packed[index++]);
-            difference |= SearchGram(byte & 0x7f) << shift;
-            if (!(byte & 0x80))
-                break;
-        }
-        if (difference == 0 || previous + difference < previous)
+    quint64 number = 0;
+    for (int shift = 0; shift <= 63; shift += 7) {
+        if (index >= packed.size())
             return std::nullopt;
-        previous += difference;
-        grams.push_back(previous);
+        const auto byte = quint8(packed[index++]);
+        number |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return number;
     }
-    return grams;
+    return std::nullopt;
 }
 
 // Texts in UTF-8, the form of every other stored file.
@@ -115,13 +98,31 @@ TranscriptGramIndex TranscriptGramIndex::read(const QString &path)
         stream >> modifiedSeconds;
         if (!readSummary(stream, entry.summary))
             return {};
-        stream >> entry.packedGrams;
-        const std::optional<std::vector<SearchGram>> grams = unpackGrams(entry.packedGrams);
-        if (stream.status() != QDataStream::Ok || !grams || index.m_slotOf.contains(entry.path))
+        if (stream.status() != QDataStream::Ok || index.m_slotOf.contains(entry.path))
             return {};
         entry.sourceModifiedAt = QDateTime::fromSecsSinceEpoch(modifiedSeconds, Qt::UTC);
         entry.stored = true;
-        index.addPostings(index.append(std::move(entry)), *grams);
+        index.append(std::move(entry));
+    }
+    quint32 gramCount = 0;
+    stream >> gramCount;
+    // Every run takes a few bytes at least.
+    if (gramCount > quint32(contents->size() / 3))
+        return {};
+    index.m_postings.reserve(gramCount);
+    SearchGram previous = 0;
+    for (quint32 number = 0; number < gramCount; ++number) {
+        SearchGram gram = 0;
+        quint32 members = 0;
+        QByteArray packed;
+        stream >> gram >> members >> packed;
+        if (stream.status() != QDataStream::Ok || gram <= previous)
+            return {};
+        std::optional<Postings> postings = Postings::unpacked(std::move(packed), members, count);
+        if (!postings)
+            return {};
+        index.m_postings.insert(gram, std::move(*postings));
+        previous = gram;
     }
     quint32 end = 0;
     stream >> end;
@@ -144,12 +145,35 @@ VoidResult TranscriptGramIndex::write(const QString &path) const
     }
     std::ranges::sort(written, {}, &Entry::path);
     stream << fileMagic << version << quint32(written.size());
-    for (const Entry *entry : written) {
+    // The slots are numbered anew in the written order, so that files gone leave no gaps.
+    std::vector<qint64> writtenSlot(m_entries.size(), -1);
+    for (qsizetype number = 0; number < qsizetype(written.size()); ++number) {
+        const Entry *entry = written[number];
         writeText(stream, entry->path);
         stream << toWholeSecond(entry->sourceModifiedAt).toSecsSinceEpoch();
         writeSummary(stream, entry->summary);
-        stream << entry->packedGrams;
+        writtenSlot[entry - m_entries.data()] = number;
     }
+    std::vector<std::pair<SearchGram, Postings>> runs;
+    runs.reserve(m_postings.size());
+    for (auto run = m_postings.cbegin(); run != m_postings.cend(); ++run) {
+        std::vector<quint32> members;
+        for (quint32 slot : run->members()) {
+            if (writtenSlot[slot] >= 0)
+                members.push_back(quint32(writtenSlot[slot]));
+        }
+        if (members.empty())
+            continue;
+        std::ranges::sort(members);
+        Postings renumbered;
+        for (quint32 slot : members)
+            renumbered.append(slot);
+        runs.emplace_back(run.key(), std::move(renumbered));
+    }
+    std::ranges::sort(runs, {}, &std::pair<SearchGram, Postings>::first);
+    stream << quint32(runs.size());
+    for (const auto &[gram, postings] : runs)
+        stream << gram << postings.size() << postings.packed();
     stream << fileEnd;
     return writeFileAtomically(path, contents);
 }
@@ -162,10 +186,55 @@ quint32 TranscriptGramIndex::append(Entry entry)
     return slot;
 }
 
+void TranscriptGramIndex::Postings::append(quint32 slot)
+{
+    // Slots only ever grow: a file set anew takes a new slot.
+    appendNumber(m_packed, m_count == 0 ? slot : slot - m_last);
+    m_last = slot;
+    ++m_count;
+}
+
+std::vector<quint32> TranscriptGramIndex::Postings::members() const
+{
+    std::vector<quint32> members;
+    members.reserve(m_count);
+    qsizetype index = 0;
+    quint32 slot = 0;
+    for (quint32 number = 0; number < m_count; ++number) {
+        slot = quint32(number == 0 ? *takeNumber(m_packed, index) : slot + *takeNumber(m_packed, index));
+        members.push_back(slot);
+    }
+    return members;
+}
+
+std::optional<TranscriptGramIndex::Postings> TranscriptGramIndex::Postings::unpacked(QByteArray packed, quint32 count,
+                                                                                   quint32 slotCount)
+{
+    if (count == 0)
+        return std::nullopt;
+    qsizetype index = 0;
+    quint64 slot = 0;
+    for (quint32 number = 0; number < count; ++number) {
+        const std::optional<quint64> step = takeNumber(packed, index);
+        if (!step || (number > 0 && *step == 0))
+            return std::nullopt;
+        slot = number == 0 ? *step : slot + *step;
+        if (slot >= slotCount)
+            return std::nullopt;
+    }
+    if (index != packed.size())
+        return std::nullopt;
+    Postings postings;
+    postings.m_packed = std::move(packed);
+    postings.m_count = count;
+    postings.m_last = quint32(slot);
+    return postings;
+}
+
 void TranscriptGramIndex::addPostings(quint32 slot, const std::vector<SearchGram> &grams)
 {
     for (SearchGram gram : grams)
-        m_postings[gram].push_back(slot);
+        m_postings[gram].append(slot);
 }
 
 void TranscriptGramIndex::kill(const QString &path)
@@ -174,8 +243,6 @@ void TranscriptGramIndex::kill(const QString &path)
     if (slot == m_slotOf.constEnd())
         return;
     m_entries[*slot].alive = false;
-    // Nothing points at it any more, so its text need not be kept.
-    m_entries[*slot].packedGrams = QByteArray();
     m_slotOf.erase(slot);
 }
 
@@ -183,10 +250,8 @@ void TranscriptGramIndex::set(const QString &path, const QDateTime &sourceModifi
                               const std::vector<SearchGram> &grams)
 {
     kill(path);
-    const quint32 slot = append(Entry{.path = path,
-                                      .sourceModifiedAt = sourceModifiedAt,
-                                      .summary = std::move(summary),
-                                      .packedGrams = packGrams(grams)});
+    const quint32 slot =
+        append(Entry{.path = path, .sourceModifiedAt = sourceModifiedAt, .summary = std::move(summary)});
     addPostings(slot, grams);
 }
 
@@ -199,11 +264,7 @@ void TranscriptGramIndex::setPending(const QString &path, const QDateTime &sourc
         return;
     }
     kill(path);
-    append(Entry{.path = path,
-                 .sourceModifiedAt = sourceModifiedAt,
-                 .summary = std::move(summary),
-                 .packedGrams = {},
-                 .pending = true});
+    append(Entry{.path = path, .sourceModifiedAt = sourceModifiedAt, .summary = std::move(summary), .pending = true});
 }
 
 void TranscriptGramIndex::remove(const QString &path)
@@ -252,7 +313,7 @@ QStringList TranscriptGramIndex::pendingPaths() const
 QSet<QString> TranscriptGramIndex::candidates(QStringView query) const
 {
     // The shortest list first: each further one can only narrow it.
-    std::vector<const std::vector<quint32> *> lists;
+    std::vector<const Postings *> lists;
     for (SearchGram gram : queryGrams(query)) {
         const auto found = m_postings.constFind(gram);
         if (found == m_postings.constEnd()) {
@@ -261,14 +322,14 @@ QSet<QString> TranscriptGramIndex::candidates(QStringView query) const
         }
         lists.push_back(&*found);
     }
-    std::ranges::sort(lists, {}, [](const std::vector<quint32> *list) { return list->size(); });
+    std::ranges::sort(lists, {}, &Postings::size);
 
     std::vector<quint32> matching;
     if (!lists.empty()) {
-        matching = *lists.front();
+        matching = lists.front()->members();
         for (auto list = lists.begin() + 1; list != lists.end() && !matching.empty(); ++list) {
             std::vector<quint32> both;
-            std::ranges::set_intersection(matching, **list, std::back_inserter(both));
+            std::ranges::set_intersection(matching, (*list)->members(), std::back_inserter(both));
             matching = std::move(both);
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/Error.h"
-#include "services/SearchGrams.h"
 #include "models/TranscriptSummary.h"
+#include "services/SearchGrams.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,7 +23,7 @@
 class TranscriptGramIndex {
 public:
     // The stored form's version; a file of another version is rebuilt.
-    static constexpr quint32 version = 1;
+    static constexpr quint32 version = 2;
 
     // Empty when the file is missing, damaged or of another version: the search index then works the runs out
     // again from the transcripts.
@@ -55,12 +55,28 @@ private:
         QString path;
         QDateTime sourceModifiedAt;
         TranscriptSummary summary;
-        // Distinct ascending runs, each as its difference from the one before in 7-bit groups.
-        QByteArray packedGrams;
         bool pending = false;
         bool alive = true;
         // Read from the stored index rather than set in this run.
         bool stored = false;
+    };
+
+    // The ascending slots of the files holding one run, each as its difference from the one before in 7-bit
+    // groups: most differences of a common run are 1, so a slot takes a byte where a number would take four,
+    // and the whole index stays a small part of the archive's text.
+    class Postings {
+    public:
+        void append(quint32 slot);
+        std::vector<quint32> members() const;
+        quint32 size() const { return m_count; }
+        const QByteArray &packed() const { return m_packed; }
+        // None when the bytes are not ascending slots below `slotCount`, `count` of them.
+        static std::optional<Postings> unpacked(QByteArray packed, quint32 count, quint32 slotCount);
+
+    private:
+        QByteArray m_packed;
+        quint32 m_count = 0;
+        quint32 m_last = 0;
     };
 
     quint32 append(Entry entry);
@@ -69,8 +85,8 @@ private:
 
     std::vector<Entry> m_entries;
     QHash<QString, quint32> m_slotOf;
-    // For each run, the slots of the files holding it, ascending; slots of files gone stay until the next read.
-    QHash<SearchGram, std::vector<quint32>> m_postings;
+    // For each run, the slots of the files holding it; slots of files gone stay until the next write.
+    QHash<SearchGram, Postings> m_postings;
     // When the stored index was written; invalid when there was none.
     QDateTime m_writtenAt;
 };
