@@ -164,13 +164,18 @@ Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, 
     struct Kept {
         const IndexedTranscript *entry;
         TranscriptSummary summary;
+        // The order's key, as a number: a common word keeps every transcript, and comparing dates as such would
+        // cost a keystroke several milliseconds more.
+        qint64 updatedAt;
     };
     QList<Kept> kept;
     for (const IndexedTranscript &entry : *indexed) {
         if (candidates && !candidates->contains(entry.sourceURL))
             continue;
-        if (std::optional<TranscriptSummary> summary = entry.summary())
-            kept.append({&entry, std::move(*summary)});
+        if (std::optional<TranscriptSummary> summary = entry.summary()) {
+            const qint64 updatedAt = summary->updatedAt.toMSecsSinceEpoch();
+            kept.append({&entry, std::move(*summary), updatedAt});
+        }
     }
     if (personID) {
         // Whom the candidates' links stand for, from one reading of the people catalog for the search; a
@@ -186,8 +191,8 @@ Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, 
     }
     // Newest first; equal times in the order of the files' paths, so that the same archive always lists alike.
     std::ranges::stable_sort(kept, [](const Kept &left, const Kept &right) {
-        if (left.summary.updatedAt != right.summary.updatedAt)
-            return left.summary.updatedAt > right.summary.updatedAt;
+        if (left.updatedAt != right.updatedAt)
+            return left.updatedAt > right.updatedAt;
         return left.entry->sourceURL < right.entry->sourceURL;
     });
     QList<ArchiveSearch::Candidate> ordered;
