@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 3;
+    static constexpr int currentFormatVersion = 4;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -78,6 +78,9 @@ struct DiarizationParameters {
     // A speaker who never speaks this long without a break is taken for two voices at once or the seams
     // between voices, and its frames go to the others.
     double shortestVoiceTurnSeconds = 4;
+    // Two speakers of a recording with voice models whose windows lie closer than this (half the squared
+    // distance between the means of their unit embeddings) are one voice and join.
+    double speakerMergeDistance = 0.03; // chosen on generated meetings (calibrate_diarization sweep)
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.
     double longestSmoothedGapSeconds = 0.5;
