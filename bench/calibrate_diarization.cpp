@@ -329,7 +329,7 @@ const std::vector<SweptConstant> &sweptConstants()
          {45, 60, 90, 120, 180, 240}, true, "meetings"},
         // 0 joins no speakers.
         {"speakerMergeDistance", &DiarizationParameters::speakerMergeDistance,
-         {0, 0.01, 0.015, 0.02, 0.025, 0.03, 0.04, 0.05, 0.06}, false, "meetings"},
+         {0, 0.015, 0.02, 0.03, 0.04, 0.05}, false, "meetings"},
     };
     return constants;
 }
