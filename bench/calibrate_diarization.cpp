@@ -10,7 +10,7 @@
 //                                            varies each calibrated constant (or only those named) on the
 //                                            calibration set: on its conversations or short clips, and those
 //                                            that act only in meetings on N generated meetings of calibration
-//                                            voices (5 by default) and on N calibration voices alone (2)
+//                                            voices (10 by default) and on N calibration voices alone (2)
 //   calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
 //                                 [--condition NAME]... [--with C=V]...
 //                                            measures the engine's own constants (or with constant C at
@@ -888,7 +888,7 @@ int main(int argc, char *argv[])
     RunOptions options;
     // Measuring hears every held-out meeting and voice; sweeping, which diarizes each meeting once per value,
     // a few calibration ones.
-    options.meetings = measuring ? 15 : 5;
+    options.meetings = measuring ? 15 : 10;
     options.aloneVoices = measuring ? static_cast<int>(heldOutFamilies.size()) : 2;
     bool understood = sweeping || measuring;
     for (qsizetype index = 3; understood && index < arguments.size(); ++index) {
