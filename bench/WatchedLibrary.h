@@ -6,6 +6,7 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,12 +37,12 @@ inline std::optional<std::string> watchLibrary(WatchedLibrary &watched, const QS
     collaborators.watchInterval = std::chrono::hours(1);
     watched.viewModel = watched.fixture->makeViewModel(std::move(collaborators));
     watched.viewModel->importFolderInBackground(library);
-    while (watched.viewModel->isImporting())
+    while (watched.viewModel->recordings().isImporting())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoro::waitFor(watched.viewModel->setWatching(true, library));
     QCoro::waitFor(watched.viewModel->scanWatchedRecordingSourcesNow());
     if (watched.source().knownRecordingIDs.size() != watched.meetingCount
-        || watched.viewModel->recordingChoices().size() != watched.meetingCount)
+        || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return "the library was not watched with every meeting known";
     return std::nullopt;
 }
@@ -75,7 +76,7 @@ inline std::expected<ViewModelRun, std::string> watchPassMilliseconds(WatchedLib
     QCoro::waitFor(watched.viewModel->scanWatchedRecordingSourcesNow());
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
     if (watched.source().lastScanAt != watched.fixture->now || watched.viewModel->watchedRecordingNotice() != notice
-        || watched.viewModel->recordingChoices().size() != watched.meetingCount)
+        || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return std::unexpected("the pass did not scan the folder, reported a meeting, or lost one from the list");
     return run;
 }

@@ -3,6 +3,7 @@
 #include "services/LocalDiarizationService.h"
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_statusAlerts(std::make_unique<StatusAlertsController>())
+    , m_recordings(std::make_unique<RecordingsController>(collaborators.parser, collaborators.store,
+                                                          collaborators.sampleArchiveProvider))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))

@@ -2,6 +2,7 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -166,11 +167,11 @@ QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop
     }
 
     const QList<RecordingSource> sources = m_recordingSourceStore.sources();
-    m_recordingSources.set(sources);
+    m_recordings->setRecordingSources(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
-    QFuture<RememberedList> reload =
-        readRememberedListInBackground(BackgroundPriority::utility, sources, std::move(parsedFolders));
-    const RememberedList reloaded = co_await reload;
+    QFuture<RecordingsController::RememberedList> reload =
+        m_recordings->readRememberedList(BackgroundPriority::utility, sources, std::move(parsedFolders));
+    const RecordingsController::RememberedList reloaded = co_await reload;
     if (!self)
         co_return;
     m_isScanningWatchedSources = false;
@@ -347,7 +348,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString so
         }
         m_recordingSourceStore.update(*current);
     }
-    m_recordingSources.set(m_recordingSourceStore.sources());
+    m_recordings->setRecordingSources(m_recordingSourceStore.sources());
     m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
     co_await loadRememberedRecordingSourcesInBackground(false);
     if (!self)
@@ -374,6 +375,6 @@ QCoro::Task<> RecordingWorkspaceViewModel::setWatchedRecordingNotifications(bool
     }
     m_recordingSourceStore.setNotificationsEnabled(enabled, sourceID);
     m_watchedRecordingNotice.set(notice);
-    m_recordingSources.set(m_recordingSourceStore.sources());
+    m_recordings->setRecordingSources(m_recordingSourceStore.sources());
     m_statusAlerts->setStatusText(notice);
 }

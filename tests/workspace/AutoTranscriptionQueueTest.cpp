@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -199,7 +200,7 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     expected.transcriptionModel = WhisperModel::multilingualQuality;
     expected.transcriptionLanguage = TranscriptionLanguage::autoDetect;
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     const QString queuing = QStringLiteral(
         "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
     EXPECT_EQ(viewModel->watchedRecordingNotice(), queuing);

@@ -11,6 +11,7 @@
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 #include "services/RecordingSourceStore.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
@@ -58,7 +59,7 @@ protected:
 
     RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
 
-    QStringList listedNames() const { return folderNames(viewModel->userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
     QSet<QString> listedNameSet() const
     {
         const QStringList names = listedNames();
@@ -101,9 +102,9 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
     viewModel->openRecordingFolderImporter();
     settle();
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    ASSERT_TRUE(viewModel->recording()) << "the one recording of the folder opens";
-    EXPECT_EQ(viewModel->recording()->folderPath, root + QLatin1Char('/') + weeklyName);
-    EXPECT_EQ(viewModel->recording()->assets.size(), 1);
+    ASSERT_TRUE(viewModel->recordings().recording()) << "the one recording of the folder opens";
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, root + QLatin1Char('/') + weeklyName);
+    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 1);
     EXPECT_EQ(sourceStore().folderURLs(), QStringList{root});
 
     QCoro::waitFor(viewModel->setWatching(true, root));
@@ -148,8 +149,8 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
 {
     meeting(root, "Caf\xe9 weekly", "wav", at(9));
     importAndWait(root);
-    ASSERT_TRUE(viewModel->recording());
-    const MeetingRecording recording = *viewModel->recording();
+    ASSERT_TRUE(viewModel->recordings().recording());
+    const MeetingRecording recording = *viewModel->recordings().recording();
     transcribe(recording);
     ASSERT_TRUE(viewModel->transcript());
 

@@ -6,6 +6,7 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/RecordingsController.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -125,7 +126,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     EXPECT_EQ((*entry)->discoveredAt, started.addSecs(16));
     EXPECT_EQ((*entry)->sourceRootPath, inbox);
     EXPECT_TRUE((*entry)->notificationSentAt);
-    EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+              RecordingStatus::transcriptSaved);
     EXPECT_TRUE(isListed(planning));
 
     // The application hands a click on the notification to the view model.
@@ -136,7 +138,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     ASSERT_TRUE(clicked.wait(5000));
     EXPECT_EQ(clicked.first().first().toString(), recording.recordingID());
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->recording() && viewModel->recording()->recordingID() == recording.recordingID();
+        return viewModel->recordings().recording()
+            && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
     EXPECT_EQ(viewModel->transcript(), *saved);
 }

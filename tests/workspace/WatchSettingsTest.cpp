@@ -1,4 +1,5 @@
 #include "WatchedInboxTest.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPromise>
@@ -12,7 +13,7 @@ class WatchSettingsTest : public WatchedInboxTest {
 protected:
     QDateTime longAgo() const { return fixture.now.addSecs(-600); }
 
-    QStringList listedNames() const { return folderNames(viewModel->userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
 };
 
 const QString watchingOnNotice =
@@ -44,7 +45,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(watched.lastScanAt, fixture.now);
     EXPECT_EQ(viewModel->watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
     EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOnNotice);
-    EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     EXPECT_EQ(listedNames().size(), 5);
     pass();
     pass();
@@ -123,7 +124,7 @@ TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
         EXPECT_EQ(stored(inbox).notificationsEnabled, test.enabled);
         EXPECT_EQ(viewModel->watchedRecordingNotice(), test.notice);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), test.notice);
-        EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+        EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
         EXPECT_EQ(fixture.notifications->permissionRequests, test.requests);
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_FALSE(stored(inbox).isWatching) << "independent of watching";

@@ -7,6 +7,7 @@
 #include "PrivateSessionBus.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/RecordingsController.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -71,7 +72,7 @@ protected:
         return meetings;
     }
 
-    qsizetype listedCount() const { return viewModel->userRecordingChoices().size(); }
+    qsizetype listedCount() const { return viewModel->recordings().userRecordingChoices().size(); }
 
     qsizetype discoveredCount() const
     {

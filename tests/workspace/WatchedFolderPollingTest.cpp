@@ -4,6 +4,7 @@
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -240,12 +241,12 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
         QObject::disconnect(forgetting);
         viewModel->forgetRecordingSources();
     };
-    forgetting = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged,
+    forgetting = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                   viewModel.get(), forget);
     pass();
 
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
-    EXPECT_TRUE(viewModel->recordingSources().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
@@ -263,11 +264,11 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
         reloads.emplace(BackgroundPriority::utility);
         viewModel->importFolderInBackground(other);
     };
-    importing = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged,
+    importing = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                  viewModel.get(), import);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> stillReloading = viewModel->scanWatchedRecordingSourcesNow();
-    ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->recordings().isImporting(); }));
     ASSERT_TRUE(isListed(retro));
     reloads.reset();
     QCoro::waitFor(std::move(stillReloading));
@@ -442,7 +443,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     watch(inbox);
     viewModel->setSidebarVisible(false);
     ASSERT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
-    ASSERT_EQ(viewModel->recording(), std::nullopt) << "the list is shown, as after a reload";
+    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
 
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();

@@ -7,6 +7,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDragEnterEvent>
@@ -55,9 +56,9 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     restoreLayout();
 
     using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed : {&ViewModel::recordingChanged, &ViewModel::recordingChoicesChanged,
-                               &ViewModel::isSidebarVisibleChanged})
-        connect(&m_viewModel, changed, m_sidebarRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &ViewModel::isSidebarVisibleChanged, m_sidebarRefresh, &DeferredRefresh::request);
+    for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
+        connect(&m_viewModel.recordings(), changed, m_sidebarRefresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::errorMessageChanged, m_alertRefresh,
             &DeferredRefresh::request);
     connect(m_detailArea, &DetailArea::openInspectorWidthChanged, this, [this] {

@@ -7,6 +7,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,7 +159,7 @@ void WatchedFolderBlock::setImportMode(WatchedRootImportMode mode, WhisperModel 
 
 void WatchedFolderBlock::showStored()
 {
-    const QList<RecordingSource> &sources = m_viewModel.recordingSources();
+    const QList<RecordingSource> &sources = m_viewModel.recordings().recordingSources();
     const auto stored = std::ranges::find(sources, m_source.id, &RecordingSource::id);
     present(stored != sources.end() ? *stored : m_source);
 }
