@@ -6,6 +6,7 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ inline std::optional<std::string> watchLibrary(WatchedLibrary &watched, const QS
     while (watched.viewModel->recordings().isImporting())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoro::waitFor(watched.viewModel->setWatching(true, library));
-    QCoro::waitFor(watched.viewModel->scanWatchedRecordingSourcesNow());
+    QCoro::waitFor(watched.viewModel->watching().scanWatchedRecordingSourcesNow());
     if (watched.source().knownRecordingIDs.size() != watched.meetingCount
         || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return "the library was not watched with every meeting known";
@@ -69,13 +70,14 @@ inline std::expected<double, std::string> watcherScanMilliseconds(WatchedLibrary
 inline std::expected<ViewModelRun, std::string> watchPassMilliseconds(WatchedLibrary &watched)
 {
     watched.fixture->now = watched.fixture->now.addSecs(4);
-    const std::optional<QString> notice = watched.viewModel->watchedRecordingNotice();
+    const std::optional<QString> notice = watched.viewModel->watching().watchedRecordingNotice();
     QElapsedTimer timer;
     timer.start();
     MainThreadLateness lateness;
-    QCoro::waitFor(watched.viewModel->scanWatchedRecordingSourcesNow());
+    QCoro::waitFor(watched.viewModel->watching().scanWatchedRecordingSourcesNow());
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
-    if (watched.source().lastScanAt != watched.fixture->now || watched.viewModel->watchedRecordingNotice() != notice
+    if (watched.source().lastScanAt != watched.fixture->now
+        || watched.viewModel->watching().watchedRecordingNotice() != notice
         || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return std::unexpected("the pass did not scan the folder, reported a meeting, or lost one from the list");
     return run;

@@ -64,6 +64,7 @@
 enum class BackgroundPriority;
 
 class QUndoStack;
+class RecordingWatchController;
 class RecordingsController;
 class StatusAlertsController;
 
@@ -164,7 +165,6 @@ public:
     const std::optional<WhisperToolDescription> &whisperTool() const { return m_whisperTool.get(); }
     const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
     const QList<Person> &people() const { return m_people.get(); }
-    const std::optional<QString> &watchedRecordingNotice() const { return m_watchedRecordingNotice.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
     const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
@@ -187,6 +187,8 @@ public:
     const StatusAlertsController &statusAlerts() const { return *m_statusAlerts; }
     RecordingsController &recordings() { return *m_recordings; }
     const RecordingsController &recordings() const { return *m_recordings; }
+    RecordingWatchController &watching() { return *m_watching; }
+    const RecordingWatchController &watching() const { return *m_watching; }
 
     // ---- Collaborators the views read ----
 
@@ -241,10 +243,8 @@ public:
 
     // ---- Watching folders ----
 
-    void restartRecordingWatchIfNeeded();
-    QCoro::Task<> scanWatchedRecordingSourcesNow();
+    // Stores the switch with the folder's baseline, then reloads the list and says so on the status line.
     QCoro::Task<> setWatching(bool watching, QString sourceID);
-    QCoro::Task<> setWatchedRecordingNotifications(bool enabled, QString sourceID);
 
     // ---- Automatic transcription queue ----
 
@@ -420,7 +420,6 @@ signals:
     void whisperToolChanged();
     void selectedTranscriptBlockIDsChanged();
     void peopleChanged();
-    void watchedRecordingNoticeChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
     void selectedReviewSourceIDChanged();
@@ -466,23 +465,6 @@ private:
 
     void refreshSourceArtifacts(const MeetingRecording &recording);
     void showUnreadableTranscript(const MeetingRecording &recording, bool isSample, const Error &error);
-
-    // ---- Watching folders ----
-
-    // One turn of the watch loop: a pass, then the timer again unless the loop was stopped meanwhile.
-    QCoro::Task<> runRecordingWatchTurn();
-    // A pass over the watched folders; stopping the token ends it after the folder being scanned.
-    QCoro::Task<> scanWatchedRecordingSources(std::stop_token task);
-    // Scans one folder and records the outcome on it. Hands back the folder's parse for the reload that ends
-    // the pass; none when the folder could not be parsed or the pass was stopped.
-    QCoro::Task<std::optional<QList<MeetingRecording>>> scanWatchedSource(QString sourceID, std::stop_token task);
-    // The folder's stored record while a scan that began under this watch configuration still applies to it:
-    // the folder is still remembered and watched, and its watching was not switched (nor a baseline taken)
-    // since. A scan that began earlier would otherwise write back what it read before the change.
-    std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
-    void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
-    // One notification for the recordings a scan of the folder found, coalesced when there are several.
-    QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 
     // ---- Automatic transcription queue ----
 
@@ -675,6 +657,7 @@ private:
 
     std::unique_ptr<StatusAlertsController> m_statusAlerts;
     std::unique_ptr<RecordingsController> m_recordings;
+    std::unique_ptr<RecordingWatchController> m_watching;
 
     // ---- Observed state ----
 
@@ -712,7 +695,6 @@ private:
     Property<std::optional<WhisperToolDescription>> m_whisperTool{this, &RecordingWorkspaceViewModel::whisperToolChanged};
     Property<QSet<int>> m_selectedTranscriptBlockIDs{this, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged};
     Property<QList<Person>> m_people{this, &RecordingWorkspaceViewModel::peopleChanged};
-    Property<std::optional<QString>> m_watchedRecordingNotice{this, &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
     Property<std::optional<QString>> m_selectedReviewSourceID{this, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged};
@@ -728,7 +710,6 @@ private:
     // finishing job compares with the value it started under.
 
     std::optional<std::stop_source> m_importTask;
-    quint64 m_importGeneration = 0;
     std::optional<QString> m_pendingNotificationRecordingID;
 
     std::optional<std::stop_source> m_transcriptionTask;
@@ -749,17 +730,6 @@ private:
     std::optional<std::stop_source> m_autoTranscriptionQueueTask;
     std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
 
-    // The watch loop: one pass after each interval, never two at a time.
-    std::optional<std::stop_source> m_recordingWatchTask;
-    QTimer m_recordingWatchTimer;
-    QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
-    QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
-    quint64 m_lastRecordingWatchConfigurationGeneration = 0;
-    bool m_isScanningWatchedSources = false;
-    // Per folder, bumped by every change of its notification switch, so that a permission answer that
-    // arrives after a later change is dropped.
-    QHash<QString, quint64> m_recordingNotificationSettingGenerations;
-
     // ---- Transcript editing (unobserved) ----
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
@@ -775,11 +745,9 @@ private:
     TranscriptStore m_store;
     std::shared_ptr<WhisperProvisioner> m_whisperProvisioner;
     RecordingSourceStore m_recordingSourceStore;
-    RecordingInboxWatcher m_recordingInboxWatcher;
     SampleArchiveProvider m_sampleArchiveProvider;
     SourceArtifactParser m_sourceArtifactParser;
     std::shared_ptr<const ExistingTranscriptImporting> m_existingTranscriptImporter;
-    std::shared_ptr<RecordingNotificationServing> m_recordingNotificationService;
     ReviewMediaResolver m_reviewMediaResolver;
     ReviewPlaybackController *m_playbackController;
     AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;
@@ -787,7 +755,6 @@ private:
     TranscriptionServiceFactory m_transcriptionServiceFactory;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
-    std::chrono::milliseconds m_watchInterval;
 
     // Declared last, so that at quit it finishes the last typed text's write first.
     SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};

@@ -3,6 +3,7 @@
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptionError.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -152,7 +153,7 @@ void RecordingWorkspaceViewModel::setWatchedRootImportMode(WatchedRootImportMode
         ? QStringLiteral("New stable recordings will be added to the inbox only.")
         : QStringLiteral("New stable recordings will be queued for local transcription with ") + title(model)
             + QStringLiteral(" in ") + title(language) + QLatin1Char('.');
-    m_watchedRecordingNotice.set(notice);
+    m_watching->setWatchedRecordingNotice(notice);
     m_statusAlerts->setStatusText(notice);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/FileIdentity.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -37,17 +38,17 @@ QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSources(
 {
     const QPointer self(this);
     // Only imports and forgetting move the generation: two loads with neither between them both apply.
-    const quint64 generation = m_importGeneration;
+    const quint64 generation = m_recordings->listGeneration();
     const QList<RecordingSource> sources = m_recordingSourceStore.sources();
     QFuture<RecordingsController::RememberedList> parse =
         m_recordings->readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
     const RecordingsController::RememberedList parsed = co_await parse;
-    if (!self || task.stop_requested() || generation != m_importGeneration)
+    if (!self || task.stop_requested() || generation != m_recordings->listGeneration())
         co_return;
 
     m_recordings->setRecordingSources(sources);
     applyRememberedRecordings(parsed.recordings, selectSingleRecording, parsed.statuses);
-    restartRecordingWatchIfNeeded();
+    m_watching->restartIfNeeded();
 }
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
@@ -166,7 +167,7 @@ void RecordingWorkspaceViewModel::importFolderInBackground(const QString &folder
     m_recordings->setImporting(true);
     m_statusAlerts->setErrorMessage(std::nullopt);
     closeArchiveScreens();
-    const quint64 generation = ++m_importGeneration;
+    const quint64 generation = m_recordings->claimList();
     if (m_importTask)
         m_importTask->request_stop();
     m_importTask = std::stop_source();
@@ -183,14 +184,14 @@ QCoro::Task<> RecordingWorkspaceViewModel::importFolder(QString folderPath, quin
         co_return;
     // A newer import or a forget owns the flag and the task from the moment it started.
     if (!parsed) {
-        if (generation != m_importGeneration)
+        if (generation != m_recordings->listGeneration())
             co_return;
         m_statusAlerts->reportFailure(parsed.error().message, QStringLiteral("Import failed"));
         m_recordings->setImporting(false);
         m_importTask.reset();
         co_return;
     }
-    if (task.stop_requested() || generation != m_importGeneration)
+    if (task.stop_requested() || generation != m_recordings->listGeneration())
         co_return;
 
     m_recordingSourceStore.add(folderPath);
@@ -199,7 +200,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::importFolder(QString folderPath, quin
     QHash<QString, QList<MeetingRecording>> alreadyParsed;
     alreadyParsed.insert(sourcePath(folderPath), *parsed);
     co_await loadRememberedRecordingSources(true, task, std::move(alreadyParsed));
-    if (!self || generation != m_importGeneration)
+    if (!self || generation != m_recordings->listGeneration())
         co_return;
     m_recordings->setImporting(false);
     m_importTask.reset();
@@ -207,19 +208,14 @@ QCoro::Task<> RecordingWorkspaceViewModel::importFolder(QString folderPath, quin
 
 void RecordingWorkspaceViewModel::forgetRecordingSources()
 {
-    ++m_importGeneration;
+    m_recordings->claimList();
     if (m_importTask)
         m_importTask->request_stop();
     m_importTask.reset();
     m_recordings->setImporting(false);
 
     m_recordingSourceStore.removeAll();
-    if (m_recordingWatchTask)
-        m_recordingWatchTask->request_stop();
-    m_recordingWatchTask.reset();
-    m_recordingWatchTimer.stop();
-    m_recordingWatchFingerprints.clear();
-    m_recordingWatchConfigurationGenerations.clear();
+    m_watching->forgetFolders();
     m_recordings->setRecordingSources({});
     cancelExistingTranscriptIntake();
 
@@ -366,4 +362,18 @@ void RecordingWorkspaceViewModel::openRecordingNotification(const QString &recor
     // lists it opens it.
     m_pendingNotificationRecordingID = recordingID;
     loadRememberedRecordingSourcesInBackground(false);
+}
+
+// ---- Watching folders ----
+
+QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString sourceID)
+{
+    const QPointer self(this);
+    const bool stored = co_await m_watching->storeWatching(watching, std::move(sourceID));
+    if (!self || !stored)
+        co_return;
+    co_await loadRememberedRecordingSourcesInBackground(false);
+    if (!self)
+        co_return;
+    m_statusAlerts->setStatusText(m_watching->watchedRecordingNotice().value_or(QString()));
 }

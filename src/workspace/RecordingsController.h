@@ -51,6 +51,10 @@ public:
     void setRecordingSources(QList<RecordingSource> sources) { m_recordingSources.set(std::move(sources)); }
     // The list's picker sets it.
     void setInboxFilter(RecordingInboxFilter filter) { m_inboxFilter.set(filter); }
+    // Moved by every import and every forget, which own the list from then on: a reload that began under an
+    // earlier value drops what it read.
+    quint64 listGeneration() const { return m_listGeneration; }
+    quint64 claimList() { return ++m_listGeneration; }
 
     // ---- The recording list ----
 
@@ -167,6 +171,7 @@ private:
     Property<RecordingInboxFilter> m_inboxFilter{this, &RecordingsController::inboxFilterChanged,
                                                  RecordingInboxFilter::all};
 
+    quint64 m_listGeneration = 0;
     QSet<QString> m_recordingsBeingTranscribed;
     // Counts every status saved, so a reload can tell whether the statuses it read are still current.
     quint64 m_statusSaveCount = 0;

@@ -59,13 +59,7 @@ void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecor
 {
     const QString id = recording.recordingID();
     ++m_statusSaveCount;
-    m_recordingStatuses.update([&](auto &statuses) { statuses.insert(id, status); });
-    m_recordingStatusDetails.update([&](auto &details) {
-        if (detail)
-            details.insert(id, *detail);
-        else
-            details.remove(id);
-    });
+    showUnstoredStatus(id, status, detail);
     // The status shown is what counts; a failed write leaves it shown and is tried again at the next change.
     (void)m_store.upsertRecordingIndexEntry(recording, status, detail);
     const Result<std::optional<RecordingIndexEntry>> stored = m_store.recordingIndexEntry(recording);

@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -203,7 +204,7 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     const QString queuing = QStringLiteral(
         "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), queuing);
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), queuing);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), queuing);
     EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";
 

@@ -11,6 +11,7 @@
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 #include "services/RecordingSourceStore.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -77,7 +78,7 @@ protected:
     void pass()
     {
         fixture.now = fixture.now.addSecs(4);
-        QCoro::waitFor(viewModel->scanWatchedRecordingSourcesNow());
+        QCoro::waitFor(viewModel->watching().scanWatchedRecordingSourcesNow());
     }
 
     void transcribe(const MeetingRecording &recording)

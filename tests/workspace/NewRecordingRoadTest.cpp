@@ -6,6 +6,7 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     watch(inbox);
     viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
                                         TranscriptionLanguage::english, inbox);
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     ASSERT_TRUE(stored(inbox).notificationsEnabled) << "the notification server answers";
 
     // The meeting tool creates the meeting's folder with the start of its media, then writes on.
@@ -94,13 +95,13 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     writeMedia(media, speech.size(), started.addSecs(8));
     nextPass();
     // Complete now, but it changed less than eight seconds ago.
-    EXPECT_NE(viewModel->watchedRecordingNotice(), reported);
+    EXPECT_NE(viewModel->watching().watchedRecordingNotice(), reported);
     EXPECT_TRUE(server.calls.isEmpty());
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty());
     EXPECT_FALSE(isListed(planning));
 
     nextPass();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->watchedRecordingNotice() == reported; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->watching().watchedRecordingNotice() == reported; }));
     const MeetingRecording recording = parsed(planning);
     ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
     EXPECT_EQ(item(0).recordingID, recording.recordingID());

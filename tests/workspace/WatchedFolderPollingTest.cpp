@@ -4,6 +4,7 @@
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -41,7 +42,7 @@ protected:
 
     QString indexFile() const { return QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName); }
 
-    std::optional<QString> notice() const { return viewModel->watchedRecordingNotice(); }
+    std::optional<QString> notice() const { return viewModel->watching().watchedRecordingNotice(); }
 };
 
 const QString watchingNotice = QStringLiteral("Watching for completed recordings. Automatic transcription stays off.");
@@ -53,7 +54,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty()) << "what the folder held when watched is known";
@@ -122,7 +123,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     EXPECT_TRUE(fixture.notifications->posts.isEmpty()) << "notifications are off";
 
     // Turning them on afterwards announces nothing the folder already knows; the next arrival is announced.
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty());
@@ -183,7 +184,7 @@ TEST_F(WatchedFolderPollingTest, AScanUnderWayWhenTheFolderWatchingChangesWrites
 
         std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
         fixture.now = fixture.now.addSecs(4);
-        QCoro::Task<> stillScanning = viewModel->scanWatchedRecordingSourcesNow();
+        QCoro::Task<> stillScanning = viewModel->watching().scanWatchedRecordingSourcesNow();
         QCoro::waitFor(viewModel->setWatching(watchingAfter, folder));
         scans.reset();
         QCoro::waitFor(std::move(stillScanning));
@@ -220,7 +221,7 @@ TEST_F(WatchedFolderPollingTest, AFolderWhoseWatchingChangedWhileAnEarlierFolder
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> scanningAlpha = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::Task<> scanningAlpha = viewModel->watching().scanWatchedRecordingSourcesNow();
     QCoro::waitFor(viewModel->setWatching(true, beta));
     fixture.now = fixture.now.addSecs(1);
     scans.reset();
@@ -267,7 +268,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
     importing = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                  viewModel.get(), import);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> stillReloading = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::Task<> stillReloading = viewModel->watching().scanWatchedRecordingSourcesNow();
     ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->recordings().isImporting(); }));
     ASSERT_TRUE(isListed(retro));
     reloads.reset();
@@ -310,7 +311,7 @@ TEST_F(WatchedFolderPollingTest, TheNoticeCountsOnlyTheDiscoveriesThatWereRecord
     const QString echo = arrive(inbox, QStringLiteral("Echo"), longAgo());
     pass();
     ASSERT_TRUE(writeFileAtomically(indexFile(), "not an index"));
-    QSignalSpy notices(viewModel.get(), &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged);
+    QSignalSpy notices(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
     pass();
     EXPECT_EQ(notices.count(), 0);
     EXPECT_FALSE(isListed(echo));
@@ -370,8 +371,8 @@ TEST_F(WatchedFolderPollingTest, APassAskedForWhileOneRunsIsDropped)
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> running = viewModel->scanWatchedRecordingSourcesNow();
-    QCoro::Task<> dropped = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::Task<> running = viewModel->watching().scanWatchedRecordingSourcesNow();
+    QCoro::Task<> dropped = viewModel->watching().scanWatchedRecordingSourcesNow();
     EXPECT_FALSE(running.isReady());
     EXPECT_TRUE(dropped.isReady());
     EXPECT_EQ(stored(inbox).lastScanAt, watchedAt);
@@ -388,7 +389,7 @@ TEST_F(WatchedFolderPollingTest, TheLoopScansAgainAfterEachIntervalWhileAFolderI
     rebuild(std::move(quick));
     const QString kickoff = arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->restartRecordingWatchIfNeeded();
+    viewModel->watching().restartIfNeeded();
     fixture.now = fixture.now.addSecs(4);
     // A timer of the same interval started after the loop's fires after it, and the pass a loop would then
     // start is over once the background work is.
@@ -414,7 +415,7 @@ TEST_F(WatchedFolderPollingTest, DestroyingTheViewModelDuringAScanWritesNothingA
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     watch(inbox);
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();
     const RecordingSource before = stored(inbox);
@@ -423,7 +424,7 @@ TEST_F(WatchedFolderPollingTest, DestroyingTheViewModelDuringAScanWritesNothingA
     {
         HeldWorkers scans(BackgroundPriority::utility);
         fixture.now = fixture.now.addSecs(4);
-        QCoro::Task<> orphaned = viewModel->scanWatchedRecordingSourcesNow();
+        QCoro::Task<> orphaned = viewModel->watching().scanWatchedRecordingSourcesNow();
         viewModel.reset();
     }
     backgroundThreadPool(BackgroundPriority::utility)->waitForDone();
@@ -503,8 +504,8 @@ TEST_F(WatchedFolderPollingTest, ASwitchStartedBeforeAForgetIsDroppedAfterTheFol
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
     QStringList notices;
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged, viewModel.get(),
-                     [&] { notices.append(viewModel->watchedRecordingNotice().value_or(QString())); });
+    QObject::connect(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged, viewModel.get(),
+                     [&] { notices.append(viewModel->watching().watchedRecordingNotice().value_or(QString())); });
 
     std::optional<HeldWorkers> parses(std::in_place);
     QCoro::Task<> watchingOn = viewModel->setWatching(true, inbox);
@@ -528,7 +529,7 @@ TEST_F(WatchedFolderPollingTest, APassAskedForBeforeAForgetRecordsNothingAfterTh
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> checking = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::Task<> checking = viewModel->watching().scanWatchedRecordingSourcesNow();
     viewModel->forgetRecordingSources();
     watch(inbox);
     const RecordingSource rewatched = stored(inbox);

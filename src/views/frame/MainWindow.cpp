@@ -6,6 +6,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -219,7 +220,7 @@ void MainWindow::startWorkspace()
     m_viewModel.refreshSavedTranscriptCountInBackground();
     loadRecordingSourcesThenStartQueue();
     // The reload restarts the watch again once it has listed the folders; this start does not wait for it.
-    m_viewModel.restartRecordingWatchIfNeeded();
+    m_viewModel.watching().restartIfNeeded();
     // On a cold start nothing is listed yet: the view model keeps the identifier until a reload lists it.
     if (const std::optional<QString> recordingID = WatchedRecordingNotificationRouter::shared().takePendingRecordingID())
         m_viewModel.openRecordingNotification(*recordingID);

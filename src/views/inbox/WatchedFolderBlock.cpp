@@ -6,6 +6,7 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 
@@ -147,7 +148,7 @@ void WatchedFolderBlock::setWatching(bool watching)
 
 void WatchedFolderBlock::setNotifications(bool enabled)
 {
-    m_viewModel.setWatchedRecordingNotifications(enabled, m_source.id);
+    m_viewModel.watching().setWatchedRecordingNotifications(enabled, m_source.id);
     showStored();
 }
 

@@ -3,6 +3,7 @@
 #include "views/inbox/WatchedFolderBlock.h"
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 
@@ -39,7 +40,8 @@ RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewMod
     layout->addStretch(1);
 
     // The scan's task finishes on its own, also when the window closes meanwhile.
-    connect(m_checkNow, &QPushButton::clicked, this, [this] { m_viewModel.scanWatchedRecordingSourcesNow(); });
+    connect(m_checkNow, &QPushButton::clicked, this,
+            [this] { m_viewModel.watching().scanWatchedRecordingSourcesNow(); });
     // The set-up status of a folder says whether its model is installed.
     connect(&m_viewModel, &RecordingWorkspaceViewModel::installedWhisperModelsChanged, this,
             [this] { m_refresh.request(); });
