@@ -23,6 +23,7 @@
 #include "models/NaturalSort.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -145,7 +146,7 @@ std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewM
     double list = std::numeric_limits<double>::max();
     for (int run = 0; run < 3; ++run) {
         auto began = std::chrono::steady_clock::now();
-        QList<MeetingRecording> recordings = viewModel.recordingChoices();
+        QList<MeetingRecording> recordings = viewModel.recordings().recordingChoices();
         naturalSort(recordings, &MeetingRecording::folderName);
         sort = std::min(sort, millisecondsSince(began));
 

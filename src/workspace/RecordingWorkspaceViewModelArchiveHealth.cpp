@@ -2,6 +2,7 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -43,7 +44,7 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
         reviewSource = transcript.reviewMediaSources.first().id;
 
     leaveShownTranscript();
-    m_recording.set(std::nullopt);
+    m_recordings->setRecording(std::nullopt);
     m_transcript.set(transcript);
     m_selectedReviewSourceID.set(reviewSource);
     m_archiveScreen.set(ArchiveScreen::openedFromHealth);
@@ -52,11 +53,11 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
 
 void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
 {
-    if (m_recordingChoices.get().isEmpty() || m_isTranscribing.get() || m_isBatchTranscribing.get())
+    if (m_recordings->recordingChoices().isEmpty() || m_isTranscribing.get() || m_isBatchTranscribing.get())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::none);
-    m_statusAlerts->setStatusText(recordingChoicesStatusText());
+    m_statusAlerts->setStatusText(m_recordings->recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
@@ -158,7 +159,7 @@ QString RecordingWorkspaceViewModel::archiveHealthStatusText() const
 void RecordingWorkspaceViewModel::closeShownTranscript()
 {
     leaveShownTranscript();
-    m_recording.set(std::nullopt);
+    m_recordings->setRecording(std::nullopt);
     m_transcript.set(std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -151,7 +152,7 @@ void RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
 void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearchResult &result)
 {
     leaveShownTranscript();
-    m_recording.set(std::nullopt);
+    m_recordings->setRecording(std::nullopt);
     m_transcript.set(result.transcript);
     m_selectedSourceArtifactID.set(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();

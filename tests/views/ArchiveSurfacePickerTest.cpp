@@ -3,6 +3,7 @@
 #include "EventLoopWaiting.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
+#include "workspace/RecordingsController.h"
 
 #include <QToolButton>
 #include <QSignalSpy>
@@ -55,7 +56,7 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     // While a transcription runs the view model stays where it is, and so does the picker.
     folders.meeting(QStringLiteral("Inbox/Planning"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->recording());
+    ASSERT_TRUE(viewModel->recordings().recording());
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     viewModel->transcribe();
     ASSERT_TRUE(viewModel->isTranscribing());

@@ -10,6 +10,7 @@
 #include "views/widgets/SegmentedPicker.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QLabel>
@@ -73,17 +74,20 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
 
     using ViewModel = RecordingWorkspaceViewModel;
     for (const auto changed :
-         {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged, &ViewModel::transcriptChanged,
-          &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged,
-          &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged})
+         {&ViewModel::transcriptChanged, &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (const auto changed :
+         {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
+          &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged})
+        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
     // Each save of a recording's transcript changes its status or the transcript shown.
-    for (const auto saved : {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged,
-                             &ViewModel::transcriptChanged, &ViewModel::recordingStatusesChanged,
-                             &ViewModel::savedTranscriptCountChanged})
+    for (const auto saved : {&ViewModel::transcriptChanged, &ViewModel::savedTranscriptCountChanged})
         connect(&m_viewModel, saved, this, [this] { m_savedTranscriptRecordingID.reset(); });
+    for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
+                             &RecordingsController::recordingStatusesChanged})
+        connect(&m_viewModel.recordings(), saved, this, [this] { m_savedTranscriptRecordingID.reset(); });
     refresh();
 }
 
@@ -127,7 +131,8 @@ void SidebarColumn::chooseSection(bool transcriptArchive)
 
 void SidebarColumn::refresh()
 {
-    const bool hasChoices = !m_viewModel.recordingChoices().isEmpty();
+    const RecordingsController &listed = m_viewModel.recordings();
+    const bool hasChoices = !listed.recordingChoices().isEmpty();
     const bool inArchive = m_viewModel.isInTranscriptArchive();
     m_pickerRow->setVisible(hasChoices);
     m_picker->setSelectedIndex(inArchive ? transcripts : recordings);
@@ -135,25 +140,20 @@ void SidebarColumn::refresh()
     QWidget *shown = nullptr;
     if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {
         const QString id = recording->recordingID();
-        const bool isSample = m_viewModel.isIncludedSample(*recording);
-        const auto status = m_viewModel.recordingStatuses().constFind(id);
-        const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
+        const bool isSample = listed.isIncludedSample(*recording);
         m_summarySidebar->setValues({
             .recording = *recording,
             .isIncludedSample = isSample,
             .savedTranscriptURL = savedTranscriptURL(*recording, isSample),
-            .recordingStatus = status != m_viewModel.recordingStatuses().constEnd() ? *status
-                                                                                     : m_viewModel.defaultStatus(*recording),
-            .recordingStatusDetail = detail != m_viewModel.recordingStatusDetails().constEnd()
-                ? std::optional(*detail)
-                : std::nullopt,
+            .recordingStatus = listed.shownStatus(*recording, id),
+            .recordingStatusDetail = listed.shownStatusDetail(id),
         });
         shown = m_summarySidebar;
     } else if (inArchive && hasChoices) {
         m_archiveSidebar->setSavedTranscriptCount(m_viewModel.savedTranscriptCount());
         shown = m_archiveSidebar;
     } else if (hasChoices) {
-        m_choiceSidebar->setValues(m_viewModel.userRecordingChoices().size(), m_viewModel.hasIncludedSampleRecording());
+        m_choiceSidebar->setValues(listed.userRecordingChoices().size(), listed.hasIncludedSampleRecording());
         shown = m_choiceSidebar;
     }
     for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),
