@@ -42,8 +42,9 @@ inline std::optional<ArchiveHealthScreenFigures> measureArchiveHealthScreen(Reco
     ArchiveHealthScreenFigures figures;
     auto began = std::chrono::steady_clock::now();
     viewModel.refreshArchiveHealthInBackground();
+    // The inspection's outcome wakes the wait; a time limit would make it spin instead.
     while (viewModel.isRefreshingArchiveHealth())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     figures.inspectionMilliseconds = millisecondsSince(began);
     if (viewModel.archiveHealthSnapshot().items.size() != recordCount)
         return std::nullopt;

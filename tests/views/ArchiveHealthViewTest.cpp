@@ -13,8 +13,10 @@
 #include "views/archive/ArchiveHealthView.h"
 #include "views/archive/ArchiveMetricTile.h"
 #include "views/archive/HealthBadge.h"
+#include "views/widgets/Style.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QAtomicInt>
 #include <QDir>
 #include <QLabel>
@@ -350,6 +352,82 @@ TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndRepla
     EXPECT_EQ(model.index(0).data().toString(), QStringLiteral("C"));
     model.setItems({});
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// Every card is measured without being laid out: the measure must be the laid-out card's height, at any width
+// and after the application's font changes, or cards overlap or clip their text.
+TEST_F(ArchiveHealthViewTest, EveryCardIsAsTallAsItsLayoutAndTheTextsItWraps)
+{
+    const auto item = [](const QString &title, ArchiveTranscriptHealth health, ArchiveMediaHealth media) {
+        ArchiveHealthItem made;
+        made.id = made.transcriptRecordURL = QStringLiteral("/archive/Transcripts/%1.quorvane.json").arg(title.size());
+        made.title = title;
+        made.transcriptHealth = health;
+        made.mediaHealth = media;
+        return made;
+    };
+    ArchiveHealthItem dated = item(QStringLiteral("Dated"), ArchiveTranscriptHealth::readable, ArchiveMediaHealth::reachable);
+    dated.updatedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 30));
+    dated.mediaReferences = {{QStringLiteral("a"), QStringLiteral("a.m4a"), QStringLiteral("/media/a.m4a")}};
+    ArchiveHealthItem halfMissing = item(QStringLiteral("Half missing"), ArchiveTranscriptHealth::readable,
+                                         ArchiveMediaHealth::reachable);
+    halfMissing.mediaReferences = {{QStringLiteral("a"), QStringLiteral("a.m4a"), QStringLiteral("/media/a.m4a")},
+                                   {QStringLiteral("b"), QStringLiteral("b.m4a"), std::nullopt}};
+    ArchiveHealthItem invalid = item(QStringLiteral("Damaged"), ArchiveTranscriptHealth::invalid, ArchiveMediaHealth::unknown);
+    invalid.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record. It was left unchanged.");
+    const QList<ArchiveHealthItem> items{
+        dated,
+        halfMissing,
+        invalid,
+        item(QStringLiteral("Text only"), ArchiveTranscriptHealth::readable, ArchiveMediaHealth::notReferenced),
+        item(QStringLiteral("A weekly planning meeting whose title runs on and on, well past one line of the card, "
+                            "and then some more words"),
+             ArchiveTranscriptHealth::readable, ArchiveMediaHealth::missing),
+    };
+
+    ArchiveHealthRecordList list;
+    list.setItems(items);
+    const ArchiveHealthRowDelegate &delegate = *list.rowDelegate();
+    // As tall as the lines the text wraps into, with the font's leading between them (some fonts' is negative),
+    // give or take the pixel that rounding a line's height one way or the other makes.
+    const auto fits = [](const QRect &rect, const QFontMetrics &metrics, const QString &text) {
+        return rect.height() + 1 >= metrics.boundingRect(rect, Qt::TextWordWrap, text).height() + std::min(0, metrics.leading());
+    };
+    const auto expectCardsFit = [&](const char *when) {
+        const QFontMetrics headline(Style::font(Style::TextStyle::headline));
+        const QFontMetrics caption(Style::font(Style::TextStyle::caption));
+        for (int width : {900, 420}) {
+            for (int row = 0; row < items.size(); ++row) {
+                const ArchiveHealthRow &record = list.recordModel()->row(row);
+                const ArchiveHealthRowDelegate::CardLayout layout = delegate.layoutCard(record, QRect(0, 0, width, 0));
+                const int gap = row + 1 < items.size() ? ArchiveHealthRowDelegate::cardSpacing : 0;
+                EXPECT_EQ(delegate.rowHeight(row, width), layout.height + gap) << when << ", width " << width << ", "
+                                                                               << record.item.title.toStdString();
+                EXPECT_TRUE(fits(layout.title, headline, record.item.title))
+                    << when << ", width " << width << ": the title is clipped";
+                if (const std::optional<QString> text = ArchiveHealthRow::explanation(record.item)) {
+                    EXPECT_TRUE(fits(layout.explanation, caption, *text))
+                        << when << ", width " << width << ": the explanation is clipped";
+                }
+            }
+        }
+    };
+    expectCardsFit("at first");
+    const int longTitle = delegate.rowHeight(4, 420);
+    EXPECT_GT(delegate.layoutCard(list.recordModel()->row(4), QRect(0, 0, 420, 0)).title.height(),
+              QFontMetrics(Style::font(Style::TextStyle::headline)).lineSpacing())
+        << "the long title wraps";
+
+    const QFont original = QApplication::font();
+    QFont larger = original;
+    larger.setPointSizeF(original.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    // The widgets hear of it from the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_GT(delegate.rowHeight(4, 420), longTitle) << "a larger font makes taller cards";
+    expectCardsFit("with a larger font");
+    QApplication::setFont(original);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)

@@ -50,11 +50,17 @@ void ArchiveHealthRecordList::relayout()
     scheduleDelayedItemsLayout();
 }
 
+void ArchiveHealthRecordList::restyle()
+{
+    m_delegate->restyle();
+    relayout();
+}
+
 void ArchiveHealthRecordList::changeEvent(QEvent *event)
 {
     QListView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        relayout();
+        restyle();
 }
 
 int ArchiveHealthRecordList::heightForWidth(int width) const
