@@ -1,5 +1,6 @@
 #include "views/archive/ArchiveHealthView.h"
 
+#include "views/archive/ArchiveHealthPageCanvas.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/archive/ArchiveMetricTile.h"
 #include "views/archive/ArchiveSurfacePicker.h"
@@ -24,6 +25,9 @@
 
 namespace {
 
+constexpr int sectionSpacing = 10;
+constexpr int maximumPageWidth = 980;
+
 QLabel *textLabel(const QString &text, Style::TextStyle style, bool secondary = false)
 {
     auto *label = new QLabel(text);
@@ -43,7 +47,7 @@ QLabel *symbolLabel(const QString &systemImage, int size, const QColor &colour)
 QWidget *section(const QString &heading, const QList<QWidget *> &content)
 {
     auto *widget = new QWidget;
-    auto *column = bareColumn(widget, 10);
+    auto *column = bareColumn(widget, sectionSpacing);
     column->addWidget(textLabel(heading, Style::TextStyle::headline));
     for (QWidget *part : content)
         column->addWidget(part);
@@ -82,15 +86,7 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
 
-    auto *canvas = new QWidget;
-    auto *canvasRow = new QHBoxLayout(canvas);
-    canvasRow->setContentsMargins(0, 0, 0, 0);
     auto *page = new QWidget;
-    page->setMaximumWidth(980);
-    canvasRow->addWidget(page, 1, Qt::AlignTop);
-    canvasRow->addStretch(0);
-    m_scroll->setWidget(canvas);
-
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(Style::margins(Style::Spacing::page));
     column->setSpacing(Style::Spacing::page);
@@ -99,7 +95,8 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     column->addWidget(makeOverview());
     column->addWidget(makeStorage());
     column->addWidget(makeRecords());
-    column->addStretch(1);
+    // The cards go on below the page's column, outside its layout.
+    m_scroll->setWidget(new ArchiveHealthPageCanvas(page, m_records, maximumPageWidth, sectionSpacing));
 
     for (auto signal : {&RecordingWorkspaceViewModel::archiveHealthSnapshotChanged,
                         &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged})
@@ -240,7 +237,7 @@ QWidget *ArchiveHealthView::makeRecords()
     m_records = new ArchiveHealthRecordList;
     connect(m_records, &ArchiveHealthRecordList::actionTriggered, this, &ArchiveHealthView::repair);
     connect(m_records, &ArchiveHealthRecordList::currentCardMoved, this, &ArchiveHealthView::scrollToCard);
-    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_records});
+    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel});
 }
 
 // Many values change together when an inspection ends: the screen reads them once, after the change is complete.
