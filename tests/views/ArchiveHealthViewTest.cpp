@@ -99,13 +99,13 @@ protected:
     // The row of the record with that title.
     static int rowOf(const ArchiveHealthView &screen, const QString &title)
     {
-        const QList<ArchiveHealthRow> &rows = screen.recordList()->recordModel()->rows();
-        const auto found = std::ranges::find(rows, title, [](const ArchiveHealthRow &row) { return row.item.title; });
-        EXPECT_NE(found, rows.end()) << "no row " << title.toStdString();
-        return int(found - rows.begin());
+        const QList<ArchiveHealthItem> &items = screen.recordList()->recordModel()->items();
+        const auto found = std::ranges::find(items, title, &ArchiveHealthItem::title);
+        EXPECT_NE(found, items.end()) << "no row " << title.toStdString();
+        return int(found - items.begin());
     }
 
-    static const ArchiveHealthRow &row(const ArchiveHealthView &screen, const QString &title)
+    static ArchiveHealthRow row(const ArchiveHealthView &screen, const QString &title)
     {
         return screen.recordList()->recordModel()->row(rowOf(screen, title));
     }
@@ -207,7 +207,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.title.toStdString());
-        const ArchiveHealthRow &card = row(*screen, testCase.title);
+        const ArchiveHealthRow card = row(*screen, testCase.title);
         EXPECT_EQ(card.badges(), testCase.badges);
         EXPECT_EQ(ArchiveHealthRow::explanation(card.item), testCase.explanation);
         EXPECT_EQ(buttons(card), testCase.buttons);
@@ -218,7 +218,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
         EXPECT_TRUE(updated.contains(QStringLiteral(", 2026, "))) << updated.toStdString();
     }
 
-    const ArchiveHealthRow &broken = row(*screen, QStringLiteral("Broken"));
+    const ArchiveHealthRow broken = row(*screen, QStringLiteral("Broken"));
     ASSERT_TRUE(broken.item.invalidExplanation);
     EXPECT_EQ(broken.badges(),
               (QList<Badge>{{QStringLiteral("Transcript invalid"), QStringLiteral("exclamationmark.triangle.fill"), Tone::warning},
@@ -398,7 +398,7 @@ TEST_F(ArchiveHealthViewTest, EveryCardIsAsTallAsItsLayoutAndTheTextsItWraps)
         const QFontMetrics caption(Style::font(Style::TextStyle::caption));
         for (int width : {900, 420}) {
             for (int row = 0; row < items.size(); ++row) {
-                const ArchiveHealthRow &record = list.recordModel()->row(row);
+                const ArchiveHealthRow record = list.recordModel()->row(row);
                 const ArchiveHealthRowDelegate::CardLayout layout = delegate.layoutCard(record, QRect(0, 0, width, 0));
                 const int gap = row + 1 < items.size() ? ArchiveHealthRowDelegate::cardSpacing : 0;
                 EXPECT_EQ(delegate.rowHeight(row, width), layout.height + gap) << when << ", width " << width << ", "

@@ -119,7 +119,7 @@ void ArchiveHealthRecordList::trigger(ActionPlace place)
 {
     if (place.row < 0 || place.row >= m_model->rowCount())
         return;
-    const ArchiveHealthRow &row = m_model->row(place.row);
+    const ArchiveHealthRow row = m_model->row(place.row);
     const QList<ArchiveHealthRow::Action> actions = row.actions();
     if (place.action < 0 || place.action >= actions.size())
         return;

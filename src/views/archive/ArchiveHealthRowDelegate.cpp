@@ -187,7 +187,7 @@ int ArchiveHealthRowDelegate::rowHeight(int row, int width) const
     int &height = measured->heights[row];
     if (height == 0) {
         // The same sum as the card's layout, without placing its parts: every card is measured.
-        const ArchiveHealthRow &record = model->row(row);
+        const ArchiveHealthRow record = model->row(row);
         const int contentWidth = width - 2 * cardPadding;
         const int explanation = explanationHeight(ArchiveHealthRow::explanation(record.item), contentWidth);
         height = 2 * cardPadding + measureHeading(record, contentWidth).height + cardColumnSpacing + m_style.badgeHeight
@@ -240,7 +240,7 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const auto *model = qobject_cast<const ArchiveHealthListModel *>(index.model());
     if (!model)
         return;
-    const ArchiveHealthRow &row = model->row(index.row());
+    const ArchiveHealthRow row = model->row(index.row());
     QRect card = option.rect;
     if (index.row() + 1 < model->rowCount())
         card.setBottom(card.bottom() - cardSpacing);
