@@ -14,6 +14,7 @@
 #include "views/archive/ArchiveMetricTile.h"
 #include "views/archive/HealthBadge.h"
 #include "views/widgets/Style.h"
+#include "workspace/ArchiveHealthController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -168,7 +169,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     save(QStringLiteral("All missing"), {QStringLiteral("gone.m4a"), QStringLiteral("gone too.m4a")});
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "{\"title\": \"half"));
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
 
     const Badge readable{QStringLiteral("Transcript readable"), QStringLiteral("checkmark.circle.fill"), Tone::positive};
@@ -244,7 +245,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
     viewModel->showArchiveHealth();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     const auto screen = showScreen();
 
     // Revealing changes nothing: the screen stays, and the invalid record is only handed to the file manager.
@@ -280,7 +281,7 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     for (int number = 0; number < 40; ++number)
         save(QStringLiteral("Meeting %1").arg(number, 2, 10, QLatin1Char('0')), {QStringLiteral("kept.m4a")});
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
     ArchiveHealthRecordList *list = screen->recordList();
     ASSERT_EQ(list->recordModel()->rowCount(), 40);
@@ -440,7 +441,7 @@ TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
                         .speakerModelFileCount = 0};
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(measured), 100);
     useInspector(inspector);
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
 
     // Measured model files make the snapshot something: showing it asks for no other inspection.
@@ -474,7 +475,7 @@ TEST_F(ArchiveHealthViewTest, TheOverviewCountsAnItemInEveryTileItBelongsTo)
     save(QStringLiteral("Text only"));
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "[]"));
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
     QStringList values;
     for (const ArchiveMetricTile *tile : screen->findChildren<ArchiveMetricTile *>())
@@ -489,7 +490,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(ArchiveHealthSnapshot::empty()), 0);
     useInspector(inspector);
     const auto screen = showScreen();
-    ASSERT_TRUE(viewModel->isRefreshingArchiveHealth()) << "shown with nothing inspected, the screen asks";
+    ASSERT_TRUE(viewModel->archiveHealth().isRefreshing()) << "shown with nothing inspected, the screen asks";
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 1; }));
     QCoreApplication::processEvents();
 
@@ -502,7 +503,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     EXPECT_FALSE(isShown(*screen, QStringLiteral("No Saved Transcript Records")));
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(refresh->text(), QStringLiteral("Refresh"));
@@ -512,11 +513,11 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     screen->hide();
     inspector->released.release(2);
     screen->show();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 2);
     QCoreApplication::processEvents();
     refresh->click();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 3);
 }
 
@@ -525,11 +526,11 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<ArchiveHealthInspector>(fixture.archive), 1);
     useInspector(inspector);
     save(QStringLiteral("Weekly"));
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
     save(QStringLiteral("Planning"));
 
-    viewModel->refreshArchiveHealthInBackground();
+    viewModel->archiveHealth().refreshInBackground();
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 1);
@@ -537,7 +538,7 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("refreshArchiveHealth"))->isEnabled());
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 2);
 }

@@ -10,6 +10,7 @@
 #include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QHBoxLayout>
@@ -78,6 +79,7 @@ qint64 countOf(const QList<ArchiveHealthItem> &items, ArchiveTranscriptHealth he
 ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_health(viewModel.archiveHealth())
 {
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -98,9 +100,8 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     // The cards go on below the page's column, outside its layout.
     m_scroll->setWidget(new ArchiveHealthPageCanvas(page, m_records, maximumPageWidth, sectionSpacing));
 
-    for (auto signal : {&RecordingWorkspaceViewModel::archiveHealthSnapshotChanged,
-                        &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged})
-        connect(&m_viewModel, signal, this, &ArchiveHealthView::scheduleRefresh);
+    for (auto signal : {&ArchiveHealthController::snapshotChanged, &ArchiveHealthController::isRefreshingChanged})
+        connect(&m_health, signal, this, &ArchiveHealthView::scheduleRefresh);
     refresh();
 }
 
@@ -116,8 +117,8 @@ void ArchiveHealthView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (m_viewModel.archiveHealthSnapshot() == ArchiveHealthSnapshot::empty() && !m_viewModel.isRefreshingArchiveHealth())
-        m_viewModel.refreshArchiveHealthInBackground();
+    if (m_health.snapshot() == ArchiveHealthSnapshot::empty() && !m_health.isRefreshing())
+        m_health.refreshInBackground();
 }
 
 QWidget *ArchiveHealthView::makeHeader()
@@ -148,8 +149,7 @@ QWidget *ArchiveHealthView::makeHeader()
     m_refreshProgress->setAccessibleName(QStringLiteral("Refreshing Archive Health"));
     buttonRow->addWidget(m_refreshProgress, 0, Qt::AlignCenter);
     m_refreshButton->setMinimumWidth(m_refreshButton->sizeHint().width() + 64);
-    connect(m_refreshButton, &QPushButton::clicked, &m_viewModel,
-            &RecordingWorkspaceViewModel::refreshArchiveHealthInBackground);
+    connect(m_refreshButton, &QPushButton::clicked, &m_health, &ArchiveHealthController::refreshInBackground);
     row->addWidget(m_refreshButton, 0, Qt::AlignTop);
     return header;
 }
@@ -252,8 +252,8 @@ void ArchiveHealthView::scheduleRefresh()
 void ArchiveHealthView::refresh()
 {
     m_isRefreshScheduled = false;
-    const ArchiveHealthSnapshot &snapshot = m_viewModel.archiveHealthSnapshot();
-    const bool refreshing = m_viewModel.isRefreshingArchiveHealth();
+    const ArchiveHealthSnapshot &snapshot = m_health.snapshot();
+    const bool refreshing = m_health.isRefreshing();
 
     m_refreshButton->setEnabled(!refreshing);
     m_refreshProgress->setVisible(refreshing);
@@ -293,7 +293,7 @@ void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::
         m_viewModel.platformPort().revealInFileManager(item.transcriptRecordURL);
         return;
     case ArchiveHealthRow::Action::open: m_viewModel.openArchiveHealthItem(item); return;
-    case ArchiveHealthRow::Action::revealMedia: m_viewModel.revealArchiveHealthMedia(item); return;
+    case ArchiveHealthRow::Action::revealMedia: m_health.revealMedia(item); return;
     case ArchiveHealthRow::Action::locateMedia:
         // Opened first, the item's first missing reference is the review source the chooser relinks.
         m_viewModel.openArchiveHealthItem(item);
