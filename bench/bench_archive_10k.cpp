@@ -90,8 +90,10 @@ template <typename Done>
 double processEventsUntil(Done done)
 {
     MainThreadLateness lateness;
+    // Without a time limit: with one, the wait does not wait, and spinning here starves the background work it
+    // waits for on two cores. The lateness timer wakes it.
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return lateness.longestMilliseconds();
 }
 

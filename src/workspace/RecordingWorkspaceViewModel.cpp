@@ -3,6 +3,7 @@
 #include "services/LocalDiarizationService.h"
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -35,7 +36,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
     , m_playbackController(collaborators.playbackController)
     , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
-    , m_archiveHealthInspector(std::move(collaborators.archiveHealthInspector))
     , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
@@ -49,8 +49,11 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     // The archive folder is made here whether or not an inspector was given, so it exists after start-up
     // whenever it can be made.
     const QString archive = archiveFolder();
-    if (!m_archiveHealthInspector)
-        m_archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(archive);
+    std::shared_ptr<const ArchiveHealthInspecting> inspector = std::move(collaborators.archiveHealthInspector);
+    if (!inspector)
+        inspector = std::make_shared<ArchiveHealthInspector>(archive);
+    m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort,
+                                                                [this] { return isViewingArchiveSearchResult(); });
     if (!m_transcriptionServiceFactory)
         m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
 
@@ -105,7 +108,7 @@ void RecordingWorkspaceViewModel::cancelAllWork()
 {
     for (std::optional<std::stop_source> *task :
          {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_existingTranscriptDiscoveryTask,
-          &m_existingTranscriptPromotionTask, &m_archiveHealthRefreshTask, &m_autoTranscriptionQueueTask}) {
+          &m_existingTranscriptPromotionTask, &m_autoTranscriptionQueueTask}) {
         if (*task)
             (*task)->request_stop();
     }

@@ -63,6 +63,7 @@
 
 enum class BackgroundPriority;
 
+class ArchiveHealthController;
 class QUndoStack;
 class RecordingWatchController;
 class RecordingsController;
@@ -147,8 +148,6 @@ public:
         return archiveScreen() == ArchiveScreen::openedFromSearch || archiveScreen() == ArchiveScreen::openedFromHealth;
     }
     bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
-    const ArchiveHealthSnapshot &archiveHealthSnapshot() const { return m_archiveHealthSnapshot.get(); }
-    bool isRefreshingArchiveHealth() const { return m_isRefreshingArchiveHealth.get(); }
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
     const QList<SourceArtifact> &existingTranscriptCandidates() const { return m_existingTranscriptCandidates.get(); }
     bool isDiscoveringExistingTranscripts() const { return m_isDiscoveringExistingTranscripts.get(); }
@@ -189,6 +188,8 @@ public:
     const RecordingsController &recordings() const { return *m_recordings; }
     RecordingWatchController &watching() { return *m_watching; }
     const RecordingWatchController &watching() const { return *m_watching; }
+    ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
+    const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
 
     // ---- Collaborators the views read ----
 
@@ -295,10 +296,6 @@ public:
     void returnToRecordingChoicesFromArchiveSearch();
     void returnToArchiveSearchResults();
     void openArchiveHealthItem(const ArchiveHealthItem &item);
-    void revealArchiveHealthMedia(const ArchiveHealthItem &item);
-    void refreshArchiveHealthInBackground();
-    QCoro::Task<> refreshArchiveHealth();
-    QString archiveHealthStatusText() const;
 
     // ---- Archive search ----
 
@@ -400,8 +397,6 @@ signals:
     void archiveSearchSelectionIndexChanged();
     void archiveSearchPersonIDChanged();
     void archiveScreenChanged();
-    void archiveHealthSnapshotChanged();
-    void isRefreshingArchiveHealthChanged();
     void selectedSourceArtifactIDChanged();
     void existingTranscriptCandidatesChanged();
     void isDiscoveringExistingTranscriptsChanged();
@@ -546,11 +541,6 @@ private:
 
     // ---- Archive health and the archive surfaces ----
 
-    QCoro::Task<Result<ArchiveHealthSnapshot>> inspectArchiveHealth(std::shared_ptr<const ArchiveHealthInspecting> inspector);
-    void applyArchiveHealthRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation);
-    QCoro::Task<> runArchiveHealthRefresh(quint64 generation, std::stop_token task);
-    // Cancels the running refresh, marks one as running and returns its generation.
-    quint64 beginArchiveHealthRefresh();
     // Leaving the shown transcript for a list also stops its playback: no sound may go on with no control on
     // screen.
     void closeShownTranscript();
@@ -658,6 +648,7 @@ private:
     std::unique_ptr<StatusAlertsController> m_statusAlerts;
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<RecordingWatchController> m_watching;
+    std::unique_ptr<ArchiveHealthController> m_archiveHealth;
 
     // ---- Observed state ----
 
@@ -673,8 +664,6 @@ private:
     Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged};
     Property<ArchiveScreen> m_archiveScreen{this, &RecordingWorkspaceViewModel::archiveScreenChanged,
                                             ArchiveScreen::none};
-    Property<ArchiveHealthSnapshot> m_archiveHealthSnapshot{this, &RecordingWorkspaceViewModel::archiveHealthSnapshotChanged};
-    Property<bool> m_isRefreshingArchiveHealth{this, &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged};
     Property<std::optional<QString>> m_selectedSourceArtifactID{
         this, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged};
     Property<QList<SourceArtifact>> m_existingTranscriptCandidates{
@@ -724,9 +713,6 @@ private:
     std::optional<std::stop_source> m_existingTranscriptPromotionTask;
     quint64 m_existingTranscriptDiscoveryGeneration = 0;
 
-    std::optional<std::stop_source> m_archiveHealthRefreshTask;
-    quint64 m_archiveHealthRefreshGeneration = 0;
-
     std::optional<std::stop_source> m_autoTranscriptionQueueTask;
     std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
 
@@ -751,7 +737,6 @@ private:
     ReviewMediaResolver m_reviewMediaResolver;
     ReviewPlaybackController *m_playbackController;
     AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;
-    std::shared_ptr<const ArchiveHealthInspecting> m_archiveHealthInspector;
     TranscriptionServiceFactory m_transcriptionServiceFactory;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;

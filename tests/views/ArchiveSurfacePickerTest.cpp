@@ -3,6 +3,7 @@
 #include "EventLoopWaiting.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QToolButton>
@@ -42,12 +43,12 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_FALSE(viewModel->isViewingArchiveHealth());
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     EXPECT_TRUE(search->isChecked());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
 
     // A click on the surface shown does nothing: the health check does not run again.
     QTest::mouseClick(health, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
-    QSignalSpy refreshes(viewModel.get(), &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    QSignalSpy refreshes(&viewModel->archiveHealth(), &ArchiveHealthController::isRefreshingChanged);
     QTest::mouseClick(health, Qt::LeftButton);
     EXPECT_TRUE(health->isChecked());
     EXPECT_EQ(refreshes.size(), 0);

@@ -12,6 +12,7 @@
 #include "views/widgets/CollapsibleTextButton.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QAbstractItemModelTester>
@@ -439,8 +440,8 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     EXPECT_EQ(card(QStringLiteral("Kept")).details().last().text, QStringLiteral("Transcript saved"));
 
     // The health screen finds the same file unreadable, and neither looked at it in a way that changed it.
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
-    const QList<ArchiveHealthItem> &items = viewModel->archiveHealthSnapshot().items;
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
+    const QList<ArchiveHealthItem> &items = viewModel->archiveHealth().snapshot().items;
     const auto item = std::ranges::find(items, file, &ArchiveHealthItem::transcriptRecordURL);
     ASSERT_NE(item, items.end());
     EXPECT_EQ(item->transcriptHealth, ArchiveTranscriptHealth::invalid);

@@ -1,6 +1,7 @@
 #include "RecordingBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -36,7 +37,7 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
     EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::english);
     EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>());
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->archiveHealthSnapshot(), ArchiveHealthSnapshot{});
+    EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot{});
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     // The archive folder is made at start-up.
     EXPECT_TRUE(QFileInfo(fixture.archive).isDir());
