@@ -52,9 +52,12 @@ bool PendingTypedText::isTypingEvent(const QObject *receiver, const QEvent *even
     }
     if (!m_typingTarget)
         return false;
-    // The window system hands a key to the window first, which passes it on to the widget with the keyboard.
-    const QWidget *window = m_typingTarget->window();
-    return receiver == m_typingTarget || (window && receiver == window->windowHandle());
+    // The window system hands a key to the window first, which passes it on to the widget with the keyboard;
+    // a key that widget leaves (a key's release) passes on up through its parents.
+    if (receiver == m_typingTarget->window()->windowHandle())
+        return true;
+    const auto *widget = qobject_cast<const QWidget *>(receiver);
+    return widget && (widget == m_typingTarget || widget->isAncestorOf(m_typingTarget));
 }
 
 bool PendingTypedText::eventFilter(QObject *watched, QEvent *event)
