@@ -18,7 +18,8 @@ class PendingTypedText final : public QObject {
 public:
     using HandOn = std::function<void(const QString &text)>;
 
-    // Keys sent to the typing target, or to its window on their way there, are the typing itself.
+    // Keys sent to the typing target, to its window on their way there or to its parents on their way up are
+    // the typing itself.
     PendingTypedText(QWidget *typingTarget, HandOn handOn);
     // What is still held is handed on: its owner keeps what handing on needs until then.
     ~PendingTypedText() override;
