@@ -482,7 +482,8 @@ private:
 
     // ---- Derived workspace state ----
 
-    // The standardized folder of the included sample, once per derived value; none when it cannot be told.
+    // The standardized folder of the included sample; none when it cannot be told. Once told it is kept: the
+    // window asks whenever the shown transcript changes, and the lookup makes sure of the archive's folder.
     std::optional<QString> includedSampleFolder() const;
     static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
 
@@ -905,6 +906,7 @@ private:
     RecordingSourceStore m_recordingSourceStore;
     RecordingInboxWatcher m_recordingInboxWatcher;
     SampleArchiveProvider m_sampleArchiveProvider;
+    mutable std::optional<QString> m_includedSampleFolder;
     SourceArtifactParser m_sourceArtifactParser;
     std::shared_ptr<const ExistingTranscriptImporting> m_existingTranscriptImporter;
     std::shared_ptr<RecordingNotificationServing> m_recordingNotificationService;

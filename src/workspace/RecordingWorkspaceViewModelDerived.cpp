@@ -64,10 +64,13 @@ std::optional<MeetingRecording> RecordingWorkspaceViewModel::recordingForSidebar
 
 std::optional<QString> RecordingWorkspaceViewModel::includedSampleFolder() const
 {
+    if (m_includedSampleFolder)
+        return m_includedSampleFolder;
     const Result<QString> folder = m_sampleArchiveProvider.recordingFolderURL();
     if (!folder)
         return std::nullopt;
-    return standardizedFolder(*folder);
+    m_includedSampleFolder = standardizedFolder(*folder);
+    return m_includedSampleFolder;
 }
 
 bool RecordingWorkspaceViewModel::isIncludedSample(const MeetingRecording &recording,
