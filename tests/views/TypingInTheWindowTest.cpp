@@ -33,6 +33,25 @@ QString typedText(int length)
     return typed.first(length);
 }
 
+// Shows a meeting of two turns by two speakers in the window, and its editor once both turns are built; null
+// when they never are.
+StructuredTranscriptEditor *showTwoTurnMeeting(WorkspaceFixture &fixture, RecordingWorkspaceViewModel &viewModel,
+                                               MainWindow &window)
+{
+    const MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")), {});
+    ShownTranscriptTestAccess::show(viewModel, recording,
+                                    TranscriptDocument::fresh(recording,
+                                                              QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n"
+                                                                             "[00:05] Speaker 2\nLet us begin with the budget."),
+                                                              fixture.now));
+    StructuredTranscriptEditor *editor = nullptr;
+    const bool built = waitUntil([&] {
+        editor = window.findChild<StructuredTranscriptEditor *>();
+        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
+    });
+    return built ? editor : nullptr;
+}
+
 } // namespace
 
 // The real window over the real stores, a long meeting in a large archive: keys arrive in bursts, faster than
@@ -105,17 +124,8 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")), {});
-    ShownTranscriptTestAccess::show(*viewModel, recording,
-                                    TranscriptDocument::fresh(recording,
-                                                              QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n"
-                                                                             "[00:05] Speaker 2\nLet us begin with the budget."),
-                                                              fixture.now));
-    StructuredTranscriptEditor *editor = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        editor = window.findChild<StructuredTranscriptEditor *>();
-        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
-    }));
+    StructuredTranscriptEditor *editor = showTwoTurnMeeting(fixture, *viewModel, window);
+    ASSERT_NE(editor, nullptr);
     const auto turn = [&](qsizetype index) { return editor->blockList()->builtRow(index)->makeTextView(Qt::MouseFocusReason); };
     const auto settle = [] {
         for (int round = 0; round < 3; ++round)
@@ -169,17 +179,8 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
     QUndoStack &undoStack = window.undoStack();
     window.resize(1280, 800);
     window.show();
-    const MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")), {});
-    ShownTranscriptTestAccess::show(*viewModel, recording,
-                                    TranscriptDocument::fresh(recording,
-                                                              QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n"
-                                                                             "[00:05] Speaker 2\nLet us begin with the budget."),
-                                                              fixture.now));
-    StructuredTranscriptEditor *editor = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        editor = window.findChild<StructuredTranscriptEditor *>();
-        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
-    }));
+    StructuredTranscriptEditor *editor = showTwoTurnMeeting(fixture, *viewModel, window);
+    ASSERT_NE(editor, nullptr);
     TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
     text->moveCursor(QTextCursor::End);
     const QString bodyBefore = viewModel->transcript()->body;
