@@ -590,8 +590,10 @@ private:
 
     // ---- Transcript editing ----
 
-    // Shows the transcript with the new body; false when nothing changed.
-    bool publishTranscriptBody(const QString &body);
+    // Shows the transcript with the new body; false when nothing changed. A body whose turns keep their
+    // headings and speakers keeps the speakers' colours and the block selection without looking at every turn.
+    bool publishTranscriptBody(const QString &body,
+                               ParsedTranscriptBody::BlockTextEdit edit = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
     // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the

@@ -81,10 +81,13 @@ QString RecordingsController::recordingChoicesStatusText() const
 
 std::optional<QString> RecordingsController::includedSampleFolder() const
 {
+    if (m_includedSampleFolder)
+        return m_includedSampleFolder;
     const Result<QString> folder = m_sampleArchiveProvider.recordingFolderURL();
     if (!folder)
         return std::nullopt;
-    return standardizedFolder(*folder);
+    m_includedSampleFolder = standardizedFolder(*folder);
+    return m_includedSampleFolder;
 }
 
 bool RecordingsController::isIncludedSample(const MeetingRecording &recording,

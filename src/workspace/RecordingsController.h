@@ -65,7 +65,8 @@ public:
     QString recordingChoicesStatusText() const;
     // Asks the sample provider for its folder, which creates it.
     bool isIncludedSample(const MeetingRecording &recording) const;
-    // The standardized folder of the included sample, once per derived value; none when it cannot be told.
+    // The standardized folder of the included sample; none when it cannot be told. Once told it is kept: the
+    // window asks whenever the shown transcript changes, and the lookup makes sure of the archive's folder.
     std::optional<QString> includedSampleFolder() const;
     static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
 
@@ -179,4 +180,5 @@ private:
     RecordingFolderParser m_parser;
     TranscriptStore m_store;
     SampleArchiveProvider m_sampleArchiveProvider;
+    mutable std::optional<QString> m_includedSampleFolder;
 };

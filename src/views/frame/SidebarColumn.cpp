@@ -82,27 +82,40 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
-    // Each save of a recording's transcript changes its status or the transcript shown.
-    for (const auto saved : {&ViewModel::transcriptChanged, &ViewModel::savedTranscriptCountChanged})
-        connect(&m_viewModel, saved, this, [this] { m_savedTranscriptRecordingID.reset(); });
+    // A transcript saved for the first time changes its recording's status or the count of saved ones; typing
+    // in the shown one changes neither.
+    connect(&m_viewModel, &ViewModel::savedTranscriptCountChanged, this, [this] { m_recordingFiles.reset(); });
     for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
                              &RecordingsController::recordingStatusesChanged})
-        connect(&m_viewModel.recordings(), saved, this, [this] { m_savedTranscriptRecordingID.reset(); });
+        connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
+    connect(&m_viewModel, &ViewModel::transcriptChanged, this, &SidebarColumn::followShownTranscript);
+    followShownTranscript();
     refresh();
 }
 
-std::optional<QString> SidebarColumn::savedTranscriptURL(const MeetingRecording &recording, bool isSample)
+void SidebarColumn::followShownTranscript()
+{
+    const std::optional<TranscriptDocument> &shown = m_viewModel.transcript();
+    std::optional<std::pair<QString, TranscriptDocument::Origin>> identity;
+    if (shown)
+        identity.emplace(shown->recordingFolderPath, shown->origin);
+    if (identity != m_shownTranscript)
+        m_recordingFiles.reset();
+    m_shownTranscript = std::move(identity);
+}
+
+const SidebarColumn::RecordingFiles &SidebarColumn::recordingFiles(const MeetingRecording &recording)
 {
     const QString id = recording.recordingID();
-    if (m_savedTranscriptRecordingID == id)
-        return m_savedTranscriptURL;
+    if (m_recordingFiles && m_recordingFiles->recordingID == id)
+        return *m_recordingFiles;
+    const bool isSample = m_viewModel.recordings().isIncludedSample(recording);
     const TranscriptStore &store = m_viewModel.store();
     // A lookup that fails counts as no saved transcript.
     const Result<std::optional<QString>> saved =
         isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(recording);
-    m_savedTranscriptURL = saved ? *saved : std::nullopt;
-    m_savedTranscriptRecordingID = id;
-    return m_savedTranscriptURL;
+    m_recordingFiles = RecordingFiles{id, isSample, saved ? *saved : std::nullopt};
+    return *m_recordingFiles;
 }
 
 QWidget *SidebarColumn::currentSidebar() const
@@ -140,11 +153,11 @@ void SidebarColumn::refresh()
     QWidget *shown = nullptr;
     if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {
         const QString id = recording->recordingID();
-        const bool isSample = listed.isIncludedSample(*recording);
+        const RecordingFiles &files = recordingFiles(*recording);
         m_summarySidebar->setValues({
             .recording = *recording,
-            .isIncludedSample = isSample,
-            .savedTranscriptURL = savedTranscriptURL(*recording, isSample),
+            .isIncludedSample = files.isIncludedSample,
+            .savedTranscriptURL = files.savedTranscriptURL,
             .recordingStatus = listed.shownStatus(*recording, id),
             .recordingStatusDetail = listed.shownStatusDetail(id),
         });
