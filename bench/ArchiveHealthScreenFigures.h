@@ -6,6 +6,7 @@
 #include "TimingSamples.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/archive/ArchiveHealthView.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QApplication>
@@ -41,11 +42,12 @@ inline std::optional<ArchiveHealthScreenFigures> measureArchiveHealthScreen(Reco
 {
     ArchiveHealthScreenFigures figures;
     auto began = std::chrono::steady_clock::now();
-    viewModel.refreshArchiveHealthInBackground();
-    while (viewModel.isRefreshingArchiveHealth())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    viewModel.archiveHealth().refreshInBackground();
+    // The inspection's outcome wakes the wait; a time limit would make it spin instead.
+    while (viewModel.archiveHealth().isRefreshing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     figures.inspectionMilliseconds = millisecondsSince(began);
-    if (viewModel.archiveHealthSnapshot().items.size() != recordCount)
+    if (viewModel.archiveHealth().snapshot().items.size() != recordCount)
         return std::nullopt;
 
     QWidget window;
@@ -66,7 +68,7 @@ inline std::optional<ArchiveHealthScreenFigures> measureArchiveHealthScreen(Reco
     screen.show();
     paintSettled(window, screen);
     auto *page = screen.findChild<QScrollArea *>();
-    QList<ArchiveHealthItem> reversed = viewModel.archiveHealthSnapshot().items;
+    QList<ArchiveHealthItem> reversed = viewModel.archiveHealth().snapshot().items;
     std::ranges::reverse(reversed);
     began = std::chrono::steady_clock::now();
     screen.recordList()->setItems(reversed);

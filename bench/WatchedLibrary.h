@@ -6,6 +6,8 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,12 +38,12 @@ inline std::optional<std::string> watchLibrary(WatchedLibrary &watched, const QS
     collaborators.watchInterval = std::chrono::hours(1);
     watched.viewModel = watched.fixture->makeViewModel(std::move(collaborators));
     watched.viewModel->importFolderInBackground(library);
-    while (watched.viewModel->isImporting())
+    while (watched.viewModel->recordings().isImporting())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoro::waitFor(watched.viewModel->setWatching(true, library));
-    QCoro::waitFor(watched.viewModel->scanWatchedRecordingSourcesNow());
+    QCoro::waitFor(watched.viewModel->watching().scanWatchedRecordingSourcesNow());
     if (watched.source().knownRecordingIDs.size() != watched.meetingCount
-        || watched.viewModel->recordingChoices().size() != watched.meetingCount)
+        || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return "the library was not watched with every meeting known";
     return std::nullopt;
 }
@@ -68,14 +70,15 @@ inline std::expected<double, std::string> watcherScanMilliseconds(WatchedLibrary
 inline std::expected<ViewModelRun, std::string> watchPassMilliseconds(WatchedLibrary &watched)
 {
     watched.fixture->now = watched.fixture->now.addSecs(4);
-    const std::optional<QString> notice = watched.viewModel->watchedRecordingNotice();
+    const std::optional<QString> notice = watched.viewModel->watching().watchedRecordingNotice();
     QElapsedTimer timer;
     timer.start();
     MainThreadLateness lateness;
-    QCoro::waitFor(watched.viewModel->scanWatchedRecordingSourcesNow());
+    QCoro::waitFor(watched.viewModel->watching().scanWatchedRecordingSourcesNow());
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
-    if (watched.source().lastScanAt != watched.fixture->now || watched.viewModel->watchedRecordingNotice() != notice
-        || watched.viewModel->recordingChoices().size() != watched.meetingCount)
+    if (watched.source().lastScanAt != watched.fixture->now
+        || watched.viewModel->watching().watchedRecordingNotice() != notice
+        || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return std::unexpected("the pass did not scan the folder, reported a meeting, or lost one from the list");
     return run;
 }

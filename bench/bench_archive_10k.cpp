@@ -23,6 +23,7 @@
 #include "models/NaturalSort.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -90,8 +91,10 @@ template <typename Done>
 double processEventsUntil(Done done)
 {
     MainThreadLateness lateness;
+    // Without a time limit: with one, the wait does not wait, and spinning here starves the background work it
+    // waits for on two cores. The lateness timer wakes it.
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return lateness.longestMilliseconds();
 }
 
@@ -150,7 +153,7 @@ std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewM
     double list = std::numeric_limits<double>::max();
     for (int run = 0; run < 3; ++run) {
         auto began = std::chrono::steady_clock::now();
-        QList<MeetingRecording> recordings = viewModel.recordingChoices();
+        QList<MeetingRecording> recordings = viewModel.recordings().recordingChoices();
         naturalSort(recordings, &MeetingRecording::folderName);
         sort = std::min(sort, millisecondsSince(began));
 

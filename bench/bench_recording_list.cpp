@@ -12,6 +12,7 @@
 #include "models/NaturalSort.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QListView>
@@ -32,7 +33,7 @@ std::unique_ptr<QWidget> g_window;
 void naturalSortOfTheRecordings(benchmark::State &state)
 {
     for (auto _ : state) {
-        QList<MeetingRecording> recordings = g_viewModel->recordingChoices();
+        QList<MeetingRecording> recordings = g_viewModel->recordings().recordingChoices();
         naturalSort(recordings, &MeetingRecording::folderName);
         benchmark::DoNotOptimize(recordings);
     }
@@ -71,7 +72,7 @@ int main(int argc, char *argv[])
     g_fixture = std::make_unique<WorkspaceFixture>();
     g_viewModel = g_fixture->makeViewModel();
     g_viewModel->applyRememberedRecordings(generatedRecordings(recordingCount), false);
-    if (g_viewModel->recordingChoices().size() != recordingCount)
+    if (g_viewModel->recordings().recordingChoices().size() != recordingCount)
         return reportFailure("recording_list", "the recordings were not listed", "<= 3x");
     g_window = std::make_unique<QWidget>();
     g_window->resize(1280, 800);

@@ -10,6 +10,7 @@
 #include "ProcessMemory.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>
@@ -122,14 +123,14 @@ int main(int argc, char *argv[])
     g_viewModel = viewModel.get();
     {
         QEventLoop loop;
-        QObject::connect(g_viewModel, &RecordingWorkspaceViewModel::isImportingChanged, &loop, [&] {
-            if (!g_viewModel->isImporting())
+        QObject::connect(&g_viewModel->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
+            if (!g_viewModel->recordings().isImporting())
                 loop.quit();
         });
         g_viewModel->importFolderInBackground(QFileInfo(meeting).absolutePath());
         loop.exec();
     }
-    if (!g_viewModel->recording())
+    if (!g_viewModel->recordings().recording())
         return failure("the meeting did not open");
 
     // The first run, measured for memory; it also writes the diarization engine's model folder.

@@ -7,6 +7,7 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingsController.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -41,8 +42,8 @@ std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
     auto fixture = std::make_unique<WorkspaceFixture>();
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture->makeViewModel();
     QEventLoop loop;
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::isImportingChanged, &loop, [&] {
-        if (!viewModel->isImporting())
+    QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
+        if (!viewModel->recordings().isImporting())
             loop.quit();
     });
 
@@ -52,7 +53,7 @@ std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
     viewModel->importFolderInBackground(g_library);
     loop.exec();
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
-    if (viewModel->recordingChoices().size() != generatedMeetingCount) {
+    if (viewModel->recordings().recordingChoices().size() != generatedMeetingCount) {
         state.SkipWithError("the import did not list every meeting");
         return std::nullopt;
     }

@@ -6,11 +6,11 @@
 //
 //   calibrate_diarization plan SET.json      writes both sets of conversations (voices and seeds below)
 //   calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
-//                               [--condition NAME]...
-//                                            varies each calibrated constant on the calibration set: on its
-//                                            conversations or short clips, and those that act only in
-//                                            meetings on N generated meetings of calibration voices (5 by
-//                                            default) and on N calibration voices alone (2)
+//                               [--condition NAME]... [--constant NAME]...
+//                                            varies each calibrated constant (or only those named) on the
+//                                            calibration set: on its conversations or short clips, and those
+//                                            that act only in meetings on N generated meetings of calibration
+//                                            voices (10 by default) and on N calibration voices alone (2)
 //   calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
 //                                 [--condition NAME]... [--with C=V]...
 //                                            measures the engine's own constants (or with constant C at
@@ -327,6 +327,9 @@ const std::vector<SweptConstant> &sweptConstants()
          {0.8, 0.9, 1.0, 1.1, 1.25, 1.4, 1.6}, true, "meetings"},
         {"criterionSpeechSeconds", &DiarizationParameters::criterionSpeechSeconds,
          {45, 60, 90, 120, 180, 240}, true, "meetings"},
+        // 0 joins no speakers.
+        {"speakerMergeDistance", &DiarizationParameters::speakerMergeDistance,
+         {0, 0.015, 0.02, 0.03, 0.04, 0.05}, false, "meetings"},
     };
     return constants;
 }
@@ -364,7 +367,13 @@ Result<QJsonObject> readSet(const QString &path)
 }
 
 // Varies each constant judged on the conversations or the short clips on those of the calibration set.
-int sweepConversations(const QJsonObject &set, const QString &scratch)
+// Whether `constant` is among `names`, or any constant when none is named.
+bool namedToSweep(const SweptConstant &constant, const QStringList &names)
+{
+    return names.isEmpty() || names.contains(QLatin1String(constant.name));
+}
+
+int sweepConversations(const QJsonObject &set, const QStringList &constantNames, const QString &scratch)
 {
     const DiarizationParameters standard = DiarizationParameters::standard();
     std::vector<std::vector<std::array<Tally, 3>>> tallies;
@@ -378,7 +387,7 @@ int sweepConversations(const QJsonObject &set, const QString &scratch)
                                const SpokenConversation &conversation) {
             for (size_t constant = 0; constant < sweptConstants().size(); ++constant) {
                 const SweptConstant &swept = sweptConstants()[constant];
-                if (std::string_view(swept.judgedOn) != list)
+                if (std::string_view(swept.judgedOn) != list || !namedToSweep(swept, constantNames))
                     continue;
                 for (size_t index = 0; index < swept.values.size(); ++index) {
                     DiarizationParameters parameters = standard;
@@ -403,7 +412,7 @@ int sweepConversations(const QJsonObject &set, const QString &scratch)
                 "pink noise) and mean error rate:\n");
     for (size_t constant = 0; constant < sweptConstants().size(); ++constant) {
         const SweptConstant &swept = sweptConstants()[constant];
-        if (std::string_view(swept.judgedOn) == "meetings")
+        if (std::string_view(swept.judgedOn) == "meetings" || !namedToSweep(swept, constantNames))
             continue;
         std::printf("\n%-22s %8s %8s %8s %11s   (on the %s)\n", swept.name, "clean", "quieter", "noise", "error rate",
                     std::string_view(swept.judgedOn) == "shortClips" ? "short clips" : "conversations");
@@ -698,8 +707,8 @@ using SweptMeeting = std::vector<std::vector<std::vector<Outcome>>>;
 // conditions (by default those whose goal asks the right count in 13 of 15 meetings: the constants decide
 // where turns are cut and how long a voice may grow before it splits, and so mostly the count), and on
 // calibration voices alone. None of the held-out voices is heard.
-VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames, int threads,
-                         const QString &scratch)
+VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames,
+                         const QStringList &constantNames, int threads, const QString &scratch)
 {
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
@@ -708,11 +717,14 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &co
     const std::vector<PlannedMeeting> plans = planMeetings(calibrationFamilies, 400, meetingCount, aloneCount, chosen);
     const DiarizationParameters standard = DiarizationParameters::standard();
     const std::vector<SweptConstant> &constants = sweptConstants();
+    auto judgedHere = [&](const SweptConstant &constant) {
+        return std::string_view(constant.judgedOn) == "meetings" && namedToSweep(constant, constantNames);
+    };
     const std::vector<Result<SweptMeeting>> results = measureAtOnce<SweptMeeting>(
         plans, threads, scratch, [&](const PlannedMeeting &planned, const QString &folder) -> Result<SweptMeeting> {
             SweptMeeting swept(constants.size());
             for (size_t constant = 0; constant < constants.size(); ++constant) {
-                if (std::string_view(constants[constant].judgedOn) == "meetings")
+                if (judgedHere(constants[constant]))
                     swept[constant].resize(constants[constant].values.size());
             }
             const VoidResult heard = hearMeeting(
@@ -741,7 +753,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &co
                 meetingCount, int(plans.size()) - meetingCount);
     for (size_t constant = 0; constant < constants.size(); ++constant) {
         const SweptConstant &swept = constants[constant];
-        if (std::string_view(swept.judgedOn) != "meetings")
+        if (!judgedHere(swept))
             continue;
         std::printf("\n%-22s", swept.name);
         for (size_t condition : chosen)
@@ -783,18 +795,19 @@ struct RunOptions {
     int aloneVoices = 0;
     QStringList overrides; // "constant=value", in place of the built-in value
     QStringList meetingConditions; // name prefixes; empty for the mode's own choice
+    QStringList sweptConstants; // names; empty for all
     int threads = 1;
 };
 
 int sweep(const QJsonObject &set, const RunOptions &options, const QString &scratch)
 {
     if (options.conversations) {
-        if (const int failed = sweepConversations(set, scratch))
+        if (const int failed = sweepConversations(set, options.sweptConstants, scratch))
             return failed;
     }
     if (options.meetings > 0 || options.aloneVoices > 0) {
         if (VoidResult swept = sweepMeetings(options.meetings, options.aloneVoices, options.meetingConditions,
-                                             options.threads, scratch);
+                                             options.sweptConstants, options.threads, scratch);
             !swept)
             return fail(swept.error().message);
     }
@@ -875,7 +888,7 @@ int main(int argc, char *argv[])
     RunOptions options;
     // Measuring hears every held-out meeting and voice; sweeping, which diarizes each meeting once per value,
     // a few calibration ones.
-    options.meetings = measuring ? 15 : 5;
+    options.meetings = measuring ? 15 : 10;
     options.aloneVoices = measuring ? static_cast<int>(heldOutFamilies.size()) : 2;
     bool understood = sweeping || measuring;
     for (qsizetype index = 3; understood && index < arguments.size(); ++index) {
@@ -894,13 +907,16 @@ int main(int argc, char *argv[])
         } else if (arguments[index] == QLatin1String("--condition") && index + 1 < arguments.size()) {
             options.meetingConditions.append(arguments[++index]);
             number = true;
+        } else if (sweeping && arguments[index] == QLatin1String("--constant") && index + 1 < arguments.size()) {
+            options.sweptConstants.append(arguments[++index]);
+            number = true;
         }
         understood = understood && (number || arguments[index] == QLatin1String("--meetings-only"));
     }
     if (!understood) {
         std::fprintf(stderr, "usage: calibrate_diarization plan SET.json\n"
                              "       calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only]\n"
-                             "                                 [--threads N] [--condition NAME]...\n"
+                             "                                 [--threads N] [--condition NAME]... [--constant NAME]...\n"
                              "       calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only]\n"
                              "                                 [--threads N] [--condition NAME]... [--with CONSTANT=VALUE]...\n");
         return 2;

@@ -4,6 +4,7 @@
 #include "views/frame/CommandTitles.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -21,12 +22,13 @@ ApplicationMenus::ApplicationMenus(RecordingWorkspaceViewModel &viewModel, Updat
     buildTranscriptionMenu(menuBar->addMenu(QStringLiteral("&Transcription")));
 
     using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed :
-         {&ViewModel::recordingChanged, &ViewModel::recordingChoicesChanged, &ViewModel::isTranscribingChanged,
-          &ViewModel::isBatchTranscribingChanged, &ViewModel::selectedTranscriptionLanguageChanged,
-          &ViewModel::selectedWhisperModelChanged, &ViewModel::installedWhisperModelsChanged,
-          &ViewModel::recordingSourcesChanged})
+    for (const auto changed : {&ViewModel::isTranscribingChanged, &ViewModel::isBatchTranscribingChanged,
+                               &ViewModel::selectedTranscriptionLanguageChanged,
+                               &ViewModel::selectedWhisperModelChanged, &ViewModel::installedWhisperModelsChanged})
         connect(&m_viewModel, changed, this, &ApplicationMenus::refresh);
+    for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged,
+                               &RecordingsController::recordingSourcesChanged})
+        connect(&m_viewModel.recordings(), changed, this, &ApplicationMenus::refresh);
     refresh();
 }
 
@@ -105,7 +107,7 @@ void ApplicationMenus::buildTranscriptionMenu(QMenu *menu)
 
 void ApplicationMenus::refresh()
 {
-    m_openIncludedSample->setVisible(!m_viewModel.hasIncludedSampleRecording());
+    m_openIncludedSample->setVisible(!m_viewModel.recordings().hasIncludedSampleRecording());
     refreshForgetImportedFolders();
     m_toggleSidebar->setEnabled(m_viewModel.isSidebarAvailable());
     const bool canSwitch = m_viewModel.canSwitchWorkspaceSections();

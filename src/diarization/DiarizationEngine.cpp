@@ -3,6 +3,7 @@
 #include "diarization/MelCepstrum.h"
 #include "diarization/SpeakerChanges.h"
 #include "diarization/SpeakerClustering.h"
+#include "diarization/SpeakerMerging.h"
 #include "diarization/SpeakerResegmentation.h"
 #include "diarization/SpeakerWindows.h"
 #include "diarization/VoiceActivity.h"
@@ -143,7 +144,8 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
             stretches, spans, *features, p.cepstrumCount(), *levels, p, stopToken);
         if (!refined)
             return std::unexpected(refined.error());
-        spans = std::move(*refined);
+        spans = SpeakerMerging::join(*refined, windows, embeddings, 2 * p.cepstrumCount(), voting,
+                                     p.speakerMergeDistance);
     }
 
     // A frame's span of time is its hop, centred in the frame.

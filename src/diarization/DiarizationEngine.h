@@ -24,8 +24,9 @@ struct DiarizationEngineSegment {
 // spread of its spectral envelope (mel cepstra); the windows grouped by average linkage into small groups,
 // which are joined while the information criterion finds their frames better explained by one speaker than
 // by two (in a recording too short for that, cut at a calibrated distance); then, in a recording long enough,
-// every frame given again to the likeliest speaker by a model of each voice, and speakers that never hold a
-// turn of their own dropped; finally each speaker's short pauses closed. Runs on the calling thread, needs no
+// every frame given again to the likeliest speaker by a model of each voice, speakers that never hold a turn
+// of their own dropped, and speakers whose windows sound alike joined; finally each speaker's short pauses
+// closed. Runs on the calling thread, needs no
 // network and no download.
 class DiarizationEngine {
 public:

@@ -93,6 +93,7 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("speakerChangePrice"), parameters.speakerChangePrice},
         {QStringLiteral("smallestModelSeconds"), parameters.smallestModelSeconds},
         {QStringLiteral("shortestVoiceTurnSeconds"), parameters.shortestVoiceTurnSeconds},
+        {QStringLiteral("speakerMergeDistance"), parameters.speakerMergeDistance},
         {QStringLiteral("longestSmoothedGapSeconds"), parameters.longestSmoothedGapSeconds},
         {QStringLiteral("melFilterBankSha256"), filterBankDigest},
     };
@@ -129,7 +130,8 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         || !(p.changePenaltyWeight > 0 && p.changePenaltyWeight <= 100)
         || p.resegmentationPasses < 0 || p.resegmentationPasses > 100
         || !(p.criterionSpeechSeconds >= 1 && p.criterionSpeechSeconds <= 1e6)
-        || !(p.clusterCutDistance > 0 && p.clusterCutDistance < 2) || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1))
+        || !(p.clusterCutDistance > 0 && p.clusterCutDistance < 2) || !(p.speakerMergeDistance >= 0 && p.speakerMergeDistance < 2)
+        || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1))
         return QStringLiteral("a clustering constant is out of range");
     return std::nullopt;
 }
@@ -204,6 +206,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.speakerChangePrice = reader.requiredDouble(QStringLiteral("speakerChangePrice"));
     p.smallestModelSeconds = reader.requiredDouble(QStringLiteral("smallestModelSeconds"));
     p.shortestVoiceTurnSeconds = reader.requiredDouble(QStringLiteral("shortestVoiceTurnSeconds"));
+    p.speakerMergeDistance = reader.requiredDouble(QStringLiteral("speakerMergeDistance"));
     p.longestSmoothedGapSeconds = reader.requiredDouble(QStringLiteral("longestSmoothedGapSeconds"));
     const QString digest = reader.requiredString(QStringLiteral("melFilterBankSha256"));
     if (reader.failed())

@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 3;
+    static constexpr int currentFormatVersion = 4;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -40,7 +40,7 @@ struct DiarizationParameters {
     // Speaker changes inside a stretch: the seconds compared on either side of a frame, and the weight of the
     // information criterion's penalty against a change there.
     double changeWindowSeconds = 1.0;
-    double changePenaltyWeight = 1.1; // chosen on generated meetings (calibrate_diarization measure --with)
+    double changePenaltyWeight = 1.1; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
 
     // Speaker windows inside the speech stretches, and the frames of a window that describe its voice.
     double windowSeconds = 3.0;
@@ -60,7 +60,7 @@ struct DiarizationParameters {
     // The criterion weighs two groups as if they held at most this much speech between them: past that, more
     // frames of the same voices would make ever smaller differences count, and a long recording would split
     // one voice into several.
-    double criterionSpeechSeconds = 120; // chosen on generated meetings (calibrate_diarization measure --with)
+    double criterionSpeechSeconds = 120; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
     // A recording with fewer voting windows than this (about half a minute of speech) has too few frames for
     // the criterion to tell two voices apart: its tree is cut at the average cosine distance at which two
     // groups count as different speakers, and a group with less than the given share of the windows is
@@ -78,6 +78,9 @@ struct DiarizationParameters {
     // A speaker who never speaks this long without a break is taken for two voices at once or the seams
     // between voices, and its frames go to the others.
     double shortestVoiceTurnSeconds = 4;
+    // Two speakers of a recording with voice models whose windows lie closer than this (half the squared
+    // distance between the means of their unit embeddings) are one voice and join.
+    double speakerMergeDistance = 0.025; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.
     double longestSmoothedGapSeconds = 0.5;

@@ -67,20 +67,21 @@ qsizetype ParsedTranscriptBody::blockEnd(qsizetype index) const
     return index + 1 < m_blockStarts->size() ? m_blockStarts->at(index + 1) - blockSeparator.size() : m_formsEnd;
 }
 
-bool ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
+ParsedTranscriptBody::BlockTextEdit ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
 {
     const auto found = std::ranges::find(m_blocks, blockID, &TranscriptBlock::id);
     if (found == m_blocks.end())
-        return false;
+        return BlockTextEdit::noSuchBlock;
     const qsizetype index = found - m_blocks.begin();
     TranscriptBlock changed = *found;
     changed.text = text;
-    if (!m_blockStarts) {
+    const auto rewritten = [&] {
         QList<TranscriptBlock> blocks = m_blocks;
         blocks[index] = std::move(changed);
-        rewrite(std::move(blocks));
-        return true;
-    }
+        return rewrite(std::move(blocks)) ? BlockTextEdit::textOnly : BlockTextEdit::turnsChanged;
+    };
+    if (!m_blockStarts)
+        return rewritten();
 
     // Lines are read one by one, so the block's lines read alone as they read within the body, once written
     // as a body of its own, which keeps a last line that reading would trim into a heading. Unless the new text
@@ -89,12 +90,8 @@ bool ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
     const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(TranscriptBlockParser::serialize({changed}));
     const bool staysOneBlock = reread.size() == 1 ? haveSameTurns(reread, {changed})
                                                   : reread.isEmpty() && vanishesWhenEmpty(changed);
-    if (!staysOneBlock) {
-        QList<TranscriptBlock> blocks = m_blocks;
-        blocks[index] = std::move(changed);
-        rewrite(std::move(blocks));
-        return true;
-    }
+    if (!staysOneBlock)
+        return rewritten();
 
     const qsizetype start = m_blockStarts->at(index);
     const qsizetype end = blockEnd(index);
@@ -116,16 +113,17 @@ bool ParsedTranscriptBody::setBlockText(qsizetype blockID, const QString &text)
     // in full this once; the next edit writes the block as it reads.
     if (TranscriptBlockParser::serializeBlock(m_blocks.at(index)) != written)
         m_blockStarts.reset();
-    return true;
+    return BlockTextEdit::textOnly;
 }
 
-void ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
+bool ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
 {
     m_body = TranscriptBlockParser::serialize(blocks);
     const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(m_body);
     QList<TranscriptBlock> written = blocks;
     written.removeIf(&ParsedTranscriptBody::vanishesWhenEmpty);
-    if (haveSameTurns(reread, written) && reread.size() == written.size()) {
+    const bool readsBackAsGiven = haveSameTurns(reread, written) && reread.size() == written.size();
+    if (readsBackAsGiven) {
         // The turns read back as they were given: each takes its text as read, and the emptied ones stay.
         qsizetype next = 0;
         for (qsizetype position = 0; position < blocks.size(); ++position) {
@@ -138,4 +136,5 @@ void ParsedTranscriptBody::rewrite(QList<TranscriptBlock> blocks)
         m_blocks = reread;
     }
     locateBlocks();
+    return readsBackAsGiven;
 }

@@ -25,10 +25,19 @@ public:
     // The body's blocks, with the emptied turns still in their places.
     const QList<TranscriptBlock> &blocks() const { return m_blocks; }
 
+    // What replacing one block's text did to the body's turns.
+    enum class BlockTextEdit {
+        // No block has the id: nothing changed.
+        noSuchBlock,
+        // Every turn keeps its heading and speaker; only that block's text changed.
+        textOnly,
+        // The text made turns of its own, or turns read back otherwise.
+        turnsChanged,
+    };
+
     // Becomes the body that writing out the blocks with one block's text replaced gives: exactly
-    // `TranscriptBlockParser::serialize(changedBlocks)`, read into blocks (emptied turns kept). False, and
-    // nothing changes, when no block has the id.
-    bool setBlockText(qsizetype blockID, const QString &text);
+    // `TranscriptBlockParser::serialize(changedBlocks)`, read into blocks (emptied turns kept).
+    BlockTextEdit setBlockText(qsizetype blockID, const QString &text);
 
     // A block that the body keeps only while it has text.
     static bool vanishesWhenEmpty(const TranscriptBlock &block);
@@ -38,8 +47,8 @@ private:
     void locateBlocks();
     // Where each block's written form ends: at the next block's start less the blank line between them.
     qsizetype blockEnd(qsizetype index) const;
-    // The whole rewrite: the changed blocks written out and read again.
-    void rewrite(QList<TranscriptBlock> blocks);
+    // The whole rewrite: the changed blocks written out and read again. True when they read back as given.
+    bool rewrite(QList<TranscriptBlock> blocks);
 
     QString m_body;
     QList<TranscriptBlock> m_blocks;

@@ -3,6 +3,9 @@
 #include "services/LocalDiarizationService.h"
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
+#include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -10,25 +13,34 @@
 RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_statusAlerts(std::make_unique<StatusAlertsController>())
+    , m_recordings(std::make_unique<RecordingsController>(collaborators.parser, collaborators.store,
+                                                          collaborators.sampleArchiveProvider))
+    , m_watching(std::make_unique<RecordingWatchController>(
+          RecordingWatchController::Collaborators{
+              .parser = collaborators.parser,
+              .watcher = std::move(collaborators.recordingInboxWatcher),
+              .store = collaborators.store,
+              .sourceStore = collaborators.recordingSourceStore,
+              .notificationService = std::move(collaborators.recordingNotificationService),
+              .now = collaborators.now,
+              .interval = collaborators.watchInterval,
+          },
+          *m_recordings, *m_statusAlerts))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
-    , m_recordingInboxWatcher(std::move(collaborators.recordingInboxWatcher))
     , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
     , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
     , m_existingTranscriptImporter(std::move(collaborators.existingTranscriptImporter))
-    , m_recordingNotificationService(std::move(collaborators.recordingNotificationService))
     , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
     , m_playbackController(collaborators.playbackController)
     , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
-    , m_archiveHealthInspector(std::move(collaborators.archiveHealthInspector))
     , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
-    , m_watchInterval(collaborators.watchInterval)
 {
-    Q_ASSERT(m_whisperProvisioner && m_playbackController && m_recordingNotificationService && m_platformPort);
+    Q_ASSERT(m_whisperProvisioner && m_playbackController && m_platformPort);
     if (!m_playbackController->parent())
         m_playbackController->setParent(this);
     if (!m_existingTranscriptImporter)
@@ -37,8 +49,11 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     // The archive folder is made here whether or not an inspector was given, so it exists after start-up
     // whenever it can be made.
     const QString archive = archiveFolder();
-    if (!m_archiveHealthInspector)
-        m_archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(archive);
+    std::shared_ptr<const ArchiveHealthInspecting> inspector = std::move(collaborators.archiveHealthInspector);
+    if (!inspector)
+        inspector = std::make_shared<ArchiveHealthInspector>(archive);
+    m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort,
+                                                                [this] { return isViewingArchiveSearchResult(); });
     if (!m_transcriptionServiceFactory)
         m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
 
@@ -50,8 +65,13 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
         connect(this, changed, this, &RecordingWorkspaceViewModel::transcriptionProgressChanged);
     connect(m_statusAlerts.get(), &StatusAlertsController::statusTextChanged, this,
             &RecordingWorkspaceViewModel::transcriptionProgressChanged);
-    m_recordingWatchTimer.setSingleShot(true);
-    connect(&m_recordingWatchTimer, &QTimer::timeout, this, [this] { runRecordingWatchTurn(); });
+    connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
+            &RecordingWorkspaceViewModel::enqueueAutoTranscription);
+    // A pass says what it found through its notice only.
+    connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
+            [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {
+                applyRememberedRecordings(recordings, false, statuses, ListFeedback::noticeOnly);
+            });
 
     // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
     // resumes it; its file is left as it is.
@@ -88,13 +108,12 @@ void RecordingWorkspaceViewModel::cancelAllWork()
 {
     for (std::optional<std::stop_source> *task :
          {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_existingTranscriptDiscoveryTask,
-          &m_existingTranscriptPromotionTask, &m_archiveHealthRefreshTask, &m_autoTranscriptionQueueTask,
-          &m_recordingWatchTask}) {
+          &m_existingTranscriptPromotionTask, &m_autoTranscriptionQueueTask}) {
         if (*task)
             (*task)->request_stop();
     }
     m_transcriptionTimer.stop();
-    m_recordingWatchTimer.stop();
+    m_watching->stop();
 }
 
 QString RecordingWorkspaceViewModel::archiveFolder() const

@@ -32,9 +32,8 @@
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
 #include "workspace/ArchiveScreen.h"
-#include "workspace/InboxRecording.h"
 #include "workspace/Observed.h"
-#include "workspace/RecordingInboxFilter.h"
+#include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/SerialFileWriter.h"
 #include "workspace/SpeakerRepairUndoCommand.h"
@@ -64,7 +63,10 @@
 
 enum class BackgroundPriority;
 
+class ArchiveHealthController;
 class QUndoStack;
+class RecordingWatchController;
+class RecordingsController;
 class StatusAlertsController;
 
 // The one controller of the window. It holds every piece of state the views show, runs every user command
@@ -128,17 +130,10 @@ public:
 
     // ---- Observed state ----
 
-    const std::optional<MeetingRecording> &recording() const { return m_recording.get(); }
-    const QList<MeetingRecording> &recordingChoices() const { return m_recordingChoices.get(); }
     const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
-    bool isImporting() const { return m_isImporting.get(); }
     bool isTranscribing() const { return m_isTranscribing.get(); }
     bool isBatchTranscribing() const { return m_isBatchTranscribing.get(); }
     bool isSidebarVisible() const { return m_isSidebarVisible.get(); }
-    const QHash<QString, RecordingStatus> &recordingStatuses() const { return m_recordingStatuses.get(); }
-    const QHash<QString, QString> &recordingStatusDetails() const { return m_recordingStatusDetails.get(); }
-    const QHash<QString, RecordingIndexEntry> &recordingIndexEntries() const { return m_recordingIndexEntries.get(); }
-    RecordingInboxFilter inboxFilter() const { return m_inboxFilter.get(); }
     const LocalModelInstallState &modelInstallState() const { return m_modelInstallState.get(); }
     const QString &archiveSearchQuery() const { return m_archiveSearchQuery.get(); }
     const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
@@ -153,8 +148,6 @@ public:
         return archiveScreen() == ArchiveScreen::openedFromSearch || archiveScreen() == ArchiveScreen::openedFromHealth;
     }
     bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
-    const ArchiveHealthSnapshot &archiveHealthSnapshot() const { return m_archiveHealthSnapshot.get(); }
-    bool isRefreshingArchiveHealth() const { return m_isRefreshingArchiveHealth.get(); }
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
     const QList<SourceArtifact> &existingTranscriptCandidates() const { return m_existingTranscriptCandidates.get(); }
     bool isDiscoveringExistingTranscripts() const { return m_isDiscoveringExistingTranscripts.get(); }
@@ -171,8 +164,6 @@ public:
     const std::optional<WhisperToolDescription> &whisperTool() const { return m_whisperTool.get(); }
     const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
     const QList<Person> &people() const { return m_people.get(); }
-    const QList<RecordingSource> &recordingSources() const { return m_recordingSources.get(); }
-    const std::optional<QString> &watchedRecordingNotice() const { return m_watchedRecordingNotice.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
     const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
@@ -183,11 +174,9 @@ public:
     }
     const AutoTranscriptionQueueSnapshot &autoTranscriptionQueue() const { return m_autoTranscriptionQueue.get(); }
 
-    // The values the views also write: the frame shows and hides the sidebar, the list's picker sets the
-    // filter, the search screen moves the highlight, the Supporting Files inspector chooses the file it
-    // highlights.
+    // The values the views also write: the frame shows and hides the sidebar, the search screen moves the
+    // highlight, the Supporting Files inspector chooses the file it highlights.
     void setSidebarVisible(bool visible) { m_isSidebarVisible.set(visible); }
-    void setInboxFilter(RecordingInboxFilter filter) { m_inboxFilter.set(filter); }
     void setArchiveSearchSelectionIndex(std::optional<qsizetype> index) { m_archiveSearchSelectionIndex.set(index); }
     void setSelectedSourceArtifactID(std::optional<QString> id) { m_selectedSourceArtifactID.set(std::move(id)); }
 
@@ -195,6 +184,12 @@ public:
 
     StatusAlertsController &statusAlerts() { return *m_statusAlerts; }
     const StatusAlertsController &statusAlerts() const { return *m_statusAlerts; }
+    RecordingsController &recordings() { return *m_recordings; }
+    const RecordingsController &recordings() const { return *m_recordings; }
+    RecordingWatchController &watching() { return *m_watching; }
+    const RecordingWatchController &watching() const { return *m_watching; }
+    ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
+    const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
 
     // ---- Collaborators the views read ----
 
@@ -215,11 +210,6 @@ public:
     std::optional<MeetingRecording> recordingForSidebar() const;
     // The listed recording whose folder the shown transcript names.
     std::optional<MeetingRecording> currentTranscriptRecording() const;
-    // Asks the sample provider for its folder, which creates it.
-    bool isIncludedSample(const MeetingRecording &recording) const;
-    QList<MeetingRecording> userRecordingChoices() const;
-    bool hasIncludedSampleRecording() const;
-    QString recordingChoicesStatusText() const;
     // Asks the transcript store, which may move an older file to its current name first.
     std::optional<QString> currentSavedTranscriptURL() const;
     QString transcriptionProgressText() const;
@@ -249,30 +239,13 @@ public:
     void revealInFinder(const MeetingRecording &recording);
     // Closes the open recording and its transcript for the recording list; only while the list can be shown.
     void returnToRecordingChoices();
-
-    // ---- Inbox filter and opening from a notification ----
-
-    QList<MeetingRecording> filteredRecordingChoices() const;
-    qsizetype newAndPendingRecordingCount() const;
-    // Every listed recording in list order, for a refresh that asks several of the questions above at once.
-    QList<InboxRecording> inboxRecordings() const;
-    // The answers of `filteredRecordingChoices` and `newAndPendingRecordingCount` from `inboxRecordings()`.
-    static QList<InboxRecording> passingInboxFilter(const QList<InboxRecording> &listed, RecordingInboxFilter filter);
-    static qsizetype newAndPendingRecordingCount(const QList<InboxRecording> &listed);
+    // Whatever the list's filter hides: the user asked for this recording by clicking its notification.
     void openRecordingNotification(const QString &recordingID);
-
-    // ---- Recording status bookkeeping ----
-
-    void saveStatus(RecordingStatus status, const MeetingRecording &recording, const std::optional<QString> &detail);
-    void refreshStatuses(const QList<MeetingRecording> &recordings);
-    RecordingStatus defaultStatus(const MeetingRecording &recording) const;
 
     // ---- Watching folders ----
 
-    void restartRecordingWatchIfNeeded();
-    QCoro::Task<> scanWatchedRecordingSourcesNow();
+    // Stores the switch with the folder's baseline, then reloads the list and says so on the status line.
     QCoro::Task<> setWatching(bool watching, QString sourceID);
-    QCoro::Task<> setWatchedRecordingNotifications(bool enabled, QString sourceID);
 
     // ---- Automatic transcription queue ----
 
@@ -323,10 +296,6 @@ public:
     void returnToRecordingChoicesFromArchiveSearch();
     void returnToArchiveSearchResults();
     void openArchiveHealthItem(const ArchiveHealthItem &item);
-    void revealArchiveHealthMedia(const ArchiveHealthItem &item);
-    void refreshArchiveHealthInBackground();
-    QCoro::Task<> refreshArchiveHealth();
-    QString archiveHealthStatusText() const;
 
     // ---- Archive search ----
 
@@ -418,25 +387,16 @@ public:
     void removeSampleArchive();
 
 signals:
-    void recordingChanged();
-    void recordingChoicesChanged();
     void transcriptChanged();
-    void isImportingChanged();
     void isTranscribingChanged();
     void isBatchTranscribingChanged();
     void isSidebarVisibleChanged();
-    void recordingStatusesChanged();
-    void recordingStatusDetailsChanged();
-    void recordingIndexEntriesChanged();
-    void inboxFilterChanged();
     void modelInstallStateChanged();
     void archiveSearchQueryChanged();
     void archiveSearchResultsChanged();
     void archiveSearchSelectionIndexChanged();
     void archiveSearchPersonIDChanged();
     void archiveScreenChanged();
-    void archiveHealthSnapshotChanged();
-    void isRefreshingArchiveHealthChanged();
     void selectedSourceArtifactIDChanged();
     void existingTranscriptCandidatesChanged();
     void isDiscoveringExistingTranscriptsChanged();
@@ -455,8 +415,6 @@ signals:
     void whisperToolChanged();
     void selectedTranscriptBlockIDsChanged();
     void peopleChanged();
-    void recordingSourcesChanged();
-    void watchedRecordingNoticeChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
     void selectedReviewSourceIDChanged();
@@ -482,47 +440,8 @@ private:
 
     // ---- Derived workspace state ----
 
-    // The standardized folder of the included sample, once per derived value; none when it cannot be told.
-    std::optional<QString> includedSampleFolder() const;
-    static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
-
-    // What a refresh of the inbox asks of every listed recording, kept beside the list in its order: worked out
-    // when the list changes, as the identifiers, digests of the recordings' files, would otherwise take longer
-    // than the rest of a long inbox's refresh.
-    struct ListedRecordingKey {
-        QString recordingID;
-        bool isIncludedSample = false;
-    };
-    // Sets the list and its keys, the keys first, so that whatever the change wakes finds both current.
-    void setRecordingChoices(const QList<MeetingRecording> &choices);
-
-    // The status of one listed recording as one reading of the index gives it.
-    struct ResolvedStatus {
-        MeetingRecording recording;
-        QString recordingID;
-        RecordingStatus status = RecordingStatus::new_;
-        std::optional<QString> detail;
-        // Its stored entry, when it has one.
-        std::optional<RecordingIndexEntry> entry;
-        // The index does not hold the status and detail shown yet.
-        bool needsWrite = false;
-    };
-    // A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
-    // `statusSaveCount` was taken.
-    struct PreparedStatuses {
-        QSet<QString> savedTranscriptIDs;
-        QList<ResolvedStatus> resolved;
-        quint64 statusSaveCount = 0;
-    };
-
     // ---- Import: remembered folders, importing a folder, the recording list ----
 
-    // The recordings of the remembered folders, in folder order: a folder that cannot be parsed gives none, a
-    // watched folder only those its watch has taken in. A folder found in `alreadyParsed` under its path is
-    // taken from there instead of being parsed again. Reads the disk, so it runs on a worker thread.
-    static QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser,
-                                                        const QList<RecordingSource> &sources,
-                                                        const QHash<QString, QList<MeetingRecording>> &alreadyParsed);
     // The load as a step of a flow whose task can be cancelled: its list is dropped once that task is.
     QCoro::Task<> loadRememberedRecordingSources(bool selectSingleRecording, std::stop_token task,
                                                  QHash<QString, QList<MeetingRecording>> alreadyParsed);
@@ -533,64 +452,14 @@ private:
     enum class ListFeedback { shown, noticeOnly };
     // With the statuses of the recordings already prepared by a reload (none: worked out here).
     void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording,
-                                   const std::optional<PreparedStatuses> &prepared,
+                                   const std::optional<PreparedRecordingStatuses> &prepared,
                                    ListFeedback feedback = ListFeedback::shown);
-    // A reload's reading of the remembered folders and of their recordings' statuses.
-    struct RememberedList {
-        QList<MeetingRecording> recordings;
-        PreparedStatuses statuses;
-    };
-    // Reads them on a worker thread of the priority, so the window only applies the list however long it is.
-    QFuture<RememberedList> readRememberedListInBackground(BackgroundPriority priority,
-                                                           QList<RecordingSource> sources,
-                                                           QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
     void closeArchiveScreens();
 
     // ---- Opening a recording ----
 
     void refreshSourceArtifacts(const MeetingRecording &recording);
     void showUnreadableTranscript(const MeetingRecording &recording, bool isSample, const Error &error);
-
-    // ---- Recording status bookkeeping ----
-
-    // The recordings of the list that have a saved transcript file, by identifier. It lists the archive's
-    // folders and moves older-named files, so a reload looks them up on a worker thread and hands them to the
-    // refresh.
-    static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
-                                                        const QList<MeetingRecording> &recordings);
-    void refreshStatuses(const QList<MeetingRecording> &recordings, const QSet<QString> &savedTranscriptIDs);
-    // The first of the recordings that share an identifier counts. Reads nothing, so a reload runs it on its
-    // worker thread.
-    static QList<ResolvedStatus> resolveStatuses(const QList<MeetingRecording> &recordings,
-                                                 const QSet<QString> &savedTranscriptIDs,
-                                                 const Result<RecordingIndex> &index,
-                                                 const std::optional<QString> &sampleFolder);
-    // Shows them, except for recordings being transcribed now, and writes to the index what it lacks.
-    void applyResolvedStatuses(const QList<ResolvedStatus> &resolved);
-    static PreparedStatuses prepareStatuses(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
-                                            const std::optional<QString> &sampleFolder, quint64 statusSaveCount);
-    static RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus,
-                                          bool hasSavedTranscript);
-    static std::optional<QString> statusDetail(const MeetingRecording &recording,
-                                               const std::optional<RecordingIndexEntry> &storedEntry,
-                                               RecordingStatus resolvedStatus);
-
-    // ---- Watching folders ----
-
-    // One turn of the watch loop: a pass, then the timer again unless the loop was stopped meanwhile.
-    QCoro::Task<> runRecordingWatchTurn();
-    // A pass over the watched folders; stopping the token ends it after the folder being scanned.
-    QCoro::Task<> scanWatchedRecordingSources(std::stop_token task);
-    // Scans one folder and records the outcome on it. Hands back the folder's parse for the reload that ends
-    // the pass; none when the folder could not be parsed or the pass was stopped.
-    QCoro::Task<std::optional<QList<MeetingRecording>>> scanWatchedSource(QString sourceID, std::stop_token task);
-    // The folder's stored record while a scan that began under this watch configuration still applies to it:
-    // the folder is still remembered and watched, and its watching was not switched (nor a baseline taken)
-    // since. A scan that began earlier would otherwise write back what it read before the change.
-    std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
-    void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
-    // One notification for the recordings a scan of the folder found, coalesced when there are several.
-    QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 
     // ---- Automatic transcription queue ----
 
@@ -632,8 +501,6 @@ private:
     void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
     // The service for a ready configuration, with the language and model selected now.
     std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
-    // Whether the store has a transcript file of the recording; a failed lookup counts as none.
-    bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
     // A run or a model download holds the batch back, whatever the recordings.
     bool isBatchHeldBack() const;
     QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
@@ -674,11 +541,6 @@ private:
 
     // ---- Archive health and the archive surfaces ----
 
-    QCoro::Task<Result<ArchiveHealthSnapshot>> inspectArchiveHealth(std::shared_ptr<const ArchiveHealthInspecting> inspector);
-    void applyArchiveHealthRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation);
-    QCoro::Task<> runArchiveHealthRefresh(quint64 generation, std::stop_token task);
-    // Cancels the running refresh, marks one as running and returns its generation.
-    quint64 beginArchiveHealthRefresh();
     // Leaving the shown transcript for a list also stops its playback: no sound may go on with no control on
     // screen.
     void closeShownTranscript();
@@ -733,8 +595,10 @@ private:
 
     // ---- Transcript editing ----
 
-    // Shows the transcript with the new body; false when nothing changed.
-    bool publishTranscriptBody(const QString &body);
+    // Shows the transcript with the new body; false when nothing changed. A body whose turns keep their
+    // headings and speakers keeps the speakers' colours and the block selection without looking at every turn.
+    bool publishTranscriptBody(const QString &body,
+                               ParsedTranscriptBody::BlockTextEdit edit = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
     // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the
@@ -789,23 +653,16 @@ private:
     // Declared first, so that they outlive every job and writer below that reports through them.
 
     std::unique_ptr<StatusAlertsController> m_statusAlerts;
+    std::unique_ptr<RecordingsController> m_recordings;
+    std::unique_ptr<RecordingWatchController> m_watching;
+    std::unique_ptr<ArchiveHealthController> m_archiveHealth;
 
     // ---- Observed state ----
 
-    Property<std::optional<MeetingRecording>> m_recording{this, &RecordingWorkspaceViewModel::recordingChanged};
-    Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingWorkspaceViewModel::recordingChoicesChanged};
-    QList<ListedRecordingKey> m_recordingChoiceKeys;
     Property<std::optional<TranscriptDocument>> m_transcript{this, &RecordingWorkspaceViewModel::transcriptChanged};
-    Property<bool> m_isImporting{this, &RecordingWorkspaceViewModel::isImportingChanged};
     Property<bool> m_isTranscribing{this, &RecordingWorkspaceViewModel::isTranscribingChanged};
     Property<bool> m_isBatchTranscribing{this, &RecordingWorkspaceViewModel::isBatchTranscribingChanged};
     Property<bool> m_isSidebarVisible{this, &RecordingWorkspaceViewModel::isSidebarVisibleChanged, true};
-    Property<QHash<QString, RecordingStatus>> m_recordingStatuses{this, &RecordingWorkspaceViewModel::recordingStatusesChanged};
-    Property<QHash<QString, QString>> m_recordingStatusDetails{this, &RecordingWorkspaceViewModel::recordingStatusDetailsChanged};
-    Property<QHash<QString, RecordingIndexEntry>> m_recordingIndexEntries{
-        this, &RecordingWorkspaceViewModel::recordingIndexEntriesChanged};
-    Property<RecordingInboxFilter> m_inboxFilter{this, &RecordingWorkspaceViewModel::inboxFilterChanged,
-                                                 RecordingInboxFilter::all};
     Property<LocalModelInstallState> m_modelInstallState{this, &RecordingWorkspaceViewModel::modelInstallStateChanged};
     Property<QString> m_archiveSearchQuery{this, &RecordingWorkspaceViewModel::archiveSearchQueryChanged};
     Property<QList<TranscriptSearchResult>> m_archiveSearchResults{this, &RecordingWorkspaceViewModel::archiveSearchResultsChanged};
@@ -814,8 +671,6 @@ private:
     Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged};
     Property<ArchiveScreen> m_archiveScreen{this, &RecordingWorkspaceViewModel::archiveScreenChanged,
                                             ArchiveScreen::none};
-    Property<ArchiveHealthSnapshot> m_archiveHealthSnapshot{this, &RecordingWorkspaceViewModel::archiveHealthSnapshotChanged};
-    Property<bool> m_isRefreshingArchiveHealth{this, &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged};
     Property<std::optional<QString>> m_selectedSourceArtifactID{
         this, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged};
     Property<QList<SourceArtifact>> m_existingTranscriptCandidates{
@@ -836,8 +691,6 @@ private:
     Property<std::optional<WhisperToolDescription>> m_whisperTool{this, &RecordingWorkspaceViewModel::whisperToolChanged};
     Property<QSet<int>> m_selectedTranscriptBlockIDs{this, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged};
     Property<QList<Person>> m_people{this, &RecordingWorkspaceViewModel::peopleChanged};
-    Property<QList<RecordingSource>> m_recordingSources{this, &RecordingWorkspaceViewModel::recordingSourcesChanged};
-    Property<std::optional<QString>> m_watchedRecordingNotice{this, &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
     Property<std::optional<QString>> m_selectedReviewSourceID{this, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged};
@@ -853,14 +706,7 @@ private:
     // finishing job compares with the value it started under.
 
     std::optional<std::stop_source> m_importTask;
-    quint64 m_importGeneration = 0;
     std::optional<QString> m_pendingNotificationRecordingID;
-
-    // The recordings whose transcription (manual, batch or queued) runs in this process right now: a reload
-    // keeps their status as it is.
-    QSet<QString> m_recordingsBeingTranscribed;
-    // Counts every status saved, so a reload can tell whether the statuses it read are still current.
-    quint64 m_statusSaveCount = 0;
 
     std::optional<std::stop_source> m_transcriptionTask;
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
@@ -874,22 +720,8 @@ private:
     std::optional<std::stop_source> m_existingTranscriptPromotionTask;
     quint64 m_existingTranscriptDiscoveryGeneration = 0;
 
-    std::optional<std::stop_source> m_archiveHealthRefreshTask;
-    quint64 m_archiveHealthRefreshGeneration = 0;
-
     std::optional<std::stop_source> m_autoTranscriptionQueueTask;
     std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
-
-    // The watch loop: one pass after each interval, never two at a time.
-    std::optional<std::stop_source> m_recordingWatchTask;
-    QTimer m_recordingWatchTimer;
-    QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_recordingWatchFingerprints;
-    QHash<QString, quint64> m_recordingWatchConfigurationGenerations;
-    quint64 m_lastRecordingWatchConfigurationGeneration = 0;
-    bool m_isScanningWatchedSources = false;
-    // Per folder, bumped by every change of its notification switch, so that a permission answer that
-    // arrives after a later change is dropped.
-    QHash<QString, quint64> m_recordingNotificationSettingGenerations;
 
     // ---- Transcript editing (unobserved) ----
 
@@ -912,19 +744,15 @@ private:
     TranscriptStore m_store;
     std::shared_ptr<WhisperProvisioner> m_whisperProvisioner;
     RecordingSourceStore m_recordingSourceStore;
-    RecordingInboxWatcher m_recordingInboxWatcher;
     SampleArchiveProvider m_sampleArchiveProvider;
     SourceArtifactParser m_sourceArtifactParser;
     std::shared_ptr<const ExistingTranscriptImporting> m_existingTranscriptImporter;
-    std::shared_ptr<RecordingNotificationServing> m_recordingNotificationService;
     ReviewMediaResolver m_reviewMediaResolver;
     ReviewPlaybackController *m_playbackController;
     AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;
-    std::shared_ptr<const ArchiveHealthInspecting> m_archiveHealthInspector;
     TranscriptionServiceFactory m_transcriptionServiceFactory;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
-    std::chrono::milliseconds m_watchInterval;
 
     // Declared last, so that at quit it finishes the last typed text's write first.
     SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};

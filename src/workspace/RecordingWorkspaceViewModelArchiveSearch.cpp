@@ -2,6 +2,7 @@
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QLocale>
@@ -229,7 +230,7 @@ void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearch
         return;
     }
     leaveShownTranscript();
-    m_recording.set(std::nullopt);
+    m_recordings->setRecording(std::nullopt);
     m_transcript.set(*transcript);
     m_selectedSourceArtifactID.set(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();

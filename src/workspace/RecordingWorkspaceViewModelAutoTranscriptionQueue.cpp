@@ -3,6 +3,8 @@
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptionError.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>
@@ -146,12 +148,12 @@ void RecordingWorkspaceViewModel::setWatchedRootImportMode(WatchedRootImportMode
         changed.transcriptionLanguage = language;
         m_recordingSourceStore.update(changed);
     }
-    m_recordingSources.set(m_recordingSourceStore.sources());
+    m_recordings->setRecordingSources(m_recordingSourceStore.sources());
     const QString notice = mode == WatchedRootImportMode::inboxOnly
         ? QStringLiteral("New stable recordings will be added to the inbox only.")
         : QStringLiteral("New stable recordings will be queued for local transcription with ") + title(model)
             + QStringLiteral(" in ") + title(language) + QLatin1Char('.');
-    m_watchedRecordingNotice.set(notice);
+    m_watching->setWatchedRecordingNotice(notice);
     m_statusAlerts->setStatusText(notice);
 }
 
@@ -184,8 +186,9 @@ std::optional<qsizetype> RecordingWorkspaceViewModel::autoTranscriptionItemIndex
 
 bool RecordingWorkspaceViewModel::hasSavedTranscriptForQueue(const MeetingRecording &recording) const
 {
-    const Result<std::optional<QString>> saved =
-        isIncludedSample(recording) ? m_store.savedSampleTranscriptURL() : m_store.savedTranscriptURL(recording);
+    const Result<std::optional<QString>> saved = m_recordings->isIncludedSample(recording)
+        ? m_store.savedSampleTranscriptURL()
+        : m_store.savedTranscriptURL(recording);
     return saved && saved->has_value();
 }
 
@@ -241,7 +244,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runAutoTranscriptionQueue(std::stop_s
 QCoro::Task<bool> RecordingWorkspaceViewModel::processAutoTranscriptionItem(qsizetype index, std::stop_token task)
 {
     AutoTranscriptionQueueItem item = m_autoTranscriptionQueue.get().items.at(index);
-    const QList<MeetingRecording> &choices = m_recordingChoices.get();
+    const QList<MeetingRecording> &choices = m_recordings->recordingChoices();
     if (const auto listed = std::ranges::find_if(
             choices, [&](const MeetingRecording &recording) { return recording.recordingID() == item.recordingID; });
         listed != choices.end()) {
@@ -263,7 +266,7 @@ QCoro::Task<bool> RecordingWorkspaceViewModel::processAutoTranscriptionItem(qsiz
     const Result<TranscriptDocument> transcribed = co_await transcribeAutoTranscriptionItem(item, task);
     if (!self)
         co_return false;
-    m_recordingsBeingTranscribed.remove(item.recordingID);
+    m_recordings->setBeingTranscribed(item.recordingID, false);
 
     // A document that arrives after the run was stopped counts as a cancellation and is dropped; an ordinary
     // error stays a failure, even when the item was cancelled meanwhile.
@@ -276,7 +279,7 @@ QCoro::Task<bool> RecordingWorkspaceViewModel::processAutoTranscriptionItem(qsiz
         const QString message = transcribed.error().message;
         if (const std::optional<qsizetype> current = autoTranscriptionItemIndex(item.id))
             finishAutoTranscriptionItem(*current, AutoTranscriptionQueueState::failed, message);
-        saveStatus(RecordingStatus::needsAttention, item.recording, message);
+        m_recordings->saveStatus(RecordingStatus::needsAttention, item.recording, message);
         co_return true;
     }
     const std::optional<qsizetype> current = autoTranscriptionItemIndex(item.id);
@@ -309,8 +312,8 @@ void RecordingWorkspaceViewModel::beginAutoTranscriptionItem(qsizetype index, co
         item.updatedAt = m_now();
     });
     persistAutoTranscriptionQueue();
-    m_recordingsBeingTranscribed.insert(recording.recordingID());
-    saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    m_recordings->setBeingTranscribed(recording.recordingID(), true);
+    m_recordings->saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
 }
 
 QCoro::Task<Result<TranscriptDocument>>
@@ -372,7 +375,7 @@ void RecordingWorkspaceViewModel::finishSuccessfulAutoTranscription(TranscriptDo
     // user chose: it is kept, also against a save racing this one.
     const Result<QString> saved = m_store.saveIfAbsent(transcript, recording);
     if (!saved && saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
-        saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+        m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
         if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
             finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::completed, skippedDetail);
         return;
@@ -380,13 +383,13 @@ void RecordingWorkspaceViewModel::finishSuccessfulAutoTranscription(TranscriptDo
     if (!saved) {
         if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
             finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::failed, saved.error().message);
-        saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
+        m_recordings->saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
         return;
     }
 
-    saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     refreshSavedTranscriptCount();
-    if (m_recording.get() && m_recording.get()->recordingID() == item.recordingID) {
+    if (m_recordings->recording() && m_recordings->recording()->recordingID() == item.recordingID) {
         m_transcript.set(transcript);
         prepareReviewPlayback();
     }
@@ -417,5 +420,5 @@ void RecordingWorkspaceViewModel::restoreCanceledAutoTranscriptionItem(const Aut
 
 void RecordingWorkspaceViewModel::settleAutoTranscribedRecording(const MeetingRecording &recording)
 {
-    saveStatus(defaultStatus(recording), recording, std::nullopt);
+    m_recordings->saveStatus(m_recordings->defaultStatus(recording), recording, std::nullopt);
 }

@@ -4,26 +4,15 @@
 #include "models/NaturalSort.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/StatusAlertsController.h"
 
-#include <QDir>
 #include <QSet>
-
-namespace {
-
-// A folder path as the platform standardizes it: "." and ".." and repeated separators taken out. Links are
-// not resolved: two spellings of one folder through a link stay apart, as they do elsewhere.
-QString standardizedFolder(const QString &path)
-{
-    return QDir::cleanPath(QDir(path).absolutePath());
-}
-
-} // namespace
 
 bool RecordingWorkspaceViewModel::isSidebarAvailable() const
 {
-    return m_recording.get().has_value() || !m_recordingChoices.get().isEmpty();
+    return m_recordings->recording().has_value() || !m_recordings->recordingChoices().isEmpty();
 }
 
 bool RecordingWorkspaceViewModel::isInTranscriptArchive() const
@@ -33,88 +22,37 @@ bool RecordingWorkspaceViewModel::isInTranscriptArchive() const
 
 bool RecordingWorkspaceViewModel::canSwitchWorkspaceSections() const
 {
-    return !m_recordingChoices.get().isEmpty() && !m_isTranscribing.get() && !m_isBatchTranscribing.get();
+    return !m_recordings->recordingChoices().isEmpty() && !m_isTranscribing.get() && !m_isBatchTranscribing.get();
 }
 
 bool RecordingWorkspaceViewModel::canReturnToRecordingChoices() const
 {
-    return m_recording.get().has_value() && canSwitchWorkspaceSections();
+    return m_recordings->recording().has_value() && canSwitchWorkspaceSections();
 }
 
 std::optional<MeetingRecording> RecordingWorkspaceViewModel::currentTranscriptRecording() const
 {
     if (!m_transcript.get())
         return std::nullopt;
-    const QString folder = standardizedFolder(m_transcript.get()->recordingFolderPath);
-    for (const MeetingRecording &choice : m_recordingChoices.get()) {
-        if (standardizedFolder(choice.folderPath) == folder)
-            return choice;
-    }
-    return std::nullopt;
+    return m_recordings->listedRecordingInFolder(m_transcript.get()->recordingFolderPath);
 }
 
 std::optional<MeetingRecording> RecordingWorkspaceViewModel::recordingForSidebar() const
 {
-    if (m_recording.get())
-        return m_recording.get();
+    if (m_recordings->recording())
+        return m_recordings->recording();
     if (isViewingArchiveSearchResult())
         return currentTranscriptRecording();
     return std::nullopt;
 }
 
-std::optional<QString> RecordingWorkspaceViewModel::includedSampleFolder() const
-{
-    const Result<QString> folder = m_sampleArchiveProvider.recordingFolderURL();
-    if (!folder)
-        return std::nullopt;
-    return standardizedFolder(*folder);
-}
-
-bool RecordingWorkspaceViewModel::isIncludedSample(const MeetingRecording &recording,
-                                                   const std::optional<QString> &sampleFolder)
-{
-    return sampleFolder && standardizedFolder(recording.folderPath) == *sampleFolder;
-}
-
-bool RecordingWorkspaceViewModel::isIncludedSample(const MeetingRecording &recording) const
-{
-    return isIncludedSample(recording, includedSampleFolder());
-}
-
-QList<MeetingRecording> RecordingWorkspaceViewModel::userRecordingChoices() const
-{
-    const QList<MeetingRecording> &listed = m_recordingChoices.get();
-    QList<MeetingRecording> choices;
-    choices.reserve(listed.size());
-    for (qsizetype index = 0; index < listed.size(); ++index) {
-        if (!m_recordingChoiceKeys.at(index).isIncludedSample)
-            choices.append(listed.at(index));
-    }
-    return choices;
-}
-
-bool RecordingWorkspaceViewModel::hasIncludedSampleRecording() const
-{
-    return std::ranges::any_of(m_recordingChoiceKeys, &ListedRecordingKey::isIncludedSample);
-}
-
-QString RecordingWorkspaceViewModel::recordingChoicesStatusText() const
-{
-    const qsizetype count = userRecordingChoices().size();
-    const bool hasSample = hasIncludedSampleRecording();
-    if (hasSample && count == 0)
-        return QStringLiteral("Included sample ready");
-    return countedNoun(count, QStringLiteral("recording"))
-        + (hasSample ? QStringLiteral(" and included sample") : QStringLiteral(" found"));
-}
-
 std::optional<QString> RecordingWorkspaceViewModel::currentSavedTranscriptURL() const
 {
-    if (!m_recording.get())
+    if (!m_recordings->recording())
         return std::nullopt;
-    const Result<std::optional<QString>> url = isIncludedSample(*m_recording.get())
+    const Result<std::optional<QString>> url = m_recordings->isIncludedSample(*m_recordings->recording())
         ? m_store.savedSampleTranscriptURL()
-        : m_store.savedTranscriptURL(*m_recording.get());
+        : m_store.savedTranscriptURL(*m_recordings->recording());
     return url ? *url : std::nullopt;
 }
 

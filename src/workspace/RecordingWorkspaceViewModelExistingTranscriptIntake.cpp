@@ -2,6 +2,7 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runExistingTranscriptDiscovery(Meetin
     m_isDiscoveringExistingTranscripts.set(false);
     m_existingTranscriptDiscoveryTask.reset();
     // The files belong to the recording they were found for, and are offered only while it has no transcript.
-    const std::optional<MeetingRecording> &open = m_recording.get();
+    const std::optional<MeetingRecording> &open = m_recordings->recording();
     if (!open || open->recordingID() != recording.recordingID() || m_transcript.get())
         co_return;
     m_existingTranscriptCandidates.set(std::move(candidates));
@@ -63,9 +64,9 @@ QCoro::Task<> RecordingWorkspaceViewModel::runExistingTranscriptPromotion(Source
 
 QCoro::Task<> RecordingWorkspaceViewModel::promoteExistingTranscriptAndWait(SourceArtifact candidate)
 {
-    if (!m_recording.get() || isIncludedSample(*m_recording.get()))
+    if (!m_recordings->recording() || m_recordings->isIncludedSample(*m_recordings->recording()))
         co_return;
-    const MeetingRecording recording = *m_recording.get();
+    const MeetingRecording recording = *m_recordings->recording();
     if (m_transcript.get()) {
         m_statusAlerts->reportFailure(describe(ExistingTranscriptImportError::authoritativeTranscriptExists),
                                       QStringLiteral("Existing transcript was not replaced"));
@@ -120,7 +121,8 @@ QCoro::Task<> RecordingWorkspaceViewModel::promoteExistingTranscriptAndWait(Sour
 void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result<TranscriptDocument> &promoted,
                                                                     const MeetingRecording &recording)
 {
-    const bool isStillOpen = m_recording.get() && m_recording.get()->recordingID() == recording.recordingID();
+    const bool isStillOpen =
+        m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID();
     if (!promoted) {
         if (promoted.error().isCancellation()) {
             m_statusAlerts->setStatusText(QStringLiteral("Transcript import cancelled"));
@@ -135,7 +137,8 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
     }
     // Saved in the archive either way, and its status says so as a transcription's would; shown only while its
     // recording is open.
-    saveStatus(RecordingStatus::transcriptSaved, isStillOpen ? *m_recording.get() : recording, std::nullopt);
+    m_recordings->saveStatus(RecordingStatus::transcriptSaved, isStillOpen ? *m_recordings->recording() : recording,
+                             std::nullopt);
     refreshSavedTranscriptCount();
     if (!isStillOpen)
         return;

@@ -2,6 +2,8 @@
 
 #include "platform/FileIdentity.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -25,28 +27,6 @@ QString sourcePath(const QString &folderPath)
 
 // ---- Remembered folders and the recording list ----
 
-QList<MeetingRecording>
-RecordingWorkspaceViewModel::rememberedRecordings(const RecordingFolderParser &parser,
-                                                  const QList<RecordingSource> &sources,
-                                                  const QHash<QString, QList<MeetingRecording>> &alreadyParsed)
-{
-    QList<MeetingRecording> recordings;
-    for (const RecordingSource &source : sources) {
-        const auto known = alreadyParsed.constFind(source.path);
-        const Result<QList<MeetingRecording>> parsed =
-            known != alreadyParsed.constEnd() ? Result<QList<MeetingRecording>>(*known) : parser.recordings(source.path);
-        // A folder that cannot be read now (moved, emptied, unmounted) stays remembered and is read again
-        // at the next load; saying so at every load would only repeat itself.
-        if (!parsed)
-            continue;
-        for (const MeetingRecording &recording : *parsed) {
-            if (!source.isWatching || source.knownRecordingIDs.contains(recording.recordingID()))
-                recordings.append(recording);
-        }
-    }
-    return recordings;
-}
-
 QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSourcesInBackground(bool selectSingleRecording)
 {
     // Nothing but the end of the view model cancels a load of its own.
@@ -58,30 +38,17 @@ QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSources(
 {
     const QPointer self(this);
     // Only imports and forgetting move the generation: two loads with neither between them both apply.
-    const quint64 generation = m_importGeneration;
+    const quint64 generation = m_recordings->listGeneration();
     const QList<RecordingSource> sources = m_recordingSourceStore.sources();
-    QFuture<RememberedList> parse =
-        readRememberedListInBackground(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
-    const RememberedList parsed = co_await parse;
-    if (!self || task.stop_requested() || generation != m_importGeneration)
+    QFuture<RecordingsController::RememberedList> parse =
+        m_recordings->readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
+    const RecordingsController::RememberedList parsed = co_await parse;
+    if (!self || task.stop_requested() || generation != m_recordings->listGeneration())
         co_return;
 
-    m_recordingSources.set(sources);
+    m_recordings->setRecordingSources(sources);
     applyRememberedRecordings(parsed.recordings, selectSingleRecording, parsed.statuses);
-    restartRecordingWatchIfNeeded();
-}
-
-QFuture<RecordingWorkspaceViewModel::RememberedList> RecordingWorkspaceViewModel::readRememberedListInBackground(
-    BackgroundPriority priority, QList<RecordingSource> sources, QHash<QString, QList<MeetingRecording>> alreadyParsed) const
-{
-    // The saved transcripts and the statuses are worked out there too, from the statuses saved so far.
-    return runInBackground(priority, [parser = m_parser, store = m_store, sources = std::move(sources),
-                                      alreadyParsed = std::move(alreadyParsed), sampleFolder = includedSampleFolder(),
-                                      statusSaveCount = m_statusSaveCount] {
-        RememberedList list{rememberedRecordings(parser, sources, alreadyParsed), {}};
-        list.statuses = prepareStatuses(store, list.recordings, sampleFolder, statusSaveCount);
-        return list;
-    });
+    m_watching->restartIfNeeded();
 }
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
@@ -92,7 +59,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
                                                             bool selectSingleRecording,
-                                                            const std::optional<PreparedStatuses> &prepared,
+                                                            const std::optional<PreparedRecordingStatuses> &prepared,
                                                             ListFeedback feedback)
 {
     QList<MeetingRecording> combined = recordings;
@@ -106,7 +73,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
         QString id;
         bool isSample = false;
     };
-    const std::optional<QString> sampleFolder = includedSampleFolder();
+    const std::optional<QString> sampleFolder = m_recordings->includedSampleFolder();
     QList<Choice> choices;
     QSet<QString> listedIDs;
     for (const MeetingRecording &recording : std::as_const(combined)) {
@@ -114,7 +81,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
         if (listedIDs.contains(id))
             continue;
         listedIDs.insert(id);
-        choices.append({recording, std::move(id), isIncludedSample(recording, sampleFolder)});
+        choices.append({recording, std::move(id), m_recordings->isIncludedSample(recording, sampleFolder)});
     }
     if (choices.isEmpty())
         return;
@@ -136,41 +103,32 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
         return found != choices.end() ? std::optional(found->recording) : std::nullopt;
     };
 
-    if (!prepared) {
-        refreshStatuses(sorted);
-    } else if (prepared->statusSaveCount != m_statusSaveCount) {
-        // A status saved since the reload read the index is newer than what the reload read.
-        refreshStatuses(sorted, prepared->savedTranscriptIDs);
-    } else {
-        QList<ResolvedStatus> resolved = prepared->resolved;
-        for (const Choice &choice : std::as_const(choices)) {
-            if (choice.isSample)
-                resolved.append(resolveStatuses({choice.recording}, {}, RecordingIndex(), sampleFolder));
-        }
-        applyResolvedStatuses(resolved);
-    }
+    if (prepared)
+        m_recordings->refreshStatuses(sorted, *prepared);
+    else
+        m_recordings->refreshStatuses(sorted);
     if (feedback == ListFeedback::shown)
         m_isSidebarVisible.set(true);
 
     if (m_pendingNotificationRecordingID) {
         if (const std::optional<MeetingRecording> notified = listed(*m_pendingNotificationRecordingID)) {
             m_pendingNotificationRecordingID.reset();
-            setRecordingChoices(sorted);
+            m_recordings->setRecordingChoices(sorted);
             selectRecording(*notified);
             return;
         }
     }
 
     if (!selectSingleRecording) {
-        if (m_recording.get()) {
-            if (const std::optional<MeetingRecording> refreshed = listed(m_recording.get()->recordingID())) {
-                setRecordingChoices(sorted);
-                m_recording.set(*refreshed);
+        if (m_recordings->recording()) {
+            if (const std::optional<MeetingRecording> refreshed = listed(m_recordings->recording()->recordingID())) {
+                m_recordings->setRecordingChoices(sorted);
+                m_recordings->setRecording(*refreshed);
                 return;
             }
         }
         if (isInTranscriptArchive()) {
-            setRecordingChoices(sorted);
+            m_recordings->setRecordingChoices(sorted);
             return;
         }
     }
@@ -179,27 +137,14 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     m_transcript.set(std::nullopt);
     if (selectSingleRecording && userRecordings.size() == 1) {
         // The one recording opens in place of a list of one.
-        setRecordingChoices(sorted.size() == 1 ? QList<MeetingRecording>() : sorted);
+        m_recordings->setRecordingChoices(sorted.size() == 1 ? QList<MeetingRecording>() : sorted);
         selectRecording(userRecordings.first());
         return;
     }
-    m_recording.set(std::nullopt);
-    setRecordingChoices(sorted);
+    m_recordings->setRecording(std::nullopt);
+    m_recordings->setRecordingChoices(sorted);
     if (feedback == ListFeedback::shown)
-        m_statusAlerts->setStatusText(recordingChoicesStatusText());
-}
-
-void RecordingWorkspaceViewModel::setRecordingChoices(const QList<MeetingRecording> &choices)
-{
-    if (choices == m_recordingChoices.get())
-        return;
-    const std::optional<QString> sampleFolder = includedSampleFolder();
-    QList<ListedRecordingKey> keys;
-    keys.reserve(choices.size());
-    for (const MeetingRecording &choice : choices)
-        keys.append({choice.recordingID(), isIncludedSample(choice, sampleFolder)});
-    m_recordingChoiceKeys = std::move(keys);
-    m_recordingChoices.set(choices);
+        m_statusAlerts->setStatusText(m_recordings->recordingChoicesStatusText());
 }
 
 // ---- Importing a folder ----
@@ -219,10 +164,10 @@ void RecordingWorkspaceViewModel::openRecordingFolderImporter()
 
 void RecordingWorkspaceViewModel::importFolderInBackground(const QString &folderPath)
 {
-    m_isImporting.set(true);
+    m_recordings->setImporting(true);
     m_statusAlerts->setErrorMessage(std::nullopt);
     closeArchiveScreens();
-    const quint64 generation = ++m_importGeneration;
+    const quint64 generation = m_recordings->claimList();
     if (m_importTask)
         m_importTask->request_stop();
     m_importTask = std::stop_source();
@@ -239,14 +184,14 @@ QCoro::Task<> RecordingWorkspaceViewModel::importFolder(QString folderPath, quin
         co_return;
     // A newer import or a forget owns the flag and the task from the moment it started.
     if (!parsed) {
-        if (generation != m_importGeneration)
+        if (generation != m_recordings->listGeneration())
             co_return;
         m_statusAlerts->reportFailure(parsed.error().message, QStringLiteral("Import failed"));
-        m_isImporting.set(false);
+        m_recordings->setImporting(false);
         m_importTask.reset();
         co_return;
     }
-    if (task.stop_requested() || generation != m_importGeneration)
+    if (task.stop_requested() || generation != m_recordings->listGeneration())
         co_return;
 
     m_recordingSourceStore.add(folderPath);
@@ -255,41 +200,36 @@ QCoro::Task<> RecordingWorkspaceViewModel::importFolder(QString folderPath, quin
     QHash<QString, QList<MeetingRecording>> alreadyParsed;
     alreadyParsed.insert(sourcePath(folderPath), *parsed);
     co_await loadRememberedRecordingSources(true, task, std::move(alreadyParsed));
-    if (!self || generation != m_importGeneration)
+    if (!self || generation != m_recordings->listGeneration())
         co_return;
-    m_isImporting.set(false);
+    m_recordings->setImporting(false);
     m_importTask.reset();
 }
 
 void RecordingWorkspaceViewModel::forgetRecordingSources()
 {
-    ++m_importGeneration;
+    m_recordings->claimList();
     if (m_importTask)
         m_importTask->request_stop();
     m_importTask.reset();
-    m_isImporting.set(false);
+    m_recordings->setImporting(false);
 
     m_recordingSourceStore.removeAll();
-    if (m_recordingWatchTask)
-        m_recordingWatchTask->request_stop();
-    m_recordingWatchTask.reset();
-    m_recordingWatchTimer.stop();
-    m_recordingWatchFingerprints.clear();
-    m_recordingWatchConfigurationGenerations.clear();
-    m_recordingSources.set({});
+    m_watching->forgetFolders();
+    m_recordings->setRecordingSources({});
     cancelExistingTranscriptIntake();
 
     leaveShownTranscript();
-    m_recording.set(std::nullopt);
+    m_recordings->setRecording(std::nullopt);
     QList<MeetingRecording> choices;
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
         choices.append(std::move(*sample));
-    setRecordingChoices(choices);
+    m_recordings->setRecordingChoices(choices);
     m_transcript.set(std::nullopt);
     closeArchiveScreens();
     m_isSidebarVisible.set(!choices.isEmpty());
     m_statusAlerts->setStatusText(choices.isEmpty() ? QStringLiteral("No recording loaded")
-                                                    : recordingChoicesStatusText());
+                                                    : m_recordings->recordingChoicesStatusText());
 }
 
 void RecordingWorkspaceViewModel::closeArchiveScreens()
@@ -308,12 +248,12 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     m_playbackController->unload();
     cancelExistingTranscriptIntake();
     m_selectedReviewSourceID.set(std::nullopt);
-    m_recording.set(recording);
+    m_recordings->setRecording(recording);
     m_selectedSourceArtifactID.set(std::nullopt);
     m_selectedTranscriptBlockIDs.set({});
     closeArchiveScreens();
 
-    if (isIncludedSample(recording)) {
+    if (m_recordings->isIncludedSample(recording)) {
         const Result<std::optional<TranscriptDocument>> sample = m_store.loadSample();
         if (!sample) {
             showUnreadableTranscript(recording, true, sample.error());
@@ -322,10 +262,8 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
         m_transcript.set(*sample);
         // The sample's status lives in memory only: it never gets an entry in the recording index here.
         const bool found = sample->has_value();
-        m_recordingStatuses.update([&](auto &statuses) {
-            statuses.insert(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention);
-        });
-        m_recordingStatusDetails.update([&](auto &details) { details.remove(id); });
+        m_recordings->showUnstoredStatus(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention,
+                                         std::nullopt);
         m_statusAlerts->setStatusText(found ? QStringLiteral("Included sample loaded")
                                             : QStringLiteral("Included sample transcript is missing"));
         prepareReviewPlayback();
@@ -339,7 +277,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     }
     m_transcript.set(*loaded);
     if (!*loaded) {
-        saveStatus(defaultStatus(recording), recording, std::nullopt);
+        m_recordings->saveStatus(m_recordings->defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
         m_statusAlerts->setStatusText(
             QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));
@@ -349,7 +287,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
 
     m_existingTranscriptCandidates.set({});
     refreshSourceArtifacts(recording);
-    saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     const std::optional<TranscriptImportProvenance> &provenance = (*loaded)->importProvenance;
     if (!provenance)
         m_statusAlerts->setStatusText(QStringLiteral("Saved transcript loaded"));
@@ -366,11 +304,9 @@ void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecordin
     m_transcript.set(std::nullopt);
     m_statusAlerts->setErrorMessage(error.message);
     if (isSample) {
-        const QString id = recording.recordingID();
-        m_recordingStatuses.update([&](auto &statuses) { statuses.insert(id, RecordingStatus::needsAttention); });
-        m_recordingStatusDetails.update([&](auto &details) { details.insert(id, error.message); });
+        m_recordings->showUnstoredStatus(recording.recordingID(), RecordingStatus::needsAttention, error.message);
     } else {
-        saveStatus(RecordingStatus::needsAttention, recording, error.message);
+        m_recordings->saveStatus(RecordingStatus::needsAttention, recording, error.message);
     }
     m_statusAlerts->setStatusText(QStringLiteral("Saved transcript could not be loaded"));
 }
@@ -411,5 +347,33 @@ void RecordingWorkspaceViewModel::returnToRecordingChoices()
     if (!canReturnToRecordingChoices())
         return;
     closeShownTranscript();
-    m_statusAlerts->setStatusText(recordingChoicesStatusText());
+    m_statusAlerts->setStatusText(m_recordings->recordingChoicesStatusText());
+}
+
+void RecordingWorkspaceViewModel::openRecordingNotification(const QString &recordingID)
+{
+    for (const MeetingRecording &recording : m_recordings->recordingChoices()) {
+        if (recording.recordingID() == recordingID) {
+            selectRecording(recording);
+            return;
+        }
+    }
+    // Not listed yet (the window has just opened, or the watch has not reloaded since): the next load that
+    // lists it opens it.
+    m_pendingNotificationRecordingID = recordingID;
+    loadRememberedRecordingSourcesInBackground(false);
+}
+
+// ---- Watching folders ----
+
+QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString sourceID)
+{
+    const QPointer self(this);
+    const bool stored = co_await m_watching->storeWatching(watching, std::move(sourceID));
+    if (!self || !stored)
+        co_return;
+    co_await loadRememberedRecordingSourcesInBackground(false);
+    if (!self)
+        co_return;
+    m_statusAlerts->setStatusText(m_watching->watchedRecordingNotice().value_or(QString()));
 }

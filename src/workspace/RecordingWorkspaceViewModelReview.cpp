@@ -2,6 +2,7 @@
 
 #include "models/PlaybackTime.h"
 #include "platform/NativePath.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
@@ -172,7 +173,7 @@ bool RecordingWorkspaceViewModel::relinkActiveReviewMedia(const QString &filePat
     m_transcript.set(std::move(relinked));
     selectReviewSource(active->id, std::nullopt);
     m_statusAlerts->setStatusText(QStringLiteral("Review media relinked"));
-    refreshArchiveHealthInBackground();
+    m_archiveHealth->refreshInBackground();
     return true;
 }
 

@@ -1,10 +1,12 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 bool RecordingWorkspaceViewModel::isSampleOpen() const
 {
-    return isSampleTranscript() || (m_recording.get() && isIncludedSample(*m_recording.get()));
+    return isSampleTranscript()
+        || (m_recordings->recording() && m_recordings->isIncludedSample(*m_recordings->recording()));
 }
 
 void RecordingWorkspaceViewModel::openSampleArchive()
@@ -38,9 +40,9 @@ void RecordingWorkspaceViewModel::openSampleArchive()
     if (const Result<QString> written = m_store.saveSample(transcript); !written)
         return fail(written.error());
 
-    QList<MeetingRecording> choices = m_recordingChoices.get();
-    if (m_recording.get() && !isIncludedSample(*m_recording.get()))
-        choices.append(*m_recording.get());
+    QList<MeetingRecording> choices = m_recordings->recordingChoices();
+    if (m_recordings->recording() && !m_recordings->isIncludedSample(*m_recordings->recording()))
+        choices.append(*m_recordings->recording());
     choices.append(sample);
     applyRememberedRecordings(choices, false);
     selectRecording(sample);
@@ -67,9 +69,9 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     if (const Result<QString> written = m_store.saveSample(m_sampleArchiveProvider.transcript(sample, m_now())); !written)
         return fail(written.error());
 
-    QList<MeetingRecording> choices = userRecordingChoices();
+    QList<MeetingRecording> choices = m_recordings->userRecordingChoices();
     choices.prepend(sample);
-    setRecordingChoices(choices);
+    m_recordings->setRecordingChoices(choices);
     if (wasOpen)
         selectRecording(sample);
     m_selectedTranscriptBlockIDs.set({});
@@ -90,13 +92,13 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
     if (const VoidResult removed = m_sampleArchiveProvider.removeRecording(); !removed)
         return fail(removed.error());
 
-    setRecordingChoices(userRecordingChoices());
+    m_recordings->setRecordingChoices(m_recordings->userRecordingChoices());
     if (wasOpen)
         closeShownTranscript();
     m_hasSampleArchive.set(false);
     clearArchiveSearch();
-    const bool hasRecordings = !m_recordingChoices.get().isEmpty();
+    const bool hasRecordings = !m_recordings->recordingChoices().isEmpty();
     m_isSidebarVisible.set(hasRecordings);
-    m_statusAlerts->setStatusText(hasRecordings ? recordingChoicesStatusText()
+    m_statusAlerts->setStatusText(hasRecordings ? m_recordings->recordingChoicesStatusText()
                                                 : QStringLiteral("Included sample removed"));
 }

@@ -1,5 +1,6 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -41,7 +42,7 @@ std::optional<MeetingRecording> RecordingWorkspaceViewModel::savedRecording() co
     // The sample is saved as the sample whichever recording is open, and its status lives in memory.
     if (!m_transcript.get() || m_transcript.get()->origin == TranscriptDocument::Origin::sample)
         return std::nullopt;
-    return m_recording.get();
+    return m_recordings->recording();
 }
 
 Result<QString> RecordingWorkspaceViewModel::writeShownTranscript(const TranscriptStore &store,
@@ -66,7 +67,7 @@ void RecordingWorkspaceViewModel::reportTranscriptSave(const Result<QString> &wr
     }
     // Rewriting an index entry that already says so would double the cost of each keystroke's save.
     if (recording && !isRecordedAsSaved(*recording))
-        saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
+        m_recordings->saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
     refreshSavedTranscriptCountIfChanged();
     m_statusAlerts->setStatusText(status);
 }
@@ -85,10 +86,10 @@ void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status
 bool RecordingWorkspaceViewModel::isRecordedAsSaved(const MeetingRecording &recording) const
 {
     const QString id = recording.recordingID();
-    const auto status = m_recordingStatuses.get().constFind(id);
-    const auto entry = m_recordingIndexEntries.get().constFind(id);
-    return status != m_recordingStatuses.get().cend() && *status == RecordingStatus::transcriptSaved
-        && !m_recordingStatusDetails.get().contains(id) && entry != m_recordingIndexEntries.get().cend()
+    const auto status = m_recordings->recordingStatuses().constFind(id);
+    const auto entry = m_recordings->recordingIndexEntries().constFind(id);
+    return status != m_recordings->recordingStatuses().cend() && *status == RecordingStatus::transcriptSaved
+        && !m_recordings->recordingStatusDetails().contains(id) && entry != m_recordings->recordingIndexEntries().cend()
         && entry->recordingID == id && entry->status == RecordingStatus::transcriptSaved && !entry->statusDetail;
 }
 

@@ -67,12 +67,12 @@ void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QStri
         return;
     const QString before = block->text;
     const qsizetype blockCount = parsed.blocks().size();
-    parsed.setBlockText(blockID, text);
+    const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(blockID, text);
     // A heading typed into the text makes turns of it: that is no longer typing in one turn.
     const bool staysOneTurn = parsed.blocks().size() == blockCount;
     const QString after = staysOneTurn ? parsed.blocks().at(blockID).text : QString();
     const QString body = parsed.body();
-    if (!publishTranscriptBody(body))
+    if (!publishTranscriptBody(body, edit))
         return;
     saveTypedTranscript();
     if (undoManager && staysOneTurn && before != after) {
@@ -97,8 +97,8 @@ bool RecordingWorkspaceViewModel::revertTypedText(const TypedTurnText &change, b
                                               : QStringLiteral("Typing not redone: the turn changed since"));
         return false;
     }
-    parsed.setBlockText(change.blockID, change.before);
-    if (publishTranscriptBody(parsed.body()))
+    const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(change.blockID, change.before);
+    if (publishTranscriptBody(parsed.body(), edit))
         saveTypedTranscript();
     return true;
 }
@@ -130,17 +130,19 @@ void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
         persistCurrentTranscript(QStringLiteral("Edits saved locally"));
 }
 
-bool RecordingWorkspaceViewModel::publishTranscriptBody(const QString &body)
+bool RecordingWorkspaceViewModel::publishTranscriptBody(const QString &body, ParsedTranscriptBody::BlockTextEdit edit)
 {
     if (!m_transcript.get() || m_transcript.get()->body == body)
         return false;
     TranscriptDocument edited = *m_transcript.get();
+    const bool keepsTurns = edit == ParsedTranscriptBody::BlockTextEdit::textOnly;
     const QList<TranscriptBlock> blocks = parsedBody(body).blocks();
-    if (!m_selectedTranscriptBlockIDs.get().isEmpty()
+    if (!keepsTurns && !m_selectedTranscriptBlockIDs.get().isEmpty()
         && !haveSameTurns(TranscriptBlockParser::parse(edited.body), blocks))
         m_selectedTranscriptBlockIDs.set({});
     edited.body = body;
-    edited.reconcileSpeakerPaletteSlots(blocks);
+    if (!keepsTurns)
+        edited.reconcileSpeakerPaletteSlots(blocks);
     edited.updatedAt = m_now();
     m_transcript.set(std::move(edited));
     return true;

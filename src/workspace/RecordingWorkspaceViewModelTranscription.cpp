@@ -2,6 +2,7 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "workspace/BackgroundTranscription.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
@@ -28,22 +29,22 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 
 bool RecordingWorkspaceViewModel::canTranscribe() const
 {
-    const std::optional<MeetingRecording> &open = m_recording.get();
-    return open && hasMedia(*open) && !isIncludedSample(*open) && !m_isTranscribing.get()
+    const std::optional<MeetingRecording> &open = m_recordings->recording();
+    return open && hasMedia(*open) && !m_recordings->isIncludedSample(*open) && !m_isTranscribing.get()
         && !m_isBatchTranscribing.get() && !isAutoTranscribing()
         && m_modelInstallState.get() != LocalModelInstallState::installing();
 }
 
 void RecordingWorkspaceViewModel::transcribe()
 {
-    if (!m_recording.get())
+    if (!m_recordings->recording())
         return;
     // One run at a time: the runs share the task handle and the ticker, and a batch would lose its cancel
     // to a manual run that replaced its handle.
     if (m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing())
         return;
-    const MeetingRecording recording = *m_recording.get();
-    if (isIncludedSample(recording)) {
+    const MeetingRecording recording = *m_recordings->recording();
+    if (m_recordings->isIncludedSample(recording)) {
         m_statusAlerts->setStatusText(QStringLiteral("The included sample uses its ready-made transcript"));
         return;
     }
@@ -53,8 +54,8 @@ void RecordingWorkspaceViewModel::transcribe()
     }
 
     m_isTranscribing.set(true);
-    saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
-    m_recordingsBeingTranscribed.insert(recording.recordingID());
+    m_recordings->saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    m_recordings->setBeingTranscribed(recording.recordingID(), true);
     m_statusAlerts->setStatusText(QStringLiteral("Preparing local transcription"));
     m_statusAlerts->setErrorMessage(std::nullopt);
     startTranscriptionTimer();
@@ -91,7 +92,8 @@ VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument 
 {
     // What was typed meanwhile is on disk first, so that it neither overwrites the new transcript nor is lost.
     finishTypedTextSaving();
-    const bool isStillOpen = m_recording.get() && m_recording.get()->recordingID() == recording.recordingID();
+    const bool isStillOpen =
+        m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID();
     transcript.sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
     // Another recording may have been opened during the run: what carries over comes from this recording's
     // own transcript, the shown one while it is open, else its saved one.
@@ -106,7 +108,7 @@ VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument 
 
     if (Result<QString> saved = m_store.persistAssociatedTranscript(transcript, recording); !saved)
         return std::unexpected(saved.error());
-    saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     refreshSavedTranscriptCount();
     m_statusAlerts->setStatusText(QStringLiteral("Transcript saved locally"));
     return {};
@@ -116,17 +118,18 @@ void RecordingWorkspaceViewModel::finishTranscription(const MeetingRecording &re
 {
     if (!outcome && outcome.error().isCancellation()) {
         // Nothing was saved: the recording is as its saved transcript, not the one shown now, makes it.
-        const RecordingStatus status =
-            hasSavedTranscriptFile(recording) ? RecordingStatus::transcriptSaved : RecordingStatus::notTranscribed;
-        saveStatus(status, recording, std::nullopt);
+        const RecordingStatus status = m_recordings->hasSavedTranscriptFile(recording)
+            ? RecordingStatus::transcriptSaved
+            : RecordingStatus::notTranscribed;
+        m_recordings->saveStatus(status, recording, std::nullopt);
         m_statusAlerts->setStatusText(QStringLiteral("Transcription cancelled"));
     } else if (!outcome) {
         m_statusAlerts->setErrorMessage(outcome.error().message);
-        saveStatus(RecordingStatus::needsAttention, recording, outcome.error().message);
+        m_recordings->saveStatus(RecordingStatus::needsAttention, recording, outcome.error().message);
         m_statusAlerts->setStatusText(setUpFailureStatus(outcome.error(), QStringLiteral("Transcription failed")));
     }
     m_isTranscribing.set(false);
-    m_recordingsBeingTranscribed.remove(recording.recordingID());
+    m_recordings->setBeingTranscribed(recording.recordingID(), false);
     m_transcriptionTimer.stop();
     m_transcriptionTask.reset();
     startAutoTranscriptionQueueIfNeeded();
@@ -166,12 +169,6 @@ RecordingWorkspaceViewModel::transcriberFor(const WhisperCommandConfiguration &c
     return m_transcriptionServiceFactory(configuration, m_selectedTranscriptionLanguage.get(), model);
 }
 
-bool RecordingWorkspaceViewModel::hasSavedTranscriptFile(const MeetingRecording &recording) const
-{
-    const Result<std::optional<QString>> saved = m_store.savedTranscriptURL(recording);
-    return saved && saved->has_value();
-}
-
 // ---- Batch transcription ----
 
 bool RecordingWorkspaceViewModel::isBatchHeldBack() const
@@ -184,10 +181,10 @@ bool RecordingWorkspaceViewModel::canTranscribeAll() const
 {
     if (isBatchHeldBack())
         return false;
-    QList<MeetingRecording> withMedia = userRecordingChoices();
+    QList<MeetingRecording> withMedia = m_recordings->userRecordingChoices();
     withMedia.removeIf([](const MeetingRecording &recording) { return !hasMedia(recording); });
     // One look at the archive for the whole list: the inbox asks this at every refresh.
-    return recordingsWithSavedTranscripts(m_store, withMedia).size() < withMedia.size();
+    return m_recordings->recordingsWithSavedTranscripts(withMedia).size() < withMedia.size();
 }
 
 bool RecordingWorkspaceViewModel::canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const
@@ -197,7 +194,7 @@ bool RecordingWorkspaceViewModel::canTranscribeAll(const QList<MeetingRecording>
 
 bool RecordingWorkspaceViewModel::hasSavedTranscriptsInInbox() const
 {
-    return !recordingsWithSavedTranscripts(m_store, userRecordingChoices()).isEmpty();
+    return !m_recordings->recordingsWithSavedTranscripts(m_recordings->userRecordingChoices()).isEmpty();
 }
 
 void RecordingWorkspaceViewModel::transcribeAllRecordings()
@@ -205,10 +202,10 @@ void RecordingWorkspaceViewModel::transcribeAllRecordings()
     if (m_isBatchTranscribing.get() || m_isTranscribing.get() || isAutoTranscribing())
         return;
     // The list holds no included sample: it never enters a batch and is not counted.
-    const QList<MeetingRecording> choices = userRecordingChoices();
+    const QList<MeetingRecording> choices = m_recordings->userRecordingChoices();
     if (choices.isEmpty())
         return;
-    const QSet<QString> saved = recordingsWithSavedTranscripts(m_store, choices);
+    const QSet<QString> saved = m_recordings->recordingsWithSavedTranscripts(choices);
     int alreadySavedCount = 0;
     QList<MeetingRecording> withoutMedia;
     QList<MeetingRecording> toTranscribe;
@@ -221,7 +218,8 @@ void RecordingWorkspaceViewModel::transcribeAllRecordings()
             toTranscribe.append(recording);
     }
     for (const MeetingRecording &recording : std::as_const(withoutMedia))
-        saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("No usable audio source found."));
+        m_recordings->saveStatus(RecordingStatus::needsAttention, recording,
+                                 QStringLiteral("No usable audio source found."));
     const int missingMediaCount = static_cast<int>(withoutMedia.size());
 
     if (toTranscribe.isEmpty()) {
@@ -288,7 +286,7 @@ RecordingWorkspaceViewModel::processBatch(QList<MeetingRecording> recordings,
             co_return std::unexpected(Error::cancelled());
         const MeetingRecording recording = recordings.at(index);
         // Transcribed or promoted since the batch started.
-        if (hasSavedTranscriptFile(recording)) {
+        if (m_recordings->hasSavedTranscriptFile(recording)) {
             ++counts.skipped;
             continue;
         }
@@ -303,18 +301,18 @@ RecordingWorkspaceViewModel::processBatch(QList<MeetingRecording> recordings,
             transcript->sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
         const VoidResult saved = transcript ? saveBatchTranscript(std::move(*transcript), recording)
                                             : VoidResult(std::unexpected(transcript.error()));
-        m_recordingsBeingTranscribed.remove(recording.recordingID());
+        m_recordings->setBeingTranscribed(recording.recordingID(), false);
         if (saved) {
             ++counts.transcribed;
         } else if (saved.error().isCancellation()) {
-            saveStatus(RecordingStatus::notTranscribed, recording, std::nullopt);
+            m_recordings->saveStatus(RecordingStatus::notTranscribed, recording, std::nullopt);
             co_return std::unexpected(saved.error());
         } else if (saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
             // Promoted or edited while it was transcribed: that transcript stays, and the recording is done.
-            saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+            m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
             ++counts.skipped;
         } else {
-            saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
+            m_recordings->saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
             ++counts.failed;
         }
     }
@@ -328,8 +326,8 @@ void RecordingWorkspaceViewModel::showBatchProgress(qsizetype index, const QList
     const QString text = QStringLiteral("Transcribing ") + position + QStringLiteral(": ") + recording.folderName;
     m_batchProgressText.set(text);
     m_statusAlerts->setStatusText(text);
-    saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
-    m_recordingsBeingTranscribed.insert(recording.recordingID());
+    m_recordings->saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    m_recordings->setBeingTranscribed(recording.recordingID(), true);
 }
 
 QCoro::Task<Result<TranscriptDocument>> RecordingWorkspaceViewModel::transcribeBatchRecording(
@@ -352,9 +350,9 @@ VoidResult RecordingWorkspaceViewModel::saveBatchTranscript(TranscriptDocument t
 {
     if (Result<QString> saved = m_store.saveIfAbsent(transcript, recording); !saved)
         return std::unexpected(saved.error());
-    if (m_recording.get() && m_recording.get()->recordingID() == recording.recordingID())
+    if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID())
         m_transcript.set(std::move(transcript));
-    saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     return {};
 }
 

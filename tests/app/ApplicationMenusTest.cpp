@@ -6,6 +6,7 @@
 #include "app/UpdateController.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ protected:
         const auto installed = SampleArchiveProvider(fixture.archive).installWithRefreshState(QStringLiteral(QUORVANE_SOURCE_RESOURCES));
         ASSERT_TRUE(installed);
         viewModel->applyRememberedRecordings({}, false);
-        ASSERT_TRUE(viewModel->hasIncludedSampleRecording());
+        ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
     }
 
     QMainWindow window;
@@ -216,7 +217,7 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), viewModel->recordingChoicesStatusText());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), viewModel->recordings().recordingChoicesStatusText());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "views/frame/MainWindow.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QListView>
 #include <QTest>
@@ -30,7 +31,7 @@ QuorvaneApp &EndToEndApplication::start()
     m_app->showMainWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
     // The window's first appearance reloads the remembered folders; the inbox waits for that.
-    EXPECT_TRUE(waitUntil([&] { return !m_app->viewModel().isImporting(); }));
+    EXPECT_TRUE(waitUntil([&] { return !m_app->viewModel().recordings().isImporting(); }));
     return *m_app;
 }
 
@@ -56,7 +57,8 @@ void EndToEndApplication::openFromInbox(const QString &folderName) const
     ASSERT_TRUE(waitUntil([&] { return rowShowing(*list, folderName) >= 0; })) << folderName.toStdString();
     ASSERT_TRUE(clickRow(list, folderName));
     ASSERT_TRUE(waitUntil([&] {
-        return m_app->viewModel().recording() && m_app->viewModel().recording()->folderName == folderName;
+        return m_app->viewModel().recordings().recording()
+            && m_app->viewModel().recordings().recording()->folderName == folderName;
     })) << folderName.toStdString();
 }
 

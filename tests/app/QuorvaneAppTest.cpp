@@ -13,6 +13,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
@@ -123,14 +124,17 @@ TEST_F(QuorvaneAppTest, AClickOnANotificationBringsTheWindowForwardAndOpensItsRe
     const MeetingRecording standup = rememberMeeting(QStringLiteral("Standup"));
     const auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordingChoices().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
     app->showSettings();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app->settingsWindow()));
 
     ASSERT_TRUE(QCoro::waitFor(app->notificationService().notifyNewRecording(standup, standup.folderPath)));
     fixture.notificationServer.emitActionInvoked(uint(fixture.notificationServer.calls.size()), QStringLiteral("default"));
 
-    EXPECT_TRUE(waitUntil([&] { return app->viewModel().recording() && app->viewModel().recording()->recordingID() == standup.recordingID(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return app->viewModel().recordings().recording()
+            && app->viewModel().recordings().recording()->recordingID() == standup.recordingID();
+    }));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&app->mainWindow()));
     EXPECT_EQ(WatchedRecordingNotificationRouter::shared().takePendingRecordingID(), std::nullopt);
 }
@@ -145,7 +149,7 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
 
     auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordingChoices().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
     app->viewModel().selectRecording(standup);
     app->viewModel().transcribe();
     ASSERT_TRUE(waitUntil([&] { return readStandInLog(log).contains(QStringLiteral("running")); }, 60000));

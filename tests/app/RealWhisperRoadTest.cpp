@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "WindowDriving.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 
@@ -20,7 +21,8 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     viewModel.importFolderInBackground(e2e.folders.path(QStringLiteral("Meetings")));
     // The only meeting of a folder opens at once.
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel.recording() && viewModel.recording()->folderName == QStringLiteral("Design Review");
+        return viewModel.recordings().recording()
+            && viewModel.recordings().recording()->folderName == QStringLiteral("Design Review");
     }));
 
     ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
@@ -30,8 +32,8 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     // A weightless model hears no words: an empty transcript, saved as any other.
     ASSERT_TRUE(viewModel.transcript());
     EXPECT_EQ(viewModel.transcript()->body, QString());
-    ASSERT_TRUE(viewModel.recording());
-    EXPECT_EQ(viewModel.recordingStatuses().value(viewModel.recording()->recordingID()),
+    ASSERT_TRUE(viewModel.recordings().recording());
+    EXPECT_EQ(viewModel.recordings().recordingStatuses().value(viewModel.recordings().recording()->recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_TRUE(waitUntil([&] { return viewModel.savedTranscriptCount() == 1; }));
 }

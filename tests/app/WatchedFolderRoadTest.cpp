@@ -6,6 +6,7 @@
 #include "views/frame/MainWindow.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,7 @@ protected:
         QTest::keyClick(&e2e.window(), Qt::Key_O, Qt::ControlModifier);
         // The only meeting of a folder opens at once.
         ASSERT_TRUE(waitUntil([&] {
-            const std::optional<MeetingRecording> &open = e2e.app().viewModel().recording();
+            const std::optional<MeetingRecording> &open = e2e.app().viewModel().recordings().recording();
             return open && open->folderName == QStringLiteral("Kickoff");
         }));
     }
@@ -95,7 +96,7 @@ protected:
         // Later checks of the folder report nothing again. The window learns of a pass's scan once the pass is
         // over; of the next two it learns of, the second began after the pass that reported the meeting ended.
         const auto lastScan = [&] {
-            const QList<RecordingSource> &sources = e2e.app().viewModel().recordingSources();
+            const QList<RecordingSource> &sources = e2e.app().viewModel().recordings().recordingSources();
             const auto watched = std::ranges::find_if(sources, &RecordingSource::isWatching);
             return watched != sources.end() ? watched->lastScanAt : std::nullopt;
         };

@@ -1,10 +1,13 @@
 #include "diarization/DiarizationParameters.h"
 #include "diarization/SpeakerChanges.h"
+#include "diarization/SpeakerMerging.h"
 #include "diarization/SpeakerResegmentation.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -103,5 +106,58 @@ TEST(SpeakerResegmentation, GivesShortTurnsToTheirVoiceAndDropsSpeakersWithoutAT
             EXPECT_NEAR(refined[index].firstFrame, expected[index].firstFrame, 3) << "span " << index;
             EXPECT_NEAR(refined[index].endFrame, expected[index].endFrame, 3) << "span " << index;
         }
+    }
+}
+
+TEST(SpeakerMerging, JoinsSpeakersWhoseWindowsSoundAlikeAndKeepsTheOthers)
+{
+    const double mergeDistance = DiarizationParameters::standard().speakerMergeDistance;
+    ASSERT_GT(mergeDistance, 0);
+    // Back-to-back windows of 300 frames, each heard from one voice and given by the spans to one speaker.
+    // The voices' window embeddings point about as far apart as the closest two voices of a real meeting.
+    constexpr int windowFrames = 300;
+    const std::array<std::array<float, 4>, 2> voiceDirections{{{1.0f, 0.3f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.5f, 0.0f}}};
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> windows; // voice, speaker found
+        double mergeDistance;
+        std::vector<LabelledSpan> expected;
+    };
+    std::vector<std::pair<int, int>> oneVoiceFlipping;
+    for (int window = 0; window < 20; ++window)
+        oneVoiceFlipping.emplace_back(0, window % 3 == 0 ? 0 : 1);
+    std::vector<std::pair<int, int>> threeSpeakersTwoVoices;
+    for (const auto &[voice, speaker, count] : std::vector<std::tuple<int, int, int>>{{0, 0, 6}, {1, 1, 6}, {1, 2, 6}, {0, 0, 2}})
+        threeSpeakersTwoVoices.insert(threeSpeakersTwoVoices.end(), size_t(count), {voice, speaker});
+    std::vector<std::pair<int, int>> twoVoices(10, {0, 0});
+    twoVoices.insert(twoVoices.end(), 10, {1, 1});
+    for (const Case &test : std::vector<Case>{
+             {"one voice as two speakers that take turns inside its sentences", oneVoiceFlipping, mergeDistance,
+              {{0, 6000, 0}}},
+             {"the same, with nothing closer than no distance at all", oneVoiceFlipping, 0.0, {}},
+             {"two voices", twoVoices, mergeDistance, {{0, 3000, 0}, {3000, 6000, 1}}},
+             {"three speakers, the later two one voice", threeSpeakersTwoVoices, mergeDistance,
+              {{0, 1800, 0}, {1800, 5400, 1}, {5400, 6000, 0}}},
+         }) {
+        SCOPED_TRACE(test.name);
+        std::mt19937 random(9);
+        std::normal_distribution<float> noise(0.0f, 0.05f);
+        std::vector<SpeakerWindow> windows;
+        std::vector<float> embeddings;
+        std::vector<LabelledSpan> spans;
+        for (const auto &[voice, speaker] : test.windows) {
+            const int first = int(windows.size()) * windowFrames;
+            windows.push_back({0, first, first + windowFrames});
+            for (float value : voiceDirections[size_t(voice)])
+                embeddings.push_back(value + noise(random));
+            if (!spans.empty() && spans.back().speaker == speaker)
+                spans.back().endFrame += windowFrames;
+            else
+                spans.push_back({first, first + windowFrames, speaker});
+        }
+        const std::vector<LabelledSpan> joined = SpeakerMerging::join(
+            spans, windows, embeddings, 4, std::vector<bool>(windows.size(), true), test.mergeDistance);
+        // No expected spans: the speakers as they were found.
+        EXPECT_EQ(joined, test.expected.empty() ? spans : test.expected);
     }
 }

@@ -58,17 +58,18 @@ TEST_P(ParsedTranscriptBodyEdit, GivesWhatWritingOutTheChangedBlocksGives)
             changed[block.id].text = text;
 
             ParsedTranscriptBody edited = parsed;
-            ASSERT_TRUE(edited.setBlockText(block.id, text));
+            ASSERT_NE(edited.setBlockText(block.id, text), ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
             expectWholeRewrite(edited, changed, context);
             // A second edit builds on the first one's reading.
             QList<TranscriptBlock> changedAgain = edited.blocks();
             changedAgain[0].text = QStringLiteral("Again.");
-            ASSERT_TRUE(edited.setBlockText(0, QStringLiteral("Again.")));
+            ASSERT_NE(edited.setBlockText(0, QStringLiteral("Again.")), ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
             expectWholeRewrite(edited, changedAgain, context + ", then the first block");
         }
     }
     ParsedTranscriptBody unchanged = parsed;
-    EXPECT_FALSE(unchanged.setBlockText(parsed.blocks().size(), QStringLiteral("No such block.")));
+    EXPECT_EQ(unchanged.setBlockText(parsed.blocks().size(), QStringLiteral("No such block.")),
+              ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
     EXPECT_EQ(unchanged.body(), parsed.body());
 }
 
@@ -124,8 +125,19 @@ TEST(ParsedTranscriptBodyEdits, OneTurnAtATimeMatchTheWholeRewrite)
             const QString text = randomText();
             QList<TranscriptBlock> changed = parsed.blocks();
             changed[id].text = text;
-            ASSERT_TRUE(parsed.setBlockText(id, text));
-            expectWholeRewrite(parsed, changed, "body " + std::to_string(body) + ", edit " + std::to_string(edit));
+            const QList<TranscriptBlock> before = parsed.blocks();
+            const ParsedTranscriptBody::BlockTextEdit result = parsed.setBlockText(id, text);
+            ASSERT_NE(result, ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
+            const std::string context = "body " + std::to_string(body) + ", edit " + std::to_string(edit);
+            expectWholeRewrite(parsed, changed, context);
+            // An edit that says it changed text alone is trusted to leave the speakers' colours as they are.
+            if (result == ParsedTranscriptBody::BlockTextEdit::textOnly) {
+                ASSERT_EQ(parsed.blocks().size(), before.size()) << context;
+                for (qsizetype index = 0; index < before.size(); ++index) {
+                    ASSERT_EQ(parsed.blocks().at(index).speaker, before.at(index).speaker) << context;
+                    ASSERT_EQ(parsed.blocks().at(index).headingStyle, before.at(index).headingStyle) << context;
+                }
+            }
             if (testing::Test::HasFailure())
                 return;
         }
@@ -137,14 +149,14 @@ TEST(ParsedTranscriptBodyEdits, OneTurnAtATimeMatchTheWholeRewrite)
 TEST(ParsedTranscriptBodyEdits, AnEmptiedTurnKeepsItsPlace)
 {
     ParsedTranscriptBody parsed(QStringLiteral("Agenda\n\n[00:05] Bob\nGood morning, everyone.\n\n[00:09]\nAside."));
-    ASSERT_TRUE(parsed.setBlockText(0, QString()));
-    ASSERT_TRUE(parsed.setBlockText(2, QString()));
+    ASSERT_NE(parsed.setBlockText(0, QString()), ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
+    ASSERT_NE(parsed.setBlockText(2, QString()), ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
     EXPECT_EQ(TranscriptBlockParser::parse(parsed.body()).size(), 1);
     ASSERT_EQ(parsed.blocks().size(), 3);
     EXPECT_EQ(parsed.blocks().at(1).text, QStringLiteral("Good morning, everyone."));
 
-    ASSERT_TRUE(parsed.setBlockText(0, QStringLiteral("Plan")));
-    ASSERT_TRUE(parsed.setBlockText(2, QStringLiteral("Noted.")));
+    ASSERT_NE(parsed.setBlockText(0, QStringLiteral("Plan")), ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
+    ASSERT_NE(parsed.setBlockText(2, QStringLiteral("Noted.")), ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
     const QList<TranscriptBlock> reread = TranscriptBlockParser::parse(parsed.body());
     EXPECT_EQ(reread, parsed.blocks());
     ASSERT_EQ(reread.size(), 3);

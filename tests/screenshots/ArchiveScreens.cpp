@@ -4,6 +4,7 @@
 #include "ScreenRegistry.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ void damageArchive(ScreenshotStage &stage)
 void showHealth(ScreenshotStage &stage)
 {
     stage.viewModel().showArchiveHealth();
-    stage.waitUntil([&] { return !stage.viewModel().isRefreshingArchiveHealth(); }, QStringLiteral("the inspection"));
+    stage.waitUntil([&] { return !stage.viewModel().archiveHealth().isRefreshing(); }, QStringLiteral("the inspection"));
 }
 
 void searchFor(ScreenshotStage &stage, const QString &query)

@@ -9,6 +9,7 @@
 #include "app/QuorvaneApp.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +86,8 @@ bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const
         window.resize(size);
     app.showMainWindow();
     if (screen.contents != FixtureArchive::Contents::empty)
-        stage.waitUntil([&] { return !app.viewModel().recordingChoices().isEmpty(); }, QStringLiteral("the meetings to be listed"));
+        stage.waitUntil([&] { return !app.viewModel().recordings().recordingChoices().isEmpty(); },
+                        QStringLiteral("the meetings to be listed"));
     stage.settle();
     screen.stage(stage);
     stage.settle();

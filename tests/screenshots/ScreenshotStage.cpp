@@ -5,6 +5,7 @@
 #include "app/QuorvaneApp.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +33,7 @@ MainWindow &ScreenshotStage::window() const
 
 MeetingRecording ScreenshotStage::recording(const QString &folderName) const
 {
-    const QList<MeetingRecording> &choices = viewModel().recordingChoices();
+    const QList<MeetingRecording> &choices = viewModel().recordings().recordingChoices();
     const auto found = std::ranges::find(choices, folderName, &MeetingRecording::folderName);
     if (found == choices.end()) {
         std::fprintf(stderr, "screenshots: \"%s\" is not listed\n", qPrintable(folderName));

@@ -12,6 +12,7 @@
 #include "services/RecordingSourceStore.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QDir>
 #include <QSettings>
@@ -30,13 +31,14 @@ void watchTwoFolders(ScreenshotStage &stage)
     QDir().rename(FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call")),
                   second + QStringLiteral("/Customer Call"));
     viewModel.importFolderInBackground(second);
-    stage.waitUntil([&] { return viewModel.recordingSources().size() == 2; }, QStringLiteral("the second folder"));
+    stage.waitUntil([&] { return viewModel.recordings().recordingSources().size() == 2; },
+                    QStringLiteral("the second folder"));
     stage.settle();
-    for (const RecordingSource &source : viewModel.recordingSources())
+    for (const RecordingSource &source : viewModel.recordings().recordingSources())
         viewModel.setWatching(true, source.id);
     stage.waitUntil(
         [&] {
-            const QList<RecordingSource> sources = viewModel.recordingSources();
+            const QList<RecordingSource> sources = viewModel.recordings().recordingSources();
             return std::ranges::all_of(sources, &RecordingSource::isWatching);
         },
         QStringLiteral("both folders to be watched"));

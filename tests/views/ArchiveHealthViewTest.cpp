@@ -13,8 +13,11 @@
 #include "views/archive/ArchiveHealthView.h"
 #include "views/archive/ArchiveMetricTile.h"
 #include "views/archive/HealthBadge.h"
+#include "views/widgets/Style.h"
+#include "workspace/ArchiveHealthController.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QAtomicInt>
 #include <QDir>
 #include <QLabel>
@@ -97,13 +100,13 @@ protected:
     // The row of the record with that title.
     static int rowOf(const ArchiveHealthView &screen, const QString &title)
     {
-        const QList<ArchiveHealthRow> &rows = screen.recordList()->recordModel()->rows();
-        const auto found = std::ranges::find(rows, title, [](const ArchiveHealthRow &row) { return row.item.title; });
-        EXPECT_NE(found, rows.end()) << "no row " << title.toStdString();
-        return int(found - rows.begin());
+        const QList<ArchiveHealthItem> &items = screen.recordList()->recordModel()->items();
+        const auto found = std::ranges::find(items, title, &ArchiveHealthItem::title);
+        EXPECT_NE(found, items.end()) << "no row " << title.toStdString();
+        return int(found - items.begin());
     }
 
-    static const ArchiveHealthRow &row(const ArchiveHealthView &screen, const QString &title)
+    static ArchiveHealthRow row(const ArchiveHealthView &screen, const QString &title)
     {
         return screen.recordList()->recordModel()->row(rowOf(screen, title));
     }
@@ -166,7 +169,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     save(QStringLiteral("All missing"), {QStringLiteral("gone.m4a"), QStringLiteral("gone too.m4a")});
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "{\"title\": \"half"));
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
 
     const Badge readable{QStringLiteral("Transcript readable"), QStringLiteral("checkmark.circle.fill"), Tone::positive};
@@ -205,7 +208,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.title.toStdString());
-        const ArchiveHealthRow &card = row(*screen, testCase.title);
+        const ArchiveHealthRow card = row(*screen, testCase.title);
         EXPECT_EQ(card.badges(), testCase.badges);
         EXPECT_EQ(ArchiveHealthRow::explanation(card.item), testCase.explanation);
         EXPECT_EQ(buttons(card), testCase.buttons);
@@ -216,7 +219,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
         EXPECT_TRUE(updated.contains(QStringLiteral(", 2026, "))) << updated.toStdString();
     }
 
-    const ArchiveHealthRow &broken = row(*screen, QStringLiteral("Broken"));
+    const ArchiveHealthRow broken = row(*screen, QStringLiteral("Broken"));
     ASSERT_TRUE(broken.item.invalidExplanation);
     EXPECT_EQ(broken.badges(),
               (QList<Badge>{{QStringLiteral("Transcript invalid"), QStringLiteral("exclamationmark.triangle.fill"), Tone::warning},
@@ -242,7 +245,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
     viewModel->showArchiveHealth();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     const auto screen = showScreen();
 
     // Revealing changes nothing: the screen stays, and the invalid record is only handed to the file manager.
@@ -278,7 +281,7 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     for (int number = 0; number < 40; ++number)
         save(QStringLiteral("Meeting %1").arg(number, 2, 10, QLatin1Char('0')), {QStringLiteral("kept.m4a")});
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
     ArchiveHealthRecordList *list = screen->recordList();
     ASSERT_EQ(list->recordModel()->rowCount(), 40);
@@ -352,6 +355,82 @@ TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndRepla
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// Every card is measured without being laid out: the measure must be the laid-out card's height, at any width
+// and after the application's font changes, or cards overlap or clip their text.
+TEST_F(ArchiveHealthViewTest, EveryCardIsAsTallAsItsLayoutAndTheTextsItWraps)
+{
+    const auto item = [](const QString &title, ArchiveTranscriptHealth health, ArchiveMediaHealth media) {
+        ArchiveHealthItem made;
+        made.id = made.transcriptRecordURL = QStringLiteral("/archive/Transcripts/%1.quorvane.json").arg(title.size());
+        made.title = title;
+        made.transcriptHealth = health;
+        made.mediaHealth = media;
+        return made;
+    };
+    ArchiveHealthItem dated = item(QStringLiteral("Dated"), ArchiveTranscriptHealth::readable, ArchiveMediaHealth::reachable);
+    dated.updatedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 30));
+    dated.mediaReferences = {{QStringLiteral("a"), QStringLiteral("a.m4a"), QStringLiteral("/media/a.m4a")}};
+    ArchiveHealthItem halfMissing = item(QStringLiteral("Half missing"), ArchiveTranscriptHealth::readable,
+                                         ArchiveMediaHealth::reachable);
+    halfMissing.mediaReferences = {{QStringLiteral("a"), QStringLiteral("a.m4a"), QStringLiteral("/media/a.m4a")},
+                                   {QStringLiteral("b"), QStringLiteral("b.m4a"), std::nullopt}};
+    ArchiveHealthItem invalid = item(QStringLiteral("Damaged"), ArchiveTranscriptHealth::invalid, ArchiveMediaHealth::unknown);
+    invalid.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record. It was left unchanged.");
+    const QList<ArchiveHealthItem> items{
+        dated,
+        halfMissing,
+        invalid,
+        item(QStringLiteral("Text only"), ArchiveTranscriptHealth::readable, ArchiveMediaHealth::notReferenced),
+        item(QStringLiteral("A weekly planning meeting whose title runs on and on, well past one line of the card, "
+                            "and then some more words"),
+             ArchiveTranscriptHealth::readable, ArchiveMediaHealth::missing),
+    };
+
+    ArchiveHealthRecordList list;
+    list.setItems(items);
+    const ArchiveHealthRowDelegate &delegate = *list.rowDelegate();
+    // As tall as the lines the text wraps into, with the font's leading between them (some fonts' is negative),
+    // give or take the pixel that rounding a line's height one way or the other makes.
+    const auto fits = [](const QRect &rect, const QFontMetrics &metrics, const QString &text) {
+        return rect.height() + 1 >= metrics.boundingRect(rect, Qt::TextWordWrap, text).height() + std::min(0, metrics.leading());
+    };
+    const auto expectCardsFit = [&](const char *when) {
+        const QFontMetrics headline(Style::font(Style::TextStyle::headline));
+        const QFontMetrics caption(Style::font(Style::TextStyle::caption));
+        for (int width : {900, 420}) {
+            for (int row = 0; row < items.size(); ++row) {
+                const ArchiveHealthRow record = list.recordModel()->row(row);
+                const ArchiveHealthRowDelegate::CardLayout layout = delegate.layoutCard(record, QRect(0, 0, width, 0));
+                const int gap = row + 1 < items.size() ? ArchiveHealthRowDelegate::cardSpacing : 0;
+                EXPECT_EQ(delegate.rowHeight(row, width), layout.height + gap) << when << ", width " << width << ", "
+                                                                               << record.item.title.toStdString();
+                EXPECT_TRUE(fits(layout.title, headline, record.item.title))
+                    << when << ", width " << width << ": the title is clipped";
+                if (const std::optional<QString> text = ArchiveHealthRow::explanation(record.item)) {
+                    EXPECT_TRUE(fits(layout.explanation, caption, *text))
+                        << when << ", width " << width << ": the explanation is clipped";
+                }
+            }
+        }
+    };
+    expectCardsFit("at first");
+    const int longTitle = delegate.rowHeight(4, 420);
+    EXPECT_GT(delegate.layoutCard(list.recordModel()->row(4), QRect(0, 0, 420, 0)).title.height(),
+              QFontMetrics(Style::font(Style::TextStyle::headline)).lineSpacing())
+        << "the long title wraps";
+
+    const QFont original = QApplication::font();
+    QFont larger = original;
+    larger.setPointSizeF(original.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    // The widgets hear of it from the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_GT(delegate.rowHeight(4, 420), longTitle) << "a larger font makes taller cards";
+    expectCardsFit("with a larger font");
+    QApplication::setFont(original);
+    QCoreApplication::processEvents();
+}
+
 TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
 {
     ArchiveHealthSnapshot measured;
@@ -362,7 +441,7 @@ TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
                         .speakerModelFileCount = 0};
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(measured), 100);
     useInspector(inspector);
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
 
     // Measured model files make the snapshot something: showing it asks for no other inspection.
@@ -396,7 +475,7 @@ TEST_F(ArchiveHealthViewTest, TheOverviewCountsAnItemInEveryTileItBelongsTo)
     save(QStringLiteral("Text only"));
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "[]"));
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
     QStringList values;
     for (const ArchiveMetricTile *tile : screen->findChildren<ArchiveMetricTile *>())
@@ -411,7 +490,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(ArchiveHealthSnapshot::empty()), 0);
     useInspector(inspector);
     const auto screen = showScreen();
-    ASSERT_TRUE(viewModel->isRefreshingArchiveHealth()) << "shown with nothing inspected, the screen asks";
+    ASSERT_TRUE(viewModel->archiveHealth().isRefreshing()) << "shown with nothing inspected, the screen asks";
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 1; }));
     QCoreApplication::processEvents();
 
@@ -424,7 +503,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     EXPECT_FALSE(isShown(*screen, QStringLiteral("No Saved Transcript Records")));
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(refresh->text(), QStringLiteral("Refresh"));
@@ -434,11 +513,11 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     screen->hide();
     inspector->released.release(2);
     screen->show();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 2);
     QCoreApplication::processEvents();
     refresh->click();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 3);
 }
 
@@ -447,11 +526,11 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<ArchiveHealthInspector>(fixture.archive), 1);
     useInspector(inspector);
     save(QStringLiteral("Weekly"));
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
     const auto screen = showScreen();
     save(QStringLiteral("Planning"));
 
-    viewModel->refreshArchiveHealthInBackground();
+    viewModel->archiveHealth().refreshInBackground();
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 1);
@@ -459,7 +538,7 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("refreshArchiveHealth"))->isEnabled());
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 2);
 }

@@ -3,6 +3,8 @@
 #include "EventLoopWaiting.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
+#include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QToolButton>
 #include <QSignalSpy>
@@ -41,12 +43,12 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_FALSE(viewModel->isViewingArchiveHealth());
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     EXPECT_TRUE(search->isChecked());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
 
     // A click on the surface shown does nothing: the health check does not run again.
     QTest::mouseClick(health, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
-    QSignalSpy refreshes(viewModel.get(), &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    QSignalSpy refreshes(&viewModel->archiveHealth(), &ArchiveHealthController::isRefreshingChanged);
     QTest::mouseClick(health, Qt::LeftButton);
     EXPECT_TRUE(health->isChecked());
     EXPECT_EQ(refreshes.size(), 0);
@@ -55,7 +57,7 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     // While a transcription runs the view model stays where it is, and so does the picker.
     folders.meeting(QStringLiteral("Inbox/Planning"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->recording());
+    ASSERT_TRUE(viewModel->recordings().recording());
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     viewModel->transcribe();
     ASSERT_TRUE(viewModel->isTranscribing());

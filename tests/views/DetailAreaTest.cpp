@@ -8,6 +8,7 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
+#include "workspace/RecordingsController.h"
 
 #include <QUndoStack>
 
@@ -43,10 +44,10 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     EXPECT_TRUE(shows<RecordingChoiceListView>());
     // A filter that hides every recording still shows the list, not the empty state.
-    viewModel->setInboxFilter(RecordingInboxFilter::needsAttention);
-    ASSERT_TRUE(viewModel->filteredRecordingChoices().isEmpty());
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::needsAttention);
+    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
     EXPECT_TRUE(shows<RecordingChoiceListView>());
-    viewModel->setInboxFilter(RecordingInboxFilter::all);
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
 
     viewModel->selectRecording(standup);
     EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
@@ -60,7 +61,7 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
-    ASSERT_EQ(viewModel->recording(), std::nullopt);
+    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
 }

@@ -8,6 +8,7 @@
 #include "views/frame/SidebarColumn.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
@@ -80,7 +81,7 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
 {
     rememberInbox();
     showAt(900);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     EXPECT_TRUE(sidebarShown());
 
     resizeTo(760);
@@ -113,7 +114,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     saveTranscript(review);
     rememberInbox();
     showAt(roomForReview - 30);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     viewModel->selectRecording(review);
     ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
     settle();
@@ -199,8 +200,8 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
     text->setText(QStringLiteral("not a folder"));
     EXPECT_FALSE(drop(text));
     settle();
-    EXPECT_FALSE(viewModel->isImporting());
-    EXPECT_TRUE(viewModel->recordingSources().isEmpty());
+    EXPECT_FALSE(viewModel->recordings().isImporting());
+    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
     auto *three = new QMimeData;
@@ -208,10 +209,10 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Other"))),
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox/Review")))});
     EXPECT_TRUE(drop(three));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     settle();
-    ASSERT_EQ(viewModel->recordingSources().size(), 1);
-    EXPECT_EQ(viewModel->recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
+    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
+    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
 }
 
 // The desktop drops a folder named in Latin-1 as a URL holding the name's bytes; the import gets that folder.
@@ -228,19 +229,19 @@ TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnNam
     dropped->setUrls({QUrl::fromEncoded("file://" + nativePath(latin1).toPercentEncoding("/"))});
     ASSERT_EQ(nativePath(pathFromFileURL(dropped->urls().first())), nativePath(latin1));
     EXPECT_TRUE(drop(dropped));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recording().has_value(); })) << "its one meeting opens";
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); })) << "its one meeting opens";
     settle();
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_EQ(viewModel->recording()->folderPath, latin1 + QStringLiteral("/Retro"));
-    ASSERT_EQ(viewModel->recordingSources().size(), 1);
-    EXPECT_EQ(viewModel->recordingSources().first().path, latin1);
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, latin1 + QStringLiteral("/Retro"));
+    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
+    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, latin1);
 }
 
 TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWindow)
 {
     rememberInbox();
     showAt(1100);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     ASSERT_TRUE(sidebarShown());
     window.resize(1111, 777);
     window.findChild<QSplitter *>()->setSizes({290, 821});

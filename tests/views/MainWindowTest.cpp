@@ -6,6 +6,7 @@
 #include "services/RecordingFolderParser.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
+#include "workspace/RecordingsController.h"
 
 #include <QScreen>
 #include <QSettings>
@@ -31,7 +32,8 @@ protected:
 
     std::optional<QString> openRecordingID() const
     {
-        return viewModel->recording() ? std::optional(viewModel->recording()->recordingID()) : std::nullopt;
+        return viewModel->recordings().recording() ? std::optional(viewModel->recordings().recording()->recordingID())
+                                                   : std::nullopt;
     }
 
     WatchedRecordingNotificationRouter &router = WatchedRecordingNotificationRouter::shared();
@@ -45,10 +47,10 @@ TEST_F(MainWindowTest, TheWorkspaceStartsWhenTheWindowFirstAppearsNotWhenItIsMad
     MainWindow window(*viewModel);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane"));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
 
     window.show();
-    EXPECT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
 }
 
 TEST_F(MainWindowTest, TheFirstSizeAndTheSmallestSizeFitTheScreen)
@@ -96,7 +98,7 @@ TEST_F(MainWindowTest, AClickWhileTheWindowIsOpenOpensItsRecordingAtOnceAndEmpti
 {
     MainWindow window(*viewModel);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
 
     router.setPendingRecordingID(standup.recordingID());
     router.post(standup.recordingID());

@@ -12,6 +12,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QAbstractItemView>
@@ -156,7 +157,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
 {
     window.resize(1280, 800);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     look(QStringLiteral("the recording list"));
 
     viewModel->selectRecording(plan);

@@ -29,6 +29,11 @@ TEST(PaintedTranscriptBlockTextTest, IsAsTallAsTheEditorAtEveryWidthAndLeavesOnl
             editor.show();
             EXPECT_EQ(painted.needsScrollBar(width), editor.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
                 << width << ": " << text.toStdString();
+            // Shown, the editor reads its height off its own layout of the text, which must agree.
+            editor.setText(QString());
+            editor.setText(text);
+            EXPECT_EQ(painted.heightForWidth(width), editor.heightForWidth(width))
+                << "shown at " << width << ": " << text.toStdString();
         }
     }
 }

@@ -12,6 +12,8 @@
 #include "views/widgets/CollapsibleTextButton.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -148,7 +150,8 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
     EXPECT_NE(plain.details().last().text, QStringLiteral("Transcript saved"));
 
     // A status that changes reaches its card in place.
-    viewModel->saveStatus(RecordingStatus::needsAttention, plain.recording, QStringLiteral("Transcription failed."));
+    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, plain.recording,
+                                       QStringLiteral("Transcription failed."));
     refreshed();
     EXPECT_EQ(card(QStringLiteral("Plain")).details().last().text, QStringLiteral("Needs attention: Transcription failed."));
 }
@@ -175,14 +178,14 @@ TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampl
 
     QTest::mouseClick(remove, Qt::LeftButton);
     refreshed();
-    EXPECT_EQ(viewModel->recording(), std::nullopt) << "removing does not open the sample";
+    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "removing does not open the sample";
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_TRUE(view->findChildren<QPushButton *>(QStringLiteral("remove-included-sample")).isEmpty());
     EXPECT_TRUE(showsText(QStringLiteral("Quorvane found multiple meetings in this folder.")));
 
     clickCard(1);
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChangesTheBatchWording)
@@ -198,7 +201,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(button(QStringLiteral("Transcribe Remaining")));
 
     chooseFilter(QStringLiteral("New & pending (1)"));
-    EXPECT_EQ(viewModel->inboxFilter(), RecordingInboxFilter::newAndPending);
+    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::newAndPending);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Plain")});
     // The wording follows the filter; the batch it starts does not.
     EXPECT_TRUE(button(QStringLiteral("Transcribe Pending")));
@@ -216,7 +219,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(showsText(QStringLiteral("Choose a Recording")));
 
     // Once the recording is saved too nothing is pending, and the count says 0.
-    viewModel->saveStatus(RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
+    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
     refreshed();
     EXPECT_EQ(filterItems().at(1), QStringLiteral("New & pending (0)"));
 }
@@ -375,9 +378,9 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
     // A change of the watch setting leaves the user where they were.
     scrollBar->setValue(scrollBar->maximum() / 2);
     const int place = scrollBar->value();
-    QCoro::waitFor(viewModel->setWatching(true, viewModel->recordingSources().first().id));
+    QCoro::waitFor(viewModel->setWatching(true, viewModel->recordings().recordingSources().first().id));
     refreshed();
-    ASSERT_TRUE(viewModel->recordingSources().first().isWatching);
+    ASSERT_TRUE(viewModel->recordings().recordingSources().first().isWatching);
     EXPECT_EQ(scrollBar->value(), place);
 
     // A folder imported now has its first recording brought into sight, far down the list as it is.
@@ -402,8 +405,8 @@ TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)
     view->listView()->setFocus();
     view->listView()->setCurrentIndex(view->model()->index(1));
     QTest::keyClick(view->listView(), Qt::Key_Return);
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableAsTheHealthScreenFindsIt)
@@ -437,8 +440,8 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     EXPECT_EQ(card(QStringLiteral("Kept")).details().last().text, QStringLiteral("Transcript saved"));
 
     // The health screen finds the same file unreadable, and neither looked at it in a way that changed it.
-    QCoro::waitFor(viewModel->refreshArchiveHealth());
-    const QList<ArchiveHealthItem> &items = viewModel->archiveHealthSnapshot().items;
+    QCoro::waitFor(viewModel->archiveHealth().refresh());
+    const QList<ArchiveHealthItem> &items = viewModel->archiveHealth().snapshot().items;
     const auto item = std::ranges::find(items, file, &ArchiveHealthItem::transcriptRecordURL);
     ASSERT_NE(item, items.end());
     EXPECT_EQ(item->transcriptHealth, ArchiveTranscriptHealth::invalid);

@@ -9,6 +9,7 @@
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
@@ -34,7 +35,7 @@ protected:
             QStringLiteral("Inbox/Weekly"), at(9),
             {{QStringLiteral("captions.vtt"), timedCaptions}, {QStringLiteral("notes.txt"), "Ana: the plan stands\n"}}));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(viewModel->recording(), weekly);
+        EXPECT_EQ(viewModel->recordings().recording(), weekly);
         return weekly;
     }
 
@@ -219,8 +220,8 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
         EXPECT_FALSE(progress->isVisible());
     }
 
-    viewModel->saveStatus(RecordingStatus::needsAttention, weekly,
-                          QStringLiteral("The previous transcription was interrupted."));
+    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
+                                       QStringLiteral("The previous transcription was interrupted."));
     refreshed();
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Needs attention: The previous transcription was interrupted.")));
 }

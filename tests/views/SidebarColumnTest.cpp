@@ -9,6 +9,7 @@
 #include "views/inbox/RecordingSummarySidebar.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
+#include "workspace/RecordingsController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -102,7 +103,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
 
     // Choosing Transcripts closes the recording and shows the archive with its count.
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_EQ(viewModel->recording(), std::nullopt);
+    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
@@ -129,7 +130,7 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->selectRecording(review);
     column().sectionPicker()->segment(recordingsSection)->click();
-    EXPECT_EQ(viewModel->recording(), review) << "the recording stays open";
+    EXPECT_EQ(viewModel->recordings().recording(), review) << "the recording stays open";
     EXPECT_TRUE(pickerShows(false));
 
     column().sectionPicker()->segment(transcriptsSection)->click();

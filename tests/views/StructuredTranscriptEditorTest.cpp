@@ -486,6 +486,8 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     ASSERT_NE(row(1)->textView(), nullptr);
     ASSERT_TRUE(row(1)->textView()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
+    // The keys of one pass of the event loop reach the transcript together, at the pass's end.
+    settle();
     EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("So Let us begin with the budget."));
     EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
 }

@@ -11,6 +11,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
@@ -149,7 +150,7 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
         EXPECT_TRUE(button(QStringLiteral("Transcribe"))->isEnabled());
         way.goBack();
         refreshed();
-        EXPECT_EQ(viewModel->recording(), std::nullopt);
+        EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
         EXPECT_EQ(visibleButtons(), QStringList());
     }
@@ -169,13 +170,13 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
 
     QTest::keyClick(field, Qt::Key_Escape);
     refreshed();
-    EXPECT_TRUE(viewModel->recording().has_value()) << "the field took Escape";
+    EXPECT_TRUE(viewModel->recordings().recording().has_value()) << "the field took Escape";
     EXPECT_EQ(field->text(), QStringLiteral("Alice"));
 
     field->clearFocus();
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     refreshed();
-    EXPECT_EQ(viewModel->recording(), std::nullopt) << "with no field in charge, Escape goes back";
+    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "with no field in charge, Escape goes back";
 }
 
 TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
@@ -250,7 +251,7 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     EXPECT_TRUE(button(QStringLiteral("Cancel"))->isVisible());
     // Escape has nothing to go back to while the run goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
-    EXPECT_TRUE(viewModel->recording().has_value());
+    EXPECT_TRUE(viewModel->recordings().recording().has_value());
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
@@ -334,8 +335,8 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
     refreshed();
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
     EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
 
@@ -30,6 +31,25 @@ QString typedText(int length)
     while (typed.size() < length)
         typed += phrase;
     return typed.first(length);
+}
+
+// Shows a meeting of two turns by two speakers in the window, and its editor once both turns are built; null
+// when they never are.
+StructuredTranscriptEditor *showTwoTurnMeeting(WorkspaceFixture &fixture, RecordingWorkspaceViewModel &viewModel,
+                                               MainWindow &window)
+{
+    const MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")), {});
+    ShownTranscriptTestAccess::show(viewModel, recording,
+                                    TranscriptDocument::fresh(recording,
+                                                              QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n"
+                                                                             "[00:05] Speaker 2\nLet us begin with the budget."),
+                                                              fixture.now));
+    StructuredTranscriptEditor *editor = nullptr;
+    const bool built = waitUntil([&] {
+        editor = window.findChild<StructuredTranscriptEditor *>();
+        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
+    });
+    return built ? editor : nullptr;
 }
 
 } // namespace
@@ -104,17 +124,8 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")), {});
-    ShownTranscriptTestAccess::show(*viewModel, recording,
-                                    TranscriptDocument::fresh(recording,
-                                                              QStringLiteral("[00:00] Speaker 1\nGood morning, everyone.\n\n"
-                                                                             "[00:05] Speaker 2\nLet us begin with the budget."),
-                                                              fixture.now));
-    StructuredTranscriptEditor *editor = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        editor = window.findChild<StructuredTranscriptEditor *>();
-        return editor && editor->isVisible() && editor->blockList()->builtRow(1);
-    }));
+    StructuredTranscriptEditor *editor = showTwoTurnMeeting(fixture, *viewModel, window);
+    ASSERT_NE(editor, nullptr);
     const auto turn = [&](qsizetype index) { return editor->blockList()->builtRow(index)->makeTextView(Qt::MouseFocusReason); };
     const auto settle = [] {
         for (int round = 0; round < 3; ++round)
@@ -156,4 +167,45 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
         settle();
         ASSERT_EQ(viewModel->transcript()->body, bodies.at(step)) << "redo to step " << step;
     }
+}
+
+// Keys waiting in the queue reach the transcript together, once, and before anything queued behind them: an
+// edit that follows the keys sees them, and is undone before them.
+TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem)
+{
+    WorkspaceFixture fixture;
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    MainWindow window(*viewModel);
+    QUndoStack &undoStack = window.undoStack();
+    window.resize(1280, 800);
+    window.show();
+    StructuredTranscriptEditor *editor = showTwoTurnMeeting(fixture, *viewModel, window);
+    ASSERT_NE(editor, nullptr);
+    TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
+    text->moveCursor(QTextCursor::End);
+    const QString bodyBefore = viewModel->transcript()->body;
+
+    int changesBeforeMerge = -1;
+    QString turnBeforeMerge;
+    QSignalSpy changes(viewModel.get(), &RecordingWorkspaceViewModel::transcriptChanged);
+    postKeys(text, QStringLiteral(" OK, agreed"));
+    QMetaObject::invokeMethod(
+        viewModel.get(),
+        [&] {
+            changesBeforeMerge = static_cast<int>(changes.count());
+            turnBeforeMerge = viewModel->transcriptBlocks().at(1).text;
+            viewModel->mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return undoStack.count() == 2; }));
+    EXPECT_EQ(changesBeforeMerge, 1);
+    EXPECT_EQ(turnBeforeMerge, QStringLiteral("Let us begin with the budget. OK, agreed"));
+    const QString typedAndMerged = viewModel->transcript()->body;
+    EXPECT_FALSE(typedAndMerged.contains(QStringLiteral("Speaker 2")));
+
+    undoStack.undo();
+    EXPECT_EQ(viewModel->transcript()->body, QString(bodyBefore).replace(QStringLiteral("budget."),
+                                                                          QStringLiteral("budget. OK, agreed")));
+    undoStack.undo();
+    EXPECT_EQ(viewModel->transcript()->body, bodyBefore);
 }

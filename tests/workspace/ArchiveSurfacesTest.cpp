@@ -8,6 +8,7 @@
 #include "UnreachableEntry.h"
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -73,13 +74,13 @@ class ArchiveSurfacesTest : public ReviewMediaArchiveTest {
 protected:
     void refreshHealth()
     {
-        QCoro::waitFor(viewModel->refreshArchiveHealth());
+        QCoro::waitFor(viewModel->archiveHealth().refresh());
     }
 
     // The snapshot's item of that title.
     ArchiveHealthItem item(const QString &title) const
     {
-        for (const ArchiveHealthItem &item : viewModel->archiveHealthSnapshot().items) {
+        for (const ArchiveHealthItem &item : viewModel->archiveHealth().snapshot().items) {
             if (item.title == title)
                 return item;
         }
@@ -98,7 +99,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 
     viewModel->showArchiveHealth();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
     viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
@@ -111,7 +112,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     viewModel->returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealthSnapshot().items.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
     viewModel->showArchiveSearch();
@@ -124,7 +125,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->archiveSearchResults().size(), 2);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
-    EXPECT_FALSE(viewModel->isRefreshingArchiveHealth());
+    EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
     viewModel->returnToArchiveSearchResults();
@@ -158,7 +159,7 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
         EXPECT_FALSE(player.isPlaying());
         ASSERT_TRUE(fixture.players.latest() == nullptr) << "the player of the left transcript is gone";
     }
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
 }
 
 TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
@@ -198,9 +199,9 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
 
-    viewModel->revealArchiveHealthMedia(item(QStringLiteral("Missing")));
+    viewModel->archiveHealth().revealMedia(item(QStringLiteral("Missing")));
     EXPECT_TRUE(fixture.platform->revealedFiles.isEmpty());
-    viewModel->revealArchiveHealthMedia(item(QStringLiteral("Reachable")));
+    viewModel->archiveHealth().revealMedia(item(QStringLiteral("Reachable")));
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
 }
 
@@ -216,7 +217,7 @@ TEST_F(ArchiveSurfacesTest, TheHealthStatusCountsItemsInSingularAndPlural)
         while (saved < count)
             save(QStringLiteral("Meeting %1").arg(++saved));
         refreshHealth();
-        EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), count);
+        EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), count);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     }
 }
@@ -228,7 +229,7 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
     viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
     save(QStringLiteral("Planning"));
     refreshHealth();
-    EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), 2);
+    EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 2);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
@@ -241,14 +242,14 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
     collaborators.archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(inspected);
     rebuildViewModel(std::move(collaborators));
     refreshHealth();
-    const ArchiveHealthSnapshot last = viewModel->archiveHealthSnapshot();
+    const ArchiveHealthSnapshot last = viewModel->archiveHealth().snapshot();
     ASSERT_EQ(last.items.size(), 1);
 
     // An entry whose flags cannot be read leaves the list of records unfinished.
     const UnreachableEntry unreachable(inspected + QStringLiteral("/Transcripts"));
     refreshHealth();
-    EXPECT_FALSE(viewModel->isRefreshingArchiveHealth());
-    EXPECT_EQ(viewModel->archiveHealthSnapshot(), last);
+    EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
+    EXPECT_EQ(viewModel->archiveHealth().snapshot(), last);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Archive health inspection failed"));
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
     EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
@@ -263,27 +264,27 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     collaborators.archiveHealthInspector = held;
     rebuildViewModel(std::move(collaborators));
 
-    viewModel->refreshArchiveHealthInBackground();
+    viewModel->archiveHealth().refreshInBackground();
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     // The first refresh saw an empty archive; the second one will see a transcript.
     save(QStringLiteral("Weekly"));
-    viewModel->refreshArchiveHealthInBackground();
+    viewModel->archiveHealth().refreshInBackground();
 
     held->released[0].release();
     // Once the second inspection has begun and no other worker runs, the first is over and its outcome queued.
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     ASSERT_TRUE(waitForBackgroundWork(1));
-    EXPECT_TRUE(viewModel->isRefreshingArchiveHealth()) << "the flag belongs to the newer refresh";
-    EXPECT_EQ(viewModel->archiveHealthSnapshot(), ArchiveHealthSnapshot::empty());
+    EXPECT_TRUE(viewModel->archiveHealth().isRefreshing()) << "the flag belongs to the newer refresh";
+    EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot::empty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     held->released[1].release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isRefreshingArchiveHealth(); }));
-    EXPECT_EQ(viewModel->archiveHealthSnapshot().items.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 1);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
     // Destroyed while inspecting: the outcome arrives to no one.
-    viewModel->refreshArchiveHealthInBackground();
+    viewModel->archiveHealth().refreshInBackground();
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     viewModel.reset();
     held->released[2].release();

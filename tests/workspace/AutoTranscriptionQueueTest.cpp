@@ -2,6 +2,8 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -199,10 +201,10 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     expected.transcriptionModel = WhisperModel::multilingualQuality;
     expected.transcriptionLanguage = TranscriptionLanguage::autoDetect;
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     const QString queuing = QStringLiteral(
         "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), queuing);
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), queuing);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), queuing);
     EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";
 

@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -32,8 +33,8 @@ protected:
 
     std::optional<RecordingStatus> status(const MeetingRecording &recording) const
     {
-        const auto found = viewModel->recordingStatuses().constFind(recording.recordingID());
-        return found != viewModel->recordingStatuses().constEnd() ? std::optional(*found) : std::nullopt;
+        const auto found = viewModel->recordings().recordingStatuses().constFind(recording.recordingID());
+        return found != viewModel->recordings().recordingStatuses().constEnd() ? std::optional(*found) : std::nullopt;
     }
 
     // Waits until the stand-in of the running item is running and will not end by itself.
@@ -53,7 +54,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
                                            {{QStringLiteral("chat.txt"), "09:00 Alice: hello"}});
     importAndWait(inbox);
     const MeetingRecording planning = parsed(folder);
-    ASSERT_EQ(viewModel->recording(), planning) << "the one meeting is open";
+    ASSERT_EQ(viewModel->recordings().recording(), planning) << "the one meeting is open";
     followFirstItemDetails();
 
     viewModel->enqueueAutoTranscription(planning, transcribingInbox());
@@ -123,7 +124,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     for (const MeetingRecording &settled : {saved, missing, chinese})
         EXPECT_EQ(status(settled), std::nullopt) << settled.folderName.toStdString();
     EXPECT_EQ(status(unconfigured), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(unconfigured.recordingID()), unprepared);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(unconfigured.recordingID()), unprepared);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheItemIsSkipped)
@@ -162,7 +163,7 @@ TEST_F(AutoTranscriptionRunnerTest, AFailedRunFailsItsItemMarksItsRecordingAndTh
     ASSERT_TRUE(item(0).statusDetail);
     EXPECT_FALSE(item(0).statusDetail->isEmpty());
     EXPECT_EQ(status(vanished), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(vanished.recordingID()), item(0).statusDetail);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(vanished.recordingID()), item(0).statusDetail);
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::completed);
     EXPECT_EQ(item(1).statusDetail, savedDetail);
 }
@@ -183,7 +184,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
     EXPECT_EQ(item(0).statusDetail, lookup.error().message);
     EXPECT_EQ(status(planning), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(planning.recordingID()), lookup.error().message);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), lookup.error().message);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, CancellingTheRunningItemStopsItsToolAndTheNextItemStartsOnItsOwn)
@@ -256,7 +257,7 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
 
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(planning.recordingID()), QString());
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), QString());
 
     viewModel->cancelAutoTranscription(item(0).id);
     ASSERT_TRUE(waitUntil([&] {
@@ -276,7 +277,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemCutOffByTheEndOfTheLastLaunchReturnsTo
     EXPECT_EQ(item(0).statusDetail, QStringLiteral("Interrupted by relaunch; ready to resume"));
     importAndWait(inbox);
     EXPECT_EQ(status(planning), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(planning.recordingID()),
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()),
               QStringLiteral("The previous transcription was interrupted."));
 
     viewModel->startAutoTranscriptionQueueIfNeeded();

@@ -8,6 +8,7 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -201,7 +202,8 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
     EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), captions.id);
-    EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+              RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
         << "review playback is ready";
@@ -259,7 +261,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
 
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(viewModel->recording(), second);
+    EXPECT_EQ(viewModel->recordings().recording(), second);
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
@@ -299,7 +301,8 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     held->release();
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->recordingStatuses().value(first.recordingID()) == RecordingStatus::transcriptSaved;
+        return viewModel->recordings().recordingStatuses().value(first.recordingID())
+            == RecordingStatus::transcriptSaved;
     }));
     EXPECT_EQ(store.recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
     EXPECT_TRUE(viewModel->isPromotingExistingTranscript()) << "the second is still running";
@@ -308,7 +311,8 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
     ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->recordingStatuses().value(second.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
+              RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 2);
 }
 
@@ -321,7 +325,7 @@ TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithout
     // A reload without the open recording (its folder went), before the search comes back through the event
     // loop.
     viewModel->applyRememberedRecordings({other}, false);
-    ASSERT_EQ(viewModel->recording(), std::nullopt);
+    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
 
     EXPECT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
     EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());

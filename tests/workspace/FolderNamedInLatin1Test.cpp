@@ -11,6 +11,8 @@
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 #include "services/RecordingSourceStore.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QFileInfo>
@@ -58,7 +60,7 @@ protected:
 
     RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
 
-    QStringList listedNames() const { return folderNames(viewModel->userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
     QSet<QString> listedNameSet() const
     {
         const QStringList names = listedNames();
@@ -76,7 +78,7 @@ protected:
     void pass()
     {
         fixture.now = fixture.now.addSecs(4);
-        QCoro::waitFor(viewModel->scanWatchedRecordingSourcesNow());
+        QCoro::waitFor(viewModel->watching().scanWatchedRecordingSourcesNow());
     }
 
     void transcribe(const MeetingRecording &recording)
@@ -101,9 +103,9 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
     viewModel->openRecordingFolderImporter();
     settle();
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    ASSERT_TRUE(viewModel->recording()) << "the one recording of the folder opens";
-    EXPECT_EQ(viewModel->recording()->folderPath, root + QLatin1Char('/') + weeklyName);
-    EXPECT_EQ(viewModel->recording()->assets.size(), 1);
+    ASSERT_TRUE(viewModel->recordings().recording()) << "the one recording of the folder opens";
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, root + QLatin1Char('/') + weeklyName);
+    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 1);
     EXPECT_EQ(sourceStore().folderURLs(), QStringList{root});
 
     QCoro::waitFor(viewModel->setWatching(true, root));
@@ -148,8 +150,8 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
 {
     meeting(root, "Caf\xe9 weekly", "wav", at(9));
     importAndWait(root);
-    ASSERT_TRUE(viewModel->recording());
-    const MeetingRecording recording = *viewModel->recording();
+    ASSERT_TRUE(viewModel->recordings().recording());
+    const MeetingRecording recording = *viewModel->recordings().recording();
     transcribe(recording);
     ASSERT_TRUE(viewModel->transcript());
 

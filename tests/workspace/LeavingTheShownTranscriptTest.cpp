@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
+#include "workspace/RecordingsController.h"
 
 #include <QDir>
 
@@ -19,7 +20,7 @@ protected:
         saveTranscript(weekly);
         saveTranscript(monthly);
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        ASSERT_EQ(viewModel->recordingChoices().size(), 2);
+        ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 2);
     }
 
     // Opens the recording's transcript, selects its first turn and plays its media.

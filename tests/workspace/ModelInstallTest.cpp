@@ -8,6 +8,7 @@
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ protected:
     {
         const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(viewModel->recording(), weekly);
+        EXPECT_EQ(viewModel->recordings().recording(), weekly);
         return weekly;
     }
 

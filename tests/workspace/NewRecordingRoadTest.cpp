@@ -6,6 +6,8 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +53,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -76,7 +78,7 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     watch(inbox);
     viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
                                         TranscriptionLanguage::english, inbox);
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     ASSERT_TRUE(stored(inbox).notificationsEnabled) << "the notification server answers";
 
     // The meeting tool creates the meeting's folder with the start of its media, then writes on.
@@ -93,13 +95,13 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     writeMedia(media, speech.size(), started.addSecs(8));
     nextPass();
     // Complete now, but it changed less than eight seconds ago.
-    EXPECT_NE(viewModel->watchedRecordingNotice(), reported);
+    EXPECT_NE(viewModel->watching().watchedRecordingNotice(), reported);
     EXPECT_TRUE(server.calls.isEmpty());
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty());
     EXPECT_FALSE(isListed(planning));
 
     nextPass();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->watchedRecordingNotice() == reported; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->watching().watchedRecordingNotice() == reported; }));
     const MeetingRecording recording = parsed(planning);
     ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
     EXPECT_EQ(item(0).recordingID, recording.recordingID());
@@ -125,7 +127,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     EXPECT_EQ((*entry)->discoveredAt, started.addSecs(16));
     EXPECT_EQ((*entry)->sourceRootPath, inbox);
     EXPECT_TRUE((*entry)->notificationSentAt);
-    EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+              RecordingStatus::transcriptSaved);
     EXPECT_TRUE(isListed(planning));
 
     // The application hands a click on the notification to the view model.
@@ -136,7 +139,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     ASSERT_TRUE(clicked.wait(5000));
     EXPECT_EQ(clicked.first().first().toString(), recording.recordingID());
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->recording() && viewModel->recording()->recordingID() == recording.recordingID();
+        return viewModel->recordings().recording()
+            && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
     EXPECT_EQ(viewModel->transcript(), *saved);
 }

@@ -8,6 +8,7 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -299,7 +300,7 @@ TEST_F(ReviewTest, RelinkingToAVideoRepointsTheSourceAndPlaysOnFromTheSamePositi
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review media relinked"));
     EXPECT_EQ(player.sourceURL(), video);
     EXPECT_EQ(player.positionSeconds(), 0.5);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealthSnapshot().items.size() == 1; }))
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 1; }))
         << "the archive health is inspected again";
 
     // A cancelled chooser changes nothing.

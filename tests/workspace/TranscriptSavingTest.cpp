@@ -1,6 +1,7 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "services/TranscriptSearchIndex.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -48,9 +49,10 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     EXPECT_EQ(saved->title, QStringLiteral("Weekly Sync"));
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(workspace.viewModel->recordingStatuses().value(id), RecordingStatus::transcriptSaved);
-    ASSERT_TRUE(workspace.viewModel->recordingIndexEntries().contains(id));
-    EXPECT_EQ(workspace.viewModel->recordingIndexEntries().value(id).status, RecordingStatus::transcriptSaved);
+    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
+    ASSERT_TRUE(workspace.viewModel->recordings().recordingIndexEntries().contains(id));
+    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
+              RecordingStatus::transcriptSaved);
     EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 1);
 }
 
@@ -58,15 +60,17 @@ TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
 {
     EditingWorkspace workspace;
     workspace.viewModel->updateTranscriptBody(editedBody);
-    workspace.viewModel->saveStatus(RecordingStatus::needsAttention, workspace.recording, QStringLiteral("Stale"));
+    workspace.viewModel->recordings().saveStatus(RecordingStatus::needsAttention, workspace.recording,
+                                                 QStringLiteral("Stale"));
 
     workspace.viewModel->updateTranscriptBody(EditingWorkspace::defaultBody);
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(workspace.viewModel->recordingStatuses().value(id), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(workspace.viewModel->recordingStatusDetails().contains(id));
-    EXPECT_EQ(workspace.viewModel->recordingIndexEntries().value(id).status, RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(workspace.viewModel->recordingIndexEntries().value(id).statusDetail);
+    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(workspace.viewModel->recordings().recordingStatusDetails().contains(id));
+    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
+              RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(workspace.viewModel->recordings().recordingIndexEntries().value(id).statusDetail);
 }
 
 TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatusesAlone)
@@ -83,7 +87,7 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(workspace.viewModel->recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     EXPECT_TRUE(workspace.viewModel->hasSampleArchive());
     EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 0);
 }
@@ -98,7 +102,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(workspace.viewModel->recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     // The second save found the first one's file and wrote over it.
     const QStringList files = QDir(workspace.fixture.archive).entryList({QStringLiteral("*.quorvane.json")});
     ASSERT_EQ(files, QStringList{QStringLiteral("Weekly Sync.quorvane.json")});
@@ -134,7 +138,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
     EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
-    EXPECT_TRUE(workspace.viewModel->recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 0);
 }
 

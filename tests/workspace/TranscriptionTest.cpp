@@ -8,6 +8,7 @@
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -59,7 +60,7 @@ protected:
 
     QString detail(const MeetingRecording &recording) const
     {
-        return viewModel->recordingStatusDetails().value(recording.recordingID());
+        return viewModel->recordings().recordingStatusDetails().value(recording.recordingID());
     }
 };
 
@@ -68,7 +69,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     const MeetingRecording weekly =
         parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("captions.vtt"), captions}}));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_EQ(viewModel->recording(), weekly) << "the one recording of the folder opens";
+    ASSERT_EQ(viewModel->recordings().recording(), weekly) << "the one recording of the folder opens";
     EXPECT_TRUE(viewModel->canTranscribe());
     recordStatusTexts();
 
@@ -232,7 +233,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
     }
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
-    EXPECT_EQ(viewModel->recording(), second);
+    EXPECT_EQ(viewModel->recordings().recording(), second);
     EXPECT_EQ(viewModel->transcript(), savedTranscript(second)) << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
     EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
@@ -257,14 +258,14 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->openSampleArchive();
-    ASSERT_TRUE(viewModel->recording());
-    const RecordingStatus before = status(*viewModel->recording());
+    ASSERT_TRUE(viewModel->recordings().recording());
+    const RecordingStatus before = status(*viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->canTranscribe());
 
     viewModel->transcribe();
     EXPECT_FALSE(viewModel->isTranscribing());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("The included sample uses its ready-made transcript"));
-    EXPECT_EQ(status(*viewModel->recording()), before);
+    EXPECT_EQ(status(*viewModel->recordings().recording()), before);
 }
 
 // ---- Batch transcription ----
@@ -426,14 +427,14 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     folders.meeting(QStringLiteral("Inbox/First"), at(9));
     folders.meeting(QStringLiteral("Inbox/Second"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const QHash<QString, RecordingStatus> statuses = viewModel->recordingStatuses();
+    const QHash<QString, RecordingStatus> statuses = viewModel->recordings().recordingStatuses();
     removeTool();
 
     transcribeAllAndWait();
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), fixture.whisper.toolMissingMessage());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription tool not found"));
     EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
-    EXPECT_EQ(viewModel->recordingStatuses(), statuses);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses(), statuses);
 }
 
 // ---- A view model destroyed while a run goes on ----

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
-    EXPECT_EQ(workspace.viewModel->recordingStatuses().value(workspace.recording.recordingID()),
+    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
     // The first save made the transcript's file: one more saved transcript.
     EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 1);
@@ -77,7 +78,7 @@ TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
     ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Save failed"); }));
     ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
     EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(0).text, QStringLiteral("Good morning, everyone. Welcome."));
-    EXPECT_TRUE(workspace.viewModel->recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
 }
 
 TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)

@@ -1,4 +1,6 @@
 #include "WatchedInboxTest.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPromise>
@@ -12,7 +14,7 @@ class WatchSettingsTest : public WatchedInboxTest {
 protected:
     QDateTime longAgo() const { return fixture.now.addSecs(-600); }
 
-    QStringList listedNames() const { return folderNames(viewModel->userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
 };
 
 const QString watchingOnNotice =
@@ -34,7 +36,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     importAndWait(inbox);
     viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
                                         TranscriptionLanguage::english, inbox);
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));
     const RecordingSource watched = stored(inbox);
@@ -42,9 +44,9 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(watched.knownRecordingIDs, held);
     EXPECT_EQ(watched.knownRecordingSignatures.size(), 5);
     EXPECT_EQ(watched.lastScanAt, fixture.now);
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
     EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOnNotice);
-    EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     EXPECT_EQ(listedNames().size(), 5);
     pass();
     pass();
@@ -80,7 +82,7 @@ TEST_F(WatchSettingsTest, OfQuickFlipsOfTheWatchSwitchOnlyTheLastTakesEffect)
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    QSignalSpy notices(viewModel.get(), &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged);
+    QSignalSpy notices(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
 
     std::optional<HeldWorkers> parses(std::in_place);
     QCoro::Task<> on = viewModel->setWatching(true, inbox);
@@ -91,7 +93,7 @@ TEST_F(WatchSettingsTest, OfQuickFlipsOfTheWatchSwitchOnlyTheLastTakesEffect)
 
     EXPECT_FALSE(stored(inbox).isWatching);
     EXPECT_EQ(notices.count(), 1);
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), watchingOffNotice);
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOffNotice);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
 }
 
@@ -119,11 +121,11 @@ TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
         fixture.notifications->permission = test.permission;
         fixture.notifications->permissionRequests = 0;
         sourceStore().setNotificationsEnabled(!test.enabled, inbox);
-        QCoro::waitFor(viewModel->setWatchedRecordingNotifications(test.wanted, inbox));
+        QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(test.wanted, inbox));
         EXPECT_EQ(stored(inbox).notificationsEnabled, test.enabled);
-        EXPECT_EQ(viewModel->watchedRecordingNotice(), test.notice);
+        EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), test.notice);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), test.notice);
-        EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+        EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
         EXPECT_EQ(fixture.notifications->permissionRequests, test.requests);
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_FALSE(stored(inbox).isWatching) << "independent of watching";
@@ -138,16 +140,16 @@ TEST_F(WatchSettingsTest, APermissionAnswerThatArrivesAfterALaterFlipDoesNotUndo
     answer.start();
     fixture.notifications->heldPermission = answer.future();
 
-    QCoro::Task<> turningOn = viewModel->setWatchedRecordingNotifications(true, inbox);
+    QCoro::Task<> turningOn = viewModel->watching().setWatchedRecordingNotifications(true, inbox);
     fixture.notifications->heldPermission.reset();
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(false, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(false, inbox));
     answer.addResult(true);
     answer.finish();
     QCoro::waitFor(std::move(turningOn));
 
     EXPECT_FALSE(stored(inbox).notificationsEnabled);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), notificationsOffNotice);
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), notificationsOffNotice);
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), notificationsOffNotice);
 }
 
 TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNothing)
@@ -158,10 +160,10 @@ TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNo
     const QString status = viewModel->statusAlerts().statusText();
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
 
     EXPECT_TRUE(sourceStore().sources().isEmpty());
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), std::nullopt);
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), std::nullopt);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     EXPECT_EQ(fixture.notifications->permissionRequests, 0);
 }

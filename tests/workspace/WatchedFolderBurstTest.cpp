@@ -7,6 +7,8 @@
 #include "PrivateSessionBus.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -71,7 +73,7 @@ protected:
         return meetings;
     }
 
-    qsizetype listedCount() const { return viewModel->userRecordingChoices().size(); }
+    qsizetype listedCount() const { return viewModel->recordings().userRecordingChoices().size(); }
 
     qsizetype discoveredCount() const
     {
@@ -83,7 +85,7 @@ protected:
 
     void turnNotificationsOn()
     {
-        QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+        QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
         ASSERT_TRUE(stored(inbox).notificationsEnabled) << "the notification server answers";
     }
 
@@ -114,7 +116,7 @@ TEST_F(WatchedFolderBurstTest, AFolderWatchedWithoutABaselineListsWhatItHoldsAnd
     pass();
     pass();
     EXPECT_TRUE(server.calls.isEmpty());
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), std::nullopt);
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), std::nullopt);
     EXPECT_EQ(discoveredCount(), 0);
 
     const QStringList later = arriveMany(inbox, burst, 3);
@@ -123,7 +125,8 @@ TEST_F(WatchedFolderBurstTest, AFolderWatchedWithoutABaselineListsWhatItHoldsAnd
     ASSERT_EQ(server.calls.size(), 1);
     EXPECT_EQ(server.calls[0].summary, QStringLiteral("3 new recordings"));
     EXPECT_EQ(server.calls[0].body, QStringLiteral("3 stable recordings were added to your Quorvane inbox."));
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), QStringLiteral("3 completed recordings added to the inbox"));
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(),
+              QStringLiteral("3 completed recordings added to the inbox"));
     EXPECT_EQ(listedCount(), burst + 3);
 
     // A click on it opens the first of them.
@@ -145,7 +148,8 @@ TEST_F(WatchedFolderBurstTest, ABurstOfNewMeetingsIsTakenInWithoutHoldingTheWind
     pass();
     EXPECT_LE(watchdog.longestGapMilliseconds(), responsiveMilliseconds);
 
-    EXPECT_EQ(viewModel->watchedRecordingNotice(), QStringLiteral("1500 completed recordings added to the inbox"));
+    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(),
+              QStringLiteral("1500 completed recordings added to the inbox"));
     EXPECT_EQ(discoveredCount(), burst);
     EXPECT_EQ(listedCount(), burst + 1);
     ASSERT_EQ(server.calls.size(), 1);

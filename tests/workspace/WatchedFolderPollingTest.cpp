@@ -4,6 +4,8 @@
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -26,7 +28,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -40,7 +42,7 @@ protected:
 
     QString indexFile() const { return QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName); }
 
-    std::optional<QString> notice() const { return viewModel->watchedRecordingNotice(); }
+    std::optional<QString> notice() const { return viewModel->watching().watchedRecordingNotice(); }
 };
 
 const QString watchingNotice = QStringLiteral("Watching for completed recordings. Automatic transcription stays off.");
@@ -52,7 +54,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty()) << "what the folder held when watched is known";
@@ -121,7 +123,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     EXPECT_TRUE(fixture.notifications->posts.isEmpty()) << "notifications are off";
 
     // Turning them on afterwards announces nothing the folder already knows; the next arrival is announced.
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty());
@@ -182,7 +184,7 @@ TEST_F(WatchedFolderPollingTest, AScanUnderWayWhenTheFolderWatchingChangesWrites
 
         std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
         fixture.now = fixture.now.addSecs(4);
-        QCoro::Task<> stillScanning = viewModel->scanWatchedRecordingSourcesNow();
+        QCoro::Task<> stillScanning = viewModel->watching().scanWatchedRecordingSourcesNow();
         QCoro::waitFor(viewModel->setWatching(watchingAfter, folder));
         scans.reset();
         QCoro::waitFor(std::move(stillScanning));
@@ -219,7 +221,7 @@ TEST_F(WatchedFolderPollingTest, AFolderWhoseWatchingChangedWhileAnEarlierFolder
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> scanningAlpha = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::Task<> scanningAlpha = viewModel->watching().scanWatchedRecordingSourcesNow();
     QCoro::waitFor(viewModel->setWatching(true, beta));
     fixture.now = fixture.now.addSecs(1);
     scans.reset();
@@ -240,12 +242,12 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
         QObject::disconnect(forgetting);
         viewModel->forgetRecordingSources();
     };
-    forgetting = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged,
+    forgetting = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                   viewModel.get(), forget);
     pass();
 
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
-    EXPECT_TRUE(viewModel->recordingSources().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
@@ -263,11 +265,11 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
         reloads.emplace(BackgroundPriority::utility);
         viewModel->importFolderInBackground(other);
     };
-    importing = QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged,
+    importing = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                  viewModel.get(), import);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> stillReloading = viewModel->scanWatchedRecordingSourcesNow();
-    ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->isImporting(); }));
+    QCoro::Task<> stillReloading = viewModel->watching().scanWatchedRecordingSourcesNow();
+    ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->recordings().isImporting(); }));
     ASSERT_TRUE(isListed(retro));
     reloads.reset();
     QCoro::waitFor(std::move(stillReloading));
@@ -309,7 +311,7 @@ TEST_F(WatchedFolderPollingTest, TheNoticeCountsOnlyTheDiscoveriesThatWereRecord
     const QString echo = arrive(inbox, QStringLiteral("Echo"), longAgo());
     pass();
     ASSERT_TRUE(writeFileAtomically(indexFile(), "not an index"));
-    QSignalSpy notices(viewModel.get(), &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged);
+    QSignalSpy notices(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
     pass();
     EXPECT_EQ(notices.count(), 0);
     EXPECT_FALSE(isListed(echo));
@@ -369,8 +371,8 @@ TEST_F(WatchedFolderPollingTest, APassAskedForWhileOneRunsIsDropped)
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> running = viewModel->scanWatchedRecordingSourcesNow();
-    QCoro::Task<> dropped = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::Task<> running = viewModel->watching().scanWatchedRecordingSourcesNow();
+    QCoro::Task<> dropped = viewModel->watching().scanWatchedRecordingSourcesNow();
     EXPECT_FALSE(running.isReady());
     EXPECT_TRUE(dropped.isReady());
     EXPECT_EQ(stored(inbox).lastScanAt, watchedAt);
@@ -387,7 +389,7 @@ TEST_F(WatchedFolderPollingTest, TheLoopScansAgainAfterEachIntervalWhileAFolderI
     rebuild(std::move(quick));
     const QString kickoff = arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->restartRecordingWatchIfNeeded();
+    viewModel->watching().restartIfNeeded();
     fixture.now = fixture.now.addSecs(4);
     // A timer of the same interval started after the loop's fires after it, and the pass a loop would then
     // start is over once the background work is.
@@ -413,7 +415,7 @@ TEST_F(WatchedFolderPollingTest, DestroyingTheViewModelDuringAScanWritesNothingA
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     watch(inbox);
-    QCoro::waitFor(viewModel->setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();
     const RecordingSource before = stored(inbox);
@@ -422,7 +424,7 @@ TEST_F(WatchedFolderPollingTest, DestroyingTheViewModelDuringAScanWritesNothingA
     {
         HeldWorkers scans(BackgroundPriority::utility);
         fixture.now = fixture.now.addSecs(4);
-        QCoro::Task<> orphaned = viewModel->scanWatchedRecordingSourcesNow();
+        QCoro::Task<> orphaned = viewModel->watching().scanWatchedRecordingSourcesNow();
         viewModel.reset();
     }
     backgroundThreadPool(BackgroundPriority::utility)->waitForDone();
@@ -442,7 +444,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     watch(inbox);
     viewModel->setSidebarVisible(false);
     ASSERT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
-    ASSERT_EQ(viewModel->recording(), std::nullopt) << "the list is shown, as after a reload";
+    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
 
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();
@@ -502,8 +504,8 @@ TEST_F(WatchedFolderPollingTest, ASwitchStartedBeforeAForgetIsDroppedAfterTheFol
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
     QStringList notices;
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::watchedRecordingNoticeChanged, viewModel.get(),
-                     [&] { notices.append(viewModel->watchedRecordingNotice().value_or(QString())); });
+    QObject::connect(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged, viewModel.get(),
+                     [&] { notices.append(viewModel->watching().watchedRecordingNotice().value_or(QString())); });
 
     std::optional<HeldWorkers> parses(std::in_place);
     QCoro::Task<> watchingOn = viewModel->setWatching(true, inbox);
@@ -527,7 +529,7 @@ TEST_F(WatchedFolderPollingTest, APassAskedForBeforeAForgetRecordsNothingAfterTh
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> checking = viewModel->scanWatchedRecordingSourcesNow();
+    QCoro::Task<> checking = viewModel->watching().scanWatchedRecordingSourcesNow();
     viewModel->forgetRecordingSources();
     watch(inbox);
     const RecordingSource rewatched = stored(inbox);

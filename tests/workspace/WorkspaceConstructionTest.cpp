@@ -1,6 +1,8 @@
 #include "RecordingBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -27,7 +29,7 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
     EXPECT_TRUE(viewModel->isSidebarVisible());
-    EXPECT_EQ(viewModel->inboxFilter(), RecordingInboxFilter::all);
+    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::all);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(viewModel->autoTranscriptionQueue(), AutoTranscriptionQueueSnapshot{});
     EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
@@ -35,8 +37,8 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
     EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::english);
     EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>());
     EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->archiveHealthSnapshot(), ArchiveHealthSnapshot{});
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot{});
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     // The archive folder is made at start-up.
     EXPECT_TRUE(QFileInfo(fixture.archive).isDir());
 }
@@ -123,17 +125,17 @@ TEST_F(WorkspaceConstructionTest, AStoredLanguageIsReadOnlyByItsExactCaseName)
 TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
 {
     const auto viewModel = fixture.makeViewModel();
-    QSignalSpy filterChanged(viewModel.get(), &RecordingWorkspaceViewModel::inboxFilterChanged);
+    QSignalSpy filterChanged(&viewModel->recordings(), &RecordingsController::inboxFilterChanged);
     QSignalSpy selectionChanged(viewModel.get(), &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged);
     QSignalSpy errorChanged(&viewModel->statusAlerts(), &StatusAlertsController::errorMessageChanged);
 
-    viewModel->setInboxFilter(RecordingInboxFilter::all);
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
     viewModel->setArchiveSearchSelectionIndex(std::nullopt);
     viewModel->statusAlerts().setErrorMessage(std::nullopt);
     EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
 
-    viewModel->setInboxFilter(RecordingInboxFilter::saved);
-    viewModel->setInboxFilter(RecordingInboxFilter::saved);
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
     viewModel->setArchiveSearchSelectionIndex(0);
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));

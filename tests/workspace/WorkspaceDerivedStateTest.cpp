@@ -2,6 +2,7 @@
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
+#include "workspace/RecordingsController.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     EXPECT_FALSE(viewModel->canSwitchWorkspaceSections());
     EXPECT_FALSE(viewModel->canReturnToRecordingChoices());
     EXPECT_FALSE(viewModel->isInTranscriptArchive());
-    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
     EXPECT_EQ(viewModel->recordingForSidebar(), std::nullopt);
     EXPECT_EQ(viewModel->currentSavedTranscriptURL(), std::nullopt);
     EXPECT_TRUE(viewModel->transcriptBlocks().isEmpty());
@@ -47,22 +48,22 @@ class WorkspaceDerivedListTest : public RecordingListTest {};
 TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncludedSample)
 {
     viewModel->openSampleArchive();
-    ASSERT_TRUE(viewModel->hasIncludedSampleRecording());
-    EXPECT_TRUE(viewModel->userRecordingChoices().isEmpty());
-    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("Included sample ready"));
+    ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
+    EXPECT_TRUE(viewModel->recordings().userRecordingChoices().isEmpty());
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("Included sample ready"));
 
     folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox/Standup")));
-    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
     EXPECT_TRUE(viewModel->isSidebarAvailable());
 
     folders.meeting(QStringLiteral("Team/Retro"), at(10));
     folders.meeting(QStringLiteral("Team/Planning"), at(11));
     importAndWait(folders.path(QStringLiteral("Team")));
-    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
 
     viewModel->removeSampleArchive();
-    EXPECT_EQ(viewModel->recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
 }
 
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -35,24 +36,24 @@ protected:
 TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
 {
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9), {{QStringLiteral("chat.txt"), "09:00 hi"}});
-    QSignalSpy importing(viewModel.get(), &RecordingWorkspaceViewModel::isImportingChanged);
+    QSignalSpy importing(&viewModel->recordings(), &RecordingsController::isImportingChanged);
 
     HeldWorkers workers;
     viewModel->importFolderInBackground(standup);
-    EXPECT_TRUE(viewModel->isImporting());
+    EXPECT_TRUE(viewModel->recordings().isImporting());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
 
     EXPECT_EQ(importing.count(), 2);
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderPath, standup);
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_TRUE(viewModel->isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recording files indexed"));
-    EXPECT_EQ(viewModel->recordingStatuses().value(viewModel->recording()->recordingID()),
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(viewModel->recordings().recording()->recordingID()),
               RecordingStatus::notTranscribed);
     EXPECT_EQ(rememberedPaths(), QStringList{standup});
-    EXPECT_EQ(viewModel->recordingSources(), sourceStore().sources());
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
 }
 
 TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSample)
@@ -62,12 +63,13 @@ TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSamp
 
     importAndWait(standup);
 
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderPath, standup);
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Product Planning"),
-                                                                       QStringLiteral("Standup")}));
-    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->recordingIndexEntries().contains(sample.recordingID()));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+              (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+              RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(sample.recordingID()));
 }
 
 TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
@@ -78,15 +80,16 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
 
     importAndWait(folders.path(QStringLiteral("Team")));
 
-    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->transcript());
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recordings found"));
     // Every listed recording has its status shown and stored.
-    for (const MeetingRecording &recording : viewModel->recordingChoices()) {
-        EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::notTranscribed);
-        EXPECT_EQ(viewModel->recordingIndexEntries().value(recording.recordingID()).status,
+    for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
+        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+                  RecordingStatus::notTranscribed);
+        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
                   RecordingStatus::notTranscribed);
     }
     EXPECT_EQ(viewModel->store().loadRecordingIndex().value().size(), 3);
@@ -102,9 +105,10 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
-    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->transcript());
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+              (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 
@@ -128,7 +132,7 @@ TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRememb
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), failure.alert);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Import failed"));
         EXPECT_TRUE(rememberedPaths().isEmpty());
-        EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     }
 }
 
@@ -141,7 +145,8 @@ TEST_F(WorkspaceImportTest, ImportingAFolderTwiceRemembersItOnceAndListsEachMeet
     importAndWait(folders.path(QStringLiteral("Team/")));
 
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))});
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+              (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
 }
 
 TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
@@ -150,24 +155,24 @@ TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
     const QString second = folders.meeting(QStringLiteral("Second"), at(10));
     // What was open when the flag went down: the superseded import must leave the flag to the newer one.
     std::optional<MeetingRecording> openWhenImportEnded;
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::isImportingChanged, viewModel.get(), [&] {
-        if (!viewModel->isImporting())
-            openWhenImportEnded = viewModel->recording();
+    QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, viewModel.get(), [&] {
+        if (!viewModel->recordings().isImporting())
+            openWhenImportEnded = viewModel->recordings().recording();
     });
-    QSignalSpy opened(viewModel.get(), &RecordingWorkspaceViewModel::recordingChanged);
+    QSignalSpy opened(&viewModel->recordings(), &RecordingsController::recordingChanged);
 
     HeldWorkers workers;
     viewModel->importFolderInBackground(first);
     viewModel->importFolderInBackground(second);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
     settle();
 
     ASSERT_TRUE(openWhenImportEnded);
     EXPECT_EQ(openWhenImportEnded->folderPath, second);
-    EXPECT_FALSE(viewModel->isImporting());
+    EXPECT_FALSE(viewModel->recordings().isImporting());
     EXPECT_EQ(opened.count(), 1);
-    EXPECT_EQ(viewModel->recording()->folderPath, second);
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, second);
     EXPECT_EQ(rememberedPaths(), QStringList{second}) << "the superseded import remembers nothing";
 }
 
@@ -178,7 +183,7 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     sourceStore().add(monday);
 
     // Two reloads with nothing between them both apply, each with the folders it read.
-    QSignalSpy sourcesApplied(viewModel.get(), &RecordingWorkspaceViewModel::recordingSourcesChanged);
+    QSignalSpy sourcesApplied(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged);
     QCoro::Task<> firstReload = viewModel->loadRememberedRecordingSourcesInBackground(false);
     sourceStore().add(tuesday);
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
@@ -188,15 +193,15 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     // A reload that an import overtakes changes nothing: only the import's own reload applies its list.
     sourceStore().add(folders.meeting(QStringLiteral("Thursday"), at(12)));
     const QString wednesday = folders.meeting(QStringLiteral("Wednesday"), at(11));
-    QSignalSpy listApplied(viewModel.get(), &RecordingWorkspaceViewModel::recordingChoicesChanged);
+    QSignalSpy listApplied(&viewModel->recordings(), &RecordingsController::recordingChoicesChanged);
     HeldWorkers workers;
     viewModel->loadRememberedRecordingSourcesInBackground(false);
     viewModel->importFolderInBackground(wednesday);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
     settle();
     EXPECT_EQ(listApplied.count(), 1);
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Thursday"), QStringLiteral("Wednesday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Monday")}));
 }
@@ -206,14 +211,14 @@ TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNoth
     HeldWorkers workers;
     viewModel->importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->forgetRecordingSources();
-    EXPECT_FALSE(viewModel->isImporting());
+    EXPECT_FALSE(viewModel->recordings().isImporting());
 
     workers.release();
     settle();
-    EXPECT_FALSE(viewModel->isImporting());
+    EXPECT_FALSE(viewModel->recordings().isImporting());
     EXPECT_TRUE(rememberedPaths().isEmpty());
-    EXPECT_FALSE(viewModel->recording());
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
@@ -228,19 +233,19 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     viewModel->forgetRecordingSources();
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
-    EXPECT_TRUE(viewModel->recordingSources().isEmpty());
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
-    EXPECT_EQ(viewModel->recordingStatuses().size(), 2) << "statuses are not forgotten";
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().size(), 2) << "statuses are not forgotten";
 
     installSample();
     importAndWait(team);
-    viewModel->selectRecording(viewModel->recordingChoices().last());
+    viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
     viewModel->forgetRecordingSources();
-    EXPECT_FALSE(viewModel->recording());
+    EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->transcript());
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     EXPECT_TRUE(viewModel->isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
 }
@@ -257,7 +262,7 @@ TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
 
     reload();
 
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), QStringList{QStringLiteral("Accepted")});
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Accepted")});
 }
 
 TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOnce)
@@ -269,7 +274,8 @@ TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOn
 
     reload();
 
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Planning"), QStringLiteral("Retro")}));
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+              (QStringList{QStringLiteral("Planning"), QStringLiteral("Retro")}));
 }
 
 TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefreshesIt)
@@ -278,19 +284,19 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->selectRecording(viewModel->recordingChoices().last());
+    viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
     ASSERT_TRUE(viewModel->transcript());
     const TranscriptDocument shown = *viewModel->transcript();
 
     writeTextFile(monday + QStringLiteral("/chat.txt"), "09:01 From Alice to Everyone: hello");
     reload();
 
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderPath, monday);
-    EXPECT_EQ(viewModel->recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, monday);
+    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
     EXPECT_EQ(viewModel->transcript(), shown);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
-    EXPECT_EQ(viewModel->recordingChoices().size(), 2);
+    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 2);
 }
 
 TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
@@ -298,16 +304,16 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->selectRecording(viewModel->recordingChoices().first());
-    const QList<MeetingRecording> listed = viewModel->recordingChoices();
-    const std::optional<MeetingRecording> open = viewModel->recording();
+    viewModel->selectRecording(viewModel->recordings().recordingChoices().first());
+    const QList<MeetingRecording> listed = viewModel->recordings().recordingChoices();
+    const std::optional<MeetingRecording> open = viewModel->recordings().recording();
     const QString status = viewModel->statusAlerts().statusText();
 
     ASSERT_TRUE(QDir(folders.path(QStringLiteral("Team"))).removeRecursively());
     reload();
 
-    EXPECT_EQ(viewModel->recordingChoices(), listed);
-    EXPECT_EQ(viewModel->recording(), open);
+    EXPECT_EQ(viewModel->recordings().recordingChoices(), listed);
+    EXPECT_EQ(viewModel->recordings().recording(), open);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))}) << "the folder stays remembered";
 }
@@ -344,7 +350,7 @@ TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThe
     EXPECT_EQ(chooser.message, QStringLiteral("Choose a local meeting recording folder."));
     EXPECT_EQ(chooser.acceptLabel, QStringLiteral("Import"));
     EXPECT_EQ(chooser.startFolder, QDir::homePath());
-    EXPECT_FALSE(viewModel->isImporting()) << "a cancelled chooser changes nothing";
+    EXPECT_FALSE(viewModel->recordings().isImporting()) << "a cancelled chooser changes nothing";
 
     const QString meetingTool = fixture.whisper.homePath(QStringLiteral("Documents/Zoom"));
     ASSERT_TRUE(QDir().mkpath(meetingTool));
@@ -353,8 +359,8 @@ TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThe
     HeldWorkers workers;
     viewModel->openRecordingFolderImporter();
     EXPECT_EQ(fixture.platform->folderChoosers.last().startFolder, meetingTool);
-    EXPECT_TRUE(viewModel->isImporting());
+    EXPECT_TRUE(viewModel->recordings().isImporting());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isImporting(); }));
-    EXPECT_EQ(viewModel->recording()->folderPath, standup);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
 }

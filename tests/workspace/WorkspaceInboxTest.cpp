@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +15,7 @@ protected:
 
     const MeetingRecording &listed(const QString &folderName) const
     {
-        const QList<MeetingRecording> &choices = viewModel->recordingChoices();
+        const QList<MeetingRecording> &choices = viewModel->recordings().recordingChoices();
         const auto found = std::ranges::find(choices, folderName, &MeetingRecording::folderName);
         EXPECT_NE(found, choices.end()) << folderName.toStdString();
         return *found;
@@ -34,7 +35,7 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
     writeTextFile(folders.path(QStringLiteral("Inbox/Silent/chat.txt")), "09:00 From Alice to Everyone: hello");
     ASSERT_TRUE(setModificationTime(folders.path(QStringLiteral("Inbox/Silent")), at(12)));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->saveStatus(RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
+    viewModel->recordings().saveStatus(RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
 
     const struct {
         RecordingInboxFilter filter;
@@ -48,10 +49,11 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
         {RecordingInboxFilter::needsAttention, {QStringLiteral("Silent")}},
     };
     for (const auto &[filter, expected] : filters) {
-        viewModel->setInboxFilter(filter);
-        EXPECT_EQ(folderNames(viewModel->filteredRecordingChoices()), expected) << toStoredName(filter).toStdString();
+        viewModel->recordings().setInboxFilter(filter);
+        EXPECT_EQ(folderNames(viewModel->recordings().filteredRecordingChoices()), expected)
+            << toStoredName(filter).toStdString();
     }
-    EXPECT_EQ(viewModel->newAndPendingRecordingCount(), 2);
+    EXPECT_EQ(viewModel->recordings().newAndPendingRecordingCount(), 2);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFilter)
@@ -59,14 +61,14 @@ TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFil
     folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->setInboxFilter(RecordingInboxFilter::saved);
-    ASSERT_TRUE(viewModel->filteredRecordingChoices().isEmpty());
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
+    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
 
     viewModel->openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
 
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
-    EXPECT_EQ(viewModel->inboxFilter(), RecordingInboxFilter::saved);
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::saved);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsRecordingOnceListed)
@@ -78,9 +80,10 @@ TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsReco
 
     viewModel->openRecordingNotification(parsed(standup).recordingID());
 
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recording().has_value(); }));
-    EXPECT_EQ(viewModel->recording()->folderPath, standup);
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Retro"), QStringLiteral("Standup")}));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); }));
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+              (QStringList{QStringLiteral("Retro"), QStringLiteral("Standup")}));
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALaterLoad)
@@ -89,18 +92,18 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     const QString forgotten = folders.meeting(QStringLiteral("Forgotten"), at(9));
 
     viewModel->openRecordingNotification(parsed(forgotten).recordingID());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordingChoices().isEmpty(); }));
-    EXPECT_FALSE(viewModel->recording());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().recordingChoices().isEmpty(); }));
+    EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->statusAlerts().errorMessage());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderPath, forgotten);
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, forgotten);
 
     // Opened once: a further load keeps what is open and opens nothing of its own.
     viewModel->selectRecording(listed(QStringLiteral("Retro")));
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
-    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Retro"));
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Retro"));
 }

@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     viewModel->selectRecording(solo);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(viewModel->transcript());
-    EXPECT_EQ(viewModel->recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
     const MeetingRecording team = parsed(folders.meeting(QStringLiteral("Team Sync"), at(10),
@@ -75,7 +76,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
-    EXPECT_EQ(viewModel->recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
     ASSERT_EQ(viewModel->transcript()->reviewMediaSources.size(), 1);
@@ -123,9 +124,9 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_FALSE(viewModel->transcript());
-    EXPECT_EQ(viewModel->recording(), retro);
-    EXPECT_EQ(viewModel->recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(retro.recordingID()), reason);
+    EXPECT_EQ(viewModel->recordings().recording(), retro);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
     const RecordingIndexEntry stored = viewModel->store().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);
@@ -140,14 +141,15 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
     viewModel->selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
     EXPECT_FALSE(viewModel->transcript());
-    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     viewModel->selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->origin, TranscriptDocument::Origin::sample);
-    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+              RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, sample.assets.first().path);

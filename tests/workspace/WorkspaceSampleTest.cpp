@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -37,24 +38,24 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
     EXPECT_TRUE(viewModel->hasSampleArchive());
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Product Planning"));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
     EXPECT_TRUE(viewModel->isSampleTranscript());
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     ASSERT_TRUE(savedSample());
-    EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recording()));
+    EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recordings().recording()));
 
     const TranscriptDocument edited = editSavedSample();
     viewModel->openSampleArchive();
     EXPECT_EQ(viewModel->transcript()->body, edited.body);
     EXPECT_EQ(viewModel->transcript()->reviewBookmarks, edited.reviewBookmarks);
-    EXPECT_EQ(viewModel->recordingChoices().size(), 1);
+    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 1);
 }
 
 TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookmarks)
 {
     viewModel->openSampleArchive();
-    const MeetingRecording sample = *viewModel->recording();
+    const MeetingRecording sample = *viewModel->recordings().recording();
     const TranscriptDocument edited = editSavedSample();
     QFile audio(sample.assets.first().path);
     ASSERT_TRUE(audio.open(QIODevice::Append));
@@ -71,7 +72,7 @@ TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookma
 TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtTheSample)
 {
     viewModel->openSampleArchive();
-    const QString sampleFolder = viewModel->recording()->folderPath;
+    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
     TranscriptDocument elsewhere = savedSample().value();
     elsewhere.recordingFolderPath = QStringLiteral("/home/someone/Old Archive/Product Planning");
     ASSERT_TRUE(viewModel->store().saveSample(elsewhere));
@@ -90,18 +91,18 @@ TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed
 {
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->selectRecording(standup);
-    ASSERT_TRUE(viewModel->recordingChoices().isEmpty());
+    ASSERT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
 
     viewModel->openSampleArchive();
 
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
 }
 
 TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItOnlyWhenItWasOpen)
 {
     viewModel->openSampleArchive();
-    const MeetingRecording sample = *viewModel->recording();
+    const MeetingRecording sample = *viewModel->recordings().recording();
     editSavedSample();
     viewModel->openSampleArchive();
     ASSERT_FALSE(viewModel->transcript()->reviewBookmarks.isEmpty());
@@ -109,9 +110,10 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     viewModel->resetSampleArchive();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample reset"));
     // The folder was made anew, so the recording is the new one in the same place.
-    ASSERT_TRUE(viewModel->recording());
-    EXPECT_EQ(viewModel->recording()->folderPath, sample.folderPath);
-    EXPECT_EQ(viewModel->recordingChoices(), QList<MeetingRecording>{*viewModel->recording()});
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, sample.folderPath);
+    EXPECT_EQ(viewModel->recordings().recordingChoices(),
+              QList<MeetingRecording>{*viewModel->recordings().recording()});
     EXPECT_EQ(viewModel->transcript()->body, freshBody(sample));
     EXPECT_TRUE(viewModel->transcript()->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
@@ -120,20 +122,20 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->selectRecording(standup);
     viewModel->resetSampleArchive();
-    EXPECT_EQ(viewModel->recording(), standup);
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()).first(), QStringLiteral("Product Planning"));
+    EXPECT_EQ(viewModel->recordings().recording(), standup);
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()).first(), QStringLiteral("Product Planning"));
 }
 
 TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSidebar)
 {
     viewModel->openSampleArchive();
-    const QString sampleFolder = viewModel->recording()->folderPath;
+    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
 
     viewModel->removeSampleArchive();
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
-    EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
-    EXPECT_FALSE(viewModel->recording());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->transcript());
     EXPECT_FALSE(viewModel->isSidebarVisible());
     EXPECT_FALSE(viewModel->hasSampleArchive());
@@ -147,13 +149,14 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
     viewModel->openSampleArchive();
-    ASSERT_EQ(viewModel->recordingChoices().size(), 3);
-    viewModel->selectRecording(viewModel->recordingChoices().last());
+    ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 3);
+    viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
 
     viewModel->removeSampleArchive();
 
-    EXPECT_EQ(folderNames(viewModel->recordingChoices()), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+              (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
     EXPECT_TRUE(viewModel->isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
@@ -175,7 +178,7 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
         (viewModel.get()->*failure.operation)();
         EXPECT_EQ(viewModel->statusAlerts().statusText(), failure.status);
         EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
-        EXPECT_TRUE(viewModel->recordingChoices().isEmpty());
+        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
         EXPECT_FALSE(viewModel->hasSampleArchive());
     }
 }

@@ -2,6 +2,7 @@
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "workspace/RecordingsController.h"
 
 #include <QDir>
 
@@ -81,21 +82,22 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         recordings.append(recording);
     }
 
-    viewModel->refreshStatuses(recordings);
+    viewModel->recordings().refreshStatuses(recordings);
 
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         const Case &testCase = cases[index];
         const QString id = recordings[index].recordingID();
-        EXPECT_EQ(viewModel->recordingStatuses().value(id), testCase.shown) << testCase.name;
-        EXPECT_EQ(viewModel->recordingStatusDetails().contains(id) ? std::optional(viewModel->recordingStatusDetails()[id])
-                                                                   : std::nullopt,
+        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(id), testCase.shown) << testCase.name;
+        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().contains(id)
+                      ? std::optional(viewModel->recordings().recordingStatusDetails()[id])
+                      : std::nullopt,
                   testCase.detail)
             << testCase.name;
         const std::optional<RecordingIndexEntry> entry = storedEntry(recordings[index]);
         ASSERT_TRUE(entry) << testCase.name;
         EXPECT_EQ(entry->status, testCase.shown) << testCase.name;
         EXPECT_EQ(entry->statusDetail, testCase.detail) << testCase.name;
-        EXPECT_EQ(viewModel->recordingIndexEntries().value(id), *entry) << testCase.name;
+        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(id), *entry) << testCase.name;
     }
 }
 
@@ -106,32 +108,34 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     const QString indexFile = QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json"));
     ASSERT_TRUE(writeFileAtomically(indexFile, "not an index"));
 
-    viewModel->refreshStatuses({first, second});
+    viewModel->recordings().refreshStatuses({first, second});
     for (const MeetingRecording &recording : {first, second}) {
-        EXPECT_EQ(viewModel->recordingStatuses().value(recording.recordingID()), RecordingStatus::needsAttention);
-        EXPECT_EQ(viewModel->recordingStatusDetails().value(recording.recordingID()),
+        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+                  RecordingStatus::needsAttention);
+        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
                   QStringLiteral("Quorvane could not read the saved recording status."));
     }
 
-    viewModel->saveStatus(RecordingStatus::inProgress, first, std::nullopt);
-    EXPECT_EQ(viewModel->recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
-    EXPECT_FALSE(viewModel->recordingStatusDetails().contains(first.recordingID()));
-    EXPECT_FALSE(viewModel->recordingIndexEntries().contains(first.recordingID()));
+    viewModel->recordings().saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(first.recordingID()));
+    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(first.recordingID()));
     EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
 }
 
 TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndInTheIndex)
 {
     const MeetingRecording recording = recordingWithAudio(QStringLiteral("Meeting"));
-    viewModel->saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
-    EXPECT_EQ(viewModel->recordingStatusDetails().value(recording.recordingID()), QStringLiteral("Tool failed"));
+    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
+              QStringLiteral("Tool failed"));
     EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
 
-    viewModel->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    EXPECT_FALSE(viewModel->recordingStatusDetails().contains(recording.recordingID()));
+    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(recording.recordingID()));
     EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
     EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->recordingIndexEntries().value(recording.recordingID()).status,
+    EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
               RecordingStatus::transcriptSaved);
 }
 
@@ -140,18 +144,19 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     const auto installation = SampleArchiveProvider(fixture.archive).installWithRefreshState(QUORVANE_SOURCE_RESOURCES);
     ASSERT_TRUE(installation) << installation.error().message.toStdString();
     const MeetingRecording sample = installation->recording;
-    ASSERT_TRUE(viewModel->isIncludedSample(sample));
+    ASSERT_TRUE(viewModel->recordings().isIncludedSample(sample));
     // Without its transcript the sample is an ordinary recording for the default status.
-    EXPECT_EQ(viewModel->defaultStatus(sample), RecordingStatus::notTranscribed);
+    EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::notTranscribed);
 
-    viewModel->refreshStatuses({sample});
-    EXPECT_EQ(viewModel->recordingStatuses().value(sample.recordingID()), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->recordingStatusDetails().contains(sample.recordingID()));
+    viewModel->recordings().refreshStatuses({sample});
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+              RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(sample.recordingID()));
     EXPECT_EQ(storedEntry(sample), std::nullopt);
 
     ASSERT_TRUE(TranscriptStore(fixture.archive).saveSample(
         SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    EXPECT_EQ(viewModel->defaultStatus(sample), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::transcriptSaved);
 }
 
 } // namespace

@@ -5,40 +5,39 @@
 
 void ArchiveHealthListModel::setItems(const QList<ArchiveHealthItem> &items)
 {
+    // Read through a const view: a non-const begin() would copy the list it shares with the snapshot.
+    const QList<ArchiveHealthItem> &shown = m_items;
     const bool sameRecords = std::ranges::equal(
-        m_rows, items, [](const ArchiveHealthRow &row, const ArchiveHealthItem &item) { return row.item.id == item.id; });
+        shown, items, [](const ArchiveHealthItem &was, const ArchiveHealthItem &item) { return was.id == item.id; });
     if (!sameRecords) {
         beginResetModel();
-        m_rows.clear();
-        m_rows.reserve(items.size());
-        for (const ArchiveHealthItem &item : items)
-            m_rows.append({item});
+        m_items = items;
         endResetModel();
         return;
     }
     std::optional<int> first;
     int last = 0;
     for (int index = 0; index < rowCount(); ++index) {
-        if (m_rows.at(index).item == items.at(index))
+        if (m_items.at(index) == items.at(index))
             continue;
-        m_rows[index].item = items.at(index);
         first = first.value_or(index);
         last = index;
     }
+    m_items = items;
     if (first)
         emit dataChanged(index(*first), index(last));
 }
 
 int ArchiveHealthListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_items.size());
 }
 
 QVariant ArchiveHealthListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_items.size())
         return {};
-    const ArchiveHealthRow &row = m_rows.at(index.row());
+    const ArchiveHealthRow row{m_items.at(index.row())};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return row.item.title;

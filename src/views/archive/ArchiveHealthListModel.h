@@ -16,12 +16,13 @@ public:
     // The same records in the same order are updated in place, so the list keeps its current card; any other
     // change replaces the cards.
     void setItems(const QList<ArchiveHealthItem> &items);
-    const ArchiveHealthRow &row(int index) const { return m_rows.at(index); }
-    const QList<ArchiveHealthRow> &rows() const { return m_rows; }
+    ArchiveHealthRow row(int index) const { return {m_items.at(index)}; }
+    const QList<ArchiveHealthItem> &items() const { return m_items; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<ArchiveHealthRow> m_rows;
+    // Shared with the snapshot it came from: ten thousand records are not copied one by one.
+    QList<ArchiveHealthItem> m_items;
 };

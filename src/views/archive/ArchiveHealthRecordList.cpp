@@ -50,11 +50,17 @@ void ArchiveHealthRecordList::relayout()
     scheduleDelayedItemsLayout();
 }
 
+void ArchiveHealthRecordList::restyle()
+{
+    m_delegate->restyle();
+    relayout();
+}
+
 void ArchiveHealthRecordList::changeEvent(QEvent *event)
 {
     QListView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        relayout();
+        restyle();
 }
 
 int ArchiveHealthRecordList::heightForWidth(int width) const
@@ -113,7 +119,7 @@ void ArchiveHealthRecordList::trigger(ActionPlace place)
 {
     if (place.row < 0 || place.row >= m_model->rowCount())
         return;
-    const ArchiveHealthRow &row = m_model->row(place.row);
+    const ArchiveHealthRow row = m_model->row(place.row);
     const QList<ArchiveHealthRow::Action> actions = row.actions();
     if (place.action < 0 || place.action >= actions.size())
         return;

@@ -63,6 +63,8 @@ private:
     void updateCard(int row);
     void trigger(ActionPlace place);
     void relayout();
+    // The fonts changed: the cards are measured afresh.
+    void restyle();
 
     ArchiveHealthListModel *m_model;
     ArchiveHealthRowDelegate *m_delegate;

@@ -4,7 +4,20 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
+
+qsizetype reachableCount(const ArchiveHealthItem &item)
+{
+    return std::ranges::count_if(item.mediaReferences, [](const auto &reference) { return reference.url.has_value(); });
+}
+
+// Counted in place: the cards ask on every measure and paint, and the item's lists are built anew each time.
+qsizetype missingCount(const ArchiveHealthItem &item)
+{
+    return item.mediaReferences.size() - reachableCount(item);
+}
 
 HealthBadge transcriptBadge(const ArchiveHealthRow &row)
 {
@@ -20,7 +33,7 @@ HealthBadge mediaBadge(const ArchiveHealthItem &item)
     switch (item.mediaHealth) {
     case ArchiveMediaHealth::reachable:
         return {title, QStringLiteral("externaldrive.fill.badge.checkmark"),
-                item.missingMediaReferences().isEmpty() ? HealthBadge::Tone::positive : HealthBadge::Tone::warning};
+                missingCount(item) == 0 ? HealthBadge::Tone::positive : HealthBadge::Tone::warning};
     case ArchiveMediaHealth::missing:
         return {title, QStringLiteral("externaldrive.badge.exclamationmark"), HealthBadge::Tone::warning};
     case ArchiveMediaHealth::notReferenced: return {title, QStringLiteral("minus.circle"), HealthBadge::Tone::neutral};
@@ -31,7 +44,7 @@ HealthBadge mediaBadge(const ArchiveHealthItem &item)
 
 HealthBadge playbackBadge(const ArchiveHealthItem &item)
 {
-    if (!item.reachableMediaReferences().isEmpty())
+    if (reachableCount(item) > 0)
         return {QStringLiteral("Playback available"), QStringLiteral("play.circle.fill"), HealthBadge::Tone::positive};
     return {QStringLiteral("Playback unavailable"), QStringLiteral("play.slash"), HealthBadge::Tone::neutral};
 }
@@ -66,9 +79,9 @@ QList<ArchiveHealthRow::Action> ArchiveHealthRow::actions() const
     if (isInvalid())
         return {Action::revealRecord};
     QList<Action> actions{Action::open};
-    if (!item.reachableMediaReferences().isEmpty())
+    if (reachableCount(item) > 0)
         actions.append(Action::revealMedia);
-    if (!item.missingMediaReferences().isEmpty())
+    if (missingCount(item) > 0)
         actions.append(Action::locateMedia);
     return actions;
 }
@@ -89,10 +102,10 @@ QString ArchiveHealthRow::mediaTitle(const ArchiveHealthItem &item)
 {
     switch (item.mediaHealth) {
     case ArchiveMediaHealth::reachable: {
-        const qsizetype missing = item.missingMediaReferences().size();
+        const qsizetype missing = missingCount(item);
         if (missing == 0)
             return QStringLiteral("Media reachable");
-        return QStringLiteral("%1 reachable · %2 missing").arg(item.reachableMediaReferences().size()).arg(missing);
+        return QStringLiteral("%1 reachable · %2 missing").arg(reachableCount(item)).arg(missing);
     }
     case ArchiveMediaHealth::missing: return QStringLiteral("Media missing");
     case ArchiveMediaHealth::notReferenced: return QStringLiteral("No media referenced");
@@ -103,7 +116,7 @@ QString ArchiveHealthRow::mediaTitle(const ArchiveHealthItem &item)
 
 std::optional<QString> ArchiveHealthRow::explanation(const ArchiveHealthItem &item)
 {
-    const qsizetype missing = item.missingMediaReferences().size();
+    const qsizetype missing = missingCount(item);
     if (item.transcriptHealth != ArchiveTranscriptHealth::invalid && missing > 0)
         return QStringLiteral("The transcript is still readable. %1 referenced media file%2 missing; "
                               "choose Locate Media to relink one explicitly.")

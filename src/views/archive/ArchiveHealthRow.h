@@ -9,13 +9,12 @@
 #include <optional>
 
 // One card of the archive health screen's record list: a saved transcript record, its health as three
-// badges, what is wrong in plain words, and the repairs that fit its state. The record delegate paints it.
+// badges, what is wrong in plain words, and the repairs that fit its state. The record delegate paints it. It
+// reads the record where the list's model keeps it, for as long as the model keeps it.
 struct ArchiveHealthRow {
     enum class Action { revealRecord, open, revealMedia, locateMedia };
 
-    ArchiveHealthItem item;
-
-    bool operator==(const ArchiveHealthRow &) const = default;
+    const ArchiveHealthItem &item;
 
     bool isInvalid() const { return item.transcriptHealth == ArchiveTranscriptHealth::invalid; }
     QString iconSymbol() const;

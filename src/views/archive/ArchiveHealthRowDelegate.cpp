@@ -29,6 +29,10 @@ QFont buttonFont()
     return Style::font(Style::TextStyle::subheadline);
 }
 
+constexpr ArchiveHealthRow::Action everyAction[] = {ArchiveHealthRow::Action::revealRecord, ArchiveHealthRow::Action::open,
+                                                    ArchiveHealthRow::Action::revealMedia,
+                                                    ArchiveHealthRow::Action::locateMedia};
+
 } // namespace
 
 ArchiveHealthRowDelegate::ArchiveHealthRowDelegate(ArchiveHealthRecordList *list)
@@ -37,28 +41,93 @@ ArchiveHealthRowDelegate::ArchiveHealthRowDelegate(ArchiveHealthRecordList *list
     , m_buttonModel(new QPushButton(list))
 {
     m_buttonModel->hide();
-    m_buttonModel->setFont(buttonFont());
+    restyle();
 }
 
-QSize ArchiveHealthRowDelegate::buttonSize(const QString &text) const
+void ArchiveHealthRowDelegate::restyle()
 {
-    const auto known = m_buttonSizes.constFind(text);
-    if (known != m_buttonSizes.constEnd())
-        return *known;
-    m_buttonModel->setText(text);
-    const QSize size = m_buttonModel->sizeHint();
-    m_buttonSizes.insert(text, size);
-    return size;
+    m_buttonModel->setFont(buttonFont());
+    CardStyle style;
+    style.headline = Style::font(Style::TextStyle::headline);
+    style.caption = Style::font(Style::TextStyle::caption);
+    style.caption2 = Style::font(Style::TextStyle::caption2);
+    style.badge = HealthBadge::font();
+    style.iconSide = QFontMetrics(Style::font(Style::TextStyle::title3)).height();
+    style.headlineHeight = QFontMetrics(style.headline).lineSpacing();
+    // As tall as a label of the same text: a line and its leading.
+    style.captionHeight = QFontMetrics(style.caption2).lineSpacing();
+    // Every badge is one line of the same font.
+    style.badgeHeight = HealthBadge().size(style.badge).height();
+    for (ArchiveHealthRow::Action action : everyAction) {
+        m_buttonModel->setText(ArchiveHealthRow::actionText(action));
+        style.buttonSizes.at(std::size_t(action)) = m_buttonModel->sizeHint();
+    }
+    m_style = std::move(style);
+    m_titleAdvances.clear();
+    m_wrappedHeights.clear();
+    m_badgeSizes.clear();
+    forgetHeights();
 }
 
 int ArchiveHealthRowDelegate::wrappedHeight(const QString &text, const QFont &font, int width) const
 {
+    const std::pair key(text, width);
+    const auto known = m_wrappedHeights.constFind(key);
+    if (known != m_wrappedHeights.constEnd())
+        return *known;
     const QFontMetrics metrics(font);
-    // Most titles fit one line: measured alone they need no line breaking.
-    if (metrics.horizontalAdvance(text) <= width)
-        return metrics.lineSpacing();
-    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, text).height()
-        + metrics.leading();
+    // Measured alone, a text that fits one line needs no line breaking.
+    const int height = metrics.horizontalAdvance(text) <= width
+        ? metrics.lineSpacing()
+        : metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, text).height()
+            + metrics.leading();
+    m_wrappedHeights.insert(key, height);
+    return height;
+}
+
+int ArchiveHealthRowDelegate::titleHeight(const QString &title, int width) const
+{
+    auto advance = m_titleAdvances.constFind(title);
+    if (advance == m_titleAdvances.constEnd())
+        advance = m_titleAdvances.insert(title, QFontMetrics(m_style.headline).horizontalAdvance(title));
+    // Most titles fit one line, whatever the width.
+    if (*advance <= width)
+        return m_style.headlineHeight;
+    return wrappedHeight(title, m_style.headline, width);
+}
+
+int ArchiveHealthRowDelegate::explanationHeight(const std::optional<QString> &explanation, int contentWidth) const
+{
+    return explanation ? wrappedHeight(*explanation, m_style.caption, contentWidth) : 0;
+}
+
+QSize ArchiveHealthRowDelegate::badgeSize(const HealthBadge &badge) const
+{
+    auto size = m_badgeSizes.constFind(badge.title);
+    if (size == m_badgeSizes.constEnd())
+        size = m_badgeSizes.insert(badge.title, badge.size(m_style.badge));
+    return *size;
+}
+
+ArchiveHealthRowDelegate::Heading ArchiveHealthRowDelegate::measureHeading(const ArchiveHealthRow &row,
+                                                                           int contentWidth) const
+{
+    Heading heading;
+    heading.actions = row.actions();
+    int actionsHeight = 0;
+    for (ArchiveHealthRow::Action action : std::as_const(heading.actions)) {
+        const QSize size = m_style.buttonSizes.at(std::size_t(action));
+        heading.actionsWidth += size.width() + (heading.actionsWidth > 0 ? buttonSpacing : 0);
+        actionsHeight = std::max(actionsHeight, size.height());
+    }
+    // The icon, the texts taking what is left, the buttons at the end.
+    heading.textWidth = std::max(0, contentWidth - heading.actionsWidth - headingSpacing - iconColumnWidth - headingSpacing);
+    heading.titleHeight = titleHeight(row.item.title, heading.textWidth);
+    int texts = heading.titleHeight + textSpacing + m_style.captionHeight;
+    if (row.item.updatedAt)
+        texts += textSpacing + m_style.captionHeight;
+    heading.height = std::max({m_style.iconSide, texts, actionsHeight});
+    return heading;
 }
 
 ArchiveHealthRowDelegate::CardLayout ArchiveHealthRowDelegate::layoutCard(const ArchiveHealthRow &row,
@@ -66,59 +135,38 @@ ArchiveHealthRowDelegate::CardLayout ArchiveHealthRowDelegate::layoutCard(const 
 {
     CardLayout layout;
     const QRect content = card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
-    const QList<ArchiveHealthRow::Action> actions = row.actions();
+    const Heading heading = measureHeading(row, content.width());
 
-    int actionsWidth = 0;
-    int actionsHeight = 0;
-    QList<QSize> buttonSizes;
-    for (ArchiveHealthRow::Action action : actions) {
-        const QSize size = buttonSize(ArchiveHealthRow::actionText(action));
-        buttonSizes.append(size);
-        actionsWidth += size.width() + (buttonSizes.size() > 1 ? buttonSpacing : 0);
-        actionsHeight = std::max(actionsHeight, size.height());
-    }
-
-    // The heading: the icon, the texts taking what is left, the buttons at the end.
-    const int iconSide = QFontMetrics(Style::font(Style::TextStyle::title3)).height();
     const int textLeft = content.left() + iconColumnWidth + headingSpacing;
-    const int textWidth = std::max(0, content.right() + 1 - actionsWidth - headingSpacing - textLeft);
-    const int titleHeight = wrappedHeight(row.item.title, Style::font(Style::TextStyle::headline), textWidth);
-    // As tall as a label of the same text: a line and its leading.
-    const int captionHeight = QFontMetrics(Style::font(Style::TextStyle::caption2)).lineSpacing();
     int y = content.top();
-    layout.title = QRect(textLeft, y, textWidth, titleHeight);
-    y += titleHeight + textSpacing;
-    layout.fileName = QRect(textLeft, y, textWidth, captionHeight);
-    y += captionHeight;
-    if (row.item.updatedAt) {
-        y += textSpacing;
-        layout.updated = QRect(textLeft, y, textWidth, captionHeight);
-        y += captionHeight;
-    }
-    const int headingHeight = std::max({iconSide, y - content.top(), actionsHeight});
+    layout.title = QRect(textLeft, y, heading.textWidth, heading.titleHeight);
+    y += heading.titleHeight + textSpacing;
+    layout.fileName = QRect(textLeft, y, heading.textWidth, m_style.captionHeight);
+    if (row.item.updatedAt)
+        layout.updated = QRect(textLeft, y + m_style.captionHeight + textSpacing, heading.textWidth, m_style.captionHeight);
+    const int iconSide = m_style.iconSide;
     layout.icon = QRect(content.left() + (iconColumnWidth - iconSide) / 2, content.top(), iconSide, iconSide);
-    int x = content.right() + 1 - actionsWidth;
-    for (const QSize &size : std::as_const(buttonSizes)) {
-        layout.buttons.append(QRect(QPoint(x, content.top() + (headingHeight - size.height()) / 2), size));
+    int x = content.right() + 1 - heading.actionsWidth;
+    for (ArchiveHealthRow::Action action : heading.actions) {
+        const QSize size = m_style.buttonSizes.at(std::size_t(action));
+        layout.buttons.append(QRect(QPoint(x, content.top() + (heading.height - size.height()) / 2), size));
         x += size.width() + buttonSpacing;
     }
-    y = content.top() + headingHeight + cardColumnSpacing;
+    y = content.top() + heading.height + cardColumnSpacing;
 
     x = content.left();
-    int badgeHeight = 0;
     for (const HealthBadge &badge : row.badges()) {
-        const QSize size = badge.size();
+        const QSize size = badgeSize(badge);
         layout.badges.append(QRect(QPoint(x, y), size));
         x += size.width() + badgeSpacing;
-        badgeHeight = std::max(badgeHeight, size.height());
     }
-    y += badgeHeight;
+    y += m_style.badgeHeight;
 
-    if (const std::optional<QString> explanation = ArchiveHealthRow::explanation(row.item)) {
+    const std::optional<QString> explanation = ArchiveHealthRow::explanation(row.item);
+    if (explanation) {
         y += cardColumnSpacing;
-        const int height = wrappedHeight(*explanation, Style::font(Style::TextStyle::caption), content.width());
-        layout.explanation = QRect(content.left(), y, content.width(), height);
-        y += height;
+        layout.explanation = QRect(content.left(), y, content.width(), explanationHeight(explanation, content.width()));
+        y += layout.explanation.height();
     }
     layout.height = y + cardPadding - card.top();
     return layout;
@@ -138,7 +186,12 @@ int ArchiveHealthRowDelegate::rowHeight(int row, int width) const
         measured->heights = QList<int>(model->rowCount(), 0);
     int &height = measured->heights[row];
     if (height == 0) {
-        height = layoutCard(model->row(row), QRect(0, 0, width, 0)).height;
+        // The same sum as the card's layout, without placing its parts: every card is measured.
+        const ArchiveHealthRow record = model->row(row);
+        const int contentWidth = width - 2 * cardPadding;
+        const int explanation = explanationHeight(ArchiveHealthRow::explanation(record.item), contentWidth);
+        height = 2 * cardPadding + measureHeading(record, contentWidth).height + cardColumnSpacing + m_style.badgeHeight
+            + (explanation > 0 ? cardColumnSpacing + explanation : 0);
         if (row + 1 < model->rowCount())
             height += cardSpacing;
     }
@@ -148,8 +201,6 @@ int ArchiveHealthRowDelegate::rowHeight(int row, int width) const
 void ArchiveHealthRowDelegate::forgetHeights()
 {
     m_measured.clear();
-    m_buttonSizes.clear();
-    m_buttonModel->setFont(buttonFont());
 }
 
 QSize ArchiveHealthRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -189,7 +240,7 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const auto *model = qobject_cast<const ArchiveHealthListModel *>(index.model());
     if (!model)
         return;
-    const ArchiveHealthRow &row = model->row(index.row());
+    const ArchiveHealthRow row = model->row(index.row());
     QRect card = option.rect;
     if (index.row() + 1 < model->rowCount())
         card.setBottom(card.bottom() - cardSpacing);
@@ -211,10 +262,10 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     SymbolIcons::icon(row.iconSymbol(), iconColour).paint(painter, layout.icon);
 
     painter->setPen(palette.color(QPalette::WindowText));
-    painter->setFont(Style::font(Style::TextStyle::headline));
+    painter->setFont(m_style.headline);
     painter->drawText(layout.title, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.item.title);
 
-    const QFont caption2 = Style::font(Style::TextStyle::caption2);
+    const QFont &caption2 = m_style.caption2;
     painter->setFont(caption2);
     painter->setPen(secondary);
     // The start and the end of a long file name both stay readable.
@@ -230,10 +281,10 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 
     const QList<HealthBadge> badges = row.badges();
     for (qsizetype badge = 0; badge < badges.size(); ++badge)
-        badges.at(badge).paint(painter, layout.badges.at(badge), palette);
+        badges.at(badge).paint(painter, layout.badges.at(badge), palette, m_style.badge);
 
     if (const std::optional<QString> explanation = ArchiveHealthRow::explanation(row.item)) {
-        painter->setFont(Style::font(Style::TextStyle::caption));
+        painter->setFont(m_style.caption);
         painter->setPen(secondary);
         painter->drawText(layout.explanation, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *explanation);
     }

@@ -2,11 +2,16 @@
 
 #include "views/archive/ArchiveHealthRow.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QStyledItemDelegate>
+
+#include <array>
+#include <optional>
+#include <utility>
 
 class ArchiveHealthRecordList;
 class QPushButton;
@@ -38,21 +43,54 @@ public:
     CardLayout layoutCard(const ArchiveHealthRow &row, const QRect &card) const;
     // The room a row takes in a list of the given width: its card and the gap below it, but for the last.
     int rowHeight(int row, int width) const;
-    // Forgets every measured height: the records or the fonts changed.
+    // Forgets every measured height: the records changed.
     void forgetHeights();
+    // Measures the fonts and the buttons again, and with them every card: the list's font or style changed.
+    void restyle();
 
     static constexpr int cardSpacing = 10;
 
 private:
-    QSize buttonSize(const QString &text) const;
+    // What every card shares, measured once per font and style.
+    struct CardStyle {
+        QFont headline;
+        QFont caption;
+        QFont caption2;
+        QFont badge;
+        int iconSide = 0;
+        // A line of the title and of the file name: a line and its leading, as a label of the same text.
+        int headlineHeight = 0;
+        int captionHeight = 0;
+        int badgeHeight = 0;
+        // By action, in the order of its cases.
+        std::array<QSize, 4> buttonSizes;
+    };
+    // The heading's parts across a card's content: the texts beside the icon and the buttons at the end.
+    struct Heading {
+        QList<ArchiveHealthRow::Action> actions;
+        int actionsWidth = 0;
+        int textWidth = 0;
+        int titleHeight = 0;
+        int height = 0;
+    };
+    Heading measureHeading(const ArchiveHealthRow &row, int contentWidth) const;
+    // The explanation's height at the content's width; 0 when the card has none.
+    int explanationHeight(const std::optional<QString> &explanation, int contentWidth) const;
+    int titleHeight(const QString &title, int width) const;
     int wrappedHeight(const QString &text, const QFont &font, int width) const;
+    QSize badgeSize(const HealthBadge &badge) const;
     void paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, const QString &text,
                      int row, int action) const;
 
     ArchiveHealthRecordList *m_list;
     // Measures and stands for the painted buttons, so that they are as large as, and look like, real ones.
     QPointer<QPushButton> m_buttonModel;
-    mutable QHash<QString, QSize> m_buttonSizes;
+    CardStyle m_style;
+    // Titles are nearly all different and a refresh brings the same ones again: each is shaped once per font.
+    mutable QHash<QString, int> m_titleAdvances;
+    // The few texts that wrap (explanations, long titles), by width.
+    mutable QHash<std::pair<QString, int>, int> m_wrappedHeights;
+    mutable QHash<QString, QSize> m_badgeSizes;
     // The card heights at the widths last asked for: the page's layout asks at a width or two while it settles.
     struct MeasuredWidth {
         int width = 0;

@@ -1,5 +1,6 @@
 #include "views/archive/ArchiveHealthView.h"
 
+#include "views/archive/ArchiveHealthPageCanvas.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/archive/ArchiveMetricTile.h"
 #include "views/archive/ArchiveSurfacePicker.h"
@@ -9,6 +10,7 @@
 #include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QHBoxLayout>
@@ -23,6 +25,9 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int sectionSpacing = 10;
+constexpr int maximumPageWidth = 980;
 
 QLabel *textLabel(const QString &text, Style::TextStyle style, bool secondary = false)
 {
@@ -43,7 +48,7 @@ QLabel *symbolLabel(const QString &systemImage, int size, const QColor &colour)
 QWidget *section(const QString &heading, const QList<QWidget *> &content)
 {
     auto *widget = new QWidget;
-    auto *column = bareColumn(widget, 10);
+    auto *column = bareColumn(widget, sectionSpacing);
     column->addWidget(textLabel(heading, Style::TextStyle::headline));
     for (QWidget *part : content)
         column->addWidget(part);
@@ -74,6 +79,7 @@ qint64 countOf(const QList<ArchiveHealthItem> &items, ArchiveTranscriptHealth he
 ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_health(viewModel.archiveHealth())
 {
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -82,15 +88,7 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
 
-    auto *canvas = new QWidget;
-    auto *canvasRow = new QHBoxLayout(canvas);
-    canvasRow->setContentsMargins(0, 0, 0, 0);
     auto *page = new QWidget;
-    page->setMaximumWidth(980);
-    canvasRow->addWidget(page, 1, Qt::AlignTop);
-    canvasRow->addStretch(0);
-    m_scroll->setWidget(canvas);
-
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(Style::margins(Style::Spacing::page));
     column->setSpacing(Style::Spacing::page);
@@ -99,11 +97,11 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     column->addWidget(makeOverview());
     column->addWidget(makeStorage());
     column->addWidget(makeRecords());
-    column->addStretch(1);
+    // The cards go on below the page's column, outside its layout.
+    m_scroll->setWidget(new ArchiveHealthPageCanvas(page, m_records, maximumPageWidth, sectionSpacing));
 
-    for (auto signal : {&RecordingWorkspaceViewModel::archiveHealthSnapshotChanged,
-                        &RecordingWorkspaceViewModel::isRefreshingArchiveHealthChanged})
-        connect(&m_viewModel, signal, this, &ArchiveHealthView::scheduleRefresh);
+    for (auto signal : {&ArchiveHealthController::snapshotChanged, &ArchiveHealthController::isRefreshingChanged})
+        connect(&m_health, signal, this, &ArchiveHealthView::scheduleRefresh);
     refresh();
 }
 
@@ -119,8 +117,8 @@ void ArchiveHealthView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (m_viewModel.archiveHealthSnapshot() == ArchiveHealthSnapshot::empty() && !m_viewModel.isRefreshingArchiveHealth())
-        m_viewModel.refreshArchiveHealthInBackground();
+    if (m_health.snapshot() == ArchiveHealthSnapshot::empty() && !m_health.isRefreshing())
+        m_health.refreshInBackground();
 }
 
 QWidget *ArchiveHealthView::makeHeader()
@@ -151,8 +149,7 @@ QWidget *ArchiveHealthView::makeHeader()
     m_refreshProgress->setAccessibleName(QStringLiteral("Refreshing Archive Health"));
     buttonRow->addWidget(m_refreshProgress, 0, Qt::AlignCenter);
     m_refreshButton->setMinimumWidth(m_refreshButton->sizeHint().width() + 64);
-    connect(m_refreshButton, &QPushButton::clicked, &m_viewModel,
-            &RecordingWorkspaceViewModel::refreshArchiveHealthInBackground);
+    connect(m_refreshButton, &QPushButton::clicked, &m_health, &ArchiveHealthController::refreshInBackground);
     row->addWidget(m_refreshButton, 0, Qt::AlignTop);
     return header;
 }
@@ -240,7 +237,7 @@ QWidget *ArchiveHealthView::makeRecords()
     m_records = new ArchiveHealthRecordList;
     connect(m_records, &ArchiveHealthRecordList::actionTriggered, this, &ArchiveHealthView::repair);
     connect(m_records, &ArchiveHealthRecordList::currentCardMoved, this, &ArchiveHealthView::scrollToCard);
-    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel, m_records});
+    return section(QStringLiteral("Transcript records"), {m_inspectingRow, m_emptyPanel});
 }
 
 // Many values change together when an inspection ends: the screen reads them once, after the change is complete.
@@ -255,8 +252,8 @@ void ArchiveHealthView::scheduleRefresh()
 void ArchiveHealthView::refresh()
 {
     m_isRefreshScheduled = false;
-    const ArchiveHealthSnapshot &snapshot = m_viewModel.archiveHealthSnapshot();
-    const bool refreshing = m_viewModel.isRefreshingArchiveHealth();
+    const ArchiveHealthSnapshot &snapshot = m_health.snapshot();
+    const bool refreshing = m_health.isRefreshing();
 
     m_refreshButton->setEnabled(!refreshing);
     m_refreshProgress->setVisible(refreshing);
@@ -296,7 +293,7 @@ void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::
         m_viewModel.platformPort().revealInFileManager(item.transcriptRecordURL);
         return;
     case ArchiveHealthRow::Action::open: m_viewModel.openArchiveHealthItem(item); return;
-    case ArchiveHealthRow::Action::revealMedia: m_viewModel.revealArchiveHealthMedia(item); return;
+    case ArchiveHealthRow::Action::revealMedia: m_health.revealMedia(item); return;
     case ArchiveHealthRow::Action::locateMedia:
         // Opened first, the item's first missing reference is the review source the chooser relinks.
         m_viewModel.openArchiveHealthItem(item);

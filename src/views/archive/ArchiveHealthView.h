@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class ArchiveHealthController;
 class ArchiveHealthRecordList;
 class ArchiveMetricTile;
 class QLabel;
@@ -15,8 +16,9 @@ class QScrollArea;
 class RecordingWorkspaceViewModel;
 
 // The archive health screen: a local, read-only check of every saved transcript record, of the playback media
-// they reference and of the disk space the archive and its models take. Everything it shows is the view
-// model's last inspection; it starts inspections through the view model and touches no file itself.
+// they reference and of the disk space the archive and its models take. Everything it shows is the last
+// inspection of the view model's archive health controller; it starts inspections there and touches no file
+// itself.
 class ArchiveHealthView final : public QWidget {
     Q_OBJECT
 
@@ -44,6 +46,7 @@ private:
     void scrollToCard(const QRect &card);
 
     RecordingWorkspaceViewModel &m_viewModel;
+    ArchiveHealthController &m_health;
     bool m_isRefreshScheduled = false;
 
     QPushButton *m_refreshButton = nullptr;

@@ -12,18 +12,18 @@ constexpr int horizontalMargin = 8;
 constexpr int verticalMargin = 5;
 constexpr int iconGap = 4;
 
-QFont badgeFont()
+} // namespace
+
+QFont HealthBadge::font()
 {
     QFont font = Style::font(Style::TextStyle::caption2);
     font.setWeight(QFont::DemiBold);
     return font;
 }
 
-} // namespace
-
-QSize HealthBadge::size() const
+QSize HealthBadge::size(const QFont &font) const
 {
-    const QFontMetrics metrics(badgeFont());
+    const QFontMetrics metrics(font);
     const int iconSize = metrics.height();
     return {horizontalMargin * 2 + iconSize + iconGap + metrics.horizontalAdvance(title),
             verticalMargin * 2 + metrics.height()};
@@ -39,7 +39,7 @@ QColor HealthBadge::colour(const QPalette &palette) const
     return Style::secondaryText(palette);
 }
 
-void HealthBadge::paint(QPainter *painter, const QRect &rect, const QPalette &palette) const
+void HealthBadge::paint(QPainter *painter, const QRect &rect, const QPalette &palette, const QFont &font) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -51,7 +51,6 @@ void HealthBadge::paint(QPainter *painter, const QRect &rect, const QPalette &pa
     capsule.addRoundedRect(QRectF(rect), radius, radius);
     painter->fillPath(capsule, fill);
 
-    const QFont font = badgeFont();
     painter->setFont(font);
     const QFontMetrics metrics(font);
     const int iconSize = metrics.height();

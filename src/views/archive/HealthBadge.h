@@ -3,6 +3,7 @@
 #include <QString>
 
 class QColor;
+class QFont;
 class QPainter;
 class QPalette;
 class QRect;
@@ -19,7 +20,9 @@ struct HealthBadge {
 
     bool operator==(const HealthBadge &) const = default;
 
-    QSize size() const;
-    void paint(QPainter *painter, const QRect &rect, const QPalette &palette) const;
+    // Caption 2, semibold: the cards make it once and hand it to every badge they measure and paint.
+    static QFont font();
+    QSize size(const QFont &font) const;
+    void paint(QPainter *painter, const QRect &rect, const QPalette &palette, const QFont &font) const;
     QColor colour(const QPalette &palette) const;
 };

@@ -11,6 +11,7 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Divider.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -42,9 +43,10 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
             &DetailArea::openInspectorWidthChanged);
 
     using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed : {&ViewModel::archiveScreenChanged, &ViewModel::recordingChanged,
-                               &ViewModel::transcriptChanged, &ViewModel::recordingChoicesChanged})
+    for (const auto changed : {&ViewModel::archiveScreenChanged, &ViewModel::transcriptChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
+        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -72,10 +74,11 @@ QWidget *DetailArea::paneForState() const
     if (m_viewModel.isViewingArchiveSearch())
         return m_searchView;
     const bool hasTranscript = m_viewModel.transcript().has_value();
-    if (!m_viewModel.recording()) {
+    if (!m_viewModel.recordings().recording()) {
         if (hasTranscript)
             return m_transcriptWorkspace;
-        return m_viewModel.recordingChoices().isEmpty() ? static_cast<QWidget *>(m_emptyView) : m_choiceListView;
+        return m_viewModel.recordings().recordingChoices().isEmpty() ? static_cast<QWidget *>(m_emptyView)
+                                                                     : m_choiceListView;
     }
     return hasTranscript ? static_cast<QWidget *>(m_transcriptWorkspace) : m_readyView;
 }

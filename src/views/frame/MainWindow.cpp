@@ -6,7 +6,9 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDragEnterEvent>
@@ -55,9 +57,9 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     restoreLayout();
 
     using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed : {&ViewModel::recordingChanged, &ViewModel::recordingChoicesChanged,
-                               &ViewModel::isSidebarVisibleChanged})
-        connect(&m_viewModel, changed, m_sidebarRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &ViewModel::isSidebarVisibleChanged, m_sidebarRefresh, &DeferredRefresh::request);
+    for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
+        connect(&m_viewModel.recordings(), changed, m_sidebarRefresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::errorMessageChanged, m_alertRefresh,
             &DeferredRefresh::request);
     connect(m_detailArea, &DetailArea::openInspectorWidthChanged, this, [this] {
@@ -218,7 +220,7 @@ void MainWindow::startWorkspace()
     m_viewModel.refreshSavedTranscriptCountInBackground();
     loadRecordingSourcesThenStartQueue();
     // The reload restarts the watch again once it has listed the folders; this start does not wait for it.
-    m_viewModel.restartRecordingWatchIfNeeded();
+    m_viewModel.watching().restartIfNeeded();
     // On a cold start nothing is listed yet: the view model keeps the identifier until a reload lists it.
     if (const std::optional<QString> recordingID = WatchedRecordingNotificationRouter::shared().takePendingRecordingID())
         m_viewModel.openRecordingNotification(*recordingID);

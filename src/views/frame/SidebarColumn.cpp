@@ -10,6 +10,7 @@
 #include "views/widgets/SegmentedPicker.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QLabel>
@@ -73,32 +74,48 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
 
     using ViewModel = RecordingWorkspaceViewModel;
     for (const auto changed :
-         {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged, &ViewModel::transcriptChanged,
-          &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged,
-          &ViewModel::recordingStatusesChanged, &ViewModel::recordingStatusDetailsChanged})
+         {&ViewModel::transcriptChanged, &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (const auto changed :
+         {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
+          &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged})
+        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
-    // Each save of a recording's transcript changes its status or the transcript shown.
-    for (const auto saved : {&ViewModel::recordingChoicesChanged, &ViewModel::recordingChanged,
-                             &ViewModel::transcriptChanged, &ViewModel::recordingStatusesChanged,
-                             &ViewModel::savedTranscriptCountChanged})
-        connect(&m_viewModel, saved, this, [this] { m_savedTranscriptRecordingID.reset(); });
+    // A transcript saved for the first time changes its recording's status or the count of saved ones; typing
+    // in the shown one changes neither.
+    connect(&m_viewModel, &ViewModel::savedTranscriptCountChanged, this, [this] { m_recordingFiles.reset(); });
+    for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
+                             &RecordingsController::recordingStatusesChanged})
+        connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
+    connect(&m_viewModel, &ViewModel::transcriptChanged, this, &SidebarColumn::followShownTranscript);
+    followShownTranscript();
     refresh();
 }
 
-std::optional<QString> SidebarColumn::savedTranscriptURL(const MeetingRecording &recording, bool isSample)
+void SidebarColumn::followShownTranscript()
+{
+    const std::optional<TranscriptDocument> &shown = m_viewModel.transcript();
+    std::optional<std::pair<QString, TranscriptDocument::Origin>> identity;
+    if (shown)
+        identity.emplace(shown->recordingFolderPath, shown->origin);
+    if (identity != m_shownTranscript)
+        m_recordingFiles.reset();
+    m_shownTranscript = std::move(identity);
+}
+
+const SidebarColumn::RecordingFiles &SidebarColumn::recordingFiles(const MeetingRecording &recording)
 {
     const QString id = recording.recordingID();
-    if (m_savedTranscriptRecordingID == id)
-        return m_savedTranscriptURL;
+    if (m_recordingFiles && m_recordingFiles->recordingID == id)
+        return *m_recordingFiles;
+    const bool isSample = m_viewModel.recordings().isIncludedSample(recording);
     const TranscriptStore &store = m_viewModel.store();
     // A lookup that fails counts as no saved transcript.
     const Result<std::optional<QString>> saved =
         isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(recording);
-    m_savedTranscriptURL = saved ? *saved : std::nullopt;
-    m_savedTranscriptRecordingID = id;
-    return m_savedTranscriptURL;
+    m_recordingFiles = RecordingFiles{id, isSample, saved ? *saved : std::nullopt};
+    return *m_recordingFiles;
 }
 
 QWidget *SidebarColumn::currentSidebar() const
@@ -127,7 +144,8 @@ void SidebarColumn::chooseSection(bool transcriptArchive)
 
 void SidebarColumn::refresh()
 {
-    const bool hasChoices = !m_viewModel.recordingChoices().isEmpty();
+    const RecordingsController &listed = m_viewModel.recordings();
+    const bool hasChoices = !listed.recordingChoices().isEmpty();
     const bool inArchive = m_viewModel.isInTranscriptArchive();
     m_pickerRow->setVisible(hasChoices);
     m_picker->setSelectedIndex(inArchive ? transcripts : recordings);
@@ -135,25 +153,20 @@ void SidebarColumn::refresh()
     QWidget *shown = nullptr;
     if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {
         const QString id = recording->recordingID();
-        const bool isSample = m_viewModel.isIncludedSample(*recording);
-        const auto status = m_viewModel.recordingStatuses().constFind(id);
-        const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
+        const RecordingFiles &files = recordingFiles(*recording);
         m_summarySidebar->setValues({
             .recording = *recording,
-            .isIncludedSample = isSample,
-            .savedTranscriptURL = savedTranscriptURL(*recording, isSample),
-            .recordingStatus = status != m_viewModel.recordingStatuses().constEnd() ? *status
-                                                                                     : m_viewModel.defaultStatus(*recording),
-            .recordingStatusDetail = detail != m_viewModel.recordingStatusDetails().constEnd()
-                ? std::optional(*detail)
-                : std::nullopt,
+            .isIncludedSample = files.isIncludedSample,
+            .savedTranscriptURL = files.savedTranscriptURL,
+            .recordingStatus = listed.shownStatus(*recording, id),
+            .recordingStatusDetail = listed.shownStatusDetail(id),
         });
         shown = m_summarySidebar;
     } else if (inArchive && hasChoices) {
         m_archiveSidebar->setSavedTranscriptCount(m_viewModel.savedTranscriptCount());
         shown = m_archiveSidebar;
     } else if (hasChoices) {
-        m_choiceSidebar->setValues(m_viewModel.userRecordingChoices().size(), m_viewModel.hasIncludedSampleRecording());
+        m_choiceSidebar->setValues(listed.userRecordingChoices().size(), listed.hasIncludedSampleRecording());
         shown = m_choiceSidebar;
     }
     for (QWidget *sidebar : {static_cast<QWidget *>(m_summarySidebar), static_cast<QWidget *>(m_archiveSidebar),

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
 
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class DeferredRefresh;
 class QLabel;
@@ -31,9 +33,18 @@ public:
 private:
     void refresh();
     void chooseSection(bool transcriptArchive);
-    // The file of the sidebar recording's saved transcript, looked up again only when the recording or what
-    // it has saved may have changed, not at every change of the status line.
-    std::optional<QString> savedTranscriptURL(const MeetingRecording &recording, bool isSample);
+    // What the file system says about the sidebar's recording: whether it is the included sample, and the file
+    // of its saved transcript.
+    struct RecordingFiles {
+        QString recordingID;
+        bool isIncludedSample = false;
+        std::optional<QString> savedTranscriptURL;
+    };
+    // Looked up again only when the recording or what it has saved may have changed: not at a change of the
+    // status line, nor at a keystroke in the shown transcript, which the window's thread must not wait on.
+    const RecordingFiles &recordingFiles(const MeetingRecording &recording);
+    // Forgets the lookup when another transcript is shown, or none.
+    void followShownTranscript();
 
     RecordingWorkspaceViewModel &m_viewModel;
     DeferredRefresh *m_refresh;
@@ -43,7 +54,8 @@ private:
     TranscriptArchiveSidebar *m_archiveSidebar;
     RecordingChoiceSidebar *m_choiceSidebar;
     QLabel *m_status;
-    std::optional<QString> m_savedTranscriptURL;
-    // The recording the lookup above was made for; none when it must be made again.
-    std::optional<QString> m_savedTranscriptRecordingID;
+    // None when it must be looked up again.
+    std::optional<RecordingFiles> m_recordingFiles;
+    // The shown transcript's recording folder and origin, which edits of its text leave as they are.
+    std::optional<std::pair<QString, TranscriptDocument::Origin>> m_shownTranscript;
 };

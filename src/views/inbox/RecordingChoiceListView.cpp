@@ -9,6 +9,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ QString batchActionLabel(const RecordingWorkspaceViewModel &viewModel, bool hasS
 {
     if (viewModel.isBatchTranscribing())
         return QStringLiteral("Transcribing");
-    if (viewModel.inboxFilter() == RecordingInboxFilter::newAndPending)
+    if (viewModel.recordings().inboxFilter() == RecordingInboxFilter::newAndPending)
         return QStringLiteral("Transcribe Pending");
     if (hasSavedTranscripts)
         return QStringLiteral("Transcribe Remaining");
@@ -114,7 +115,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     for (RecordingInboxFilter filter : filters)
         m_filter->addItem(filterItemText(filter, 0));
     connect(m_filter, &QComboBox::activated, this,
-            [this](int index) { m_viewModel.setInboxFilter(filters.at(std::size_t(index))); });
+            [this](int index) { m_viewModel.recordings().setInboxFilter(filters.at(std::size_t(index))); });
     connect(m_batchButton, &QPushButton::clicked, this, [this] { m_viewModel.transcribeAllRecordings(); });
 
     titleRow->addWidget(m_filter, 0, Qt::AlignTop);
@@ -153,22 +154,21 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     layout->addWidget(m_watchedFolders);
     layout->addWidget(m_content, 1);
 
-    for (auto changed : {&RecordingWorkspaceViewModel::recordingChoicesChanged,
-                         &RecordingWorkspaceViewModel::recordingChanged,
-                         &RecordingWorkspaceViewModel::transcriptChanged,
-                         &RecordingWorkspaceViewModel::recordingStatusesChanged,
-                         &RecordingWorkspaceViewModel::recordingStatusDetailsChanged,
-                         &RecordingWorkspaceViewModel::recordingIndexEntriesChanged,
-                         &RecordingWorkspaceViewModel::inboxFilterChanged,
-                         &RecordingWorkspaceViewModel::isTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::batchProgressTextChanged,
-                         &RecordingWorkspaceViewModel::modelInstallStateChanged,
-                         &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged,
-                         &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-                         &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged,
-                         &RecordingWorkspaceViewModel::recordingSourcesChanged})
+    for (auto changed :
+         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::isTranscribingChanged,
+          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+          &RecordingWorkspaceViewModel::batchProgressTextChanged,
+          &RecordingWorkspaceViewModel::modelInstallStateChanged,
+          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged,
+          &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+          &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (auto changed :
+         {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
+          &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,
+          &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged,
+          &RecordingsController::recordingSourcesChanged})
+        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -199,19 +199,19 @@ void RecordingChoiceListView::refresh()
     if (m_isStale)
         return;
     // The cards and the header ask about the same recordings: one listing serves both.
-    const QList<InboxRecording> listed = m_viewModel.inboxRecordings();
+    const QList<InboxRecording> listed = m_viewModel.recordings().inboxRecordings();
     const QHash<QString, QString> saved = savedTranscripts(listed);
     noteImportedFolders();
     refreshRows(listed, saved);
     refreshHeader(listed, saved);
-    m_watchedFolders->setSources(m_viewModel.recordingSources());
+    m_watchedFolders->setSources(m_viewModel.recordings().recordingSources());
     revealImportedFolder();
 }
 
 void RecordingChoiceListView::noteImportedFolders()
 {
     QSet<QString> paths;
-    for (const RecordingSource &source : m_viewModel.recordingSources()) {
+    for (const RecordingSource &source : m_viewModel.recordings().recordingSources()) {
         paths.insert(source.path);
         // The folders listed when the list first shows are where the user left them, not imported just now.
         if (m_hasListedFolders && !m_listedFolders.contains(source.path))
@@ -282,14 +282,14 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
     m_batchProgress->setSymbol(m_viewModel.isBatchTranscribing() ? QStringLiteral("clock")
                                                                  : QStringLiteral("checkmark.circle"));
 
-    const qsizetype pendingCount = RecordingWorkspaceViewModel::newAndPendingRecordingCount(listed);
+    const qsizetype pendingCount = RecordingsController::newAndPendingRecordingCount(listed);
     const QSignalBlocker blocker(m_filter);
     for (std::size_t i = 0; i < filters.size(); ++i) {
         const QString text = filterItemText(filters.at(i), pendingCount);
         if (m_filter->itemText(int(i)) != text)
             m_filter->setItemText(int(i), text);
     }
-    const int current = int(std::ranges::find(filters, m_viewModel.inboxFilter()) - filters.begin());
+    const int current = int(std::ranges::find(filters, m_viewModel.recordings().inboxFilter()) - filters.begin());
     if (m_filter->currentIndex() != current)
         m_filter->setCurrentIndex(current);
 
@@ -330,8 +330,8 @@ void RecordingChoiceListView::fitHeader()
 void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,
                                           const QHash<QString, QString> &savedTranscripts)
 {
-    const QList<InboxRecording> recordings =
-        RecordingWorkspaceViewModel::passingInboxFilter(listed, m_viewModel.inboxFilter());
+    const RecordingsController &inbox = m_viewModel.recordings();
+    const QList<InboxRecording> recordings = RecordingsController::passingInboxFilter(listed, inbox.inboxFilter());
     // The newest of the user's recordings, which the list shows first after the sample.
     const auto latest = std::ranges::find(recordings, false, &InboxRecording::isIncludedSample);
 
@@ -340,15 +340,13 @@ void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,
     for (auto shown = recordings.cbegin(); shown != recordings.cend(); ++shown) {
         const QString &id = shown->recordingID;
         const auto saved = savedTranscripts.constFind(id);
-        const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
-        const auto entry = m_viewModel.recordingIndexEntries().constFind(id);
-        const bool hasEntry = entry != m_viewModel.recordingIndexEntries().constEnd();
+        const auto entry = inbox.recordingIndexEntries().constFind(id);
+        const bool hasEntry = entry != inbox.recordingIndexEntries().constEnd();
         rows.append(RecordingChoiceRow::make(
             shown->recording, shown == latest, shown->isIncludedSample,
             saved != savedTranscripts.constEnd() ? std::optional(*saved) : std::nullopt,
-            saved != savedTranscripts.constEnd() && m_viewModel.unreadableTranscriptFiles().contains(*saved), shown->status,
-            detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt,
-            hasEntry ? &*entry : nullptr));
+            saved != savedTranscripts.constEnd() && m_viewModel.unreadableTranscriptFiles().contains(*saved),
+            shown->status, inbox.shownStatusDetail(id), hasEntry ? &*entry : nullptr));
     }
     m_model->setRows(std::move(rows));
     if (m_model->rowCount() > 0) {

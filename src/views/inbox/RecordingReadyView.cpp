@@ -9,6 +9,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -104,15 +105,15 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
-    for (auto changed : {&RecordingWorkspaceViewModel::recordingChanged,
-                         &RecordingWorkspaceViewModel::transcriptChanged,
-                         &RecordingWorkspaceViewModel::recordingStatusesChanged,
-                         &RecordingWorkspaceViewModel::recordingStatusDetailsChanged,
-                         &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-                         &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged,
-                         &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
-                         &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
+    for (auto changed :
+         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+          &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged,
+          &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
+          &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged,
+                         &RecordingsController::recordingStatusDetailsChanged})
+        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
@@ -151,7 +152,7 @@ QString RecordingReadyView::promotionConfirmation(const SourceArtifact &artifact
 
 void RecordingReadyView::refresh()
 {
-    const std::optional<MeetingRecording> &recording = m_viewModel.recording();
+    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
     if (!recording)
         return;
     m_title->setText(recording->folderName);
@@ -159,13 +160,9 @@ void RecordingReadyView::refresh()
     m_indexedFiles->setText(QString::number(recording->assets.size()) + QStringLiteral(" recording files indexed"));
 
     const QString id = recording->recordingID();
-    const auto stored = m_viewModel.recordingStatuses().constFind(id);
-    const RecordingStatus status =
-        stored != m_viewModel.recordingStatuses().constEnd() ? *stored : m_viewModel.defaultStatus(*recording);
-    const auto detail = m_viewModel.recordingStatusDetails().constFind(id);
+    const RecordingStatus status = m_viewModel.recordings().shownStatus(*recording, id);
     m_status->setSymbol(recordingStatusSymbol(status));
-    m_status->setText(recordingStatusSummary(
-        status, detail != m_viewModel.recordingStatusDetails().constEnd() ? std::optional(*detail) : std::nullopt));
+    m_status->setText(recordingStatusSummary(status, m_viewModel.recordings().shownStatusDetail(id)));
     m_audio->setText(audioSummary(*recording));
 
     const qsizetype textFiles = recording->existingTranscriptAssetCount();

@@ -6,7 +6,9 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,7 +148,7 @@ void WatchedFolderBlock::setWatching(bool watching)
 
 void WatchedFolderBlock::setNotifications(bool enabled)
 {
-    m_viewModel.setWatchedRecordingNotifications(enabled, m_source.id);
+    m_viewModel.watching().setWatchedRecordingNotifications(enabled, m_source.id);
     showStored();
 }
 
@@ -158,7 +160,7 @@ void WatchedFolderBlock::setImportMode(WatchedRootImportMode mode, WhisperModel 
 
 void WatchedFolderBlock::showStored()
 {
-    const QList<RecordingSource> &sources = m_viewModel.recordingSources();
+    const QList<RecordingSource> &sources = m_viewModel.recordings().recordingSources();
     const auto stored = std::ranges::find(sources, m_source.id, &RecordingSource::id);
     present(stored != sources.end() ? *stored : m_source);
 }

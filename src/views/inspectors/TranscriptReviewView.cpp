@@ -7,6 +7,7 @@
 #include "views/widgets/Divider.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -44,10 +45,10 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
     column->addStretch(1);
     scrollArea->setWidget(content);
 
-    for (auto signal : {&RecordingWorkspaceViewModel::transcriptChanged,
-                        &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged,
-                        &RecordingWorkspaceViewModel::recordingChanged})
+    for (auto signal :
+         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged})
         connect(&m_viewModel, signal, &m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, &m_refresh, &DeferredRefresh::request);
     // A load or an unload follows every change of source and every relink.
     connect(&m_viewModel.playbackController(), &ReviewPlaybackController::sourceURLChanged,
             &m_refresh, &DeferredRefresh::request);

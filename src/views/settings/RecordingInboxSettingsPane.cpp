@@ -3,7 +3,9 @@
 #include "views/inbox/WatchedFolderBlock.h"
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
+#include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,17 +40,19 @@ RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewMod
     layout->addStretch(1);
 
     // The scan's task finishes on its own, also when the window closes meanwhile.
-    connect(m_checkNow, &QPushButton::clicked, this, [this] { m_viewModel.scanWatchedRecordingSourcesNow(); });
+    connect(m_checkNow, &QPushButton::clicked, this,
+            [this] { m_viewModel.watching().scanWatchedRecordingSourcesNow(); });
     // The set-up status of a folder says whether its model is installed.
-    for (const auto changed : {&RecordingWorkspaceViewModel::recordingSourcesChanged,
-                               &RecordingWorkspaceViewModel::installedWhisperModelsChanged})
-        connect(&m_viewModel, changed, this, [this] { m_refresh.request(); });
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::installedWhisperModelsChanged, this,
+            [this] { m_refresh.request(); });
+    connect(&m_viewModel.recordings(), &RecordingsController::recordingSourcesChanged, this,
+            [this] { m_refresh.request(); });
     refresh();
 }
 
 void RecordingInboxSettingsPane::refresh()
 {
-    const QList<RecordingSource> &sources = m_viewModel.recordingSources();
+    const QList<RecordingSource> &sources = m_viewModel.recordings().recordingSources();
     m_blocks.show(sources, &RecordingSource::id, [this] { return new WatchedFolderBlock(m_viewModel, this); });
     showVisible(m_noFolders, sources.isEmpty());
     showVisible(m_checkNow, !sources.isEmpty());

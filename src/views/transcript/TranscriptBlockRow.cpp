@@ -3,6 +3,7 @@
 #include "models/PlaybackTime.h"
 #include "models/TranscriptBookmarkPlacement.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
+#include "views/transcript/PendingTypedText.h"
 #include "views/transcript/SpeakerColorMarker.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "views/widgets/BareLayouts.h"
@@ -75,21 +76,28 @@ TranscriptBlockRow::TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, Q
     refreshSplitAvailability();
 }
 
+TranscriptBlockRow::~TranscriptBlockRow() = default;
+
 TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::FocusReason> focusReason)
 {
     if (m_textView)
         return m_textView;
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
-    connect(m_textView, &TranscriptBlockTextView::textEdited, this, [this](const QString &text) {
+    m_typedText = std::make_unique<PendingTypedText>(m_textView, [this](const QString &text) {
         m_viewModel.updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
+        // The split was judged against the turn as it was before these keys.
+        refreshSplitAvailability();
     });
+    connect(m_textView, &TranscriptBlockTextView::textEdited, m_typedText.get(), &PendingTypedText::hold);
     // Leaving the turn saves what was typed in it without waiting for more.
     connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_viewModel, &RecordingWorkspaceViewModel::saveTypedTextNow);
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
                 m_selectedTextRange = range;
-                refreshSplitAvailability();
+                // Typed text still held is judged once it is handed on.
+                if (!m_typedText->isHolding())
+                    refreshSplitAvailability();
             });
     showText();
 
@@ -284,6 +292,9 @@ void TranscriptBlockRow::seekToTimestamp()
 
 void TranscriptBlockRow::splitTurn()
 {
+    // Ctrl+Alt+Return is one of the keys of the pass: the ones before it count first.
+    if (m_typedText)
+        m_typedText->handOn();
     m_viewModel.splitTranscriptTurn(static_cast<int>(m_content.block.id), m_selectedTextRange, &m_undoStack);
 }
 

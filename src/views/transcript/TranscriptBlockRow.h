@@ -7,9 +7,11 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class PaintedTranscriptBlockText;
+class PendingTypedText;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -42,6 +44,7 @@ class TranscriptBlockRow final : public QWidget {
 public:
     TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
                        const TranscriptBlockRowContent &content, QWidget *parent = nullptr);
+    ~TranscriptBlockRow() override;
 
     const TranscriptBlockRowContent &content() const { return m_content; }
     // Updates the row in place: the text only when it differs from the shown one beyond what saving trims
@@ -101,4 +104,6 @@ private:
     QToolButton *m_splitButton = nullptr;
     PaintedTranscriptBlockText *m_paintedText = nullptr;
     TranscriptBlockTextView *m_textView = nullptr;
+    // Made with the editor; last, so that what it still holds is handed on while the rest of the row is there.
+    std::unique_ptr<PendingTypedText> m_typedText;
 };

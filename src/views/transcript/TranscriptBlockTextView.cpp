@@ -4,7 +4,10 @@
 #include "views/widgets/Style.h"
 
 #include <QKeyEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -101,8 +104,29 @@ qreal TranscriptBlockTextView::textHeight(int width) const
     // measuring and the scroll bar's policy.
     if (m_measuredHeight && m_measuredHeight->width == width)
         return m_measuredHeight->height;
-    const qreal height = TranscriptBlockTextLayout(text(), font(), width).height();
+    const qreal height = isLaidOutAtWidth(width) ? laidOutTextHeight()
+                                                 : TranscriptBlockTextLayout(text(), font(), width).height();
     m_measuredHeight = MeasuredHeight{width, height};
+    return height;
+}
+
+bool TranscriptBlockTextView::isLaidOutAtWidth(int width) const
+{
+    // The text area lays its text out at its viewport's width, which is the view's own while no scroll bar
+    // takes a part of it; a layout not yet made or made at another width is measured instead.
+    if (width != this->width() || viewport()->width() != width)
+        return false;
+    const QTextLayout *first = document()->begin().layout();
+    return first && first->lineCount() > 0 && first->lineAt(0).width() == width;
+}
+
+qreal TranscriptBlockTextView::laidOutTextHeight() const
+{
+    // Each keystroke lays out its paragraph anew already: measuring the text again would shape it twice.
+    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    qreal height = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        height += layout->blockBoundingRect(block).height();
     return height;
 }
 

@@ -73,6 +73,9 @@ private:
 
     // The height of the laid-out text alone at the width, without the insets.
     qreal textHeight(int width) const;
+    // Whether the text area's own layout is at the width, so that its height is the text's.
+    bool isLaidOutAtWidth(int width) const;
+    qreal laidOutTextHeight() const;
     TextRange cursorRange() const;
     void setSelectedRange(const std::optional<TextRange> &range);
     void followSelection();

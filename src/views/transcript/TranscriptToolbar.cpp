@@ -8,6 +8,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -146,17 +147,16 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     layout->addStretch(1);
     layout->addWidget(m_share);
 
-    for (auto changed : {&RecordingWorkspaceViewModel::recordingChanged,
-                         &RecordingWorkspaceViewModel::transcriptChanged,
-                         &RecordingWorkspaceViewModel::recordingChoicesChanged,
-                         &RecordingWorkspaceViewModel::isTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::archiveScreenChanged,
-                         &RecordingWorkspaceViewModel::modelInstallStateChanged,
-                         &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
-                         &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
-                         &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged})
+    for (auto changed :
+         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::isTranscribingChanged,
+          &RecordingWorkspaceViewModel::isBatchTranscribingChanged, &RecordingWorkspaceViewModel::archiveScreenChanged,
+          &RecordingWorkspaceViewModel::modelInstallStateChanged,
+          &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
+          &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
+          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
+        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
@@ -209,8 +209,8 @@ void TranscriptToolbar::refresh()
     m_backShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
     m_escapeShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
 
-    const std::optional<MeetingRecording> &recording = m_viewModel.recording();
-    m_transcribe->setVisible(recording && !m_viewModel.isIncludedSample(*recording));
+    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
+    m_transcribe->setVisible(recording && !m_viewModel.recordings().isIncludedSample(*recording));
     setTextIfChanged(m_transcribe, m_viewModel.transcript() ? QStringLiteral("Retranscribe") : QStringLiteral("Transcribe"));
     m_transcribe->setEnabled(m_viewModel.canTranscribe());
 

@@ -11,6 +11,7 @@
 #include "views/widgets/Divider.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QHBoxLayout>
@@ -73,9 +74,9 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     connect(&m_viewModel, &ViewModel::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
     connect(&m_viewModel, &ViewModel::selectedSourceArtifactIDChanged, this,
             &TranscriptWorkspace::selectedSourceArtifactChanged);
-    for (const auto changed : {&ViewModel::transcriptChanged, &ViewModel::recordingChanged,
-                               &ViewModel::selectedTranscriptBlockIDsChanged})
+    for (const auto changed : {&ViewModel::transcriptChanged, &ViewModel::selectedTranscriptBlockIDsChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
 
@@ -153,7 +154,7 @@ void TranscriptWorkspace::recreateRepairBar()
 void TranscriptWorkspace::refresh()
 {
     const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
-    const std::optional<MeetingRecording> &recording = m_viewModel.recording();
+    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
     m_header->setTitle(transcript ? transcript->title
                                   : recording ? recording->folderName : QStringLiteral("Saved Transcript"));
     m_header->setDurationSeconds(transcript ? transcript->audioDurationSeconds : std::nullopt);

@@ -1,10 +1,12 @@
 #include "ShownTranscriptTestAccess.h"
 
+#include "workspace/RecordingsController.h"
+
 void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
                                      std::optional<TranscriptDocument> transcript)
 {
     const bool isArchiveTranscript = !recording && transcript;
-    viewModel.m_recording.set(std::move(recording));
+    viewModel.m_recordings->setRecording(std::move(recording));
     viewModel.m_transcript.set(std::move(transcript));
     viewModel.m_selectedTranscriptBlockIDs.set({});
     viewModel.m_archiveScreen.set(isArchiveTranscript ? ArchiveScreen::openedFromSearch : ArchiveScreen::none);

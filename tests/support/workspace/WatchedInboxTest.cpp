@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
+#include "workspace/RecordingWatchController.h"
 
 #include <QDirIterator>
 
@@ -61,7 +62,7 @@ void WatchedInboxTest::watch(const QString &folder)
 void WatchedInboxTest::pass()
 {
     fixture.now = fixture.now.addSecs(4);
-    QCoro::waitFor(viewModel->scanWatchedRecordingSourcesNow());
+    QCoro::waitFor(viewModel->watching().scanWatchedRecordingSourcesNow());
 }
 
 void WatchedInboxTest::installWhisper()

@@ -1,4 +1,4 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 namespace {
 const QString interruptedDetail = QStringLiteral("The previous transcription was interrupted.");
@@ -25,20 +25,41 @@ bool holdsShownStatus(const TranscriptStore::IndexEntryLookup &found, const Meet
         && entry.status == status && entry.statusDetail == detail;
 }
 
+RecordingStatus resolvedStatus(const MeetingRecording &recording, std::optional<RecordingStatus> storedStatus,
+                               bool hasSavedTranscript)
+{
+    if (hasSavedTranscript)
+        return RecordingStatus::transcriptSaved;
+    if (!storedStatus)
+        return unrecordedStatus(recording, false);
+    if (*storedStatus == RecordingStatus::inProgress)
+        return RecordingStatus::needsAttention;
+    return *storedStatus;
+}
+
+std::optional<QString> statusDetail(const MeetingRecording &recording,
+                                    const std::optional<RecordingIndexEntry> &storedEntry,
+                                    RecordingStatus resolvedStatus)
+{
+    if (resolvedStatus != RecordingStatus::needsAttention)
+        return std::nullopt;
+    if (storedEntry && storedEntry->status == RecordingStatus::inProgress)
+        return interruptedDetail;
+    if (storedEntry && storedEntry->statusDetail && !storedEntry->statusDetail->isEmpty())
+        return storedEntry->statusDetail;
+    if (recording.firstTranscriptionCandidate() != nullptr)
+        return QStringLiteral("Transcription failed.");
+    return QStringLiteral("No usable transcription source found.");
+}
+
 } // namespace
 
-void RecordingWorkspaceViewModel::saveStatus(RecordingStatus status, const MeetingRecording &recording,
-                                             const std::optional<QString> &detail)
+void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecording &recording,
+                                      const std::optional<QString> &detail)
 {
     const QString id = recording.recordingID();
     ++m_statusSaveCount;
-    m_recordingStatuses.update([&](auto &statuses) { statuses.insert(id, status); });
-    m_recordingStatusDetails.update([&](auto &details) {
-        if (detail)
-            details.insert(id, *detail);
-        else
-            details.remove(id);
-    });
+    showUnstoredStatus(id, status, detail);
     // The status shown is what counts; a failed write leaves it shown and is tried again at the next change.
     (void)m_store.upsertRecordingIndexEntry(recording, status, detail);
     const Result<std::optional<RecordingIndexEntry>> stored = m_store.recordingIndexEntry(recording);
@@ -50,8 +71,28 @@ void RecordingWorkspaceViewModel::saveStatus(RecordingStatus status, const Meeti
     });
 }
 
-QSet<QString> RecordingWorkspaceViewModel::recordingsWithSavedTranscripts(const TranscriptStore &store,
-                                                                         const QList<MeetingRecording> &recordings)
+void RecordingsController::showUnstoredStatus(const QString &recordingID, RecordingStatus status,
+                                              const std::optional<QString> &detail)
+{
+    m_recordingStatuses.update([&](auto &statuses) { statuses.insert(recordingID, status); });
+    m_recordingStatusDetails.update([&](auto &details) {
+        if (detail)
+            details.insert(recordingID, *detail);
+        else
+            details.remove(recordingID);
+    });
+}
+
+void RecordingsController::setBeingTranscribed(const QString &recordingID, bool transcribing)
+{
+    if (transcribing)
+        m_recordingsBeingTranscribed.insert(recordingID);
+    else
+        m_recordingsBeingTranscribed.remove(recordingID);
+}
+
+QSet<QString> RecordingsController::recordingsWithSavedTranscripts(const TranscriptStore &store,
+                                                                   const QList<MeetingRecording> &recordings)
 {
     // A lookup that fails counts as no transcript.
     const QStringList recordingIDs = recordingIDsOf(recordings);
@@ -64,42 +105,60 @@ QSet<QString> RecordingWorkspaceViewModel::recordingsWithSavedTranscripts(const 
     return ids;
 }
 
-void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> &recordings)
+void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings)
 {
     refreshStatuses(recordings, recordingsWithSavedTranscripts(m_store, recordings));
 }
 
-void RecordingWorkspaceViewModel::refreshStatuses(const QList<MeetingRecording> &recordings,
-                                                  const QSet<QString> &savedTranscriptIDs)
+void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings,
+                                           const PreparedRecordingStatuses &prepared)
+{
+    // A status saved since the reload read the index is newer than what the reload read.
+    if (prepared.statusSaveCount != m_statusSaveCount) {
+        refreshStatuses(recordings, prepared.savedTranscriptIDs);
+        return;
+    }
+    // The reload read the folders only; the included sample's status is its own.
+    QList<ResolvedRecordingStatus> resolved = prepared.resolved;
+    const std::optional<QString> sampleFolder = includedSampleFolder();
+    for (const MeetingRecording &recording : recordings) {
+        if (isIncludedSample(recording, sampleFolder))
+            resolved.append(resolveStatuses({recording}, {}, RecordingIndex(), sampleFolder));
+    }
+    applyResolvedStatuses(resolved);
+}
+
+void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings,
+                                           const QSet<QString> &savedTranscriptIDs)
 {
     applyResolvedStatuses(
         resolveStatuses(recordings, savedTranscriptIDs, m_store.loadRecordingIndex(), includedSampleFolder()));
 }
 
-RecordingWorkspaceViewModel::PreparedStatuses
-RecordingWorkspaceViewModel::prepareStatuses(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
-                                             const std::optional<QString> &sampleFolder, quint64 statusSaveCount)
+PreparedRecordingStatuses RecordingsController::prepareStatuses(const TranscriptStore &store,
+                                                                const QList<MeetingRecording> &recordings,
+                                                                const std::optional<QString> &sampleFolder,
+                                                                quint64 statusSaveCount)
 {
-    PreparedStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount};
+    PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount};
     prepared.resolved =
         resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
     return prepared;
 }
 
-QList<RecordingWorkspaceViewModel::ResolvedStatus>
-RecordingWorkspaceViewModel::resolveStatuses(const QList<MeetingRecording> &recordings,
-                                             const QSet<QString> &savedTranscriptIDs,
-                                             const Result<RecordingIndex> &index,
-                                             const std::optional<QString> &sampleFolder)
+QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList<MeetingRecording> &recordings,
+                                                                     const QSet<QString> &savedTranscriptIDs,
+                                                                     const Result<RecordingIndex> &index,
+                                                                     const std::optional<QString> &sampleFolder)
 {
     // The index is read once and written once for the whole list: a list of hundreds of recordings would
     // otherwise rewrite the file once per recording. Entries that already hold what is shown are left alone, so
     // the reload after every pass of the watch loop rewrites nothing while nothing changes.
-    QList<ResolvedStatus> resolved;
+    QList<ResolvedRecordingStatus> resolved;
     resolved.reserve(recordings.size());
     QSet<QString> seen;
     for (const MeetingRecording &recording : recordings) {
-        ResolvedStatus status;
+        ResolvedRecordingStatus status;
         status.recording = recording;
         status.recordingID = recording.recordingID();
         if (seen.contains(status.recordingID))
@@ -124,7 +183,7 @@ RecordingWorkspaceViewModel::resolveStatuses(const QList<MeetingRecording> &reco
     return resolved;
 }
 
-void RecordingWorkspaceViewModel::applyResolvedStatuses(const QList<ResolvedStatus> &resolved)
+void RecordingsController::applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved)
 {
     auto statuses = m_recordingStatuses.get();
     auto details = m_recordingStatusDetails.get();
@@ -138,7 +197,7 @@ void RecordingWorkspaceViewModel::applyResolvedStatuses(const QList<ResolvedStat
     };
 
     QList<TranscriptStore::RecordingStatusUpdate> updates;
-    for (const ResolvedStatus &status : resolved) {
+    for (const ResolvedRecordingStatus &status : resolved) {
         // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
         if (m_recordingsBeingTranscribed.contains(status.recordingID))
             continue;
@@ -172,7 +231,7 @@ void RecordingWorkspaceViewModel::applyResolvedStatuses(const QList<ResolvedStat
     m_recordingIndexEntries.set(std::move(entries));
 }
 
-RecordingStatus RecordingWorkspaceViewModel::defaultStatus(const MeetingRecording &recording) const
+RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &recording) const
 {
     if (isIncludedSample(recording)) {
         if (const auto sample = m_store.loadSample(); sample && *sample)
@@ -181,30 +240,20 @@ RecordingStatus RecordingWorkspaceViewModel::defaultStatus(const MeetingRecordin
     return unrecordedStatus(recording, hasSavedTranscriptFile(recording));
 }
 
-RecordingStatus RecordingWorkspaceViewModel::resolvedStatus(const MeetingRecording &recording,
-                                                            std::optional<RecordingStatus> storedStatus,
-                                                            bool hasSavedTranscript)
+bool RecordingsController::hasSavedTranscriptFile(const MeetingRecording &recording) const
 {
-    if (hasSavedTranscript)
-        return RecordingStatus::transcriptSaved;
-    if (!storedStatus)
-        return unrecordedStatus(recording, false);
-    if (*storedStatus == RecordingStatus::inProgress)
-        return RecordingStatus::needsAttention;
-    return *storedStatus;
+    const Result<std::optional<QString>> saved = m_store.savedTranscriptURL(recording);
+    return saved && saved->has_value();
 }
 
-std::optional<QString> RecordingWorkspaceViewModel::statusDetail(const MeetingRecording &recording,
-                                                                 const std::optional<RecordingIndexEntry> &storedEntry,
-                                                                 RecordingStatus resolvedStatus)
+RecordingStatus RecordingsController::shownStatus(const MeetingRecording &recording, const QString &recordingID) const
 {
-    if (resolvedStatus != RecordingStatus::needsAttention)
-        return std::nullopt;
-    if (storedEntry && storedEntry->status == RecordingStatus::inProgress)
-        return interruptedDetail;
-    if (storedEntry && storedEntry->statusDetail && !storedEntry->statusDetail->isEmpty())
-        return storedEntry->statusDetail;
-    if (recording.firstTranscriptionCandidate() != nullptr)
-        return QStringLiteral("Transcription failed.");
-    return QStringLiteral("No usable transcription source found.");
+    const auto stored = m_recordingStatuses.get().constFind(recordingID);
+    return stored != m_recordingStatuses.get().constEnd() ? *stored : defaultStatus(recording);
+}
+
+std::optional<QString> RecordingsController::shownStatusDetail(const QString &recordingID) const
+{
+    const auto detail = m_recordingStatusDetails.get().constFind(recordingID);
+    return detail != m_recordingStatusDetails.get().constEnd() ? std::optional(*detail) : std::nullopt;
 }

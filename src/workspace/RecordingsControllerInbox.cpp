@@ -1,4 +1,4 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,7 +29,7 @@ bool passesFilter(const InboxRecording &recording, RecordingInboxFilter filter)
 
 } // namespace
 
-QList<MeetingRecording> RecordingWorkspaceViewModel::filteredRecordingChoices() const
+QList<MeetingRecording> RecordingsController::filteredRecordingChoices() const
 {
     const RecordingInboxFilter filter = m_inboxFilter.get();
     if (filter == RecordingInboxFilter::all)
@@ -40,12 +40,12 @@ QList<MeetingRecording> RecordingWorkspaceViewModel::filteredRecordingChoices() 
     return filtered;
 }
 
-qsizetype RecordingWorkspaceViewModel::newAndPendingRecordingCount() const
+qsizetype RecordingsController::newAndPendingRecordingCount() const
 {
     return newAndPendingRecordingCount(inboxRecordings());
 }
 
-QList<InboxRecording> RecordingWorkspaceViewModel::inboxRecordings() const
+QList<InboxRecording> RecordingsController::inboxRecordings() const
 {
     const QList<MeetingRecording> &choices = m_recordingChoices.get();
     QList<InboxRecording> listed;
@@ -53,17 +53,13 @@ QList<InboxRecording> RecordingWorkspaceViewModel::inboxRecordings() const
     for (qsizetype index = 0; index < choices.size(); ++index) {
         const MeetingRecording &recording = choices.at(index);
         const ListedRecordingKey &key = m_recordingChoiceKeys.at(index);
-        // The status worked out for the recording, as it stands, else its default.
-        const auto stored = m_recordingStatuses.get().constFind(key.recordingID);
-        const RecordingStatus status =
-            stored != m_recordingStatuses.get().constEnd() ? *stored : defaultStatus(recording);
-        listed.append({recording, key.recordingID, key.isIncludedSample, status});
+        listed.append({recording, key.recordingID, key.isIncludedSample, shownStatus(recording, key.recordingID)});
     }
     return listed;
 }
 
-QList<InboxRecording> RecordingWorkspaceViewModel::passingInboxFilter(const QList<InboxRecording> &listed,
-                                                                      RecordingInboxFilter filter)
+QList<InboxRecording> RecordingsController::passingInboxFilter(const QList<InboxRecording> &listed,
+                                                               RecordingInboxFilter filter)
 {
     if (filter == RecordingInboxFilter::all)
         return listed;
@@ -73,24 +69,9 @@ QList<InboxRecording> RecordingWorkspaceViewModel::passingInboxFilter(const QLis
     return filtered;
 }
 
-qsizetype RecordingWorkspaceViewModel::newAndPendingRecordingCount(const QList<InboxRecording> &listed)
+qsizetype RecordingsController::newAndPendingRecordingCount(const QList<InboxRecording> &listed)
 {
     return std::ranges::count_if(listed, [](const InboxRecording &recording) {
         return passesFilter(recording, RecordingInboxFilter::newAndPending);
     });
-}
-
-void RecordingWorkspaceViewModel::openRecordingNotification(const QString &recordingID)
-{
-    // Whatever the list's filter hides: the user asked for this recording by clicking its notification.
-    for (const MeetingRecording &recording : m_recordingChoices.get()) {
-        if (recording.recordingID() == recordingID) {
-            selectRecording(recording);
-            return;
-        }
-    }
-    // Not listed yet (the window has just opened, or the watch has not reloaded since): the next load that
-    // lists it opens it.
-    m_pendingNotificationRecordingID = recordingID;
-    loadRememberedRecordingSourcesInBackground(false);
 }

@@ -1,7 +1,8 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingWatchController.h"
 
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -102,47 +103,77 @@ Discoveries recordDiscoveries(const TranscriptStore &store, const QList<MeetingR
 
 } // namespace
 
-// ---- The loop ----
-
-void RecordingWorkspaceViewModel::restartRecordingWatchIfNeeded()
+RecordingWatchController::RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
+                                                   StatusAlertsController &statusAlerts, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_recordings(recordings)
+    , m_statusAlerts(statusAlerts)
 {
-    if (m_recordingWatchTask)
-        m_recordingWatchTask->request_stop();
-    m_recordingWatchTask.reset();
-    m_recordingWatchTimer.stop();
-    const QList<RecordingSource> sources = m_recordingSourceStore.sources();
-    if (std::ranges::none_of(sources, &RecordingSource::isWatching))
-        return;
-    m_recordingWatchTask = std::stop_source();
-    m_recordingWatchTimer.start(m_watchInterval);
+    Q_ASSERT(m_collaborators.notificationService);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { runTurn(); });
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::runRecordingWatchTurn()
+RecordingWatchController::~RecordingWatchController()
 {
-    if (!m_recordingWatchTask)
+    stop();
+}
+
+// ---- The loop ----
+
+void RecordingWatchController::restartIfNeeded()
+{
+    stop();
+    m_task.reset();
+    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    if (std::ranges::none_of(sources, &RecordingSource::isWatching))
+        return;
+    m_task = std::stop_source();
+    m_timer.start(m_collaborators.interval);
+}
+
+void RecordingWatchController::stop()
+{
+    if (m_task)
+        m_task->request_stop();
+    m_timer.stop();
+}
+
+void RecordingWatchController::forgetFolders()
+{
+    stop();
+    m_task.reset();
+    m_fingerprints.clear();
+    m_configurationGenerations.clear();
+}
+
+QCoro::Task<> RecordingWatchController::runTurn()
+{
+    if (!m_task)
         co_return;
-    const std::stop_source loop = *m_recordingWatchTask;
+    const std::stop_source loop = *m_task;
     const QPointer self(this);
     co_await scanWatchedRecordingSources(loop.get_token());
     // The interval counts from the end of a pass, so a slow pass delays the next instead of piling passes up.
     if (!self || loop.stop_requested())
         co_return;
-    m_recordingWatchTimer.start(m_watchInterval);
+    m_timer.start(m_collaborators.interval);
 }
 
 // ---- A pass ----
 
-QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSourcesNow()
+QCoro::Task<> RecordingWatchController::scanWatchedRecordingSourcesNow()
 {
-    // Only the end of the view model stops a pass asked for by hand.
+    // Only the end of the controller stops a pass asked for by hand.
     return scanWatchedRecordingSources(std::stop_token());
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop_token task)
+QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_token task)
 {
-    if (m_isScanningWatchedSources)
+    if (m_isScanning)
         co_return;
-    QList<RecordingSource> watched = m_recordingSourceStore.sources();
+    QList<RecordingSource> watched = m_collaborators.sourceStore.sources();
     watched.removeIf([](const RecordingSource &source) { return !source.isWatching; });
     if (watched.isEmpty())
         co_return;
@@ -150,53 +181,51 @@ QCoro::Task<> RecordingWorkspaceViewModel::scanWatchedRecordingSources(std::stop
     const QPointer self(this);
     // A forget or an import after this point owns the recording list: this pass's reload must not put back
     // forgotten folders or overwrite a newer list.
-    const quint64 importGeneration = m_importGeneration;
-    m_isScanningWatchedSources = true;
+    const quint64 listGeneration = m_recordings.listGeneration();
+    m_isScanning = true;
     QHash<QString, QList<MeetingRecording>> parsedFolders;
     for (const RecordingSource &source : std::as_const(watched)) {
         std::optional<QList<MeetingRecording>> parsed = co_await scanWatchedSource(source.id, task);
         if (!self)
             co_return;
         if (task.stop_requested()) {
-            m_isScanningWatchedSources = false;
+            m_isScanning = false;
             co_return;
         }
         if (parsed)
             parsedFolders.insert(source.path, std::move(*parsed));
     }
 
-    const QList<RecordingSource> sources = m_recordingSourceStore.sources();
-    m_recordingSources.set(sources);
+    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    m_recordings.setRecordingSources(sources);
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
-    QFuture<RememberedList> reload =
-        readRememberedListInBackground(BackgroundPriority::utility, sources, std::move(parsedFolders));
-    const RememberedList reloaded = co_await reload;
+    QFuture<RecordingsController::RememberedList> reload =
+        m_recordings.readRememberedList(BackgroundPriority::utility, sources, std::move(parsedFolders));
+    const RecordingsController::RememberedList reloaded = co_await reload;
     if (!self)
         co_return;
-    m_isScanningWatchedSources = false;
-    if (task.stop_requested() || importGeneration != m_importGeneration)
+    m_isScanning = false;
+    if (task.stop_requested() || listGeneration != m_recordings.listGeneration())
         co_return;
-    // The pass says what it found through its notice only.
-    applyRememberedRecordings(reloaded.recordings, false, reloaded.statuses, ListFeedback::noticeOnly);
+    emit passReloaded(reloaded.recordings, reloaded.statuses);
 }
 
 // ---- One folder ----
 
 QCoro::Task<std::optional<QList<MeetingRecording>>>
-RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token task)
+RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token task)
 {
-    const quint64 configuration = m_recordingWatchConfigurationGenerations.value(sourceID);
+    const quint64 configuration = m_configurationGenerations.value(sourceID);
     // As stored now, not as the pass began: the scans of the folders before it gave the user time to change it.
     const std::optional<RecordingSource> source = watchedSource(sourceID, configuration);
     if (!source)
         co_return std::nullopt;
     const QPointer self(this);
-    const QDateTime now = m_now();
-    auto scan = runInBackground(BackgroundPriority::utility,
-                                [parser = m_parser, watcher = m_recordingInboxWatcher, source = *source, now,
-                                 previous = m_recordingWatchFingerprints.value(sourceID)] {
-                                    return scanFolder(parser, watcher, source, previous, now);
-                                });
+    const QDateTime now = m_collaborators.now();
+    auto scan = runInBackground(
+        BackgroundPriority::utility,
+        [parser = m_collaborators.parser, watcher = m_collaborators.watcher, source = *source, now,
+         previous = m_fingerprints.value(sourceID)] { return scanFolder(parser, watcher, source, previous, now); });
     Result<WatchedFolderScan> scanned = co_await scan;
     if (!self || task.stop_requested())
         co_return std::nullopt;
@@ -209,7 +238,7 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
     if (!current)
         co_return std::move(scanned->recordings);
     const RecordingInboxScanResult &result = scanned->result;
-    m_recordingWatchFingerprints.insert(sourceID, result.fingerprints);
+    m_fingerprints.insert(sourceID, result.fingerprints);
 
     // A folder stored as watched that neither the watch switch nor a pass has looked at yet has no baseline:
     // what it holds now becomes it, as turning watching on makes it, so a folder full of meetings is listed at
@@ -228,7 +257,7 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
     Discoveries discoveries;
     if (!stableNew.isEmpty()) {
         auto marking = runInBackground(BackgroundPriority::utility,
-                                       [store = m_store, stableNew, path = current->path, now] {
+                                       [store = m_collaborators.store, stableNew, path = current->path, now] {
                                            return recordDiscoveries(store, stableNew, path, now);
                                        });
         discoveries = co_await marking;
@@ -239,8 +268,9 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
             co_return std::move(scanned->recordings);
     }
 
-    QStringList known = isBaseline ? QStringList(result.recordings.keyBegin(), result.recordings.keyEnd())
-                                   : QStringList(result.recognizedRecordingIDs.cbegin(), result.recognizedRecordingIDs.cend());
+    QStringList known = isBaseline
+        ? QStringList(result.recordings.keyBegin(), result.recordings.keyEnd())
+        : QStringList(result.recognizedRecordingIDs.cbegin(), result.recognizedRecordingIDs.cend());
     for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
         known.append(recording.recordingID());
     for (const QString &id : std::as_const(known)) {
@@ -250,7 +280,7 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
     }
     current->lastScanAt = now;
     current->lastError = discoveries.failure;
-    m_recordingSourceStore.update(*current);
+    m_collaborators.sourceStore.update(*current);
 
     if (discoveries.recorded.isEmpty())
         co_return std::move(scanned->recordings);
@@ -259,7 +289,7 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
     // The record as stored now, so a change of the folder's import mode or notifications made during the
     // scan counts.
     for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
-        enqueueAutoTranscription(recording, *current);
+        emit recordingDiscovered(recording, *current);
     if (current->notificationsEnabled && !discoveries.unnotified.isEmpty()) {
         co_await sendNotifications(discoveries.unnotified, current->path);
         if (!self)
@@ -268,67 +298,66 @@ RecordingWorkspaceViewModel::scanWatchedSource(QString sourceID, std::stop_token
     co_return std::move(scanned->recordings);
 }
 
-std::optional<RecordingSource> RecordingWorkspaceViewModel::watchedSource(const QString &sourceID,
-                                                                         quint64 configuration) const
+std::optional<RecordingSource> RecordingWatchController::watchedSource(const QString &sourceID,
+                                                                       quint64 configuration) const
 {
-    std::optional<RecordingSource> current = storedSource(m_recordingSourceStore, sourceID);
-    if (!current || !current->isWatching || m_recordingWatchConfigurationGenerations.value(sourceID) != configuration)
+    std::optional<RecordingSource> current = storedSource(m_collaborators.sourceStore, sourceID);
+    if (!current || !current->isWatching || m_configurationGenerations.value(sourceID) != configuration)
         return std::nullopt;
     return current;
 }
 
-void RecordingWorkspaceViewModel::recordWatchScanFailure(const QString &sourceID, quint64 configuration,
-                                                        const QString &error)
+void RecordingWatchController::recordWatchScanFailure(const QString &sourceID, quint64 configuration,
+                                                      const QString &error)
 {
     std::optional<RecordingSource> current = watchedSource(sourceID, configuration);
     if (!current)
         return;
-    current->lastScanAt = m_now();
+    current->lastScanAt = m_collaborators.now();
     current->lastError = error;
-    m_recordingSourceStore.update(*current);
+    m_collaborators.sourceStore.update(*current);
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::sendNotifications(QList<MeetingRecording> recordings,
-                                                             QString sourceRootPath)
+QCoro::Task<> RecordingWatchController::sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath)
 {
     const QPointer self(this);
     // The service stays alive for its own call even when the view model goes meanwhile.
-    const std::shared_ptr<RecordingNotificationServing> service = m_recordingNotificationService;
+    const std::shared_ptr<RecordingNotificationServing> service = m_collaborators.notificationService;
     QCoro::Task<VoidResult> posting = recordings.size() == 1
-                                          ? service->notifyNewRecording(recordings.first(), sourceRootPath)
-                                          : service->notifyNewRecordings(recordings, sourceRootPath);
+        ? service->notifyNewRecording(recordings.first(), sourceRootPath)
+        : service->notifyNewRecordings(recordings, sourceRootPath);
     const VoidResult posted = co_await posting;
     // A post that failed is not tried again: the folder knows the recordings from now on. A failure to
     // record the post is silent too.
     if (!self || !posted)
         co_return;
-    auto marking = runInBackground(BackgroundPriority::utility, [store = m_store, recordings, at = m_now()] {
-        return store.markNotificationsSent(recordings, at);
-    });
+    auto marking = runInBackground(BackgroundPriority::utility,
+                                   [store = m_collaborators.store, recordings, at = m_collaborators.now()] {
+                                       return store.markNotificationsSent(recordings, at);
+                                   });
     (void)co_await marking;
 }
 
 // ---- Watch and notification settings of a folder ----
 
-QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString sourceID)
+QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString sourceID)
 {
-    const std::optional<RecordingSource> source = storedSource(m_recordingSourceStore, sourceID);
+    const std::optional<RecordingSource> source = storedSource(m_collaborators.sourceStore, sourceID);
     if (!source)
-        co_return;
+        co_return false;
     const QPointer self(this);
     // Drawn from one counter for the whole run: forgetting the folders empties the map, and a number handed
     // out again after that would let a switch or a pass from before the forget pass as current.
-    const quint64 generation = ++m_lastRecordingWatchConfigurationGeneration;
-    m_recordingWatchConfigurationGenerations.insert(sourceID, generation);
-    auto parse = runInBackground(BackgroundPriority::userInitiated, [parser = m_parser, path = source->path] {
-        return watchBaseline(parser, path);
-    });
+    const quint64 generation = ++m_lastConfigurationGeneration;
+    m_configurationGenerations.insert(sourceID, generation);
+    auto parse =
+        runInBackground(BackgroundPriority::userInitiated,
+                        [parser = m_collaborators.parser, path = source->path] { return watchBaseline(parser, path); });
     const Result<WatchBaseline> baseline = co_await parse;
-    if (!self || m_recordingWatchConfigurationGenerations.isEmpty()
-        || m_recordingWatchConfigurationGenerations.value(sourceID) != generation)
-        co_return;
+    if (!self || m_configurationGenerations.isEmpty() || m_configurationGenerations.value(sourceID) != generation)
+        co_return false;
 
-    if (std::optional<RecordingSource> current = storedSource(m_recordingSourceStore, sourceID)) {
+    if (std::optional<RecordingSource> current = storedSource(m_collaborators.sourceStore, sourceID)) {
         current->isWatching = watching;
         current->lastError = std::nullopt;
         if (!watching) {
@@ -338,42 +367,39 @@ QCoro::Task<> RecordingWorkspaceViewModel::setWatching(bool watching, QString so
         } else if (baseline) {
             current->knownRecordingIDs = baseline->recordingIDs;
             current->knownRecordingSignatures = baseline->signatures;
-            current->lastScanAt = m_now();
+            current->lastScanAt = m_collaborators.now();
         } else {
             // An empty baseline of a folder that cannot be read now would report every meeting already in it
             // as new once it can be read again: the folder keeps what it knew, and says why it was not read.
-            current->lastScanAt = m_now();
+            current->lastScanAt = m_collaborators.now();
             current->lastError = baseline.error().message;
         }
-        m_recordingSourceStore.update(*current);
+        m_collaborators.sourceStore.update(*current);
     }
-    m_recordingSources.set(m_recordingSourceStore.sources());
+    m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
-    co_await loadRememberedRecordingSourcesInBackground(false);
-    if (!self)
-        co_return;
-    m_statusAlerts->setStatusText(m_watchedRecordingNotice.get().value_or(QString()));
+    co_return true;
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::setWatchedRecordingNotifications(bool enabled, QString sourceID)
+QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool enabled, QString sourceID)
 {
-    if (!storedSource(m_recordingSourceStore, sourceID))
+    if (!storedSource(m_collaborators.sourceStore, sourceID))
         co_return;
-    const quint64 generation = ++m_recordingNotificationSettingGenerations[sourceID];
+    const quint64 generation = ++m_notificationSettingGenerations[sourceID];
     QString notice = notificationsOffNotice;
     if (enabled) {
         const QPointer self(this);
-        const std::shared_ptr<RecordingNotificationServing> service = m_recordingNotificationService;
+        const std::shared_ptr<RecordingNotificationServing> service = m_collaborators.notificationService;
         const Result<bool> permission = co_await service->requestAuthorization();
         // A later flip of the same switch has the last word; this answer is about a wish no longer held.
-        if (!self || m_recordingNotificationSettingGenerations.value(sourceID) != generation)
+        if (!self || m_notificationSettingGenerations.value(sourceID) != generation)
             co_return;
         // A failed request reads as a refusal, and the reason stays unshown.
         enabled = permission.value_or(false);
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
-    m_recordingSourceStore.setNotificationsEnabled(enabled, sourceID);
+    m_collaborators.sourceStore.setNotificationsEnabled(enabled, sourceID);
     m_watchedRecordingNotice.set(notice);
-    m_recordingSources.set(m_recordingSourceStore.sources());
-    m_statusAlerts->setStatusText(notice);
+    m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
+    m_statusAlerts.setStatusText(notice);
 }

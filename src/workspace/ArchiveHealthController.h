@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/ArchiveHealth.h"
+#include "services/ArchiveHealthInspector.h"
+#include "workspace/Observed.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class StatusAlertsController;
+class WorkspacePlatformPort;
+
+// The archive's health: the last inspection, whether one runs, and its outcome on the status line. Inspections
+// run on a worker; only the newest one's outcome is kept. A screen that shows the health subscribes here alone.
+class ArchiveHealthController : public QObject {
+    Q_OBJECT
+
+public:
+    // `showsOpenedTranscript` tells whether the window shows a transcript opened from an archive list: that
+    // transcript keeps its own status line when an inspection ends.
+    ArchiveHealthController(std::shared_ptr<const ArchiveHealthInspecting> inspector, StatusAlertsController &statusAlerts,
+                            std::shared_ptr<WorkspacePlatformPort> platformPort,
+                            std::function<bool()> showsOpenedTranscript, QObject *parent = nullptr);
+    // The running inspection's outcome, arriving later, finds no one and is dropped.
+    ~ArchiveHealthController() override;
+
+    const ArchiveHealthSnapshot &snapshot() const { return m_snapshot.get(); }
+    bool isRefreshing() const { return m_isRefreshing.get(); }
+    // "No saved transcript records found", "3 archive items inspected".
+    QString statusText() const;
+
+    void refreshInBackground();
+    // Takes over from the background refresh, which is dropped, and returns once this one's outcome is applied.
+    QCoro::Task<> refresh();
+    // Shows the item's first reachable media file in the file manager.
+    void revealMedia(const ArchiveHealthItem &item);
+
+signals:
+    void snapshotChanged();
+    void isRefreshingChanged();
+
+private:
+    // Cancels the running refresh, marks one as running and returns its generation.
+    quint64 beginRefresh();
+    QCoro::Task<> runRefresh(quint64 generation, std::stop_token task);
+    void applyRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation);
+
+    std::shared_ptr<const ArchiveHealthInspecting> m_inspector;
+    StatusAlertsController &m_statusAlerts;
+    std::shared_ptr<WorkspacePlatformPort> m_platformPort;
+    std::function<bool()> m_showsOpenedTranscript;
+
+    Observed<ArchiveHealthController, ArchiveHealthSnapshot> m_snapshot{this, &ArchiveHealthController::snapshotChanged};
+    Observed<ArchiveHealthController, bool> m_isRefreshing{this, &ArchiveHealthController::isRefreshingChanged};
+    std::optional<std::stop_source> m_refreshTask;
+    quint64 m_refreshGeneration = 0;
+};

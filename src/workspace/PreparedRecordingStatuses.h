@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/MeetingRecording.h"
+#include "models/RecordingIndex.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// The status of one listed recording as one reading of the index gives it.
+struct ResolvedRecordingStatus {
+    MeetingRecording recording;
+    QString recordingID;
+    RecordingStatus status = RecordingStatus::new_;
+    std::optional<QString> detail;
+    // Its stored entry, when it has one.
+    std::optional<RecordingIndexEntry> entry;
+    // The index does not hold the status and detail shown yet.
+    bool needsWrite = false;
+};
+
+// A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
+// `statusSaveCount` was taken.
+struct PreparedRecordingStatuses {
+    QSet<QString> savedTranscriptIDs;
+    QList<ResolvedRecordingStatus> resolved;
+    quint64 statusSaveCount = 0;
+};

@@ -1,0 +1,141 @@
+#include "workspace/RecordingsController.h"
+
+#include "workspace/BackgroundWork.h"
+#include "workspace/CountedNoun.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+// A folder path as the platform standardizes it: "." and ".." and repeated separators taken out. Links are
+// not resolved: two spellings of one folder through a link stay apart, as they do elsewhere.
+QString standardizedFolder(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+} // namespace
+
+RecordingsController::RecordingsController(RecordingFolderParser parser, TranscriptStore store,
+                                           SampleArchiveProvider sampleArchiveProvider, QObject *parent)
+    : QObject(parent)
+    , m_parser(std::move(parser))
+    , m_store(std::move(store))
+    , m_sampleArchiveProvider(std::move(sampleArchiveProvider))
+{
+}
+
+// ---- The recording list ----
+
+void RecordingsController::setRecordingChoices(const QList<MeetingRecording> &choices)
+{
+    if (choices == m_recordingChoices.get())
+        return;
+    const std::optional<QString> sampleFolder = includedSampleFolder();
+    QList<ListedRecordingKey> keys;
+    keys.reserve(choices.size());
+    for (const MeetingRecording &choice : choices)
+        keys.append({choice.recordingID(), isIncludedSample(choice, sampleFolder)});
+    m_recordingChoiceKeys = std::move(keys);
+    m_recordingChoices.set(choices);
+}
+
+std::optional<MeetingRecording> RecordingsController::listedRecordingInFolder(const QString &folderPath) const
+{
+    const QString folder = standardizedFolder(folderPath);
+    for (const MeetingRecording &choice : m_recordingChoices.get()) {
+        if (standardizedFolder(choice.folderPath) == folder)
+            return choice;
+    }
+    return std::nullopt;
+}
+
+QList<MeetingRecording> RecordingsController::userRecordingChoices() const
+{
+    const QList<MeetingRecording> &listed = m_recordingChoices.get();
+    QList<MeetingRecording> choices;
+    choices.reserve(listed.size());
+    for (qsizetype index = 0; index < listed.size(); ++index) {
+        if (!m_recordingChoiceKeys.at(index).isIncludedSample)
+            choices.append(listed.at(index));
+    }
+    return choices;
+}
+
+bool RecordingsController::hasIncludedSampleRecording() const
+{
+    return std::ranges::any_of(m_recordingChoiceKeys, &ListedRecordingKey::isIncludedSample);
+}
+
+QString RecordingsController::recordingChoicesStatusText() const
+{
+    const qsizetype count = userRecordingChoices().size();
+    const bool hasSample = hasIncludedSampleRecording();
+    if (hasSample && count == 0)
+        return QStringLiteral("Included sample ready");
+    return countedNoun(count, QStringLiteral("recording"))
+        + (hasSample ? QStringLiteral(" and included sample") : QStringLiteral(" found"));
+}
+
+std::optional<QString> RecordingsController::includedSampleFolder() const
+{
+    if (m_includedSampleFolder)
+        return m_includedSampleFolder;
+    const Result<QString> folder = m_sampleArchiveProvider.recordingFolderURL();
+    if (!folder)
+        return std::nullopt;
+    m_includedSampleFolder = standardizedFolder(*folder);
+    return m_includedSampleFolder;
+}
+
+bool RecordingsController::isIncludedSample(const MeetingRecording &recording,
+                                            const std::optional<QString> &sampleFolder)
+{
+    return sampleFolder && standardizedFolder(recording.folderPath) == *sampleFolder;
+}
+
+bool RecordingsController::isIncludedSample(const MeetingRecording &recording) const
+{
+    return isIncludedSample(recording, includedSampleFolder());
+}
+
+// ---- Reading the remembered folders ----
+
+QList<MeetingRecording> RecordingsController::rememberedRecordings(
+    const RecordingFolderParser &parser, const QList<RecordingSource> &sources,
+    const QHash<QString, QList<MeetingRecording>> &alreadyParsed)
+{
+    QList<MeetingRecording> recordings;
+    for (const RecordingSource &source : sources) {
+        const auto known = alreadyParsed.constFind(source.path);
+        const Result<QList<MeetingRecording>> parsed = known != alreadyParsed.constEnd()
+            ? Result<QList<MeetingRecording>>(*known)
+            : parser.recordings(source.path);
+        // A folder that cannot be read now (moved, emptied, unmounted) stays remembered and is read again
+        // at the next load; saying so at every load would only repeat itself.
+        if (!parsed)
+            continue;
+        for (const MeetingRecording &recording : *parsed) {
+            if (!source.isWatching || source.knownRecordingIDs.contains(recording.recordingID()))
+                recordings.append(recording);
+        }
+    }
+    return recordings;
+}
+
+QFuture<RecordingsController::RememberedList> RecordingsController::readRememberedList(
+    BackgroundPriority priority, QList<RecordingSource> sources,
+    QHash<QString, QList<MeetingRecording>> alreadyParsed) const
+{
+    // The saved transcripts and the statuses are worked out there too, from the statuses saved so far.
+    return runInBackground(priority,
+                           [parser = m_parser, store = m_store, sources = std::move(sources),
+                            alreadyParsed = std::move(alreadyParsed), sampleFolder = includedSampleFolder(),
+                            statusSaveCount = m_statusSaveCount] {
+                               RememberedList list{rememberedRecordings(parser, sources, alreadyParsed), {}};
+                               list.statuses = prepareStatuses(store, list.recordings, sampleFolder, statusSaveCount);
+                               return list;
+                           });
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "models/MeetingRecording.h"
+#include "models/RecordingIndex.h"
+#include "models/RecordingSource.h"
+#include "services/RecordingFolderParser.h"
+#include "services/SampleArchiveProvider.h"
+#include "services/TranscriptStore.h"
+#include "workspace/InboxRecording.h"
+#include "workspace/Observed.h"
+#include "workspace/PreparedRecordingStatuses.h"
+#include "workspace/RecordingInboxFilter.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+enum class BackgroundPriority;
+
+// The recording list and the open recording: the recordings the remembered folders list, with the included
+// sample; the status of each as the inbox shows it and the recording index stores it; and the inbox filter.
+// Opening or closing a recording also changes the shown transcript, its review and its intake, so the workspace
+// does that and sets the open recording here.
+class RecordingsController : public QObject {
+    Q_OBJECT
+
+public:
+    RecordingsController(RecordingFolderParser parser, TranscriptStore store,
+                         SampleArchiveProvider sampleArchiveProvider, QObject *parent = nullptr);
+
+    // ---- Observed state ----
+
+    const std::optional<MeetingRecording> &recording() const { return m_recording.get(); }
+    const QList<MeetingRecording> &recordingChoices() const { return m_recordingChoices.get(); }
+    bool isImporting() const { return m_isImporting.get(); }
+    const QList<RecordingSource> &recordingSources() const { return m_recordingSources.get(); }
+    const QHash<QString, RecordingStatus> &recordingStatuses() const { return m_recordingStatuses.get(); }
+    const QHash<QString, QString> &recordingStatusDetails() const { return m_recordingStatusDetails.get(); }
+    const QHash<QString, RecordingIndexEntry> &recordingIndexEntries() const { return m_recordingIndexEntries.get(); }
+    RecordingInboxFilter inboxFilter() const { return m_inboxFilter.get(); }
+
+    void setRecording(std::optional<MeetingRecording> recording) { m_recording.set(std::move(recording)); }
+    // Sets the list and its keys, the keys first, so that whatever the change wakes finds both current.
+    void setRecordingChoices(const QList<MeetingRecording> &choices);
+    void setImporting(bool importing) { m_isImporting.set(importing); }
+    void setRecordingSources(QList<RecordingSource> sources) { m_recordingSources.set(std::move(sources)); }
+    // The list's picker sets it.
+    void setInboxFilter(RecordingInboxFilter filter) { m_inboxFilter.set(filter); }
+    // Moved by every import and every forget, which own the list from then on: a reload that began under an
+    // earlier value drops what it read.
+    quint64 listGeneration() const { return m_listGeneration; }
+    quint64 claimList() { return ++m_listGeneration; }
+
+    // ---- The recording list ----
+
+    // The listed recording of the folder, however its path is spelled.
+    std::optional<MeetingRecording> listedRecordingInFolder(const QString &folderPath) const;
+    QList<MeetingRecording> userRecordingChoices() const;
+    bool hasIncludedSampleRecording() const;
+    QString recordingChoicesStatusText() const;
+    // Asks the sample provider for its folder, which creates it.
+    bool isIncludedSample(const MeetingRecording &recording) const;
+    // The standardized folder of the included sample; none when it cannot be told. Once told it is kept: the
+    // window asks whenever the shown transcript changes, and the lookup makes sure of the archive's folder.
+    std::optional<QString> includedSampleFolder() const;
+    static bool isIncludedSample(const MeetingRecording &recording, const std::optional<QString> &sampleFolder);
+
+    // ---- Inbox filter ----
+
+    QList<MeetingRecording> filteredRecordingChoices() const;
+    qsizetype newAndPendingRecordingCount() const;
+    // Every listed recording in list order, for a refresh that asks several of the questions above at once.
+    QList<InboxRecording> inboxRecordings() const;
+    // The answers of `filteredRecordingChoices` and `newAndPendingRecordingCount` from `inboxRecordings()`.
+    static QList<InboxRecording> passingInboxFilter(const QList<InboxRecording> &listed, RecordingInboxFilter filter);
+    static qsizetype newAndPendingRecordingCount(const QList<InboxRecording> &listed);
+
+    // ---- Reading the remembered folders ----
+
+    // A reload's reading of the remembered folders and of their recordings' statuses.
+    struct RememberedList {
+        QList<MeetingRecording> recordings;
+        PreparedRecordingStatuses statuses;
+    };
+    // Reads the folders' recordings on a worker thread of the priority, so the window only applies the list
+    // however long it is: a watched folder gives only those its watch has taken in, and a folder found in
+    // `alreadyParsed` under its path is taken from there instead of being parsed again.
+    QFuture<RememberedList> readRememberedList(BackgroundPriority priority, QList<RecordingSource> sources,
+                                               QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
+
+    // ---- Recording status bookkeeping ----
+
+    void saveStatus(RecordingStatus status, const MeetingRecording &recording, const std::optional<QString> &detail);
+    // Shows a status that is never stored: the included sample's lives in memory only.
+    void showUnstoredStatus(const QString &recordingID, RecordingStatus status, const std::optional<QString> &detail);
+    void refreshStatuses(const QList<MeetingRecording> &recordings);
+    // With the statuses a reload prepared, while no status was saved since it read them.
+    void refreshStatuses(const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &prepared);
+    RecordingStatus defaultStatus(const MeetingRecording &recording) const;
+    // The status worked out for the recording, as it stands, else its default.
+    RecordingStatus shownStatus(const MeetingRecording &recording, const QString &recordingID) const;
+    std::optional<QString> shownStatusDetail(const QString &recordingID) const;
+    // Whether the store has a transcript file of the recording; a failed lookup counts as none.
+    bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
+    // The recordings that have a saved transcript file, by identifier, in one look at the archive.
+    QSet<QString> recordingsWithSavedTranscripts(const QList<MeetingRecording> &recordings) const
+    {
+        return recordingsWithSavedTranscripts(m_store, recordings);
+    }
+    // While a recording's transcription (manual, batch or queued) runs in this process, a reload keeps its
+    // status as it is.
+    void setBeingTranscribed(const QString &recordingID, bool transcribing);
+
+signals:
+    void recordingChanged();
+    void recordingChoicesChanged();
+    void isImportingChanged();
+    void recordingSourcesChanged();
+    void recordingStatusesChanged();
+    void recordingStatusDetailsChanged();
+    void recordingIndexEntriesChanged();
+    void inboxFilterChanged();
+
+private:
+    template <typename T> using Property = Observed<RecordingsController, T>;
+
+    // What a refresh of the inbox asks of every listed recording, kept beside the list in its order: worked out
+    // when the list changes, as the identifiers, digests of the recordings' files, would otherwise take longer
+    // than the rest of a long inbox's refresh.
+    struct ListedRecordingKey {
+        QString recordingID;
+        bool isIncludedSample = false;
+    };
+
+    static QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser,
+                                                        const QList<RecordingSource> &sources,
+                                                        const QHash<QString, QList<MeetingRecording>> &alreadyParsed);
+    // The recordings of the list that have a saved transcript file, by identifier. It lists the archive's
+    // folders and moves older-named files, so a reload looks them up on a worker thread.
+    static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
+                                                        const QList<MeetingRecording> &recordings);
+    void refreshStatuses(const QList<MeetingRecording> &recordings, const QSet<QString> &savedTranscriptIDs);
+    // The first of the recordings that share an identifier counts. Reads nothing, so a reload runs it on its
+    // worker thread.
+    static QList<ResolvedRecordingStatus> resolveStatuses(const QList<MeetingRecording> &recordings,
+                                                          const QSet<QString> &savedTranscriptIDs,
+                                                          const Result<RecordingIndex> &index,
+                                                          const std::optional<QString> &sampleFolder);
+    // Shows them, except for recordings being transcribed now, and writes to the index what it lacks.
+    void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved);
+    static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
+                                                     const QList<MeetingRecording> &recordings,
+                                                     const std::optional<QString> &sampleFolder,
+                                                     quint64 statusSaveCount);
+
+    Property<std::optional<MeetingRecording>> m_recording{this, &RecordingsController::recordingChanged};
+    Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingsController::recordingChoicesChanged};
+    QList<ListedRecordingKey> m_recordingChoiceKeys;
+    Property<bool> m_isImporting{this, &RecordingsController::isImportingChanged};
+    Property<QList<RecordingSource>> m_recordingSources{this, &RecordingsController::recordingSourcesChanged};
+    Property<QHash<QString, RecordingStatus>> m_recordingStatuses{this,
+                                                                  &RecordingsController::recordingStatusesChanged};
+    Property<QHash<QString, QString>> m_recordingStatusDetails{this,
+                                                               &RecordingsController::recordingStatusDetailsChanged};
+    Property<QHash<QString, RecordingIndexEntry>> m_recordingIndexEntries{
+        this, &RecordingsController::recordingIndexEntriesChanged};
+    Property<RecordingInboxFilter> m_inboxFilter{this, &RecordingsController::inboxFilterChanged,
+                                                 RecordingInboxFilter::all};
+
+    quint64 m_listGeneration = 0;
+    QSet<QString> m_recordingsBeingTranscribed;
+    // Counts every status saved, so a reload can tell whether the statuses it read are still current.
+    quint64 m_statusSaveCount = 0;
+
+    RecordingFolderParser m_parser;
+    TranscriptStore m_store;
+    SampleArchiveProvider m_sampleArchiveProvider;
+    mutable std::optional<QString> m_includedSampleFolder;
+};
