@@ -41,9 +41,10 @@ Error errnoFileError(const QString &path, int errorCode)
 
 bool isTemporaryFileName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.?[^/]+\\.[^./]+\\.[A-Za-z0-9]{6}$"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return pattern.match(name).hasMatch();
+    // Never destroyed: a write on a worker thread can still be sweeping while the process exits.
+    static const auto *pattern = new QRegularExpression(QStringLiteral("^\\.?[^/]+\\.[^./]+\\.[A-Za-z0-9]{6}$"),
+                                                        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern->match(name).hasMatch();
 }
 
 // A write killed between creating its temporary file and moving it into place leaves the file behind for good,
@@ -52,14 +53,16 @@ bool isTemporaryFileName(const QString &name)
 void removeStaleTemporaryFiles(const QString &folder)
 {
     static std::mutex lock;
-    static QHash<QString, QDateTime> lastSwept;
+    // Never destroyed: a write on a worker thread can still be running while the process exits, after the
+    // statics of this file would have gone.
+    static auto *lastSwept = new QHash<QString, QDateTime>;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     {
         const std::lock_guard guard(lock);
-        const auto swept = lastSwept.constFind(folder);
-        if (swept != lastSwept.constEnd() && swept->secsTo(now) < staleTemporaryFileAgeSeconds)
+        const auto swept = lastSwept->constFind(folder);
+        if (swept != lastSwept->constEnd() && swept->secsTo(now) < staleTemporaryFileAgeSeconds)
             return;
-        lastSwept.insert(folder, now);
+        lastSwept->insert(folder, now);
     }
     const Result<QSet<QString>> names = entryNameSet(folder);
     if (!names)

@@ -89,6 +89,8 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     }
     ASSERT_TRUE(waitUntil([&] { return text->text() == before + typed; }))
         << "shown: " << text->text().sliced(before.size()).toStdString();
+    // The keys of the last pass reach the transcript once that pass has run.
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptBlocks().at(typedTurn).text.trimmed() == (before + typed).trimmed(); }));
 
     // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
@@ -208,4 +210,27 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
                                                                           QStringLiteral("budget. OK, agreed")));
     undoStack.undo();
     EXPECT_EQ(viewModel->transcript()->body, bodyBefore);
+}
+
+// A window closed while a turn still holds the keys of the pass: they reach the transcript, as one step of the
+// window's history, before the history and the views go.
+TEST(TypingInTheWindow, KeysStillHeldWhenTheWindowGoesReachTheTranscript)
+{
+    WorkspaceFixture fixture;
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    auto window = std::make_unique<MainWindow>(*viewModel);
+    window->resize(1280, 800);
+    window->show();
+    StructuredTranscriptEditor *editor = showTwoTurnMeeting(fixture, *viewModel, *window);
+    ASSERT_NE(editor, nullptr);
+    TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
+    text->moveCursor(QTextCursor::End);
+
+    postKeys(text, QStringLiteral(" OK"));
+    // Only the keys are delivered: the pass that would hand them on never runs.
+    QCoreApplication::sendPostedEvents(text, 0);
+    ASSERT_EQ(text->text(), QStringLiteral("Let us begin with the budget. OK"));
+    ASSERT_EQ(viewModel->transcriptBlocks().at(1).text, QStringLiteral("Let us begin with the budget."));
+    window.reset();
+    EXPECT_EQ(viewModel->transcriptBlocks().at(1).text, QStringLiteral("Let us begin with the budget. OK"));
 }

@@ -11,8 +11,10 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -81,6 +83,10 @@ MainWindow::WindowSizes MainWindow::windowSizes(const QSize &available)
 
 MainWindow::~MainWindow()
 {
+    // A turn hands what it was typed on at the next event that is not one of its keys, onto this window's undo
+    // stack: that event comes now, while the stack and every view are whole, not from a view being taken down.
+    QEvent handOnTypedText(QEvent::User);
+    QCoreApplication::sendEvent(this, &handOnTypedText);
     saveLayout();
 }
 

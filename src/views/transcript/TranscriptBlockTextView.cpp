@@ -3,12 +3,12 @@
 #include "views/transcript/TranscriptBlockTextLayout.h"
 #include "views/widgets/Style.h"
 
-#include <QKeyEvent>
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
