@@ -89,7 +89,9 @@ void screenKeystrokes(benchmark::State &state)
         for (const QChar letter : typedArchiveQuery) {
             const int paintsBefore = bench.painted.paints;
             QTest::keyClick(bench.field, letter.toLatin1());
-            if (!waitForEveryGeneratedMeeting([&bench] { return bench.results->model()->rowCount(); })) {
+            // The screen reads the view model once the key's events are handled, so until then it still lists
+            // the keystroke before: the view model's list is this keystroke's.
+            if (!waitForEveryGeneratedMeeting([&bench] { return bench.viewModel->archiveSearchResults().size(); })) {
                 state.SkipWithError("a keystroke did not show every meeting");
                 return;
             }

@@ -3,6 +3,8 @@
 #include "services/TranscriptSearchIndex.h"
 #include "services/TranscriptStore.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -40,7 +42,8 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
     // Reading and decoding the files is nearly all the work, so several are read at once, a batch at a time,
     // and their hits taken in order. A first screenful needs a few transcripts; the whole of a common word,
     // thousands.
-    const qsizetype workers = std::max<qsizetype>(1, std::thread::hardware_concurrency());
+    // As many as the cores the process may run on, not as the machine has.
+    const qsizetype workers = std::max(1, QThread::idealThreadCount());
     qsizetype batch = 2 * workers;
     // Made the search's own before the workers share it: a copy shares its list until it writes.
     Candidate *const candidates = m_candidates.data();
@@ -48,8 +51,10 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
         const qsizetype first = m_next;
         const qsizetype size = std::min(batch, m_candidates.size() - first);
         std::vector<QList<TranscriptSearchResult>> found(size);
+        // A stop is heard between files: the next keystroke's own search must not share the cores with the
+        // rest of a batch whose hits nobody will see.
         const auto work = [&](qsizetype worker) {
-            for (qsizetype index = worker; index < size; index += workers)
+            for (qsizetype index = worker; index < size && !stop.stop_requested(); index += workers)
                 found[index] = hitsOf(candidates[first + index], m_query);
         };
         {
@@ -58,10 +63,11 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
                 threads.emplace_back(work, worker);
             work(0);
         }
+        if (stop.stop_requested())
+            return;
         for (QList<TranscriptSearchResult> &hits : found)
             m_hits.append(std::move(hits));
         m_next = first + size;
-        // Small enough that a stop asked for by the next keystroke is heard within a few milliseconds.
         batch = std::min<qsizetype>(batch * 2, 8 * workers);
     }
 }

@@ -384,14 +384,11 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     if (!listed)
         return std::unexpected(listed.error());
 
-    m_examined = 0;
-    m_listed = listed->size();
     const QSet<QString> listedPaths(listed->begin(), listed->end());
     QSet<QString> read;
     changed |= entries.removeIf([&](const Entries::iterator &entry) { return !listedPaths.contains(entry.key()); }) > 0;
 
     for (const QString &path : *listed) {
-        m_examined.fetch_add(1, std::memory_order_relaxed);
         const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
         if (!modified)
             return std::unexpected(modified.error());
@@ -418,7 +415,6 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
 
     m_cachedEntries = std::move(entries);
     m_reconciled = true;
-    m_compared = true;
     if (changed)
         ++m_fileSetGeneration;
     m_unwritten = changed;
@@ -460,11 +456,6 @@ QSet<QString> TranscriptSearchIndex::candidates(QStringView query)
 {
     const std::lock_guard lock(m_lock);
     return m_grams.candidates(query);
-}
-
-TranscriptSearchIndex::Comparison TranscriptSearchIndex::comparison() const
-{
-    return {.done = m_compared.load(), .running = m_comparing.load(), .examined = m_examined.load(), .listed = m_listed.load()};
 }
 
 quint64 TranscriptSearchIndex::fileSetGeneration()

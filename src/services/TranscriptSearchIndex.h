@@ -111,17 +111,9 @@ public:
     // query (all of them that do, and for a query of three characters or fewer hardly any more).
     QSet<QString> candidates(QStringView query);
 
-    // How far the run's first comparison of the index with the archive has gone. Read without the lock, so that
-    // the window's thread can tell, while a first build reads every transcript, that asking would wait for it.
-    struct Comparison {
-        bool done = false;
-        // A comparison holds the lock now.
-        bool running = false;
-        // The listed files looked at so far, of all listed; both 0 until the listing is in.
-        qsizetype examined = 0;
-        qsizetype listed = 0;
-    };
-    Comparison comparison() const;
+    // Whether a listing is comparing the index with the archive now. Read without the lock, so that the window's
+    // thread can tell, while a first build reads every transcript, that asking would wait for it.
+    bool isComparing() const { return m_comparing.load(); }
 
     static const QString fileName;
     // The runs of characters of each transcript, beside the index file.
@@ -173,10 +165,7 @@ private:
     // Read without the lock: the window's thread asks for it after saves, and must not wait for a listing that
     // is building the index.
     std::atomic<quint64> m_fileSetGeneration = 0;
-    std::atomic<bool> m_compared = false;
     std::atomic<bool> m_comparing = false;
-    std::atomic<qsizetype> m_examined = 0;
-    std::atomic<qsizetype> m_listed = 0;
     TranscriptGramIndex m_grams;
 };
 

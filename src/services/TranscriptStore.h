@@ -89,9 +89,9 @@ public:
     // Changes whenever this process's writes and removals, or the first listing of the archive, change which
     // transcripts there are or what they count as: an unchanged number spares counting them again.
     quint64 storedTranscriptsGeneration() const { return m_searchIndex->fileSetGeneration(); }
-    // Whether the search index has compared itself with the archive in this run; until then a search or a count
+    // Whether the search index is comparing itself with the archive now; a search or a count asked for meanwhile
     // waits for that comparison, which reads every new or changed transcript.
-    TranscriptSearchIndex::Comparison searchIndexComparison() const { return m_searchIndex->comparison(); }
+    bool isSearchIndexBuilding() const { return m_searchIndex->isComparing(); }
     // The stored transcript files: visible "*.quorvane.json" entries directly inside "Transcripts",
     // "Samples" and the archive folder, in that order of folders.
     Result<QStringList> storedTranscriptURLs() const;

@@ -306,8 +306,10 @@ public:
     void refreshArchiveSearch(bool updatingStatus);
     void updateArchiveSearchPersonID(const std::optional<QUuid> &personID);
     void moveArchiveSearchSelection(qsizetype step);
-    void openSelectedArchiveSearchResult();
-    void openArchiveSearchResult(const TranscriptSearchResult &result);
+    // Both show the transcript once its file has been read in the background; the task ends when it is shown,
+    // or when the open was given up.
+    QCoro::Task<> openSelectedArchiveSearchResult();
+    QCoro::Task<> openArchiveSearchResult(TranscriptSearchResult result);
     void clearArchiveSearch();
 
     // ---- Saving the open transcript, block selection, speaker repair ----
@@ -558,8 +560,8 @@ private:
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
     void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
-    // Shows how far the search index's first build has read, until it is done and the search runs.
-    void showSearchIndexProgress();
+    // Runs the search asked for while the search index's first build ran, once that build is done.
+    void searchOnceIndexIsBuilt();
 
     // ---- Saving the open transcript, speaker repair and its undo ----
 
@@ -731,6 +733,8 @@ private:
     std::optional<quint64> m_countedTranscriptFiles;
     // The search whose results are shown: a newer one stops the completion of the one before.
     quint64 m_archiveSearchGeneration = 0;
+    // The latest hit being opened: an earlier one read meanwhile is not shown.
+    quint64 m_archiveSearchOpening = 0;
     std::stop_source m_archiveSearchCompletion;
     // A search asked for while the index was being built, and whether it was to update the status line: it runs
     // once the build is done, rather than the window's thread waiting for it.

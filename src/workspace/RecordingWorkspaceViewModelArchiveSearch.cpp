@@ -5,7 +5,6 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 
@@ -117,14 +116,14 @@ void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
     m_archiveSearchCompletion = std::stop_source();
     const quint64 generation = ++m_archiveSearchGeneration;
     // A first start's build reads every transcript, minutes in a large archive, with the index's lock held: the
-    // search runs when it is done, and meanwhile the status line shows how far it has come.
-    if (m_store.searchIndexComparison().running) {
+    // search runs when it is done, rather than the window's thread waiting for it.
+    if (m_store.isSearchIndexBuilding()) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
         const bool polling = m_archiveSearchAwaitingIndex.has_value();
         m_archiveSearchAwaitingIndex = updatingStatus || m_archiveSearchAwaitingIndex.value_or(false);
         if (!polling)
-            showSearchIndexProgress();
+            searchOnceIndexIsBuilt();
         return;
     }
     m_archiveSearchAwaitingIndex.reset();
@@ -171,23 +170,17 @@ QCoro::Task<> RecordingWorkspaceViewModel::completeArchiveSearch(ArchiveSearch s
         m_archiveSearchSelectionIndex.set(selected);
 }
 
-void RecordingWorkspaceViewModel::showSearchIndexProgress()
+void RecordingWorkspaceViewModel::searchOnceIndexIsBuilt()
 {
     if (!m_archiveSearchAwaitingIndex)
         return;
-    const TranscriptSearchIndex::Comparison comparison = m_store.searchIndexComparison();
-    if (!comparison.running) {
+    if (!m_store.isSearchIndexBuilding()) {
         refreshArchiveSearch(*m_archiveSearchAwaitingIndex);
         return;
     }
-    m_statusAlerts->setStatusText(
-        comparison.listed == 0
-            ? QStringLiteral("Preparing archive search")
-            : QStringLiteral("Preparing archive search: %1 of %2 saved transcripts read")
-                  .arg(QLocale().toString(comparison.examined), QLocale().toString(comparison.listed)));
-    // Often enough to follow, seldom enough to cost the window nothing.
-    constexpr int progressInterval = 250;
-    QTimer::singleShot(progressInterval, this, [this] { showSearchIndexProgress(); });
+    // Soon enough after the build that the hits seem to follow it, seldom enough to cost the window nothing.
+    constexpr int pollInterval = 100;
+    QTimer::singleShot(pollInterval, this, [this] { searchOnceIndexIsBuilt(); });
 }
 
 void RecordingWorkspaceViewModel::applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus)
@@ -212,22 +205,35 @@ void RecordingWorkspaceViewModel::moveArchiveSearchSelection(qsizetype step)
         std::clamp(m_archiveSearchSelectionIndex.get().value_or(0) + boundedStep, qsizetype(0), count - 1));
 }
 
-void RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
+QCoro::Task<> RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
 {
     const std::optional<qsizetype> index = m_archiveSearchSelectionIndex.get();
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     if (!index || *index < 0 || *index >= results.size())
-        return;
-    openArchiveSearchResult(results.at(*index));
+        co_return;
+    co_await openArchiveSearchResult(results.at(*index));
 }
 
-void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearchResult &result)
+QCoro::Task<> RecordingWorkspaceViewModel::openArchiveSearchResult(TranscriptSearchResult result)
 {
-    // The file as it is now: the hit only says where it was found.
-    Result<TranscriptDocument> transcript = readTranscriptDocument(result.transcriptURL);
+    // What was typed into the shown transcript reaches its file first: the hit may be that same file.
+    finishTypedTextSaving();
+    const QPointer self(this);
+    const quint64 opening = ++m_archiveSearchOpening;
+    // The window does not wait for the file: the hit only says where it was found, and the file says what the
+    // transcript holds now. A move elsewhere while it is read (another hit, a recording, another screen) wins.
+    const ArchiveScreen screen = m_archiveScreen.get();
+    const std::optional<MeetingRecording> recording = m_recordings->recording();
+    QFuture<Result<TranscriptDocument>> reading = runInBackground(
+        BackgroundPriority::userInitiated, [path = result.transcriptURL] { return readTranscriptDocument(path); });
+    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
+    const Result<TranscriptDocument> transcript = co_await reading;
+    if (!self || opening != m_archiveSearchOpening || screen != m_archiveScreen.get()
+        || recording != m_recordings->recording())
+        co_return;
     if (!transcript) {
         m_statusAlerts->reportFailure(transcript.error().message, QStringLiteral("Saved transcript could not be loaded"));
-        return;
+        co_return;
     }
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);

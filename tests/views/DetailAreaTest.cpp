@@ -60,7 +60,7 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
@@ -73,7 +73,7 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     viewModel->showArchiveSearch();
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     ASSERT_TRUE(viewModel->transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
     viewModel->showArchiveHealth();

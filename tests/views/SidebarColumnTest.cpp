@@ -114,7 +114,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(true));
 
@@ -137,7 +137,7 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
     ASSERT_TRUE(viewModel->isViewingArchiveSearch());
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult()) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));

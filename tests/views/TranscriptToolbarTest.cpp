@@ -325,14 +325,14 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     viewModel->showArchiveSearch();
     viewModel->updateArchiveSearchQuery(QStringLiteral("Monday"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     EXPECT_EQ(viewModel->transcript(), std::nullopt);
 
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     refreshed();
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
     ASSERT_TRUE(viewModel->recordings().recording());

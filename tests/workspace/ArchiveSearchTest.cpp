@@ -122,7 +122,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     ASSERT_TRUE(results.first().sourceArtifactID) << "the newer meeting matched in its captions only";
 
     viewModel->moveArchiveSearchSelection(1);
-    viewModel->openSelectedArchiveSearchResult();
+    QCoro::waitFor(viewModel->openSelectedArchiveSearchResult());
     ASSERT_TRUE(viewModel->transcript());
     EXPECT_EQ(viewModel->transcript()->title, older.title);
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), std::nullopt);
@@ -134,7 +134,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
-    viewModel->openArchiveSearchResult(results.first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(results.first()));
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), results.first().sourceArtifactID);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 0);
 
@@ -146,14 +146,14 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     TranscriptSearchResult unlisted = results.first();
     unlisted.id = QStringLiteral("gone");
     unlisted.transcriptURL = *sampleFile;
-    viewModel->openArchiveSearchResult(unlisted);
+    QCoro::waitFor(viewModel->openArchiveSearchResult(unlisted));
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Sample"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
 
     // One whose file went since it was found leaves the shown transcript as it was and says why.
     ASSERT_TRUE(QFile::remove(*sampleFile));
-    viewModel->openArchiveSearchResult(unlisted);
+    QCoro::waitFor(viewModel->openArchiveSearchResult(unlisted));
     EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Sample"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
@@ -163,6 +163,31 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     viewModel->updateArchiveSearchQuery(QStringLiteral("launch slips"));
     EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
     EXPECT_EQ(viewModel->archiveSearchResults().size(), 1);
+}
+
+// The file is read away from the window: whatever the user did meanwhile wins over an open still reading.
+TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
+{
+    save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
+    save(2, QStringLiteral("[00:00] Speaker 1\nThe launch holds."));
+    viewModel->showArchiveSearch();
+    viewModel->updateArchiveSearchQuery(QStringLiteral("launch"));
+    const QList<TranscriptSearchResult> results = viewModel->archiveSearchResults();
+    ASSERT_EQ(results.size(), 2);
+
+    QCoro::Task<> overtaken = viewModel->openArchiveSearchResult(results.at(0));
+    QCoro::waitFor(viewModel->openArchiveSearchResult(results.at(1)));
+    QCoro::waitFor(std::move(overtaken));
+    ASSERT_TRUE(viewModel->transcript());
+    EXPECT_EQ(viewModel->transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
+    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 1);
+
+    viewModel->returnToArchiveSearchResults();
+    QCoro::Task<> abandoned = viewModel->openArchiveSearchResult(results.at(0));
+    viewModel->showArchiveHealth();
+    QCoro::waitFor(std::move(abandoned));
+    EXPECT_TRUE(viewModel->isViewingArchiveHealth());
+    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
 }
 
 TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarning)
@@ -238,7 +263,7 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
 namespace {
 
 // A first start's build that is stuck reading one transcript (a named pipe nobody writes yet) holds the index:
-// a key typed meanwhile returns at once and shows how far the build has come, and the search runs once it ends.
+// a key typed meanwhile returns at once, leaving the status line as it was, and the search runs once it ends.
 TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
 {
     for (int number = 1; number <= 3; ++number)
@@ -253,7 +278,7 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     store = viewModel->store();
     viewModel->showArchiveSearch();
     viewModel->refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return store.searchIndexComparison().running; }));
+    ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
 
     // Each read of the pipe meets its end at once, but only once the key has been typed, or after two seconds
     // when typing waits for the build.
@@ -268,12 +293,13 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    const QString statusBefore = viewModel->statusAlerts().statusText();
     QElapsedTimer typing;
     typing.start();
     viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_LT(typing.elapsed(), 1000);
     EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
-    EXPECT_TRUE(viewModel->statusAlerts().statusText().startsWith(QStringLiteral("Preparing archive search")));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), statusBefore);
 
     released = true;
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearchResults().size() == 3; }));

@@ -67,7 +67,7 @@ TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
     openSelectAndPlay(weekly);
     viewModel->updateArchiveSearchQuery(QStringLiteral("Monthly"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     ASSERT_EQ(viewModel->transcript()->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }

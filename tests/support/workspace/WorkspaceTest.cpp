@@ -10,5 +10,5 @@ void WorkspaceTest::openFirstSearchResult(const QString &query)
 {
     viewModel->updateArchiveSearchQuery(query);
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty()) << "nothing found for " << query.toStdString();
-    viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
+    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
 }
