@@ -21,6 +21,7 @@
 #include "TranscriptBuilders.h"
 #include "WatchedLibrary.h"
 #include "models/NaturalSort.h"
+#include "platform/HeapRetention.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "workspace/RecordingsController.h"
@@ -210,6 +211,8 @@ const char *verdict(bool met)
 
 int main(int argc, char *argv[])
 {
+    // As the application keeps its heap, before any thread runs.
+    retainLargeHeapBlocks();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -1,11 +1,12 @@
 #include "services/ArchiveSearch.h"
 
-#include "services/TranscriptSearchIndex.h"
+#include "services/RecentTranscriptFiles.h"
 #include "services/TranscriptStore.h"
 
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,7 @@ QList<TranscriptSearchResult> hitsOf(ArchiveSearch::Candidate &candidate, const 
 {
     std::optional<TranscriptDocument> transcript = std::exchange(candidate.held, std::nullopt);
     if (!transcript) {
-        Result<TranscriptDocument> read = readTranscriptDocument(candidate.path);
+        Result<TranscriptDocument> read = RecentTranscriptFiles::shared().read(candidate.path);
         if (!read)
             return {};
         transcript = std::move(*read);
@@ -44,7 +45,8 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
     // thousands.
     // As many as the cores the process may run on, not as the machine has.
     const qsizetype workers = std::max(1, QThread::idealThreadCount());
-    qsizetype batch = 2 * workers;
+    const qsizetype largestBatch = 8 * workers;
+    qsizetype batch = workers;
     // Made the search's own before the workers share it: a copy shares its list until it writes.
     Candidate *const candidates = m_candidates.data();
     while (m_next < m_candidates.size() && m_hits.size() < wanted && !stop.stop_requested()) {
@@ -68,6 +70,15 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
         for (QList<TranscriptSearchResult> &hits : found)
             m_hits.append(std::move(hits));
         m_next = first + size;
-        batch = std::min<qsizetype>(batch * 2, 8 * workers);
+        // The next batch is as many transcripts as the hits still wanted take at the rate found so far, in whole
+        // rounds of the workers: each transcript read beyond the screenful delays it.
+        const qsizetype remaining = wanted - m_hits.size();
+        if (m_hits.isEmpty()) {
+            batch = std::min(2 * batch, largestBatch);
+        } else {
+            const double needed = std::ceil(double(remaining) * double(m_next) / double(m_hits.size()));
+            const qsizetype rounds = qsizetype(std::min(needed, double(largestBatch)) + double(workers) - 1) / workers;
+            batch = std::clamp(rounds * workers, workers, largestBatch);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
+#include "services/RecentTranscriptFiles.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
@@ -138,8 +139,9 @@ void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
         return;
     }
     // A screenful at once, on every key; a common word found in thousands of transcripts has the rest read in
-    // the background, and shown when all are known, in the same order.
-    constexpr qsizetype firstHits = 30;
+    // the background, and shown when all are known, in the same order. A result card is some 90 pixels tall:
+    // even a window the height of a large display shows fewer than this.
+    constexpr qsizetype firstHits = 20;
     search->fetch(firstHits);
     if (search->isComplete()) {
         applyArchiveSearchResults(search->hits(), updatingStatus);
@@ -225,7 +227,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::openArchiveSearchResult(TranscriptSea
     const ArchiveScreen screen = m_archiveScreen.get();
     const std::optional<MeetingRecording> recording = m_recordings->recording();
     QFuture<Result<TranscriptDocument>> reading = runInBackground(
-        BackgroundPriority::userInitiated, [path = result.transcriptURL] { return readTranscriptDocument(path); });
+        BackgroundPriority::userInitiated, [path = result.transcriptURL] { return RecentTranscriptFiles::shared().read(path); });
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
     const Result<TranscriptDocument> transcript = co_await reading;
     if (!self || opening != m_archiveSearchOpening || screen != m_archiveScreen.get()

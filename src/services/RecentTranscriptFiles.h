@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/Error.h"
+#include "models/TranscriptDocument.h"
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+
+// The transcript files that archive search read last, decoded, for as long as each file stays the same file
+// (every store write puts a new file in place) with the same date. Typing a word searches again at every key,
+// and each search reads the newest transcripts that hold it first: mostly the ones the key before read. Shared by
+// the whole process and safe to use from any thread.
+class RecentTranscriptFiles {
+public:
+    static RecentTranscriptFiles &shared();
+
+    // The file's document, read and decoded unless it is kept; the read or decoding error otherwise.
+    Result<TranscriptDocument> read(const QString &path);
+
+private:
+    struct Kept {
+        QString version;
+        TranscriptDocument transcript;
+        quint64 lastUse = 0;
+    };
+
+    std::mutex m_lock;
+    QHash<QString, Kept> m_kept;
+    quint64 m_uses = 0;
+};
