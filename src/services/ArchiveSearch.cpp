@@ -42,8 +42,7 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
     const qsizetype wanted = m_hits.size() + std::min(count, std::numeric_limits<qsizetype>::max() - m_hits.size());
     // Reading and decoding the files is nearly all the work, so several are read at once, a batch at a time,
     // and their hits taken in order. A first screenful needs a few transcripts; the whole of a common word,
-    // thousands.
-    // As many as the cores the process may run on, not as the machine has.
+    // thousands. As many workers as the cores the process may run on, not as the machine has.
     const qsizetype workers = std::max(1, QThread::idealThreadCount());
     const qsizetype largestBatch = 8 * workers;
     qsizetype batch = workers;

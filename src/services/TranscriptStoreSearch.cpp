@@ -161,36 +161,36 @@ Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, 
     const std::optional<QSet<QString>> candidates =
         normalized.isEmpty() ? std::nullopt : std::optional(m_searchIndex->candidates(normalized));
 
+    // Small, so that sorting a common word's ten thousand candidates moves little.
     struct Kept {
         const IndexedTranscript *entry;
-        TranscriptSummary summary;
         // The order's key, as a number: a common word keeps every transcript, and comparing dates as such would
         // cost a keystroke several milliseconds more.
         qint64 updatedAt;
+        QList<QUuid> linkedPersonIDs;
     };
     QList<Kept> kept;
     for (const IndexedTranscript &entry : *indexed) {
         if (candidates && !candidates->contains(entry.sourceURL))
             continue;
-        if (std::optional<TranscriptSummary> summary = entry.summary()) {
-            const qint64 updatedAt = summary->updatedAt.toMSecsSinceEpoch();
-            kept.append({&entry, std::move(*summary), updatedAt});
-        }
+        if (std::optional<TranscriptSummary> summary = entry.summary())
+            kept.append({&entry, summary->updatedAt.toMSecsSinceEpoch(), std::move(summary->linkedPersonIDs)});
     }
     if (personID) {
         // Whom the candidates' links stand for, from one reading of the people catalog for the search; a
         // catalog that cannot be read links nobody.
         QList<QUuid> linked;
         for (const Kept &candidate : kept)
-            linked.append(candidate.summary.linkedPersonIDs);
+            linked.append(candidate.linkedPersonIDs);
         const QHash<QUuid, PersonReferenceResolution> linkedPeople =
             m_personStore->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
         kept.removeIf([&](const Kept &candidate) {
-            return !linksPerson(candidate.summary.linkedPersonIDs, *personID, linkedPeople);
+            return !linksPerson(candidate.linkedPersonIDs, *personID, linkedPeople);
         });
     }
     // Newest first; equal times in the order of the files' paths, so that the same archive always lists alike.
-    std::ranges::stable_sort(kept, [](const Kept &left, const Kept &right) {
+    // No two candidates share a path, so the order is whole without a stable sort.
+    std::ranges::sort(kept, [](const Kept &left, const Kept &right) {
         if (left.updatedAt != right.updatedAt)
             return left.updatedAt > right.updatedAt;
         return left.entry->sourceURL < right.entry->sourceURL;
