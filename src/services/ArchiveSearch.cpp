@@ -14,11 +14,12 @@ namespace {
 
 // The hits of one candidate. The file, not the index, says what the transcript holds now; one that can no
 // longer be read has no hits, as it would have no entry.
-QList<TranscriptSearchResult> hitsOf(ArchiveSearch::Candidate &candidate, const QString &query)
+QList<TranscriptSearchResult> hitsOf(ArchiveSearch::Candidate &candidate, const QString &query,
+                                     RecentTranscriptFiles::Keeping keeping)
 {
     std::optional<TranscriptDocument> transcript = std::exchange(candidate.held, std::nullopt);
     if (!transcript) {
-        Result<TranscriptDocument> read = RecentTranscriptFiles::shared().read(candidate.path);
+        Result<TranscriptDocument> read = RecentTranscriptFiles::shared().read(candidate.path, keeping);
         if (!read)
             return {};
         transcript = std::move(*read);
@@ -55,8 +56,13 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
         // A stop is heard between files: the next keystroke's own search must not share the cores with the
         // rest of a batch whose hits nobody will see.
         const auto work = [&](qsizetype worker) {
-            for (qsizetype index = worker; index < size && !stop.stop_requested(); index += workers)
-                found[index] = hitsOf(candidates[first + index], m_query);
+            for (qsizetype index = worker; index < size && !stop.stop_requested(); index += workers) {
+                // The newest are what the next key's first screenful reads again.
+                const auto keeping = first + index < RecentTranscriptFiles::capacity
+                    ? RecentTranscriptFiles::Keeping::keep
+                    : RecentTranscriptFiles::Keeping::pass;
+                found[index] = hitsOf(candidates[first + index], m_query, keeping);
+            }
         };
         {
             std::vector<std::jthread> threads;

@@ -7,9 +7,6 @@
 
 namespace {
 
-// The transcripts of a screenful of hits and then some: a few megabytes of decoded text.
-constexpr qsizetype keptFiles = 32;
-
 // Which file is at the path now, and as of when: none when it cannot be examined.
 std::optional<QString> fileVersion(const QString &path)
 {
@@ -28,7 +25,7 @@ RecentTranscriptFiles &RecentTranscriptFiles::shared()
     return files;
 }
 
-Result<TranscriptDocument> RecentTranscriptFiles::read(const QString &path)
+Result<TranscriptDocument> RecentTranscriptFiles::read(const QString &path, Keeping keeping)
 {
     // Examined before it is read: a file replaced in between is kept under the older version, and so read
     // again next time.
@@ -42,12 +39,12 @@ Result<TranscriptDocument> RecentTranscriptFiles::read(const QString &path)
         }
     }
     Result<TranscriptDocument> transcript = readTranscriptDocument(path);
-    if (!transcript || !version)
+    if (!transcript || !version || keeping == Keeping::pass)
         return transcript;
 
     const std::lock_guard lock(m_lock);
     m_kept.insert(path, Kept{.version = *version, .transcript = *transcript, .lastUse = ++m_uses});
-    if (m_kept.size() > keptFiles) {
+    if (m_kept.size() > capacity) {
         const auto oldest = std::ranges::min_element(m_kept, {}, &Kept::lastUse);
         m_kept.erase(oldest);
     }

@@ -14,10 +14,16 @@
 // the whole process and safe to use from any thread.
 class RecentTranscriptFiles {
 public:
+    // How many are kept at most: the transcripts of a screenful of hits and then some, a few megabytes.
+    static constexpr qsizetype capacity = 32;
+
     static RecentTranscriptFiles &shared();
 
-    // The file's document, read and decoded unless it is kept; the read or decoding error otherwise.
-    Result<TranscriptDocument> read(const QString &path);
+    // The file's document, read and decoded unless it is kept; the read or decoding error otherwise. Only what
+    // was read `keeping` it is kept: a common word's thousands of transcripts would push out the few that the
+    // next key reads again.
+    enum class Keeping { keep, pass };
+    Result<TranscriptDocument> read(const QString &path, Keeping keeping = Keeping::keep);
 
 private:
     struct Kept {
