@@ -1,6 +1,7 @@
 // The archive search screen over a real view model and a real archive: the caption, the results, the
 // keyboard-driven field and clicks on results.
 
+#include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
 #include "TranscriptBuilders.h"
@@ -215,7 +216,8 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
 
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(third).center());
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 2);
-    ASSERT_TRUE(viewModel->transcript());
+    // Its file is read in the background.
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
     EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Meeting 3"));
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
 }
