@@ -184,7 +184,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
 
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
     EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Meeting 2"));
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
 
