@@ -7,6 +7,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 
@@ -26,6 +27,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .interval = collaborators.watchInterval,
           },
           *m_recordings, *m_statusAlerts))
+    , m_transcriptSession(std::make_unique<TranscriptSessionController>(
+          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now, [this] { return linkedPeople(); }))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
@@ -65,6 +68,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
         connect(this, changed, this, &RecordingWorkspaceViewModel::transcriptionProgressChanged);
     connect(m_statusAlerts.get(), &StatusAlertsController::statusTextChanged, this,
             &RecordingWorkspaceViewModel::transcriptionProgressChanged);
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged);
     connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
             &RecordingWorkspaceViewModel::enqueueAutoTranscription);
     // A pass says what it found through its notice only.

@@ -6,6 +6,7 @@
 #include "platform/FileContents.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -283,7 +284,7 @@ protected:
 
     QString body() const
     {
-        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().transcript();
+        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().transcriptSession().transcript();
         return transcript ? transcript->body : QString();
     }
 
