@@ -4,6 +4,7 @@
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -29,13 +30,19 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
           *m_recordings, *m_statusAlerts))
     , m_transcriptSession(std::make_unique<TranscriptSessionController>(
           collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now, [this] { return linkedPeople(); }))
+    , m_existingTranscriptIntake(std::make_unique<ExistingTranscriptIntakeController>(
+          ExistingTranscriptIntakeController::Collaborators{
+              .importer = std::move(collaborators.existingTranscriptImporter),
+              .store = collaborators.store,
+              .now = collaborators.now,
+          },
+          *m_recordings, *m_statusAlerts, *m_transcriptSession))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
     , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
     , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
-    , m_existingTranscriptImporter(std::move(collaborators.existingTranscriptImporter))
     , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
     , m_playbackController(collaborators.playbackController)
     , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
@@ -46,8 +53,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     Q_ASSERT(m_whisperProvisioner && m_playbackController && m_platformPort);
     if (!m_playbackController->parent())
         m_playbackController->setParent(this);
-    if (!m_existingTranscriptImporter)
-        m_existingTranscriptImporter = std::make_shared<ExistingTranscriptImporter>();
 
     // The archive folder is made here whether or not an inspector was given, so it exists after start-up
     // whenever it can be made.
@@ -70,6 +75,13 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             &RecordingWorkspaceViewModel::transcriptionProgressChanged);
     connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, this,
             &RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged);
+    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
+    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
+            [this](const std::optional<QString> &sourceArtifactID) {
+                m_selectedSourceArtifactID.set(sourceArtifactID);
+                prepareReviewPlayback();
+            });
     connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
             &RecordingWorkspaceViewModel::enqueueAutoTranscription);
     // A pass says what it found through its notice only.
@@ -112,8 +124,7 @@ RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()
 void RecordingWorkspaceViewModel::cancelAllWork()
 {
     for (std::optional<std::stop_source> *task :
-         {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_existingTranscriptDiscoveryTask,
-          &m_existingTranscriptPromotionTask, &m_autoTranscriptionQueueTask}) {
+         {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_autoTranscriptionQueueTask}) {
         if (*task)
             (*task)->request_stop();
     }

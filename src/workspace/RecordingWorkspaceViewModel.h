@@ -58,6 +58,7 @@
 enum class BackgroundPriority;
 
 class ArchiveHealthController;
+class ExistingTranscriptIntakeController;
 class QUndoStack;
 class RecordingWatchController;
 class RecordingsController;
@@ -135,9 +136,6 @@ public:
     }
     bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
-    const QList<SourceArtifact> &existingTranscriptCandidates() const { return m_existingTranscriptCandidates.get(); }
-    bool isDiscoveringExistingTranscripts() const { return m_isDiscoveringExistingTranscripts.get(); }
-    bool isPromotingExistingTranscript() const { return m_isPromotingExistingTranscript.get(); }
     qsizetype savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
     bool shouldTranscribeAfterModelInstall() const { return m_shouldTranscribeAfterModelInstall.get(); }
     bool shouldTranscribeAllAfterModelInstall() const { return m_shouldTranscribeAllAfterModelInstall.get(); }
@@ -177,6 +175,8 @@ public:
     const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
     TranscriptSessionController &transcriptSession() { return *m_transcriptSession; }
     const TranscriptSessionController &transcriptSession() const { return *m_transcriptSession; }
+    ExistingTranscriptIntakeController &existingTranscriptIntake() { return *m_existingTranscriptIntake; }
+    const ExistingTranscriptIntakeController &existingTranscriptIntake() const { return *m_existingTranscriptIntake; }
 
     // ---- Collaborators the views read ----
 
@@ -260,13 +260,6 @@ public:
     // Looks for the whisper tool again and asks it its version, on a worker thread; `whisperTool` follows.
     void refreshWhisperTool();
 
-    // ---- Existing transcript intake ----
-
-    void discoverExistingTranscriptCandidates(const MeetingRecording &recording);
-    void promoteExistingTranscript(const SourceArtifact &candidate);
-    QCoro::Task<> promoteExistingTranscriptAndWait(SourceArtifact candidate);
-    void cancelExistingTranscriptIntake();
-
     // ---- Archive health and the archive surfaces ----
 
     void showArchiveHealth();
@@ -343,9 +336,6 @@ signals:
     void archiveSearchPersonIDChanged();
     void archiveScreenChanged();
     void selectedSourceArtifactIDChanged();
-    void existingTranscriptCandidatesChanged();
-    void isDiscoveringExistingTranscriptsChanged();
-    void isPromotingExistingTranscriptChanged();
     void savedTranscriptCountChanged();
     void shouldTranscribeAfterModelInstallChanged();
     void shouldTranscribeAllAfterModelInstallChanged();
@@ -477,12 +467,6 @@ private:
     QString setUpFailureStatus(const Error &error, const QString &otherwise) const;
     QCoro::Task<> runWhisperToolRefresh();
 
-    // ---- Existing transcript intake ----
-
-    QCoro::Task<> runExistingTranscriptDiscovery(MeetingRecording recording, quint64 generation, std::stop_token task);
-    QCoro::Task<> runExistingTranscriptPromotion(SourceArtifact candidate, std::stop_source task);
-    void finishExistingTranscriptPromotion(const Result<TranscriptDocument> &promoted, const MeetingRecording &recording);
-
     // ---- Archive health and the archive surfaces ----
 
     // Leaving the shown transcript for a list also stops its playback: no sound may go on with no control on
@@ -539,6 +523,7 @@ private:
     std::unique_ptr<RecordingWatchController> m_watching;
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;
+    std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
 
     // ---- Observed state ----
 
@@ -555,10 +540,6 @@ private:
                                             ArchiveScreen::none};
     Property<std::optional<QString>> m_selectedSourceArtifactID{
         this, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged};
-    Property<QList<SourceArtifact>> m_existingTranscriptCandidates{
-        this, &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged};
-    Property<bool> m_isDiscoveringExistingTranscripts{this, &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged};
-    Property<bool> m_isPromotingExistingTranscript{this, &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged};
     Property<qsizetype> m_savedTranscriptCount{this, &RecordingWorkspaceViewModel::savedTranscriptCountChanged};
     Property<bool> m_shouldTranscribeAfterModelInstall{
         this, &RecordingWorkspaceViewModel::shouldTranscribeAfterModelInstallChanged};
@@ -598,10 +579,6 @@ private:
     std::optional<std::stop_source> m_modelInstallTask;
     quint64 m_modelInstallGeneration = 0;
 
-    std::optional<std::stop_source> m_existingTranscriptDiscoveryTask;
-    std::optional<std::stop_source> m_existingTranscriptPromotionTask;
-    quint64 m_existingTranscriptDiscoveryGeneration = 0;
-
     std::optional<std::stop_source> m_autoTranscriptionQueueTask;
     std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
 
@@ -620,7 +597,6 @@ private:
     RecordingSourceStore m_recordingSourceStore;
     SampleArchiveProvider m_sampleArchiveProvider;
     SourceArtifactParser m_sourceArtifactParser;
-    std::shared_ptr<const ExistingTranscriptImporting> m_existingTranscriptImporter;
     ReviewMediaResolver m_reviewMediaResolver;
     ReviewPlaybackController *m_playbackController;
     AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;

@@ -2,6 +2,7 @@
 
 #include "platform/FileIdentity.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -218,7 +219,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     m_recordingSourceStore.removeAll();
     m_watching->forgetFolders();
     m_recordings->setRecordingSources({});
-    cancelExistingTranscriptIntake();
+    m_existingTranscriptIntake->cancel();
 
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
@@ -247,7 +248,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     const QString id = recording.recordingID();
     m_transcriptSession->finishTypedTextSaving();
     m_playbackController->unload();
-    cancelExistingTranscriptIntake();
+    m_existingTranscriptIntake->cancel();
     m_selectedReviewSourceID.set(std::nullopt);
     m_recordings->setRecording(recording);
     m_selectedSourceArtifactID.set(std::nullopt);
@@ -282,11 +283,11 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
         const qsizetype files = recording.assets.size();
         m_statusAlerts->setStatusText(
             QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));
-        discoverExistingTranscriptCandidates(recording);
+        m_existingTranscriptIntake->discoverCandidates(recording);
         return;
     }
 
-    m_existingTranscriptCandidates.set({});
+    m_existingTranscriptIntake->clearCandidates();
     refreshSourceArtifacts(recording);
     m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     const std::optional<TranscriptImportProvenance> &provenance = (*loaded)->importProvenance;

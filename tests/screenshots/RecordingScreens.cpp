@@ -11,6 +11,7 @@
 #include "views/frame/MainWindow.h"
 #include "views/inbox/ModelInstallSheet.h"
 #include "views/transcript/TranscriptToolbar.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -68,7 +69,7 @@ const ScreenRegistration intake{{
                       "Customer call notes\nThey asked about the export format and the next release date.\n");
         stage.relistMeetings();
         stage.openRecording(QStringLiteral("Customer Call"));
-        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
+        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptIntake().candidates().isEmpty(); },
                         QStringLiteral("the existing transcript files"));
         stage.settle();
     },

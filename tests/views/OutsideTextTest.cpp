@@ -12,6 +12,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -162,7 +163,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     look(QStringLiteral("the recording list"));
 
     viewModel->selectRecording(plan);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptCandidates().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
     look(QStringLiteral("a recording with a caption file"));
     QPushButton *use = buttonTitled<QPushButton>(window.detailArea(), QStringLiteral("Use as Transcript"));
     ASSERT_NE(use, nullptr);

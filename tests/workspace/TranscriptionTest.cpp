@@ -8,6 +8,7 @@
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -397,9 +398,9 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording weekly = listed(QStringLiteral("Weekly"));
     viewModel->selectRecording(weekly);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
-    ASSERT_EQ(viewModel->existingTranscriptCandidates().size(), 1);
-    const SourceArtifact notes = viewModel->existingTranscriptCandidates().first();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
+    const SourceArtifact notes = viewModel->existingTranscriptIntake().candidates().first();
 
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
@@ -408,8 +409,8 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
         // A reload while the batch transcribes it keeps it in progress.
         QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
         ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
-        viewModel->promoteExistingTranscript(notes);
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+        viewModel->existingTranscriptIntake().promote(notes);
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
         ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
     }
 

@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -59,11 +60,12 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     HeldWorkers workers;
     viewModel->selectRecording(team);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
-    EXPECT_TRUE(viewModel->isDiscoveringExistingTranscripts());
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
-    ASSERT_EQ(viewModel->existingTranscriptCandidates().size(), 1);
-    EXPECT_EQ(viewModel->existingTranscriptCandidates().first().originalFileName, QStringLiteral("Team Sync.vtt"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
+    EXPECT_EQ(viewModel->existingTranscriptIntake().candidates().first().originalFileName,
+              QStringLiteral("Team Sync.vtt"));
 }
 
 TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
@@ -79,7 +81,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     EXPECT_EQ(viewModel->transcriptSession().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
+    EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
     ASSERT_EQ(viewModel->transcriptSession().transcript()->reviewMediaSources.size(), 1);
     EXPECT_EQ(viewModel->selectedReviewSourceID(),
               viewModel->transcriptSession().transcript()->reviewMediaSources.first().id);
@@ -132,7 +134,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     const RecordingIndexEntry stored = viewModel->store().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);
-    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts()) << "no search for files to promote";
+    EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering()) << "no search for files to promote";
     EXPECT_FALSE(fixture.players.latest()) << "nothing to play";
 }
 
