@@ -4,6 +4,7 @@
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -26,6 +27,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .interval = collaborators.watchInterval,
           },
           *m_recordings, *m_statusAlerts))
+    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_statusAlerts,
+                                                         collaborators.now))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
@@ -73,6 +76,12 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
                 applyRememberedRecordings(recordings, false, statuses, ListFeedback::noticeOnly);
             });
 
+    connect(m_peopleCatalog.get(), &PeopleController::peopleMerged, this,
+            &RecordingWorkspaceViewModel::followMergedPerson);
+    connect(m_peopleCatalog.get(), &PeopleController::catalogRead, this,
+            &RecordingWorkspaceViewModel::dropUnlistedSearchPerson);
+    connect(m_peopleCatalog.get(), &PeopleController::peopleEdited, this, [this] { refreshArchiveSearch(false); });
+
     // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
     // resumes it; its file is left as it is.
     QStringList startupErrors;
@@ -91,7 +100,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
                                 ? LocalModelInstallState::installed()
                                 : LocalModelInstallState::missing());
 
-    refreshPeople();
+    m_peopleCatalog->refreshPeople();
     // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
     if (m_statusAlerts->errorMessage())
         startupErrors.append(*m_statusAlerts->errorMessage());

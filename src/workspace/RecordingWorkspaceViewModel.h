@@ -64,6 +64,7 @@
 enum class BackgroundPriority;
 
 class ArchiveHealthController;
+class PeopleController;
 class QUndoStack;
 class RecordingWatchController;
 class RecordingsController;
@@ -163,7 +164,6 @@ public:
     // The whisper tool transcription would run, as last looked at; none before the first look.
     const std::optional<WhisperToolDescription> &whisperTool() const { return m_whisperTool.get(); }
     const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
-    const QList<Person> &people() const { return m_people.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
     const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
@@ -190,6 +190,8 @@ public:
     const RecordingWatchController &watching() const { return *m_watching; }
     ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
     const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
+    PeopleController &peopleCatalog() { return *m_peopleCatalog; }
+    const PeopleController &peopleCatalog() const { return *m_peopleCatalog; }
 
     // ---- Collaborators the views read ----
 
@@ -348,12 +350,6 @@ public:
     QList<PersonRankingSection> personPickerSections(const QString &query) const;
     void assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel);
     void useFreeMeetingLabel(const QString &speakerLabel);
-    // Adds a person to the catalog and lists it at once, so that linking it right after finds it; a refusal of
-    // the catalog goes to the error alert and gives none.
-    std::optional<Person> createPerson(const QString &name, const std::optional<QString> &organization);
-    bool updatePerson(const QUuid &personID, const QString &name, const std::optional<QString> &organization);
-    void mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping);
-    void refreshPeople();
     // Registers "Assign Person" on the stack given.
     void reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager);
     QStringList personReferenceWarnings() const;
@@ -414,7 +410,6 @@ signals:
     void installedWhisperModelsChanged();
     void whisperToolChanged();
     void selectedTranscriptBlockIDsChanged();
-    void peopleChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
     void selectedReviewSourceIDChanged();
@@ -620,12 +615,12 @@ private:
 
     // ---- People ----
 
-    // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
-    // cycle) or the catalog cannot be read.
-    std::optional<Person> resolvedPerson(const QUuid &personID) const;
-    // What the shown transcript's linked people stand for, read from the catalog once until it changes: the
-    // editor and the speaker list ask after every keystroke.
+    // What the shown transcript's linked people stand for.
     QHash<QUuid, PersonReferenceResolution> linkedPeople() const;
+    // The archive search's person filter follows a merged person to the one kept, and lets go of one no longer
+    // listed.
+    void followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping);
+    void dropUnlistedSearchPerson();
     QString uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript) const;
 
     // ---- Review ----
@@ -651,6 +646,7 @@ private:
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<RecordingWatchController> m_watching;
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
+    std::unique_ptr<PeopleController> m_peopleCatalog;
 
     // ---- Observed state ----
 
@@ -685,7 +681,6 @@ private:
     Property<std::set<WhisperModel>> m_installedWhisperModels{this, &RecordingWorkspaceViewModel::installedWhisperModelsChanged};
     Property<std::optional<WhisperToolDescription>> m_whisperTool{this, &RecordingWorkspaceViewModel::whisperToolChanged};
     Property<QSet<int>> m_selectedTranscriptBlockIDs{this, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged};
-    Property<QList<Person>> m_people{this, &RecordingWorkspaceViewModel::peopleChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
     Property<std::optional<QString>> m_selectedReviewSourceID{this, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged};
@@ -724,8 +719,6 @@ private:
     ParsedTranscriptBody m_parsedBody;
     // The set of stored transcript files when the saved transcripts were last counted.
     std::optional<quint64> m_countedTranscriptFiles;
-    // The catalog's answers for linked people, until the catalog changes.
-    mutable QHash<QUuid, PersonReferenceResolution> m_personResolutions;
 
     // ---- Collaborators ----
 

@@ -1,43 +1,16 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include "models/NaturalSort.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <algorithm>
-
-std::optional<Person> RecordingWorkspaceViewModel::resolvedPerson(const QUuid &personID) const
-{
-    auto resolution = m_personResolutions.constFind(personID);
-    if (resolution == m_personResolutions.constEnd()) {
-        const Result<PersonReferenceResolution> read = m_store.personStore()->resolution(personID);
-        if (!read)
-            return std::nullopt;
-        resolution = m_personResolutions.insert(personID, *read);
-    }
-    if (!resolution->resolvedPerson())
-        return std::nullopt;
-    return *resolution->resolvedPerson();
-}
 
 QHash<QUuid, PersonReferenceResolution> RecordingWorkspaceViewModel::linkedPeople() const
 {
     if (!m_transcript.get())
         return {};
-    const TranscriptDocument &transcript = *m_transcript.get();
-    const bool allRead = std::ranges::all_of(transcript.speakerPersonIDs,
-                                             [this](const QUuid &id) { return m_personResolutions.contains(id); });
-    if (!allRead) {
-        // A catalog that cannot be read is asked again next time; meanwhile its links show as missing.
-        const Result<QHash<QUuid, PersonReferenceResolution>> read =
-            m_store.personStore()->resolutions(transcript.speakerPersonIDs.values());
-        if (!read)
-            return m_store.personResolutions(transcript);
-        m_personResolutions.insert(*read);
-    }
-    QHash<QUuid, PersonReferenceResolution> linked;
-    for (const QUuid &id : transcript.speakerPersonIDs)
-        linked.insert(id, m_personResolutions.value(id));
-    return linked;
+    return m_peopleCatalog->linkedPeople(*m_transcript.get());
 }
 
 std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString &speakerLabel) const
@@ -47,19 +20,18 @@ std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString 
     const auto link = m_transcript.get()->speakerPersonIDs.constFind(speakerLabel);
     if (link == m_transcript.get()->speakerPersonIDs.constEnd())
         return std::nullopt;
-    const std::optional<Person> person = resolvedPerson(*link);
+    const std::optional<Person> person = m_peopleCatalog->resolvedPerson(*link);
     if (!person)
         return std::nullopt;
-    const auto listed = std::ranges::find(m_people.get(), person->id, &Person::id);
-    return listed != m_people.get().end() ? *listed : *person;
+    const auto listed = std::ranges::find(m_peopleCatalog->people(), person->id, &Person::id);
+    return listed != m_peopleCatalog->people().end() ? *listed : *person;
 }
 
 QList<PersonRankingSection> RecordingWorkspaceViewModel::personPickerSections(const QString &query) const
 {
     if (!m_transcript.get())
         return {};
-    const Result<QList<PersonRankingSection>> sections = m_store.personStore()->rankedPeople(*m_transcript.get(), query);
-    return sections ? *sections : QList<PersonRankingSection>();
+    return m_peopleCatalog->rankedPeople(*m_transcript.get(), query);
 }
 
 void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel)
@@ -68,7 +40,7 @@ void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &perso
         return;
     TranscriptDocument edited = *m_transcript.get();
     if (personID) {
-        if (!resolvedPerson(*personID)) {
+        if (!m_peopleCatalog->resolvedPerson(*personID)) {
             m_statusAlerts->setErrorMessage(describe(PersonStoreError::personNotFound));
             return;
         }
@@ -108,60 +80,18 @@ void RecordingWorkspaceViewModel::useFreeMeetingLabel(const QString &speakerLabe
     refreshArchiveSearch(false);
 }
 
-std::optional<Person> RecordingWorkspaceViewModel::createPerson(const QString &name,
-                                                               const std::optional<QString> &organization)
+void RecordingWorkspaceViewModel::followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping)
 {
-    const Result<Person> created = m_store.personStore()->create(name, organization, m_now());
-    if (!created) {
-        m_statusAlerts->setErrorMessage(created.error().message);
-        return std::nullopt;
-    }
-    refreshPeople();
-    return *created;
-}
-
-bool RecordingWorkspaceViewModel::updatePerson(const QUuid &personID, const QString &name,
-                                               const std::optional<QString> &organization)
-{
-    const Result<Person> updated = m_store.personStore()->update(personID, name, organization, m_now());
-    if (!updated) {
-        m_statusAlerts->setErrorMessage(updated.error().message);
-        return false;
-    }
-    // Transcripts hold only the id, so the new name reaches every linked speaker without a rewrite.
-    refreshPeople();
-    refreshArchiveSearch(false);
-    m_statusAlerts->setStatusText(QStringLiteral("Person updated everywhere"));
-    return true;
-}
-
-void RecordingWorkspaceViewModel::mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping)
-{
-    if (const VoidResult merged = m_store.personStore()->merge(first, second, keeping, m_now()); !merged) {
-        m_statusAlerts->setErrorMessage(merged.error().message);
-        return;
-    }
     const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
     if (filter == first || filter == second)
         m_archiveSearchPersonID.set(keeping);
-    refreshPeople();
-    refreshArchiveSearch(false);
-    m_statusAlerts->setStatusText(QStringLiteral("People merged across the archive"));
 }
 
-void RecordingWorkspaceViewModel::refreshPeople()
+void RecordingWorkspaceViewModel::dropUnlistedSearchPerson()
 {
-    // Every change of the catalog ends here: the people's answers are read anew.
-    m_personResolutions.clear();
-    const Result<QList<Person>> people = m_store.personStore()->activePeople(QString());
-    if (!people) {
-        m_people.set({});
-        m_statusAlerts->setErrorMessage(people.error().message);
-        return;
-    }
-    m_people.set(*people);
     const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
-    if (filter && std::ranges::none_of(*people, [&](const Person &person) { return person.id == *filter; }))
+    const QList<Person> &people = m_peopleCatalog->people();
+    if (filter && std::ranges::none_of(people, [&](const Person &person) { return person.id == *filter; }))
         m_archiveSearchPersonID.set(std::nullopt);
 }
 
@@ -169,7 +99,7 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &
 {
     if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
         return;
-    const std::optional<Person> person = resolvedPerson(personID);
+    const std::optional<Person> person = m_peopleCatalog->resolvedPerson(personID);
     if (!person)
         return;
     const TranscriptDocument transcript = *m_transcript.get();
@@ -177,7 +107,8 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &
     // A label already linked to the person, also through a merge, keeps serving it.
     QStringList linkedLabels;
     for (auto link = transcript.speakerPersonIDs.cbegin(); link != transcript.speakerPersonIDs.cend(); ++link) {
-        if (const std::optional<Person> linked = resolvedPerson(link.value()); linked && linked->id == person->id)
+        const std::optional<Person> linked = m_peopleCatalog->resolvedPerson(link.value());
+        if (linked && linked->id == person->id)
             linkedLabels.append(link.key());
     }
     naturalSort(linkedLabels);

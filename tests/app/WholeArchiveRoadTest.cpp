@@ -5,6 +5,7 @@
 #include "WindowDriving.h"
 #include "platform/FileContents.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
@@ -121,8 +122,8 @@ protected:
         typeInto(name, QStringLiteral("Bob Marsh"), false);
         ASSERT_TRUE(clickButton(QStringLiteral("Create and Assign")));
         EXPECT_TRUE(waitForShown(QStringLiteral("Assigned Person: Bob Marsh")));
-        ASSERT_EQ(e2e.app().viewModel().people().size(), 1);
-        EXPECT_EQ(e2e.app().viewModel().people().first().name, QStringLiteral("Bob Marsh"));
+        ASSERT_EQ(e2e.app().viewModel().peopleCatalog().people().size(), 1);
+        EXPECT_EQ(e2e.app().viewModel().peopleCatalog().people().first().name, QStringLiteral("Bob Marsh"));
     }
 
     void bookmarkAndEdit()
@@ -225,7 +226,7 @@ protected:
     {
         LeftState state;
         RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-        state.people = viewModel.people();
+        state.people = viewModel.peopleCatalog().people();
         e2e.openFromInbox(QStringLiteral("Customer Call"));
         if (e2e.waitForTranscriptOf(QStringLiteral("Customer Call")))
             state.customerCallBody = body();

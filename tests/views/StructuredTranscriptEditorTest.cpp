@@ -6,6 +6,7 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QAbstractButton>
@@ -358,16 +359,15 @@ TEST_F(StructuredTranscriptEditorTest, ALinkedSpeakerKeepsItsColour)
 {
     open();
     const std::optional<int> slot = row(1)->content().speakerPaletteSlot;
-    const Result<Person> person = workspace.viewModel->store().personStore()->create(QStringLiteral("Zoë"), std::nullopt,
-                                                                                     workspace.fixture.now);
+    const std::optional<Person> person =
+        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Zoë"), std::nullopt);
     ASSERT_TRUE(person);
-    workspace.viewModel->refreshPeople();
     workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 2"));
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Zoë"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
 
-    workspace.viewModel->updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
+    workspace.viewModel->peopleCatalog().updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Aaron"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);

@@ -2,6 +2,7 @@
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,19 @@ const QString missingPerson = QStringLiteral("That Person no longer exists in th
 
 class People : public testing::Test {
 protected:
+    PeopleController &catalog() { return workspace.viewModel->peopleCatalog(); }
+
     Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
     {
-        const Result<Person> person =
-            workspace.viewModel->store().personStore()->create(name, organization, workspace.fixture.now);
+        const std::optional<Person> person = catalog().createPerson(name, organization);
         EXPECT_TRUE(person);
-        workspace.viewModel->refreshPeople();
-        return person ? *person : Person();
+        return person.value_or(Person());
     }
 
     void merge(const Person &first, const Person &second, const Person &keeping)
     {
-        ASSERT_TRUE(workspace.viewModel->store().personStore()->merge(first.id, second.id, keeping.id,
-                                                                       workspace.fixture.now));
-        workspace.viewModel->refreshPeople();
+        catalog().mergePeople(first.id, second.id, keeping.id);
+        ASSERT_EQ(workspace.viewModel->statusAlerts().errorMessage(), std::nullopt);
     }
 
     void showWith(const QString &body, const QMap<QString, QString> &speakerNames,
@@ -186,8 +186,8 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
     workspace.viewModel->toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
 
-    workspace.viewModel->refreshPeople();
-    EXPECT_TRUE(workspace.viewModel->people().isEmpty());
+    catalog().refreshPeople();
+    EXPECT_TRUE(catalog().people().isEmpty());
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::corruptCatalog));
     EXPECT_TRUE(workspace.viewModel->personPickerSections(QString()).isEmpty());
 
@@ -215,16 +215,16 @@ TEST_F(People, PickerListsThePeopleOfTheShownTranscript)
 
 TEST_F(People, CreatedPersonIsListedAtOnceOnTheWorkspacesClockAndADuplicateIsRefused)
 {
-    const std::optional<Person> ana = workspace.viewModel->createPerson(QStringLiteral("Ana"), QStringLiteral("Acme"));
+    const std::optional<Person> ana = catalog().createPerson(QStringLiteral("Ana"), QStringLiteral("Acme"));
 
     ASSERT_TRUE(ana);
     EXPECT_EQ(ana->createdAt, workspace.fixture.now);
-    ASSERT_EQ(workspace.viewModel->people().size(), 1);
-    EXPECT_EQ(workspace.viewModel->people().at(0).id, ana->id);
+    ASSERT_EQ(catalog().people().size(), 1);
+    EXPECT_EQ(catalog().people().at(0).id, ana->id);
 
-    EXPECT_EQ(workspace.viewModel->createPerson(QStringLiteral("ana"), QStringLiteral("ACME")), std::nullopt);
+    EXPECT_EQ(catalog().createPerson(QStringLiteral("ana"), QStringLiteral("ACME")), std::nullopt);
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
-    EXPECT_EQ(workspace.viewModel->people().size(), 1);
+    EXPECT_EQ(catalog().people().size(), 1);
 }
 
 TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
@@ -235,16 +235,16 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     ASSERT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
     const QString statusBefore = workspace.viewModel->statusAlerts().statusText();
 
-    EXPECT_TRUE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
+    EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
     EXPECT_NE(statusBefore, workspace.viewModel->statusAlerts().statusText());
-    EXPECT_EQ(workspace.viewModel->people().at(0).name, QStringLiteral("Ana María"));
+    EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
     EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
-    EXPECT_FALSE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
+    EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
 }
 
@@ -255,11 +255,11 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     workspace.viewModel->assignPerson(bob.id, QStringLiteral("Speaker 2"));
     workspace.viewModel->updateArchiveSearchPersonID(bob.id);
 
-    workspace.viewModel->mergePeople(ana.id, bob.id, ana.id);
+    catalog().mergePeople(ana.id, bob.id, ana.id);
 
     EXPECT_EQ(workspace.viewModel->archiveSearchPersonID(), ana.id);
-    EXPECT_EQ(workspace.viewModel->people(), QList<Person>{workspace.viewModel->people().at(0)});
-    EXPECT_EQ(workspace.viewModel->people().at(0).id, ana.id);
+    EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
+    EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
     EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
@@ -270,12 +270,12 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     const Person carl = create(QStringLiteral("Carl"));
-    const QList<Person> people = workspace.viewModel->people();
+    const QList<Person> people = catalog().people();
 
-    workspace.viewModel->mergePeople(ana.id, bob.id, carl.id);
+    catalog().mergePeople(ana.id, bob.id, carl.id);
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
-    EXPECT_EQ(workspace.viewModel->people(), people);
+    EXPECT_EQ(catalog().people(), people);
     EXPECT_EQ(workspace.viewModel->store().personStore()->activePeople(QString()), people);
 }
 

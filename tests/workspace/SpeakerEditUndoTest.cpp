@@ -2,6 +2,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ std::vector<UndoableEdit> undoableEdits()
          }},
         {"AssignPerson", QStringLiteral("Assign Person"),
          [](EditingWorkspace &workspace) {
-             const Result<Person> person = workspace.viewModel->store().personStore()->create(
-                 QStringLiteral("Ana"), std::nullopt, workspace.fixture.now);
+             const std::optional<Person> person =
+                 workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
              workspace.viewModel->toggleTranscriptBlockSelection(1);
              workspace.viewModel->reassignSelectedTranscriptBlocks(person->id, &workspace.undoStack);
@@ -155,8 +156,8 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     reassign(workspace);
     const TranscriptDocument edited = workspace.shown();
     // A person link made after the edit changes no heading, so the edit can still be undone.
-    const Result<Person> person = workspace.viewModel->store().personStore()->create(QStringLiteral("Bob"), std::nullopt,
-                                                                                     workspace.fixture.now);
+    const std::optional<Person> person =
+        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Bob"), std::nullopt);
     ASSERT_TRUE(person);
     workspace.tick();
     workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 1"));

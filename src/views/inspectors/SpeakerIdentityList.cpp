@@ -6,6 +6,7 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QVBoxLayout>
@@ -21,7 +22,7 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Style::Spacing::relaxed);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -78,7 +79,7 @@ void SpeakerIdentityList::openNewPersonSheet(const QString &canonicalName)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, canonicalName](const QString &name, const std::optional<QString> &organization) {
-                const std::optional<Person> created = m_viewModel.createPerson(name, organization);
+                const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
                 if (!created)
                     return;
                 // Should the link fail, the view model says so; the new person stays in the catalog either way.
@@ -98,7 +99,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, id = person.id](const QString &name, const std::optional<QString> &organization) {
-                if (m_viewModel.updatePerson(id, name, organization))
+                if (m_viewModel.peopleCatalog().updatePerson(id, name, organization))
                     sheet->accept();
             });
     sheet->open();
@@ -106,7 +107,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
 
 void SpeakerIdentityList::openMergeSheet(const Person &person)
 {
-    auto *sheet = new PersonMergeSheet(m_viewModel, person, this);
+    auto *sheet = new PersonMergeSheet(m_viewModel.peopleCatalog(), person, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

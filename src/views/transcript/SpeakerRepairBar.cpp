@@ -8,6 +8,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QGridLayout>
@@ -192,7 +193,7 @@ void SpeakerRepairBar::openNewPersonSheet()
 
 void SpeakerRepairBar::createAndAssign(const QString &name, const std::optional<QString> &organization)
 {
-    const std::optional<Person> created = m_viewModel.createPerson(name, organization);
+    const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
     if (!created)
         return;
     m_viewModel.reassignSelectedTranscriptBlocks(created->id, &m_undoStack);

@@ -4,6 +4,7 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QVBoxLayout>
@@ -26,12 +27,12 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     connect(m_list, &TranscriptBlockList::bookmarkActivated, this, &StructuredTranscriptEditor::bookmarkActivated);
 
     // The speakers shown come from the body and from the people linked to its labels.
-    for (const auto changed : {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::peopleChanged}) {
-        connect(&m_viewModel, changed, this, [this] {
-            m_blocksDirty = true;
-            scheduleRefresh();
-        });
-    }
+    const auto blocksChanged = [this] {
+        m_blocksDirty = true;
+        scheduleRefresh();
+    };
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, this, blocksChanged);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, blocksChanged);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::scheduleRefresh);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
