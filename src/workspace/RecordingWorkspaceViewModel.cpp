@@ -8,6 +8,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 
@@ -27,6 +28,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .interval = collaborators.watchInterval,
           },
           *m_recordings, *m_statusAlerts))
+    , m_transcriptSession(std::make_unique<TranscriptSessionController>(
+          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now, [this] { return linkedPeople(); }))
     , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_statusAlerts,
                                                          collaborators.now))
     , m_parser(std::move(collaborators.parser))
@@ -68,6 +71,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
         connect(this, changed, this, &RecordingWorkspaceViewModel::transcriptionProgressChanged);
     connect(m_statusAlerts.get(), &StatusAlertsController::statusTextChanged, this,
             &RecordingWorkspaceViewModel::transcriptionProgressChanged);
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged);
     connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
             &RecordingWorkspaceViewModel::enqueueAutoTranscription);
     // A pass says what it found through its notice only.

@@ -6,6 +6,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -390,7 +391,7 @@ void RecordingWorkspaceViewModel::finishSuccessfulAutoTranscription(TranscriptDo
     m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     refreshSavedTranscriptCount();
     if (m_recordings->recording() && m_recordings->recording()->recordingID() == item.recordingID) {
-        m_transcript.set(transcript);
+        m_transcriptSession->setTranscript(transcript);
         prepareReviewPlayback();
     }
     if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))

@@ -3,22 +3,23 @@
 #include "models/NaturalSort.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <algorithm>
 
 QHash<QUuid, PersonReferenceResolution> RecordingWorkspaceViewModel::linkedPeople() const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return {};
-    return m_peopleCatalog->linkedPeople(*m_transcript.get());
+    return m_peopleCatalog->linkedPeople(*m_transcriptSession->transcript());
 }
 
 std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString &speakerLabel) const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return std::nullopt;
-    const auto link = m_transcript.get()->speakerPersonIDs.constFind(speakerLabel);
-    if (link == m_transcript.get()->speakerPersonIDs.constEnd())
+    const auto link = m_transcriptSession->transcript()->speakerPersonIDs.constFind(speakerLabel);
+    if (link == m_transcriptSession->transcript()->speakerPersonIDs.constEnd())
         return std::nullopt;
     const std::optional<Person> person = m_peopleCatalog->resolvedPerson(*link);
     if (!person)
@@ -29,16 +30,16 @@ std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString 
 
 QList<PersonRankingSection> RecordingWorkspaceViewModel::personPickerSections(const QString &query) const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return {};
-    return m_peopleCatalog->rankedPeople(*m_transcript.get(), query);
+    return m_peopleCatalog->rankedPeople(*m_transcriptSession->transcript(), query);
 }
 
 void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
-    TranscriptDocument edited = *m_transcript.get();
+    TranscriptDocument edited = *m_transcriptSession->transcript();
     if (personID) {
         if (!m_peopleCatalog->resolvedPerson(*personID)) {
             m_statusAlerts->setErrorMessage(describe(PersonStoreError::personNotFound));
@@ -51,32 +52,32 @@ void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &perso
     }
     edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
     edited.updatedAt = m_now();
-    m_transcript.set(std::move(edited));
-    persistCurrentTranscript(personID ? QStringLiteral("Person assigned locally")
+    m_transcriptSession->setTranscript(std::move(edited));
+    m_transcriptSession->persistCurrentTranscript(personID ? QStringLiteral("Person assigned locally")
                                       : QStringLiteral("Person assignment removed"));
     refreshArchiveSearch(false);
 }
 
 void RecordingWorkspaceViewModel::useFreeMeetingLabel(const QString &speakerLabel)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
     const std::optional<Person> person = personAssigned(speakerLabel);
     if (!person)
         return;
     // The person's name written into the headings would join this speaker to another shown under it.
-    if (isShownByAnotherSpeaker(speakerLabel, person->name)) {
-        m_statusAlerts->setErrorMessage(speakerNameTakenMessage(person->name));
+    if (m_transcriptSession->isShownByAnotherSpeaker(speakerLabel, person->name)) {
+        m_statusAlerts->setErrorMessage(TranscriptSessionController::speakerNameTakenMessage(person->name));
         return;
     }
 
-    TranscriptDocument edited = *m_transcript.get();
-    renameSpeaker(edited, speakerLabel, person->name);
+    TranscriptDocument edited = *m_transcriptSession->transcript();
+    TranscriptSessionController::renameSpeaker(edited, speakerLabel, person->name);
     edited.speakerPersonIDs.remove(speakerLabel);
     edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
     edited.updatedAt = m_now();
-    m_transcript.set(std::move(edited));
-    persistCurrentTranscript(QStringLiteral("Using meeting-only speaker label"));
+    m_transcriptSession->setTranscript(std::move(edited));
+    m_transcriptSession->persistCurrentTranscript(QStringLiteral("Using meeting-only speaker label"));
     refreshArchiveSearch(false);
 }
 
@@ -97,12 +98,12 @@ void RecordingWorkspaceViewModel::dropUnlistedSearchPerson()
 
 void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager)
 {
-    if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
+    if (m_transcriptSession->selectedTranscriptBlockIDs().isEmpty() || !m_transcriptSession->transcript())
         return;
     const std::optional<Person> person = m_peopleCatalog->resolvedPerson(personID);
     if (!person)
         return;
-    const TranscriptDocument transcript = *m_transcript.get();
+    const TranscriptDocument transcript = *m_transcriptSession->transcript();
 
     // A label already linked to the person, also through a merge, keeps serving it.
     QStringList linkedLabels;
@@ -114,15 +115,15 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &
     naturalSort(linkedLabels);
     const QString label = linkedLabels.isEmpty() ? uniqueLocalSpeakerLabel(*person, transcript) : linkedLabels.first();
 
-    QList<TranscriptBlock> blocks = shownBodyBlocks();
-    if (!relabelSelectedBlocks(blocks, label))
+    QList<TranscriptBlock> blocks = m_transcriptSession->shownBodyBlocks();
+    if (!m_transcriptSession->relabelSelectedBlocks(blocks, label))
         return;
     QMap<QString, QUuid> speakerPersonIDs = transcript.speakerPersonIDs;
     speakerPersonIDs.insert(label, person->id);
-    commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, speakerPersonIDs,
+    m_transcriptSession->commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, speakerPersonIDs,
                        QStringLiteral("Selected transcript blocks assigned to ") + person->name, undoManager,
                        QStringLiteral("Assign Person"));
-    m_selectedTranscriptBlockIDs.set({});
+    m_transcriptSession->clearTranscriptBlockSelection();
 }
 
 QString RecordingWorkspaceViewModel::uniqueLocalSpeakerLabel(const Person &person,
@@ -144,7 +145,7 @@ QString RecordingWorkspaceViewModel::uniqueLocalSpeakerLabel(const Person &perso
 
 QStringList RecordingWorkspaceViewModel::personReferenceWarnings() const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return {};
     return TranscriptStore::personReferenceWarnings(linkedPeople());
 }

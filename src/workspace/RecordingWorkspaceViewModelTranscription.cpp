@@ -4,6 +4,7 @@
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -91,7 +92,7 @@ VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument 
                                                              const MeetingRecording &recording)
 {
     // What was typed meanwhile is on disk first, so that it neither overwrites the new transcript nor is lost.
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     const bool isStillOpen =
         m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID();
     transcript.sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
@@ -99,12 +100,12 @@ VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument 
     // own transcript, the shown one while it is open, else its saved one.
     std::optional<TranscriptDocument> previous;
     if (isStillOpen)
-        previous = m_transcript.get();
+        previous = m_transcriptSession->transcript();
     else if (Result<std::optional<TranscriptDocument>> saved = m_store.load(recording))
         previous = std::move(*saved);
     prepareRetranscribedDocument(transcript, previous);
     if (isStillOpen)
-        m_transcript.set(transcript);
+        m_transcriptSession->setTranscript(transcript);
 
     if (Result<QString> saved = m_store.persistAssociatedTranscript(transcript, recording); !saved)
         return std::unexpected(saved.error());
@@ -146,7 +147,7 @@ void RecordingWorkspaceViewModel::cancelTranscription()
 
 std::optional<QString> RecordingWorkspaceViewModel::detectedTranscriptionLanguageText() const
 {
-    const std::optional<TranscriptDocument> &shown = m_transcript.get();
+    const std::optional<TranscriptDocument> &shown = m_transcriptSession->transcript();
     if (!shown || !shown->transcriptionMetadata || !shown->transcriptionMetadata->detectedLanguage)
         return std::nullopt;
     const QString &detected = *shown->transcriptionMetadata->detectedLanguage;
@@ -351,7 +352,7 @@ VoidResult RecordingWorkspaceViewModel::saveBatchTranscript(TranscriptDocument t
     if (Result<QString> saved = m_store.saveIfAbsent(transcript, recording); !saved)
         return std::unexpected(saved.error());
     if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID())
-        m_transcript.set(std::move(transcript));
+        m_transcriptSession->setTranscript(std::move(transcript));
     m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     return {};
 }

@@ -8,6 +8,7 @@
 #include "services/RecordingNotificationService.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,5 +143,5 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
         return viewModel->recordings().recording()
             && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
-    EXPECT_EQ(viewModel->transcript(), *saved);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), *saved);
 }

@@ -10,6 +10,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -155,14 +156,15 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     layout->addWidget(m_content, 1);
 
     for (auto changed :
-         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::isTranscribingChanged,
-          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+         {&RecordingWorkspaceViewModel::isTranscribingChanged, &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
           &RecordingWorkspaceViewModel::batchProgressTextChanged,
           &RecordingWorkspaceViewModel::modelInstallStateChanged,
           &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged,
           &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
           &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,

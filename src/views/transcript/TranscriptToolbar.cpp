@@ -9,6 +9,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -111,7 +112,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     connect(m_escapeShortcut, &QShortcut::activated, this, &TranscriptToolbar::escape);
     connect(m_showRecording, &QPushButton::clicked, this, &TranscriptToolbar::showRecording);
     connect(m_transcribe, &QPushButton::clicked, this, [this] {
-        if (m_viewModel.transcript())
+        if (m_viewModel.transcriptSession().transcript())
             confirmRetranscription();
         else
             m_viewModel.transcribe();
@@ -148,13 +149,14 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     layout->addWidget(m_share);
 
     for (auto changed :
-         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::isTranscribingChanged,
-          &RecordingWorkspaceViewModel::isBatchTranscribingChanged, &RecordingWorkspaceViewModel::archiveScreenChanged,
-          &RecordingWorkspaceViewModel::modelInstallStateChanged,
+         {&RecordingWorkspaceViewModel::isTranscribingChanged, &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
+          &RecordingWorkspaceViewModel::archiveScreenChanged, &RecordingWorkspaceViewModel::modelInstallStateChanged,
           &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
           &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
           &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
@@ -211,7 +213,9 @@ void TranscriptToolbar::refresh()
 
     const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
     m_transcribe->setVisible(recording && !m_viewModel.recordings().isIncludedSample(*recording));
-    setTextIfChanged(m_transcribe, m_viewModel.transcript() ? QStringLiteral("Retranscribe") : QStringLiteral("Transcribe"));
+    setTextIfChanged(m_transcribe,
+                     m_viewModel.transcriptSession().transcript() ? QStringLiteral("Retranscribe")
+                                                                  : QStringLiteral("Transcribe"));
     m_transcribe->setEnabled(m_viewModel.canTranscribe());
 
     const TranscriptionLanguage selected = m_viewModel.selectedTranscriptionLanguage();
@@ -231,7 +235,7 @@ void TranscriptToolbar::refresh()
     if (detected && m_detectedLanguage->text() != *detected)
         m_detectedLanguage->setText(*detected);
 
-    m_share->setEnabled(m_viewModel.transcript().has_value());
+    m_share->setEnabled(m_viewModel.transcriptSession().transcript().has_value());
     refreshSheet();
     fitButtonTexts();
 }
