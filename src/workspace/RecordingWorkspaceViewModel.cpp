@@ -7,6 +7,7 @@
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -29,9 +30,10 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
           },
           *m_recordings, *m_statusAlerts))
     , m_transcriptSession(std::make_unique<TranscriptSessionController>(
-          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now, [this] { return linkedPeople(); }))
-    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_statusAlerts,
-                                                         collaborators.now))
+          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now,
+          [this] { return m_peopleCatalog->linkedPeople(); }))
+    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_transcriptSession,
+                                                         *m_statusAlerts, collaborators.now))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
@@ -39,7 +41,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
     , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
     , m_existingTranscriptImporter(std::move(collaborators.existingTranscriptImporter))
-    , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
     , m_playbackController(collaborators.playbackController)
     , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
     , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
@@ -60,6 +61,16 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
         inspector = std::make_shared<ArchiveHealthInspector>(archive);
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort,
                                                                 [this] { return isViewingArchiveSearchResult(); });
+    m_review = std::make_unique<ReviewController>(
+        ReviewController::Collaborators{
+            .store = m_store,
+            .resolver = std::move(collaborators.reviewMediaResolver),
+            .playback = *m_playbackController,
+            .platformPort = m_platformPort,
+            .now = m_now,
+            .shownRecording = [this] { return recordingForSidebar(); },
+        },
+        *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
     if (!m_transcriptionServiceFactory)
         m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
 

@@ -62,6 +62,7 @@ class PeopleController;
 class QUndoStack;
 class RecordingWatchController;
 class RecordingsController;
+class ReviewController;
 class StatusAlertsController;
 class TranscriptSessionController;
 
@@ -152,11 +153,6 @@ public:
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
     const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
-    const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
-    const std::optional<ReviewBookmarkNavigationRequest> &reviewBookmarkNavigationRequest() const
-    {
-        return m_reviewBookmarkNavigationRequest.get();
-    }
     const AutoTranscriptionQueueSnapshot &autoTranscriptionQueue() const { return m_autoTranscriptionQueue.get(); }
 
     // The values the views also write: the frame shows and hides the sidebar, the search screen moves the
@@ -179,10 +175,12 @@ public:
     const TranscriptSessionController &transcriptSession() const { return *m_transcriptSession; }
     PeopleController &peopleCatalog() { return *m_peopleCatalog; }
     const PeopleController &peopleCatalog() const { return *m_peopleCatalog; }
+    ReviewController &review() { return *m_review; }
+    const ReviewController &review() const { return *m_review; }
 
     // ---- Collaborators the views read ----
 
-    // The views ask it for each listed recording's saved file, and create people through its people store.
+    // The views ask it for each listed recording's saved file.
     const TranscriptStore &store() const { return m_store; }
     const RecordingSourceStore &recordingSourceStore() const { return m_recordingSourceStore; }
     ReviewPlaybackController &playbackController() const { return *m_playbackController; }
@@ -290,32 +288,6 @@ public:
     void openArchiveSearchResult(const TranscriptSearchResult &result);
     void clearArchiveSearch();
 
-    // ---- People and person assignment ----
-
-    std::optional<Person> personAssigned(const QString &speakerLabel) const;
-    QList<PersonRankingSection> personPickerSections(const QString &query) const;
-    void assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel);
-    void useFreeMeetingLabel(const QString &speakerLabel);
-    // Registers "Assign Person" on the stack given.
-    void reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager);
-    QStringList personReferenceWarnings() const;
-
-    // ---- Review bookmarks, playback preparation, media relinking ----
-
-    QList<ReviewBookmark> reviewBookmarks() const;
-    void navigateToReviewBookmark(const ReviewBookmark &bookmark);
-    void prepareReviewPlayback();
-    std::optional<ReviewMediaSource> activeReviewSource() const;
-    std::optional<ReviewMediaResolution> activeReviewMediaResolution() const;
-    // Without a position the player's current one.
-    void selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds);
-    void locateReviewMedia();
-    bool relinkActiveReviewMedia(const QString &filePath);
-    void addReviewBookmark();
-    void updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
-                              const std::optional<QString> &note);
-    void removeReviewBookmark(const QUuid &bookmarkID);
-
     // ---- Sharing and export ----
 
     void share(TranscriptExportFormat format);
@@ -356,8 +328,6 @@ signals:
     void whisperToolChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
-    void selectedReviewSourceIDChanged();
-    void reviewBookmarkNavigationRequestChanged();
     void autoTranscriptionQueueChanged();
 
 private:
@@ -502,19 +472,10 @@ private:
 
     // ---- People ----
 
-    // What the shown transcript's linked people stand for.
-    QHash<QUuid, PersonReferenceResolution> linkedPeople() const;
     // The archive search's person filter follows a merged person to the one kept, and lets go of one no longer
     // listed.
     void followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping);
     void dropUnlistedSearchPerson();
-    QString uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript) const;
-
-    // ---- Review ----
-
-    VoidResult persistReviewTranscriptThrowing(const TranscriptDocument &transcript);
-    // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
-    bool persistReviewEdit(const TranscriptDocument &transcript);
 
     // ---- Sharing ----
 
@@ -535,6 +496,7 @@ private:
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;
     std::unique_ptr<PeopleController> m_peopleCatalog;
+    std::unique_ptr<ReviewController> m_review;
 
     // ---- Observed state ----
 
@@ -570,9 +532,6 @@ private:
                                                                   &RecordingWorkspaceViewModel::whisperToolChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
-    Property<std::optional<QString>> m_selectedReviewSourceID{this, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged};
-    Property<std::optional<ReviewBookmarkNavigationRequest>> m_reviewBookmarkNavigationRequest{
-        this, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged};
     Property<AutoTranscriptionQueueSnapshot> m_autoTranscriptionQueue{
         this, &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged};
 
@@ -614,7 +573,6 @@ private:
     SampleArchiveProvider m_sampleArchiveProvider;
     SourceArtifactParser m_sourceArtifactParser;
     std::shared_ptr<const ExistingTranscriptImporting> m_existingTranscriptImporter;
-    ReviewMediaResolver m_reviewMediaResolver;
     ReviewPlaybackController *m_playbackController;
     AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;
     TranscriptionServiceFactory m_transcriptionServiceFactory;

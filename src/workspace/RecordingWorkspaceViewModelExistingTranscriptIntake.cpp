@@ -3,6 +3,7 @@
 #include "models/ExistingTranscriptImportError.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -147,7 +148,7 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
     m_transcriptSession->setTranscript(*promoted);
     m_existingTranscriptCandidates.set({});
     m_selectedSourceArtifactID.set(provenance ? std::optional(provenance->sourceArtifactID) : std::nullopt);
-    prepareReviewPlayback();
+    m_review->prepareReviewPlayback();
     m_statusAlerts->setStatusText(provenance && provenance->hasMediaTimestamps
                                       ? QStringLiteral("Existing transcript imported with timestamps")
                                       : QStringLiteral("Existing transcript imported without media timestamps"));

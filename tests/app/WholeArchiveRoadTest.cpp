@@ -7,6 +7,7 @@
 #include "views/frame/MainWindow.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
@@ -137,7 +138,7 @@ protected:
         auto *note = waitForShown<QWidget>(QStringLiteral("Optional note"));
         ASSERT_TRUE(note);
         typeInto(note, QStringLiteral("Ask Bob"), false);
-        const QList<ReviewBookmark> bookmarks = e2e.app().viewModel().reviewBookmarks();
+        const QList<ReviewBookmark> bookmarks = e2e.app().viewModel().review().reviewBookmarks();
         ASSERT_EQ(bookmarks.size(), 1);
         EXPECT_EQ(bookmarks.first().label, QStringLiteral("Budget follow-up"));
         EXPECT_EQ(bookmarks.first().note, QStringLiteral("Ask Bob"));
@@ -235,8 +236,8 @@ protected:
         e2e.openFromInbox(QStringLiteral("Design Review"));
         if (e2e.waitForTranscriptOf(QStringLiteral("Design Review")))
             state.designReviewBody = body();
-        if (!viewModel.reviewBookmarks().isEmpty())
-            state.bookmark = viewModel.reviewBookmarks().first();
+        if (!viewModel.review().reviewBookmarks().isEmpty())
+            state.bookmark = viewModel.review().reviewBookmarks().first();
         return state;
     }
 

@@ -47,7 +47,7 @@ std::vector<UndoableEdit> undoableEdits()
                  workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
              workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
-             workspace.viewModel->reassignSelectedTranscriptBlocks(person->id,
+             workspace.viewModel->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
                                                                                        &workspace.undoStack);
          }},
         {"SplitTurn", QStringLiteral("Split Turn"),
@@ -163,7 +163,7 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
         workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Bob"), std::nullopt);
     ASSERT_TRUE(person);
     workspace.tick();
-    workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 1"));
+    workspace.viewModel->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 1"));
     workspace.tick();
 
     workspace.undoStack.undo();

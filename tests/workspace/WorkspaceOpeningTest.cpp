@@ -3,6 +3,7 @@
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -81,7 +82,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
     ASSERT_EQ(viewModel->transcriptSession().transcript()->reviewMediaSources.size(), 1);
-    EXPECT_EQ(viewModel->selectedReviewSourceID(),
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
               viewModel->transcriptSession().transcript()->reviewMediaSources.first().id);
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
@@ -232,7 +233,7 @@ TEST_F(WorkspaceOpeningTest, OpeningAnotherRecordingStopsThePlayback)
 
     EXPECT_FALSE(viewModel->playbackController().isPlaying());
     EXPECT_FALSE(viewModel->playbackController().sourceURL());
-    EXPECT_FALSE(viewModel->selectedReviewSourceID());
+    EXPECT_FALSE(viewModel->review().selectedReviewSourceID());
 }
 
 TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)

@@ -50,7 +50,7 @@ void SpeakerIdentityList::refresh()
             connect(row, &SpeakerIdentityRow::editPersonRequested, this, &SpeakerIdentityList::openEditPersonSheet);
             connect(row, &SpeakerIdentityRow::mergePersonRequested, this, &SpeakerIdentityList::openMergeSheet);
         }
-        row->showSpeaker(entry.displayName, m_viewModel.personAssigned(entry.canonicalName));
+        row->showSpeaker(entry.displayName, m_viewModel.peopleCatalog().personAssigned(entry.canonicalName));
         if (const int index = static_cast<int>(rows.size()); m_layout->indexOf(row) != index) {
             m_layout->removeWidget(row);
             m_layout->insertWidget(index, row);
@@ -66,7 +66,7 @@ void SpeakerIdentityList::refresh()
 
 QString SpeakerIdentityList::nameForNewPerson(const QString &canonicalName) const
 {
-    if (const std::optional<Person> person = m_viewModel.personAssigned(canonicalName))
+    if (const std::optional<Person> person = m_viewModel.peopleCatalog().personAssigned(canonicalName))
         return person->name;
     const QList<TranscriptSessionController::SpeakerNameEntry> entries
         = m_viewModel.transcriptSession().speakerNameEntries();
@@ -89,7 +89,7 @@ void SpeakerIdentityList::openNewPersonSheet(const QString &canonicalName)
                 if (!created)
                     return;
                 // Should the link fail, the view model says so; the new person stays in the catalog either way.
-                m_viewModel.assignPerson(created->id, canonicalName);
+                m_viewModel.peopleCatalog().assignPerson(created->id, canonicalName);
                 sheet->accept();
             });
     sheet->open();

@@ -6,6 +6,7 @@
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
@@ -37,8 +38,9 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::scheduleRefresh);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged, this, [this] {
-        const std::optional<ReviewBookmarkNavigationRequest> &request = m_viewModel.reviewBookmarkNavigationRequest();
+    connect(&m_viewModel.review(), &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
+        const std::optional<ReviewBookmarkNavigationRequest> &request =
+            m_viewModel.review().reviewBookmarkNavigationRequest();
         if (!m_hasBeenShown || !request)
             return;
         m_pendingBookmarkID = request->bookmarkID;
@@ -72,7 +74,7 @@ void StructuredTranscriptEditor::refresh()
     if (m_blocksDirty) {
         m_blocks = m_viewModel.transcriptSession().transcriptBlocks();
         m_paletteSlots = m_viewModel.transcriptSession().transcriptBlockPaletteSlots();
-        m_bookmarks = m_viewModel.reviewBookmarks();
+        m_bookmarks = m_viewModel.review().reviewBookmarks();
         m_blocksDirty = false;
     }
     const QSet<int> &selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs();

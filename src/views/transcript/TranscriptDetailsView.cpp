@@ -126,7 +126,7 @@ void TranscriptDetailsView::refresh()
 {
     m_identityList->setVisible(!m_viewModel.transcriptSession().speakerNameEntries().isEmpty());
     // Reads the people catalog to find the links that lead nowhere.
-    const QStringList warnings = m_viewModel.personReferenceWarnings();
+    const QStringList warnings = m_viewModel.peopleCatalog().personReferenceWarnings();
     m_warningText->setText(warnings.join(QLatin1Char('\n')));
     m_warning->setVisible(!warnings.isEmpty());
     m_mergeGroup->setVisible(m_viewModel.transcriptSession().visibleSpeakerNames().size() >= 2);
