@@ -5,8 +5,10 @@
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -29,7 +31,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
           },
           *m_recordings, *m_statusAlerts))
     , m_transcriptSession(std::make_unique<TranscriptSessionController>(
-          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now, [this] { return linkedPeople(); }))
+          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now,
+          [this] { return m_peopleCatalog->linkedPeople(); }))
     , m_existingTranscriptIntake(std::make_unique<ExistingTranscriptIntakeController>(
           ExistingTranscriptIntakeController::Collaborators{
               .importer = std::move(collaborators.existingTranscriptImporter),
@@ -37,13 +40,14 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .now = collaborators.now,
           },
           *m_recordings, *m_statusAlerts, *m_transcriptSession))
+    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_transcriptSession,
+                                                         *m_statusAlerts, collaborators.now))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
     , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
     , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
-    , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
     , m_playbackController(collaborators.playbackController)
     , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
     , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
@@ -62,6 +66,16 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
         inspector = std::make_shared<ArchiveHealthInspector>(archive);
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort,
                                                                 [this] { return isViewingArchiveSearchResult(); });
+    m_review = std::make_unique<ReviewController>(
+        ReviewController::Collaborators{
+            .store = m_store,
+            .resolver = std::move(collaborators.reviewMediaResolver),
+            .playback = *m_playbackController,
+            .platformPort = m_platformPort,
+            .now = m_now,
+            .shownRecording = [this] { return recordingForSidebar(); },
+        },
+        *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
     if (!m_transcriptionServiceFactory)
         m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
 
@@ -80,7 +94,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
             [this](const std::optional<QString> &sourceArtifactID) {
                 m_selectedSourceArtifactID.set(sourceArtifactID);
-                prepareReviewPlayback();
+                m_review->prepareReviewPlayback();
             });
     connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
             &RecordingWorkspaceViewModel::enqueueAutoTranscription);
@@ -89,6 +103,12 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {
                 applyRememberedRecordings(recordings, false, statuses, ListFeedback::noticeOnly);
             });
+
+    connect(m_peopleCatalog.get(), &PeopleController::peopleMerged, this,
+            &RecordingWorkspaceViewModel::followMergedPerson);
+    connect(m_peopleCatalog.get(), &PeopleController::catalogRead, this,
+            &RecordingWorkspaceViewModel::dropUnlistedSearchPerson);
+    connect(m_peopleCatalog.get(), &PeopleController::peopleEdited, this, [this] { refreshArchiveSearch(false); });
 
     // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
     // resumes it; its file is left as it is.
@@ -108,7 +128,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
                                 ? LocalModelInstallState::installed()
                                 : LocalModelInstallState::missing());
 
-    refreshPeople();
+    m_peopleCatalog->refreshPeople();
     // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
     if (m_statusAlerts->errorMessage())
         startupErrors.append(*m_statusAlerts->errorMessage());

@@ -59,9 +59,11 @@ enum class BackgroundPriority;
 
 class ArchiveHealthController;
 class ExistingTranscriptIntakeController;
+class PeopleController;
 class QUndoStack;
 class RecordingWatchController;
 class RecordingsController;
+class ReviewController;
 class StatusAlertsController;
 class TranscriptSessionController;
 
@@ -146,15 +148,9 @@ public:
     const std::set<WhisperModel> &installedWhisperModels() const { return m_installedWhisperModels.get(); }
     // The whisper tool transcription would run, as last looked at; none before the first look.
     const std::optional<WhisperToolDescription> &whisperTool() const { return m_whisperTool.get(); }
-    const QList<Person> &people() const { return m_people.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
     const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
-    const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
-    const std::optional<ReviewBookmarkNavigationRequest> &reviewBookmarkNavigationRequest() const
-    {
-        return m_reviewBookmarkNavigationRequest.get();
-    }
     const AutoTranscriptionQueueSnapshot &autoTranscriptionQueue() const { return m_autoTranscriptionQueue.get(); }
 
     // The values the views also write: the frame shows and hides the sidebar, the search screen moves the
@@ -177,10 +173,14 @@ public:
     const TranscriptSessionController &transcriptSession() const { return *m_transcriptSession; }
     ExistingTranscriptIntakeController &existingTranscriptIntake() { return *m_existingTranscriptIntake; }
     const ExistingTranscriptIntakeController &existingTranscriptIntake() const { return *m_existingTranscriptIntake; }
+    PeopleController &peopleCatalog() { return *m_peopleCatalog; }
+    const PeopleController &peopleCatalog() const { return *m_peopleCatalog; }
+    ReviewController &review() { return *m_review; }
+    const ReviewController &review() const { return *m_review; }
 
     // ---- Collaborators the views read ----
 
-    // The views ask it for each listed recording's saved file, and create people through its people store.
+    // The views ask it for each listed recording's saved file.
     const TranscriptStore &store() const { return m_store; }
     const RecordingSourceStore &recordingSourceStore() const { return m_recordingSourceStore; }
     ReviewPlaybackController &playbackController() const { return *m_playbackController; }
@@ -281,38 +281,6 @@ public:
     void openArchiveSearchResult(const TranscriptSearchResult &result);
     void clearArchiveSearch();
 
-    // ---- People and person assignment ----
-
-    std::optional<Person> personAssigned(const QString &speakerLabel) const;
-    QList<PersonRankingSection> personPickerSections(const QString &query) const;
-    void assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel);
-    void useFreeMeetingLabel(const QString &speakerLabel);
-    // Adds a person to the catalog and lists it at once, so that linking it right after finds it; a refusal of
-    // the catalog goes to the error alert and gives none.
-    std::optional<Person> createPerson(const QString &name, const std::optional<QString> &organization);
-    bool updatePerson(const QUuid &personID, const QString &name, const std::optional<QString> &organization);
-    void mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping);
-    void refreshPeople();
-    // Registers "Assign Person" on the stack given.
-    void reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager);
-    QStringList personReferenceWarnings() const;
-
-    // ---- Review bookmarks, playback preparation, media relinking ----
-
-    QList<ReviewBookmark> reviewBookmarks() const;
-    void navigateToReviewBookmark(const ReviewBookmark &bookmark);
-    void prepareReviewPlayback();
-    std::optional<ReviewMediaSource> activeReviewSource() const;
-    std::optional<ReviewMediaResolution> activeReviewMediaResolution() const;
-    // Without a position the player's current one.
-    void selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds);
-    void locateReviewMedia();
-    bool relinkActiveReviewMedia(const QString &filePath);
-    void addReviewBookmark();
-    void updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
-                              const std::optional<QString> &note);
-    void removeReviewBookmark(const QUuid &bookmarkID);
-
     // ---- Sharing and export ----
 
     void share(TranscriptExportFormat format);
@@ -348,11 +316,8 @@ signals:
     void selectedTranscriptionLanguageChanged();
     void installedWhisperModelsChanged();
     void whisperToolChanged();
-    void peopleChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
-    void selectedReviewSourceIDChanged();
-    void reviewBookmarkNavigationRequestChanged();
     void autoTranscriptionQueueChanged();
 
 private:
@@ -491,19 +456,10 @@ private:
 
     // ---- People ----
 
-    // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
-    // cycle) or the catalog cannot be read.
-    std::optional<Person> resolvedPerson(const QUuid &personID) const;
-    // What the shown transcript's linked people stand for, read from the catalog once until it changes: the
-    // editor and the speaker list ask after every keystroke.
-    QHash<QUuid, PersonReferenceResolution> linkedPeople() const;
-    QString uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript) const;
-
-    // ---- Review ----
-
-    VoidResult persistReviewTranscriptThrowing(const TranscriptDocument &transcript);
-    // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
-    bool persistReviewEdit(const TranscriptDocument &transcript);
+    // The archive search's person filter follows a merged person to the one kept, and lets go of one no longer
+    // listed.
+    void followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping);
+    void dropUnlistedSearchPerson();
 
     // ---- Sharing ----
 
@@ -524,6 +480,8 @@ private:
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;
     std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
+    std::unique_ptr<PeopleController> m_peopleCatalog;
+    std::unique_ptr<ReviewController> m_review;
 
     // ---- Observed state ----
 
@@ -553,12 +511,8 @@ private:
     Property<std::set<WhisperModel>> m_installedWhisperModels{this, &RecordingWorkspaceViewModel::installedWhisperModelsChanged};
     Property<std::optional<WhisperToolDescription>> m_whisperTool{this,
                                                                   &RecordingWorkspaceViewModel::whisperToolChanged};
-    Property<QList<Person>> m_people{this, &RecordingWorkspaceViewModel::peopleChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
-    Property<std::optional<QString>> m_selectedReviewSourceID{this, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged};
-    Property<std::optional<ReviewBookmarkNavigationRequest>> m_reviewBookmarkNavigationRequest{
-        this, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged};
     Property<AutoTranscriptionQueueSnapshot> m_autoTranscriptionQueue{
         this, &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged};
 
@@ -586,8 +540,6 @@ private:
 
     // The set of stored transcript files when the saved transcripts were last counted.
     std::optional<quint64> m_countedTranscriptFiles;
-    // The catalog's answers for linked people, until the catalog changes.
-    mutable QHash<QUuid, PersonReferenceResolution> m_personResolutions;
 
     // ---- Collaborators ----
 
@@ -597,7 +549,6 @@ private:
     RecordingSourceStore m_recordingSourceStore;
     SampleArchiveProvider m_sampleArchiveProvider;
     SourceArtifactParser m_sourceArtifactParser;
-    ReviewMediaResolver m_reviewMediaResolver;
     ReviewPlaybackController *m_playbackController;
     AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;
     TranscriptionServiceFactory m_transcriptionServiceFactory;

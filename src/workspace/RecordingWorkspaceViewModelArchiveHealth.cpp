@@ -2,6 +2,7 @@
 
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -42,7 +43,7 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
     m_transcriptSession->setTranscript(transcript);
-    m_selectedReviewSourceID.set(reviewSource);
+    m_review->setSelectedReviewSourceID(reviewSource);
     m_archiveScreen.set(ArchiveScreen::openedFromHealth);
     m_statusAlerts->setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
 }

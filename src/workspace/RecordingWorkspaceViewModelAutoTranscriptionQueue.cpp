@@ -5,6 +5,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -392,7 +393,7 @@ void RecordingWorkspaceViewModel::finishSuccessfulAutoTranscription(TranscriptDo
     refreshSavedTranscriptCount();
     if (m_recordings->recording() && m_recordings->recording()->recordingID() == item.recordingID) {
         m_transcriptSession->setTranscript(transcript);
-        prepareReviewPlayback();
+        m_review->prepareReviewPlayback();
     }
     if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
         finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::completed, savedDetail);

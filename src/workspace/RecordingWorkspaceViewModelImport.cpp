@@ -5,6 +5,7 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -249,7 +250,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     m_transcriptSession->finishTypedTextSaving();
     m_playbackController->unload();
     m_existingTranscriptIntake->cancel();
-    m_selectedReviewSourceID.set(std::nullopt);
+    m_review->setSelectedReviewSourceID(std::nullopt);
     m_recordings->setRecording(recording);
     m_selectedSourceArtifactID.set(std::nullopt);
     m_transcriptSession->clearTranscriptBlockSelection();
@@ -268,7 +269,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
                                          std::nullopt);
         m_statusAlerts->setStatusText(found ? QStringLiteral("Included sample loaded")
                                             : QStringLiteral("Included sample transcript is missing"));
-        prepareReviewPlayback();
+        m_review->prepareReviewPlayback();
         return;
     }
 
@@ -297,7 +298,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
         m_statusAlerts->setStatusText(QStringLiteral("Imported transcript loaded with timestamps"));
     else
         m_statusAlerts->setStatusText(QStringLiteral("Imported transcript loaded · timestamp seeking unavailable"));
-    prepareReviewPlayback();
+    m_review->prepareReviewPlayback();
 }
 
 void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecording &recording, bool isSample,

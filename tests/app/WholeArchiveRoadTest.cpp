@@ -5,7 +5,9 @@
 #include "WindowDriving.h"
 #include "platform/FileContents.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
@@ -122,8 +124,8 @@ protected:
         typeInto(name, QStringLiteral("Bob Marsh"), false);
         ASSERT_TRUE(clickButton(QStringLiteral("Create and Assign")));
         EXPECT_TRUE(waitForShown(QStringLiteral("Assigned Person: Bob Marsh")));
-        ASSERT_EQ(e2e.app().viewModel().people().size(), 1);
-        EXPECT_EQ(e2e.app().viewModel().people().first().name, QStringLiteral("Bob Marsh"));
+        ASSERT_EQ(e2e.app().viewModel().peopleCatalog().people().size(), 1);
+        EXPECT_EQ(e2e.app().viewModel().peopleCatalog().people().first().name, QStringLiteral("Bob Marsh"));
     }
 
     void bookmarkAndEdit()
@@ -136,7 +138,7 @@ protected:
         auto *note = waitForShown<QWidget>(QStringLiteral("Optional note"));
         ASSERT_TRUE(note);
         typeInto(note, QStringLiteral("Ask Bob"), false);
-        const QList<ReviewBookmark> bookmarks = e2e.app().viewModel().reviewBookmarks();
+        const QList<ReviewBookmark> bookmarks = e2e.app().viewModel().review().reviewBookmarks();
         ASSERT_EQ(bookmarks.size(), 1);
         EXPECT_EQ(bookmarks.first().label, QStringLiteral("Budget follow-up"));
         EXPECT_EQ(bookmarks.first().note, QStringLiteral("Ask Bob"));
@@ -226,7 +228,7 @@ protected:
     {
         LeftState state;
         RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-        state.people = viewModel.people();
+        state.people = viewModel.peopleCatalog().people();
         e2e.openFromInbox(QStringLiteral("Customer Call"));
         if (e2e.waitForTranscriptOf(QStringLiteral("Customer Call")))
             state.customerCallBody = body();
@@ -234,8 +236,8 @@ protected:
         e2e.openFromInbox(QStringLiteral("Design Review"));
         if (e2e.waitForTranscriptOf(QStringLiteral("Design Review")))
             state.designReviewBody = body();
-        if (!viewModel.reviewBookmarks().isEmpty())
-            state.bookmark = viewModel.reviewBookmarks().first();
+        if (!viewModel.review().reviewBookmarks().isEmpty())
+            state.bookmark = viewModel.review().reviewBookmarks().first();
         return state;
     }
 

@@ -15,6 +15,7 @@
 #include "views/archive/HealthBadge.h"
 #include "views/widgets/Style.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractItemModelTester>
@@ -274,7 +275,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     ASSERT_EQ(fixture.platform->fileChoosers.size(), 1);
     EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Partly missing"));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
 }
 
 TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAndPressesTheFocusedOne)

@@ -3,6 +3,7 @@
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "views/transcript/TranscriptDetailsView.h"
+#include "workspace/PeopleController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QPushButton>
@@ -40,7 +41,7 @@ protected:
                                                          &stack);
         } else if (kind == QStringLiteral("Assign Person")) {
             viewModel().transcriptSession().toggleTranscriptBlockSelection(0);
-            viewModel().reassignSelectedTranscriptBlocks(ana.id, &stack);
+            viewModel().peopleCatalog().reassignSelectedTranscriptBlocks(ana.id, &stack);
         } else if (kind == QStringLiteral("Split Turn")) {
             viewModel().transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
         } else {

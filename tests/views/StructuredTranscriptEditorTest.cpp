@@ -6,6 +6,8 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/PeopleController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -361,16 +363,15 @@ TEST_F(StructuredTranscriptEditorTest, ALinkedSpeakerKeepsItsColour)
 {
     open();
     const std::optional<int> slot = row(1)->content().speakerPaletteSlot;
-    const Result<Person> person = workspace.viewModel->store().personStore()->create(QStringLiteral("Zoë"), std::nullopt,
-                                                                                     workspace.fixture.now);
+    const std::optional<Person> person =
+        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Zoë"), std::nullopt);
     ASSERT_TRUE(person);
-    workspace.viewModel->refreshPeople();
-    workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 2"));
+    workspace.viewModel->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 2"));
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Zoë"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
 
-    workspace.viewModel->updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
+    workspace.viewModel->peopleCatalog().updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Aaron"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
@@ -624,7 +625,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
     EXPECT_EQ(editor->blockList()->rows().at(200).bookmarks, QList<ReviewBookmark>{intro});
     EXPECT_EQ(editor->blockList()->rows().at(120).bookmarks, QList<ReviewBookmark>{between});
 
-    workspace.viewModel->navigateToReviewBookmark(intro);
+    workspace.viewModel->review().navigateToReviewBookmark(intro);
     settle();
     EXPECT_EQ(topOnceAt(200, 0), 0);
     QSignalSpy chosen(editor.get(), &StructuredTranscriptEditor::bookmarkActivated);
@@ -635,7 +636,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
     // The same bookmark again scrolls again.
     editor->blockList()->verticalScrollBar()->setValue(0);
     settle();
-    workspace.viewModel->navigateToReviewBookmark(intro);
+    workspace.viewModel->review().navigateToReviewBookmark(intro);
     settle();
     EXPECT_EQ(topOnceAt(200, 0), 0);
 }
@@ -644,7 +645,7 @@ TEST_F(LongTranscriptEditorTest, ARequestMadeBeforeTheEditorAppearsScrollsNothin
 {
     const ReviewBookmark late = bookmarkAt(1200);
     showWithBookmarks({late});
-    workspace.viewModel->navigateToReviewBookmark(late);
+    workspace.viewModel->review().navigateToReviewBookmark(late);
     open();
     letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
@@ -659,7 +660,7 @@ TEST_F(LongTranscriptEditorTest, WithoutATimedTurnNoBookmarkIsShownOrScrolledTo)
     open();
     for (const TranscriptBlockRowContent &content : editor->blockList()->rows())
         EXPECT_TRUE(content.bookmarks.isEmpty());
-    workspace.viewModel->navigateToReviewBookmark(bookmark);
+    workspace.viewModel->review().navigateToReviewBookmark(bookmark);
     letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
 }

@@ -8,6 +8,7 @@
 #include "views/archive/ArchiveSearchResultsModel.h"
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
+#include "workspace/PeopleController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractItemModelTester>
@@ -189,8 +190,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
-    const Person ana = *viewModel->store().personStore()->create(QStringLiteral("Ana"), std::nullopt, fixture.now);
-    viewModel->refreshPeople();
+    const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
     viewModel->showArchiveSearch();
     viewModel->updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);

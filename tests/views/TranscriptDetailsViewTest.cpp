@@ -3,6 +3,7 @@
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/TranscriptDetailsView.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -96,7 +97,7 @@ TEST_F(OneSpeakerDetails, OneSpeakerNameGetsNoMergeSection)
 TEST_F(TranscriptDetailsViewTest, LinksThatLeadNowhereAreWarnedAboutOneLineEach)
 {
     showWith({}, {{speaker1, QUuid::createUuid()}, {speaker2, QUuid::createUuid()}});
-    const QStringList warnings = viewModel().personReferenceWarnings();
+    const QStringList warnings = viewModel().peopleCatalog().personReferenceWarnings();
     ASSERT_EQ(warnings.size(), 2);
 
     EXPECT_TRUE(inspector.warningText()->isVisibleTo(&inspector));

@@ -11,6 +11,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -203,8 +204,8 @@ TEST_F(TranscriptWorkspaceTest, ABookmarkOpensReviewAndIsNavigatedTo)
 
     emit shown().editor()->bookmarkActivated(bookmark);
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review);
-    ASSERT_TRUE(viewModel.reviewBookmarkNavigationRequest());
-    EXPECT_EQ(viewModel.reviewBookmarkNavigationRequest()->bookmarkID, bookmark.id);
+    ASSERT_TRUE(viewModel.review().reviewBookmarkNavigationRequest());
+    EXPECT_EQ(viewModel.review().reviewBookmarkNavigationRequest()->bookmarkID, bookmark.id);
 }
 
 TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)

@@ -9,6 +9,7 @@
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -143,7 +144,7 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
     ReviewPlaybackController &player = viewModel->playbackController();
     const auto openAndPlay = [&] {
         viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
-        viewModel->prepareReviewPlayback();
+        viewModel->review().prepareReviewPlayback();
         player.togglePlayback();
         ASSERT_TRUE(player.isPlaying());
     };
@@ -175,11 +176,11 @@ TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
     refreshHealth();
 
     viewModel->openArchiveHealthItem(item(QStringLiteral("Partly missing")));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
     viewModel->openArchiveHealthItem(item(QStringLiteral("Reachable")));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
     viewModel->openArchiveHealthItem(item(QStringLiteral("No media")));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), std::nullopt);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
 }
 

@@ -2,6 +2,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -42,11 +43,11 @@ std::vector<UndoableEdit> undoableEdits()
          }},
         {"AssignPerson", QStringLiteral("Assign Person"),
          [](EditingWorkspace &workspace) {
-             const Result<Person> person = workspace.viewModel->store().personStore()->create(
-                 QStringLiteral("Ana"), std::nullopt, workspace.fixture.now);
+             const std::optional<Person> person =
+                 workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
              workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
-             workspace.viewModel->reassignSelectedTranscriptBlocks(person->id,
+             workspace.viewModel->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
                                                                                        &workspace.undoStack);
          }},
         {"SplitTurn", QStringLiteral("Split Turn"),
@@ -158,11 +159,11 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     reassign(workspace);
     const TranscriptDocument edited = workspace.shown();
     // A person link made after the edit changes no heading, so the edit can still be undone.
-    const Result<Person> person = workspace.viewModel->store().personStore()->create(QStringLiteral("Bob"), std::nullopt,
-                                                                                     workspace.fixture.now);
+    const std::optional<Person> person =
+        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Bob"), std::nullopt);
     ASSERT_TRUE(person);
     workspace.tick();
-    workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 1"));
+    workspace.viewModel->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 1"));
     workspace.tick();
 
     workspace.undoStack.undo();

@@ -2,6 +2,7 @@
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -63,7 +64,7 @@ TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStar
     write(QStringLiteral("People.json"), R"({"schemaVersion": 2, "people": []})");
     {
         const auto viewModel = fixture.makeViewModel();
-        EXPECT_TRUE(viewModel->people().isEmpty());
+        EXPECT_TRUE(viewModel->peopleCatalog().people().isEmpty());
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
                   QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People "
                                  "cannot be changed until the catalog is repaired."));
@@ -97,8 +98,8 @@ TEST_F(WorkspaceConstructionTest, ReadsTheQueueThePeopleAndTheSavedLanguageModel
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
     ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().items.first().id, itemID);
-    ASSERT_EQ(viewModel->people().size(), 1);
-    EXPECT_EQ(viewModel->people().first().name, QStringLiteral("Ada"));
+    ASSERT_EQ(viewModel->peopleCatalog().people().size(), 1);
+    EXPECT_EQ(viewModel->peopleCatalog().people().first().name, QStringLiteral("Ada"));
     EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::chinese);
     // Chinese needs the multilingual model, whatever model is stored.
     EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);

@@ -4,6 +4,7 @@
 #include "TranscriptBuilders.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -83,7 +84,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
     ASSERT_EQ(viewModel->transcriptSession().transcript()->reviewMediaSources.size(), 1);
-    EXPECT_EQ(viewModel->selectedReviewSourceID(),
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
               viewModel->transcriptSession().transcript()->reviewMediaSources.first().id);
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
@@ -234,7 +235,7 @@ TEST_F(WorkspaceOpeningTest, OpeningAnotherRecordingStopsThePlayback)
 
     EXPECT_FALSE(viewModel->playbackController().isPlaying());
     EXPECT_FALSE(viewModel->playbackController().sourceURL());
-    EXPECT_FALSE(viewModel->selectedReviewSourceID());
+    EXPECT_FALSE(viewModel->review().selectedReviewSourceID());
 }
 
 TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)

@@ -5,6 +5,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ ReviewPlaybackSection::ReviewPlaybackSection(RecordingWorkspaceViewModel &viewMo
     // Every value, also while the thumb is dragged: the player follows the thumb.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         if (!m_viewModel.playbackController().sourceURL())
-            m_viewModel.prepareReviewPlayback();
+            m_viewModel.review().prepareReviewPlayback();
         m_viewModel.playbackController().seek(double(value) / sliderStepsPerSecond);
     });
     for (auto signal : {&ReviewPlaybackController::sourceURLChanged, &ReviewPlaybackController::positionSecondsChanged,

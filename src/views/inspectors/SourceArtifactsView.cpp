@@ -7,6 +7,7 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
@@ -55,6 +56,8 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
             &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
             &m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.review(), &ReviewController::sourceArtifactAvailabilityChanged, this,
+            &SourceArtifactsView::showAvailability);
     refresh();
 }
 
@@ -111,4 +114,14 @@ void SourceArtifactsView::rebuildCards(const QList<SourceArtifact> &artifacts,
         m_cards.append(card);
     }
     m_shownArtifacts = std::pair(artifacts, importSourceID);
+    m_viewModel.review().judgeSourceArtifacts(artifacts);
+}
+
+void SourceArtifactsView::showAvailability()
+{
+    const QHash<QString, SourceArtifactAvailability> &judged = m_viewModel.review().sourceArtifactAvailability();
+    for (SourceArtifactCard *card : std::as_const(m_cards)) {
+        if (const auto availability = judged.constFind(card->artifact().id); availability != judged.constEnd())
+            card->setAvailability(*availability);
+    }
 }

@@ -6,6 +6,7 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -23,7 +24,7 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     m_layout->setSpacing(Style::Spacing::relaxed);
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -49,7 +50,7 @@ void SpeakerIdentityList::refresh()
             connect(row, &SpeakerIdentityRow::editPersonRequested, this, &SpeakerIdentityList::openEditPersonSheet);
             connect(row, &SpeakerIdentityRow::mergePersonRequested, this, &SpeakerIdentityList::openMergeSheet);
         }
-        row->showSpeaker(entry.displayName, m_viewModel.personAssigned(entry.canonicalName));
+        row->showSpeaker(entry.displayName, m_viewModel.peopleCatalog().personAssigned(entry.canonicalName));
         if (const int index = static_cast<int>(rows.size()); m_layout->indexOf(row) != index) {
             m_layout->removeWidget(row);
             m_layout->insertWidget(index, row);
@@ -65,7 +66,7 @@ void SpeakerIdentityList::refresh()
 
 QString SpeakerIdentityList::nameForNewPerson(const QString &canonicalName) const
 {
-    if (const std::optional<Person> person = m_viewModel.personAssigned(canonicalName))
+    if (const std::optional<Person> person = m_viewModel.peopleCatalog().personAssigned(canonicalName))
         return person->name;
     const QList<TranscriptSessionController::SpeakerNameEntry> entries
         = m_viewModel.transcriptSession().speakerNameEntries();
@@ -84,11 +85,11 @@ void SpeakerIdentityList::openNewPersonSheet(const QString &canonicalName)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, canonicalName](const QString &name, const std::optional<QString> &organization) {
-                const std::optional<Person> created = m_viewModel.createPerson(name, organization);
+                const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
                 if (!created)
                     return;
                 // Should the link fail, the view model says so; the new person stays in the catalog either way.
-                m_viewModel.assignPerson(created->id, canonicalName);
+                m_viewModel.peopleCatalog().assignPerson(created->id, canonicalName);
                 sheet->accept();
             });
     sheet->open();
@@ -104,7 +105,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, id = person.id](const QString &name, const std::optional<QString> &organization) {
-                if (m_viewModel.updatePerson(id, name, organization))
+                if (m_viewModel.peopleCatalog().updatePerson(id, name, organization))
                     sheet->accept();
             });
     sheet->open();
@@ -112,7 +113,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
 
 void SpeakerIdentityList::openMergeSheet(const Person &person)
 {
-    auto *sheet = new PersonMergeSheet(m_viewModel, person, this);
+    auto *sheet = new PersonMergeSheet(m_viewModel.peopleCatalog(), person, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

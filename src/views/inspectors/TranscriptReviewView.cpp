@@ -8,6 +8,7 @@
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
@@ -48,7 +49,7 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
 
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged, &m_refresh,
+    connect(&m_viewModel.review(), &ReviewController::selectedReviewSourceIDChanged, &m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, &m_refresh, &DeferredRefresh::request);
     // A load or an unload follows every change of source and every relink.

@@ -8,6 +8,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -160,10 +161,10 @@ void SpeakerRepairBar::fillChooseExistingMenu()
 void SpeakerRepairBar::fillAssignPersonMenu()
 {
     PersonMenuContent{
-        m_viewModel.personPickerSections(QString()),
+        m_viewModel.peopleCatalog().personPickerSections(QString()),
         std::nullopt,
         [this](const Person &person) {
-            m_viewModel.reassignSelectedTranscriptBlocks(person.id, &m_undoStack);
+            m_viewModel.peopleCatalog().reassignSelectedTranscriptBlocks(person.id, &m_undoStack);
         },
         [this] { openNewPersonSheet(); },
     }
@@ -199,10 +200,10 @@ void SpeakerRepairBar::openNewPersonSheet()
 
 void SpeakerRepairBar::createAndAssign(const QString &name, const std::optional<QString> &organization)
 {
-    const std::optional<Person> created = m_viewModel.createPerson(name, organization);
+    const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
     if (!created)
         return;
-    m_viewModel.reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
+    m_viewModel.peopleCatalog().reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
     if (m_newPersonSheet)
         m_newPersonSheet->accept();
 }

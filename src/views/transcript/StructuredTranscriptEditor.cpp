@@ -4,7 +4,9 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
@@ -32,12 +34,13 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
         scheduleRefresh();
     };
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this, markBlocksDirty);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, this, markBlocksDirty);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, markBlocksDirty);
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::scheduleRefresh);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged, this, [this] {
-        const std::optional<ReviewBookmarkNavigationRequest> &request = m_viewModel.reviewBookmarkNavigationRequest();
+    connect(&m_viewModel.review(), &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
+        const std::optional<ReviewBookmarkNavigationRequest> &request =
+            m_viewModel.review().reviewBookmarkNavigationRequest();
         if (!m_hasBeenShown || !request)
             return;
         m_pendingBookmarkID = request->bookmarkID;
@@ -71,7 +74,7 @@ void StructuredTranscriptEditor::refresh()
     if (m_blocksDirty) {
         m_blocks = m_viewModel.transcriptSession().transcriptBlocks();
         m_paletteSlots = m_viewModel.transcriptSession().transcriptBlockPaletteSlots();
-        m_bookmarks = m_viewModel.reviewBookmarks();
+        m_bookmarks = m_viewModel.review().reviewBookmarks();
         m_blocksDirty = false;
     }
     const QSet<int> &selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs();

@@ -7,6 +7,7 @@
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -100,7 +101,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
 
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -125,7 +126,7 @@ void TranscriptDetailsView::refresh()
 {
     m_identityList->setVisible(!m_viewModel.transcriptSession().speakerNameEntries().isEmpty());
     // Reads the people catalog to find the links that lead nowhere.
-    const QStringList warnings = m_viewModel.personReferenceWarnings();
+    const QStringList warnings = m_viewModel.peopleCatalog().personReferenceWarnings();
     m_warningText->setText(warnings.join(QLatin1Char('\n')));
     m_warning->setVisible(!warnings.isEmpty());
     m_mergeGroup->setVisible(m_viewModel.transcriptSession().visibleSpeakerNames().size() >= 2);

@@ -12,6 +12,7 @@
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -121,7 +122,7 @@ void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> 
         case TranscriptInspector::review:
             m_inspectors->setCurrentWidget(m_reviewView);
             // Whatever opened it: the header's toggle, a timestamp or a bookmark. Closing it leaves playback alone.
-            m_viewModel.prepareReviewPlayback();
+            m_viewModel.review().prepareReviewPlayback();
             break;
         case TranscriptInspector::supportingFiles:
             m_inspectors->setCurrentWidget(m_sourceArtifactsView);
@@ -171,14 +172,14 @@ void TranscriptWorkspace::seekToTimestamp(double seconds)
     setActiveInspector(TranscriptInspector::review);
     ReviewPlaybackController &player = m_viewModel.playbackController();
     if (!player.sourceURL())
-        m_viewModel.prepareReviewPlayback();
+        m_viewModel.review().prepareReviewPlayback();
     player.seek(seconds);
 }
 
 void TranscriptWorkspace::navigateToBookmark(const ReviewBookmark &bookmark)
 {
     setActiveInspector(TranscriptInspector::review);
-    m_viewModel.navigateToReviewBookmark(bookmark);
+    m_viewModel.review().navigateToReviewBookmark(bookmark);
 }
 
 void TranscriptWorkspace::selectedSourceArtifactChanged()
