@@ -4,9 +4,11 @@
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 
@@ -28,19 +30,16 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
           *m_recordings, *m_statusAlerts))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
-    , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
     , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
     , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
     , m_existingTranscriptImporter(std::move(collaborators.existingTranscriptImporter))
     , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
     , m_playbackController(collaborators.playbackController)
-    , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
-    , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
 {
-    Q_ASSERT(m_whisperProvisioner && m_playbackController && m_platformPort);
+    Q_ASSERT(collaborators.whisperProvisioner && m_playbackController && m_platformPort);
     if (!m_playbackController->parent())
         m_playbackController->setParent(this);
     if (!m_existingTranscriptImporter)
@@ -54,42 +53,53 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
         inspector = std::make_shared<ArchiveHealthInspector>(archive);
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort,
                                                                 [this] { return isViewingArchiveSearchResult(); });
-    if (!m_transcriptionServiceFactory)
-        m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
-
-    m_transcriptionTimer.setInterval(collaborators.transcriptionTickInterval);
-    connect(&m_transcriptionTimer, &QTimer::timeout, this, &RecordingWorkspaceViewModel::showTranscriptionElapsedTime);
-    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
-        connect(this, changed, this, &RecordingWorkspaceViewModel::transcriptionProgressChanged);
-    connect(m_statusAlerts.get(), &StatusAlertsController::statusTextChanged, this,
-            &RecordingWorkspaceViewModel::transcriptionProgressChanged);
-    connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
-            &RecordingWorkspaceViewModel::enqueueAutoTranscription);
+    TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
+    if (!serviceFactory)
+        serviceFactory = defaultTranscriptionServiceFactory();
+    m_transcription = std::make_unique<TranscriptionController>(
+        TranscriptionController::Collaborators{
+            .provisioner = std::move(collaborators.whisperProvisioner),
+            .serviceFactory = std::move(serviceFactory),
+            .store = m_store,
+            .sourceArtifactParser = m_sourceArtifactParser,
+            .now = m_now,
+            .tickInterval = collaborators.transcriptionTickInterval,
+        },
+        TranscriptionController::ShownTranscript{
+            .get = [this]() -> const std::optional<TranscriptDocument> & { return m_transcript.get(); },
+            .set = [this](TranscriptDocument transcript) { m_transcript.set(std::move(transcript)); },
+            .finishTypedTextSaving = [this] { finishTypedTextSaving(); },
+        },
+        *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
+    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
+    m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
+        AutoTranscriptionQueueController::Collaborators{
+            .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
+            .transcriptStore = m_store,
+            .sourceStore = m_recordingSourceStore,
+            .sourceArtifactParser = m_sourceArtifactParser,
+            .now = m_now,
+        },
+        *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
+    // The queue's transcript shows at once while its recording is open, ready to play.
+    connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
+            [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
+                refreshSavedTranscriptCount();
+                if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
+                    m_transcript.set(transcript);
+                    prepareReviewPlayback();
+                }
+            });
     // A pass says what it found through its notice only.
     connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
             [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {
                 applyRememberedRecordings(recordings, false, statuses, ListFeedback::noticeOnly);
             });
 
-    // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
-    // resumes it; its file is left as it is.
     QStringList startupErrors;
-    if (Result<AutoTranscriptionQueueSnapshot> queue = m_autoTranscriptionQueueStore.load()) {
-        m_autoTranscriptionQueue.set(std::move(*queue));
-    } else {
-        m_autoTranscriptionQueue.set({.isPaused = true, .items = {}});
-        startupErrors.append(QStringLiteral("The automatic transcription queue could not be loaded: ")
-                             + queue.error().message);
-    }
-
-    m_selectedWhisperModel.set(m_whisperProvisioner->selectedModel());
-    m_selectedTranscriptionLanguage.set(m_whisperProvisioner->selectedLanguage());
-    m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
-    m_modelInstallState.set(m_installedWhisperModels.get().contains(m_selectedWhisperModel.get())
-                                ? LocalModelInstallState::installed()
-                                : LocalModelInstallState::missing());
+    if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())
+        startupErrors.append(*failure);
 
     refreshPeople();
     // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
@@ -107,12 +117,10 @@ RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()
 void RecordingWorkspaceViewModel::cancelAllWork()
 {
     for (std::optional<std::stop_source> *task :
-         {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_existingTranscriptDiscoveryTask,
-          &m_existingTranscriptPromotionTask, &m_autoTranscriptionQueueTask}) {
+         {&m_importTask, &m_existingTranscriptDiscoveryTask, &m_existingTranscriptPromotionTask}) {
         if (*task)
             (*task)->request_stop();
     }
-    m_transcriptionTimer.stop();
     m_watching->stop();
 }
 
@@ -123,8 +131,7 @@ QString RecordingWorkspaceViewModel::archiveFolder() const
     return WhisperResourceResolver::applicationSupportURL();
 }
 
-RecordingWorkspaceViewModel::TranscriptionServiceFactory
-RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
+TranscriptionServiceFactory RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
 {
     const QString diarizationModels = QDir(archiveFolder()).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
     return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,

@@ -1,12 +1,11 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "models/DurationFormat.h"
 #include "models/NaturalSort.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SpeakerLabels.h"
-#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QSet>
 
@@ -22,7 +21,7 @@ bool RecordingWorkspaceViewModel::isInTranscriptArchive() const
 
 bool RecordingWorkspaceViewModel::canSwitchWorkspaceSections() const
 {
-    return !m_recordings->recordingChoices().isEmpty() && !m_isTranscribing.get() && !m_isBatchTranscribing.get();
+    return !m_recordings->recordingChoices().isEmpty() && !m_transcription->isRunning();
 }
 
 bool RecordingWorkspaceViewModel::canReturnToRecordingChoices() const
@@ -54,14 +53,6 @@ std::optional<QString> RecordingWorkspaceViewModel::currentSavedTranscriptURL() 
         ? m_store.savedSampleTranscriptURL()
         : m_store.savedTranscriptURL(*m_recordings->recording());
     return url ? *url : std::nullopt;
-}
-
-QString RecordingWorkspaceViewModel::transcriptionProgressText() const
-{
-    if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
-        return m_statusAlerts->statusText();
-    return m_statusAlerts->statusText() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
-        + QStringLiteral(" elapsed");
 }
 
 bool RecordingWorkspaceViewModel::isSampleTranscript() const

@@ -3,6 +3,7 @@
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     EXPECT_TRUE(viewModel->visibleSpeakerNames().isEmpty());
     // The overflow slot of an empty label.
     EXPECT_EQ(viewModel->speakerPaletteSlot(QString()), 5);
-    EXPECT_EQ(viewModel->transcriptionProgressText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
 }
 
 TEST(WorkspaceDerivedState, DetectedSpeakerLabelsKeepEveryNamedBlockOfAtMostSixtyCharacters)
