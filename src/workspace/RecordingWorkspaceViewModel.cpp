@@ -8,6 +8,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .interval = collaborators.watchInterval,
           },
           *m_recordings, *m_statusAlerts))
+    , m_transcriptSession(std::make_unique<TranscriptSessionController>(
+          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now, [this] { return linkedPeople(); }))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
@@ -65,12 +68,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
-        TranscriptionController::ShownTranscript{
-            .get = [this]() -> const std::optional<TranscriptDocument> & { return m_transcript.get(); },
-            .set = [this](TranscriptDocument transcript) { m_transcript.set(std::move(transcript)); },
-            .finishTypedTextSaving = [this] { finishTypedTextSaving(); },
-        },
-        *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
+        *m_transcriptSession, *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
     connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, this,
             &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
@@ -87,10 +85,12 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
                 refreshSavedTranscriptCount();
                 if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
-                    m_transcript.set(transcript);
+                    m_transcriptSession->setTranscript(transcript);
                     prepareReviewPlayback();
                 }
             });
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged);
     // A pass says what it found through its notice only.
     connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
             [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {

@@ -2,14 +2,12 @@
 
 #include "models/ArchiveHealth.h"
 #include "models/MeetingRecording.h"
-#include "models/ParsedTranscriptBody.h"
 #include "models/Person.h"
 #include "models/RecordingIndex.h"
 #include "models/RecordingSource.h"
 #include "models/ReviewBookmark.h"
 #include "models/ReviewMediaSource.h"
 #include "models/SourceArtifact.h"
-#include "models/TranscriptBlock.h"
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptExportFormat.h"
 #include "models/TranscriptSearchResult.h"
@@ -62,6 +60,7 @@ class QUndoStack;
 class RecordingWatchController;
 class RecordingsController;
 class StatusAlertsController;
+class TranscriptSessionController;
 class TranscriptionController;
 
 // The one controller of the window. It holds every piece of state the views show, runs every user command
@@ -79,13 +78,6 @@ class RecordingWorkspaceViewModel : public QObject {
     Q_OBJECT
 
 public:
-    // One speaker of the open transcript: the label as the body writes it, and the name it is shown with.
-    struct SpeakerNameEntry {
-        QString canonicalName;
-        QString displayName;
-
-        bool operator==(const SpeakerNameEntry &) const = default;
-    };
 
     // Everything the view model works with, built by the application once and kept for the life of the view
     // model. Tests use real stores in a temporary folder and replace only what a test cannot run.
@@ -122,7 +114,6 @@ public:
 
     // ---- Observed state ----
 
-    const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
     bool isSidebarVisible() const { return m_isSidebarVisible.get(); }
     const QString &archiveSearchQuery() const { return m_archiveSearchQuery.get(); }
     const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
@@ -142,7 +133,6 @@ public:
     bool isDiscoveringExistingTranscripts() const { return m_isDiscoveringExistingTranscripts.get(); }
     bool isPromotingExistingTranscript() const { return m_isPromotingExistingTranscript.get(); }
     qsizetype savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
-    const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
     const QList<Person> &people() const { return m_people.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
@@ -169,6 +159,8 @@ public:
     const RecordingWatchController &watching() const { return *m_watching; }
     ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
     const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
+    TranscriptSessionController &transcriptSession() { return *m_transcriptSession; }
+    const TranscriptSessionController &transcriptSession() const { return *m_transcriptSession; }
     TranscriptionController &transcription() { return *m_transcription; }
     const TranscriptionController &transcription() const { return *m_transcription; }
     AutoTranscriptionQueueController &autoTranscriptionQueue() { return *m_autoTranscriptionQueue; }
@@ -195,15 +187,6 @@ public:
     std::optional<MeetingRecording> currentTranscriptRecording() const;
     // Asks the transcript store, which may move an older file to its current name first.
     std::optional<QString> currentSavedTranscriptURL() const;
-    bool isSampleTranscript() const;
-    // Reads the people catalog to show linked speakers under their people's names.
-    QList<TranscriptBlock> transcriptBlocks() const;
-    QList<SpeakerNameEntry> speakerNameEntries() const;
-    QStringList visibleSpeakerNames() const;
-    int speakerPaletteSlot(const QString &speakerName) const;
-    // The palette slot of each of `transcriptBlocks()`, by the label its turn has in the body (a linked
-    // person's name does not change a speaker's colour); none for a block without speaker.
-    QList<std::optional<int>> transcriptBlockPaletteSlots() const;
 
     // ---- Import: remembered folders, importing a folder, the recording list ----
 
@@ -257,38 +240,6 @@ public:
     void openArchiveSearchResult(const TranscriptSearchResult &result);
     void clearArchiveSearch();
 
-    // ---- Saving the open transcript, block selection, speaker repair ----
-
-    // Writes the shown transcript where it belongs (the sample's file, the open recording's transcript, else
-    // a plain saved transcript) and reports the outcome; the shown transcript keeps the edit either way.
-    void persistCurrentTranscript(const QString &status);
-    void toggleTranscriptBlockSelection(int blockID);
-    void clearTranscriptBlockSelection();
-    // The undoable repairs register under "Reassign Speaker" and "Merge Speakers" on the stack given.
-    void reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager);
-    void mergeSpeaker(const QString &sourceLabel, const QString &targetLabel, QUndoStack *undoManager);
-
-    // ---- Transcript editing ----
-
-    // Typing: the shown transcript changes at once, and is saved a moment later, off the window's thread,
-    // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
-    // keystrokes in the same turn.
-    void updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager = nullptr);
-    // Saves what was typed now rather than a moment later: the user left the turn.
-    void saveTypedTextNow();
-    // Saves what was typed and waits until it is written: before another transcript is shown or another
-    // write of the archive's transcripts, and at quit.
-    void finishTypedTextSaving();
-    void updateTranscriptBody(const QString &body);
-    SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
-    // Registers "Split Turn" on the stack given.
-    bool splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange, QUndoStack *undoManager);
-    void updateSpeakerName(const QString &canonicalName, const QString &displayName);
-    // The speaker of every block of the body that has one of at most 60 characters, in block order.
-    static QStringList detectedSpeakerLabels(const QString &body);
-    // The body with every speaker heading that names the old label naming the new one.
-    static QString replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel, const QString &body);
-
     // ---- People and person assignment ----
 
     std::optional<Person> personAssigned(const QString &speakerLabel) const;
@@ -334,7 +285,6 @@ public:
     void removeSampleArchive();
 
 signals:
-    void transcriptChanged();
     void isSidebarVisibleChanged();
     void archiveSearchQueryChanged();
     void archiveSearchResultsChanged();
@@ -346,7 +296,6 @@ signals:
     void isDiscoveringExistingTranscriptsChanged();
     void isPromotingExistingTranscriptChanged();
     void savedTranscriptCountChanged();
-    void selectedTranscriptBlockIDsChanged();
     void peopleChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
@@ -409,68 +358,11 @@ private:
     // ---- Archive search ----
 
     QCoro::Task<> runSavedTranscriptCount();
-
-    // ---- Saving the open transcript, speaker repair and its undo ----
-
-    // Tests show a recording's transcript, or one from the archive, through this alone.
-    friend class ShownTranscriptTestAccess;
-
-    // The recording the shown transcript is saved as, and marked saved for: the open one, unless the shown
-    // transcript is the sample's.
-    std::optional<MeetingRecording> savedRecording() const;
-    // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
-    // plain saved transcript. Runs on any thread.
-    static Result<QString> writeShownTranscript(const TranscriptStore &store, const TranscriptDocument &transcript,
-                                                const std::optional<MeetingRecording> &recording);
-    // The outcome of a write of the shown transcript, in the status line, the count and the status of the
-    // recording it was saved as.
-    void reportTranscriptSave(const Result<QString> &written, const std::optional<MeetingRecording> &recording,
-                              const QString &status);
-    // Whether the recording is shown as saved and its index entry, under its current identifier, says so
-    // already: saving its transcript again then leaves its status as it is.
-    bool isRecordedAsSaved(const MeetingRecording &recording) const;
-    // Gives the label to every selected block that carries another speaker, and to every selected untimed
-    // split turn without one; whether any block changed.
-    bool relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const;
-    // The common end of the undoable edits: publishes and saves the shown transcript with the edit's body and
-    // speaker maps, then puts the edit on the undo stack when one is given, whatever the save's outcome.
-    void commitUndoableEdit(const QString &body, const QMap<QString, QString> &speakerNames,
-                            const QMap<QString, QUuid> &speakerPersonIDs, const QString &status,
-                            QUndoStack *undoManager, const QString &actionName);
-    void registerSpeakerRepairUndo(SpeakerEdit edit, QUndoStack *undoManager, const QString &actionName);
-    // Puts back what the edit changed, when the edit's transcript is shown and its body is still the one the
-    // edit left, and returns the inverse edit; none when it did nothing.
-    std::optional<SpeakerEdit> restoreSpeakerRepairTranscript(const SpeakerEdit &edit, bool undoing);
-
-    // ---- Transcript editing ----
-
-    // Shows the transcript with the new body; false when nothing changed. A body whose turns keep their
-    // headings and speakers keeps the speakers' colours and the block selection without looking at every turn.
-    bool publishTranscriptBody(const QString &body,
-                               ParsedTranscriptBody::BlockTextEdit edit = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
-    // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
-    void saveTypedTranscript();
-    // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the
-    // typed text; false when it did nothing.
-    bool revertTypedText(const TypedTurnText &change, bool undoing);
     // Counts the saved transcripts again when the store's files came or went since the last count.
     void refreshSavedTranscriptCountIfChanged();
 
-    // The body read into blocks, from the last reading when it is the same body.
-    ParsedTranscriptBody &parsedBody(const QString &body);
-    // The shown body's blocks, taken from the last edit's reading while it is the shown body: the editor asks
-    // after every keystroke, and reading a two-hour body again each time would cost more than saving it.
-    QList<TranscriptBlock> shownBodyBlocks() const;
-    // A typed speaker label or display name as it is written into headings: trimmed, each run of inner line
-    // breaks and tabs one blank; refused when longer than the speaker lists show.
-    static Result<QString> typedSpeakerName(const QString &typed);
-    // Whether a speaker other than the one known by this canonical label is shown under the name, so that a
-    // rename to it would silently join the two speakers' headings.
-    bool isShownByAnotherSpeaker(const QString &canonicalName, const QString &name) const;
-    static QString speakerNameTakenMessage(const QString &name);
-    // Gives the speaker its new display name (none stored when it is the label itself), rewrites the headings
-    // that showed the previous one and reconciles the palette.
-    static void renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName, const QString &newName);
+    // Tests show a recording's transcript, or one from the archive, through this alone.
+    friend class ShownTranscriptTestAccess;
 
     // ---- People ----
 
@@ -505,12 +397,12 @@ private:
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<RecordingWatchController> m_watching;
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
+    std::unique_ptr<TranscriptSessionController> m_transcriptSession;
     std::unique_ptr<TranscriptionController> m_transcription;
     std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
 
     // ---- Observed state ----
 
-    Property<std::optional<TranscriptDocument>> m_transcript{this, &RecordingWorkspaceViewModel::transcriptChanged};
     Property<bool> m_isSidebarVisible{this, &RecordingWorkspaceViewModel::isSidebarVisibleChanged, true};
     Property<QString> m_archiveSearchQuery{this, &RecordingWorkspaceViewModel::archiveSearchQueryChanged};
     Property<QList<TranscriptSearchResult>> m_archiveSearchResults{this, &RecordingWorkspaceViewModel::archiveSearchResultsChanged};
@@ -526,7 +418,6 @@ private:
     Property<bool> m_isDiscoveringExistingTranscripts{this, &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged};
     Property<bool> m_isPromotingExistingTranscript{this, &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged};
     Property<qsizetype> m_savedTranscriptCount{this, &RecordingWorkspaceViewModel::savedTranscriptCountChanged};
-    Property<QSet<int>> m_selectedTranscriptBlockIDs{this, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged};
     Property<QList<Person>> m_people{this, &RecordingWorkspaceViewModel::peopleChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
@@ -547,10 +438,8 @@ private:
     std::optional<std::stop_source> m_existingTranscriptPromotionTask;
     quint64 m_existingTranscriptDiscoveryGeneration = 0;
 
-    // ---- Transcript editing (unobserved) ----
+    // ---- Archive search and people (unobserved) ----
 
-    // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
-    ParsedTranscriptBody m_parsedBody;
     // The set of stored transcript files when the saved transcripts were last counted.
     std::optional<quint64> m_countedTranscriptFiles;
     // The catalog's answers for linked people, until the catalog changes.
@@ -568,7 +457,4 @@ private:
     ReviewPlaybackController *m_playbackController;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
-
-    // Declared last, so that at quit it finishes the last typed text's write first.
-    SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};
 };

@@ -3,6 +3,7 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 void RecordingWorkspaceViewModel::showArchiveHealth()
@@ -41,7 +42,7 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
 
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcript.set(transcript);
+    m_transcriptSession->setTranscript(transcript);
     m_selectedReviewSourceID.set(reviewSource);
     m_archiveScreen.set(ArchiveScreen::openedFromHealth);
     m_statusAlerts->setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
@@ -76,15 +77,15 @@ void RecordingWorkspaceViewModel::closeShownTranscript()
 {
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
 }
 
 void RecordingWorkspaceViewModel::leaveShownTranscript()
 {
     // What was typed is on disk before anything else is shown, which may be the same transcript read again.
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     m_playbackController->unload();
-    m_selectedTranscriptBlockIDs.set({});
+    m_transcriptSession->clearTranscriptBlockSelection();
 }
 
 void RecordingWorkspaceViewModel::forgetOpenedArchiveResult()

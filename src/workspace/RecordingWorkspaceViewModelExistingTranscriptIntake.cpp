@@ -4,6 +4,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QPointer>
 
@@ -36,7 +37,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runExistingTranscriptDiscovery(Meetin
     m_existingTranscriptDiscoveryTask.reset();
     // The files belong to the recording they were found for, and are offered only while it has no transcript.
     const std::optional<MeetingRecording> &open = m_recordings->recording();
-    if (!open || open->recordingID() != recording.recordingID() || m_transcript.get())
+    if (!open || open->recordingID() != recording.recordingID() || m_transcriptSession->transcript())
         co_return;
     m_existingTranscriptCandidates.set(std::move(candidates));
 }
@@ -67,7 +68,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::promoteExistingTranscriptAndWait(Sour
     if (!m_recordings->recording() || m_recordings->isIncludedSample(*m_recordings->recording()))
         co_return;
     const MeetingRecording recording = *m_recordings->recording();
-    if (m_transcript.get()) {
+    if (m_transcriptSession->transcript()) {
         m_statusAlerts->reportFailure(describe(ExistingTranscriptImportError::authoritativeTranscriptExists),
                                       QStringLiteral("Existing transcript was not replaced"));
         co_return;
@@ -131,7 +132,7 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
         m_statusAlerts->reportFailure(promoted.error().message, QStringLiteral("Transcript import failed"));
         // Looked for again only for the recording it was about: a search started for it while another
         // recording is open would take that recording's offers away.
-        if (isStillOpen && !m_transcript.get())
+        if (isStillOpen && !m_transcriptSession->transcript())
             discoverExistingTranscriptCandidates(recording);
         return;
     }
@@ -143,7 +144,7 @@ void RecordingWorkspaceViewModel::finishExistingTranscriptPromotion(const Result
     if (!isStillOpen)
         return;
     const std::optional<TranscriptImportProvenance> &provenance = promoted->importProvenance;
-    m_transcript.set(*promoted);
+    m_transcriptSession->setTranscript(*promoted);
     m_existingTranscriptCandidates.set({});
     m_selectedSourceArtifactID.set(provenance ? std::optional(provenance->sourceArtifactID) : std::nullopt);
     prepareReviewPlayback();

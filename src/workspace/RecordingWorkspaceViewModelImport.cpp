@@ -5,6 +5,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,7 +135,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     }
 
     leaveShownTranscript();
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
     if (selectSingleRecording && userRecordings.size() == 1) {
         // The one recording opens in place of a list of one.
         m_recordings->setRecordingChoices(sorted.size() == 1 ? QList<MeetingRecording>() : sorted);
@@ -225,7 +226,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
         choices.append(std::move(*sample));
     m_recordings->setRecordingChoices(choices);
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
     closeArchiveScreens();
     m_isSidebarVisible.set(!choices.isEmpty());
     m_statusAlerts->setStatusText(choices.isEmpty() ? QStringLiteral("No recording loaded")
@@ -244,13 +245,13 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     // A copy: the caller's reference may point into state that opening replaces.
     const MeetingRecording recording = chosen;
     const QString id = recording.recordingID();
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     m_playbackController->unload();
     cancelExistingTranscriptIntake();
     m_selectedReviewSourceID.set(std::nullopt);
     m_recordings->setRecording(recording);
     m_selectedSourceArtifactID.set(std::nullopt);
-    m_selectedTranscriptBlockIDs.set({});
+    m_transcriptSession->clearTranscriptBlockSelection();
     closeArchiveScreens();
 
     if (m_recordings->isIncludedSample(recording)) {
@@ -259,7 +260,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
             showUnreadableTranscript(recording, true, sample.error());
             return;
         }
-        m_transcript.set(*sample);
+        m_transcriptSession->setTranscript(*sample);
         // The sample's status lives in memory only: it never gets an entry in the recording index here.
         const bool found = sample->has_value();
         m_recordings->showUnstoredStatus(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention,
@@ -275,7 +276,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
         showUnreadableTranscript(recording, false, loaded.error());
         return;
     }
-    m_transcript.set(*loaded);
+    m_transcriptSession->setTranscript(*loaded);
     if (!*loaded) {
         m_recordings->saveStatus(m_recordings->defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
@@ -301,7 +302,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
 void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecording &recording, bool isSample,
                                                           const Error &error)
 {
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
     m_statusAlerts->setErrorMessage(error.message);
     if (isSample) {
         m_recordings->showUnstoredStatus(recording.recordingID(), RecordingStatus::needsAttention, error.message);
@@ -313,10 +314,10 @@ void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecordin
 
 void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording &recording)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
     const QDateTime now = m_now();
-    TranscriptDocument transcript = *m_transcript.get();
+    TranscriptDocument transcript = *m_transcriptSession->transcript();
     QList<SourceArtifact> refreshed = refreshedSourceArtifacts(
         transcript.sourceArtifacts, m_sourceArtifactParser.snapshotArtifacts(recording, now));
     // Every stored snapshot stays unless it is replaced, so the same snapshots in any order mean nothing
@@ -325,7 +326,7 @@ void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording 
         return;
     transcript.sourceArtifacts = std::move(refreshed);
     transcript.updatedAt = now;
-    m_transcript.set(transcript);
+    m_transcriptSession->setTranscript(transcript);
     // The shown transcript keeps the fresh snapshots either way; a failed save is made again at the next
     // opening, which compares the snapshots anew.
     (void)m_store.persistAssociatedTranscript(std::move(transcript), recording);

@@ -2,6 +2,7 @@
 
 #include "models/NaturalSort.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <algorithm>
 
@@ -21,9 +22,9 @@ std::optional<Person> RecordingWorkspaceViewModel::resolvedPerson(const QUuid &p
 
 QHash<QUuid, PersonReferenceResolution> RecordingWorkspaceViewModel::linkedPeople() const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return {};
-    const TranscriptDocument &transcript = *m_transcript.get();
+    const TranscriptDocument &transcript = *m_transcriptSession->transcript();
     const bool allRead = std::ranges::all_of(transcript.speakerPersonIDs,
                                              [this](const QUuid &id) { return m_personResolutions.contains(id); });
     if (!allRead) {
@@ -42,10 +43,10 @@ QHash<QUuid, PersonReferenceResolution> RecordingWorkspaceViewModel::linkedPeopl
 
 std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString &speakerLabel) const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return std::nullopt;
-    const auto link = m_transcript.get()->speakerPersonIDs.constFind(speakerLabel);
-    if (link == m_transcript.get()->speakerPersonIDs.constEnd())
+    const auto link = m_transcriptSession->transcript()->speakerPersonIDs.constFind(speakerLabel);
+    if (link == m_transcriptSession->transcript()->speakerPersonIDs.constEnd())
         return std::nullopt;
     const std::optional<Person> person = resolvedPerson(*link);
     if (!person)
@@ -56,17 +57,18 @@ std::optional<Person> RecordingWorkspaceViewModel::personAssigned(const QString 
 
 QList<PersonRankingSection> RecordingWorkspaceViewModel::personPickerSections(const QString &query) const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return {};
-    const Result<QList<PersonRankingSection>> sections = m_store.personStore()->rankedPeople(*m_transcript.get(), query);
+    const Result<QList<PersonRankingSection>> sections
+        = m_store.personStore()->rankedPeople(*m_transcriptSession->transcript(), query);
     return sections ? *sections : QList<PersonRankingSection>();
 }
 
 void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
-    TranscriptDocument edited = *m_transcript.get();
+    TranscriptDocument edited = *m_transcriptSession->transcript();
     if (personID) {
         if (!resolvedPerson(*personID)) {
             m_statusAlerts->setErrorMessage(describe(PersonStoreError::personNotFound));
@@ -79,32 +81,32 @@ void RecordingWorkspaceViewModel::assignPerson(const std::optional<QUuid> &perso
     }
     edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
     edited.updatedAt = m_now();
-    m_transcript.set(std::move(edited));
-    persistCurrentTranscript(personID ? QStringLiteral("Person assigned locally")
-                                      : QStringLiteral("Person assignment removed"));
+    m_transcriptSession->setTranscript(std::move(edited));
+    m_transcriptSession->persistCurrentTranscript(personID ? QStringLiteral("Person assigned locally")
+                                                           : QStringLiteral("Person assignment removed"));
     refreshArchiveSearch(false);
 }
 
 void RecordingWorkspaceViewModel::useFreeMeetingLabel(const QString &speakerLabel)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
     const std::optional<Person> person = personAssigned(speakerLabel);
     if (!person)
         return;
     // The person's name written into the headings would join this speaker to another shown under it.
-    if (isShownByAnotherSpeaker(speakerLabel, person->name)) {
-        m_statusAlerts->setErrorMessage(speakerNameTakenMessage(person->name));
+    if (m_transcriptSession->isShownByAnotherSpeaker(speakerLabel, person->name)) {
+        m_statusAlerts->setErrorMessage(TranscriptSessionController::speakerNameTakenMessage(person->name));
         return;
     }
 
-    TranscriptDocument edited = *m_transcript.get();
-    renameSpeaker(edited, speakerLabel, person->name);
+    TranscriptDocument edited = *m_transcriptSession->transcript();
+    TranscriptSessionController::renameSpeaker(edited, speakerLabel, person->name);
     edited.speakerPersonIDs.remove(speakerLabel);
     edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
     edited.updatedAt = m_now();
-    m_transcript.set(std::move(edited));
-    persistCurrentTranscript(QStringLiteral("Using meeting-only speaker label"));
+    m_transcriptSession->setTranscript(std::move(edited));
+    m_transcriptSession->persistCurrentTranscript(QStringLiteral("Using meeting-only speaker label"));
     refreshArchiveSearch(false);
 }
 
@@ -167,12 +169,12 @@ void RecordingWorkspaceViewModel::refreshPeople()
 
 void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager)
 {
-    if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
+    if (m_transcriptSession->selectedTranscriptBlockIDs().isEmpty() || !m_transcriptSession->transcript())
         return;
     const std::optional<Person> person = resolvedPerson(personID);
     if (!person)
         return;
-    const TranscriptDocument transcript = *m_transcript.get();
+    const TranscriptDocument transcript = *m_transcriptSession->transcript();
 
     // A label already linked to the person, also through a merge, keeps serving it.
     QStringList linkedLabels;
@@ -183,15 +185,16 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QUuid &
     naturalSort(linkedLabels);
     const QString label = linkedLabels.isEmpty() ? uniqueLocalSpeakerLabel(*person, transcript) : linkedLabels.first();
 
-    QList<TranscriptBlock> blocks = shownBodyBlocks();
-    if (!relabelSelectedBlocks(blocks, label))
+    QList<TranscriptBlock> blocks = m_transcriptSession->shownBodyBlocks();
+    if (!m_transcriptSession->relabelSelectedBlocks(blocks, label))
         return;
     QMap<QString, QUuid> speakerPersonIDs = transcript.speakerPersonIDs;
     speakerPersonIDs.insert(label, person->id);
-    commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, speakerPersonIDs,
-                       QStringLiteral("Selected transcript blocks assigned to ") + person->name, undoManager,
-                       QStringLiteral("Assign Person"));
-    m_selectedTranscriptBlockIDs.set({});
+    m_transcriptSession->commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames,
+                                            speakerPersonIDs,
+                                            QStringLiteral("Selected transcript blocks assigned to ") + person->name,
+                                            undoManager, QStringLiteral("Assign Person"));
+    m_transcriptSession->clearTranscriptBlockSelection();
 }
 
 QString RecordingWorkspaceViewModel::uniqueLocalSpeakerLabel(const Person &person,
@@ -213,7 +216,7 @@ QString RecordingWorkspaceViewModel::uniqueLocalSpeakerLabel(const Person &perso
 
 QStringList RecordingWorkspaceViewModel::personReferenceWarnings() const
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return {};
     return TranscriptStore::personReferenceWarnings(linkedPeople());
 }

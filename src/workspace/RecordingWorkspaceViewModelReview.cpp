@@ -4,6 +4,7 @@
 #include "platform/NativePath.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -48,7 +49,9 @@ QStringList mediaFileNamePatterns()
 
 QList<ReviewBookmark> RecordingWorkspaceViewModel::reviewBookmarks() const
 {
-    return m_transcript.get() ? ReviewBookmark::ordered(m_transcript.get()->reviewBookmarks) : QList<ReviewBookmark>();
+    return m_transcriptSession->transcript()
+        ? ReviewBookmark::ordered(m_transcriptSession->transcript()->reviewBookmarks)
+        : QList<ReviewBookmark>();
 }
 
 void RecordingWorkspaceViewModel::navigateToReviewBookmark(const ReviewBookmark &bookmark)
@@ -66,24 +69,24 @@ void RecordingWorkspaceViewModel::prepareReviewPlayback()
 {
     const double position = m_playbackController->positionSeconds();
     m_playbackController->unload();
-    if (!m_transcript.get()) {
+    if (!m_transcriptSession->transcript()) {
         m_selectedReviewSourceID.set(std::nullopt);
         return;
     }
 
-    if (m_transcript.get()->reviewMediaSources.isEmpty()) {
+    if (m_transcriptSession->transcript()->reviewMediaSources.isEmpty()) {
         const std::optional<MeetingRecording> recording = recordingForSidebar();
         if (recording && recording->firstTranscriptionCandidate() != nullptr) {
             // Deriving sources is no edit of the user's, so the update time stays.
-            TranscriptDocument derived = *m_transcript.get();
+            TranscriptDocument derived = *m_transcriptSession->transcript();
             derived.reviewMediaSources = ReviewMediaSource::sources(
                 *recording, ReviewMediaSource::Provenance::inferredFromCurrentRecording);
-            m_transcript.set(derived);
+            m_transcriptSession->setTranscript(derived);
             persistReviewEdit(derived);
         }
     }
 
-    const QList<ReviewMediaSource> &sources = m_transcript.get()->reviewMediaSources;
+    const QList<ReviewMediaSource> &sources = m_transcriptSession->transcript()->reviewMediaSources;
     if (sources.isEmpty()) {
         m_selectedReviewSourceID.set(std::nullopt);
         return;
@@ -97,9 +100,9 @@ void RecordingWorkspaceViewModel::prepareReviewPlayback()
 
 std::optional<ReviewMediaSource> RecordingWorkspaceViewModel::activeReviewSource() const
 {
-    if (!m_transcript.get() || m_transcript.get()->reviewMediaSources.isEmpty())
+    if (!m_transcriptSession->transcript() || m_transcriptSession->transcript()->reviewMediaSources.isEmpty())
         return std::nullopt;
-    const QList<ReviewMediaSource> &sources = m_transcript.get()->reviewMediaSources;
+    const QList<ReviewMediaSource> &sources = m_transcriptSession->transcript()->reviewMediaSources;
     const std::optional<QString> &selected = m_selectedReviewSourceID.get();
     const auto chosen = std::ranges::find_if(
         sources, [&](const ReviewMediaSource &source) { return selected && source.id == *selected; });
@@ -116,9 +119,9 @@ std::optional<ReviewMediaResolution> RecordingWorkspaceViewModel::activeReviewMe
 
 void RecordingWorkspaceViewModel::selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
-    const QList<ReviewMediaSource> &sources = m_transcript.get()->reviewMediaSources;
+    const QList<ReviewMediaSource> &sources = m_transcriptSession->transcript()->reviewMediaSources;
     const auto found = std::ranges::find(sources, sourceID, &ReviewMediaSource::id);
     if (found == sources.end())
         return;
@@ -137,7 +140,7 @@ void RecordingWorkspaceViewModel::selectReviewSource(const QString &sourceID, st
 
 void RecordingWorkspaceViewModel::locateReviewMedia()
 {
-    if (!m_transcript.get() || !activeReviewSource())
+    if (!m_transcriptSession->transcript() || !activeReviewSource())
         return;
     const std::optional<QString> file = m_platformPort->chooseFile({
         .chooser = {.title = QStringLiteral("Locate Review Media"),
@@ -153,14 +156,14 @@ void RecordingWorkspaceViewModel::locateReviewMedia()
 bool RecordingWorkspaceViewModel::relinkActiveReviewMedia(const QString &filePath)
 {
     const std::optional<ReviewMediaSource> active = activeReviewSource();
-    if (!active || !m_transcript.get())
+    if (!active || !m_transcriptSession->transcript())
         return false;
     if (!isLocalMediaFile(filePath)) {
         m_statusAlerts->setErrorMessage(
                          QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
         return false;
     }
-    TranscriptDocument relinked = *m_transcript.get();
+    TranscriptDocument relinked = *m_transcriptSession->transcript();
     const auto source = std::ranges::find(relinked.reviewMediaSources, active->id, &ReviewMediaSource::id);
     if (source == relinked.reviewMediaSources.end())
         return false;
@@ -170,7 +173,7 @@ bool RecordingWorkspaceViewModel::relinkActiveReviewMedia(const QString &filePat
     // The shown transcript keeps its old link unless the new one is saved.
     if (!persistReviewEdit(relinked))
         return false;
-    m_transcript.set(std::move(relinked));
+    m_transcriptSession->setTranscript(std::move(relinked));
     selectReviewSource(active->id, std::nullopt);
     m_statusAlerts->setStatusText(QStringLiteral("Review media relinked"));
     m_archiveHealth->refreshInBackground();
@@ -179,10 +182,10 @@ bool RecordingWorkspaceViewModel::relinkActiveReviewMedia(const QString &filePat
 
 void RecordingWorkspaceViewModel::addReviewBookmark()
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
     const QDateTime now = m_now();
-    TranscriptDocument changed = *m_transcript.get();
+    TranscriptDocument changed = *m_transcriptSession->transcript();
     changed.reviewBookmarks.append(ReviewBookmark{
         .id = QUuid::createUuid(),
         .timeSeconds = playableSeconds(m_playbackController->positionSeconds()),
@@ -191,7 +194,7 @@ void RecordingWorkspaceViewModel::addReviewBookmark()
         .createdAt = now,
     });
     changed.updatedAt = now;
-    m_transcript.set(changed);
+    m_transcriptSession->setTranscript(changed);
     if (persistReviewEdit(changed))
         m_statusAlerts->setStatusText(QStringLiteral("Review bookmark saved"));
 }
@@ -199,9 +202,9 @@ void RecordingWorkspaceViewModel::addReviewBookmark()
 void RecordingWorkspaceViewModel::updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
                                                        const std::optional<QString> &note)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
-    TranscriptDocument changed = *m_transcript.get();
+    TranscriptDocument changed = *m_transcriptSession->transcript();
     const auto bookmark = std::ranges::find(changed.reviewBookmarks, bookmarkID, &ReviewBookmark::id);
     if (bookmark == changed.reviewBookmarks.end())
         return;
@@ -211,25 +214,25 @@ void RecordingWorkspaceViewModel::updateReviewBookmark(const QUuid &bookmarkID, 
     if (note)
         bookmark->note = *note;
     changed.updatedAt = m_now();
-    m_transcript.set(changed);
+    m_transcriptSession->setTranscript(changed);
     persistReviewEdit(changed);
 }
 
 void RecordingWorkspaceViewModel::removeReviewBookmark(const QUuid &bookmarkID)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
-    TranscriptDocument changed = *m_transcript.get();
+    TranscriptDocument changed = *m_transcriptSession->transcript();
     changed.reviewBookmarks.removeIf([&](const ReviewBookmark &bookmark) { return bookmark.id == bookmarkID; });
     changed.updatedAt = m_now();
-    m_transcript.set(changed);
+    m_transcriptSession->setTranscript(changed);
     persistReviewEdit(changed);
 }
 
 VoidResult RecordingWorkspaceViewModel::persistReviewTranscriptThrowing(const TranscriptDocument &transcript)
 {
     // This write holds what was typed, and must come after any typed text's write already running.
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     Result<QString> written;
     if (transcript.origin == TranscriptDocument::Origin::sample) {
         written = m_store.saveSample(transcript);

@@ -4,6 +4,7 @@
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -25,12 +26,12 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 
 } // namespace
 
-TranscriptionController::TranscriptionController(Collaborators collaborators, ShownTranscript shown,
+TranscriptionController::TranscriptionController(Collaborators collaborators, TranscriptSessionController &session,
                                                  RecordingsController &recordings, StatusAlertsController &statusAlerts,
                                                  std::function<bool()> isAutoTranscribing, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
-    , m_shown(std::move(shown))
+    , m_session(session)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
     , m_isAutoTranscribing(std::move(isAutoTranscribing))
@@ -133,19 +134,19 @@ VoidResult TranscriptionController::publishTranscription(TranscriptDocument tran
                                                          const MeetingRecording &recording)
 {
     // What was typed meanwhile is on disk first, so that it neither overwrites the new transcript nor is lost.
-    m_shown.finishTypedTextSaving();
+    m_session.finishTypedTextSaving();
     const bool isStillOpen = isOpen(recording);
     transcript.sourceArtifacts = snapshotArtifacts(recording);
     // Another recording may have been opened during the run: what carries over comes from this recording's
     // own transcript, the shown one while it is open, else its saved one.
     std::optional<TranscriptDocument> previous;
     if (isStillOpen)
-        previous = m_shown.get();
+        previous = m_session.transcript();
     else if (Result<std::optional<TranscriptDocument>> saved = m_collaborators.store.load(recording))
         previous = std::move(*saved);
     prepareRetranscribedDocument(transcript, previous);
     if (isStillOpen)
-        m_shown.set(transcript);
+        m_session.setTranscript(transcript);
 
     if (Result<QString> saved = m_collaborators.store.persistAssociatedTranscript(transcript, recording); !saved)
         return std::unexpected(saved.error());
@@ -187,7 +188,7 @@ void TranscriptionController::cancelTranscription()
 
 std::optional<QString> TranscriptionController::detectedTranscriptionLanguageText() const
 {
-    const std::optional<TranscriptDocument> &shown = m_shown.get();
+    const std::optional<TranscriptDocument> &shown = m_session.transcript();
     if (!shown || !shown->transcriptionMetadata || !shown->transcriptionMetadata->detectedLanguage)
         return std::nullopt;
     const QString &detected = *shown->transcriptionMetadata->detectedLanguage;
@@ -392,7 +393,7 @@ VoidResult TranscriptionController::saveBatchTranscript(TranscriptDocument trans
     if (Result<QString> saved = m_collaborators.store.saveIfAbsent(transcript, recording); !saved)
         return std::unexpected(saved.error());
     if (isOpen(recording))
-        m_shown.set(std::move(transcript));
+        m_session.setTranscript(std::move(transcript));
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     return {};
 }

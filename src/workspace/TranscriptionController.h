@@ -30,6 +30,7 @@
 
 class RecordingsController;
 class StatusAlertsController;
+class TranscriptSessionController;
 
 // Transcription the user starts: one recording, or every listed recording without a transcript in a batch; its
 // progress line and elapsed time; the language and model it runs with, the installed models, the model download
@@ -49,19 +50,12 @@ public:
         std::chrono::milliseconds tickInterval;
     };
 
-    // The transcript the window shows, which the workspace owns. A run carries over what the user built on it,
-    // and shows its result there while its recording is open.
-    struct ShownTranscript {
-        std::function<const std::optional<TranscriptDocument> &()> get;
-        std::function<void(TranscriptDocument)> set;
-        // What was typed is on disk before a run's result replaces the transcript it was typed into.
-        std::function<void()> finishTypedTextSaving;
-    };
-
-    // `isAutoTranscribing` tells whether the automatic queue runs an item, which holds every run here back.
-    TranscriptionController(Collaborators collaborators, ShownTranscript shown, RecordingsController &recordings,
-                            StatusAlertsController &statusAlerts, std::function<bool()> isAutoTranscribing,
-                            QObject *parent = nullptr);
+    // A run carries over what the user built on the shown transcript, and shows its result there while its
+    // recording is open. `isAutoTranscribing` tells whether the automatic queue runs an item, which holds every
+    // run here back.
+    TranscriptionController(Collaborators collaborators, TranscriptSessionController &session,
+                            RecordingsController &recordings, StatusAlertsController &statusAlerts,
+                            std::function<bool()> isAutoTranscribing, QObject *parent = nullptr);
     // Cancels the run and the download; their results, arriving later, find no controller and are dropped.
     ~TranscriptionController() override;
 
@@ -195,7 +189,7 @@ private:
     QCoro::Task<> runWhisperToolRefresh();
 
     Collaborators m_collaborators;
-    ShownTranscript m_shown;
+    TranscriptSessionController &m_session;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
     std::function<bool()> m_isAutoTranscribing;

@@ -7,6 +7,7 @@
 #include "views/frame/MainWindow.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -285,7 +286,7 @@ protected:
 
     QString body() const
     {
-        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().transcript();
+        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().transcriptSession().transcript();
         return transcript ? transcript->body : QString();
     }
 

@@ -14,6 +14,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -172,7 +173,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     confirmation->reject();
 
     viewModel->selectRecording(sync);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();
     for (const TranscriptInspector inspector :

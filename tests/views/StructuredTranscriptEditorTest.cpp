@@ -7,6 +7,7 @@
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -97,7 +98,7 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
 {
     open();
     ASSERT_EQ(editor->blockList()->rows().size(), 3);
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     // The window gives its first turn the keyboard, so that turn's editor took over.
     ASSERT_NE(row(0)->textView(), nullptr);
     EXPECT_TRUE(row(0)->textView()->hasFocus());
@@ -165,7 +166,8 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
     QTest::keyClicks(textOf(1), QStringLiteral("z"));
     settle();
     EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x y\nz"));
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, stored + QStringLiteral(" x y\nz"));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              stored + QStringLiteral(" x y\nz"));
 }
 
 // Typing the passage before the first heading away leaves its row, and what is typed next goes into it.
@@ -209,7 +211,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
     open();
     QTest::mouseClick(buttonNamed(row(2), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
     EXPECT_TRUE(row(2)->content().isSelected);
     QAbstractButton *deselect = buttonNamed(row(2), QStringLiteral("Deselect transcript block"));
     ASSERT_NE(deselect, nullptr);
@@ -217,7 +219,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
 
     QTest::mouseClick(deselect, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_NE(buttonNamed(row(2), QStringLiteral("Select transcript block")), nullptr);
 }
 
@@ -258,14 +260,14 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     QTest::mouseClick(splitButton(1), Qt::LeftButton);
     settle();
 
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
     EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // The turn being edited keeps the keyboard; the new turn shows its mark and the selected look.
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us"));
@@ -289,7 +291,7 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(0, 5, 9);
     QTest::keyClick(textOf(0), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(0).text, QStringLiteral("Good"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("morning, everyone."));
@@ -297,7 +299,7 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(3, QStringLiteral("The numbers are in.").size());
     QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().size(), 4);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 4);
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
               QStringLiteral("Move the split boundary before the end of this turn."));
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
@@ -346,7 +348,8 @@ TEST_F(StructuredTranscriptEditorTest, EachSpeakerRowCarriesItsPaletteSlot)
     open();
     for (qsizetype index = 0; index < 3; ++index) {
         const QString speaker = *row(index)->content().block.speaker;
-        EXPECT_EQ(row(index)->content().speakerPaletteSlot, workspace.viewModel->speakerPaletteSlot(speaker));
+        EXPECT_EQ(row(index)->content().speakerPaletteSlot,
+                  workspace.viewModel->transcriptSession().speakerPaletteSlot(speaker));
     }
     EXPECT_NE(row(0)->content().speakerPaletteSlot, row(1)->content().speakerPaletteSlot);
     EXPECT_EQ(row(0)->content().speakerPaletteSlot, row(2)->content().speakerPaletteSlot);
@@ -419,7 +422,7 @@ TEST_F(StructuredTranscriptEditorTest, AClickOnADrawnTurnPutsTheCaretAtTheClicke
 
     QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
@@ -488,7 +491,8 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
     // The keys of one pass of the event loop reach the transcript together, at the pass's end.
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("So Let us begin with the budget."));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              QStringLiteral("So Let us begin with the budget."));
     EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
 }
 
@@ -606,7 +610,8 @@ TEST_F(LongTranscriptEditorTest, TheTurnBeingEditedKeepsItsRowWhenScrolledAway)
     EXPECT_TRUE(textOf(1)->hasFocus());
     QTest::keyClicks(textOf(1), QStringLiteral("X"));
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("TurnX 1 says a few words about the plan."));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              QStringLiteral("TurnX 1 says a few words about the plan."));
 }
 
 TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOneScrollsToIt)

@@ -4,6 +4,7 @@
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -153,7 +154,7 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     settle();
 
     EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speakers merged"));
-    EXPECT_EQ(viewModel().visibleSpeakerNames(), QStringList{speaker2});
+    EXPECT_EQ(viewModel().transcriptSession().visibleSpeakerNames(), QStringList{speaker2});
     EXPECT_EQ(merge().sourcePicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_EQ(merge().targetPicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_FALSE(inspector.mergeDisclosure()->isVisibleTo(&inspector));

@@ -19,6 +19,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -286,7 +287,8 @@ TEST_F(TranscriptReviewViewTest, ThePickerChoosesTheSourceAndKeepsThePosition)
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_Down);
     QCoreApplication::processEvents();
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), viewModel->transcript()->reviewMediaSources[1].id);
+    EXPECT_EQ(viewModel->selectedReviewSourceID(),
+              viewModel->transcriptSession().transcript()->reviewMediaSources[1].id);
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_TRUE(locateButton()->isVisible()) << "the second file is missing";
     EXPECT_FALSE(playButton()->isEnabled());

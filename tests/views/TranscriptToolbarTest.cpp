@@ -13,6 +13,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -269,7 +270,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->selectRecording(listed(QStringLiteral("Monday")));
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
     showToolbar();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
@@ -309,7 +310,7 @@ TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
     viewModel->openSampleArchive();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->isSampleTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().isSampleTranscript(); }));
     showToolbar();
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -331,7 +332,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
 
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
     refreshed();

@@ -3,6 +3,7 @@
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     QStringList speakersShown() const
     {
         QStringList speakers;
-        for (const TranscriptBlock &block : workspace.viewModel->transcriptBlocks())
+        for (const TranscriptBlock &block : workspace.viewModel->transcriptSession().transcriptBlocks())
             speakers.append(block.speaker.value_or(QString()));
         return speakers;
     }
@@ -78,14 +79,14 @@ TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
 {
     const Person ana = create(QStringLiteral("Ana"));
     workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    const QString typed = workspace.viewModel->transcriptBlocks().at(1).text + QLatin1Char('!');
+    const QString typed = workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text + QLatin1Char('!');
 
-    workspace.viewModel->updateTranscriptBlock(1, typed);
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(1, typed);
 
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, typed);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text, typed);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks(), workspace.shown().materializedBlocks(
-                                                           workspace.viewModel->store().personResolutions(workspace.shown())));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks(),
+              workspace.shown().materializedBlocks(workspace.viewModel->store().personResolutions(workspace.shown())));
 }
 
 TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
@@ -141,7 +142,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
 {
     const Person ana = create(QStringLiteral("Ana"));
     showWith(QStringLiteral("[00:00] Ana\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Ana 2\nYes."), {}, {});
-    workspace.viewModel->toggleTranscriptBlockSelection(1);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
 
     workspace.viewModel->reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
 
@@ -149,7 +150,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
-    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
 }
 
 TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
@@ -159,7 +160,7 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     merge(anna, ana, ana);
     showWith(QStringLiteral("[00:00] Speaker 10\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Speaker 3\nYes."), {},
              {{QStringLiteral("Speaker 10"), ana.id}, {QStringLiteral("Speaker 2"), anna.id}});
-    workspace.viewModel->toggleTranscriptBlockSelection(2);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(2);
 
     workspace.viewModel->reassignSelectedTranscriptBlocks(anna.id, nullptr);
 
@@ -171,11 +172,12 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
 
 TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
 {
-    workspace.viewModel->toggleTranscriptBlockSelection(0);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
-    workspace.viewModel->reassignSelectedTranscriptBlocks(QUuid::createUuid(), &workspace.undoStack);
+    workspace.viewModel->reassignSelectedTranscriptBlocks(QUuid::createUuid(),
+                                                                              &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{0});
     EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
 }
 
@@ -183,7 +185,7 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
 {
     const Person ana = create(QStringLiteral("Ana"));
     ASSERT_TRUE(writeFileAtomically(workspace.fixture.archive + QStringLiteral("/People.json"), "{not json"));
-    workspace.viewModel->toggleTranscriptBlockSelection(0);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
 
     workspace.viewModel->refreshPeople();

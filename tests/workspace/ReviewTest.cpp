@@ -10,6 +10,7 @@
 #include "services/RecordingFolderParser.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,7 +43,7 @@ protected:
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
     }
 
-    const TranscriptDocument &shown() const { return *viewModel->transcript(); }
+    const TranscriptDocument &shown() const { return *viewModel->transcriptSession().transcript(); }
 
     QString mediaFile(const QString &name)
     {

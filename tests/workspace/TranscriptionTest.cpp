@@ -10,6 +10,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -91,9 +92,9 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->transcript()->sourceArtifacts.size(), 1);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->sourceArtifacts.size(), 1);
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting."))) << saved->body.toStdString();
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
     EXPECT_EQ(saved->sourceArtifacts.first().originalPath, weekly.folderPath + QStringLiteral("/captions.vtt"));
@@ -109,7 +110,7 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     const ReviewBookmark decision = bookmarkAt(2, QStringLiteral("Decision"));
     save(reviewedTranscript(weekly, 6, decision), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
 
     transcribeAndWait();
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -117,8 +118,8 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     EXPECT_EQ(saved->reviewBookmarks, QList<ReviewBookmark>{decision});
     EXPECT_EQ(saved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
-    EXPECT_EQ(viewModel->transcript()->reviewBookmarks, saved->reviewBookmarks);
-    EXPECT_EQ(viewModel->transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->reviewBookmarks, saved->reviewBookmarks);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
 }
 
 TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
@@ -126,7 +127,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
     save(transcriptOf(weekly.folderPath, weekly.folderName), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const std::optional<TranscriptDocument> shown = viewModel->transcript();
+    const std::optional<TranscriptDocument> shown = viewModel->transcriptSession().transcript();
     const QByteArray file = savedTranscriptBytes(weekly);
     ASSERT_TRUE(shown);
 
@@ -153,7 +154,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
-        EXPECT_EQ(viewModel->transcript(), shown);
+        EXPECT_EQ(viewModel->transcriptSession().transcript(), shown);
         EXPECT_EQ(savedTranscriptBytes(weekly), file);
     }
 }
@@ -235,7 +236,8 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->transcript(), savedTranscript(second)) << "the open recording still shows its own";
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), savedTranscript(second))
+        << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
     EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
 
@@ -248,7 +250,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     // An edit of the open recording saves its own transcript, and only that.
     const QByteArray firstFile = savedTranscriptBytes(first);
-    viewModel->updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    viewModel->transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscript(second)->body, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscriptBytes(first), firstFile);
 }
@@ -321,8 +323,8 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
         ASSERT_TRUE(saved) << done.folderName.toStdString();
         EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     }
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->body, savedTranscript(echo)->body);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, savedTranscript(echo)->body);
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(bravo), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
@@ -420,8 +422,8 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, notes.id);
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->importProvenance, saved->importProvenance);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->importProvenance, saved->importProvenance);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(status(listed(QStringLiteral("Other"))), RecordingStatus::transcriptSaved);
 }

@@ -11,6 +11,7 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
@@ -157,11 +158,11 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     layout->addWidget(m_watchedFolders);
     layout->addWidget(m_content, 1);
 
-    for (auto changed :
-         {&RecordingWorkspaceViewModel::transcriptChanged,
-          &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-          &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
+    for (auto changed : {&RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+                         &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,

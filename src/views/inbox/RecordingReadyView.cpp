@@ -10,6 +10,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
@@ -106,12 +107,13 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
-    for (auto changed :
-         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-          &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged,
-          &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
-          &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
+    for (auto changed : {&RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+                         &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged,
+                         &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
+                         &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged,
                          &RecordingsController::recordingStatusDetailsChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);

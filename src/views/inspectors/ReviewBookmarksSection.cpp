@@ -6,6 +6,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ void ReviewBookmarksSection::showPosition()
 
 void ReviewBookmarksSection::refresh()
 {
-    m_add->setEnabled(m_viewModel.transcript().has_value());
+    m_add->setEnabled(m_viewModel.transcriptSession().transcript().has_value());
     const QList<ReviewBookmark> bookmarks = m_viewModel.reviewBookmarks();
     m_empty->setVisible(bookmarks.isEmpty());
 

@@ -5,6 +5,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,7 +66,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
 
 void ReviewSourceSection::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
     const QList<ReviewMediaSource> sources = transcript ? transcript->reviewMediaSources : QList<ReviewMediaSource>();
     const bool hasSources = !sources.isEmpty();
     m_noMedia->setVisible(!hasSources);

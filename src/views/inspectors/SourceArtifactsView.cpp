@@ -7,6 +7,7 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -50,7 +51,8 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     cardList->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, &m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
             &m_refresh, &DeferredRefresh::request);
     refresh();
@@ -72,7 +74,7 @@ void SourceArtifactsView::hideEvent(QHideEvent *event)
 
 void SourceArtifactsView::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
     const std::optional<TranscriptImportProvenance> provenance =
         transcript ? transcript->importProvenance : std::nullopt;
     if (provenance)

@@ -7,6 +7,7 @@
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
 
@@ -20,14 +21,17 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Style::Spacing::relaxed);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
 void SpeakerIdentityList::refresh()
 {
-    const QString folderPath = m_viewModel.transcript() ? m_viewModel.transcript()->recordingFolderPath : QString();
+    const QString folderPath = m_viewModel.transcriptSession().transcript()
+        ? m_viewModel.transcriptSession().transcript()->recordingFolderPath
+        : QString();
     if (folderPath != m_transcriptFolderPath) {
         qDeleteAll(m_rows);
         m_rows.clear();
@@ -35,7 +39,8 @@ void SpeakerIdentityList::refresh()
     }
 
     QList<SpeakerIdentityRow *> rows;
-    for (const RecordingWorkspaceViewModel::SpeakerNameEntry &entry : m_viewModel.speakerNameEntries()) {
+    for (const TranscriptSessionController::SpeakerNameEntry &entry :
+         m_viewModel.transcriptSession().speakerNameEntries()) {
         const auto kept = std::ranges::find(m_rows, entry.canonicalName, &SpeakerIdentityRow::canonicalName);
         SpeakerIdentityRow *row = kept != m_rows.end() ? *kept : nullptr;
         if (!row) {
@@ -62,9 +67,10 @@ QString SpeakerIdentityList::nameForNewPerson(const QString &canonicalName) cons
 {
     if (const std::optional<Person> person = m_viewModel.personAssigned(canonicalName))
         return person->name;
-    const QList<RecordingWorkspaceViewModel::SpeakerNameEntry> entries = m_viewModel.speakerNameEntries();
-    const auto entry =
-        std::ranges::find(entries, canonicalName, &RecordingWorkspaceViewModel::SpeakerNameEntry::canonicalName);
+    const QList<TranscriptSessionController::SpeakerNameEntry> entries
+        = m_viewModel.transcriptSession().speakerNameEntries();
+    const auto entry
+        = std::ranges::find(entries, canonicalName, &TranscriptSessionController::SpeakerNameEntry::canonicalName);
     return entry != entries.end() ? entry->displayName : canonicalName;
 }
 

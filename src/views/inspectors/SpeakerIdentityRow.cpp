@@ -7,6 +7,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,13 +143,15 @@ void SpeakerIdentityRow::applyDisplayName()
         return;
     // The field loses its focus also when another transcript takes the inspector's place: a name typed for
     // this one must not rename the same label there.
-    if (!m_viewModel.transcript() || m_viewModel.transcript()->recordingFolderPath != m_transcriptFolderPath)
+    if (!m_viewModel.transcriptSession().transcript()
+        || m_viewModel.transcriptSession().transcript()->recordingFolderPath != m_transcriptFolderPath)
         return;
-    m_viewModel.updateSpeakerName(m_canonicalName, m_field->text());
+    m_viewModel.transcriptSession().updateSpeakerName(m_canonicalName, m_field->text());
     // Read back: a refused name gives way to the one still in force, an accepted one shows as saved (trimmed).
-    const QList<RecordingWorkspaceViewModel::SpeakerNameEntry> entries = m_viewModel.speakerNameEntries();
-    const auto entry = std::ranges::find(entries, m_canonicalName,
-                                         &RecordingWorkspaceViewModel::SpeakerNameEntry::canonicalName);
+    const QList<TranscriptSessionController::SpeakerNameEntry> entries
+        = m_viewModel.transcriptSession().speakerNameEntries();
+    const auto entry
+        = std::ranges::find(entries, m_canonicalName, &TranscriptSessionController::SpeakerNameEntry::canonicalName);
     if (entry != entries.end())
         showDisplayName(entry->displayName);
     m_field->setModified(false);

@@ -5,6 +5,7 @@
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
 
@@ -26,13 +27,13 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     connect(m_list, &TranscriptBlockList::bookmarkActivated, this, &StructuredTranscriptEditor::bookmarkActivated);
 
     // The speakers shown come from the body and from the people linked to its labels.
-    for (const auto changed : {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::peopleChanged}) {
-        connect(&m_viewModel, changed, this, [this] {
-            m_blocksDirty = true;
-            scheduleRefresh();
-        });
-    }
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, this,
+    const auto markBlocksDirty = [this] {
+        m_blocksDirty = true;
+        scheduleRefresh();
+    };
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this, markBlocksDirty);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, this, markBlocksDirty);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::scheduleRefresh);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
     connect(&m_viewModel, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged, this, [this] {
@@ -68,12 +69,12 @@ void StructuredTranscriptEditor::scheduleRefresh()
 void StructuredTranscriptEditor::refresh()
 {
     if (m_blocksDirty) {
-        m_blocks = m_viewModel.transcriptBlocks();
-        m_paletteSlots = m_viewModel.transcriptBlockPaletteSlots();
+        m_blocks = m_viewModel.transcriptSession().transcriptBlocks();
+        m_paletteSlots = m_viewModel.transcriptSession().transcriptBlockPaletteSlots();
         m_bookmarks = m_viewModel.reviewBookmarks();
         m_blocksDirty = false;
     }
-    const QSet<int> &selected = m_viewModel.selectedTranscriptBlockIDs();
+    const QSet<int> &selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs();
     // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
     const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
         m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()

@@ -8,6 +8,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,7 +98,8 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
@@ -121,10 +123,10 @@ void TranscriptDetailsView::setMergeExpanded(bool expanded)
 
 void TranscriptDetailsView::refresh()
 {
-    m_identityList->setVisible(!m_viewModel.speakerNameEntries().isEmpty());
+    m_identityList->setVisible(!m_viewModel.transcriptSession().speakerNameEntries().isEmpty());
     // Reads the people catalog to find the links that lead nowhere.
     const QStringList warnings = m_viewModel.personReferenceWarnings();
     m_warningText->setText(warnings.join(QLatin1Char('\n')));
     m_warning->setVisible(!warnings.isEmpty());
-    m_mergeGroup->setVisible(m_viewModel.visibleSpeakerNames().size() >= 2);
+    m_mergeGroup->setVisible(m_viewModel.transcriptSession().visibleSpeakerNames().size() >= 2);
 }
