@@ -13,6 +13,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,12 +64,12 @@ QByteArray transcriptJson(const GeneratedConversation &conversation)
 bool transcribeOnce()
 {
     QEventLoop loop;
-    QObject::connect(g_viewModel, &RecordingWorkspaceViewModel::isTranscribingChanged, &loop, [&] {
-        if (!g_viewModel->isTranscribing())
+    QObject::connect(&g_viewModel->transcription(), &TranscriptionController::isTranscribingChanged, &loop, [&] {
+        if (!g_viewModel->transcription().isTranscribing())
             loop.quit();
     });
-    g_viewModel->transcribe();
-    if (g_viewModel->isTranscribing())
+    g_viewModel->transcription().transcribe();
+    if (g_viewModel->transcription().isTranscribing())
         loop.exec();
     return g_viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally");
 }

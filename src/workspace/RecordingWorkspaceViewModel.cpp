@@ -4,6 +4,7 @@
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWatchController.h"
@@ -11,6 +12,7 @@
 #include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 
@@ -44,17 +46,14 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
                                                          *m_statusAlerts, collaborators.now))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
-    , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
     , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
     , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
     , m_playbackController(collaborators.playbackController)
-    , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
-    , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
 {
-    Q_ASSERT(m_whisperProvisioner && m_playbackController && m_platformPort);
+    Q_ASSERT(collaborators.whisperProvisioner && m_playbackController && m_platformPort);
     if (!m_playbackController->parent())
         m_playbackController->setParent(this);
 
@@ -76,17 +75,39 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             .shownRecording = [this] { return recordingForSidebar(); },
         },
         *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
-    if (!m_transcriptionServiceFactory)
-        m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
-
-    m_transcriptionTimer.setInterval(collaborators.transcriptionTickInterval);
-    connect(&m_transcriptionTimer, &QTimer::timeout, this, &RecordingWorkspaceViewModel::showTranscriptionElapsedTime);
-    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
-        connect(this, changed, this, &RecordingWorkspaceViewModel::transcriptionProgressChanged);
-    connect(m_statusAlerts.get(), &StatusAlertsController::statusTextChanged, this,
-            &RecordingWorkspaceViewModel::transcriptionProgressChanged);
+    TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
+    if (!serviceFactory)
+        serviceFactory = defaultTranscriptionServiceFactory();
+    m_transcription = std::make_unique<TranscriptionController>(
+        TranscriptionController::Collaborators{
+            .provisioner = std::move(collaborators.whisperProvisioner),
+            .serviceFactory = std::move(serviceFactory),
+            .store = m_store,
+            .sourceArtifactParser = m_sourceArtifactParser,
+            .now = m_now,
+            .tickInterval = collaborators.transcriptionTickInterval,
+        },
+        *m_transcriptSession, *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
+    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
+    m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
+        AutoTranscriptionQueueController::Collaborators{
+            .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
+            .transcriptStore = m_store,
+            .sourceStore = m_recordingSourceStore,
+            .sourceArtifactParser = m_sourceArtifactParser,
+            .now = m_now,
+        },
+        *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
+    // The queue's transcript shows at once while its recording is open, ready to play.
+    connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
+            [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
+                refreshSavedTranscriptCount();
+                if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
+                    m_transcriptSession->setTranscript(transcript);
+                    m_review->prepareReviewPlayback();
+                }
+            });
     connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, this,
             &RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged);
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved, this,
@@ -96,8 +117,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
                 m_selectedSourceArtifactID.set(sourceArtifactID);
                 m_review->prepareReviewPlayback();
             });
-    connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
-            &RecordingWorkspaceViewModel::enqueueAutoTranscription);
     // A pass says what it found through its notice only.
     connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
             [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {
@@ -110,23 +129,9 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             &RecordingWorkspaceViewModel::dropUnlistedSearchPerson);
     connect(m_peopleCatalog.get(), &PeopleController::peopleEdited, this, [this] { refreshArchiveSearch(false); });
 
-    // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
-    // resumes it; its file is left as it is.
     QStringList startupErrors;
-    if (Result<AutoTranscriptionQueueSnapshot> queue = m_autoTranscriptionQueueStore.load()) {
-        m_autoTranscriptionQueue.set(std::move(*queue));
-    } else {
-        m_autoTranscriptionQueue.set({.isPaused = true, .items = {}});
-        startupErrors.append(QStringLiteral("The automatic transcription queue could not be loaded: ")
-                             + queue.error().message);
-    }
-
-    m_selectedWhisperModel.set(m_whisperProvisioner->selectedModel());
-    m_selectedTranscriptionLanguage.set(m_whisperProvisioner->selectedLanguage());
-    m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
-    m_modelInstallState.set(m_installedWhisperModels.get().contains(m_selectedWhisperModel.get())
-                                ? LocalModelInstallState::installed()
-                                : LocalModelInstallState::missing());
+    if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())
+        startupErrors.append(*failure);
 
     m_peopleCatalog->refreshPeople();
     // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
@@ -143,12 +148,8 @@ RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()
 
 void RecordingWorkspaceViewModel::cancelAllWork()
 {
-    for (std::optional<std::stop_source> *task :
-         {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_autoTranscriptionQueueTask}) {
-        if (*task)
-            (*task)->request_stop();
-    }
-    m_transcriptionTimer.stop();
+    if (m_importTask)
+        m_importTask->request_stop();
     m_watching->stop();
 }
 
@@ -159,8 +160,7 @@ QString RecordingWorkspaceViewModel::archiveFolder() const
     return WhisperResourceResolver::applicationSupportURL();
 }
 
-RecordingWorkspaceViewModel::TranscriptionServiceFactory
-RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
+TranscriptionServiceFactory RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
 {
     const QString diarizationModels = QDir(archiveFolder()).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
     return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "models/ArchiveHealth.h"
-#include "models/AutoTranscriptionQueue.h"
-#include "models/LocalModelInstallState.h"
 #include "models/MeetingRecording.h"
 #include "models/Person.h"
 #include "models/RecordingIndex.h"
@@ -13,8 +11,6 @@
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptExportFormat.h"
 #include "models/TranscriptSearchResult.h"
-#include "models/WhisperCommandConfiguration.h"
-#include "models/WhisperModel.h"
 #include "services/ArchiveHealthInspector.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/ExistingTranscriptImporter.h"
@@ -26,13 +22,12 @@
 #include "services/SampleArchiveProvider.h"
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptStore.h"
-#include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
-#include "services/WhisperToolDescription.h"
 #include "workspace/ArchiveScreen.h"
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/TranscriptionServiceFactory.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QDateTime>
@@ -43,7 +38,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -52,12 +46,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stop_token>
 
 enum class BackgroundPriority;
 
 class ArchiveHealthController;
+class AutoTranscriptionQueueController;
 class ExistingTranscriptIntakeController;
 class PeopleController;
 class QUndoStack;
@@ -66,6 +60,7 @@ class RecordingsController;
 class ReviewController;
 class StatusAlertsController;
 class TranscriptSessionController;
+class TranscriptionController;
 
 // The one controller of the window. It holds every piece of state the views show, runs every user command
 // and every background job, and reports each outcome through the status line, the error alert and the
@@ -82,8 +77,6 @@ class RecordingWorkspaceViewModel : public QObject {
     Q_OBJECT
 
 public:
-    using TranscriptionServiceFactory = std::function<std::shared_ptr<const TranscriptionService>(
-        const WhisperCommandConfiguration &configuration, TranscriptionLanguage language, WhisperModel model)>;
 
     // Everything the view model works with, built by the application once and kept for the life of the view
     // model. Tests use real stores in a temporary folder and replace only what a test cannot run.
@@ -120,10 +113,7 @@ public:
 
     // ---- Observed state ----
 
-    bool isTranscribing() const { return m_isTranscribing.get(); }
-    bool isBatchTranscribing() const { return m_isBatchTranscribing.get(); }
     bool isSidebarVisible() const { return m_isSidebarVisible.get(); }
-    const LocalModelInstallState &modelInstallState() const { return m_modelInstallState.get(); }
     const QString &archiveSearchQuery() const { return m_archiveSearchQuery.get(); }
     const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
     const std::optional<qsizetype> &archiveSearchSelectionIndex() const { return m_archiveSearchSelectionIndex.get(); }
@@ -139,19 +129,9 @@ public:
     bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
     qsizetype savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
-    bool shouldTranscribeAfterModelInstall() const { return m_shouldTranscribeAfterModelInstall.get(); }
-    bool shouldTranscribeAllAfterModelInstall() const { return m_shouldTranscribeAllAfterModelInstall.get(); }
-    const std::optional<QString> &batchProgressText() const { return m_batchProgressText.get(); }
-    double transcriptionElapsedSeconds() const { return m_transcriptionElapsedSeconds.get(); }
-    WhisperModel selectedWhisperModel() const { return m_selectedWhisperModel.get(); }
-    TranscriptionLanguage selectedTranscriptionLanguage() const { return m_selectedTranscriptionLanguage.get(); }
-    const std::set<WhisperModel> &installedWhisperModels() const { return m_installedWhisperModels.get(); }
-    // The whisper tool transcription would run, as last looked at; none before the first look.
-    const std::optional<WhisperToolDescription> &whisperTool() const { return m_whisperTool.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
     const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
-    const AutoTranscriptionQueueSnapshot &autoTranscriptionQueue() const { return m_autoTranscriptionQueue.get(); }
 
     // The values the views also write: the frame shows and hides the sidebar, the search screen moves the
     // highlight, the Supporting Files inspector chooses the file it highlights.
@@ -177,6 +157,10 @@ public:
     const PeopleController &peopleCatalog() const { return *m_peopleCatalog; }
     ReviewController &review() { return *m_review; }
     const ReviewController &review() const { return *m_review; }
+    TranscriptionController &transcription() { return *m_transcription; }
+    const TranscriptionController &transcription() const { return *m_transcription; }
+    AutoTranscriptionQueueController &autoTranscriptionQueue() { return *m_autoTranscriptionQueue; }
+    const AutoTranscriptionQueueController &autoTranscriptionQueue() const { return *m_autoTranscriptionQueue; }
 
     // ---- Collaborators the views read ----
 
@@ -199,7 +183,6 @@ public:
     std::optional<MeetingRecording> currentTranscriptRecording() const;
     // Asks the transcript store, which may move an older file to its current name first.
     std::optional<QString> currentSavedTranscriptURL() const;
-    QString transcriptionProgressText() const;
 
     // ---- Import: remembered folders, importing a folder, the recording list ----
 
@@ -224,41 +207,6 @@ public:
 
     // Stores the switch with the folder's baseline, then reloads the list and says so on the status line.
     QCoro::Task<> setWatching(bool watching, QString sourceID);
-
-    // ---- Automatic transcription queue ----
-
-    void enqueueAutoTranscription(const MeetingRecording &recording, const RecordingSource &source);
-    void cancelAutoTranscription(const QUuid &itemID);
-    void retryAutoTranscription(const QUuid &itemID);
-    void setAutoTranscriptionQueuePaused(bool paused);
-    QList<AutoTranscriptionQueueItem> visibleAutoTranscriptionQueueItems() const;
-    void setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model, TranscriptionLanguage language,
-                                  const QString &sourceID);
-    QString autoTranscriptionConfigurationStatus(const RecordingSource &source) const;
-    void startAutoTranscriptionQueueIfNeeded();
-    bool isAutoTranscribing() const;
-
-    // ---- Manual and batch transcription ----
-
-    bool canTranscribe() const;
-    void transcribe();
-    void cancelTranscription();
-    std::optional<QString> detectedTranscriptionLanguageText() const;
-    bool canTranscribeAll() const;
-    // The same for a caller that has just looked up the saved transcripts of all the user's recordings: those
-    // that have none.
-    bool canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const;
-    bool hasSavedTranscriptsInInbox() const;
-    void transcribeAllRecordings();
-
-    // ---- Language and model selection, model installation ----
-
-    void selectTranscriptionLanguage(TranscriptionLanguage language, bool installIfNeeded);
-    void selectWhisperModel(WhisperModel model, bool installIfNeeded);
-    void installLocalModel(bool thenTranscribe, bool thenTranscribeAll);
-    void cancelModelInstall();
-    // Looks for the whisper tool again and asks it its version, on a worker thread; `whisperTool` follows.
-    void refreshWhisperTool();
 
     // ---- Archive health and the archive surfaces ----
 
@@ -294,10 +242,7 @@ public:
     void removeSampleArchive();
 
 signals:
-    void isTranscribingChanged();
-    void isBatchTranscribingChanged();
     void isSidebarVisibleChanged();
-    void modelInstallStateChanged();
     void archiveSearchQueryChanged();
     void archiveSearchResultsChanged();
     void archiveSearchSelectionIndexChanged();
@@ -305,30 +250,12 @@ signals:
     void archiveScreenChanged();
     void selectedSourceArtifactIDChanged();
     void savedTranscriptCountChanged();
-    void shouldTranscribeAfterModelInstallChanged();
-    void shouldTranscribeAllAfterModelInstallChanged();
-    void batchProgressTextChanged();
-    void transcriptionElapsedSecondsChanged();
-    // Any of what a transcription's progress line shows: whether one runs, alone or in a batch, its elapsed
-    // time, and the status line that names its step.
-    void transcriptionProgressChanged();
-    void selectedWhisperModelChanged();
-    void selectedTranscriptionLanguageChanged();
-    void installedWhisperModelsChanged();
-    void whisperToolChanged();
     void hasSampleArchiveChanged();
     void unreadableTranscriptFilesChanged();
-    void autoTranscriptionQueueChanged();
 
 private:
     template <typename T>
     using Property = Observed<RecordingWorkspaceViewModel, T>;
-
-    struct BatchTranscriptionCounts {
-        int transcribed = 0;
-        int skipped = 0;
-        int failed = 0;
-    };
 
     // ---- Construction ----
 
@@ -359,78 +286,6 @@ private:
 
     void refreshSourceArtifacts(const MeetingRecording &recording);
     void showUnreadableTranscript(const MeetingRecording &recording, bool isSample, const Error &error);
-
-    // ---- Automatic transcription queue ----
-
-    void persistAutoTranscriptionQueue();
-    // The first item in queue order with this id.
-    std::optional<qsizetype> autoTranscriptionItemIndex(const QUuid &itemID) const;
-    // The included sample's transcript counts for the sample; a lookup that fails counts as none.
-    bool hasSavedTranscriptForQueue(const MeetingRecording &recording) const;
-    // The runner's loop; stopping the task ends the running item's transcription.
-    QCoro::Task<> runAutoTranscriptionQueue(std::stop_source task);
-    // The index of the item the runner takes next; none while it may take none.
-    std::optional<qsizetype> nextAutoTranscriptionItemIndex() const;
-    // True to go on with the next item.
-    QCoro::Task<bool> processAutoTranscriptionItem(qsizetype index, std::stop_token task);
-    std::optional<QString> autoTranscriptionPreflightFailure(const AutoTranscriptionQueueItem &item) const;
-    void beginAutoTranscriptionItem(qsizetype index, const MeetingRecording &recording);
-    QCoro::Task<Result<TranscriptDocument>> transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item,
-                                                                            std::stop_token task);
-    void showAutoTranscriptionProgress(const QUuid &itemID, const QString &message);
-    void finishSuccessfulAutoTranscription(TranscriptDocument transcript, const AutoTranscriptionQueueItem &item);
-    void finishAutoTranscriptionItem(qsizetype index, AutoTranscriptionQueueState state, const QString &detail);
-    void restoreCanceledAutoTranscriptionItem(const AutoTranscriptionQueueItem &item);
-    // The recording's run is over without a transcript of its own: its status is the one it would have
-    // without the run, not the "in progress" of a run that no longer exists.
-    void settleAutoTranscribedRecording(const MeetingRecording &recording);
-
-    // ---- Manual and batch transcription, progress ----
-
-    void startTranscriptionTimer();
-    void showTranscriptionElapsedTime();
-    // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
-    void prepareRetranscribedDocument(TranscriptDocument &transcript,
-                                      const std::optional<TranscriptDocument> &previousTranscript) const;
-    // A run is tied to the recording it started for, whichever recording is open when it ends.
-    QCoro::Task<> runTranscription(MeetingRecording recording, std::stop_token task);
-    // Snapshots the supporting files, carries over what the user built on the recording's own transcript,
-    // shows the result while the recording is open and saves it as the recording's transcript.
-    VoidResult publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
-    void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
-    // The service for a ready configuration, with the language and model selected now.
-    std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
-    // A run or a model download holds the batch back, whatever the recordings.
-    bool isBatchHeldBack() const;
-    QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
-                                        int missingMediaCount, std::stop_token task);
-    QCoro::Task<Result<BatchTranscriptionCounts>> processBatch(QList<MeetingRecording> recordings,
-                                                               std::shared_ptr<const TranscriptionService> transcriber,
-                                                               std::stop_token task);
-    void showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings, const MeetingRecording &recording);
-    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(
-        MeetingRecording recording, qsizetype index, qsizetype totalCount,
-        std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task);
-    // Saves only where the recording has no transcript; one that appeared during the run is kept, and the
-    // save fails with authoritativeTranscriptExists.
-    VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);
-    void finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount);
-    void finishBatchRun(const std::optional<Error> &failure);
-
-    // ---- Language and model selection, model installation ----
-
-    // The installed models as the provisioner finds them, and the selected model's state by that set.
-    void refreshModelInstallState();
-    QCoro::Task<> runModelInstall(quint64 generation, std::stop_token task);
-    // A configuration of the selected model and language ready to run, in the provisioner's three steps: the
-    // choice stored here, the model made ready on a worker (downloaded when missing; stopping the token cancels
-    // the download), the set-up saved here. `showDownload`, when given, is handed on the main thread the status
-    // text of a running download's progress.
-    QCoro::Task<Result<WhisperCommandConfiguration>>
-    ensureWhisperConfiguration(std::stop_token task, std::function<void(const QString &)> showDownload = {});
-    // The status line after a failed set-up: "Transcription tool not found" when that is why, else the given one.
-    QString setUpFailureStatus(const Error &error, const QString &otherwise) const;
-    QCoro::Task<> runWhisperToolRefresh();
 
     // ---- Archive health and the archive surfaces ----
 
@@ -482,13 +337,12 @@ private:
     std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
     std::unique_ptr<PeopleController> m_peopleCatalog;
     std::unique_ptr<ReviewController> m_review;
+    std::unique_ptr<TranscriptionController> m_transcription;
+    std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
 
     // ---- Observed state ----
 
-    Property<bool> m_isTranscribing{this, &RecordingWorkspaceViewModel::isTranscribingChanged};
-    Property<bool> m_isBatchTranscribing{this, &RecordingWorkspaceViewModel::isBatchTranscribingChanged};
     Property<bool> m_isSidebarVisible{this, &RecordingWorkspaceViewModel::isSidebarVisibleChanged, true};
-    Property<LocalModelInstallState> m_modelInstallState{this, &RecordingWorkspaceViewModel::modelInstallStateChanged};
     Property<QString> m_archiveSearchQuery{this, &RecordingWorkspaceViewModel::archiveSearchQueryChanged};
     Property<QList<TranscriptSearchResult>> m_archiveSearchResults{this, &RecordingWorkspaceViewModel::archiveSearchResultsChanged};
     Property<std::optional<qsizetype>> m_archiveSearchSelectionIndex{
@@ -499,22 +353,8 @@ private:
     Property<std::optional<QString>> m_selectedSourceArtifactID{
         this, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged};
     Property<qsizetype> m_savedTranscriptCount{this, &RecordingWorkspaceViewModel::savedTranscriptCountChanged};
-    Property<bool> m_shouldTranscribeAfterModelInstall{
-        this, &RecordingWorkspaceViewModel::shouldTranscribeAfterModelInstallChanged};
-    Property<bool> m_shouldTranscribeAllAfterModelInstall{
-        this, &RecordingWorkspaceViewModel::shouldTranscribeAllAfterModelInstallChanged};
-    Property<std::optional<QString>> m_batchProgressText{this, &RecordingWorkspaceViewModel::batchProgressTextChanged};
-    Property<double> m_transcriptionElapsedSeconds{this, &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged};
-    Property<WhisperModel> m_selectedWhisperModel{this, &RecordingWorkspaceViewModel::selectedWhisperModelChanged};
-    Property<TranscriptionLanguage> m_selectedTranscriptionLanguage{
-        this, &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged, TranscriptionLanguage::english};
-    Property<std::set<WhisperModel>> m_installedWhisperModels{this, &RecordingWorkspaceViewModel::installedWhisperModelsChanged};
-    Property<std::optional<WhisperToolDescription>> m_whisperTool{this,
-                                                                  &RecordingWorkspaceViewModel::whisperToolChanged};
     Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
-    Property<AutoTranscriptionQueueSnapshot> m_autoTranscriptionQueue{
-        this, &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged};
 
     // ---- Bookkeeping of the running jobs (unobserved) ----
     //
@@ -525,17 +365,6 @@ private:
     std::optional<std::stop_source> m_importTask;
     std::optional<QString> m_pendingNotificationRecordingID;
 
-    std::optional<std::stop_source> m_transcriptionTask;
-    // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
-    QTimer m_transcriptionTimer;
-    QDateTime m_transcriptionStartedAt;
-
-    std::optional<std::stop_source> m_modelInstallTask;
-    quint64 m_modelInstallGeneration = 0;
-
-    std::optional<std::stop_source> m_autoTranscriptionQueueTask;
-    std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
-
     // ---- Archive search and people (unobserved) ----
 
     // The set of stored transcript files when the saved transcripts were last counted.
@@ -545,13 +374,10 @@ private:
 
     RecordingFolderParser m_parser;
     TranscriptStore m_store;
-    std::shared_ptr<WhisperProvisioner> m_whisperProvisioner;
     RecordingSourceStore m_recordingSourceStore;
     SampleArchiveProvider m_sampleArchiveProvider;
     SourceArtifactParser m_sourceArtifactParser;
     ReviewPlaybackController *m_playbackController;
-    AutoTranscriptionQueueStore m_autoTranscriptionQueueStore;
-    TranscriptionServiceFactory m_transcriptionServiceFactory;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
 };

@@ -5,10 +5,11 @@
 #include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 void RecordingWorkspaceViewModel::showArchiveHealth()
 {
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get())
+    if (m_transcription->isRunning())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::health);
@@ -18,7 +19,7 @@ void RecordingWorkspaceViewModel::showArchiveHealth()
 
 void RecordingWorkspaceViewModel::showArchiveSearch()
 {
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get())
+    if (m_transcription->isRunning())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::search);
@@ -50,7 +51,7 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
 
 void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
 {
-    if (m_recordings->recordingChoices().isEmpty() || m_isTranscribing.get() || m_isBatchTranscribing.get())
+    if (m_recordings->recordingChoices().isEmpty() || m_transcription->isRunning())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::none);
@@ -60,7 +61,7 @@ void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
 void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
 {
     // A batch does not hold this back: it shows no transcript of its own.
-    if (!isViewingArchiveSearchResult() || m_isTranscribing.get())
+    if (!isViewingArchiveSearchResult() || m_transcription->isTranscribing())
         return;
     closeShownTranscript();
     const bool backToHealth = isViewingArchiveHealthResult();

@@ -1,10 +1,9 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "models/DurationFormat.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 bool RecordingWorkspaceViewModel::isSidebarAvailable() const
 {
@@ -18,7 +17,7 @@ bool RecordingWorkspaceViewModel::isInTranscriptArchive() const
 
 bool RecordingWorkspaceViewModel::canSwitchWorkspaceSections() const
 {
-    return !m_recordings->recordingChoices().isEmpty() && !m_isTranscribing.get() && !m_isBatchTranscribing.get();
+    return !m_recordings->recordingChoices().isEmpty() && !m_transcription->isRunning();
 }
 
 bool RecordingWorkspaceViewModel::canReturnToRecordingChoices() const
@@ -51,12 +50,4 @@ std::optional<QString> RecordingWorkspaceViewModel::currentSavedTranscriptURL() 
         ? m_store.savedSampleTranscriptURL()
         : m_store.savedTranscriptURL(*m_recordings->recording());
     return url ? *url : std::nullopt;
-}
-
-QString RecordingWorkspaceViewModel::transcriptionProgressText() const
-{
-    if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
-        return m_statusAlerts->statusText();
-    return m_statusAlerts->statusText() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
-        + QStringLiteral(" elapsed");
 }

@@ -5,10 +5,12 @@
 #include "WindowDriving.h"
 #include "platform/FileContents.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,8 +71,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(e2e.backToRecordings());
         ASSERT_TRUE(clickButton(QStringLiteral("Transcribe Remaining")));
         RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-        ASSERT_TRUE(waitUntil([&] { return viewModel.isBatchTranscribing(); }));
-        ASSERT_TRUE(waitUntil([&] { return !viewModel.isBatchTranscribing(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return viewModel.transcription().isBatchTranscribing(); }));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel.transcription().isBatchTranscribing(); }, 60000));
         for (const QString &name : meetingNames)
             EXPECT_TRUE(waitUntil([&] { return statusShownFor(name) == QStringLiteral("Transcript saved"); }))
                 << name.toStdString() << " shows " << statusShownFor(name).toStdString();
@@ -257,7 +259,7 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return statusShownFor(name) == QStringLiteral("Transcript saved"); }))
                 << name.toStdString() << " shows " << statusShownFor(name).toStdString();
         EXPECT_TRUE(waitForShown(QStringLiteral("Auto-detect")));
-        EXPECT_TRUE(e2e.app().viewModel().autoTranscriptionQueue().items.isEmpty());
+        EXPECT_TRUE(e2e.app().viewModel().autoTranscriptionQueue().snapshot().items.isEmpty());
         const LeftState found = leftState();
         EXPECT_EQ(found, left);
         EXPECT_TRUE(left.designReviewBody.startsWith(QStringLiteral("[00:00] Alice Chen\n"))) << left.designReviewBody.toStdString();

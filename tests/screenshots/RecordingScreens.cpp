@@ -14,6 +14,7 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,11 +82,11 @@ const ScreenRegistration transcriptionInProgress{{
     .name = QStringLiteral("transcription-in-progress"),
     .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Customer Call"));
-        stage.viewModel().transcribe();
+        stage.viewModel().transcription().transcribe();
         stage.waitUntil(
             [&] {
                 return stage.viewModel().statusAlerts().statusText() == QStringLiteral("Transcribing locally")
-                    && stage.viewModel().transcriptionElapsedSeconds() >= 3;
+                    && stage.viewModel().transcription().transcriptionElapsedSeconds() >= 3;
             },
             QStringLiteral("the whisper tool to run for a while"));
     },
@@ -102,7 +103,7 @@ const ScreenRegistration modelInstall{{
     .name = QStringLiteral("model-install-sheet"),
     .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Customer Call"));
-        stage.viewModel().transcribe();
+        stage.viewModel().transcription().transcribe();
         const auto *toolbar = stage.window().detailArea()->findChild<TranscriptToolbar *>();
         stage.waitUntil([&] { return toolbar->modelInstallSheet() && toolbar->modelInstallSheet()->isVisible(); },
                         QStringLiteral("the model install sheet"));

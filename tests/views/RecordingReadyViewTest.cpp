@@ -13,6 +13,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -209,15 +210,15 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
     EXPECT_FALSE(progress->isVisible());
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
-        viewModel->transcribe();
-        ASSERT_TRUE(waitUntil([&] { return viewModel->isTranscribing(); }));
+        viewModel->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return viewModel->transcription().isTranscribing(); }));
         refreshed();
         EXPECT_TRUE(progress->isVisible());
         // The run's step and its elapsed time; the step moves on by itself.
         EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
         EXPECT_TRUE(shownLines().contains(QStringLiteral("Transcribing")));
-        viewModel->cancelTranscription();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 30000));
+        viewModel->transcription().cancelTranscription();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 30000));
         refreshed();
         EXPECT_FALSE(progress->isVisible());
     }

@@ -11,6 +11,7 @@
 #include "views/widgets/SegmentedPicker.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -178,15 +179,15 @@ TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRu
     SidebarColumn column(*viewModel);
     column.flush();
 
-    viewModel->transcribe();
-    ASSERT_TRUE(viewModel->isTranscribing());
+    viewModel->transcription().transcribe();
+    ASSERT_TRUE(viewModel->transcription().isTranscribing());
     column.sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
     EXPECT_TRUE(column.sectionPicker()->segment(recordingsSection)->isChecked());
 
-    viewModel->cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 60000));
+    viewModel->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 60000));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -85,8 +86,8 @@ protected:
     void transcribe(const MeetingRecording &recording)
     {
         viewModel->selectRecording(recording);
-        viewModel->transcribe();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+        viewModel->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     }
 

@@ -4,6 +4,7 @@
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     EXPECT_TRUE(viewModel->transcriptSession().visibleSpeakerNames().isEmpty());
     // The overflow slot of an empty label.
     EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QString()), 5);
-    EXPECT_EQ(viewModel->transcriptionProgressText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
 }
 
 TEST(WorkspaceDerivedState, DetectedSpeakerLabelsKeepEveryNamedBlockOfAtMostSixtyCharacters)

@@ -12,6 +12,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -118,7 +119,7 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged,
                          &RecordingsController::recordingStatusDetailsChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
+    connect(&m_viewModel.transcription(), &TranscriptionController::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
     refreshProgress();
@@ -187,8 +188,9 @@ void RecordingReadyView::refresh()
 
 void RecordingReadyView::refreshProgress()
 {
-    m_progressRow->setVisible(m_viewModel.isTranscribing());
-    const QString text = m_viewModel.isTranscribing() ? m_viewModel.transcriptionProgressText() : QString();
+    const TranscriptionController &transcription = m_viewModel.transcription();
+    m_progressRow->setVisible(transcription.isTranscribing());
+    const QString text = transcription.isTranscribing() ? transcription.transcriptionProgressText() : QString();
     if (m_progressText->text() != text)
         m_progressText->setText(text);
 }
