@@ -7,6 +7,7 @@
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <memory>
 
@@ -20,8 +21,9 @@ struct EditedMeeting {
     {
         ShownTranscriptTestAccess::show(*viewModel, recording,
                                         TranscriptDocument::fresh(recording, twoHourMeetingBody(), fixture.now));
-        viewModel->updateTranscriptBlock(typedTurn, viewModel->transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
-        viewModel->finishTypedTextSaving();
+        TranscriptSessionController &session = viewModel->transcriptSession();
+        session.updateTranscriptBlock(typedTurn, session.transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
+        session.finishTypedTextSaving();
         return viewModel->currentSavedTranscriptURL().has_value();
     }
 

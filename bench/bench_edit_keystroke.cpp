@@ -8,6 +8,7 @@
 #include "platform/FileContents.h"
 #include "platform/HeapRetention.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,12 +40,12 @@ void typeIntoOneTurn(benchmark::State &state)
     RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
     const QString savedPath = *viewModel.currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
-    QString text = viewModel.transcriptBlocks().at(EditedMeeting::typedTurn).text;
+    QString text = viewModel.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
     int typed = 0;
     for (auto _ : state) {
         text.insert(text.size() / 2, QLatin1Char("abcdefghij"[typed++ % 10]));
         auto start = std::chrono::steady_clock::now();
-        viewModel.updateTranscriptBlock(EditedMeeting::typedTurn, text);
+        viewModel.transcriptSession().updateTranscriptBlock(EditedMeeting::typedTurn, text);
         const double keystroke = millisecondsSince(start);
         state.SetIterationTime(keystroke / 1000.0);
         g_bench->keystrokes.milliseconds.push_back(keystroke);
@@ -60,7 +61,7 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    viewModel.finishTypedTextSaving();
+    viewModel.transcriptSession().finishTypedTextSaving();
     if (viewModel.statusAlerts().statusText() != QStringLiteral("Edits saved locally"))
         state.SkipWithError("a keystroke was not saved");
 }
@@ -82,7 +83,8 @@ int main(int argc, char *argv[])
         std::puts("edit_keystroke: the transcript could not be saved (goal: <= 2x a bare atomic write, p95 < 16 ms)");
         return 1;
     }
-    std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount, bench.meeting.viewModel->transcript()->body.toUtf8().size() / 1024.0);
+    std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
+                bench.meeting.viewModel->transcriptSession().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokeCount);

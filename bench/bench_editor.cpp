@@ -12,6 +12,7 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -58,7 +59,7 @@ std::unique_ptr<StructuredTranscriptEditor> openEditor()
 // Each opening follows a parse of the same body, so that both meet the same load of the machine.
 void openTranscript(benchmark::State &state)
 {
-    const QString body = g_bench->meeting.viewModel->transcript()->body;
+    const QString body = g_bench->meeting.viewModel->transcriptSession().transcript()->body;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
@@ -121,8 +122,9 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    g_bench->meeting.viewModel->finishTypedTextSaving();
-    const QString turn = g_bench->meeting.viewModel->transcriptBlocks().at(EditedMeeting::typedTurn).text;
+    g_bench->meeting.viewModel->transcriptSession().finishTypedTextSaving();
+    const QString turn
+        = g_bench->meeting.viewModel->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
     if (g_bench->meeting.viewModel->statusAlerts().statusText() != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
 }
@@ -148,7 +150,7 @@ int main(int argc, char *argv[])
     // The first editor loads the fonts and icons that every later one finds.
     openEditor();
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                bench.meeting.viewModel->transcript()->body.toUtf8().size() / 1024.0);
+                bench.meeting.viewModel->transcriptSession().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("open", openTranscript)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(openingCount);
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)

@@ -12,6 +12,8 @@
 #include "WorkspaceFixture.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,12 +64,12 @@ QByteArray transcriptJson(const GeneratedConversation &conversation)
 bool transcribeOnce()
 {
     QEventLoop loop;
-    QObject::connect(g_viewModel, &RecordingWorkspaceViewModel::isTranscribingChanged, &loop, [&] {
-        if (!g_viewModel->isTranscribing())
+    QObject::connect(&g_viewModel->transcription(), &TranscriptionController::isTranscribingChanged, &loop, [&] {
+        if (!g_viewModel->transcription().isTranscribing())
             loop.quit();
     });
-    g_viewModel->transcribe();
-    if (g_viewModel->isTranscribing())
+    g_viewModel->transcription().transcribe();
+    if (g_viewModel->transcription().isTranscribing())
         loop.exec();
     return g_viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally");
 }
@@ -140,7 +142,7 @@ int main(int argc, char *argv[])
     const long peak = statusKilobytes("VmHWM");
     if (!saved)
         return failure(qPrintable(g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
-    const QString body = g_viewModel->transcript()->body;
+    const QString body = g_viewModel->transcriptSession().transcript()->body;
     std::printf("transcript: %lld turns, %lld characters\n",
                 static_cast<long long>(body.count(QStringLiteral("\n\n")) + 1), static_cast<long long>(body.size()));
     const double samplesMegabytes = conversation->spoken.durationSeconds * 16000 * sizeof(float) / (1024 * 1024);

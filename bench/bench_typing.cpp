@@ -16,6 +16,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -155,7 +156,7 @@ std::optional<Figures> typeInArchive(int savedTranscriptCount)
         idleFor(150);
     }
     const double threadTime = threadMilliseconds() - threadStart;
-    viewModel->finishTypedTextSaving();
+    viewModel->transcriptSession().finishTypedTextSaving();
     return Figures{.latencies = timer.latencies,
                    .threadMillisecondsPerKey = threadTime / static_cast<double>(typed.size()),
                    .typedAsPosted = text->text() == before + typed};

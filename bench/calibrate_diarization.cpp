@@ -12,13 +12,16 @@
 //                                            that act only in meetings on N generated meetings of calibration
 //                                            voices (10 by default) and on N calibration voices alone (2)
 //   calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
-//                                 [--condition NAME]... [--with C=V]...
+//                                 [--condition NAME]... [--with C=V]... [--calibration-voices]
 //                                            measures the engine's own constants (or with constant C at
 //                                            value V) on both sets, then on N
 //                                            generated meetings of held-out voices (15 by default) in every
 //                                            condition of GeneratedDiarizationMeetings.h and on N held-out
 //                                            voices alone for 30 minutes (all by default); fails when the
-//                                            held-out goals are missed
+//                                            held-out goals are missed. With --calibration-voices the
+//                                            meetings and voices alone are the sweep's calibration ones, so
+//                                            that a change to the engine can be judged before any held-out
+//                                            voice is heard
 
 #include "DiarizationScoring.h"
 #include "GeneratedDiarizationMeetings.h"
@@ -330,6 +333,10 @@ const std::vector<SweptConstant> &sweptConstants()
         // 0 joins no speakers.
         {"speakerMergeDistance", &DiarizationParameters::speakerMergeDistance,
          {0, 0.015, 0.02, 0.03, 0.04, 0.05}, false, "meetings"},
+        // 1000 joins no speakers: a speaker heard for a single frame between two others hands over 200 times
+        // a second of its speech.
+        {"speakerHandoversPerSecond", &DiarizationParameters::speakerHandoversPerSecond,
+         {0.5, 0.7, 1.0, 1.4, 2.0, 1000}, false, "meetings"},
     };
     return constants;
 }
@@ -616,12 +623,12 @@ struct MeasuredMeeting {
     double overlapShare = 0; // of the speech, in the last condition with overlap
 };
 
-// `meetingCount` meetings of held-out voices in the chosen conditions (names starting with one of
-// `conditionNames`, or all), then each of the first `aloneCount` held-out families alone. The babble is
-// spoken by calibration voices. Prints a row per meeting and the table per condition; true when every goal
-// measured is met.
+// `meetingCount` meetings of held-out voices (or of the sweep's calibration voices) in the chosen conditions
+// (names starting with one of `conditionNames`, or all), then each of the first `aloneCount` families alone.
+// The babble is spoken by calibration voices. Prints a row per meeting and the table per condition; true when
+// every goal measured is met.
 Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames, int threads,
-                             const DiarizationEngine &engine, const QString &scratch)
+                             bool calibrationVoices, const DiarizationEngine &engine, const QString &scratch)
 {
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
@@ -632,7 +639,10 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
         return std::unexpected(babble.error());
     const MeetingSources sources{std::move(*babble), makeMusic(64, 303)};
 
-    const std::vector<PlannedMeeting> plans = planMeetings(heldOutFamilies, 300, meetingCount, aloneCount, chosen);
+    const char *side = calibrationVoices ? "calibration" : "held-out";
+    const std::vector<PlannedMeeting> plans = calibrationVoices
+        ? planMeetings(calibrationFamilies, 400, meetingCount, aloneCount, chosen)
+        : planMeetings(heldOutFamilies, 300, meetingCount, aloneCount, chosen);
     const std::vector<Result<MeasuredMeeting>> results = measureAtOnce<MeasuredMeeting>(
         plans, threads, scratch, [&](const PlannedMeeting &planned, const QString &folder) -> Result<MeasuredMeeting> {
             MeasuredMeeting measured;
@@ -648,8 +658,8 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
             return measured;
         });
 
-    std::printf("\nHeld-out meetings: error rate in %% (collar 0.25 s) per condition, in the order of the table below;\n"
-                "+n / -n: n speakers more / fewer found than there are\n");
+    std::printf("\nMeetings of %s voices: error rate in %% (collar 0.25 s) per condition, in the order of the table\n"
+                "below; +n / -n: n speakers more / fewer found than there are\n", side);
     std::vector<MeetingTally> tallies(conditions.size());
     int oneSpeaker = 0;
     for (size_t index = 0; index < plans.size(); ++index) {
@@ -693,10 +703,10 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
     }
     const int aloneMeasured = int(plans.size()) - meetingCount;
     if (aloneMeasured > 0) {
-        std::printf("one voice alone for 30 minutes: one speaker for %d of %d held-out voices\n", oneSpeaker, aloneMeasured);
+        std::printf("one voice alone for 30 minutes: one speaker for %d of %d %s voices\n", oneSpeaker, aloneMeasured, side);
         met = met && oneSpeaker == aloneMeasured;
     }
-    std::printf("held-out meeting goals: %s\n", met ? "met" : "MISSED");
+    std::printf("%s meeting goals: %s\n", side, met ? "met" : "MISSED");
     return met;
 }
 
@@ -797,6 +807,7 @@ struct RunOptions {
     QStringList meetingConditions; // name prefixes; empty for the mode's own choice
     QStringList sweptConstants; // names; empty for all
     int threads = 1;
+    bool calibrationVoices = false; // measure: meetings of calibration voices in place of held-out ones
 };
 
 int sweep(const QJsonObject &set, const RunOptions &options, const QString &scratch)
@@ -867,7 +878,8 @@ int measure(const QJsonObject &set, const RunOptions &options, const QString &sc
         met = conversationsMet;
     }
     if (options.meetings > 0 || options.aloneVoices > 0) {
-        const Result<bool> meetingsMet = measureMeetings(options.meetings, options.aloneVoices, options.meetingConditions, options.threads, engine, scratch);
+        const Result<bool> meetingsMet = measureMeetings(options.meetings, options.aloneVoices, options.meetingConditions, options.threads,
+                                                         options.calibrationVoices, engine, scratch);
         if (!meetingsMet)
             return fail(meetingsMet.error().message);
         met = met && *meetingsMet;
@@ -895,6 +907,8 @@ int main(int argc, char *argv[])
         bool number = false;
         if (arguments[index] == QLatin1String("--meetings-only"))
             options.conversations = false;
+        else if (measuring && arguments[index] == QLatin1String("--calibration-voices"))
+            options.calibrationVoices = true;
         else if (arguments[index] == QLatin1String("--meetings") && index + 1 < arguments.size())
             options.meetings = arguments[++index].toInt(&number);
         else if (arguments[index] == QLatin1String("--alone") && index + 1 < arguments.size())
@@ -911,14 +925,17 @@ int main(int argc, char *argv[])
             options.sweptConstants.append(arguments[++index]);
             number = true;
         }
-        understood = understood && (number || arguments[index] == QLatin1String("--meetings-only"));
+        understood = understood
+            && (number || arguments[index] == QLatin1String("--meetings-only")
+                || (measuring && arguments[index] == QLatin1String("--calibration-voices")));
     }
     if (!understood) {
         std::fprintf(stderr, "usage: calibrate_diarization plan SET.json\n"
                              "       calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only]\n"
                              "                                 [--threads N] [--condition NAME]... [--constant NAME]...\n"
                              "       calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only]\n"
-                             "                                 [--threads N] [--condition NAME]... [--with CONSTANT=VALUE]...\n");
+                             "                                 [--threads N] [--condition NAME]... [--with CONSTANT=VALUE]...\n"
+                             "                                 [--calibration-voices]\n");
         return 2;
     }
     const Result<QJsonObject> set = readSet(arguments[2]);

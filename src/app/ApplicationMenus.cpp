@@ -5,6 +5,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -21,11 +22,12 @@ ApplicationMenus::ApplicationMenus(RecordingWorkspaceViewModel &viewModel, Updat
     buildViewMenu(menuBar->addMenu(QStringLiteral("&View")));
     buildTranscriptionMenu(menuBar->addMenu(QStringLiteral("&Transcription")));
 
-    using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed : {&ViewModel::isTranscribingChanged, &ViewModel::isBatchTranscribingChanged,
-                               &ViewModel::selectedTranscriptionLanguageChanged,
-                               &ViewModel::selectedWhisperModelChanged, &ViewModel::installedWhisperModelsChanged})
-        connect(&m_viewModel, changed, this, &ApplicationMenus::refresh);
+    for (const auto changed : {&TranscriptionController::isTranscribingChanged,
+                               &TranscriptionController::isBatchTranscribingChanged,
+                               &TranscriptionController::selectedTranscriptionLanguageChanged,
+                               &TranscriptionController::selectedWhisperModelChanged,
+                               &TranscriptionController::installedWhisperModelsChanged})
+        connect(&m_viewModel.transcription(), changed, this, &ApplicationMenus::refresh);
     for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged,
                                &RecordingsController::recordingSourcesChanged})
         connect(&m_viewModel.recordings(), changed, this, &ApplicationMenus::refresh);
@@ -94,13 +96,14 @@ void ApplicationMenus::buildTranscriptionMenu(QMenu *menu)
     for (const TranscriptionLanguage language : allCases<TranscriptionLanguage>()) {
         QAction *item = addAction(menu, title(language));
         connect(item, &QAction::triggered, this,
-                [this, language] { m_viewModel.selectTranscriptionLanguage(language, true); });
+                [this, language] { m_viewModel.transcription().selectTranscriptionLanguage(language, true); });
         m_languageItems.append({language, item});
     }
     menu->addSection(QStringLiteral("Model"));
     for (const WhisperModel model : allCases<WhisperModel>()) {
         QAction *item = addAction(menu, title(model));
-        connect(item, &QAction::triggered, this, [this, model] { m_viewModel.selectWhisperModel(model, true); });
+        connect(item, &QAction::triggered, this,
+                [this, model] { m_viewModel.transcription().selectWhisperModel(model, true); });
         m_modelItems.append({model, item});
     }
 }
@@ -114,7 +117,7 @@ void ApplicationMenus::refresh()
     m_showRecordings->setEnabled(canSwitch);
     m_showTranscripts->setEnabled(canSwitch);
 
-    const TranscriptionLanguage selectedLanguage = m_viewModel.selectedTranscriptionLanguage();
+    const TranscriptionLanguage selectedLanguage = m_viewModel.transcription().selectedTranscriptionLanguage();
     for (const auto &[language, item] : m_languageItems)
         item->setIcon(SymbolIcons::icon(language == selectedLanguage ? QStringLiteral("checkmark")
                                                                      : QStringLiteral("character.bubble")));
@@ -126,9 +129,9 @@ void ApplicationMenus::refresh()
 
 QString ApplicationMenus::modelImage(WhisperModel model) const
 {
-    if (model == m_viewModel.selectedWhisperModel())
+    if (model == m_viewModel.transcription().selectedWhisperModel())
         return QStringLiteral("checkmark");
-    if (m_viewModel.installedWhisperModels().contains(model))
+    if (m_viewModel.transcription().installedWhisperModels().contains(model))
         return QStringLiteral("internaldrive");
     // Still to be downloaded.
     return QStringLiteral("arrow.down.circle");

@@ -139,6 +139,7 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
     if (!labels)
         return std::unexpected(labels.error());
     std::vector<LabelledSpan> spans = labelledSpans(shares, *labels);
+    const int smoothedGap = static_cast<int>(std::lround(p.longestSmoothedGapSeconds / secondsPerFrame));
     if (meeting) {
         Result<std::vector<LabelledSpan>> refined = SpeakerResegmentation::refine(
             stretches, spans, *features, p.cepstrumCount(), *levels, p, stopToken);
@@ -146,12 +147,12 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
             return std::unexpected(refined.error());
         spans = SpeakerMerging::join(*refined, windows, embeddings, 2 * p.cepstrumCount(), voting,
                                      p.speakerMergeDistance);
+        spans = SpeakerMerging::joinAlternating(spans, smoothedGap, p.speakerHandoversPerSecond, 1.0 / secondsPerFrame);
     }
 
     // A frame's span of time is its hop, centred in the frame.
     const double firstFrameStart = 0.5 * double(p.frameLength - p.frameHop) / p.sampleRate;
     auto seconds = [&](int frame) { return static_cast<float>(firstFrameStart + frame * secondsPerFrame); };
-    const int smoothedGap = static_cast<int>(std::lround(p.longestSmoothedGapSeconds / secondsPerFrame));
 
     std::vector<DiarizationEngineSegment> segments;
     int lastEndFrame = 0;

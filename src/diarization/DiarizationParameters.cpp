@@ -94,6 +94,7 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("smallestModelSeconds"), parameters.smallestModelSeconds},
         {QStringLiteral("shortestVoiceTurnSeconds"), parameters.shortestVoiceTurnSeconds},
         {QStringLiteral("speakerMergeDistance"), parameters.speakerMergeDistance},
+        {QStringLiteral("speakerHandoversPerSecond"), parameters.speakerHandoversPerSecond},
         {QStringLiteral("longestSmoothedGapSeconds"), parameters.longestSmoothedGapSeconds},
         {QStringLiteral("melFilterBankSha256"), filterBankDigest},
     };
@@ -131,7 +132,8 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         || p.resegmentationPasses < 0 || p.resegmentationPasses > 100
         || !(p.criterionSpeechSeconds >= 1 && p.criterionSpeechSeconds <= 1e6)
         || !(p.clusterCutDistance > 0 && p.clusterCutDistance < 2) || !(p.speakerMergeDistance >= 0 && p.speakerMergeDistance < 2)
-        || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1))
+        || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1)
+        || !(p.speakerHandoversPerSecond > 0 && p.speakerHandoversPerSecond <= 1000))
         return QStringLiteral("a clustering constant is out of range");
     return std::nullopt;
 }
@@ -207,6 +209,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.smallestModelSeconds = reader.requiredDouble(QStringLiteral("smallestModelSeconds"));
     p.shortestVoiceTurnSeconds = reader.requiredDouble(QStringLiteral("shortestVoiceTurnSeconds"));
     p.speakerMergeDistance = reader.requiredDouble(QStringLiteral("speakerMergeDistance"));
+    p.speakerHandoversPerSecond = reader.requiredDouble(QStringLiteral("speakerHandoversPerSecond"));
     p.longestSmoothedGapSeconds = reader.requiredDouble(QStringLiteral("longestSmoothedGapSeconds"));
     const QString digest = reader.requiredString(QStringLiteral("melFilterBankSha256"));
     if (reader.failed())

@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 4;
+    static constexpr int currentFormatVersion = 5;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -81,6 +81,9 @@ struct DiarizationParameters {
     // Two speakers of a recording with voice models whose windows lie closer than this (half the squared
     // distance between the means of their unit embeddings) are one voice and join.
     double speakerMergeDistance = 0.025; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
+    // Two speakers of such a recording that hand over to each other more often than this, per second of the
+    // lesser one's speech, are one voice split by its models, and join.
+    double speakerHandoversPerSecond = 0.7; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.
     double longestSmoothedGapSeconds = 0.5;

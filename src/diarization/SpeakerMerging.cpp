@@ -23,6 +23,34 @@ double closeness(const VoiceMean &a, const VoiceMean &b)
     return 0.5 * squares;
 }
 
+// The spans with every speaker replaced by the one it joined, counted from 0 in the order in which they first
+// speak, runs of one speaker joined.
+std::vector<LabelledSpan> relabelled(const std::vector<LabelledSpan> &spans, const std::vector<int> &joinedInto,
+                                     int speakerCount)
+{
+    std::vector<LabelledSpan> joined;
+    std::vector<int> renumbered(static_cast<size_t>(speakerCount), -1);
+    int next = 0;
+    for (const LabelledSpan &span : spans) {
+        int &label = renumbered[static_cast<size_t>(joinedInto[static_cast<size_t>(span.speaker)])];
+        if (label < 0)
+            label = next++;
+        if (!joined.empty() && joined.back().speaker == label && joined.back().endFrame == span.firstFrame)
+            joined.back().endFrame = span.endFrame;
+        else
+            joined.push_back({span.firstFrame, span.endFrame, label});
+    }
+    return joined;
+}
+
+int speakerCountOf(const std::vector<LabelledSpan> &spans)
+{
+    int count = 0;
+    for (const LabelledSpan &span : spans)
+        count = std::max(count, span.speaker + 1);
+    return count;
+}
+
 } // namespace
 
 std::vector<LabelledSpan> SpeakerMerging::join(const std::vector<LabelledSpan> &spans,
@@ -97,17 +125,61 @@ std::vector<LabelledSpan> SpeakerMerging::join(const std::vector<LabelledSpan> &
         }
     }
 
-    std::vector<LabelledSpan> joined;
-    std::vector<int> renumbered(static_cast<size_t>(speakerCount), -1);
-    int next = 0;
-    for (const LabelledSpan &span : spans) {
-        int &label = renumbered[static_cast<size_t>(joinedInto[static_cast<size_t>(span.speaker)])];
-        if (label < 0)
-            label = next++;
-        if (!joined.empty() && joined.back().speaker == label && joined.back().endFrame == span.firstFrame)
-            joined.back().endFrame = span.endFrame;
-        else
-            joined.push_back({span.firstFrame, span.endFrame, label});
+    return relabelled(spans, joinedInto, speakerCount);
+}
+
+std::vector<LabelledSpan> SpeakerMerging::joinAlternating(const std::vector<LabelledSpan> &spans, int longestBreakFrames,
+                                                          double handoversPerSecond, double framesPerSecond)
+{
+    const int speakerCount = speakerCountOf(spans);
+    const auto count = static_cast<size_t>(speakerCount);
+    std::vector<double> seconds(count, 0.0);
+    for (const LabelledSpan &span : spans)
+        seconds[static_cast<size_t>(span.speaker)] += (span.endFrame - span.firstFrame) / framesPerSecond;
+    std::vector<double> handovers(count * count, 0.0);
+    for (size_t index = 1; index < spans.size(); ++index) {
+        const LabelledSpan &before = spans[index - 1];
+        const LabelledSpan &after = spans[index];
+        if (before.speaker != after.speaker && after.firstFrame - before.endFrame <= longestBreakFrames) {
+            handovers[static_cast<size_t>(before.speaker) * count + static_cast<size_t>(after.speaker)] += 1;
+            handovers[static_cast<size_t>(after.speaker) * count + static_cast<size_t>(before.speaker)] += 1;
+        }
     }
-    return joined;
+
+    std::vector<int> joinedInto(count);
+    std::iota(joinedInto.begin(), joinedInto.end(), 0);
+    std::vector<bool> alive(count, true);
+    for (;;) {
+        size_t into = 0;
+        size_t from = 0;
+        double mostOften = handoversPerSecond;
+        for (size_t a = 0; a < count; ++a) {
+            for (size_t b = a + 1; alive[a] && b < count; ++b) {
+                if (!alive[b] || seconds[a] <= 0 || seconds[b] <= 0)
+                    continue;
+                // Each handover was counted from both sides.
+                const double rate = 0.5 * handovers[a * count + b] / std::min(seconds[a], seconds[b]);
+                if (rate > mostOften) {
+                    mostOften = rate;
+                    into = a;
+                    from = b;
+                }
+            }
+        }
+        if (into == from)
+            break;
+        alive[from] = false;
+        seconds[into] += seconds[from];
+        for (size_t other = 0; other < count; ++other) {
+            if (other == into || other == from)
+                continue;
+            handovers[into * count + other] += handovers[from * count + other];
+            handovers[other * count + into] = handovers[into * count + other];
+        }
+        for (int &target : joinedInto) {
+            if (target == int(from))
+                target = int(into);
+        }
+    }
+    return relabelled(spans, joinedInto, speakerCount);
 }

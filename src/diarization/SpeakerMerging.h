@@ -21,4 +21,13 @@ public:
     static std::vector<LabelledSpan> join(const std::vector<LabelledSpan> &spans, const std::vector<SpeakerWindow> &windows,
                                           const std::vector<float> &embeddings, int dimension,
                                           const std::vector<bool> &voting, double mergeDistance);
+
+    // Joins speakers that hand over to each other too often to be two people. Where a room's echo or a second
+    // voice blurs the frames, the voice models split one voice along some other line, and its two halves
+    // take turns every second or so inside its sentences; people take turns every few seconds at most. Two
+    // speakers join while the handovers between them (from one span straight to the other, across no more
+    // than `longestBreakFrames`) come more often than `handoversPerSecond` per second of the lesser one's
+    // speech, the pair that hands over most often first. Returns the spans as join() does.
+    static std::vector<LabelledSpan> joinAlternating(const std::vector<LabelledSpan> &spans, int longestBreakFrames,
+                                                     double handoversPerSecond, double framesPerSecond);
 };

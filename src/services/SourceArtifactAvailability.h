@@ -1,11 +1,9 @@
 #pragma once
 
 #include "models/SourceArtifact.h"
+#include "models/SourceArtifactAvailability.h"
 
 #include <optional>
-
-// How a supporting file compares with its snapshot; judged each time it is shown, never stored.
-enum class SourceArtifactAvailability { current, changed, missing };
 
 // What the path alone tells, without reading a byte: missing when nothing is there (a link to nothing
 // included), changed when what is there is no regular file or has another size than the snapshot's; none

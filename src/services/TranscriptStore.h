@@ -153,7 +153,9 @@ public:
     // The same from the links' resolutions, read before.
     static QStringList personReferenceWarnings(const QHash<QUuid, PersonReferenceResolution> &resolutions);
 
-    const std::shared_ptr<PersonStore> &personStore() const { return m_personStore; }
+    // A store held as const reads its people but changes none.
+    std::shared_ptr<const PersonStore> personStore() const { return m_personStore; }
+    const std::shared_ptr<PersonStore> &personStore() { return m_personStore; }
 
     // --- Archive search ---
 

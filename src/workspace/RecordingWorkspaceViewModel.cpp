@@ -4,9 +4,15 @@
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 
@@ -26,25 +32,30 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .interval = collaborators.watchInterval,
           },
           *m_recordings, *m_statusAlerts))
+    , m_transcriptSession(std::make_unique<TranscriptSessionController>(
+          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now,
+          [this] { return m_peopleCatalog->linkedPeople(); }))
+    , m_existingTranscriptIntake(std::make_unique<ExistingTranscriptIntakeController>(
+          ExistingTranscriptIntakeController::Collaborators{
+              .importer = std::move(collaborators.existingTranscriptImporter),
+              .store = collaborators.store,
+              .now = collaborators.now,
+          },
+          *m_recordings, *m_statusAlerts, *m_transcriptSession))
+    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_transcriptSession,
+                                                         *m_statusAlerts, collaborators.now))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
-    , m_whisperProvisioner(std::move(collaborators.whisperProvisioner))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
     , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
     , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
-    , m_existingTranscriptImporter(std::move(collaborators.existingTranscriptImporter))
-    , m_reviewMediaResolver(std::move(collaborators.reviewMediaResolver))
     , m_playbackController(collaborators.playbackController)
-    , m_autoTranscriptionQueueStore(std::move(collaborators.autoTranscriptionQueueStore))
-    , m_transcriptionServiceFactory(std::move(collaborators.transcriptionServiceFactory))
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
 {
-    Q_ASSERT(m_whisperProvisioner && m_playbackController && m_platformPort);
+    Q_ASSERT(collaborators.whisperProvisioner && m_playbackController && m_platformPort);
     if (!m_playbackController->parent())
         m_playbackController->setParent(this);
-    if (!m_existingTranscriptImporter)
-        m_existingTranscriptImporter = std::make_shared<ExistingTranscriptImporter>();
 
     // The archive folder is made here whether or not an inspector was given, so it exists after start-up
     // whenever it can be made.
@@ -54,44 +65,75 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
         inspector = std::make_shared<ArchiveHealthInspector>(archive);
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort,
                                                                 [this] { return isViewingArchiveSearchResult(); });
-    if (!m_transcriptionServiceFactory)
-        m_transcriptionServiceFactory = defaultTranscriptionServiceFactory();
-
-    m_transcriptionTimer.setInterval(collaborators.transcriptionTickInterval);
-    connect(&m_transcriptionTimer, &QTimer::timeout, this, &RecordingWorkspaceViewModel::showTranscriptionElapsedTime);
-    for (auto changed : {&RecordingWorkspaceViewModel::isTranscribingChanged,
-                         &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-                         &RecordingWorkspaceViewModel::transcriptionElapsedSecondsChanged})
-        connect(this, changed, this, &RecordingWorkspaceViewModel::transcriptionProgressChanged);
-    connect(m_statusAlerts.get(), &StatusAlertsController::statusTextChanged, this,
-            &RecordingWorkspaceViewModel::transcriptionProgressChanged);
-    connect(m_watching.get(), &RecordingWatchController::recordingDiscovered, this,
-            &RecordingWorkspaceViewModel::enqueueAutoTranscription);
+    m_review = std::make_unique<ReviewController>(
+        ReviewController::Collaborators{
+            .store = m_store,
+            .resolver = std::move(collaborators.reviewMediaResolver),
+            .playback = *m_playbackController,
+            .platformPort = m_platformPort,
+            .now = m_now,
+            .shownRecording = [this] { return recordingForSidebar(); },
+        },
+        *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
+    TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
+    if (!serviceFactory)
+        serviceFactory = defaultTranscriptionServiceFactory();
+    m_transcription = std::make_unique<TranscriptionController>(
+        TranscriptionController::Collaborators{
+            .provisioner = std::move(collaborators.whisperProvisioner),
+            .serviceFactory = std::move(serviceFactory),
+            .store = m_store,
+            .sourceArtifactParser = m_sourceArtifactParser,
+            .now = m_now,
+            .tickInterval = collaborators.transcriptionTickInterval,
+        },
+        *m_transcriptSession, *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
+    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
+    m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
+        AutoTranscriptionQueueController::Collaborators{
+            .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
+            .transcriptStore = m_store,
+            .sourceStore = m_recordingSourceStore,
+            .sourceArtifactParser = m_sourceArtifactParser,
+            .now = m_now,
+        },
+        *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
+    // The queue's transcript shows at once while its recording is open, ready to play.
+    connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
+            [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
+                refreshSavedTranscriptCount();
+                if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
+                    m_transcriptSession->setTranscript(transcript);
+                    m_review->prepareReviewPlayback();
+                }
+            });
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged);
+    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved, this,
+            &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
+    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
+            [this](const std::optional<QString> &sourceArtifactID) {
+                m_selectedSourceArtifactID.set(sourceArtifactID);
+                m_review->prepareReviewPlayback();
+            });
     // A pass says what it found through its notice only.
     connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
             [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {
                 applyRememberedRecordings(recordings, false, statuses, ListFeedback::noticeOnly);
             });
 
-    // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
-    // resumes it; its file is left as it is.
+    connect(m_peopleCatalog.get(), &PeopleController::peopleMerged, this,
+            &RecordingWorkspaceViewModel::followMergedPerson);
+    connect(m_peopleCatalog.get(), &PeopleController::catalogRead, this,
+            &RecordingWorkspaceViewModel::dropUnlistedSearchPerson);
+    connect(m_peopleCatalog.get(), &PeopleController::peopleEdited, this, [this] { refreshArchiveSearch(false); });
+
     QStringList startupErrors;
-    if (Result<AutoTranscriptionQueueSnapshot> queue = m_autoTranscriptionQueueStore.load()) {
-        m_autoTranscriptionQueue.set(std::move(*queue));
-    } else {
-        m_autoTranscriptionQueue.set({.isPaused = true, .items = {}});
-        startupErrors.append(QStringLiteral("The automatic transcription queue could not be loaded: ")
-                             + queue.error().message);
-    }
+    if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())
+        startupErrors.append(*failure);
 
-    m_selectedWhisperModel.set(m_whisperProvisioner->selectedModel());
-    m_selectedTranscriptionLanguage.set(m_whisperProvisioner->selectedLanguage());
-    m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
-    m_modelInstallState.set(m_installedWhisperModels.get().contains(m_selectedWhisperModel.get())
-                                ? LocalModelInstallState::installed()
-                                : LocalModelInstallState::missing());
-
-    refreshPeople();
+    m_peopleCatalog->refreshPeople();
     // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
     if (m_statusAlerts->errorMessage())
         startupErrors.append(*m_statusAlerts->errorMessage());
@@ -106,13 +148,8 @@ RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()
 
 void RecordingWorkspaceViewModel::cancelAllWork()
 {
-    for (std::optional<std::stop_source> *task :
-         {&m_importTask, &m_transcriptionTask, &m_modelInstallTask, &m_existingTranscriptDiscoveryTask,
-          &m_existingTranscriptPromotionTask, &m_autoTranscriptionQueueTask}) {
-        if (*task)
-            (*task)->request_stop();
-    }
-    m_transcriptionTimer.stop();
+    if (m_importTask)
+        m_importTask->request_stop();
     m_watching->stop();
 }
 
@@ -123,8 +160,7 @@ QString RecordingWorkspaceViewModel::archiveFolder() const
     return WhisperResourceResolver::applicationSupportURL();
 }
 
-RecordingWorkspaceViewModel::TranscriptionServiceFactory
-RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
+TranscriptionServiceFactory RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
 {
     const QString diarizationModels = QDir(archiveFolder()).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
     return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,

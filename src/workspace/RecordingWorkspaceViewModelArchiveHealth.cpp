@@ -2,11 +2,14 @@
 
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 void RecordingWorkspaceViewModel::showArchiveHealth()
 {
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get())
+    if (m_transcription->isRunning())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::health);
@@ -16,7 +19,7 @@ void RecordingWorkspaceViewModel::showArchiveHealth()
 
 void RecordingWorkspaceViewModel::showArchiveSearch()
 {
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get())
+    if (m_transcription->isRunning())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::search);
@@ -40,15 +43,15 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
 
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcript.set(transcript);
-    m_selectedReviewSourceID.set(reviewSource);
+    m_transcriptSession->setTranscript(transcript);
+    m_review->setSelectedReviewSourceID(reviewSource);
     m_archiveScreen.set(ArchiveScreen::openedFromHealth);
     m_statusAlerts->setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
 void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
 {
-    if (m_recordings->recordingChoices().isEmpty() || m_isTranscribing.get() || m_isBatchTranscribing.get())
+    if (m_recordings->recordingChoices().isEmpty() || m_transcription->isRunning())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::none);
@@ -58,7 +61,7 @@ void RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch()
 void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
 {
     // A batch does not hold this back: it shows no transcript of its own.
-    if (!isViewingArchiveSearchResult() || m_isTranscribing.get())
+    if (!isViewingArchiveSearchResult() || m_transcription->isTranscribing())
         return;
     closeShownTranscript();
     const bool backToHealth = isViewingArchiveHealthResult();
@@ -75,15 +78,15 @@ void RecordingWorkspaceViewModel::closeShownTranscript()
 {
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
 }
 
 void RecordingWorkspaceViewModel::leaveShownTranscript()
 {
     // What was typed is on disk before anything else is shown, which may be the same transcript read again.
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     m_playbackController->unload();
-    m_selectedTranscriptBlockIDs.set({});
+    m_transcriptSession->clearTranscriptBlockSelection();
 }
 
 void RecordingWorkspaceViewModel::forgetOpenedArchiveResult()

@@ -5,6 +5,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -219,7 +220,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
 QCoro::Task<> RecordingWorkspaceViewModel::openArchiveSearchResult(TranscriptSearchResult result)
 {
     // What was typed into the shown transcript reaches its file first: the hit may be that same file.
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     const QPointer self(this);
     const quint64 opening = ++m_archiveSearchOpening;
     // The window does not wait for the file: the hit only says where it was found, and the file says what the
@@ -239,7 +240,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::openArchiveSearchResult(TranscriptSea
     }
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcript.set(*transcript);
+    m_transcriptSession->setTranscript(*transcript);
     m_selectedSourceArtifactID.set(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);

@@ -2,9 +2,12 @@
 
 #include "platform/FileIdentity.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,7 +137,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
     }
 
     leaveShownTranscript();
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
     if (selectSingleRecording && userRecordings.size() == 1) {
         // The one recording opens in place of a list of one.
         m_recordings->setRecordingChoices(sorted.size() == 1 ? QList<MeetingRecording>() : sorted);
@@ -217,7 +220,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     m_recordingSourceStore.removeAll();
     m_watching->forgetFolders();
     m_recordings->setRecordingSources({});
-    cancelExistingTranscriptIntake();
+    m_existingTranscriptIntake->cancel();
 
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
@@ -225,7 +228,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
         choices.append(std::move(*sample));
     m_recordings->setRecordingChoices(choices);
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
     closeArchiveScreens();
     m_isSidebarVisible.set(!choices.isEmpty());
     m_statusAlerts->setStatusText(choices.isEmpty() ? QStringLiteral("No recording loaded")
@@ -244,13 +247,13 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     // A copy: the caller's reference may point into state that opening replaces.
     const MeetingRecording recording = chosen;
     const QString id = recording.recordingID();
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     m_playbackController->unload();
-    cancelExistingTranscriptIntake();
-    m_selectedReviewSourceID.set(std::nullopt);
+    m_existingTranscriptIntake->cancel();
+    m_review->setSelectedReviewSourceID(std::nullopt);
     m_recordings->setRecording(recording);
     m_selectedSourceArtifactID.set(std::nullopt);
-    m_selectedTranscriptBlockIDs.set({});
+    m_transcriptSession->clearTranscriptBlockSelection();
     closeArchiveScreens();
 
     if (m_recordings->isIncludedSample(recording)) {
@@ -259,14 +262,14 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
             showUnreadableTranscript(recording, true, sample.error());
             return;
         }
-        m_transcript.set(*sample);
+        m_transcriptSession->setTranscript(*sample);
         // The sample's status lives in memory only: it never gets an entry in the recording index here.
         const bool found = sample->has_value();
         m_recordings->showUnstoredStatus(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention,
                                          std::nullopt);
         m_statusAlerts->setStatusText(found ? QStringLiteral("Included sample loaded")
                                             : QStringLiteral("Included sample transcript is missing"));
-        prepareReviewPlayback();
+        m_review->prepareReviewPlayback();
         return;
     }
 
@@ -275,17 +278,17 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
         showUnreadableTranscript(recording, false, loaded.error());
         return;
     }
-    m_transcript.set(*loaded);
+    m_transcriptSession->setTranscript(*loaded);
     if (!*loaded) {
         m_recordings->saveStatus(m_recordings->defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
         m_statusAlerts->setStatusText(
             QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));
-        discoverExistingTranscriptCandidates(recording);
+        m_existingTranscriptIntake->discoverCandidates(recording);
         return;
     }
 
-    m_existingTranscriptCandidates.set({});
+    m_existingTranscriptIntake->clearCandidates();
     refreshSourceArtifacts(recording);
     m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     const std::optional<TranscriptImportProvenance> &provenance = (*loaded)->importProvenance;
@@ -295,13 +298,13 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
         m_statusAlerts->setStatusText(QStringLiteral("Imported transcript loaded with timestamps"));
     else
         m_statusAlerts->setStatusText(QStringLiteral("Imported transcript loaded · timestamp seeking unavailable"));
-    prepareReviewPlayback();
+    m_review->prepareReviewPlayback();
 }
 
 void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecording &recording, bool isSample,
                                                           const Error &error)
 {
-    m_transcript.set(std::nullopt);
+    m_transcriptSession->setTranscript(std::nullopt);
     m_statusAlerts->setErrorMessage(error.message);
     if (isSample) {
         m_recordings->showUnstoredStatus(recording.recordingID(), RecordingStatus::needsAttention, error.message);
@@ -313,10 +316,10 @@ void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecordin
 
 void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording &recording)
 {
-    if (!m_transcript.get())
+    if (!m_transcriptSession->transcript())
         return;
     const QDateTime now = m_now();
-    TranscriptDocument transcript = *m_transcript.get();
+    TranscriptDocument transcript = *m_transcriptSession->transcript();
     QList<SourceArtifact> refreshed = refreshedSourceArtifacts(
         transcript.sourceArtifacts, m_sourceArtifactParser.snapshotArtifacts(recording, now));
     // Every stored snapshot stays unless it is replaced, so the same snapshots in any order mean nothing
@@ -325,7 +328,7 @@ void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording 
         return;
     transcript.sourceArtifacts = std::move(refreshed);
     transcript.updatedAt = now;
-    m_transcript.set(transcript);
+    m_transcriptSession->setTranscript(transcript);
     // The shown transcript keeps the fresh snapshots either way; a failed save is made again at the next
     // opening, which compares the snapshots anew.
     (void)m_store.persistAssociatedTranscript(std::move(transcript), recording);

@@ -2,10 +2,11 @@
 
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 bool RecordingWorkspaceViewModel::isSampleOpen() const
 {
-    return isSampleTranscript()
+    return m_transcriptSession->isSampleTranscript()
         || (m_recordings->recording() && m_recordings->isIncludedSample(*m_recordings->recording()));
 }
 
@@ -53,7 +54,7 @@ void RecordingWorkspaceViewModel::openSampleArchive()
 void RecordingWorkspaceViewModel::resetSampleArchive()
 {
     // What was typed into the sample is written before the sample is, never after.
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     const bool wasOpen = isSampleOpen();
     const auto fail = [this](const Error &error) {
         m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample reset failed"));
@@ -74,7 +75,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     m_recordings->setRecordingChoices(choices);
     if (wasOpen)
         selectRecording(sample);
-    m_selectedTranscriptBlockIDs.set({});
+    m_transcriptSession->clearTranscriptBlockSelection();
     m_hasSampleArchive.set(true);
     refreshSavedTranscriptCount();
     m_statusAlerts->setStatusText(QStringLiteral("Included sample reset"));
@@ -82,7 +83,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
 
 void RecordingWorkspaceViewModel::removeSampleArchive()
 {
-    finishTypedTextSaving();
+    m_transcriptSession->finishTypedTextSaving();
     const bool wasOpen = isSampleOpen();
     const auto fail = [this](const Error &error) {
         m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample removal failed"));

@@ -8,6 +8,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -182,15 +183,15 @@ TEST_F(ApplicationMenusTest, TranscriptionItemsShowTheChoiceWhatIsInstalledAndWh
     fixture.whisper.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
     item(QStringLiteral("&Transcription"), QStringLiteral("English"))->trigger();
     item(QStringLiteral("&Transcription"), QStringLiteral("Fast English"))->trigger();
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installing());
     EXPECT_EQ(transcriptionImages(),
               (QStringList{QStringLiteral("Auto-detect ") + image("character.bubble"),
                            QStringLiteral("English ") + image("checkmark"),
                            QStringLiteral("Chinese ") + image("character.bubble"),
                            QStringLiteral("Fast English ") + image("checkmark"),
                            QStringLiteral("Multilingual ") + image("internaldrive")}));
-    viewModel->cancelModelInstall();
+    viewModel->transcription().cancelModelInstall();
 }
 
 TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)

@@ -9,6 +9,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QListView>
 #include <QTest>
@@ -64,12 +65,14 @@ void EndToEndApplication::openFromInbox(const QString &folderName) const
 
 bool EndToEndApplication::waitForTranscriptOf(const QString &folderName, int timeoutMs) const
 {
-    return waitUntil([&] {
-        const std::optional<TranscriptDocument> &transcript = m_app->viewModel().transcript();
-        DetailArea *detail = window().detailArea();
-        return transcript && transcript->title == folderName
-            && detail->currentPane() == static_cast<QWidget *>(detail->transcriptWorkspace());
-    }, timeoutMs);
+    return waitUntil(
+        [&] {
+            const std::optional<TranscriptDocument> &transcript = m_app->viewModel().transcriptSession().transcript();
+            DetailArea *detail = window().detailArea();
+            return transcript && transcript->title == folderName
+                && detail->currentPane() == static_cast<QWidget *>(detail->transcriptWorkspace());
+        },
+        timeoutMs);
 }
 
 void EndToEndApplication::backToRecordings() const

@@ -12,9 +12,11 @@
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/settings/SettingsWindow.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,7 +115,7 @@ TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStar
     app->showMainWindow();
 
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->mainWindow()));
-    EXPECT_TRUE(app->viewModel().autoTranscriptionQueue().isPaused);
+    EXPECT_TRUE(app->viewModel().autoTranscriptionQueue().snapshot().isPaused);
     ASSERT_TRUE(app->viewModel().statusAlerts().errorMessage());
     EXPECT_TRUE(app->viewModel().statusAlerts().errorMessage()->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
@@ -151,7 +153,7 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
     app->showMainWindow();
     ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
     app->viewModel().selectRecording(standup);
-    app->viewModel().transcribe();
+    app->viewModel().transcription().transcribe();
     ASSERT_TRUE(waitUntil([&] { return readStandInLog(log).contains(QStringLiteral("running")); }, 60000));
     const qint64 tool = standInLoggedPid(log);
     ASSERT_TRUE(standInProcessIsRunning(tool));

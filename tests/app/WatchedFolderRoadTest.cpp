@@ -5,6 +5,7 @@
 #include "WindowDriving.h"
 #include "views/frame/MainWindow.h"
 #include "views/settings/SettingsWindow.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 
@@ -87,7 +88,7 @@ protected:
         QListView *list = e2e.recordingList();
         ASSERT_TRUE(list);
         EXPECT_TRUE(waitUntil([&] { return rowShowing(*list, QStringLiteral("Planning")) >= 0; }, 30000));
-        const auto queue = [&] { return e2e.app().viewModel().autoTranscriptionQueue(); };
+        const auto queue = [&] { return e2e.app().viewModel().autoTranscriptionQueue().snapshot(); };
         ASSERT_TRUE(waitUntil([&] { return queue().items.size() == 1; }, 30000));
         EXPECT_EQ(queue().items.first().recording.folderName, QStringLiteral("Planning"));
         ASSERT_TRUE(waitUntil([&] { return queue().items.first().state == AutoTranscriptionQueueState::completed; }, 60000));

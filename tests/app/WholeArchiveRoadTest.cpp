@@ -5,7 +5,12 @@
 #include "WindowDriving.h"
 #include "platform/FileContents.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,8 +71,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(e2e.backToRecordings());
         ASSERT_TRUE(clickButton(QStringLiteral("Transcribe Remaining")));
         RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-        ASSERT_TRUE(waitUntil([&] { return viewModel.isBatchTranscribing(); }));
-        ASSERT_TRUE(waitUntil([&] { return !viewModel.isBatchTranscribing(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return viewModel.transcription().isBatchTranscribing(); }));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel.transcription().isBatchTranscribing(); }, 60000));
         for (const QString &name : meetingNames)
             EXPECT_TRUE(waitUntil([&] { return statusShownFor(name) == QStringLiteral("Transcript saved"); }))
                 << name.toStdString() << " shows " << statusShownFor(name).toStdString();
@@ -121,8 +126,8 @@ protected:
         typeInto(name, QStringLiteral("Bob Marsh"), false);
         ASSERT_TRUE(clickButton(QStringLiteral("Create and Assign")));
         EXPECT_TRUE(waitForShown(QStringLiteral("Assigned Person: Bob Marsh")));
-        ASSERT_EQ(e2e.app().viewModel().people().size(), 1);
-        EXPECT_EQ(e2e.app().viewModel().people().first().name, QStringLiteral("Bob Marsh"));
+        ASSERT_EQ(e2e.app().viewModel().peopleCatalog().people().size(), 1);
+        EXPECT_EQ(e2e.app().viewModel().peopleCatalog().people().first().name, QStringLiteral("Bob Marsh"));
     }
 
     void bookmarkAndEdit()
@@ -135,7 +140,7 @@ protected:
         auto *note = waitForShown<QWidget>(QStringLiteral("Optional note"));
         ASSERT_TRUE(note);
         typeInto(note, QStringLiteral("Ask Bob"), false);
-        const QList<ReviewBookmark> bookmarks = e2e.app().viewModel().reviewBookmarks();
+        const QList<ReviewBookmark> bookmarks = e2e.app().viewModel().review().reviewBookmarks();
         ASSERT_EQ(bookmarks.size(), 1);
         EXPECT_EQ(bookmarks.first().label, QStringLiteral("Budget follow-up"));
         EXPECT_EQ(bookmarks.first().note, QStringLiteral("Ask Bob"));
@@ -225,7 +230,7 @@ protected:
     {
         LeftState state;
         RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-        state.people = viewModel.people();
+        state.people = viewModel.peopleCatalog().people();
         e2e.openFromInbox(QStringLiteral("Customer Call"));
         if (e2e.waitForTranscriptOf(QStringLiteral("Customer Call")))
             state.customerCallBody = body();
@@ -233,8 +238,8 @@ protected:
         e2e.openFromInbox(QStringLiteral("Design Review"));
         if (e2e.waitForTranscriptOf(QStringLiteral("Design Review")))
             state.designReviewBody = body();
-        if (!viewModel.reviewBookmarks().isEmpty())
-            state.bookmark = viewModel.reviewBookmarks().first();
+        if (!viewModel.review().reviewBookmarks().isEmpty())
+            state.bookmark = viewModel.review().reviewBookmarks().first();
         return state;
     }
 
@@ -254,7 +259,7 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return statusShownFor(name) == QStringLiteral("Transcript saved"); }))
                 << name.toStdString() << " shows " << statusShownFor(name).toStdString();
         EXPECT_TRUE(waitForShown(QStringLiteral("Auto-detect")));
-        EXPECT_TRUE(e2e.app().viewModel().autoTranscriptionQueue().items.isEmpty());
+        EXPECT_TRUE(e2e.app().viewModel().autoTranscriptionQueue().snapshot().items.isEmpty());
         const LeftState found = leftState();
         EXPECT_EQ(found, left);
         EXPECT_TRUE(left.designReviewBody.startsWith(QStringLiteral("[00:00] Alice Chen\n"))) << left.designReviewBody.toStdString();
@@ -283,7 +288,7 @@ protected:
 
     QString body() const
     {
-        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().transcript();
+        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().transcriptSession().transcript();
         return transcript ? transcript->body : QString();
     }
 

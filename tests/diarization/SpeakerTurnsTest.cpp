@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <random>
 #include <tuple>
 
@@ -159,5 +160,65 @@ TEST(SpeakerMerging, JoinsSpeakersWhoseWindowsSoundAlikeAndKeepsTheOthers)
             spans, windows, embeddings, 4, std::vector<bool>(windows.size(), true), test.mergeDistance);
         // No expected spans: the speakers as they were found.
         EXPECT_EQ(joined, test.expected.empty() ? spans : test.expected);
+    }
+}
+
+TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondAndKeepsThoseThatTakeTurns)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    const double framesPerSecond = double(parameters.sampleRate) / parameters.frameHop;
+    const int longestBreak = static_cast<int>(std::lround(parameters.longestSmoothedGapSeconds * framesPerSecond));
+    const double handoversPerSecond = parameters.speakerHandoversPerSecond;
+    ASSERT_LT(handoversPerSecond, 1.0);
+
+    // Spans back to back from frame 0, each (speaker, frames, pause after it in frames).
+    auto laidOut = [](const std::vector<std::tuple<int, int, int>> &runs) {
+        std::vector<LabelledSpan> spans;
+        int at = 0;
+        for (const auto &[speaker, frames, pause] : runs) {
+            spans.push_back({at, at + frames, speaker});
+            at += frames + pause;
+        }
+        return spans;
+    };
+    // Two voices in turns of 6-9 s with 0.3 s between them; the first voice's turns flip between speakers 0
+    // and 1 about every 0.8 s, as a room's echo makes its models do.
+    std::vector<std::tuple<int, int, int>> echoing;
+    std::vector<std::tuple<int, int, int>> echoingJoined;
+    for (int turn = 0; turn < 12; ++turn) {
+        for (int piece = 0; piece < 8; ++piece)
+            echoing.emplace_back(piece % 2 == 0 ? 0 : 1, 80, piece == 7 ? 30 : 0);
+        echoingJoined.emplace_back(0, 640, 30);
+        echoing.emplace_back(2, 600 + 30 * (turn % 4), 30);
+        echoingJoined.emplace_back(1, 600 + 30 * (turn % 4), 30);
+    }
+    // Three voices in turns of 4-6 s with 0.1 s between them, a back-channel of 0.45 s in every other turn:
+    // each pair hands over about every two seconds of the lesser one's speech.
+    std::vector<std::tuple<int, int, int>> quick;
+    for (int turn = 0; turn < 30; ++turn) {
+        if (turn % 2 == 0) {
+            quick.emplace_back(turn % 3, 200, 0);
+            quick.emplace_back((turn + 1) % 3, 45, 0);
+            quick.emplace_back(turn % 3, 200 + 10 * (turn % 5), 10);
+        } else {
+            quick.emplace_back(turn % 3, 400 + 10 * (turn % 5), 10);
+        }
+    }
+    struct Case {
+        const char *name;
+        std::vector<LabelledSpan> spans;
+        double handoversPerSecond;
+        std::vector<LabelledSpan> expected; // none: the spans as they were
+    };
+    for (const Case &test : std::vector<Case>{
+             {"one voice as two halves that hand over every 0.8 s", laidOut(echoing), handoversPerSecond,
+              laidOut(echoingJoined)},
+             {"the same, with a rate no speaker reaches", laidOut(echoing), 1000, {}},
+             {"three voices in turns of a few seconds with back-channels", laidOut(quick), handoversPerSecond, {}},
+         }) {
+        SCOPED_TRACE(test.name);
+        const std::vector<LabelledSpan> joined =
+            SpeakerMerging::joinAlternating(test.spans, longestBreak, test.handoversPerSecond, framesPerSecond);
+        EXPECT_EQ(joined, test.expected.empty() ? test.spans : test.expected);
     }
 }

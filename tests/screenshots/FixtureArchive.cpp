@@ -74,7 +74,7 @@ void makeMeetings(const QString &home, const QString &speechCache)
                   "10:15:02 From Carla Diaz to Everyone: Notes are in the wiki.\n");
 }
 
-void saveWeeklySyncTranscript(const QString &home, const TranscriptStore &store, const QList<MeetingRecording> &recordings)
+void saveWeeklySyncTranscript(const QString &home, TranscriptStore &store, const QList<MeetingRecording> &recordings)
 {
     const auto weeklySync = std::ranges::find(recordings, QStringLiteral("Weekly Sync"), &MeetingRecording::folderName);
     if (weeklySync == recordings.end())
@@ -133,7 +133,7 @@ void FixtureArchive::build(const QString &home, Contents contents, const QString
     if (!recordings)
         fail(recordings.error().message);
     const QString archive = applicationSupportFolder();
-    const TranscriptStore store(archive);
+    TranscriptStore store(archive);
     saveWeeklySyncTranscript(home, store, *recordings);
     installSample(archive, store);
     QSettings settings;

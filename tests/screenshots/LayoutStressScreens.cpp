@@ -6,6 +6,7 @@
 #include "ScreenRegistry.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ const ScreenRegistration markupNames{{
                       "WEBVTT\n\n00:00:00.000 --> 00:00:05.000\nGood morning, everyone.\n");
         stage.relistMeetings();
         stage.openRecording(QStringLiteral("Planning <b>draft &amp; notes"));
-        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
+        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptIntake().candidates().isEmpty(); },
                         QStringLiteral("the existing transcript file"));
         stage.settle();
         for (QPushButton *button : stage.window().detailArea()->findChildren<QPushButton *>())
@@ -46,7 +47,7 @@ const ScreenRegistration manyTextFiles{{
                           "Customer call notes\nThey asked about the export format.\n");
         stage.relistMeetings();
         stage.openRecording(QStringLiteral("Customer Call"));
-        stage.waitUntil([&] { return stage.viewModel().existingTranscriptCandidates().size() == 14; },
+        stage.waitUntil([&] { return stage.viewModel().existingTranscriptIntake().candidates().size() == 14; },
                         QStringLiteral("the fourteen text files"));
         stage.settle();
     },

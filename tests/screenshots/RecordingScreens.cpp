@@ -11,8 +11,10 @@
 #include "views/frame/MainWindow.h"
 #include "views/inbox/ModelInstallSheet.h"
 #include "views/transcript/TranscriptToolbar.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +70,7 @@ const ScreenRegistration intake{{
                       "Customer call notes\nThey asked about the export format and the next release date.\n");
         stage.relistMeetings();
         stage.openRecording(QStringLiteral("Customer Call"));
-        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptCandidates().isEmpty(); },
+        stage.waitUntil([&] { return !stage.viewModel().existingTranscriptIntake().candidates().isEmpty(); },
                         QStringLiteral("the existing transcript files"));
         stage.settle();
     },
@@ -80,11 +82,11 @@ const ScreenRegistration transcriptionInProgress{{
     .name = QStringLiteral("transcription-in-progress"),
     .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Customer Call"));
-        stage.viewModel().transcribe();
+        stage.viewModel().transcription().transcribe();
         stage.waitUntil(
             [&] {
                 return stage.viewModel().statusAlerts().statusText() == QStringLiteral("Transcribing locally")
-                    && stage.viewModel().transcriptionElapsedSeconds() >= 3;
+                    && stage.viewModel().transcription().transcriptionElapsedSeconds() >= 3;
             },
             QStringLiteral("the whisper tool to run for a while"));
     },
@@ -101,7 +103,7 @@ const ScreenRegistration modelInstall{{
     .name = QStringLiteral("model-install-sheet"),
     .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Customer Call"));
-        stage.viewModel().transcribe();
+        stage.viewModel().transcription().transcribe();
         const auto *toolbar = stage.window().detailArea()->findChild<TranscriptToolbar *>();
         stage.waitUntil([&] { return toolbar->modelInstallSheet() && toolbar->modelInstallSheet()->isVisible(); },
                         QStringLiteral("the model install sheet"));

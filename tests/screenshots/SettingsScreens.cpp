@@ -11,8 +11,10 @@
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
 #include "views/settings/SettingsWindow.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 #include <QSettings>
@@ -103,7 +105,8 @@ QWidget &settingsPane(ScreenshotStage &stage, int pane)
 QWidget &languageAndModelPane(ScreenshotStage &stage)
 {
     QWidget &settings = settingsPane(stage, 0);
-    stage.waitUntil([&] { return stage.viewModel().whisperTool().has_value(); }, QStringLiteral("the tool's version"));
+    stage.waitUntil([&] { return stage.viewModel().transcription().whisperTool().has_value(); },
+                    QStringLiteral("the tool's version"));
     stage.settle();
     return settings;
 }
@@ -149,7 +152,8 @@ const ScreenRegistration recordingInbox{{
 const ScreenRegistration queue{{
     .name = QStringLiteral("settings-automatic-transcription-queue"),
     .stage = [](ScreenshotStage &stage) {
-        stage.waitUntil([&] { return stage.viewModel().isAutoTranscribing(); }, QStringLiteral("the queue to run"));
+        stage.waitUntil([&] { return stage.viewModel().autoTranscriptionQueue().isAutoTranscribing(); },
+                        QStringLiteral("the queue to run"));
     },
     .sizes = settingsSizes,
     .prepare = writeQueue,

@@ -502,7 +502,7 @@ TEST(TranscriptStoreArchive, TheArchiveIsClosedToOtherUsers)
     const mode_t previousUmask = ::umask(022);
     QTemporaryDir base;
     const QString archive = base.filePath(QStringLiteral("Quorvane"));
-    const TranscriptStore store(archive);
+    TranscriptStore store(archive);
     const MeetingRecording recording = recordingIn(QStringLiteral("/recordings/Plan"), {});
     ASSERT_TRUE(store.persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName), recording));
     ASSERT_TRUE(store.upsertRecordingIndexEntry(recording, RecordingStatus::transcriptSaved, std::nullopt));

@@ -3,6 +3,7 @@
 #include "QStringPrinting.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchivePersonFilter.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
@@ -22,10 +23,9 @@ class ArchivePersonFilterTest : public WorkspaceTest {
 protected:
     Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
     {
-        const Result<Person> person = viewModel->store().personStore()->create(name, organization, fixture.now);
+        const std::optional<Person> person = viewModel->peopleCatalog().createPerson(name, organization);
         EXPECT_TRUE(person);
-        viewModel->refreshPeople();
-        return *person;
+        return person.value_or(Person());
     }
 
     void open()
@@ -182,7 +182,7 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
 
     // Merged away, the chosen person's filter moves to the kept person, whom the button then names.
     viewModel->updateArchiveSearchPersonID(ben.id);
-    viewModel->mergePeople(ben.id, carl.id, carl.id);
+    viewModel->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
     EXPECT_EQ(viewModel->archiveSearchPersonID(), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));

@@ -5,6 +5,7 @@
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QToolButton>
 #include <QSignalSpy>
@@ -59,15 +60,15 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     importAndWait(folders.path(QStringLiteral("Inbox")));
     ASSERT_TRUE(viewModel->recordings().recording());
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
-    viewModel->transcribe();
-    ASSERT_TRUE(viewModel->isTranscribing());
+    viewModel->transcription().transcribe();
+    ASSERT_TRUE(viewModel->transcription().isTranscribing());
     QTest::mouseClick(health, Qt::LeftButton);
     EXPECT_FALSE(viewModel->isViewingArchiveHealth());
     EXPECT_FALSE(health->isChecked());
     EXPECT_TRUE(search->isChecked());
 
-    viewModel->cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 60000));
+    viewModel->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 60000));
 }
 
 } // namespace

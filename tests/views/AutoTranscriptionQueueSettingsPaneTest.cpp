@@ -9,6 +9,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -174,8 +175,8 @@ TEST_F(AutoTranscriptionQueueSettingsPaneTest, EachRowShowsItsStateAndOffersCanc
     canceled.statusDetail = QStringLiteral("Canceled");
     relaunchWith({.isPaused = false, .items = {failed, canceled}});
     makePane();
-    viewModel->enqueueAutoTranscription(meeting(QStringLiteral("Standup")), transcribingInbox());
-    viewModel->enqueueAutoTranscription(meeting(QStringLiteral("Review")), transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(meeting(QStringLiteral("Standup")), transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(meeting(QStringLiteral("Review")), transcribingInbox());
     ASSERT_TRUE(waitForStandInLogLine(standIn.logPath, QStringLiteral("running")));
     settlePane();
 
@@ -232,12 +233,12 @@ TEST_F(AutoTranscriptionQueueSettingsPaneTest, ThePauseButtonPausesAndResumesThe
     ASSERT_TRUE(pauseButton()->isEnabled());
 
     pauseButton()->click();
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_EQ(runState()->text(), QStringLiteral("Paused"));
     EXPECT_EQ(pauseButton()->text(), QStringLiteral("Resume"));
 
     pauseButton()->click();
-    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
+    EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_EQ(runState()->text(), QStringLiteral("Sequential processing"));
     EXPECT_EQ(pauseButton()->text(), QStringLiteral("Pause"));
 }

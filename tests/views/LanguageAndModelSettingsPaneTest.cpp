@@ -8,6 +8,7 @@
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -103,14 +104,15 @@ TEST_F(LanguageAndModelSettingsPaneTest, ShowsTheChoicesTheirNotesAndAnInstalled
 TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelOffersItsDownloadAndStartsNone)
 {
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
-    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(viewModel->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
     EXPECT_FALSE(isChoiceEnabled(modelPicker, fastEnglish));
     EXPECT_TRUE(isChoiceEnabled(modelPicker, multilingual));
     EXPECT_TRUE(showsText(QStringLiteral("Model required before first transcription")));
     ASSERT_TRUE(showsDownload());
     EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing()) << "choosing downloads nothing";
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing())
+        << "choosing downloads nothing";
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
 
     // English lets the English model be chosen again, but leaves the model as it is.
@@ -120,7 +122,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
 
     // Choosing the installed model takes the download away; the button names the model chosen.
     ASSERT_TRUE(choose(modelPicker, fastEnglish));
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
     EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
     EXPECT_FALSE(showsDownload());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
@@ -134,8 +136,8 @@ TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMade
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
 
     // The main window's menu works on the same view model.
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
-    viewModel->selectWhisperModel(WhisperModel::fastEnglish, false);
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
     settlePane();
     EXPECT_EQ(languagePicker->currentText(), QStringLiteral("English"));
     EXPECT_EQ(modelPicker->currentText(), fastEnglish);
@@ -149,7 +151,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
                    HttpResponse::ok(WhisperSetup::modelBytes()).announcing(200'000'000).stalling());
     downloadButton()->click();
     settlePane();
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installing());
     EXPECT_TRUE(showsProgress());
     EXPECT_TRUE(showsText(QStringLiteral("Downloading local model")));
     EXPECT_FALSE(showsDownload());
@@ -158,14 +160,15 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
 
     // Another language cancels the download.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_FALSE(showsProgress());
     EXPECT_TRUE(showsDownload());
 
     server.respond(multilingualTarget, HttpResponse::withStatus(404, "Not Found"));
     downloadButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->modelInstallState().state == LocalModelInstallState::Case::failed; },
-                          60000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return viewModel->transcription().modelInstallState().state == LocalModelInstallState::Case::failed; },
+        60000));
     settlePane();
     EXPECT_TRUE(showsText(QStringLiteral("Model install failed: The transcription model download could not be "
                                          "completed.")));

@@ -12,8 +12,10 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -161,7 +163,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     look(QStringLiteral("the recording list"));
 
     viewModel->selectRecording(plan);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptCandidates().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
     look(QStringLiteral("a recording with a caption file"));
     QPushButton *use = buttonTitled<QPushButton>(window.detailArea(), QStringLiteral("Use as Transcript"));
     ASSERT_NE(use, nullptr);
@@ -172,7 +174,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     confirmation->reject();
 
     viewModel->selectRecording(sync);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();
     for (const TranscriptInspector inspector :

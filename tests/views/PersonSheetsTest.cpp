@@ -2,6 +2,7 @@
 #include "SpeakerViewTesting.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMergeSheet.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
@@ -104,7 +105,7 @@ protected:
     Person ben = createPerson(QStringLiteral("Ben"));
     Person cy = createPerson(QStringLiteral("Cy"), QStringLiteral("Acme"));
     QWidget window;
-    PersonMergeSheet sheet{viewModel(), ana, &window};
+    PersonMergeSheet sheet{viewModel().peopleCatalog(), ana, &window};
 };
 
 TEST_F(PersonMergeSheetTest, CandidatesAreTheOtherActivePeopleAndTheKeepChoiceAppearsOnceOneIsChosen)
@@ -178,8 +179,8 @@ TEST_F(PersonMergeSheetTest, ACandidateMergedAwayMeanwhileCanNoLongerBeConfirmed
     sheet.reviewButton()->click();
     ASSERT_NE(sheet.confirmation(), nullptr);
 
-    ASSERT_TRUE(viewModel().store().personStore()->merge(ben.id, cy.id, cy.id, workspace.fixture.now));
-    viewModel().refreshPeople();
+    viewModel().peopleCatalog().mergePeople(ben.id, cy.id, cy.id);
+    ASSERT_EQ(viewModel().statusAlerts().errorMessage(), std::nullopt);
     EXPECT_FALSE(sheet.reviewButton()->isEnabled());
     EXPECT_FALSE(sheet.survivorPicker()->isVisibleTo(&sheet));
 

@@ -14,6 +14,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -238,7 +239,7 @@ TEST_F(RecordingChoiceListViewTest, TheUnfilteredBatchButtonIsOffWhenNoCardLeftH
     QPushButton *batch = button(QStringLiteral("Transcribe Remaining"));
     ASSERT_TRUE(batch);
     EXPECT_FALSE(batch->isEnabled());
-    EXPECT_FALSE(viewModel->canTranscribeAll()) << "the cards and the archive agree";
+    EXPECT_FALSE(viewModel->transcription().canTranscribeAll()) << "the cards and the archive agree";
 
     // A recording with media and no transcript turns it on.
     folders.meeting(QStringLiteral("Inbox/Plain"), at(12));
@@ -246,7 +247,7 @@ TEST_F(RecordingChoiceListViewTest, TheUnfilteredBatchButtonIsOffWhenNoCardLeftH
     refreshed();
     ASSERT_EQ(listedNames().size(), 4);
     EXPECT_TRUE(batch->isEnabled());
-    EXPECT_TRUE(viewModel->canTranscribeAll());
+    EXPECT_TRUE(viewModel->transcription().canTranscribeAll());
 }
 
 TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSummaryAfterwards)
@@ -263,7 +264,9 @@ TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSum
 
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(batch, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->batchProgressText().value_or(QString()).contains(QStringLiteral(" of 2")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return viewModel->transcription().batchProgressText().value_or(QString()).contains(QStringLiteral(" of 2"));
+    }));
     refreshed();
     EXPECT_EQ(batch->text(), QStringLiteral("Transcribing"));
     EXPECT_FALSE(batch->isEnabled());
@@ -271,12 +274,12 @@ TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSum
     EXPECT_TRUE(progress->text().contains(QStringLiteral(" of 2"))) << progress->text().toStdString();
     EXPECT_EQ(progress->symbol(), QStringLiteral("clock"));
 
-    viewModel->cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, 30000));
+    viewModel->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, 30000));
     refreshed();
     EXPECT_EQ(batch->text(), QStringLiteral("Transcribe All"));
-    ASSERT_TRUE(viewModel->batchProgressText());
-    EXPECT_EQ(progress->text(), *viewModel->batchProgressText()) << "the summary stays";
+    ASSERT_TRUE(viewModel->transcription().batchProgressText());
+    EXPECT_EQ(progress->text(), *viewModel->transcription().batchProgressText()) << "the summary stays";
     EXPECT_EQ(progress->symbol(), QStringLiteral("checkmark.circle"));
 }
 

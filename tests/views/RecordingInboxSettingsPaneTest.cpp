@@ -10,6 +10,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
@@ -104,8 +105,8 @@ TEST_F(RecordingInboxSettingsPaneTest, FoldersNotWatchedShowTheirSwitchPathAndSt
     arrive(longFolder, QStringLiteral("Review"), longAgo());
     importAndWait(inbox);
     importAndWait(longFolder);
-    viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
-                                        TranscriptionLanguage::english, longFolder);
+    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+        WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, longFolder);
     makePane();
     pane->resize(300, 900);
     settlePane();
@@ -134,8 +135,8 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
-                                        TranscriptionLanguage::chinese, inbox);
+    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+        WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::chinese, inbox);
     makePane();
 
     auto *watchToggle = part<QCheckBox>(QStringLiteral("Inbox"), "watch");

@@ -9,8 +9,11 @@
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -104,7 +107,7 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     EXPECT_EQ(lines.at(5), QStringLiteral("2 chat/caption files found"));
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Saved Quorvane transcript: ")));
 
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     refreshed();
     auto *intake = view->findChild<ExistingTranscriptIntakeView *>();
     ASSERT_TRUE(intake->isVisible());
@@ -134,7 +137,7 @@ TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScrol
         files.insert(QStringLiteral("notes %1.txt").arg(index, 2, 10, QLatin1Char('0')), "Ana: the plan stands\n");
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), files);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->existingTranscriptCandidates().size() == 14; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->existingTranscriptIntake().candidates().size() == 14; }));
     view = std::make_unique<RecordingReadyView>(*viewModel);
     view->resize(800, 600);
     view->show();
@@ -159,7 +162,7 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
 {
     openWeekly();
     showView();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptCandidates().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
     refreshed();
 
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
@@ -171,30 +174,30 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
                              "timestamps will support media navigation."));
     answer(QStringLiteral("Cancel"));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_FALSE(viewModel->isPromotingExistingTranscript());
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_FALSE(viewModel->existingTranscriptIntake().isPromoting());
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
 
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
     answer(QStringLiteral("Use as Transcript"));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
 }
 
 TEST_F(RecordingReadyViewTest, WhileTheSearchRunsOnlyTheCheckingLineShows)
 {
     const MeetingRecording weekly = openWeekly();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptCandidates().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
     showView();
     {
         const HeldWorkers held;
-        viewModel->discoverExistingTranscriptCandidates(weekly);
+        viewModel->existingTranscriptIntake().discoverCandidates(weekly);
         refreshed();
         EXPECT_TRUE(std::ranges::any_of(view->findChildren<QLabel *>(), [](QLabel *label) {
             return label->isVisible() && label->text() == QStringLiteral("Checking existing transcript files…");
         }));
         EXPECT_FALSE(view->findChild<ExistingTranscriptIntakeView *>()->isVisible());
     }
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     refreshed();
     EXPECT_TRUE(view->findChild<ExistingTranscriptIntakeView *>()->isVisible());
 }
@@ -207,15 +210,15 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
     EXPECT_FALSE(progress->isVisible());
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
-        viewModel->transcribe();
-        ASSERT_TRUE(waitUntil([&] { return viewModel->isTranscribing(); }));
+        viewModel->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return viewModel->transcription().isTranscribing(); }));
         refreshed();
         EXPECT_TRUE(progress->isVisible());
         // The run's step and its elapsed time; the step moves on by itself.
         EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
         EXPECT_TRUE(shownLines().contains(QStringLiteral("Transcribing")));
-        viewModel->cancelTranscription();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 30000));
+        viewModel->transcription().cancelTranscription();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 30000));
         refreshed();
         EXPECT_FALSE(progress->isVisible());
     }

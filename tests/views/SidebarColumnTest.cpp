@@ -10,6 +10,8 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -162,7 +164,7 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
 
     saveTranscript(standup);
     viewModel->selectRecording(standup);
-    ASSERT_TRUE(viewModel->transcript().has_value());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript().has_value());
     EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
 }
 
@@ -177,15 +179,15 @@ TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRu
     SidebarColumn column(*viewModel);
     column.flush();
 
-    viewModel->transcribe();
-    ASSERT_TRUE(viewModel->isTranscribing());
+    viewModel->transcription().transcribe();
+    ASSERT_TRUE(viewModel->transcription().isTranscribing());
     column.sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
     EXPECT_TRUE(column.sectionPicker()->segment(recordingsSection)->isChecked());
 
-    viewModel->cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, 60000));
+    viewModel->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 60000));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "views/inspectors/SourceArtifactsView.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -318,6 +319,25 @@ TEST_F(SourceArtifactsViewTest, TheFilesAreJudgedAgainWhenTheInspectorIsShownAga
     view.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(judgedCards().value(0)->availability(), SourceArtifactAvailability::missing);
+}
+
+TEST_F(SourceArtifactsViewTest, AnEarlierJudgementThatEndsLateDoesNotOverrideTheLatest)
+{
+    // Long enough to read that the file is gone, and judged again, before its first digest ends.
+    const QByteArray large(32 * 1024 * 1024, 'x');
+    const QString path = writeFile(QStringLiteral("large.txt"), large);
+    view.show();
+    show({snapshot(QStringLiteral("large.txt"), large, SourceArtifactKind::text)});
+    ASSERT_EQ(view.cards().size(), 1);
+
+    ASSERT_TRUE(QFile::remove(path));
+    view.hide();
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(judgedCards().value(0)->availability(), SourceArtifactAvailability::missing);
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.cards().value(0)->availability(), SourceArtifactAvailability::missing);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "views/transcript/TranscriptDetailsView.h"
+#include "workspace/PeopleController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -32,15 +34,16 @@ protected:
         QUndoStack &stack = workspace.undoStack;
         const Person ana = createPerson(QStringLiteral("Ana"));
         if (kind == QStringLiteral("Reassign Speaker")) {
-            viewModel().toggleTranscriptBlockSelection(0);
-            viewModel().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
+            viewModel().transcriptSession().toggleTranscriptBlockSelection(0);
+            viewModel().transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
         } else if (kind == QStringLiteral("Merge Speakers")) {
-            viewModel().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"), &stack);
+            viewModel().transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+                                                         &stack);
         } else if (kind == QStringLiteral("Assign Person")) {
-            viewModel().toggleTranscriptBlockSelection(0);
-            viewModel().reassignSelectedTranscriptBlocks(ana.id, &stack);
+            viewModel().transcriptSession().toggleTranscriptBlockSelection(0);
+            viewModel().peopleCatalog().reassignSelectedTranscriptBlocks(ana.id, &stack);
         } else if (kind == QStringLiteral("Split Turn")) {
-            viewModel().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
+            viewModel().transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
         } else {
             // Typing in a turn: the editor's own step, under a name of its own.
             stack.push(new QUndoCommand(kind));

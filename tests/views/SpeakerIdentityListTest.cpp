@@ -5,6 +5,7 @@
 #include "views/people/PersonAssignmentMenu.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMergeSheet.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
@@ -273,8 +274,8 @@ TEST_F(SpeakerIdentityListTest, NewPersonStartsWithTheShownNameAndStaysOpenUntil
     settle();
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Bo"), QStringLiteral("Bo")}));
-    ASSERT_TRUE(viewModel().personAssigned(speaker2));
-    EXPECT_EQ(viewModel().personAssigned(speaker2)->organization, QStringLiteral("Acme"));
+    ASSERT_TRUE(viewModel().peopleCatalog().personAssigned(speaker2));
+    EXPECT_EQ(viewModel().peopleCatalog().personAssigned(speaker2)->organization, QStringLiteral("Acme"));
     EXPECT_EQ(row(1).assignmentMenu()->label(), QStringLiteral("Bo — Acme"));
 }
 

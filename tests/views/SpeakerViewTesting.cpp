@@ -1,6 +1,7 @@
 #include "SpeakerViewTesting.h"
 
 #include "platform/FileContents.h"
+#include "workspace/PeopleController.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,10 +16,9 @@ SpeakerViewTest::SpeakerViewTest(const QString &body)
 
 Person SpeakerViewTest::createPerson(const QString &name, const std::optional<QString> &organization)
 {
-    const Result<Person> person = viewModel().store().personStore()->create(name, organization, workspace.fixture.now);
+    const std::optional<Person> person = viewModel().peopleCatalog().createPerson(name, organization);
     EXPECT_TRUE(person);
-    viewModel().refreshPeople();
-    return person ? *person : Person();
+    return person.value_or(Person());
 }
 
 void SpeakerViewTest::showWith(const QMap<QString, QString> &speakerNames, const QMap<QString, QUuid> &speakerPersonIDs)

@@ -6,7 +6,10 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/PeopleController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -97,7 +100,7 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
 {
     open();
     ASSERT_EQ(editor->blockList()->rows().size(), 3);
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     // The window gives its first turn the keyboard, so that turn's editor took over.
     ASSERT_NE(row(0)->textView(), nullptr);
     EXPECT_TRUE(row(0)->textView()->hasFocus());
@@ -165,7 +168,8 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
     QTest::keyClicks(textOf(1), QStringLiteral("z"));
     settle();
     EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x y\nz"));
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, stored + QStringLiteral(" x y\nz"));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              stored + QStringLiteral(" x y\nz"));
 }
 
 // Typing the passage before the first heading away leaves its row, and what is typed next goes into it.
@@ -209,7 +213,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
     open();
     QTest::mouseClick(buttonNamed(row(2), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
     EXPECT_TRUE(row(2)->content().isSelected);
     QAbstractButton *deselect = buttonNamed(row(2), QStringLiteral("Deselect transcript block"));
     ASSERT_NE(deselect, nullptr);
@@ -217,7 +221,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
 
     QTest::mouseClick(deselect, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_NE(buttonNamed(row(2), QStringLiteral("Select transcript block")), nullptr);
 }
 
@@ -258,14 +262,14 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     QTest::mouseClick(splitButton(1), Qt::LeftButton);
     settle();
 
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
     EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // The turn being edited keeps the keyboard; the new turn shows its mark and the selected look.
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us"));
@@ -289,7 +293,7 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(0, 5, 9);
     QTest::keyClick(textOf(0), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(0).text, QStringLiteral("Good"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("morning, everyone."));
@@ -297,7 +301,7 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(3, QStringLiteral("The numbers are in.").size());
     QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().size(), 4);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 4);
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
               QStringLiteral("Move the split boundary before the end of this turn."));
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
@@ -346,7 +350,8 @@ TEST_F(StructuredTranscriptEditorTest, EachSpeakerRowCarriesItsPaletteSlot)
     open();
     for (qsizetype index = 0; index < 3; ++index) {
         const QString speaker = *row(index)->content().block.speaker;
-        EXPECT_EQ(row(index)->content().speakerPaletteSlot, workspace.viewModel->speakerPaletteSlot(speaker));
+        EXPECT_EQ(row(index)->content().speakerPaletteSlot,
+                  workspace.viewModel->transcriptSession().speakerPaletteSlot(speaker));
     }
     EXPECT_NE(row(0)->content().speakerPaletteSlot, row(1)->content().speakerPaletteSlot);
     EXPECT_EQ(row(0)->content().speakerPaletteSlot, row(2)->content().speakerPaletteSlot);
@@ -358,16 +363,15 @@ TEST_F(StructuredTranscriptEditorTest, ALinkedSpeakerKeepsItsColour)
 {
     open();
     const std::optional<int> slot = row(1)->content().speakerPaletteSlot;
-    const Result<Person> person = workspace.viewModel->store().personStore()->create(QStringLiteral("Zoë"), std::nullopt,
-                                                                                     workspace.fixture.now);
+    const std::optional<Person> person =
+        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Zoë"), std::nullopt);
     ASSERT_TRUE(person);
-    workspace.viewModel->refreshPeople();
-    workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 2"));
+    workspace.viewModel->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 2"));
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Zoë"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
 
-    workspace.viewModel->updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
+    workspace.viewModel->peopleCatalog().updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Aaron"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
@@ -419,7 +423,7 @@ TEST_F(StructuredTranscriptEditorTest, AClickOnADrawnTurnPutsTheCaretAtTheClicke
 
     QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
@@ -488,7 +492,8 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
     // The keys of one pass of the event loop reach the transcript together, at the pass's end.
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("So Let us begin with the budget."));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              QStringLiteral("So Let us begin with the budget."));
     EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
 }
 
@@ -606,7 +611,8 @@ TEST_F(LongTranscriptEditorTest, TheTurnBeingEditedKeepsItsRowWhenScrolledAway)
     EXPECT_TRUE(textOf(1)->hasFocus());
     QTest::keyClicks(textOf(1), QStringLiteral("X"));
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("TurnX 1 says a few words about the plan."));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              QStringLiteral("TurnX 1 says a few words about the plan."));
 }
 
 TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOneScrollsToIt)
@@ -619,7 +625,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
     EXPECT_EQ(editor->blockList()->rows().at(200).bookmarks, QList<ReviewBookmark>{intro});
     EXPECT_EQ(editor->blockList()->rows().at(120).bookmarks, QList<ReviewBookmark>{between});
 
-    workspace.viewModel->navigateToReviewBookmark(intro);
+    workspace.viewModel->review().navigateToReviewBookmark(intro);
     settle();
     EXPECT_EQ(topOnceAt(200, 0), 0);
     QSignalSpy chosen(editor.get(), &StructuredTranscriptEditor::bookmarkActivated);
@@ -630,7 +636,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
     // The same bookmark again scrolls again.
     editor->blockList()->verticalScrollBar()->setValue(0);
     settle();
-    workspace.viewModel->navigateToReviewBookmark(intro);
+    workspace.viewModel->review().navigateToReviewBookmark(intro);
     settle();
     EXPECT_EQ(topOnceAt(200, 0), 0);
 }
@@ -639,7 +645,7 @@ TEST_F(LongTranscriptEditorTest, ARequestMadeBeforeTheEditorAppearsScrollsNothin
 {
     const ReviewBookmark late = bookmarkAt(1200);
     showWithBookmarks({late});
-    workspace.viewModel->navigateToReviewBookmark(late);
+    workspace.viewModel->review().navigateToReviewBookmark(late);
     open();
     letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
@@ -654,7 +660,7 @@ TEST_F(LongTranscriptEditorTest, WithoutATimedTurnNoBookmarkIsShownOrScrolledTo)
     open();
     for (const TranscriptBlockRowContent &content : editor->blockList()->rows())
         EXPECT_TRUE(content.bookmarks.isEmpty());
-    workspace.viewModel->navigateToReviewBookmark(bookmark);
+    workspace.viewModel->review().navigateToReviewBookmark(bookmark);
     letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
 }

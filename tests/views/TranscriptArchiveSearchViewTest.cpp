@@ -9,6 +9,8 @@
 #include "views/archive/ArchiveSearchResultsModel.h"
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
+#include "workspace/PeopleController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -165,7 +167,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     EXPECT_EQ(searchField->cursorPosition(), 7) << "Down does not move the insertion point to the end";
 
     searchField->selectAll();
@@ -184,13 +186,12 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
 
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
-    EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Meeting 2"));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Meeting 2"));
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
-    const Person ana = *viewModel->store().personStore()->create(QStringLiteral("Ana"), std::nullopt, fixture.now);
-    viewModel->refreshPeople();
+    const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
     viewModel->showArchiveSearch();
     viewModel->updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);
@@ -217,8 +218,8 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(third).center());
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 2);
     // Its file is read in the background.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcript().has_value(); }));
-    EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Meeting 3"));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Meeting 3"));
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
 }
 

@@ -3,7 +3,9 @@
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/TranscriptDetailsView.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -95,7 +97,7 @@ TEST_F(OneSpeakerDetails, OneSpeakerNameGetsNoMergeSection)
 TEST_F(TranscriptDetailsViewTest, LinksThatLeadNowhereAreWarnedAboutOneLineEach)
 {
     showWith({}, {{speaker1, QUuid::createUuid()}, {speaker2, QUuid::createUuid()}});
-    const QStringList warnings = viewModel().personReferenceWarnings();
+    const QStringList warnings = viewModel().peopleCatalog().personReferenceWarnings();
     ASSERT_EQ(warnings.size(), 2);
 
     EXPECT_TRUE(inspector.warningText()->isVisibleTo(&inspector));
@@ -153,7 +155,7 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     settle();
 
     EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speakers merged"));
-    EXPECT_EQ(viewModel().visibleSpeakerNames(), QStringList{speaker2});
+    EXPECT_EQ(viewModel().transcriptSession().visibleSpeakerNames(), QStringList{speaker2});
     EXPECT_EQ(merge().sourcePicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_EQ(merge().targetPicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_FALSE(inspector.mergeDisclosure()->isVisibleTo(&inspector));

@@ -18,7 +18,9 @@
 #include "views/widgets/GrowingTextEdit.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/MediaReviewPlayer.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,7 +63,7 @@ protected:
         savedFile = *saved;
         openFirstSearchResult(QStringLiteral("good morning"));
         makeView();
-        viewModel->prepareReviewPlayback();
+        viewModel->review().prepareReviewPlayback();
         QCoreApplication::processEvents();
     }
 
@@ -230,8 +232,8 @@ TEST_F(TranscriptReviewViewTest, BookmarksAreAddedAtThePositionEditedAsTypedNavi
     player().seek(40);
     QTest::mouseClick(cards()[1]->timeButton(), Qt::LeftButton);
     EXPECT_EQ(player().positionSeconds(), 12);
-    ASSERT_TRUE(viewModel->reviewBookmarkNavigationRequest());
-    EXPECT_EQ(viewModel->reviewBookmarkNavigationRequest()->bookmarkID, later);
+    ASSERT_TRUE(viewModel->review().reviewBookmarkNavigationRequest());
+    EXPECT_EQ(viewModel->review().reviewBookmarkNavigationRequest()->bookmarkID, later);
 
     QTest::mouseClick(cards()[0]->deleteButton(), Qt::LeftButton);
     shown = cards();
@@ -286,7 +288,8 @@ TEST_F(TranscriptReviewViewTest, ThePickerChoosesTheSourceAndKeepsThePosition)
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_Down);
     QCoreApplication::processEvents();
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), viewModel->transcript()->reviewMediaSources[1].id);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
+              viewModel->transcriptSession().transcript()->reviewMediaSources[1].id);
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_TRUE(locateButton()->isVisible()) << "the second file is missing";
     EXPECT_FALSE(playButton()->isEnabled());

@@ -13,6 +13,8 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -230,7 +232,7 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     showToolbar();
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Transcribe")), Qt::LeftButton);
-    ASSERT_TRUE(viewModel->isTranscribing());
+    ASSERT_TRUE(viewModel->transcription().isTranscribing());
     refreshed();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Transcribe"), QStringLiteral("Cancel")}));
@@ -255,7 +257,7 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     refreshed();
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
@@ -268,22 +270,22 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->selectRecording(listed(QStringLiteral("Monday")));
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
     showToolbar();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
-    EXPECT_FALSE(viewModel->isTranscribing()) << "nothing runs before the answer";
+    EXPECT_FALSE(viewModel->transcription().isTranscribing()) << "nothing runs before the answer";
     // Return takes the safe answer.
     QMessageBox *confirmation = toolbar->retranscribeConfirmation();
     ASSERT_TRUE(confirmation);
     QTest::keyClick(confirmation, Qt::Key_Return);
     refreshed();
-    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_FALSE(viewModel->transcription().isTranscribing());
     EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     answer(QStringLiteral("Cancel"));
-    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_FALSE(viewModel->transcription().isTranscribing());
     EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
 
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -299,16 +301,16 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     answer(QStringLiteral("Retranscribe"));
-    EXPECT_TRUE(viewModel->isTranscribing());
-    viewModel->cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    EXPECT_TRUE(viewModel->transcription().isTranscribing());
+    viewModel->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
 }
 
 TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
     viewModel->openSampleArchive();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->isSampleTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().isSampleTranscript(); }));
     showToolbar();
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -330,7 +332,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
 
     QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
     refreshed();
@@ -360,8 +362,8 @@ TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)
     installModel(WhisperModel::multilingualQuality);
     action(languageMenu(), QStringLiteral("Auto-detect"))->trigger();
     refreshed();
-    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_EQ(languageMenu()->text(), QStringLiteral("Auto-detect"));
     EXPECT_EQ(marked(), QStringList{QStringLiteral("Auto-detect")});
     EXPECT_EQ(toolbar->modelInstallSheet(), nullptr);
@@ -428,8 +430,8 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
 
     // The other model: the download switches to it and the sheet stays, now marking it.
     QTest::mouseClick(sheet->modelRow(WhisperModel::multilingualQuality), Qt::LeftButton);
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installing());
     EXPECT_EQ(openSheet(), sheet);
     EXPECT_TRUE(sheet->modelRow(WhisperModel::multilingualQuality)->isChecked());
     EXPECT_FALSE(sheet->modelRow(WhisperModel::fastEnglish)->isChecked());
@@ -437,10 +439,10 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
     // The marked row again changes nothing.
     QTest::mouseClick(sheet->modelRow(WhisperModel::multilingualQuality), Qt::LeftButton);
     EXPECT_EQ(openSheet(), sheet);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installing());
 
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
@@ -453,7 +455,7 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
         if (candidate->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel"))
             candidate->click();
     }
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
     EXPECT_EQ(openSheet(), nullptr);
 }
 
@@ -466,7 +468,7 @@ TEST_F(ModelInstallSheetTest, AutoDetectAndChineseLeaveOnlyTheMultilingualRow)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->modelRow(WhisperModel::multilingualQuality)->isChecked());
     EXPECT_FALSE(sheet->modelRow(WhisperModel::fastEnglish)->isEnabled());
-    viewModel->cancelModelInstall();
+    viewModel->transcription().cancelModelInstall();
     EXPECT_EQ(openSheet(), nullptr);
 }
 
@@ -476,10 +478,13 @@ TEST_F(ModelInstallSheetTest, AFailedDownloadClosesTheSheetAndOffersTheInstallAg
     showToolbar();
     QTest::mouseClick(button(QStringLiteral("Install Model")), Qt::LeftButton);
     EXPECT_TRUE(openSheet());
-    ASSERT_TRUE(waitUntil([&] { return viewModel->modelInstallState().state == LocalModelInstallState::Case::failed; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return viewModel->transcription().modelInstallState().state == LocalModelInstallState::Case::failed;
+    }));
     EXPECT_EQ(openSheet(), nullptr);
-    EXPECT_FALSE(viewModel->modelInstallState().message.isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), viewModel->modelInstallState().message) << "the window's alert shows it";
+    EXPECT_FALSE(viewModel->transcription().modelInstallState().message.isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), viewModel->transcription().modelInstallState().message)
+        << "the window's alert shows it";
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install failed"));
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 }

@@ -11,7 +11,9 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -159,11 +161,11 @@ TEST_F(TranscriptWorkspaceTest, OneInspectorAtATimeWithTogglesThatSayWhatTheyWou
 TEST_F(TranscriptWorkspaceTest, TheInspectorOutlivesEditsButNotTheTranscriptOfItsRecording)
 {
     toggle(TranscriptInspector::review)->click();
-    viewModel.updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
-    ASSERT_TRUE(viewModel.transcript()->body.contains(QStringLiteral("Good morning, all.")));
+    viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    ASSERT_TRUE(viewModel.transcriptSession().transcript()->body.contains(QStringLiteral("Good morning, all.")));
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "an edit keeps it open";
 
-    ShownTranscriptTestAccess::show(viewModel, std::nullopt, viewModel.transcript());
+    ShownTranscriptTestAccess::show(viewModel, std::nullopt, viewModel.transcriptSession().transcript());
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "the same recording's transcript";
 
     ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
@@ -202,8 +204,8 @@ TEST_F(TranscriptWorkspaceTest, ABookmarkOpensReviewAndIsNavigatedTo)
 
     emit shown().editor()->bookmarkActivated(bookmark);
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review);
-    ASSERT_TRUE(viewModel.reviewBookmarkNavigationRequest());
-    EXPECT_EQ(viewModel.reviewBookmarkNavigationRequest()->bookmarkID, bookmark.id);
+    ASSERT_TRUE(viewModel.review().reviewBookmarkNavigationRequest());
+    EXPECT_EQ(viewModel.review().reviewBookmarkNavigationRequest()->bookmarkID, bookmark.id);
 }
 
 TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)
@@ -218,16 +220,16 @@ TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)
 TEST_F(TranscriptWorkspaceTest, TheRepairBarShowsWhileTurnsAreSelectedAndStartsAfreshForAnotherRecording)
 {
     EXPECT_EQ(shown().repairBar(), nullptr);
-    viewModel.toggleTranscriptBlockSelection(0);
+    viewModel.transcriptSession().toggleTranscriptBlockSelection(0);
     const QPointer<SpeakerRepairBar> first = shown().repairBar();
     ASSERT_NE(first, nullptr);
-    viewModel.toggleTranscriptBlockSelection(0);
+    viewModel.transcriptSession().toggleTranscriptBlockSelection(0);
     EXPECT_EQ(shown().repairBar(), nullptr);
 
-    viewModel.toggleTranscriptBlockSelection(1);
+    viewModel.transcriptSession().toggleTranscriptBlockSelection(1);
     ASSERT_EQ(shown().repairBar(), first.data()) << "the same transcript keeps its bar";
     ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
-    viewModel.toggleTranscriptBlockSelection(1);
+    viewModel.transcriptSession().toggleTranscriptBlockSelection(1);
     ASSERT_NE(shown().repairBar(), nullptr);
     EXPECT_NE(shown().repairBar(), first.data());
     EXPECT_TRUE(first.isNull()) << "the earlier bar and its half-made choices are gone";

@@ -10,6 +10,7 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +81,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     text->moveCursor(QTextCursor::End);
     ASSERT_TRUE(text->hasFocus());
     const QString before = text->text();
-    const QList<TranscriptBlock> blocksBefore = viewModel->transcriptBlocks();
+    const QList<TranscriptBlock> blocksBefore = viewModel->transcriptSession().transcriptBlocks();
 
     const QString typed = typedText(2000);
     for (qsizetype start = 0; start < typed.size(); start += 40) {
@@ -90,11 +91,14 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     ASSERT_TRUE(waitUntil([&] { return text->text() == before + typed; }))
         << "shown: " << text->text().sliced(before.size()).toStdString();
     // The keys of the last pass reach the transcript once that pass has run.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptBlocks().at(typedTurn).text.trimmed() == (before + typed).trimmed(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text.trimmed()
+            == (before + typed).trimmed();
+    }));
 
     // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
-    viewModel->finishTypedTextSaving();
+    viewModel->transcriptSession().finishTypedTextSaving();
     const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
     ASSERT_TRUE(saved && *saved);
     const QList<TranscriptBlock> savedBlocks = TranscriptBlockParser::parse((*saved)->body);
@@ -104,8 +108,8 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
                                                     : TranscriptBlockParser::parse(archive.transcript.body).at(index).text;
         ASSERT_EQ(savedBlocks.at(index).text, expected) << "turn " << index;
     }
-    EXPECT_EQ(viewModel->transcriptBlocks().at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
-    EXPECT_EQ(viewModel->transcriptBlocks().at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
+    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
+    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
 }
 
 // One history in the window: typing, a split and a merge are undone in reverse by Ctrl+Z typed in a turn and
@@ -134,24 +138,24 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
             QCoreApplication::processEvents();
     };
 
-    QStringList bodies = {viewModel->transcript()->body};
+    QStringList bodies = {viewModel->transcriptSession().transcript()->body};
     turn(1)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(1), QStringLiteral(" OK"));
     settle();
-    bodies.append(viewModel->transcript()->body);
+    bodies.append(viewModel->transcriptSession().transcript()->body);
     QTextCursor cursor = turn(1)->textCursor();
     cursor.setPosition(6);
     turn(1)->setTextCursor(cursor);
     QTest::keyClick(turn(1), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    bodies.append(viewModel->transcript()->body);
-    viewModel->mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
+    bodies.append(viewModel->transcriptSession().transcript()->body);
+    viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
     settle();
-    bodies.append(viewModel->transcript()->body);
+    bodies.append(viewModel->transcriptSession().transcript()->body);
     turn(0)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(0), QStringLiteral(" Hi"));
     settle();
-    bodies.append(viewModel->transcript()->body);
+    bodies.append(viewModel->transcriptSession().transcript()->body);
     ASSERT_EQ(undoStack.count(), 4);
     ASSERT_TRUE(turn(0)->hasFocus());
 
@@ -162,12 +166,12 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
         else
             undo->trigger();
         settle();
-        ASSERT_EQ(viewModel->transcript()->body, bodies.at(step)) << "undo to step " << step;
+        ASSERT_EQ(viewModel->transcriptSession().transcript()->body, bodies.at(step)) << "undo to step " << step;
     }
     for (qsizetype step = 1; step < bodies.size(); ++step) {
         QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         settle();
-        ASSERT_EQ(viewModel->transcript()->body, bodies.at(step)) << "redo to step " << step;
+        ASSERT_EQ(viewModel->transcriptSession().transcript()->body, bodies.at(step)) << "redo to step " << step;
     }
 }
 
@@ -185,31 +189,32 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
     ASSERT_NE(editor, nullptr);
     TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
     text->moveCursor(QTextCursor::End);
-    const QString bodyBefore = viewModel->transcript()->body;
+    const QString bodyBefore = viewModel->transcriptSession().transcript()->body;
 
     int changesBeforeMerge = -1;
     QString turnBeforeMerge;
-    QSignalSpy changes(viewModel.get(), &RecordingWorkspaceViewModel::transcriptChanged);
+    QSignalSpy changes(&viewModel->transcriptSession(), &TranscriptSessionController::transcriptChanged);
     postKeys(text, QStringLiteral(" OK, agreed"));
     QMetaObject::invokeMethod(
         viewModel.get(),
         [&] {
             changesBeforeMerge = static_cast<int>(changes.count());
-            turnBeforeMerge = viewModel->transcriptBlocks().at(1).text;
-            viewModel->mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
+            turnBeforeMerge = viewModel->transcriptSession().transcriptBlocks().at(1).text;
+            viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
+                                                        &undoStack);
         },
         Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return undoStack.count() == 2; }));
     EXPECT_EQ(changesBeforeMerge, 1);
     EXPECT_EQ(turnBeforeMerge, QStringLiteral("Let us begin with the budget. OK, agreed"));
-    const QString typedAndMerged = viewModel->transcript()->body;
+    const QString typedAndMerged = viewModel->transcriptSession().transcript()->body;
     EXPECT_FALSE(typedAndMerged.contains(QStringLiteral("Speaker 2")));
 
     undoStack.undo();
-    EXPECT_EQ(viewModel->transcript()->body, QString(bodyBefore).replace(QStringLiteral("budget."),
-                                                                          QStringLiteral("budget. OK, agreed")));
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body,
+              QString(bodyBefore).replace(QStringLiteral("budget."), QStringLiteral("budget. OK, agreed")));
     undoStack.undo();
-    EXPECT_EQ(viewModel->transcript()->body, bodyBefore);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, bodyBefore);
 }
 
 // A window closed while a turn still holds the keys of the pass: they reach the transcript, as one step of the
@@ -230,7 +235,9 @@ TEST(TypingInTheWindow, KeysStillHeldWhenTheWindowGoesReachTheTranscript)
     // Only the keys are delivered: the pass that would hand them on never runs.
     QCoreApplication::sendPostedEvents(text, 0);
     ASSERT_EQ(text->text(), QStringLiteral("Let us begin with the budget. OK"));
-    ASSERT_EQ(viewModel->transcriptBlocks().at(1).text, QStringLiteral("Let us begin with the budget."));
+    ASSERT_EQ(viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              QStringLiteral("Let us begin with the budget."));
     window.reset();
-    EXPECT_EQ(viewModel->transcriptBlocks().at(1).text, QStringLiteral("Let us begin with the budget. OK"));
+    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              QStringLiteral("Let us begin with the budget. OK"));
 }

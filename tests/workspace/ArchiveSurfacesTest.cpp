@@ -9,7 +9,9 @@
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -104,14 +106,14 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 
     viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
-    EXPECT_EQ(viewModel->transcript()->title, QStringLiteral("Weekly"));
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Weekly"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
     viewModel->returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
@@ -142,7 +144,7 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
     ReviewPlaybackController &player = viewModel->playbackController();
     const auto openAndPlay = [&] {
         viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
-        viewModel->prepareReviewPlayback();
+        viewModel->review().prepareReviewPlayback();
         player.togglePlayback();
         ASSERT_TRUE(player.isPlaying());
     };
@@ -174,11 +176,11 @@ TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
     refreshHealth();
 
     viewModel->openArchiveHealthItem(item(QStringLiteral("Partly missing")));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
     viewModel->openArchiveHealthItem(item(QStringLiteral("Reachable")));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
     viewModel->openArchiveHealthItem(item(QStringLiteral("No media")));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), std::nullopt);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
 }
 
@@ -196,7 +198,7 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     ASSERT_TRUE(broken.invalidExplanation);
     viewModel->openArchiveHealthItem(broken);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
 
     viewModel->archiveHealth().revealMedia(item(QStringLiteral("Missing")));

@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -34,15 +35,16 @@ protected:
 TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFoldersModelAndLanguage)
 {
     installModel(WhisperModel::multilingualQuality);
-    viewModel->setAutoTranscriptionQueuePaused(true);
+    viewModel->autoTranscriptionQueue().setPaused(true);
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
 
-    viewModel->enqueueAutoTranscription(planning, RecordingSource::forFolder(inbox));
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty()) << "an inbox-only folder queues nothing";
+    viewModel->autoTranscriptionQueue().enqueue(planning, RecordingSource::forFolder(inbox));
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty())
+        << "an inbox-only folder queues nothing";
 
-    viewModel->enqueueAutoTranscription(
+    viewModel->autoTranscriptionQueue().enqueue(
         planning, transcribingInbox(WhisperModel::multilingualQuality, TranscriptionLanguage::chinese));
-    ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    ASSERT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
     const AutoTranscriptionQueueItem added = item(0);
     EXPECT_FALSE(added.id.isNull());
     EXPECT_EQ(added.recordingID, planning.recordingID());
@@ -54,20 +56,20 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
     EXPECT_EQ(added.updatedAt, fixture.now);
     EXPECT_EQ(added.state, AutoTranscriptionQueueState::queued) << "paused: it waits";
     EXPECT_EQ(added.statusDetail, std::nullopt);
-    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue());
+    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue().snapshot());
 
     // Whatever became of its item, a recording is not queued twice, and nothing is saved for it.
     ASSERT_TRUE(QFile::remove(queueFile()));
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
     EXPECT_FALSE(QFile::exists(queueFile()));
 
     // A recording with a saved transcript gets no item at all.
     const MeetingRecording saved = meeting(QStringLiteral("Saved"));
     ASSERT_TRUE(
         viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
-    viewModel->enqueueAutoTranscription(saved, transcribingInbox());
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    viewModel->autoTranscriptionQueue().enqueue(saved, transcribingInbox());
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
 
     // A model that cannot run the language, or is not installed, fails its item at once, visibly.
     struct Case {
@@ -83,12 +85,13 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
          QStringLiteral("Fast English is not installed. Install it, then retry.")},
     };
     for (const Case &test : unready) {
-        viewModel->enqueueAutoTranscription(meeting(test.meeting), transcribingInbox(test.model, test.language));
-        const AutoTranscriptionQueueItem failed = viewModel->autoTranscriptionQueue().items.last();
+        viewModel->autoTranscriptionQueue().enqueue(
+            meeting(test.meeting), transcribingInbox(test.model, test.language));
+        const AutoTranscriptionQueueItem failed = viewModel->autoTranscriptionQueue().snapshot().items.last();
         EXPECT_EQ(failed.state, AutoTranscriptionQueueState::failed) << test.meeting.toStdString();
         EXPECT_EQ(failed.statusDetail, test.detail);
     }
-    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue());
+    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue().snapshot());
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
@@ -105,40 +108,40 @@ TEST_F(AutoTranscriptionQueueTest, CancelAndRetryWorkOnTheItemsOwnStateModelAndL
                             storedItem(chinese, AutoTranscriptionQueueState::failed, WhisperModel::fastEnglish,
                                        TranscriptionLanguage::chinese),
                             storedItem(done, AutoTranscriptionQueueState::completed)}});
-    const AutoTranscriptionQueueSnapshot before = viewModel->autoTranscriptionQueue();
+    const AutoTranscriptionQueueSnapshot before = viewModel->autoTranscriptionQueue().snapshot();
     fixture.now = fixture.now.addSecs(30);
 
     // Nothing to do for an unknown id, a retry of work that is not over, or a cancel of finished work.
-    viewModel->cancelAutoTranscription(QUuid::createUuid());
-    viewModel->retryAutoTranscription(QUuid::createUuid());
-    viewModel->retryAutoTranscription(item(0).id);
-    viewModel->retryAutoTranscription(item(3).id);
-    viewModel->cancelAutoTranscription(item(3).id);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue(), before);
+    viewModel->autoTranscriptionQueue().cancel(QUuid::createUuid());
+    viewModel->autoTranscriptionQueue().retry(QUuid::createUuid());
+    viewModel->autoTranscriptionQueue().retry(item(0).id);
+    viewModel->autoTranscriptionQueue().retry(item(3).id);
+    viewModel->autoTranscriptionQueue().cancel(item(3).id);
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), before);
 
-    viewModel->cancelAutoTranscription(item(0).id);
+    viewModel->autoTranscriptionQueue().cancel(item(0).id);
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::canceled);
     EXPECT_EQ(item(0).statusDetail, QStringLiteral("Canceled"));
     EXPECT_EQ(item(0).updatedAt, fixture.now);
 
-    viewModel->retryAutoTranscription(item(1).id);
+    viewModel->autoTranscriptionQueue().retry(item(1).id);
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::failed);
     EXPECT_EQ(item(1).statusDetail, QStringLiteral("Multilingual is still missing. Install it before retrying."));
     EXPECT_EQ(item(1).updatedAt, before.items[1].updatedAt);
-    viewModel->retryAutoTranscription(item(2).id);
+    viewModel->autoTranscriptionQueue().retry(item(2).id);
     EXPECT_EQ(item(2).state, AutoTranscriptionQueueState::failed);
     EXPECT_EQ(item(2).statusDetail,
               QStringLiteral("The configured model is incompatible with this language. Change the watched-root "
                              "configuration for future recordings."));
 
     fixture.now = fixture.now.addSecs(30);
-    viewModel->retryAutoTranscription(item(0).id);
+    viewModel->autoTranscriptionQueue().retry(item(0).id);
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::queued);
     EXPECT_EQ(item(0).statusDetail, std::nullopt);
     EXPECT_EQ(item(0).updatedAt, fixture.now);
     EXPECT_EQ(item(0).createdAt, before.items[0].createdAt);
     EXPECT_EQ(item(0).id, before.items[0].id) << "it keeps its place in the queue";
-    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue());
+    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue().snapshot());
 }
 
 TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollowTheTimeTheyWereQueued)
@@ -157,7 +160,8 @@ TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollow
     relaunchWith({.isPaused = false, .items = items});
 
     QStringList visible;
-    for (const AutoTranscriptionQueueItem &shown : viewModel->visibleAutoTranscriptionQueueItems())
+    const AutoTranscriptionQueueController &queue = viewModel->autoTranscriptionQueue();
+    for (const AutoTranscriptionQueueItem &shown : queue.visibleAutoTranscriptionQueueItems())
         visible.append(shown.recording.folderName);
     EXPECT_EQ(visible,
               (QStringList{QStringLiteral("EarlyFirst"), QStringLiteral("EarlySecond"), QStringLiteral("Late")}));
@@ -165,9 +169,9 @@ TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollow
 
 TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQueueKeepsTheChange)
 {
-    viewModel->setAutoTranscriptionQueuePaused(true);
+    viewModel->autoTranscriptionQueue().setPaused(true);
     EXPECT_TRUE(storedQueue().isPaused);
-    viewModel->setAutoTranscriptionQueuePaused(false);
+    viewModel->autoTranscriptionQueue().setPaused(false);
     EXPECT_FALSE(storedQueue().isPaused);
 
     // The queue's folder is a file: loading fails (paused, said at start-up), and so does every save.
@@ -177,15 +181,15 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     RecordingWorkspaceViewModel::Collaborators broken = collaborators();
     broken.autoTranscriptionQueueStore = AutoTranscriptionQueueStore(notAFolder);
     rebuild(std::move(broken));
-    ASSERT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
+    ASSERT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     viewModel->statusAlerts().setErrorMessage(std::nullopt);
 
-    viewModel->setAutoTranscriptionQueuePaused(false);
+    viewModel->autoTranscriptionQueue().setPaused(false);
     const VoidResult refused = AutoTranscriptionQueueStore(notAFolder).save(AutoTranscriptionQueueSnapshot{});
     ASSERT_FALSE(refused);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message);
-    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
+    EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
 }
 
 TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLanguageAndReported)
@@ -194,8 +198,9 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     watch(inbox);
     const RecordingSource before = stored(inbox);
 
-    viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::multilingualQuality,
-                                        TranscriptionLanguage::autoDetect, inbox);
+    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+        WatchedRootImportMode::addAndTranscribe, WhisperModel::multilingualQuality, TranscriptionLanguage::autoDetect,
+        inbox);
     RecordingSource expected = before;
     expected.importMode = WatchedRootImportMode::addAndTranscribe;
     expected.transcriptionModel = WhisperModel::multilingualQuality;
@@ -209,8 +214,9 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";
 
     // A folder that is not remembered changes nothing, but the choice is still reported.
-    viewModel->setWatchedRootImportMode(WatchedRootImportMode::inboxOnly, WhisperModel::fastEnglish,
-                                        TranscriptionLanguage::english, QStringLiteral("/nowhere"));
+    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+        WatchedRootImportMode::inboxOnly, WhisperModel::fastEnglish, TranscriptionLanguage::english,
+        QStringLiteral("/nowhere"));
     EXPECT_EQ(stored(inbox), expected);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be added to the inbox only."));
 }
@@ -234,5 +240,5 @@ TEST_F(AutoTranscriptionQueueTest, TheConfigurationStatusNamesTheFirstThingThatK
          QStringLiteral("Ready \u00b7 local sequential queue")},
     };
     for (const Case &test : cases)
-        EXPECT_EQ(viewModel->autoTranscriptionConfigurationStatus(test.source), test.status);
+        EXPECT_EQ(viewModel->autoTranscriptionQueue().configurationStatus(test.source), test.status);
 }

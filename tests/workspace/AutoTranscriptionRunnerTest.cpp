@@ -3,8 +3,10 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +59,8 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     ASSERT_EQ(viewModel->recordings().recording(), planning) << "the one meeting is open";
     followFirstItemDetails();
 
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
-    EXPECT_TRUE(viewModel->isAutoTranscribing());
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().isAutoTranscribing());
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     ASSERT_TRUE(waitForOutcome(0));
 
@@ -67,7 +69,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
               (QStringList{QStringLiteral("Transcribing locally"), QStringLiteral("Preparing audio"),
                            QStringLiteral("Transcribing locally"), QStringLiteral("Preparing speaker identification"),
                            savedDetail}));
-    EXPECT_FALSE(viewModel->isAutoTranscribing());
+    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isAutoTranscribing());
     const std::optional<TranscriptDocument> saved = savedTranscript(planning);
     ASSERT_TRUE(saved);
     EXPECT_FALSE(saved->body.isEmpty());
@@ -80,9 +82,9 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
-    ASSERT_TRUE(viewModel->transcript()) << "the open recording shows its new transcript";
-    EXPECT_EQ(viewModel->transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->transcript()->recordingFolderPath, saved->recordingFolderPath);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript()) << "the open recording shows its new transcript";
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, saved->recordingFolderPath);
     const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->items.first().statusDetail, savedDetail);
@@ -106,7 +108,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
                                        TranscriptionLanguage::chinese),
                             storedItem(unconfigured, AutoTranscriptionQueueState::queued)}});
 
-    viewModel->setAutoTranscriptionQueuePaused(false);
+    viewModel->autoTranscriptionQueue().setPaused(false);
     ASSERT_TRUE(waitForOutcome(3));
 
     const QString unprepared = fixture.whisper.toolMissingMessage();
@@ -131,7 +133,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheI
 {
     ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "1500");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_EQ(item(0).state, AutoTranscriptionQueueState::inProgress);
 
     // The user promotes a caption file, or writes a transcript of their own, meanwhile.
@@ -151,12 +153,12 @@ TEST_F(AutoTranscriptionRunnerTest, AFailedRunFailsItsItemMarksItsRecordingAndTh
 {
     const MeetingRecording vanished = meeting(QStringLiteral("Vanished"));
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    viewModel->setAutoTranscriptionQueuePaused(true);
-    viewModel->enqueueAutoTranscription(vanished, transcribingInbox());
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
+    viewModel->autoTranscriptionQueue().setPaused(true);
+    viewModel->autoTranscriptionQueue().enqueue(vanished, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(QDir(vanished.folderPath).removeRecursively());
 
-    viewModel->setAutoTranscriptionQueuePaused(false);
+    viewModel->autoTranscriptionQueue().setPaused(false);
     ASSERT_TRUE(waitForOutcome(1));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
@@ -178,7 +180,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     const Result<std::optional<QString>> lookup = viewModel->store().savedTranscriptURL(planning);
     ASSERT_FALSE(lookup);
 
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
@@ -192,13 +194,13 @@ TEST_F(AutoTranscriptionRunnerTest, CancellingTheRunningItemStopsItsToolAndTheNe
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    viewModel->enqueueAutoTranscription(first, transcribingInbox());
-    viewModel->enqueueAutoTranscription(second, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(first, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(second, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
     hang.reset();
 
-    viewModel->cancelAutoTranscription(item(0).id);
+    viewModel->autoTranscriptionQueue().cancel(item(0).id);
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::canceled);
     EXPECT_EQ(item(0).statusDetail, QStringLiteral("Canceled"));
     ASSERT_TRUE(waitForOutcome(1));
@@ -215,13 +217,13 @@ TEST_F(AutoTranscriptionRunnerTest, ARunStoppedWithoutItsItemBeingCancelledPutsT
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     followFirstItemDetails();
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     hang.reset();
 
     // Retried before the stopped run has come back: the run was stopped, but the item wants to run.
-    viewModel->cancelAutoTranscription(item(0).id);
-    viewModel->retryAutoTranscription(item(0).id);
+    viewModel->autoTranscriptionQueue().cancel(item(0).id);
+    viewModel->autoTranscriptionQueue().retry(item(0).id);
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_TRUE(firstItemDetails.contains(QStringLiteral("Interrupted; ready to resume")));
@@ -234,15 +236,15 @@ TEST_F(AutoTranscriptionRunnerTest, PausingLetsTheRunningItemFinishAndHoldsTheNe
     ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "500");
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    viewModel->enqueueAutoTranscription(first, transcribingInbox());
-    viewModel->enqueueAutoTranscription(second, transcribingInbox());
-    viewModel->setAutoTranscriptionQueuePaused(true);
+    viewModel->autoTranscriptionQueue().enqueue(first, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(second, transcribingInbox());
+    viewModel->autoTranscriptionQueue().setPaused(true);
     ASSERT_TRUE(waitForOutcome(0));
     settle();
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::completed);
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::queued);
-    viewModel->setAutoTranscriptionQueuePaused(false);
+    viewModel->autoTranscriptionQueue().setPaused(false);
     ASSERT_TRUE(waitForOutcome(1));
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::completed);
 }
@@ -252,16 +254,17 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     importAndWait(inbox);
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
 
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), QString());
 
-    viewModel->cancelAutoTranscription(item(0).id);
+    viewModel->autoTranscriptionQueue().cancel(item(0).id);
     ASSERT_TRUE(waitUntil([&] {
-        return !viewModel->isAutoTranscribing() && status(planning) != RecordingStatus::inProgress;
+        return !viewModel->autoTranscriptionQueue().isAutoTranscribing()
+            && status(planning) != RecordingStatus::inProgress;
     }));
 }
 
@@ -280,7 +283,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemCutOffByTheEndOfTheLastLaunchReturnsTo
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()),
               QStringLiteral("The previous transcription was interrupted."));
 
-    viewModel->startAutoTranscriptionQueueIfNeeded();
+    viewModel->autoTranscriptionQueue().startAutoTranscriptionQueueIfNeeded();
     ASSERT_TRUE(waitForOutcome(0));
     EXPECT_EQ(item(0).statusDetail, savedDetail);
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
@@ -290,7 +293,7 @@ TEST_F(AutoTranscriptionRunnerTest, DestroyingTheViewModelDuringARunWritesNothin
 {
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    viewModel->enqueueAutoTranscription(planning, transcribingInbox());
+    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
     const QString index = QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName);

@@ -8,8 +8,10 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QMutex>
@@ -103,13 +105,13 @@ protected:
     QList<SourceArtifact> openAndDiscover(const MeetingRecording &recording)
     {
         viewModel->selectRecording(recording);
-        EXPECT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
-        return viewModel->existingTranscriptCandidates();
+        EXPECT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+        return viewModel->existingTranscriptIntake().candidates();
     }
 
     SourceArtifact offered(const QString &fileName) const
     {
-        for (const SourceArtifact &candidate : viewModel->existingTranscriptCandidates()) {
+        for (const SourceArtifact &candidate : viewModel->existingTranscriptIntake().candidates()) {
             if (candidate.originalFileName == fileName)
                 return candidate;
         }
@@ -133,15 +135,15 @@ protected:
                                                  const MeetingRecording &second)
     {
         openAndDiscover(first);
-        viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+        viewModel->existingTranscriptIntake().promote(offered(QStringLiteral("captions.vtt")));
         EXPECT_TRUE(held.made.tryAcquire(1, 10000));
         return openAndDiscover(second);
     }
 
     void promoteAndWait(const SourceArtifact &candidate)
     {
-        viewModel->promoteExistingTranscript(candidate);
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+        viewModel->existingTranscriptIntake().promote(candidate);
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
     }
 
     QTemporaryDir meetings;
@@ -160,21 +162,21 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
 
     // Opening the first and at once the second again: whatever the first search finds is never shown.
     QList<QList<SourceArtifact>> shown;
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged, viewModel.get(),
-                     [&] { shown.append(viewModel->existingTranscriptCandidates()); });
+    QObject::connect(&viewModel->existingTranscriptIntake(), &ExistingTranscriptIntakeController::candidatesChanged,
+                     viewModel.get(), [&] { shown.append(viewModel->existingTranscriptIntake().candidates()); });
     viewModel->selectRecording(first);
     viewModel->selectRecording(second);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
-    EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_TRUE(std::ranges::none_of(shown, [&](const QList<SourceArtifact> &files) {
         return !files.isEmpty() && files.first().originalPath.startsWith(first.folderPath);
     }));
 
     // A search for a recording that is not open shows nothing.
-    viewModel->discoverExistingTranscriptCandidates(first);
+    viewModel->existingTranscriptIntake().discoverCandidates(first);
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
 }
 
 TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTranscript)
@@ -184,23 +186,23 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     openAndDiscover(recording);
     const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
 
-    viewModel->promoteExistingTranscript(captions);
+    viewModel->existingTranscriptIntake().promote(captions);
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
-    EXPECT_TRUE(viewModel->isPromotingExistingTranscript());
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().isPromoting());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Importing existing transcript"));
     // A second request while the first runs is ignored: it would otherwise be refused once the first is done.
-    viewModel->promoteExistingTranscript(captions);
+    viewModel->existingTranscriptIntake().promote(captions);
     held->release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
     const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->body, viewModel->transcript()->body);
+    EXPECT_EQ(saved->body, viewModel->transcriptSession().transcript()->body);
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
-    EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), captions.id);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
@@ -210,7 +212,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
 
     // With a transcript shown, nothing is replaced.
     const QByteArray file = readFileContents(store.savedTranscriptURL(recording).value().value()).value();
-    viewModel->promoteExistingTranscript(captions);
+    viewModel->existingTranscriptIntake().promote(captions);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript was not replaced"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("This recording already has an authoritative Quorvane transcript. It was not replaced."));
@@ -245,9 +247,9 @@ TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotProm
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("The transcript source changed after Quorvane inspected it. "
                                                         "Review the updated file before trying again."));
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_NE(offered(QStringLiteral("captions.vtt")).sha256, captions.sha256);
 }
 
@@ -262,8 +264,8 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->transcript(), std::nullopt);
-    EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
 }
 
@@ -274,7 +276,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
     const MeetingRecording second = meeting(QStringLiteral("Second"));
     openAndDiscover(first);
     const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
-    viewModel->promoteExistingTranscript(captions);
+    viewModel->existingTranscriptIntake().promote(captions);
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     const QList<SourceArtifact> secondFiles = openAndDiscover(second);
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
@@ -282,8 +284,8 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
 
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript import failed"); }));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
-    EXPECT_EQ(paths(viewModel->existingTranscriptCandidates()), paths(secondFiles));
+    EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
+    EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     EXPECT_EQ(store.load(first).value(), std::nullopt);
 }
 
@@ -295,7 +297,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
     promoteThenOpenAnother(*held, first, second);
-    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+    viewModel->existingTranscriptIntake().promote(offered(QStringLiteral("captions.vtt")));
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
 
     held->release();
@@ -305,12 +307,12 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
             == RecordingStatus::transcriptSaved;
     }));
     EXPECT_EQ(store.recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(viewModel->isPromotingExistingTranscript()) << "the second is still running";
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().isPromoting()) << "the second is still running";
 
     held->release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 2);
@@ -321,14 +323,14 @@ TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithout
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     const MeetingRecording other = meeting(QStringLiteral("Other"));
     viewModel->selectRecording(recording);
-    ASSERT_TRUE(viewModel->isDiscoveringExistingTranscripts());
+    ASSERT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     // A reload without the open recording (its folder went), before the search comes back through the event
     // loop.
     viewModel->applyRememberedRecordings({other}, false);
     ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
 
-    EXPECT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
-    EXPECT_TRUE(viewModel->existingTranscriptCandidates().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
 }
 
 TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
@@ -340,7 +342,7 @@ TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
     ASSERT_TRUE(sample);
     viewModel->selectRecording(*sample);
     const QString status = viewModel->statusAlerts().statusText();
-    QCoro::waitFor(viewModel->promoteExistingTranscriptAndWait(SourceArtifact{}));
+    QCoro::waitFor(viewModel->existingTranscriptIntake().promoteAndWait(SourceArtifact{}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
@@ -350,7 +352,7 @@ TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothin
     const std::shared_ptr<HeldImporter> held = holdPromotions();
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     openAndDiscover(recording);
-    viewModel->promoteExistingTranscript(offered(QStringLiteral("captions.vtt")));
+    viewModel->existingTranscriptIntake().promote(offered(QStringLiteral("captions.vtt")));
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     viewModel.reset();
     held->release();

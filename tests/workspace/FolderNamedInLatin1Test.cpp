@@ -14,6 +14,8 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -84,8 +86,8 @@ protected:
     void transcribe(const MeetingRecording &recording)
     {
         viewModel->selectRecording(recording);
-        viewModel->transcribe();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+        viewModel->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     }
 
@@ -153,7 +155,7 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
     ASSERT_TRUE(viewModel->recordings().recording());
     const MeetingRecording recording = *viewModel->recordings().recording();
     transcribe(recording);
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
 
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);

@@ -3,6 +3,7 @@
 #include "QStringPrinting.h"
 #include "platform/FileContents.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QTest>
 
@@ -20,9 +21,9 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
         std::function<void(RecordingWorkspaceViewModel &)> change;
         QString failure;
     } changes[] = {
-        {"edit", [](RecordingWorkspaceViewModel &model) { model.updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nShort.")); },
+        {"edit", [](RecordingWorkspaceViewModel &model) { model.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nShort.")); },
          QStringLiteral("Save failed")},
-        {"speaker name", [](RecordingWorkspaceViewModel &model) { model.updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana")); },
+        {"speaker name", [](RecordingWorkspaceViewModel &model) { model.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana")); },
          QStringLiteral("Save failed")},
         {"share", [](RecordingWorkspaceViewModel &model) { model.share(TranscriptExportFormat::markdown); },
          QStringLiteral("Share failed")},
@@ -30,7 +31,8 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
     for (const auto &test : changes) {
         SCOPED_TRACE(test.name);
         EditingWorkspace workspace;
-        workspace.viewModel->updateTranscriptBody(EditingWorkspace::defaultBody + QStringLiteral(" Saved."));
+        workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody
+                                                                      + QStringLiteral(" Saved."));
         QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"), 10'000);
         const QByteArray saved = readFileContents(workspace.recordingTranscriptPath()).value();
         workspace.tick();

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 
@@ -27,8 +28,8 @@ protected:
     void openSelectAndPlay(const MeetingRecording &recording)
     {
         viewModel->selectRecording(recording);
-        ASSERT_TRUE(viewModel->transcript());
-        viewModel->toggleTranscriptBlockSelection(0);
+        ASSERT_TRUE(viewModel->transcriptSession().transcript());
+        viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
         player().togglePlayback();
         ASSERT_TRUE(player().isPlaying());
@@ -38,7 +39,7 @@ protected:
     {
         EXPECT_FALSE(player().isPlaying()) << way;
         EXPECT_EQ(player().sourceURL(), std::nullopt) << way;
-        EXPECT_TRUE(viewModel->selectedTranscriptBlockIDs().isEmpty()) << way;
+        EXPECT_TRUE(viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty()) << way;
     }
 
     ReviewPlaybackController &player() { return viewModel->playbackController(); }
@@ -68,7 +69,7 @@ TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
     viewModel->updateArchiveSearchQuery(QStringLiteral("Monthly"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
-    ASSERT_EQ(viewModel->transcript()->recordingFolderPath, monthly.folderPath);
+    ASSERT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }
 
@@ -77,7 +78,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_EQ(viewModel->transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     expectLeft("a reload");
 }
 
@@ -85,7 +86,7 @@ TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
     viewModel->forgetRecordingSources();
-    ASSERT_EQ(viewModel->transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     expectLeft("forgetting the folders");
 }
 
@@ -96,7 +97,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
     viewModel->removeSampleArchive();
-    ASSERT_EQ(viewModel->transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     expectLeft("removing the sample");
 }
 

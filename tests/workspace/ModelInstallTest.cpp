@@ -10,6 +10,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 
@@ -47,7 +48,10 @@ protected:
     // A view model that starts with what is installed now.
     void rebuild() { viewModel = fixture.makeViewModel(); }
 
-    bool isInstalling() const { return viewModel->modelInstallState() == LocalModelInstallState::installing(); }
+    bool isInstalling() const
+    {
+        return viewModel->transcription().modelInstallState() == LocalModelInstallState::installing();
+    }
 
     QStringList modelFiles() const
     {
@@ -71,43 +75,44 @@ TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
 {
     installModel(WhisperModel::fastEnglish);
     rebuild();
-    ASSERT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+    ASSERT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
 
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedTranscriptionLanguage")).toString(),
               QStringLiteral("chinese"));
 
     // The language already chosen changes nothing, not even with an install asked for.
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("earlier"));
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("earlier"));
 
     const QString multilingual = installModel(WhisperModel::multilingualQuality);
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality) << "English keeps the model";
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality)
+        << "English keeps the model";
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: English"));
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: Auto-detect"));
 
     ASSERT_TRUE(QFile::remove(multilingual));
     server.respond(multilingualTarget, stallingDownload());
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
     EXPECT_TRUE(isInstalling());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{multilingualTarget});
 
     // Another language while it downloads cancels that install first.
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::english, false);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for English"));
 }
 
@@ -115,35 +120,35 @@ TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
 {
     installModel(WhisperModel::fastEnglish);
     rebuild();
-    viewModel->selectWhisperModel(WhisperModel::fastEnglish, false);
+    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded")) << "the selected one again: nothing";
-    viewModel->selectWhisperModel(WhisperModel::fastEnglish, true);
+    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 
-    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, false);
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, false);
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is not installed"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedWhisperModel")).toString(),
               QStringLiteral("multilingualQuality"));
 
     // Asked again with the install: the download starts, with no transcription waiting for it.
     server.respond(multilingualTarget, stallingDownload());
-    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, true);
+    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
     EXPECT_TRUE(isInstalling());
-    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
-    EXPECT_FALSE(viewModel->shouldTranscribeAllAfterModelInstall());
-    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, true);
+    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAllAfterModelInstall());
+    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
     EXPECT_TRUE(isInstalling()) << "the one downloading: nothing";
 
     // The English-only model cannot serve Chinese: refused, and the running install goes on.
-    viewModel->selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
+    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
     server.respond(multilingualTarget, stallingDownload());
-    viewModel->installLocalModel(false, false);
+    viewModel->transcription().installLocalModel(false, false);
     ASSERT_TRUE(isInstalling());
-    viewModel->selectWhisperModel(WhisperModel::fastEnglish, true);
+    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_TRUE(isInstalling());
 }
 
@@ -151,25 +156,25 @@ TEST_F(ModelInstallTest, AnInstallForATranscriptionRunsItOnceTheModelIsInstalled
 {
     server.respond(englishTarget, HttpResponse::ok(modelBytes));
     const MeetingRecording weekly = openMeeting();
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_TRUE(viewModel->canTranscribe());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_TRUE(viewModel->transcription().canTranscribe());
 
-    viewModel->transcribe();
+    viewModel->transcription().transcribe();
     EXPECT_TRUE(isInstalling());
-    EXPECT_TRUE(viewModel->shouldTranscribeAfterModelInstall());
-    EXPECT_FALSE(viewModel->isTranscribing());
-    EXPECT_FALSE(viewModel->canTranscribe()) << "no transcription while the model downloads";
+    EXPECT_TRUE(viewModel->transcription().shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->transcription().isTranscribing());
+    EXPECT_FALSE(viewModel->transcription().canTranscribe()) << "no transcription while the model downloads";
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
     // Asked again meanwhile: the install goes on as it is.
-    viewModel->transcribe();
-    EXPECT_TRUE(viewModel->shouldTranscribeAfterModelInstall());
+    viewModel->transcription().transcribe();
+    EXPECT_TRUE(viewModel->transcription().shouldTranscribeAfterModelInstall());
 
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally"); },
                           runTimeoutMs));
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
-    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
-    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
+    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->transcription().isTranscribing());
     const QString installed = QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish));
     EXPECT_EQ(readFileContents(installed).value_or(QByteArray()), modelBytes);
     EXPECT_EQ(fixture.whisper.settingsStore.load().modelPath, installed) << "the set-up is saved";
@@ -185,52 +190,52 @@ TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
 
-    viewModel->transcribeAllRecordings();
+    viewModel->transcription().transcribeAllRecordings();
     EXPECT_TRUE(isInstalling());
-    EXPECT_TRUE(viewModel->shouldTranscribeAllAfterModelInstall());
+    EXPECT_TRUE(viewModel->transcription().shouldTranscribeAllAfterModelInstall());
     EXPECT_EQ(status(listed(QStringLiteral("Notes"))), RecordingStatus::needsAttention);
-    EXPECT_FALSE(viewModel->canTranscribeAll());
+    EXPECT_FALSE(viewModel->transcription().canTranscribeAll());
 
     const QString summary = QStringLiteral("1 transcribed · 0 skipped · 1 failed");
-    ASSERT_TRUE(waitUntil([&] { return viewModel->batchProgressText() == summary; }, runTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->transcription().batchProgressText() == summary; }, runTimeoutMs));
     EXPECT_EQ(status(listed(QStringLiteral("First"))), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->shouldTranscribeAllAfterModelInstall());
+    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAllAfterModelInstall());
 }
 
 TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTranscription)
 {
     server.respond(englishTarget, stallingDownload());
     openMeeting();
-    viewModel->cancelModelInstall();
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing()) << "nothing to cancel";
+    viewModel->transcription().cancelModelInstall();
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing()) << "nothing to cancel";
 
-    viewModel->transcribe();
+    viewModel->transcription().transcribe();
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     // How far it has come: the first bytes of the 200 MB the server announced.
     EXPECT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Downloading local model (0 of 200 MB)"); }))
         << viewModel->statusAlerts().statusText().toStdString();
-    viewModel->cancelModelInstall();
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    viewModel->transcription().cancelModelInstall();
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
-    EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
 
     // The cancelled download's own end changes nothing.
     backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_FALSE(viewModel->isTranscribing());
+    EXPECT_FALSE(viewModel->transcription().isTranscribing());
     EXPECT_EQ(modelFiles(), QStringList());
 
     // A cancelled install may start again.
     server.respond(englishTarget, HttpResponse::ok(modelBytes));
-    viewModel->installLocalModel(false, false);
+    viewModel->transcription().installLocalModel(false, false);
     ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
     settle();
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Local model installed")) << "no late progress over it";
-    EXPECT_FALSE(viewModel->isTranscribing()) << "no transcription was waiting";
+    EXPECT_FALSE(viewModel->transcription().isTranscribing()) << "no transcription was waiting";
 }
 
 // A transcription waiting for an install moves on to the model chosen instead: installed already, it starts.
@@ -238,15 +243,15 @@ TEST_F(ModelInstallTest, ChoosingAnInstalledModelDuringAnInstallStartsTheWaiting
 {
     server.respond(englishTarget, stallingDownload());
     const MeetingRecording weekly = openMeeting();
-    viewModel->transcribe();
+    viewModel->transcription().transcribe();
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     installModel(WhisperModel::multilingualQuality);
 
-    viewModel->selectWhisperModel(WhisperModel::multilingualQuality, true);
+    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Preparing local transcription"));
-    EXPECT_TRUE(viewModel->isTranscribing());
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    EXPECT_TRUE(viewModel->transcription().isTranscribing());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     const std::optional<TranscriptDocument> saved = viewModel->store().load(weekly).value_or(std::nullopt);
     ASSERT_TRUE(saved && saved->transcriptionMetadata);
@@ -277,13 +282,13 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
         server.respond(englishTarget, testCase.response);
         if (testCase.withoutTool)
             removeTool();
-        viewModel->transcribe();
+        viewModel->transcription().transcribe();
         ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::failed(testCase.message));
+        EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::failed(testCase.message));
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
-        EXPECT_FALSE(viewModel->shouldTranscribeAfterModelInstall());
-        EXPECT_FALSE(viewModel->isTranscribing());
+        EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
+        EXPECT_FALSE(viewModel->transcription().isTranscribing());
         EXPECT_EQ(status(weekly), before);
         EXPECT_EQ(modelFiles(), QStringList());
     }
@@ -293,7 +298,7 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
 TEST_F(ModelInstallTest, AViewModelDestroyedDuringAnInstallWritesNothingAfterwards)
 {
     server.respond(englishTarget, stallingDownload());
-    viewModel->installLocalModel(false, false);
+    viewModel->transcription().installLocalModel(false, false);
     ASSERT_TRUE(server.waitForResponsesWritten(1));
 
     viewModel.reset();

@@ -6,8 +6,10 @@
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +78,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     ASSERT_GT(speech.size(), 3000);
     arrive(inbox, QStringLiteral("Kickoff"), fixture.now.addSecs(-600));
     watch(inbox);
-    viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
-                                        TranscriptionLanguage::english, inbox);
+    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+        WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, inbox);
     QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
     ASSERT_TRUE(stored(inbox).notificationsEnabled) << "the notification server answers";
 
@@ -97,13 +99,13 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     // Complete now, but it changed less than eight seconds ago.
     EXPECT_NE(viewModel->watching().watchedRecordingNotice(), reported);
     EXPECT_TRUE(server.calls.isEmpty());
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty());
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty());
     EXPECT_FALSE(isListed(planning));
 
     nextPass();
     ASSERT_TRUE(waitUntil([&] { return viewModel->watching().watchedRecordingNotice() == reported; }));
     const MeetingRecording recording = parsed(planning);
-    ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    ASSERT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
     EXPECT_EQ(item(0).recordingID, recording.recordingID());
     EXPECT_EQ(item(0).model, WhisperModel::fastEnglish);
     EXPECT_EQ(item(0).language, TranscriptionLanguage::english);
@@ -116,7 +118,7 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     nextPass();
     nextPass();
     EXPECT_EQ(server.calls.size(), 1);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
     EXPECT_EQ(server.calls.first().summary, QStringLiteral("New recording ready"));
     const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(recording);
     ASSERT_TRUE(saved && *saved);
@@ -142,5 +144,5 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
         return viewModel->recordings().recording()
             && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
-    EXPECT_EQ(viewModel->transcript(), *saved);
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), *saved);
 }

@@ -2,7 +2,9 @@
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +14,19 @@ const QString missingPerson = QStringLiteral("That Person no longer exists in th
 
 class People : public testing::Test {
 protected:
+    PeopleController &catalog() { return workspace.viewModel->peopleCatalog(); }
+
     Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
     {
-        const Result<Person> person =
-            workspace.viewModel->store().personStore()->create(name, organization, workspace.fixture.now);
+        const std::optional<Person> person = catalog().createPerson(name, organization);
         EXPECT_TRUE(person);
-        workspace.viewModel->refreshPeople();
-        return person ? *person : Person();
+        return person.value_or(Person());
     }
 
     void merge(const Person &first, const Person &second, const Person &keeping)
     {
-        ASSERT_TRUE(workspace.viewModel->store().personStore()->merge(first.id, second.id, keeping.id,
-                                                                       workspace.fixture.now));
-        workspace.viewModel->refreshPeople();
+        catalog().mergePeople(first.id, second.id, keeping.id);
+        ASSERT_EQ(workspace.viewModel->statusAlerts().errorMessage(), std::nullopt);
     }
 
     void showWith(const QString &body, const QMap<QString, QString> &speakerNames,
@@ -41,7 +42,7 @@ protected:
     QStringList speakersShown() const
     {
         QStringList speakers;
-        for (const TranscriptBlock &block : workspace.viewModel->transcriptBlocks())
+        for (const TranscriptBlock &block : workspace.viewModel->transcriptSession().transcriptBlocks())
             speakers.append(block.speaker.value_or(QString()));
         return speakers;
     }
@@ -57,18 +58,18 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
     const Person anna = create(QStringLiteral("Anna"));
     merge(ana, anna, anna);
 
-    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
 
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), ana.id);
-    ASSERT_TRUE(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1")));
-    EXPECT_EQ(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1"))->id, anna.id);
+    ASSERT_TRUE(catalog().personAssigned(QStringLiteral("Speaker 1")));
+    EXPECT_EQ(catalog().personAssigned(QStringLiteral("Speaker 1"))->id, anna.id);
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs, workspace.shown().speakerPersonIDs);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Speaker 2"), QStringLiteral("Anna")}));
 
-    workspace.viewModel->assignPerson(std::nullopt, QStringLiteral("Speaker 1"));
+    catalog().assignPerson(std::nullopt, QStringLiteral("Speaker 1"));
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
-    EXPECT_FALSE(workspace.viewModel->personAssigned(QStringLiteral("Speaker 1")));
+    EXPECT_FALSE(catalog().personAssigned(QStringLiteral("Speaker 1")));
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assignment removed"));
 }
 
@@ -77,21 +78,21 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
 TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
 {
     const Person ana = create(QStringLiteral("Ana"));
-    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    const QString typed = workspace.viewModel->transcriptBlocks().at(1).text + QLatin1Char('!');
+    catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    const QString typed = workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text + QLatin1Char('!');
 
-    workspace.viewModel->updateTranscriptBlock(1, typed);
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(1, typed);
 
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, typed);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text, typed);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks(), workspace.shown().materializedBlocks(
-                                                           workspace.viewModel->store().personResolutions(workspace.shown())));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks(),
+              workspace.shown().materializedBlocks(workspace.viewModel->store().personResolutions(workspace.shown())));
 }
 
 TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
 {
     const TranscriptDocument before = workspace.shown();
-    workspace.viewModel->assignPerson(QUuid::createUuid(), QStringLiteral("Speaker 1"));
+    catalog().assignPerson(QUuid::createUuid(), QStringLiteral("Speaker 1"));
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
@@ -100,9 +101,9 @@ TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
 TEST_F(People, MeetingOnlyLabelWritesThePersonsNameIntoTheHeadingsAndDropsTheLink)
 {
     const Person ana = create(QStringLiteral("Ana"));
-    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
 
-    workspace.viewModel->useFreeMeetingLabel(QStringLiteral("Speaker 1"));
+    catalog().useFreeMeetingLabel(QStringLiteral("Speaker 1"));
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(0).speaker, QStringLiteral("Ana"));
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
@@ -117,7 +118,7 @@ TEST_F(People, MeetingOnlyLabelOfASpeakerAlreadyNamedLikeThePersonOnlyDropsTheLi
     const Person ana = create(QStringLiteral("Ana"));
     showWith(QStringLiteral("[00:00] Ana\nHi."), {}, {{QStringLiteral("Ana"), ana.id}});
 
-    workspace.viewModel->useFreeMeetingLabel(QStringLiteral("Ana"));
+    catalog().useFreeMeetingLabel(QStringLiteral("Ana"));
 
     EXPECT_EQ(workspace.shown().body, QStringLiteral("[00:00] Ana\nHi."));
     EXPECT_TRUE(workspace.shown().speakerNames.isEmpty());
@@ -130,7 +131,7 @@ TEST_F(People, MeetingOnlyLabelIsRefusedWhenAnotherSpeakerShowsThePersonsName)
     showWith(QStringLiteral("[00:00] Speaker 1\nHi.\n\n[00:02] Ana\nHello."), {}, {{QStringLiteral("Speaker 1"), ana.id}});
     const TranscriptDocument before = workspace.shown();
 
-    workspace.viewModel->useFreeMeetingLabel(QStringLiteral("Speaker 1"));
+    catalog().useFreeMeetingLabel(QStringLiteral("Speaker 1"));
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
@@ -141,15 +142,15 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
 {
     const Person ana = create(QStringLiteral("Ana"));
     showWith(QStringLiteral("[00:00] Ana\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Ana 2\nYes."), {}, {});
-    workspace.viewModel->toggleTranscriptBlockSelection(1);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
 
-    workspace.viewModel->reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
+    catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, QStringLiteral("Ana 3"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
-    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
 }
 
 TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
@@ -159,9 +160,9 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     merge(anna, ana, ana);
     showWith(QStringLiteral("[00:00] Speaker 10\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Speaker 3\nYes."), {},
              {{QStringLiteral("Speaker 10"), ana.id}, {QStringLiteral("Speaker 2"), anna.id}});
-    workspace.viewModel->toggleTranscriptBlockSelection(2);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(2);
 
-    workspace.viewModel->reassignSelectedTranscriptBlocks(anna.id, nullptr);
+    catalog().reassignSelectedTranscriptBlocks(anna.id, nullptr);
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(2).speaker, QStringLiteral("Speaker 2"));
     // The label's link now names the person the merges lead to.
@@ -171,11 +172,12 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
 
 TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
 {
-    workspace.viewModel->toggleTranscriptBlockSelection(0);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
-    workspace.viewModel->reassignSelectedTranscriptBlocks(QUuid::createUuid(), &workspace.undoStack);
+    catalog().reassignSelectedTranscriptBlocks(QUuid::createUuid(),
+                                                                              &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{0});
     EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
 }
 
@@ -183,17 +185,17 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
 {
     const Person ana = create(QStringLiteral("Ana"));
     ASSERT_TRUE(writeFileAtomically(workspace.fixture.archive + QStringLiteral("/People.json"), "{not json"));
-    workspace.viewModel->toggleTranscriptBlockSelection(0);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
 
-    workspace.viewModel->refreshPeople();
-    EXPECT_TRUE(workspace.viewModel->people().isEmpty());
+    catalog().refreshPeople();
+    EXPECT_TRUE(catalog().people().isEmpty());
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::corruptCatalog));
-    EXPECT_TRUE(workspace.viewModel->personPickerSections(QString()).isEmpty());
+    EXPECT_TRUE(catalog().personPickerSections(QString()).isEmpty());
 
-    workspace.viewModel->reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
+    catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
-    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 2"));
+    catalog().assignPerson(ana.id, QStringLiteral("Speaker 2"));
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
 }
@@ -203,9 +205,9 @@ TEST_F(People, PickerListsThePeopleOfTheShownTranscript)
     const Person ana = create(QStringLiteral("Ana"), QStringLiteral("Acme"));
     const Person bob = create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     const Person carl = create(QStringLiteral("Carl"));
-    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
 
-    const QList<PersonRankingSection> sections = workspace.viewModel->personPickerSections(QString());
+    const QList<PersonRankingSection> sections = catalog().personPickerSections(QString());
 
     ASSERT_EQ(sections.size(), 2);
     EXPECT_EQ(sections.at(0).title, QStringLiteral("Same organization as this meeting"));
@@ -215,36 +217,36 @@ TEST_F(People, PickerListsThePeopleOfTheShownTranscript)
 
 TEST_F(People, CreatedPersonIsListedAtOnceOnTheWorkspacesClockAndADuplicateIsRefused)
 {
-    const std::optional<Person> ana = workspace.viewModel->createPerson(QStringLiteral("Ana"), QStringLiteral("Acme"));
+    const std::optional<Person> ana = catalog().createPerson(QStringLiteral("Ana"), QStringLiteral("Acme"));
 
     ASSERT_TRUE(ana);
     EXPECT_EQ(ana->createdAt, workspace.fixture.now);
-    ASSERT_EQ(workspace.viewModel->people().size(), 1);
-    EXPECT_EQ(workspace.viewModel->people().at(0).id, ana->id);
+    ASSERT_EQ(catalog().people().size(), 1);
+    EXPECT_EQ(catalog().people().at(0).id, ana->id);
 
-    EXPECT_EQ(workspace.viewModel->createPerson(QStringLiteral("ana"), QStringLiteral("ACME")), std::nullopt);
+    EXPECT_EQ(catalog().createPerson(QStringLiteral("ana"), QStringLiteral("ACME")), std::nullopt);
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
-    EXPECT_EQ(workspace.viewModel->people().size(), 1);
+    EXPECT_EQ(catalog().people().size(), 1);
 }
 
 TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
 {
     const Person ana = create(QStringLiteral("Ana"));
-    workspace.viewModel->assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
     workspace.viewModel->updateArchiveSearchPersonID(ana.id);
     ASSERT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
     const QString statusBefore = workspace.viewModel->statusAlerts().statusText();
 
-    EXPECT_TRUE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
+    EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
     EXPECT_NE(statusBefore, workspace.viewModel->statusAlerts().statusText());
-    EXPECT_EQ(workspace.viewModel->people().at(0).name, QStringLiteral("Ana María"));
+    EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
     EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
-    EXPECT_FALSE(workspace.viewModel->updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
+    EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
 }
 
@@ -252,14 +254,14 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
 {
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
-    workspace.viewModel->assignPerson(bob.id, QStringLiteral("Speaker 2"));
+    catalog().assignPerson(bob.id, QStringLiteral("Speaker 2"));
     workspace.viewModel->updateArchiveSearchPersonID(bob.id);
 
-    workspace.viewModel->mergePeople(ana.id, bob.id, ana.id);
+    catalog().mergePeople(ana.id, bob.id, ana.id);
 
     EXPECT_EQ(workspace.viewModel->archiveSearchPersonID(), ana.id);
-    EXPECT_EQ(workspace.viewModel->people(), QList<Person>{workspace.viewModel->people().at(0)});
-    EXPECT_EQ(workspace.viewModel->people().at(0).id, ana.id);
+    EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
+    EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
     EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
@@ -270,12 +272,12 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     const Person carl = create(QStringLiteral("Carl"));
-    const QList<Person> people = workspace.viewModel->people();
+    const QList<Person> people = catalog().people();
 
-    workspace.viewModel->mergePeople(ana.id, bob.id, carl.id);
+    catalog().mergePeople(ana.id, bob.id, carl.id);
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
-    EXPECT_EQ(workspace.viewModel->people(), people);
+    EXPECT_EQ(catalog().people(), people);
     EXPECT_EQ(workspace.viewModel->store().personStore()->activePeople(QString()), people);
 }
 
@@ -283,7 +285,7 @@ TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)
 {
     const QUuid gone = QUuid::createUuid();
     showWith(EditingWorkspace::defaultBody, {}, {{QStringLiteral("Speaker 1"), gone}, {QStringLiteral("Speaker 2"), gone}});
-    EXPECT_EQ(workspace.viewModel->personReferenceWarnings(),
+    EXPECT_EQ(catalog().personReferenceWarnings(),
               QStringList{QStringLiteral("A speaker assignment references a missing Person (") + uuidText(gone)
                           + QStringLiteral(").")});
 }

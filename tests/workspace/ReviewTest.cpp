@@ -9,7 +9,9 @@
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,7 +44,7 @@ protected:
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
     }
 
-    const TranscriptDocument &shown() const { return *viewModel->transcript(); }
+    const TranscriptDocument &shown() const { return *viewModel->transcriptSession().transcript(); }
 
     QString mediaFile(const QString &name)
     {
@@ -67,7 +69,7 @@ TEST_F(ReviewTest, BookmarksAreAddedAtThePlayerPositionAndListedByTimeThenCreati
     openSaved();
     const auto addAt = [&](double seconds) {
         player.seek(seconds);
-        viewModel->addReviewBookmark();
+        viewModel->review().addReviewBookmark();
         fixture.now = fixture.now.addSecs(60);
     };
     addAt(12);
@@ -77,7 +79,7 @@ TEST_F(ReviewTest, BookmarksAreAddedAtThePlayerPositionAndListedByTimeThenCreati
 
     const QList<ReviewBookmark> added = shown().reviewBookmarks;
     ASSERT_EQ(added.size(), 3);
-    EXPECT_EQ(viewModel->reviewBookmarks(), (QList<ReviewBookmark>{added[1], added[0], added[2]}));
+    EXPECT_EQ(viewModel->review().reviewBookmarks(), (QList<ReviewBookmark>{added[1], added[0], added[2]}));
     for (const ReviewBookmark &bookmark : added) {
         EXPECT_TRUE(bookmark.label.isEmpty());
         EXPECT_TRUE(bookmark.note.isEmpty());
@@ -89,31 +91,31 @@ TEST_F(ReviewTest, BookmarksAreAddedAtThePlayerPositionAndListedByTimeThenCreati
 TEST_F(ReviewTest, EditingAndRemovingBookmarksSavesEachChange)
 {
     openSaved();
-    viewModel->addReviewBookmark();
+    viewModel->review().addReviewBookmark();
     const QUuid id = shown().reviewBookmarks.first().id;
     const QString status = viewModel->statusAlerts().statusText();
 
     fixture.now = fixture.now.addSecs(60);
-    viewModel->updateReviewBookmark(id, QStringLiteral("  Decision "), std::nullopt);
-    viewModel->updateReviewBookmark(id, std::nullopt, QStringLiteral("Ask finance\n"));
+    viewModel->review().updateReviewBookmark(id, QStringLiteral("  Decision "), std::nullopt);
+    viewModel->review().updateReviewBookmark(id, std::nullopt, QStringLiteral("Ask finance\n"));
     EXPECT_EQ(stored().reviewBookmarks.first().label, QStringLiteral("  Decision "));
     EXPECT_EQ(stored().reviewBookmarks.first().note, QStringLiteral("Ask finance\n"));
 
     // Nothing to change still saves; an unknown bookmark saves nothing.
     fixture.now = fixture.now.addSecs(60);
-    viewModel->updateReviewBookmark(id, std::nullopt, std::nullopt);
+    viewModel->review().updateReviewBookmark(id, std::nullopt, std::nullopt);
     EXPECT_EQ(stored().updatedAt, fixture.now);
     fixture.now = fixture.now.addSecs(60);
-    viewModel->updateReviewBookmark(QUuid::createUuid(), QStringLiteral("x"), std::nullopt);
+    viewModel->review().updateReviewBookmark(QUuid::createUuid(), QStringLiteral("x"), std::nullopt);
     EXPECT_EQ(stored().updatedAt, fixture.now.addSecs(-60));
 
     // Removing an unknown bookmark saves the transcript unchanged but for its update time.
-    viewModel->removeReviewBookmark(QUuid::createUuid());
+    viewModel->review().removeReviewBookmark(QUuid::createUuid());
     EXPECT_EQ(stored().updatedAt, fixture.now);
     EXPECT_EQ(stored().reviewBookmarks.size(), 1);
-    viewModel->removeReviewBookmark(id);
+    viewModel->review().removeReviewBookmark(id);
     EXPECT_TRUE(stored().reviewBookmarks.isEmpty());
-    EXPECT_TRUE(viewModel->reviewBookmarks().isEmpty());
+    EXPECT_TRUE(viewModel->review().reviewBookmarks().isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), status) << "edits and removals report nothing on success";
 }
 
@@ -121,7 +123,7 @@ TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
 {
     openSaved();
     breakSaving();
-    viewModel->addReviewBookmark();
+    viewModel->review().addReviewBookmark();
     EXPECT_EQ(shown().reviewBookmarks.size(), 1);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
@@ -130,13 +132,13 @@ TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
 
 TEST_F(ReviewTest, WithoutATranscriptTheReviewOperationsDoNothing)
 {
-    viewModel->addReviewBookmark();
-    viewModel->removeReviewBookmark(QUuid::createUuid());
-    viewModel->prepareReviewPlayback();
+    viewModel->review().addReviewBookmark();
+    viewModel->review().removeReviewBookmark(QUuid::createUuid());
+    viewModel->review().prepareReviewPlayback();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
-    EXPECT_TRUE(viewModel->reviewBookmarks().isEmpty());
-    EXPECT_EQ(viewModel->activeReviewSource(), std::nullopt);
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), std::nullopt);
+    EXPECT_TRUE(viewModel->review().reviewBookmarks().isEmpty());
+    EXPECT_EQ(viewModel->review().activeReviewSource(), std::nullopt);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_TRUE(fixture.platform->fileChoosers.isEmpty());
 }
 
@@ -145,20 +147,20 @@ TEST_F(ReviewTest, JumpingToABookmarkLoadsPlaybackSeeksAndAsksTheEditorEachTime)
     const QString audio = mediaFile(QStringLiteral("weekly.m4a"));
     openSaved({QStringLiteral("weekly.m4a")});
     player.seek(42);
-    viewModel->addReviewBookmark();
+    viewModel->review().addReviewBookmark();
     const ReviewBookmark bookmark = shown().reviewBookmarks.first();
     player.seek(3);
 
-    viewModel->navigateToReviewBookmark(bookmark);
+    viewModel->review().navigateToReviewBookmark(bookmark);
     EXPECT_EQ(player.sourceURL(), audio);
     EXPECT_EQ(player.positionSeconds(), 42);
-    ASSERT_TRUE(viewModel->reviewBookmarkNavigationRequest());
-    const ReviewBookmarkNavigationRequest first = *viewModel->reviewBookmarkNavigationRequest();
+    ASSERT_TRUE(viewModel->review().reviewBookmarkNavigationRequest());
+    const ReviewBookmarkNavigationRequest first = *viewModel->review().reviewBookmarkNavigationRequest();
     EXPECT_EQ(first.bookmarkID, bookmark.id);
 
-    viewModel->navigateToReviewBookmark(bookmark);
-    EXPECT_EQ(viewModel->reviewBookmarkNavigationRequest()->bookmarkID, bookmark.id);
-    EXPECT_NE(viewModel->reviewBookmarkNavigationRequest()->requestID, first.requestID);
+    viewModel->review().navigateToReviewBookmark(bookmark);
+    EXPECT_EQ(viewModel->review().reviewBookmarkNavigationRequest()->bookmarkID, bookmark.id);
+    EXPECT_NE(viewModel->review().reviewBookmarkNavigationRequest()->requestID, first.requestID);
     EXPECT_EQ(fixture.players.made.size(), 1) << "loaded once";
 }
 
@@ -169,35 +171,35 @@ TEST_F(ReviewTest, PreparingPlaybackKeepsTheChosenSourceAndThePosition)
     openSaved({QStringLiteral("first.m4a"), QStringLiteral("second.m4a"), QStringLiteral("gone.m4a")});
     const QList<ReviewMediaSource> sources = shown().reviewMediaSources;
 
-    viewModel->prepareReviewPlayback();
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), sources[0].id);
+    viewModel->review().prepareReviewPlayback();
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), sources[0].id);
     EXPECT_EQ(player.sourceURL(), first);
 
-    viewModel->selectReviewSource(sources[1].id, 7);
+    viewModel->review().selectReviewSource(sources[1].id, 7);
     EXPECT_EQ(player.sourceURL(), second);
-    EXPECT_EQ(viewModel->activeReviewSource(), sources[1]);
-    EXPECT_EQ(viewModel->activeReviewMediaResolution()->url, second);
+    EXPECT_EQ(viewModel->review().activeReviewSource(), sources[1]);
+    EXPECT_EQ(viewModel->review().activeReviewMediaResolution()->url, second);
     player.seek(9);
-    viewModel->prepareReviewPlayback();
+    viewModel->review().prepareReviewPlayback();
     EXPECT_EQ(player.sourceURL(), second);
     EXPECT_EQ(player.positionSeconds(), 9);
     EXPECT_EQ(fixture.players.latest()->seeks, QList<double>{9});
 
     // A source whose file is gone loads nothing, but the clock keeps its time.
-    viewModel->selectReviewSource(sources[2].id, std::nullopt);
+    viewModel->review().selectReviewSource(sources[2].id, std::nullopt);
     EXPECT_EQ(player.sourceURL(), std::nullopt);
     EXPECT_EQ(player.positionSeconds(), 9);
-    EXPECT_EQ(viewModel->activeReviewMediaResolution()->url, std::nullopt);
+    EXPECT_EQ(viewModel->review().activeReviewMediaResolution()->url, std::nullopt);
 
     // An unknown source changes nothing; a selection the transcript no longer has falls back to the first.
-    viewModel->selectReviewSource(QStringLiteral("audio:unknown"), 1);
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), sources[2].id);
+    viewModel->review().selectReviewSource(QStringLiteral("audio:unknown"), 1);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), sources[2].id);
     TranscriptDocument withoutThird = stored();
     withoutThird.reviewMediaSources.removeLast();
     ASSERT_TRUE(store.save(withoutThird));
     openFirstSearchResult(QStringLiteral("good morning"));
-    viewModel->prepareReviewPlayback();
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), sources[0].id);
+    viewModel->review().prepareReviewPlayback();
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), sources[0].id);
     EXPECT_EQ(player.sourceURL(), first);
 }
 
@@ -223,7 +225,7 @@ TEST_F(ReviewTest, AnOpenRecordingsTranscriptWithoutSourcesGetsOnePerCandidateSa
     EXPECT_EQ(saved.reviewMediaSources, derived);
     EXPECT_EQ(saved.updatedAt, transcript.updatedAt) << "deriving sources is no edit";
     EXPECT_EQ(saved.title, QStringLiteral("Weekly"));
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), derived.first().id);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), derived.first().id);
     EXPECT_EQ(player.sourceURL(), recording.transcriptionCandidates().first().path);
 }
 
@@ -234,7 +236,7 @@ TEST_F(ReviewTest, ReviewEditsOfTheIncludedSampleGoToTheSampleFile)
     ASSERT_TRUE(store.saveSample(sample));
     openFirstSearchResult(QStringLiteral("good morning"));
     player.seek(8);
-    viewModel->addReviewBookmark();
+    viewModel->review().addReviewBookmark();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
     EXPECT_EQ(store.loadSample().value().value().reviewBookmarks, shown().reviewBookmarks);
     EXPECT_EQ(store.savedTranscriptCount().value(), 0) << "no user transcript was written";
@@ -244,8 +246,8 @@ TEST_F(ReviewTest, ATranscriptWithoutSourcesOrRecordingHasNothingToPlay)
 {
     openSaved();
     player.seek(4);
-    viewModel->prepareReviewPlayback();
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), std::nullopt);
+    viewModel->review().prepareReviewPlayback();
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_EQ(player.sourceURL(), std::nullopt);
     EXPECT_EQ(player.positionSeconds(), 0);
     EXPECT_TRUE(shown().reviewMediaSources.isEmpty());
@@ -262,7 +264,7 @@ TEST_F(ReviewTest, RelinkingRefusesWhatIsNoLocalMediaFileAndChangesNothing)
 
     for (const QString &refused : {text, media.path(), media.filePath(QStringLiteral("absent.m4a")), link}) {
         viewModel->statusAlerts().setErrorMessage(std::nullopt);
-        EXPECT_FALSE(viewModel->relinkActiveReviewMedia(refused)) << refused.toStdString();
+        EXPECT_FALSE(viewModel->review().relinkActiveReviewMedia(refused)) << refused.toStdString();
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), refusedMedia) << refused.toStdString();
     }
     EXPECT_EQ(stored(), before);
@@ -280,7 +282,7 @@ TEST_F(ReviewTest, RelinkingToAVideoRepointsTheSourceAndPlaysOnFromTheSamePositi
 
     // The chooser asks for media and its answer is relinked.
     fixture.platform->fileAnswers = {video};
-    viewModel->locateReviewMedia();
+    viewModel->review().locateReviewMedia();
     ASSERT_EQ(fixture.platform->fileChoosers.size(), 1);
     const WorkspacePlatformPort::MediaChooser &chooser = fixture.platform->fileChoosers.first();
     EXPECT_EQ(chooser.chooser.title, QStringLiteral("Locate Review Media"));
@@ -304,7 +306,7 @@ TEST_F(ReviewTest, RelinkingToAVideoRepointsTheSourceAndPlaysOnFromTheSamePositi
         << "the archive health is inspected again";
 
     // A cancelled chooser changes nothing.
-    viewModel->locateReviewMedia();
+    viewModel->review().locateReviewMedia();
     EXPECT_EQ(fixture.platform->fileChoosers.size(), 2);
     EXPECT_EQ(shown().reviewMediaSources.first(), after);
 }
@@ -314,7 +316,7 @@ TEST_F(ReviewTest, ARelinkThatCannotBeSavedKeepsTheOldLink)
     openSaved({QStringLiteral("gone.m4a")});
     const ReviewMediaSource before = shown().reviewMediaSources.first();
     breakSaving();
-    EXPECT_FALSE(viewModel->relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
+    EXPECT_FALSE(viewModel->review().relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
     EXPECT_EQ(shown().reviewMediaSources.first(), before);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     EXPECT_EQ(player.sourceURL(), std::nullopt);

@@ -8,6 +8,7 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ protected:
     QByteArray rendering(TranscriptExportFormat format) const
     {
         const QString path = scratch.filePath(QStringLiteral("expected.") + fileExtension(format));
-        EXPECT_TRUE(store.exportFile(*viewModel->transcript(), format, path));
+        EXPECT_TRUE(store.exportFile(*viewModel->transcriptSession().transcript(), format, path));
         return readFileContents(path).value_or(QByteArray());
     }
 

@@ -2,7 +2,9 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,9 @@ void PrintTo(const UndoableEdit &testCase, std::ostream *out)
 
 void reassign(EditingWorkspace &workspace)
 {
-    workspace.viewModel->toggleTranscriptBlockSelection(1);
-    workspace.viewModel->reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), &workspace.undoStack);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"),
+                                                                              &workspace.undoStack);
 }
 
 std::vector<UndoableEdit> undoableEdits()
@@ -35,21 +38,22 @@ std::vector<UndoableEdit> undoableEdits()
         {"Reassign", QStringLiteral("Reassign Speaker"), reassign},
         {"Merge", QStringLiteral("Merge Speakers"),
          [](EditingWorkspace &workspace) {
-             workspace.viewModel->mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
-                                               &workspace.undoStack);
+             workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"),
+                                                                   QStringLiteral("Speaker 1"), &workspace.undoStack);
          }},
         {"AssignPerson", QStringLiteral("Assign Person"),
          [](EditingWorkspace &workspace) {
-             const Result<Person> person = workspace.viewModel->store().personStore()->create(
-                 QStringLiteral("Ana"), std::nullopt, workspace.fixture.now);
+             const std::optional<Person> person =
+                 workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
-             workspace.viewModel->toggleTranscriptBlockSelection(1);
-             workspace.viewModel->reassignSelectedTranscriptBlocks(person->id, &workspace.undoStack);
+             workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
+             workspace.viewModel->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
+                                                                                       &workspace.undoStack);
          }},
         {"SplitTurn", QStringLiteral("Split Turn"),
          [](EditingWorkspace &workspace) {
-             ASSERT_TRUE(workspace.viewModel->splitTranscriptTurn(1, TextRange{.location = 6, .length = 0},
-                                                                   &workspace.undoStack));
+             ASSERT_TRUE(workspace.viewModel->transcriptSession().splitTranscriptTurn(
+                 1, TextRange{.location = 6, .length = 0}, &workspace.undoStack));
          }},
     };
 }
@@ -75,7 +79,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
     ASSERT_TRUE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, before.body);
     EXPECT_EQ(workspace.savedRecordingTranscript()->updatedAt, before.updatedAt);
-    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.undoStack.redoText(), GetParam().actionName);
 
     workspace.undoStack.redo();
@@ -121,7 +125,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 {
     EditingWorkspace workspace;
     reassign(workspace);
-    workspace.viewModel->updateTranscriptBlock(2, QStringLiteral("The numbers are in, finally."));
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(2, QStringLiteral("The numbers are in, finally."));
     const TranscriptDocument typed = workspace.shown();
     const std::optional<TranscriptDocument> typedFile = workspace.savedRecordingTranscript();
 
@@ -138,7 +142,7 @@ TEST(SpeakerEditUndoRefusal, RedoAfterTheBodyChangedIsRefused)
     EditingWorkspace workspace;
     reassign(workspace);
     workspace.undoStack.undo();
-    workspace.viewModel->updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
     const TranscriptDocument typed = workspace.shown();
 
     workspace.undoStack.redo();
@@ -155,11 +159,11 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     reassign(workspace);
     const TranscriptDocument edited = workspace.shown();
     // A person link made after the edit changes no heading, so the edit can still be undone.
-    const Result<Person> person = workspace.viewModel->store().personStore()->create(QStringLiteral("Bob"), std::nullopt,
-                                                                                     workspace.fixture.now);
+    const std::optional<Person> person =
+        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Bob"), std::nullopt);
     ASSERT_TRUE(person);
     workspace.tick();
-    workspace.viewModel->assignPerson(person->id, QStringLiteral("Speaker 1"));
+    workspace.viewModel->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 1"));
     workspace.tick();
 
     workspace.undoStack.undo();

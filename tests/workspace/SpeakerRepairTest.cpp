@@ -1,6 +1,7 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ Speakers speakersOf(const QString &body)
 void select(RecordingWorkspaceViewModel &viewModel, const QList<int> &blockIDs)
 {
     for (const int id : blockIDs)
-        viewModel.toggleTranscriptBlockSelection(id);
+        viewModel.transcriptSession().toggleTranscriptBlockSelection(id);
 }
 
 // A timed turn, a timed turn without a speaker, an untimed split turn without one, a section and a turn that
@@ -37,9 +38,9 @@ TEST(BlockSelection, TogglesBlockByBlockAndClears)
     EditingWorkspace workspace;
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
     select(viewModel, {0, 2, 0});
-    EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{2});
-    viewModel.clearTranscriptBlockSelection();
-    EXPECT_TRUE(viewModel.selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_EQ(viewModel.transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
+    viewModel.transcriptSession().clearTranscriptBlockSelection();
+    EXPECT_TRUE(viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty());
 }
 
 // A timed turn without a speaker (every turn of a caption file without voice tags) takes the label too: it has a
@@ -51,13 +52,13 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
     workspace.tick();
     select(viewModel, {0, 1, 2, 3, 4});
 
-    viewModel.reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
+    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
                         QStringLiteral("Ana")}));
     EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Selected transcript blocks reassigned"));
-    EXPECT_TRUE(viewModel.selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), QStringList{QStringLiteral("Ana")});
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
@@ -70,7 +71,8 @@ TEST(SpeakerReassignment, InnerLineBreaksAndTabsOfTheTypedLabelBecomeOneBlank)
     EditingWorkspace workspace;
     select(*workspace.viewModel, {1});
 
-    workspace.viewModel->reassignSelectedTranscriptBlocks(QStringLiteral("Ana\tMaría\r\nLópez"), nullptr);
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana\tMaría\r\nLópez"),
+                                                                              nullptr);
 
     EXPECT_EQ(speakersOf(workspace.shown().body).at(1), QStringLiteral("Ana María López"));
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 3);
@@ -96,14 +98,14 @@ TEST_P(SpeakerReassignmentWithoutChange, SavesNothingRegistersNothingAndKeepsThe
     EditingWorkspace workspace(mixedBody);
     const TranscriptDocument before = workspace.shown();
     select(*workspace.viewModel, GetParam().selection);
-    const QSet<int> selection = workspace.viewModel->selectedTranscriptBlockIDs();
+    const QSet<int> selection = workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs();
 
-    workspace.viewModel->reassignSelectedTranscriptBlocks(GetParam().label, &workspace.undoStack);
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(GetParam().label, &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), selection);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), selection);
     if (GetParam().refused)
         EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), QStringLiteral("A speaker name can have at most 60 characters."));
     else
@@ -122,7 +124,7 @@ TEST(SpeakerReassignment, LabelOfSixtyCharactersIsTaken)
 {
     EditingWorkspace workspace;
     select(*workspace.viewModel, {0});
-    workspace.viewModel->reassignSelectedTranscriptBlocks(QString(60, u'x'), nullptr);
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QString(60, u'x'), nullptr);
     EXPECT_EQ(speakersOf(workspace.shown().body).at(0), QString(60, u'x'));
 }
 
@@ -133,21 +135,23 @@ TEST(SpeakerReassignment, SelectionIsClearedWhenAnEditChangesTheTurns)
     select(viewModel, {2});
 
     // A change of text alone leaves the turns where they were.
-    viewModel.updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
-    EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{2});
+    viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    EXPECT_EQ(viewModel.transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // A heading typed into a turn stays text of that turn, so the turns stay where they were too.
-    viewModel.updateTranscriptBlock(0, QStringLiteral("Good morning.\n[00:02] Speaker 2\nMorning."));
+    viewModel.transcriptSession().updateTranscriptBlock(0,
+                                                        QStringLiteral("Good morning.\n[00:02] Speaker 2\nMorning."));
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 3);
-    EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(viewModel.transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // A turn put before the others moves them: the old block 2 is block 3 now.
-    viewModel.updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n") + workspace.shown().body);
+    viewModel.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
+                                                       + workspace.shown().body);
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 4);
-    EXPECT_TRUE(viewModel.selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty());
 
     const TranscriptDocument before = workspace.shown();
-    viewModel.reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), nullptr);
+    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), nullptr);
     EXPECT_EQ(workspace.shown(), before);
 }
 
@@ -160,9 +164,10 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
                           {QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                           {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}};
     workspace.showAsRecording(shown);
-    workspace.viewModel->toggleTranscriptBlockSelection(0);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
 
-    workspace.viewModel->mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"), &workspace.undoStack);
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
+                                                          &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Bob"), QStringLiteral("Bob"), QStringLiteral("Bob"), QStringLiteral("Speaker 2")}));
@@ -171,7 +176,7 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
                                       {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}}));
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speakers merged"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Merge Speakers"));
-    EXPECT_TRUE(workspace.viewModel->selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
 }
 
 struct MergeLinkCase {
@@ -201,7 +206,8 @@ TEST_P(SpeakerMergeLinks, TargetKeepsItsOwnPersonElseTakesTheSources)
         shown.speakerPersonIDs.insert(QStringLiteral("Speaker 2"), targetPerson);
     workspace.showAsRecording(shown);
 
-    workspace.viewModel->mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"), nullptr);
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+                                                          nullptr);
 
     const QMap<QString, QUuid> &links = workspace.shown().speakerPersonIDs;
     EXPECT_FALSE(links.contains(QStringLiteral("Speaker 1")));
@@ -228,13 +234,15 @@ TEST(SpeakerMerge, DoesNothingForTheSameLabelOrALabelNoBlockCarries)
 {
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
-    workspace.viewModel->toggleTranscriptBlockSelection(1);
+    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
 
-    workspace.viewModel->mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"), &workspace.undoStack);
-    workspace.viewModel->mergeSpeaker(QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"), &workspace.undoStack);
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
+                                                          &workspace.undoStack);
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"),
+                                                          &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(workspace.viewModel->selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{1});
 }

@@ -3,6 +3,7 @@
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,13 @@ TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
 
     // Trimmed on writing, so the body does not change.
-    viewModel.updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
-    viewModel.updateTranscriptBlock(7, QStringLiteral("No such block."));
+    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
+    viewModel.transcriptSession().updateTranscriptBlock(7, QStringLiteral("No such block."));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     workspace.tick();
-    viewModel.updateTranscriptBlock(1, QStringLiteral("Let us begin."));
+    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).text, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).speaker, QStringLiteral("Speaker 2"));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
@@ -42,7 +43,8 @@ TEST(TranscriptBodyEdit, ReconcilesThePaletteWithTheNewSpeakers)
     EditingWorkspace workspace;
     const QMap<QString, qint64> slotsBefore = workspace.shown().speakerPaletteSlots;
 
-    workspace.viewModel->updateTranscriptBody(QStringLiteral("[00:00] Speaker 2\nHi.\n\n[00:04] Speaker 3\nHello."));
+    workspace.viewModel->transcriptSession().updateTranscriptBody(
+        QStringLiteral("[00:00] Speaker 2\nHi.\n\n[00:04] Speaker 3\nHello."));
 
     EXPECT_EQ(workspace.shown().speakerPaletteSlots,
               (QMap<QString, qint64>{{QStringLiteral("Speaker 2"), slotsBefore.value(QStringLiteral("Speaker 2"))},
@@ -71,7 +73,8 @@ TEST_P(SplitTurnCheck, AnswersInOrderOfItsSteps)
     const SplitTurnAvailability expected = GetParam().reason.isEmpty()
         ? SplitTurnAvailability::available()
         : SplitTurnAvailability::unavailable(GetParam().reason);
-    EXPECT_EQ(workspace.viewModel->splitTurnAvailability(GetParam().blockID, GetParam().range), expected);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().splitTurnAvailability(GetParam().blockID, GetParam().range),
+              expected);
 }
 
 const QString noLongerAvailable = QStringLiteral("This transcript turn is no longer available.");
@@ -102,9 +105,9 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
     viewModel.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
-    viewModel.toggleTranscriptBlockSelection(1);
+    viewModel.transcriptSession().toggleTranscriptBlockSelection(1);
 
-    EXPECT_TRUE(viewModel.splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
+    EXPECT_TRUE(viewModel.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
 
     const QList<TranscriptBlock> blocks = blocksOf(workspace);
     ASSERT_EQ(blocks.size(), 3);
@@ -112,7 +115,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EXPECT_EQ(blocks.at(1).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
-    EXPECT_EQ(viewModel.selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_EQ(viewModel.transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{1});
     EXPECT_FALSE(viewModel.statusAlerts().errorMessage());
     EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
@@ -124,7 +127,7 @@ TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
 
-    EXPECT_FALSE(workspace.viewModel->splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
+    EXPECT_FALSE(workspace.viewModel->transcriptSession().splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), placeInsertionPoint);
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
@@ -136,7 +139,7 @@ TEST(SplitTurn, WithoutATranscriptNothingCanBeSplit)
 {
     EditingWorkspace workspace;
     ShownTranscriptTestAccess::show(*workspace.viewModel, std::nullopt, std::nullopt);
-    EXPECT_EQ(workspace.viewModel->splitTurnAvailability(0, TextRange{1, 0}),
+    EXPECT_EQ(workspace.viewModel->transcriptSession().splitTurnAvailability(0, TextRange{1, 0}),
               SplitTurnAvailability::unavailable(noLongerAvailable));
 }
 
@@ -153,7 +156,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EditingWorkspace workspace(renameBody);
     workspace.tick();
 
-    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
 
     EXPECT_EQ(workspace.shown().body,
               QStringLiteral("[00:05] Ana\nSpeaker 1 said hello.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.\n\n"
@@ -165,7 +168,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 
     // An empty field gives the speaker its label back.
-    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 1"), QString());
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QString());
     EXPECT_EQ(workspace.shown().body, renameBody);
     EXPECT_FALSE(workspace.shown().speakerNames.contains(QStringLiteral("Speaker 1")));
 }
@@ -174,16 +177,17 @@ TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
 {
     for (const QString &name : {QStringLiteral("Ana $1 & Co"), QStringLiteral(R"(C:\Users\ana)"), QStringLiteral(R"(\1 $0 \\)")}) {
         EditingWorkspace workspace;
-        workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 2"), name);
+        workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), name);
         EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, name);
-        EXPECT_EQ(workspace.viewModel->speakerNameEntries().at(1).displayName, name);
+        EXPECT_EQ(workspace.viewModel->transcriptSession().speakerNameEntries().at(1).displayName, name);
     }
 }
 
 TEST(SpeakerRename, InnerLineBreaksAndTabsBecomeOneBlank)
 {
     EditingWorkspace workspace;
-    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ana\n\nMaría\tLópez"));
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
+                                                               QStringLiteral("Ana\n\nMaría\tLópez"));
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 2")), QStringLiteral("Ana María López"));
     EXPECT_EQ(blocksOf(workspace).size(), 3);
 }
@@ -211,7 +215,7 @@ TEST_P(SpeakerRenameRefusal, ChangesNothing)
     shown.body.replace(QStringLiteral("Speaker 2"), QStringLiteral("Bob"));
     workspace.showAsRecording(shown);
 
-    workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 2"), GetParam().typed);
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), GetParam().typed);
 
     EXPECT_EQ(workspace.shown(), shown);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
@@ -236,7 +240,7 @@ TEST(SpeakerLabels, LabelsOfMoreThanSixtyCharactersAreNoSpeakers)
     const QString sixty(60, u'a');
     const QString body = QStringLiteral("[00:00] ") + sixty + QStringLiteral("\nHi.\n\n[00:01] ") + sixty
         + QStringLiteral("b\nHo.\n\n## Agenda\n\nText.");
-    EXPECT_EQ(RecordingWorkspaceViewModel::detectedSpeakerLabels(body), (QStringList{sixty, QStringLiteral("Agenda")}));
+    EXPECT_EQ(TranscriptSessionController::detectedSpeakerLabels(body), (QStringList{sixty, QStringLiteral("Agenda")}));
 }
 
 struct LabelRewrite {
@@ -254,7 +258,7 @@ class SpeakerLabelRewrite : public testing::TestWithParam<LabelRewrite> {};
 
 TEST_P(SpeakerLabelRewrite, RewritesHeadingsOnly)
 {
-    EXPECT_EQ(RecordingWorkspaceViewModel::replacingSpeakerLabel(QStringLiteral("Bo.b (1)"), QStringLiteral("$2 \\1"),
+    EXPECT_EQ(TranscriptSessionController::replacingSpeakerLabel(QStringLiteral("Bo.b (1)"), QStringLiteral("$2 \\1"),
                                                                  GetParam().body),
               GetParam().expected);
 }

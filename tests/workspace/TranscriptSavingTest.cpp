@@ -3,6 +3,7 @@
 #include "services/TranscriptSearchIndex.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     workspace.showAsRecording(shown);
     workspace.tick();
 
-    workspace.viewModel->updateTranscriptBody(editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(workspace.shown().body, editedBody);
@@ -59,11 +60,11 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
 TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
 {
     EditingWorkspace workspace;
-    workspace.viewModel->updateTranscriptBody(editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
     workspace.viewModel->recordings().saveStatus(RecordingStatus::needsAttention, workspace.recording,
                                                  QStringLiteral("Stale"));
 
-    workspace.viewModel->updateTranscriptBody(EditingWorkspace::defaultBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
 
     const QString id = workspace.recording.recordingID();
     EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
@@ -80,7 +81,7 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     sample.origin = TranscriptDocument::Origin::sample;
     workspace.showAsRecording(sample);
 
-    workspace.viewModel->updateTranscriptBody(editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     const Result<TranscriptDocument> saved = readTranscriptDocument(samplePath(workspace));
@@ -97,8 +98,8 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     EditingWorkspace workspace;
     workspace.showFromArchive(workspace.shown());
 
-    workspace.viewModel->updateTranscriptBody(editedBody);
-    workspace.viewModel->updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
@@ -132,7 +133,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     GetParam().show(workspace);
     GetParam().block(workspace);
 
-    workspace.viewModel->updateTranscriptBody(editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Save failed"));
     ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());

@@ -8,8 +8,11 @@
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 
@@ -43,14 +46,14 @@ protected:
     // A run that fails before its first step ends at once.
     void transcribeAndWait()
     {
-        viewModel->transcribe();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+        viewModel->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
     void transcribeAllAndWait()
     {
-        viewModel->transcribeAllRecordings();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+        viewModel->transcription().transcribeAllRecordings();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
     }
 
     void save(const TranscriptDocument &transcript, const MeetingRecording &recording) const
@@ -70,14 +73,14 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
         parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("captions.vtt"), captions}}));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     ASSERT_EQ(viewModel->recordings().recording(), weekly) << "the one recording of the folder opens";
-    EXPECT_TRUE(viewModel->canTranscribe());
+    EXPECT_TRUE(viewModel->transcription().canTranscribe());
     recordStatusTexts();
 
-    viewModel->transcribe();
-    EXPECT_TRUE(viewModel->isTranscribing());
-    EXPECT_FALSE(viewModel->canTranscribe());
+    viewModel->transcription().transcribe();
+    EXPECT_TRUE(viewModel->transcription().isTranscribing());
+    EXPECT_FALSE(viewModel->transcription().canTranscribe());
     EXPECT_EQ(status(weekly), RecordingStatus::inProgress);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
 
     EXPECT_EQ(statusTexts, (QStringList{QStringLiteral("Preparing local transcription"),
                                         QStringLiteral("Preparing audio"), QStringLiteral("Transcribing locally"),
@@ -86,20 +89,20 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
-    EXPECT_TRUE(viewModel->canTranscribe()) << "it may be transcribed again";
+    EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->transcript()->sourceArtifacts.size(), 1);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->sourceArtifacts.size(), 1);
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting."))) << saved->body.toStdString();
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
     EXPECT_EQ(saved->sourceArtifacts.first().originalPath, weekly.folderPath + QStringLiteral("/captions.vtt"));
     EXPECT_EQ(saved->sourceArtifacts.first().snapshotAt, fixture.now);
     ASSERT_TRUE(saved->transcriptionMetadata);
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::fastEnglish);
-    EXPECT_EQ(viewModel->detectedTranscriptionLanguageText(), QStringLiteral("Detected: English"));
+    EXPECT_EQ(viewModel->transcription().detectedTranscriptionLanguageText(), QStringLiteral("Detected: English"));
 }
 
 TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakersThatRemain)
@@ -108,7 +111,7 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     const ReviewBookmark decision = bookmarkAt(2, QStringLiteral("Decision"));
     save(reviewedTranscript(weekly, 6, decision), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->transcript());
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
 
     transcribeAndWait();
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -116,8 +119,8 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     EXPECT_EQ(saved->reviewBookmarks, QList<ReviewBookmark>{decision});
     EXPECT_EQ(saved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
-    EXPECT_EQ(viewModel->transcript()->reviewBookmarks, saved->reviewBookmarks);
-    EXPECT_EQ(viewModel->transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->reviewBookmarks, saved->reviewBookmarks);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
 }
 
 TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
@@ -125,7 +128,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
     save(transcriptOf(weekly.folderPath, weekly.folderName), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const std::optional<TranscriptDocument> shown = viewModel->transcript();
+    const std::optional<TranscriptDocument> shown = viewModel->transcriptSession().transcript();
     const QByteArray file = savedTranscriptBytes(weekly);
     ASSERT_TRUE(shown);
 
@@ -152,7 +155,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
-        EXPECT_EQ(viewModel->transcript(), shown);
+        EXPECT_EQ(viewModel->transcriptSession().transcript(), shown);
         EXPECT_EQ(savedTranscriptBytes(weekly), file);
     }
 }
@@ -163,7 +166,7 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     const MeetingRecording fresh = parsed(folders.meeting(QStringLiteral("Inbox/Fresh"), at(8)));
     save(transcriptOf(saved.folderPath, saved.folderName), saved);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->cancelTranscription();
+    viewModel->transcription().cancelTranscription();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
     // Opening it first completes its file, which the runs below must leave as it is then.
     viewModel->selectRecording(saved);
@@ -186,7 +189,7 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
         SCOPED_TRACE(testCase.name);
         QFile::remove(toolLog);
         viewModel->selectRecording(testCase.transcribed);
-        viewModel->transcribe();
+        viewModel->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         if (testCase.openedMeanwhile)
             viewModel->selectRecording(*testCase.openedMeanwhile);
@@ -195,12 +198,12 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
         QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
         EXPECT_EQ(status(testCase.transcribed), RecordingStatus::inProgress);
         // A batch waits for the run: it would take the run's cancel away.
-        viewModel->transcribeAllRecordings();
-        EXPECT_FALSE(viewModel->isBatchTranscribing());
+        viewModel->transcription().transcribeAllRecordings();
+        EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
 
-        viewModel->cancelTranscription();
+        viewModel->transcription().cancelTranscription();
         EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_EQ(status(testCase.transcribed), testCase.statusAfter);
@@ -226,15 +229,16 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
     viewModel->selectRecording(first);
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
-        viewModel->transcribe();
+        viewModel->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         viewModel->selectRecording(second);
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isTranscribing(); }, runTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->transcript(), savedTranscript(second)) << "the open recording still shows its own";
+    EXPECT_EQ(viewModel->transcriptSession().transcript(), savedTranscript(second))
+        << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
     EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
 
@@ -247,7 +251,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     // An edit of the open recording saves its own transcript, and only that.
     const QByteArray firstFile = savedTranscriptBytes(first);
-    viewModel->updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    viewModel->transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscript(second)->body, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscriptBytes(first), firstFile);
 }
@@ -260,10 +264,10 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
     viewModel->openSampleArchive();
     ASSERT_TRUE(viewModel->recordings().recording());
     const RecordingStatus before = status(*viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->canTranscribe());
+    EXPECT_FALSE(viewModel->transcription().canTranscribe());
 
-    viewModel->transcribe();
-    EXPECT_FALSE(viewModel->isTranscribing());
+    viewModel->transcription().transcribe();
+    EXPECT_FALSE(viewModel->transcription().isTranscribing());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("The included sample uses its ready-made transcript"));
     EXPECT_EQ(status(*viewModel->recordings().recording()), before);
 }
@@ -285,23 +289,26 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     const MeetingRecording delta = listed(QStringLiteral("Delta"));
     const MeetingRecording echo = listed(QStringLiteral("Echo"));
     const QByteArray charlieFile = savedTranscriptBytes(charlie);
-    EXPECT_TRUE(viewModel->canTranscribeAll());
-    EXPECT_TRUE(viewModel->hasSavedTranscriptsInInbox());
+    EXPECT_TRUE(viewModel->transcription().canTranscribeAll());
+    EXPECT_TRUE(viewModel->transcription().hasSavedTranscriptsInInbox());
     // The open recording shows its new transcript as soon as it is saved.
     viewModel->selectRecording(echo);
     QStringList batchLines;
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::batchProgressTextChanged, viewModel.get(),
-                     [&] { batchLines.append(viewModel->batchProgressText().value_or(QStringLiteral("(none)"))); });
+    QObject::connect(&viewModel->transcription(), &TranscriptionController::batchProgressTextChanged, viewModel.get(),
+                     [&] {
+                         batchLines.append(
+                             viewModel->transcription().batchProgressText().value_or(QStringLiteral("(none)")));
+                     });
     recordStatusTexts();
 
-    viewModel->transcribeAllRecordings();
+    viewModel->transcription().transcribeAllRecordings();
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention) << "marked before the batch starts";
-    EXPECT_FALSE(viewModel->canTranscribe());
-    EXPECT_FALSE(viewModel->canTranscribeAll());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+    EXPECT_FALSE(viewModel->transcription().canTranscribe());
+    EXPECT_FALSE(viewModel->transcription().canTranscribeAll());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
 
     const QString summary = QStringLiteral("2 transcribed · 1 skipped · 2 failed");
-    EXPECT_EQ(viewModel->batchProgressText(), summary);
+    EXPECT_EQ(viewModel->transcription().batchProgressText(), summary);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), summary);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt) << "a failed recording raises no alert";
     EXPECT_EQ(batchLines.first(), QStringLiteral("Preparing batch transcription"));
@@ -317,8 +324,8 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
         ASSERT_TRUE(saved) << done.folderName.toStdString();
         EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     }
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->body, savedTranscript(echo)->body);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, savedTranscript(echo)->body);
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(bravo), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
@@ -326,7 +333,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 3);
     EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
-    EXPECT_TRUE(viewModel->canTranscribeAll()) << "the failed one may be tried again";
+    EXPECT_TRUE(viewModel->transcription().canTranscribeAll()) << "the failed one may be tried again";
 }
 
 TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
@@ -336,17 +343,17 @@ TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
     save(transcriptOf(first.folderPath, first.folderName), first);
     save(transcriptOf(second.folderPath, second.folderName), second);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    EXPECT_FALSE(viewModel->canTranscribeAll());
+    EXPECT_FALSE(viewModel->transcription().canTranscribeAll());
 
-    viewModel->transcribeAllRecordings();
-    EXPECT_FALSE(viewModel->isBatchTranscribing());
+    viewModel->transcription().transcribeAllRecordings();
+    EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("All recordings already transcribed"));
-    EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
+    EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
 
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->transcribeAllRecordings();
-    EXPECT_FALSE(viewModel->isBatchTranscribing());
+    viewModel->transcription().transcribeAllRecordings();
+    EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 skipped · 1 failed"));
     EXPECT_EQ(detail(listed(QStringLiteral("Notes"))), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
@@ -364,18 +371,18 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     const RecordingStatus thirdBefore = status(third);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
 
-    viewModel->transcribeAllRecordings();
+    viewModel->transcription().transcribeAllRecordings();
     ASSERT_TRUE(waitUntil([&] { return status(second) == RecordingStatus::inProgress; }, runTimeoutMs));
     // Also a manual run waits for the batch: it would take the batch's cancel away.
     viewModel->selectRecording(third);
-    viewModel->transcribe();
-    EXPECT_FALSE(viewModel->isTranscribing());
-    viewModel->cancelTranscription();
+    viewModel->transcription().transcribe();
+    EXPECT_FALSE(viewModel->transcription().isTranscribing());
+    viewModel->transcription().cancelTranscription();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Batch transcription cancelled"));
-    EXPECT_EQ(viewModel->batchProgressText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(viewModel->transcription().batchProgressText(), QStringLiteral("Batch transcription cancelled"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
     EXPECT_TRUE(savedTranscript(first));
@@ -395,20 +402,20 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording weekly = listed(QStringLiteral("Weekly"));
     viewModel->selectRecording(weekly);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
-    ASSERT_EQ(viewModel->existingTranscriptCandidates().size(), 1);
-    const SourceArtifact notes = viewModel->existingTranscriptCandidates().first();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
+    const SourceArtifact notes = viewModel->existingTranscriptIntake().candidates().first();
 
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
-        viewModel->transcribeAllRecordings();
+        viewModel->transcription().transcribeAllRecordings();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         // A reload while the batch transcribes it keeps it in progress.
         QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
         ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
-        viewModel->promoteExistingTranscript(notes);
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isPromotingExistingTranscript(); }));
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->isBatchTranscribing(); }, runTimeoutMs));
+        viewModel->existingTranscriptIntake().promote(notes);
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
     }
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
@@ -416,8 +423,8 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, notes.id);
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->importProvenance, saved->importProvenance);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->importProvenance, saved->importProvenance);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(status(listed(QStringLiteral("Other"))), RecordingStatus::transcriptSaved);
 }
@@ -433,7 +440,7 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     transcribeAllAndWait();
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), fixture.whisper.toolMissingMessage());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription tool not found"));
-    EXPECT_EQ(viewModel->batchProgressText(), std::nullopt);
+    EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
     EXPECT_EQ(viewModel->recordings().recordingStatuses(), statuses);
 }
 
@@ -452,16 +459,16 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     const std::function<void(RecordingWorkspaceViewModel &)> starts[] = {
         [&](RecordingWorkspaceViewModel &subject) {
             subject.selectRecording(first);
-            subject.transcribe();
+            subject.transcription().transcribe();
         },
-        [](RecordingWorkspaceViewModel &subject) { subject.transcribeAllRecordings(); },
+        [](RecordingWorkspaceViewModel &subject) { subject.transcription().transcribeAllRecordings(); },
     };
     for (const auto &start : starts) {
         QFile::remove(toolLog);
         viewModel = fixture.makeViewModel();
         QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
         start(*viewModel);
-        ASSERT_TRUE(viewModel->isTranscribing() || viewModel->isBatchTranscribing());
+        ASSERT_TRUE(viewModel->transcription().isTranscribing() || viewModel->transcription().isBatchTranscribing());
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         const QByteArray indexBefore = readFileContents(index).value_or(QByteArray());
 

@@ -4,6 +4,7 @@
 #include "ShownTranscriptTestAccess.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 
@@ -16,10 +17,10 @@ const QString edited = QStringLiteral("Let us begin with the numbers, quickly.")
 // Types the text into the turn one character at a time, as the editor hands each keystroke on.
 void typeInto(EditingWorkspace &workspace, int blockID, const QString &typed, QUndoStack *undoStack = nullptr)
 {
-    QString text = workspace.viewModel->transcriptBlocks().at(blockID).text;
+    QString text = workspace.viewModel->transcriptSession().transcriptBlocks().at(blockID).text;
     for (const QChar character : typed) {
         text += character;
-        workspace.viewModel->updateTranscriptBlock(blockID, text, undoStack);
+        workspace.viewModel->transcriptSession().updateTranscriptBlock(blockID, text, undoStack);
     }
 }
 
@@ -39,7 +40,8 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     typeInto(workspace, 1, QStringLiteral(" And then some."));
 
     // In memory at once; on disk only once the keystrokes stop coming.
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(1).text, QStringLiteral("Let us begin with the budget. And then some."));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+              QStringLiteral("Let us begin with the budget. And then some."));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
@@ -56,8 +58,13 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 {
     const std::vector<std::pair<const char *, std::function<void(EditingWorkspace &)>>> nextSteps = {
         {"the archive screen", [](EditingWorkspace &workspace) { workspace.viewModel->showArchiveHealth(); }},
-        {"opening the recording again", [](EditingWorkspace &workspace) { workspace.viewModel->selectRecording(workspace.recording); }},
-        {"another edit", [](EditingWorkspace &workspace) { workspace.viewModel->updateSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ana")); }},
+        {"opening the recording again",
+         [](EditingWorkspace &workspace) { workspace.viewModel->selectRecording(workspace.recording); }},
+        {"another edit",
+         [](EditingWorkspace &workspace) {
+             workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
+                                                                        QStringLiteral("Ana"));
+         }},
         {"quitting", [](EditingWorkspace &workspace) { workspace.viewModel.reset(); }},
     };
     for (const auto &[name, next] : nextSteps) {
@@ -77,7 +84,8 @@ TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
 
     ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Save failed"); }));
     ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(0).text, QStringLiteral("Good morning, everyone. Welcome."));
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text,
+              QStringLiteral("Good morning, everyone. Welcome."));
     EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
 }
 
@@ -88,7 +96,8 @@ TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)
     typeInto(workspace, 0, QStringLiteral(" OK"), &workspace.undoStack);
     bodies.append(workspace.shown().body);
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Typing"));
-    workspace.viewModel->mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &workspace.undoStack);
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
+                                                          &workspace.undoStack);
     bodies.append(workspace.shown().body);
     typeInto(workspace, 2, QStringLiteral(" Yes!"), &workspace.undoStack);
     bodies.append(workspace.shown().body);
@@ -130,9 +139,9 @@ TEST(TypedText, AnEmptiedPassageKeepsItsPlaceUntilTypedAgain)
 {
     EditingWorkspace workspace(QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone."));
 
-    workspace.viewModel->updateTranscriptBlock(0, QString());
-    ASSERT_EQ(workspace.viewModel->transcriptBlocks().size(), 2);
-    EXPECT_EQ(workspace.viewModel->transcriptBlocks().at(0).text, QString());
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QString());
+    ASSERT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 2);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text, QString());
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 1);
     typeInto(workspace, 0, QStringLiteral("Plan"));
 

@@ -1,4 +1,5 @@
 #include "WatchedInboxTest.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -34,8 +35,8 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
                                 QStringLiteral("E")})
         held.insert(parsed(arrive(inbox, name, longAgo())).recordingID());
     importAndWait(inbox);
-    viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
-                                        TranscriptionLanguage::english, inbox);
+    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+        WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, inbox);
     QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));
@@ -51,7 +52,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty());
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty());
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty());
 
     arrive(inbox, QStringLiteral("F"), longAgo());
     pass();

@@ -4,6 +4,7 @@
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -77,7 +78,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
     ASSERT_EQ(fixture.notifications->posts.size(), 1);
     EXPECT_EQ(fixture.notifications->posts[0].recordingID, parsed(planning).recordingID());
     EXPECT_EQ(fixture.notifications->posts[0].sourceRootPath, inbox);
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty()) << "the folder only adds to the inbox";
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty()) << "the folder only adds to the inbox";
     EXPECT_TRUE(stored(inbox).knownRecordingIDs.contains(parsed(planning).recordingID()));
     EXPECT_EQ(stored(inbox).lastScanAt, fixture.now);
 
@@ -103,8 +104,8 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     watch(inbox);
-    viewModel->setWatchedRootImportMode(WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish,
-                                        TranscriptionLanguage::english, inbox);
+    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+        WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, inbox);
     const QString alpha = arrive(inbox, QStringLiteral("Alpha"), longAgo());
     const QString beta = arrive(inbox, QStringLiteral("Beta"), longAgo());
     pass();
@@ -113,7 +114,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     EXPECT_EQ(notice(), QStringLiteral("2 completed recordings added to the inbox"));
     EXPECT_TRUE(indexEntry(alpha) && indexEntry(alpha)->discoveredAt);
     EXPECT_TRUE(indexEntry(beta) && indexEntry(beta)->discoveredAt);
-    const QList<AutoTranscriptionQueueItem> items = viewModel->autoTranscriptionQueue().items;
+    const QList<AutoTranscriptionQueueItem> items = viewModel->autoTranscriptionQueue().snapshot().items;
     ASSERT_EQ(items.size(), 2);
     for (const AutoTranscriptionQueueItem &item : items) {
         EXPECT_EQ(item.state, AutoTranscriptionQueueState::failed) << "no model is installed";
@@ -133,7 +134,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     pass();
     ASSERT_EQ(fixture.notifications->posts.size(), 1) << "one notification for both";
     EXPECT_EQ(fixture.notifications->posts[0].recordingCount, 2);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.size(), 4);
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 4);
 }
 
 TEST_F(WatchedFolderPollingTest, AFolderThatCannotBeParsedRecordsWhyOnEveryPassWhileTheOthersAreScanned)

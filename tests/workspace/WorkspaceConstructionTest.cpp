@@ -2,8 +2,11 @@
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -31,12 +34,12 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
     EXPECT_TRUE(viewModel->isSidebarVisible());
     EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::all);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue(), AutoTranscriptionQueueSnapshot{});
-    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isPaused);
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::fastEnglish);
-    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::english);
-    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>());
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), AutoTranscriptionQueueSnapshot{});
+    EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
+    EXPECT_EQ(viewModel->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::english);
+    EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>());
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot{});
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     // The archive folder is made at start-up.
@@ -49,8 +52,8 @@ TEST_F(WorkspaceConstructionTest, ADamagedQueueStartsPausedAndEmptyAndIsLeftAsIt
 
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().items.isEmpty());
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty());
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
     EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
@@ -63,7 +66,7 @@ TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStar
     write(QStringLiteral("People.json"), R"({"schemaVersion": 2, "people": []})");
     {
         const auto viewModel = fixture.makeViewModel();
-        EXPECT_TRUE(viewModel->people().isEmpty());
+        EXPECT_TRUE(viewModel->peopleCatalog().people().isEmpty());
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
                   QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People "
                                  "cannot be changed until the catalog is repaired."));
@@ -94,16 +97,17 @@ TEST_F(WorkspaceConstructionTest, ReadsTheQueueThePeopleAndTheSavedLanguageModel
 
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().isPaused);
-    ASSERT_EQ(viewModel->autoTranscriptionQueue().items.size(), 1);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().items.first().id, itemID);
-    ASSERT_EQ(viewModel->people().size(), 1);
-    EXPECT_EQ(viewModel->people().first().name, QStringLiteral("Ada"));
-    EXPECT_EQ(viewModel->selectedTranscriptionLanguage(), TranscriptionLanguage::chinese);
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
+    ASSERT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
+    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.first().id, itemID);
+    ASSERT_EQ(viewModel->peopleCatalog().people().size(), 1);
+    EXPECT_EQ(viewModel->peopleCatalog().people().first().name, QStringLiteral("Ada"));
+    EXPECT_EQ(viewModel->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::chinese);
     // Chinese needs the multilingual model, whatever model is stored.
-    EXPECT_EQ(viewModel->selectedWhisperModel(), WhisperModel::multilingualQuality);
-    EXPECT_EQ(viewModel->installedWhisperModels(), std::set<WhisperModel>{WhisperModel::multilingualQuality});
-    EXPECT_EQ(viewModel->modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(viewModel->transcription().installedWhisperModels(),
+              std::set<WhisperModel>{WhisperModel::multilingualQuality});
+    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
@@ -118,7 +122,7 @@ TEST_F(WorkspaceConstructionTest, AStoredLanguageIsReadOnlyByItsExactCaseName)
     };
     for (const auto &[stored, expected] : cases) {
         fixture.whisper.settings.setValue(QStringLiteral("selectedTranscriptionLanguage"), QString::fromLatin1(stored));
-        EXPECT_EQ(fixture.makeViewModel()->selectedTranscriptionLanguage(), expected) << stored;
+        EXPECT_EQ(fixture.makeViewModel()->transcription().selectedTranscriptionLanguage(), expected) << stored;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,12 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
     EXPECT_EQ(viewModel->recordingForSidebar(), std::nullopt);
     EXPECT_EQ(viewModel->currentSavedTranscriptURL(), std::nullopt);
-    EXPECT_TRUE(viewModel->transcriptBlocks().isEmpty());
-    EXPECT_TRUE(viewModel->speakerNameEntries().isEmpty());
-    EXPECT_TRUE(viewModel->visibleSpeakerNames().isEmpty());
+    EXPECT_TRUE(viewModel->transcriptSession().transcriptBlocks().isEmpty());
+    EXPECT_TRUE(viewModel->transcriptSession().speakerNameEntries().isEmpty());
+    EXPECT_TRUE(viewModel->transcriptSession().visibleSpeakerNames().isEmpty());
     // The overflow slot of an empty label.
-    EXPECT_EQ(viewModel->speakerPaletteSlot(QString()), 5);
-    EXPECT_EQ(viewModel->transcriptionProgressText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QString()), 5);
+    EXPECT_EQ(viewModel->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
 }
 
 TEST(WorkspaceDerivedState, DetectedSpeakerLabelsKeepEveryNamedBlockOfAtMostSixtyCharacters)
@@ -34,7 +36,7 @@ TEST(WorkspaceDerivedState, DetectedSpeakerLabelsKeepEveryNamedBlockOfAtMostSixt
     const QString body = QStringLiteral("[00:00] Speaker 2\nHi\n\n[00:05] %1\nToo long\n\n[00:09] Speaker 10\nYes\n\n"
                                         "## Notes\nA section\n\n[00:12] Speaker 2\nAgain")
                              .arg(longLabel);
-    EXPECT_EQ(RecordingWorkspaceViewModel::detectedSpeakerLabels(body),
+    EXPECT_EQ(TranscriptSessionController::detectedSpeakerLabels(body),
               (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 10"), QStringLiteral("Notes"),
                            QStringLiteral("Speaker 2")}));
 }
@@ -69,24 +71,24 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)
 {
     viewModel->openSampleArchive();
-    ASSERT_TRUE(viewModel->transcript());
-    TranscriptDocument transcript = *viewModel->transcript();
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    TranscriptDocument transcript = *viewModel->transcriptSession().transcript();
     transcript.body = QStringLiteral("[00:00] Alice\nHello\n\n[00:04] Speaker 10\nYes\n\n[00:08] Speaker 2\nNo");
     transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")}};
     transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), 3}};
     ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
 
-    const QList<RecordingWorkspaceViewModel::SpeakerNameEntry> expected{
+    const QList<TranscriptSessionController::SpeakerNameEntry> expected{
         {QStringLiteral("Speaker 1"), QStringLiteral("Alice")},
         {QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2")},
         {QStringLiteral("Speaker 10"), QStringLiteral("Speaker 10")},
     };
-    EXPECT_EQ(viewModel->speakerNameEntries(), expected);
-    EXPECT_EQ(viewModel->visibleSpeakerNames(),
+    EXPECT_EQ(viewModel->transcriptSession().speakerNameEntries(), expected);
+    EXPECT_EQ(viewModel->transcriptSession().visibleSpeakerNames(),
               (QStringList{QStringLiteral("Alice"), QStringLiteral("Speaker 2"), QStringLiteral("Speaker 10")}));
     // A display name finds its label's slot; a label without a stored slot its overflow slot.
-    EXPECT_EQ(viewModel->speakerPaletteSlot(QStringLiteral("Alice")), 3);
-    EXPECT_EQ(viewModel->speakerPaletteSlot(QStringLiteral("Speaker 10")),
+    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Alice")), 3);
+    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Speaker 10")),
               SpeakerPaletteAssignments::stableOverflowSlot(QStringLiteral("Speaker 10")));
 }
 

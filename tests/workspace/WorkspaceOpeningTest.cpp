@@ -2,8 +2,11 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +51,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     viewModel->selectRecording(solo);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
-    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_FALSE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
@@ -58,11 +61,12 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     HeldWorkers workers;
     viewModel->selectRecording(team);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
-    EXPECT_TRUE(viewModel->isDiscoveringExistingTranscripts());
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->isDiscoveringExistingTranscripts(); }));
-    ASSERT_EQ(viewModel->existingTranscriptCandidates().size(), 1);
-    EXPECT_EQ(viewModel->existingTranscriptCandidates().first().originalFileName, QStringLiteral("Team Sync.vtt"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
+    EXPECT_EQ(viewModel->existingTranscriptIntake().candidates().first().originalFileName,
+              QStringLiteral("Team Sync.vtt"));
 }
 
 TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
@@ -74,13 +78,14 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     viewModel->selectRecording(retro);
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts());
-    ASSERT_EQ(viewModel->transcript()->reviewMediaSources.size(), 1);
-    EXPECT_EQ(viewModel->selectedReviewSourceID(), viewModel->transcript()->reviewMediaSources.first().id);
+    EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
+    ASSERT_EQ(viewModel->transcriptSession().transcript()->reviewMediaSources.size(), 1);
+    EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
+              viewModel->transcriptSession().transcript()->reviewMediaSources.first().id);
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
 }
@@ -123,14 +128,14 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
-    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_FALSE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->recordings().recording(), retro);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
     const RecordingIndexEntry stored = viewModel->store().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);
-    EXPECT_FALSE(viewModel->isDiscoveringExistingTranscripts()) << "no search for files to promote";
+    EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering()) << "no search for files to promote";
     EXPECT_FALSE(fixture.players.latest()) << "nothing to play";
 }
 
@@ -140,14 +145,14 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
 
     viewModel->selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
-    EXPECT_FALSE(viewModel->transcript());
+    EXPECT_FALSE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     viewModel->selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
-    ASSERT_TRUE(viewModel->transcript());
-    EXPECT_EQ(viewModel->transcript()->origin, TranscriptDocument::Origin::sample);
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->origin, TranscriptDocument::Origin::sample);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
@@ -171,13 +176,13 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     fixture.now = at(12);
     viewModel->selectRecording(withChat);
 
-    ASSERT_TRUE(viewModel->transcript());
-    const QList<SourceArtifact> refreshed = viewModel->transcript()->sourceArtifacts;
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    const QList<SourceArtifact> refreshed = viewModel->transcriptSession().transcript()->sourceArtifacts;
     ASSERT_EQ(refreshed.size(), 2);
     EXPECT_EQ(refreshed[0].relativePath, QStringLiteral("chat.txt"));
     EXPECT_EQ(refreshed[1].relativePath, QStringLiteral("Review.vtt"));
     EXPECT_EQ(refreshed[1].parserVersion, SourceArtifact::currentParserVersion);
-    EXPECT_EQ(viewModel->transcript()->updatedAt, at(12));
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->updatedAt, at(12));
     EXPECT_EQ(snapshotSummary(storedTranscript(withChat)->sourceArtifacts), snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
@@ -189,7 +194,8 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
     writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
     viewModel->selectRecording(parsed(folder));
-    EXPECT_EQ(snapshotSummary(viewModel->transcript()->sourceArtifacts), snapshotSummary(refreshed));
+    EXPECT_EQ(snapshotSummary(viewModel->transcriptSession().transcript()->sourceArtifacts),
+              snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 }
 
@@ -208,11 +214,12 @@ TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace
     fixture.now = at(12);
     viewModel->selectRecording(moved);
 
-    ASSERT_TRUE(viewModel->transcript());
-    ASSERT_EQ(viewModel->transcript()->sourceArtifacts.size(), 1);
-    EXPECT_EQ(viewModel->transcript()->sourceArtifacts.first().originalPath, after + QStringLiteral("/Planning.vtt"));
+    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_EQ(viewModel->transcriptSession().transcript()->sourceArtifacts.size(), 1);
+    EXPECT_EQ(viewModel->transcriptSession().transcript()->sourceArtifacts.first().originalPath,
+              after + QStringLiteral("/Planning.vtt"));
     EXPECT_EQ(snapshotSummary(storedTranscript(moved)->sourceArtifacts),
-              snapshotSummary(viewModel->transcript()->sourceArtifacts));
+              snapshotSummary(viewModel->transcriptSession().transcript()->sourceArtifacts));
     EXPECT_EQ(storedTranscript(moved)->updatedAt, at(12));
 }
 
@@ -228,7 +235,7 @@ TEST_F(WorkspaceOpeningTest, OpeningAnotherRecordingStopsThePlayback)
 
     EXPECT_FALSE(viewModel->playbackController().isPlaying());
     EXPECT_FALSE(viewModel->playbackController().sourceURL());
-    EXPECT_FALSE(viewModel->selectedReviewSourceID());
+    EXPECT_FALSE(viewModel->review().selectedReviewSourceID());
 }
 
 TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)

@@ -12,6 +12,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -297,7 +298,7 @@ void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::
     case ArchiveHealthRow::Action::locateMedia:
         // Opened first, the item's first missing reference is the review source the chooser relinks.
         m_viewModel.openArchiveHealthItem(item);
-        m_viewModel.locateReviewMedia();
+        m_viewModel.review().locateReviewMedia();
         return;
     }
 }

@@ -4,6 +4,7 @@
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QFrame>
@@ -42,7 +43,7 @@ std::optional<Person> selectedPerson(const RecordingWorkspaceViewModel &viewMode
     const std::optional<QUuid> &id = viewModel.archiveSearchPersonID();
     if (!id)
         return std::nullopt;
-    for (const Person &person : viewModel.people()) {
+    for (const Person &person : viewModel.peopleCatalog().people()) {
         if (person.id == *id)
             return person;
     }
@@ -65,7 +66,7 @@ ArchivePersonFilter::ArchivePersonFilter(RecordingWorkspaceViewModel &viewModel,
     buildPopover();
 
     connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged, this, &ArchivePersonFilter::showFilter);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, this, &ArchivePersonFilter::showFilter);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, &ArchivePersonFilter::showFilter);
     showFilter();
 }
 
@@ -173,7 +174,7 @@ void ArchivePersonFilter::showRows()
 
     m_rows->clear();
     addRow(QStringLiteral("All People"), std::nullopt);
-    const QList<Person> people = filteredPeople(m_viewModel.people(), m_find->text());
+    const QList<Person> people = filteredPeople(m_viewModel.peopleCatalog().people(), m_find->text());
     for (const Person &person : people)
         addRow(personLabel(person), person.id);
     m_noMatch->setVisible(people.isEmpty() && !m_find->text().isEmpty());

@@ -6,6 +6,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
@@ -239,7 +240,7 @@ QCoro::Task<> MainWindow::loadRecordingSourcesThenStartQueue()
     co_await m_viewModel.loadRememberedRecordingSourcesInBackground(false);
     if (!self || !viewModel)
         co_return;
-    m_viewModel.startAutoTranscriptionQueueIfNeeded();
+    m_viewModel.autoTranscriptionQueue().startAutoTranscriptionQueueIfNeeded();
 }
 
 void MainWindow::openWatchedRecording(const QString &recordingID)

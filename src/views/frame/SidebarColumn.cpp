@@ -12,6 +12,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -73,9 +74,10 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     connect(m_choiceSidebar, &RecordingChoiceSidebar::importRequested, this, import);
 
     using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed :
-         {&ViewModel::transcriptChanged, &ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged})
+    for (const auto changed : {&ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     for (const auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged})
@@ -88,14 +90,15 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
                              &RecordingsController::recordingStatusesChanged})
         connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
-    connect(&m_viewModel, &ViewModel::transcriptChanged, this, &SidebarColumn::followShownTranscript);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this,
+            &SidebarColumn::followShownTranscript);
     followShownTranscript();
     refresh();
 }
 
 void SidebarColumn::followShownTranscript()
 {
-    const std::optional<TranscriptDocument> &shown = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &shown = m_viewModel.transcriptSession().transcript();
     std::optional<std::pair<QString, TranscriptDocument::Origin>> identity;
     if (shown)
         identity.emplace(shown->recordingFolderPath, shown->origin);

@@ -8,8 +8,11 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -46,7 +49,7 @@ QString filterItemText(RecordingInboxFilter filter, qsizetype pendingCount)
 
 QString batchActionLabel(const RecordingWorkspaceViewModel &viewModel, bool hasSavedTranscripts)
 {
-    if (viewModel.isBatchTranscribing())
+    if (viewModel.transcription().isBatchTranscribing())
         return QStringLiteral("Transcribing");
     if (viewModel.recordings().inboxFilter() == RecordingInboxFilter::newAndPending)
         return QStringLiteral("Transcribe Pending");
@@ -116,7 +119,8 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
         m_filter->addItem(filterItemText(filter, 0));
     connect(m_filter, &QComboBox::activated, this,
             [this](int index) { m_viewModel.recordings().setInboxFilter(filters.at(std::size_t(index))); });
-    connect(m_batchButton, &QPushButton::clicked, this, [this] { m_viewModel.transcribeAllRecordings(); });
+    connect(m_batchButton, &QPushButton::clicked, this,
+            [this] { m_viewModel.transcription().transcribeAllRecordings(); });
 
     titleRow->addWidget(m_filter, 0, Qt::AlignTop);
     titleRow->addWidget(m_batchButton, 0, Qt::AlignTop);
@@ -154,21 +158,23 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     layout->addWidget(m_watchedFolders);
     layout->addWidget(m_content, 1);
 
-    for (auto changed :
-         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::isTranscribingChanged,
-          &RecordingWorkspaceViewModel::isBatchTranscribingChanged,
-          &RecordingWorkspaceViewModel::batchProgressTextChanged,
-          &RecordingWorkspaceViewModel::modelInstallStateChanged,
-          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged,
-          &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-          &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
+    for (auto changed : {&RecordingWorkspaceViewModel::savedTranscriptCountChanged,
+                         &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,
           &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged,
           &RecordingsController::recordingSourcesChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
+    for (auto changed :
+         {&TranscriptionController::isTranscribingChanged, &TranscriptionController::isBatchTranscribingChanged,
+          &TranscriptionController::batchProgressTextChanged, &TranscriptionController::modelInstallStateChanged})
+        connect(&m_viewModel.transcription(), changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
+            &DeferredRefresh::request);
     refresh();
 }
 
@@ -276,10 +282,10 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
     if (m_description->text() != description)
         m_description->setText(description);
 
-    const std::optional<QString> &progress = m_viewModel.batchProgressText();
+    const std::optional<QString> &progress = m_viewModel.transcription().batchProgressText();
     m_batchProgress->setVisible(progress.has_value());
     m_batchProgress->setText(progress.value_or(QString()));
-    m_batchProgress->setSymbol(m_viewModel.isBatchTranscribing() ? QStringLiteral("clock")
+    m_batchProgress->setSymbol(m_viewModel.transcription().isBatchTranscribing() ? QStringLiteral("clock")
                                                                  : QStringLiteral("checkmark.circle"));
 
     const qsizetype pendingCount = RecordingsController::newAndPendingRecordingCount(listed);
@@ -308,7 +314,7 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
         m_batchButton->setText(label);
         fitHeader();
     }
-    m_batchButton->setEnabled(m_viewModel.canTranscribeAll(withoutSavedTranscripts));
+    m_batchButton->setEnabled(m_viewModel.transcription().canTranscribeAll(withoutSavedTranscripts));
 }
 
 void RecordingChoiceListView::resizeEvent(QResizeEvent *event)

@@ -8,8 +8,11 @@
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -105,16 +108,18 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
-    for (auto changed :
-         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-          &RecordingWorkspaceViewModel::existingTranscriptCandidatesChanged,
-          &RecordingWorkspaceViewModel::isDiscoveringExistingTranscriptsChanged,
-          &RecordingWorkspaceViewModel::isPromotingExistingTranscriptChanged})
-        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::savedTranscriptCountChanged, m_refresh,
+            &DeferredRefresh::request);
+    for (auto changed : {&ExistingTranscriptIntakeController::candidatesChanged,
+                         &ExistingTranscriptIntakeController::isDiscoveringChanged,
+                         &ExistingTranscriptIntakeController::isPromotingChanged})
+        connect(&m_viewModel.existingTranscriptIntake(), changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged,
                          &RecordingsController::recordingStatusDetailsChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
+    connect(&m_viewModel.transcription(), &TranscriptionController::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
     refreshProgress();
@@ -174,17 +179,18 @@ void RecordingReadyView::refresh()
                                      : QString());
 
     // Candidates left from an earlier search are not shown while a new one runs.
-    const bool isDiscovering = m_viewModel.isDiscoveringExistingTranscripts();
+    const bool isDiscovering = m_viewModel.existingTranscriptIntake().isDiscovering();
     m_checkingRow->setVisible(isDiscovering);
-    m_intake->setVisible(!isDiscovering && !m_viewModel.existingTranscriptCandidates().isEmpty());
-    m_intake->setArtifacts(m_viewModel.existingTranscriptCandidates());
-    m_intake->setPromoting(m_viewModel.isPromotingExistingTranscript());
+    m_intake->setVisible(!isDiscovering && !m_viewModel.existingTranscriptIntake().candidates().isEmpty());
+    m_intake->setArtifacts(m_viewModel.existingTranscriptIntake().candidates());
+    m_intake->setPromoting(m_viewModel.existingTranscriptIntake().isPromoting());
 }
 
 void RecordingReadyView::refreshProgress()
 {
-    m_progressRow->setVisible(m_viewModel.isTranscribing());
-    const QString text = m_viewModel.isTranscribing() ? m_viewModel.transcriptionProgressText() : QString();
+    const TranscriptionController &transcription = m_viewModel.transcription();
+    m_progressRow->setVisible(transcription.isTranscribing());
+    const QString text = transcription.isTranscribing() ? transcription.transcriptionProgressText() : QString();
     if (m_progressText->text() != text)
         m_progressText->setText(text);
 }
@@ -204,7 +210,7 @@ void RecordingReadyView::askToPromote(const SourceArtifact &artifact)
         // Any answer clears the pending file; only "Use as Transcript" promotes it.
         const std::optional<SourceArtifact> pending = std::exchange(m_pendingPromotion, std::nullopt);
         if (pending && confirmation->clickedButton() == use)
-            m_viewModel.promoteExistingTranscript(*pending);
+            m_viewModel.existingTranscriptIntake().promote(*pending);
     });
     confirmation->open();
 }

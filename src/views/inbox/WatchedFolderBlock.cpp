@@ -6,6 +6,7 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
@@ -123,7 +124,7 @@ void WatchedFolderBlock::present(const RecordingSource &source)
 
     showVisible(m_setupStatus, transcribes);
     if (transcribes) {
-        const QString status = m_viewModel.autoTranscriptionConfigurationStatus(source);
+        const QString status = m_viewModel.autoTranscriptionQueue().configurationStatus(source);
         const bool isReady = status.startsWith(QStringLiteral("Ready"));
         m_setupStatus->setContent(isReady ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle"),
                             status, isReady ? SymbolLabel::Tone::secondary : SymbolLabel::Tone::warning);
@@ -154,7 +155,7 @@ void WatchedFolderBlock::setNotifications(bool enabled)
 
 void WatchedFolderBlock::setImportMode(WatchedRootImportMode mode, WhisperModel model, TranscriptionLanguage language)
 {
-    m_viewModel.setWatchedRootImportMode(mode, model, language, m_source.id);
+    m_viewModel.autoTranscriptionQueue().setWatchedRootImportMode(mode, model, language, m_source.id);
     showStored();
 }
 

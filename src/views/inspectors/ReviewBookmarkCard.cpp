@@ -4,7 +4,7 @@
 #include "views/widgets/GrowingTextEdit.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ReviewBookmarkCard::ReviewBookmarkCard(RecordingWorkspaceViewModel &viewModel, const ReviewBookmark &bookmark,
+ReviewBookmarkCard::ReviewBookmarkCard(ReviewController &review, const ReviewBookmark &bookmark,
                                        QWidget *parent)
     : RoundedPanel(&Style::controlBackground, Style::Radius::card, parent)
-    , m_viewModel(viewModel)
+    , m_review(review)
     , m_bookmark(bookmark)
     , m_time(new QPushButton(this))
     , m_delete(new QToolButton(this))
@@ -47,12 +47,12 @@ ReviewBookmarkCard::ReviewBookmarkCard(RecordingWorkspaceViewModel &viewModel, c
     column->addWidget(m_note);
 
     // The bookmark is read when the button is used: the card may have been given a newer one since.
-    connect(m_time, &QPushButton::clicked, this, [this] { m_viewModel.navigateToReviewBookmark(m_bookmark); });
-    connect(m_delete, &QToolButton::clicked, this, [this] { m_viewModel.removeReviewBookmark(m_bookmark.id); });
+    connect(m_time, &QPushButton::clicked, this, [this] { m_review.navigateToReviewBookmark(m_bookmark); });
+    connect(m_delete, &QToolButton::clicked, this, [this] { m_review.removeReviewBookmark(m_bookmark.id); });
     connect(m_label, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_viewModel.updateReviewBookmark(m_bookmark.id, text, std::nullopt); });
+            [this](const QString &text) { m_review.updateReviewBookmark(m_bookmark.id, text, std::nullopt); });
     connect(m_note, &GrowingTextEdit::textEdited, this,
-            [this](const QString &text) { m_viewModel.updateReviewBookmark(m_bookmark.id, std::nullopt, text); });
+            [this](const QString &text) { m_review.updateReviewBookmark(m_bookmark.id, std::nullopt, text); });
     setBookmark(bookmark);
 }
 

@@ -7,7 +7,7 @@ class GrowingTextEdit;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class RecordingWorkspaceViewModel;
+class ReviewController;
 
 // One review bookmark: its time, which seeks there and reveals the transcript text nearby, a delete button,
 // and its label and note, each saved as typed on every change.
@@ -15,7 +15,7 @@ class ReviewBookmarkCard final : public RoundedPanel {
     Q_OBJECT
 
 public:
-    ReviewBookmarkCard(RecordingWorkspaceViewModel &viewModel, const ReviewBookmark &bookmark, QWidget *parent = nullptr);
+    ReviewBookmarkCard(ReviewController &review, const ReviewBookmark &bookmark, QWidget *parent = nullptr);
 
     const ReviewBookmark &bookmark() const { return m_bookmark; }
     // Shows the bookmark's stored values; a field is written only when its text differs.
@@ -27,7 +27,7 @@ public:
     GrowingTextEdit *noteField() const { return m_note; }
 
 private:
-    RecordingWorkspaceViewModel &m_viewModel;
+    ReviewController &m_review;
     ReviewBookmark m_bookmark;
     QPushButton *m_time;
     QToolButton *m_delete;

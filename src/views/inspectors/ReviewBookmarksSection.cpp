@@ -6,6 +6,8 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +36,7 @@ ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &view
     m_add->setAccessibleName(QStringLiteral("Add review bookmark at current playback position"));
     header->addWidget(m_add);
     column->addLayout(header);
-    connect(m_add, &QPushButton::clicked, &m_viewModel, &RecordingWorkspaceViewModel::addReviewBookmark);
+    connect(m_add, &QPushButton::clicked, &m_viewModel.review(), &ReviewController::addReviewBookmark);
 
     m_empty->setWordWrap(true);
     Style::apply(m_empty, Style::TextStyle::caption, true);
@@ -56,8 +58,8 @@ void ReviewBookmarksSection::showPosition()
 
 void ReviewBookmarksSection::refresh()
 {
-    m_add->setEnabled(m_viewModel.transcript().has_value());
-    const QList<ReviewBookmark> bookmarks = m_viewModel.reviewBookmarks();
+    m_add->setEnabled(m_viewModel.transcriptSession().transcript().has_value());
+    const QList<ReviewBookmark> bookmarks = m_viewModel.review().reviewBookmarks();
     m_empty->setVisible(bookmarks.isEmpty());
 
     QList<ReviewBookmarkCard *> kept;
@@ -70,7 +72,7 @@ void ReviewBookmarksSection::refresh()
             m_cards.erase(found);
             card->setBookmark(bookmark);
         } else {
-            card = new ReviewBookmarkCard(m_viewModel, bookmark, this);
+            card = new ReviewBookmarkCard(m_viewModel.review(), bookmark, this);
         }
         kept.append(card);
     }

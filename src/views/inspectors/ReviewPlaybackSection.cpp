@@ -5,6 +5,8 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,19 +43,20 @@ ReviewPlaybackSection::ReviewPlaybackSection(RecordingWorkspaceViewModel &viewMo
     // Every value, also while the thumb is dragged: the player follows the thumb.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         if (!m_viewModel.playbackController().sourceURL())
-            m_viewModel.prepareReviewPlayback();
+            m_viewModel.review().prepareReviewPlayback();
         m_viewModel.playbackController().seek(double(value) / sliderStepsPerSecond);
     });
     for (auto signal : {&ReviewPlaybackController::sourceURLChanged, &ReviewPlaybackController::positionSecondsChanged,
                         &ReviewPlaybackController::durationSecondsChanged, &ReviewPlaybackController::isPlayingChanged})
         connect(&player, signal, this, &ReviewPlaybackSection::showPlayerState);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, this, &ReviewPlaybackSection::showPlayerState);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this,
+            &ReviewPlaybackSection::showPlayerState);
     showPlayerState();
 }
 
 double ReviewPlaybackSection::playbackDuration() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
     const double saved = transcript ? playableSeconds(transcript->audioDurationSeconds.value_or(0)) : 0;
     return std::max(m_viewModel.playbackController().durationSeconds(), saved);
 }

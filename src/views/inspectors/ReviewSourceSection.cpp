@@ -5,6 +5,8 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,7 +41,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
     m_picker->setMinimumContentsLength(12);
     column->addWidget(m_picker);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_viewModel.selectReviewSource(m_picker->itemData(index).toString(), std::nullopt);
+        m_viewModel.review().selectReviewSource(m_picker->itemData(index).toString(), std::nullopt);
         refresh();
     });
 
@@ -52,7 +54,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
     m_locate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(m_locate);
     connect(m_locate, &QPushButton::clicked, this, [this] {
-        m_viewModel.locateReviewMedia();
+        m_viewModel.review().locateReviewMedia();
         refresh();
     });
 
@@ -65,7 +67,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
 
 void ReviewSourceSection::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
     const QList<ReviewMediaSource> sources = transcript ? transcript->reviewMediaSources : QList<ReviewMediaSource>();
     const bool hasSources = !sources.isEmpty();
     m_noMedia->setVisible(!hasSources);
@@ -78,7 +80,7 @@ void ReviewSourceSection::refresh()
         return;
     }
 
-    const std::optional<ReviewMediaSource> active = m_viewModel.activeReviewSource();
+    const std::optional<ReviewMediaSource> active = m_viewModel.review().activeReviewSource();
     {
         const QSignalBlocker blocker(m_picker);
         bool isSame = m_picker->count() == sources.size();
@@ -100,7 +102,7 @@ void ReviewSourceSection::refresh()
     m_contextDetail->setVisible(detail.has_value());
 
     // Looks at the disk: the file may have come back, or gone, since the last look.
-    const std::optional<ReviewMediaResolution> resolution = m_viewModel.activeReviewMediaResolution();
+    const std::optional<ReviewMediaResolution> resolution = m_viewModel.review().activeReviewMediaResolution();
     const std::optional<QString> file = resolution ? resolution->url : std::nullopt;
     m_missing->setVisible(!file);
     m_locate->setVisible(!file);

@@ -6,7 +6,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "views/widgets/SymbolLabel.h"
-#include "workspace/BackgroundWork.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QEvent>
@@ -93,9 +92,6 @@ SourceArtifactCard::SourceArtifactCard(const SourceArtifact &artifact, bool isIm
     layout->addWidget(makeHeader(isImportSource));
     layout->addWidget(makeBody());
     m_body->hide();
-    connect(&m_digestWatcher, &QFutureWatcher<SourceArtifactAvailability>::finished, this,
-            [this] { showAvailability(m_digestWatcher.result()); });
-    judgeAvailability();
 }
 
 QString SourceArtifactCard::kindName(SourceArtifactKind kind)
@@ -210,19 +206,10 @@ QWidget *SourceArtifactCard::makeBody()
     return m_body;
 }
 
-void SourceArtifactCard::judgeAvailability()
+void SourceArtifactCard::setAvailability(SourceArtifactAvailability availability)
 {
-    if (const std::optional<SourceArtifactAvailability> known = sourceArtifactAvailabilityWithoutReading(m_artifact)) {
-        showAvailability(*known);
+    if (m_availability == availability)
         return;
-    }
-    // Only the bytes can tell, and a large file takes a while: the window goes on meanwhile.
-    m_digestWatcher.setFuture(runInBackground(BackgroundPriority::userInitiated,
-                                              [artifact = m_artifact] { return sourceArtifactAvailability(artifact); }));
-}
-
-void SourceArtifactCard::showAvailability(SourceArtifactAvailability availability)
-{
     m_availability = availability;
     switch (availability) {
     case SourceArtifactAvailability::current:

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "models/SourceArtifact.h"
-#include "services/SourceArtifactAvailability.h"
+#include "models/SourceArtifactAvailability.h"
 #include "views/widgets/RoundedPanel.h"
-
-#include <QFutureWatcher>
 
 #include <optional>
 
@@ -19,8 +17,8 @@ class WorkspacePlatformPort;
 // opens and closes the card, and a body with where the file is, whether it still matches its snapshot, the
 // snapshot's parsed entries and the buttons that hand the file to the desktop.
 //
-// Whether the file still matches is judged when the card is made: what the path alone tells at once, the
-// digest of the bytes on a worker thread, shown when it arrives. A card destroyed before then drops it.
+// Whether the file still matches is judged away from the window by the workspace, and told to the card when
+// it is known; until then the card says nothing about it.
 class SourceArtifactCard final : public RoundedPanel {
     Q_OBJECT
 
@@ -29,8 +27,9 @@ public:
                        QWidget *parent = nullptr);
 
     const SourceArtifact &artifact() const { return m_artifact; }
-    // None while the digest is being worked out.
+    // None while the file is being judged.
     std::optional<SourceArtifactAvailability> availability() const { return m_availability; }
+    void setAvailability(SourceArtifactAvailability availability);
     void setSelected(bool selected);
     bool isSelected() const;
     bool isExpanded() const;
@@ -54,14 +53,11 @@ protected:
 private:
     QWidget *makeHeader(bool isImportSource);
     QWidget *makeBody();
-    void judgeAvailability();
-    void showAvailability(SourceArtifactAvailability availability);
     void showEntries();
 
     SourceArtifact m_artifact;
     WorkspacePlatformPort &m_platformPort;
     std::optional<SourceArtifactAvailability> m_availability;
-    QFutureWatcher<SourceArtifactAvailability> m_digestWatcher;
 
     QWidget *m_header = nullptr;
     QToolButton *m_disclosure = nullptr;

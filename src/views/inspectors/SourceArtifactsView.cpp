@@ -7,6 +7,8 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -50,9 +52,12 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     cardList->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, &m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
             &m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.review(), &ReviewController::sourceArtifactAvailabilityChanged, this,
+            &SourceArtifactsView::showAvailability);
     refresh();
 }
 
@@ -72,7 +77,7 @@ void SourceArtifactsView::hideEvent(QHideEvent *event)
 
 void SourceArtifactsView::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
     const std::optional<TranscriptImportProvenance> provenance =
         transcript ? transcript->importProvenance : std::nullopt;
     if (provenance)
@@ -109,4 +114,14 @@ void SourceArtifactsView::rebuildCards(const QList<SourceArtifact> &artifacts,
         m_cards.append(card);
     }
     m_shownArtifacts = std::pair(artifacts, importSourceID);
+    m_viewModel.review().judgeSourceArtifacts(artifacts);
+}
+
+void SourceArtifactsView::showAvailability()
+{
+    const QHash<QString, SourceArtifactAvailability> &judged = m_viewModel.review().sourceArtifactAvailability();
+    for (SourceArtifactCard *card : std::as_const(m_cards)) {
+        if (const auto availability = judged.constFind(card->artifact().id); availability != judged.constEnd())
+            card->setAvailability(*availability);
+    }
 }

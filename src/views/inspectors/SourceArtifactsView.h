@@ -21,7 +21,7 @@ class SourceArtifactCard;
 // The Supporting Files inspector: the caption, chat and text files found beside the recording.
 //
 // It changes nothing: it shows the open transcript's snapshots, highlights the one the view model selected,
-// and hands a file to the desktop. The cards are made afresh, and so judge their files again, when the
+// and hands a file to the desktop. The cards are made afresh, and their files judged again, when the
 // snapshots change and each time the inspector is shown again; never while it is hidden.
 class SourceArtifactsView final : public QWidget {
     Q_OBJECT
@@ -38,6 +38,7 @@ protected:
 private:
     void refresh();
     void rebuildCards(const QList<SourceArtifact> &artifacts, const std::optional<QString> &importSourceID);
+    void showAvailability();
 
     RecordingWorkspaceViewModel &m_viewModel;
     ImportProvenanceBox *m_provenance;

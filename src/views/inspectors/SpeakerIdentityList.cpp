@@ -6,7 +6,9 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
 
@@ -20,14 +22,17 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Style::Spacing::relaxed);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
 void SpeakerIdentityList::refresh()
 {
-    const QString folderPath = m_viewModel.transcript() ? m_viewModel.transcript()->recordingFolderPath : QString();
+    const QString folderPath = m_viewModel.transcriptSession().transcript()
+        ? m_viewModel.transcriptSession().transcript()->recordingFolderPath
+        : QString();
     if (folderPath != m_transcriptFolderPath) {
         qDeleteAll(m_rows);
         m_rows.clear();
@@ -35,7 +40,8 @@ void SpeakerIdentityList::refresh()
     }
 
     QList<SpeakerIdentityRow *> rows;
-    for (const RecordingWorkspaceViewModel::SpeakerNameEntry &entry : m_viewModel.speakerNameEntries()) {
+    for (const TranscriptSessionController::SpeakerNameEntry &entry :
+         m_viewModel.transcriptSession().speakerNameEntries()) {
         const auto kept = std::ranges::find(m_rows, entry.canonicalName, &SpeakerIdentityRow::canonicalName);
         SpeakerIdentityRow *row = kept != m_rows.end() ? *kept : nullptr;
         if (!row) {
@@ -44,7 +50,7 @@ void SpeakerIdentityList::refresh()
             connect(row, &SpeakerIdentityRow::editPersonRequested, this, &SpeakerIdentityList::openEditPersonSheet);
             connect(row, &SpeakerIdentityRow::mergePersonRequested, this, &SpeakerIdentityList::openMergeSheet);
         }
-        row->showSpeaker(entry.displayName, m_viewModel.personAssigned(entry.canonicalName));
+        row->showSpeaker(entry.displayName, m_viewModel.peopleCatalog().personAssigned(entry.canonicalName));
         if (const int index = static_cast<int>(rows.size()); m_layout->indexOf(row) != index) {
             m_layout->removeWidget(row);
             m_layout->insertWidget(index, row);
@@ -60,11 +66,12 @@ void SpeakerIdentityList::refresh()
 
 QString SpeakerIdentityList::nameForNewPerson(const QString &canonicalName) const
 {
-    if (const std::optional<Person> person = m_viewModel.personAssigned(canonicalName))
+    if (const std::optional<Person> person = m_viewModel.peopleCatalog().personAssigned(canonicalName))
         return person->name;
-    const QList<RecordingWorkspaceViewModel::SpeakerNameEntry> entries = m_viewModel.speakerNameEntries();
-    const auto entry =
-        std::ranges::find(entries, canonicalName, &RecordingWorkspaceViewModel::SpeakerNameEntry::canonicalName);
+    const QList<TranscriptSessionController::SpeakerNameEntry> entries
+        = m_viewModel.transcriptSession().speakerNameEntries();
+    const auto entry
+        = std::ranges::find(entries, canonicalName, &TranscriptSessionController::SpeakerNameEntry::canonicalName);
     return entry != entries.end() ? entry->displayName : canonicalName;
 }
 
@@ -78,11 +85,11 @@ void SpeakerIdentityList::openNewPersonSheet(const QString &canonicalName)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, canonicalName](const QString &name, const std::optional<QString> &organization) {
-                const std::optional<Person> created = m_viewModel.createPerson(name, organization);
+                const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
                 if (!created)
                     return;
                 // Should the link fail, the view model says so; the new person stays in the catalog either way.
-                m_viewModel.assignPerson(created->id, canonicalName);
+                m_viewModel.peopleCatalog().assignPerson(created->id, canonicalName);
                 sheet->accept();
             });
     sheet->open();
@@ -98,7 +105,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, id = person.id](const QString &name, const std::optional<QString> &organization) {
-                if (m_viewModel.updatePerson(id, name, organization))
+                if (m_viewModel.peopleCatalog().updatePerson(id, name, organization))
                     sheet->accept();
             });
     sheet->open();
@@ -106,7 +113,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
 
 void SpeakerIdentityList::openMergeSheet(const Person &person)
 {
-    auto *sheet = new PersonMergeSheet(m_viewModel, person, this);
+    auto *sheet = new PersonMergeSheet(m_viewModel.peopleCatalog(), person, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

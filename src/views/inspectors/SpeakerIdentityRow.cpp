@@ -6,7 +6,9 @@
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,10 +86,10 @@ void SpeakerIdentityRow::buildMeetingOnlyControls()
 void SpeakerIdentityRow::buildLinkedControls()
 {
     m_assignmentMenu = new PersonAssignmentMenu(
-        [this] { return m_viewModel.personPickerSections(QString()); }, m_linked);
+        [this] { return m_viewModel.peopleCatalog().personPickerSections(QString()); }, m_linked);
     // Also the person already linked: that saves the link again.
     connect(m_assignmentMenu, &PersonAssignmentMenu::personChosen, this,
-            [this](const Person &person) { m_viewModel.assignPerson(person.id, m_canonicalName); });
+            [this](const Person &person) { m_viewModel.peopleCatalog().assignPerson(person.id, m_canonicalName); });
     connect(m_assignmentMenu, &PersonAssignmentMenu::newPersonChosen, this,
             [this] { emit newPersonRequested(m_canonicalName); });
 
@@ -95,7 +97,7 @@ void SpeakerIdentityRow::buildLinkedControls()
     m_meetingOnlyButton->setToolTip(QStringLiteral("Use a meeting-only label"));
     m_meetingOnlyButton->setAccessibleName(QStringLiteral("Use a meeting-only label for ") + m_canonicalName);
     connect(m_meetingOnlyButton, &QToolButton::clicked, this,
-            [this] { m_viewModel.useFreeMeetingLabel(m_canonicalName); });
+            [this] { m_viewModel.peopleCatalog().useFreeMeetingLabel(m_canonicalName); });
 
     m_moreActions = borderlessButton(QStringLiteral("ellipsis.circle"), m_linked);
     m_moreActions->setPopupMode(QToolButton::InstantPopup);
@@ -128,9 +130,9 @@ void SpeakerIdentityRow::showSpeaker(const QString &displayName, const std::opti
 void SpeakerIdentityRow::fillPersonMenu()
 {
     PersonMenuContent{
-        m_viewModel.personPickerSections(QString()),
+        m_viewModel.peopleCatalog().personPickerSections(QString()),
         std::nullopt,
-        [this](const Person &person) { m_viewModel.assignPerson(person.id, m_canonicalName); },
+        [this](const Person &person) { m_viewModel.peopleCatalog().assignPerson(person.id, m_canonicalName); },
         [this] { emit newPersonRequested(m_canonicalName); },
     }
         .fill(*m_personMenu->menu());
@@ -142,13 +144,15 @@ void SpeakerIdentityRow::applyDisplayName()
         return;
     // The field loses its focus also when another transcript takes the inspector's place: a name typed for
     // this one must not rename the same label there.
-    if (!m_viewModel.transcript() || m_viewModel.transcript()->recordingFolderPath != m_transcriptFolderPath)
+    if (!m_viewModel.transcriptSession().transcript()
+        || m_viewModel.transcriptSession().transcript()->recordingFolderPath != m_transcriptFolderPath)
         return;
-    m_viewModel.updateSpeakerName(m_canonicalName, m_field->text());
+    m_viewModel.transcriptSession().updateSpeakerName(m_canonicalName, m_field->text());
     // Read back: a refused name gives way to the one still in force, an accepted one shows as saved (trimmed).
-    const QList<RecordingWorkspaceViewModel::SpeakerNameEntry> entries = m_viewModel.speakerNameEntries();
-    const auto entry = std::ranges::find(entries, m_canonicalName,
-                                         &RecordingWorkspaceViewModel::SpeakerNameEntry::canonicalName);
+    const QList<TranscriptSessionController::SpeakerNameEntry> entries
+        = m_viewModel.transcriptSession().speakerNameEntries();
+    const auto entry
+        = std::ranges::find(entries, m_canonicalName, &TranscriptSessionController::SpeakerNameEntry::canonicalName);
     if (entry != entries.end())
         showDisplayName(entry->displayName);
     m_field->setModified(false);

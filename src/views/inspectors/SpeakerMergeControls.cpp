@@ -8,6 +8,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -94,7 +95,8 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     column->addLayout(form);
     column->addLayout(buttons);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
     refresh();
 }
 
@@ -107,7 +109,7 @@ void SpeakerMergeControls::clearChoice()
 
 void SpeakerMergeControls::refresh()
 {
-    const QStringList names = m_viewModel.visibleSpeakerNames();
+    const QStringList names = m_viewModel.transcriptSession().visibleSpeakerNames();
     showChoices(*m_sourcePicker, names, m_mergeSource);
     QStringList targets = names;
     targets.removeAll(m_mergeSource);
@@ -117,10 +119,11 @@ void SpeakerMergeControls::refresh()
 
 qsizetype SpeakerMergeControls::mergeSourceBlockCount() const
 {
-    if (!m_viewModel.transcript())
+    if (!m_viewModel.transcriptSession().transcript())
         return 0;
     // The label written in the body counts, not the person's name the editor shows for a linked label.
-    return std::ranges::count(TranscriptBlockParser::parse(m_viewModel.transcript()->body), m_mergeSource,
+    return std::ranges::count(TranscriptBlockParser::parse(m_viewModel.transcriptSession().transcript()->body),
+                              m_mergeSource,
                               [](const TranscriptBlock &block) { return block.speaker.value_or(QString()); });
 }
 
@@ -141,6 +144,6 @@ void SpeakerMergeControls::confirmMerge()
 
 void SpeakerMergeControls::merge(const PendingMerge &pending)
 {
-    m_viewModel.mergeSpeaker(pending.source, pending.target, &m_undoStack);
+    m_viewModel.transcriptSession().mergeSpeaker(pending.source, pending.target, &m_undoStack);
     clearChoice();
 }

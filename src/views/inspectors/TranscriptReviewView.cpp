@@ -8,6 +8,8 @@
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -45,9 +47,10 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
     column->addStretch(1);
     scrollArea->setWidget(content);
 
-    for (auto signal :
-         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::selectedReviewSourceIDChanged})
-        connect(&m_viewModel, signal, &m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
+            &DeferredRefresh::request);
+    connect(&m_viewModel.review(), &ReviewController::selectedReviewSourceIDChanged, &m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, &m_refresh, &DeferredRefresh::request);
     // A load or an unload follows every change of source and every relink.
     connect(&m_viewModel.playbackController(), &ReviewPlaybackController::sourceURLChanged,

@@ -4,7 +4,7 @@
 #include "views/people/SheetColumn.h"
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/Style.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/PeopleController.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,10 +17,10 @@
 
 #include <algorithm>
 
-PersonMergeSheet::PersonMergeSheet(RecordingWorkspaceViewModel &viewModel, const Person &initialPerson,
+PersonMergeSheet::PersonMergeSheet(PeopleController &people, const Person &initialPerson,
                                    QWidget *parent)
     : QDialog(parent)
-    , m_viewModel(viewModel)
+    , m_people(people)
     , m_initialPerson(initialPerson)
     , m_survivorID(initialPerson.id)
     , m_candidates(new QComboBox(this))
@@ -58,7 +58,7 @@ PersonMergeSheet::PersonMergeSheet(RecordingWorkspaceViewModel &viewModel, const
     column->addWidget(m_summary);
     column->addWidget(buttons);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, this, &PersonMergeSheet::refresh);
+    connect(&m_people, &PeopleController::peopleChanged, this, &PersonMergeSheet::refresh);
     refresh();
 }
 
@@ -66,7 +66,7 @@ std::optional<Person> PersonMergeSheet::otherPerson() const
 {
     if (!m_otherPersonID)
         return std::nullopt;
-    const QList<Person> &people = m_viewModel.people();
+    const QList<Person> &people = m_people.people();
     const auto found = std::ranges::find(people, *m_otherPersonID, &Person::id);
     return found != people.end() ? std::optional(*found) : std::nullopt;
 }
@@ -106,7 +106,7 @@ void PersonMergeSheet::refresh()
         const QSignalBlocker blocker(m_candidates);
         m_candidates->clear();
         m_candidates->addItem(QStringLiteral("Choose another Person"));
-        for (const Person &person : m_viewModel.people()) {
+        for (const Person &person : m_people.people()) {
             if (person.id != m_initialPerson.id)
                 m_candidates->addItem(personLabel(person), person.id);
         }
@@ -155,6 +155,6 @@ void PersonMergeSheet::merge()
     const std::optional<Person> other = otherPerson();
     if (!other)
         return;
-    m_viewModel.mergePeople(m_initialPerson.id, other->id, m_survivorID);
+    m_people.mergePeople(m_initialPerson.id, other->id, m_survivorID);
     accept();
 }

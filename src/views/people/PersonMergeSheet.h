@@ -12,16 +12,16 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class RecordingWorkspaceViewModel;
+class PeopleController;
 
 // Merges the person the sheet was opened for with another active person into one identity for the whole
-// archive, after a confirmation. The sheet keeps only the two choices; the people listed follow the view
-// model while it is open, so a candidate merged away elsewhere in the meantime can no longer be confirmed.
+// archive, after a confirmation. The sheet keeps only the two choices; the people listed follow the
+// catalog while it is open, so a candidate merged away elsewhere in the meantime can no longer be confirmed.
 class PersonMergeSheet final : public QDialog {
     Q_OBJECT
 
 public:
-    PersonMergeSheet(RecordingWorkspaceViewModel &viewModel, const Person &initialPerson, QWidget *parent);
+    PersonMergeSheet(PeopleController &people, const Person &initialPerson, QWidget *parent);
 
     QComboBox *candidatePicker() const { return m_candidates; }
     QComboBox *survivorPicker() const { return m_survivors; }
@@ -40,7 +40,7 @@ private:
     void confirm();
     void merge();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    PeopleController &m_people;
     const Person m_initialPerson;
     std::optional<QUuid> m_otherPersonID;
     QUuid m_survivorID;

@@ -4,6 +4,7 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QHBoxLayout>
@@ -81,8 +82,8 @@ AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(RecordingWorkspaceViewModel
     buttonLine->addStretch(1);
     layout->addLayout(buttonLine);
 
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_viewModel.cancelAutoTranscription(m_itemID); });
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_viewModel.retryAutoTranscription(m_itemID); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_viewModel.autoTranscriptionQueue().cancel(m_itemID); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_viewModel.autoTranscriptionQueue().retry(m_itemID); });
 }
 
 void AutoTranscriptionQueueRow::present(const AutoTranscriptionQueueItem &item)

@@ -3,6 +3,7 @@
 #include "views/settings/AutoTranscriptionQueueRow.h"
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QHBoxLayout>
@@ -42,24 +43,25 @@ AutoTranscriptionQueueSettingsPane::AutoTranscriptionQueueSettingsPane(Recording
     layout->addStretch(1);
 
     connect(m_pauseButton, &QPushButton::clicked, this, &AutoTranscriptionQueueSettingsPane::togglePause);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged, this,
+    connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, this,
             [this] { m_refresh.request(); });
     refresh();
 }
 
 void AutoTranscriptionQueueSettingsPane::togglePause()
 {
-    m_viewModel.setAutoTranscriptionQueuePaused(!m_viewModel.autoTranscriptionQueue().isPaused);
+    m_viewModel.autoTranscriptionQueue().setPaused(!m_viewModel.autoTranscriptionQueue().snapshot().isPaused);
     refresh();
 }
 
 void AutoTranscriptionQueueSettingsPane::refresh()
 {
-    const bool isPaused = m_viewModel.autoTranscriptionQueue().isPaused;
+    const bool isPaused = m_viewModel.autoTranscriptionQueue().snapshot().isPaused;
     showText(m_runState, isPaused ? QStringLiteral("Paused") : QStringLiteral("Sequential processing"));
     showText(m_pauseButton, isPaused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 
-    const QList<AutoTranscriptionQueueItem> items = m_viewModel.visibleAutoTranscriptionQueueItems();
+    const QList<AutoTranscriptionQueueItem> items =
+        m_viewModel.autoTranscriptionQueue().visibleAutoTranscriptionQueueItems();
     m_pauseButton->setEnabled(!items.isEmpty());
     showVisible(m_noItems, items.isEmpty());
 

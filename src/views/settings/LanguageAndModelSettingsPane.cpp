@@ -4,6 +4,7 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -38,11 +39,11 @@ LanguageAndModelSettingsPane::LanguageAndModelSettingsPane(RecordingWorkspaceVie
     layout->addWidget(makeToolSection());
     layout->addStretch(1);
 
-    for (const auto changed : {&RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
-                               &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
-                               &RecordingWorkspaceViewModel::modelInstallStateChanged,
-                               &RecordingWorkspaceViewModel::whisperToolChanged})
-        connect(&m_viewModel, changed, this, [this] { m_refresh.request(); });
+    for (const auto changed : {&TranscriptionController::selectedTranscriptionLanguageChanged,
+                               &TranscriptionController::selectedWhisperModelChanged,
+                               &TranscriptionController::modelInstallStateChanged,
+                               &TranscriptionController::whisperToolChanged})
+        connect(&m_viewModel.transcription(), changed, this, [this] { m_refresh.request(); });
     refresh();
 }
 
@@ -86,7 +87,8 @@ QWidget *LanguageAndModelSettingsPane::makeModelSection()
     form->addRow(installLine);
 
     m_downloadButton = new QPushButton(section);
-    connect(m_downloadButton, &QPushButton::clicked, this, [this] { m_viewModel.installLocalModel(false, false); });
+    connect(m_downloadButton, &QPushButton::clicked, this,
+            [this] { m_viewModel.transcription().installLocalModel(false, false); });
     form->addRow(m_downloadButton);
 
     form->addRow(caption(QStringLiteral("Audio, models, and transcripts remain on this computer."), section));
@@ -110,25 +112,25 @@ void LanguageAndModelSettingsPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The tool may have been installed or removed since the pane was last shown.
-    m_viewModel.refreshWhisperTool();
+    m_viewModel.transcription().refreshWhisperTool();
 }
 
 void LanguageAndModelSettingsPane::chooseLanguage(int index)
 {
-    m_viewModel.selectTranscriptionLanguage(choiceAt<TranscriptionLanguage>(index), false);
+    m_viewModel.transcription().selectTranscriptionLanguage(choiceAt<TranscriptionLanguage>(index), false);
     refresh();
 }
 
 void LanguageAndModelSettingsPane::chooseModel(int index)
 {
-    m_viewModel.selectWhisperModel(choiceAt<WhisperModel>(index), false);
+    m_viewModel.transcription().selectWhisperModel(choiceAt<WhisperModel>(index), false);
     refresh();
 }
 
 void LanguageAndModelSettingsPane::refresh()
 {
-    const TranscriptionLanguage language = m_viewModel.selectedTranscriptionLanguage();
-    const WhisperModel model = m_viewModel.selectedWhisperModel();
+    const TranscriptionLanguage language = m_viewModel.transcription().selectedTranscriptionLanguage();
+    const WhisperModel model = m_viewModel.transcription().selectedWhisperModel();
     showChoice(m_languagePicker, language);
     showChoice(m_modelPicker, model);
     // A model that cannot serve the language stays listed but cannot be chosen.
@@ -136,13 +138,13 @@ void LanguageAndModelSettingsPane::refresh()
     for (const auto &[candidate, storedName] : StoredNames<WhisperModel>::table)
         choices->item(choiceIndex(candidate))->setEnabled(supports(candidate, language));
 
-    const LocalModelInstallState &install = m_viewModel.modelInstallState();
+    const LocalModelInstallState &install = m_viewModel.transcription().modelInstallState();
     const bool isInstalling = install.state == LocalModelInstallState::Case::installing;
     showVisible(m_installProgress, isInstalling);
     showText(m_installState, install.label());
     showVisible(m_downloadButton, !isInstalling && install.state != LocalModelInstallState::Case::installed);
     showText(m_downloadButton, QStringLiteral("Download ") + title(model));
 
-    const std::optional<WhisperToolDescription> &tool = m_viewModel.whisperTool();
+    const std::optional<WhisperToolDescription> &tool = m_viewModel.transcription().whisperTool();
     showText(m_tool, tool ? tool->text() : QStringLiteral("Looking for the transcription tool…"));
 }

@@ -6,6 +6,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewMod
     connect(m_checkNow, &QPushButton::clicked, this,
             [this] { m_viewModel.watching().scanWatchedRecordingSourcesNow(); });
     // The set-up status of a folder says whether its model is installed.
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::installedWhisperModelsChanged, this,
+    connect(&m_viewModel.transcription(), &TranscriptionController::installedWhisperModelsChanged, this,
             [this] { m_refresh.request(); });
     connect(&m_viewModel.recordings(), &RecordingsController::recordingSourcesChanged, this,
             [this] { m_refresh.request(); });

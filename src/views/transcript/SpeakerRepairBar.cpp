@@ -8,7 +8,9 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,7 +66,8 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     connect(m_chooseExisting->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillChooseExistingMenu);
     connect(m_assignPerson->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillAssignPersonMenu);
     connect(m_reassign, &QPushButton::clicked, this, &SpeakerRepairBar::reassign);
-    connect(m_clear, &QPushButton::clicked, &m_viewModel, &RecordingWorkspaceViewModel::clearTranscriptBlockSelection);
+    connect(m_clear, &QPushButton::clicked, &m_viewModel.transcriptSession(),
+            &TranscriptSessionController::clearTranscriptBlockSelection);
 
     m_undo->setAutoRaise(true);
     m_undo->setIcon(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")));
@@ -90,9 +93,10 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     m_layout->setColumnStretch(2, 1);
     m_layout->addWidget(m_actions, 0, 3);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, m_refresh,
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::selectedTranscriptBlockIDsChanged,
+            m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -122,18 +126,19 @@ void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
 
 void SpeakerRepairBar::refresh()
 {
-    const qsizetype selected = m_viewModel.selectedTranscriptBlockIDs().size();
+    const qsizetype selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs().size();
     // The frame hides the bar while nothing is selected; what was typed for the last selection goes with it.
     if (selected == 0 && !m_speakerField->text().isEmpty())
         m_speakerField->clear();
     m_summary->setText(countedNoun(selected, QStringLiteral("block")) + QStringLiteral(" selected."));
-    m_chooseExisting->setEnabled(!m_viewModel.visibleSpeakerNames().isEmpty());
+    m_chooseExisting->setEnabled(!m_viewModel.transcriptSession().visibleSpeakerNames().isEmpty());
     m_reassign->setEnabled(canReassign());
 }
 
 bool SpeakerRepairBar::canReassign() const
 {
-    return !m_viewModel.selectedTranscriptBlockIDs().isEmpty() && !m_speakerField->text().trimmed().isEmpty();
+    return !m_viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty()
+        && !m_speakerField->text().trimmed().isEmpty();
 }
 
 void SpeakerRepairBar::reassign()
@@ -141,7 +146,7 @@ void SpeakerRepairBar::reassign()
     if (!canReassign())
         return;
     // As typed: the view model trims it and says when it is refused.
-    m_viewModel.reassignSelectedTranscriptBlocks(m_speakerField->text(), &m_undoStack);
+    m_viewModel.transcriptSession().reassignSelectedTranscriptBlocks(m_speakerField->text(), &m_undoStack);
 }
 
 void SpeakerRepairBar::fillChooseExistingMenu()
@@ -149,16 +154,18 @@ void SpeakerRepairBar::fillChooseExistingMenu()
     QMenu &menu = *m_chooseExisting->menu();
     menu.clear();
     // Picking only fills the field: the user confirms, and may edit the label first.
-    for (const QString &name : m_viewModel.visibleSpeakerNames())
+    for (const QString &name : m_viewModel.transcriptSession().visibleSpeakerNames())
         menu.addAction(name, this, [this, name] { m_speakerField->setText(name); });
 }
 
 void SpeakerRepairBar::fillAssignPersonMenu()
 {
     PersonMenuContent{
-        m_viewModel.personPickerSections(QString()),
+        m_viewModel.peopleCatalog().personPickerSections(QString()),
         std::nullopt,
-        [this](const Person &person) { m_viewModel.reassignSelectedTranscriptBlocks(person.id, &m_undoStack); },
+        [this](const Person &person) {
+            m_viewModel.peopleCatalog().reassignSelectedTranscriptBlocks(person.id, &m_undoStack);
+        },
         [this] { openNewPersonSheet(); },
     }
         .fill(*m_assignPerson->menu());
@@ -168,8 +175,9 @@ QString SpeakerRepairBar::suggestedNewPersonName() const
 {
     if (const QString typed = m_speakerField->text().trimmed(); !typed.isEmpty())
         return typed;
-    const QString body = m_viewModel.transcript() ? m_viewModel.transcript()->body : QString();
-    const QSet<int> &selected = m_viewModel.selectedTranscriptBlockIDs();
+    const QString body
+        = m_viewModel.transcriptSession().transcript() ? m_viewModel.transcriptSession().transcript()->body : QString();
+    const QSet<int> &selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs();
     QSet<QString> speakers;
     for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
         if (selected.contains(static_cast<int>(block.id)) && block.speaker)
@@ -192,10 +200,10 @@ void SpeakerRepairBar::openNewPersonSheet()
 
 void SpeakerRepairBar::createAndAssign(const QString &name, const std::optional<QString> &organization)
 {
-    const std::optional<Person> created = m_viewModel.createPerson(name, organization);
+    const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
     if (!created)
         return;
-    m_viewModel.reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
+    m_viewModel.peopleCatalog().reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
     if (m_newPersonSheet)
         m_newPersonSheet->accept();
 }

@@ -4,7 +4,10 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
 
@@ -26,17 +29,18 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     connect(m_list, &TranscriptBlockList::bookmarkActivated, this, &StructuredTranscriptEditor::bookmarkActivated);
 
     // The speakers shown come from the body and from the people linked to its labels.
-    for (const auto changed : {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::peopleChanged}) {
-        connect(&m_viewModel, changed, this, [this] {
-            m_blocksDirty = true;
-            scheduleRefresh();
-        });
-    }
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedTranscriptBlockIDsChanged, this,
+    const auto markBlocksDirty = [this] {
+        m_blocksDirty = true;
+        scheduleRefresh();
+    };
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this, markBlocksDirty);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, markBlocksDirty);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::scheduleRefresh);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::reviewBookmarkNavigationRequestChanged, this, [this] {
-        const std::optional<ReviewBookmarkNavigationRequest> &request = m_viewModel.reviewBookmarkNavigationRequest();
+    connect(&m_viewModel.review(), &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
+        const std::optional<ReviewBookmarkNavigationRequest> &request =
+            m_viewModel.review().reviewBookmarkNavigationRequest();
         if (!m_hasBeenShown || !request)
             return;
         m_pendingBookmarkID = request->bookmarkID;
@@ -68,12 +72,12 @@ void StructuredTranscriptEditor::scheduleRefresh()
 void StructuredTranscriptEditor::refresh()
 {
     if (m_blocksDirty) {
-        m_blocks = m_viewModel.transcriptBlocks();
-        m_paletteSlots = m_viewModel.transcriptBlockPaletteSlots();
-        m_bookmarks = m_viewModel.reviewBookmarks();
+        m_blocks = m_viewModel.transcriptSession().transcriptBlocks();
+        m_paletteSlots = m_viewModel.transcriptSession().transcriptBlockPaletteSlots();
+        m_bookmarks = m_viewModel.review().reviewBookmarks();
         m_blocksDirty = false;
     }
-    const QSet<int> &selected = m_viewModel.selectedTranscriptBlockIDs();
+    const QSet<int> &selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs();
     // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
     const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
         m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()

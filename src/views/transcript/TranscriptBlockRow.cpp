@@ -10,6 +10,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -85,13 +86,14 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
     m_typedText = std::make_unique<PendingTypedText>(m_textView, [this](const QString &text) {
-        m_viewModel.updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
+        m_viewModel.transcriptSession().updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
         // The split was judged against the turn as it was before these keys.
         refreshSplitAvailability();
     });
     connect(m_textView, &TranscriptBlockTextView::textEdited, m_typedText.get(), &PendingTypedText::hold);
     // Leaving the turn saves what was typed in it without waiting for more.
-    connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_viewModel, &RecordingWorkspaceViewModel::saveTypedTextNow);
+    connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_viewModel.transcriptSession(),
+            &TranscriptSessionController::saveTypedTextNow);
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
                 m_selectedTextRange = range;
@@ -138,8 +140,9 @@ void TranscriptBlockRow::showText()
 void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
 {
     m_selectionToggle = plainButton(this);
-    connect(m_selectionToggle, &QToolButton::clicked, this,
-            [this] { m_viewModel.toggleTranscriptBlockSelection(static_cast<int>(m_content.block.id)); });
+    connect(m_selectionToggle, &QToolButton::clicked, this, [this] {
+        m_viewModel.transcriptSession().toggleTranscriptBlockSelection(static_cast<int>(m_content.block.id));
+    });
 
     m_timestamp = plainButton(this);
     m_timestamp->setFont(Style::font(Style::TextStyle::caption));
@@ -273,8 +276,8 @@ void TranscriptBlockRow::showBookmarks()
 
 void TranscriptBlockRow::refreshSplitAvailability()
 {
-    const SplitTurnAvailability availability =
-        m_viewModel.splitTurnAvailability(static_cast<int>(m_content.block.id), m_selectedTextRange);
+    const SplitTurnAvailability availability = m_viewModel.transcriptSession().splitTurnAvailability(
+        static_cast<int>(m_content.block.id), m_selectedTextRange);
     const QString help = availability.unavailableReason.value_or(splitHelp);
     m_splitButton->setEnabled(availability.isAvailable());
     m_splitButton->setToolTip(help);
@@ -295,7 +298,8 @@ void TranscriptBlockRow::splitTurn()
     // Ctrl+Alt+Return is one of the keys of the pass: the ones before it count first.
     if (m_typedText)
         m_typedText->handOn();
-    m_viewModel.splitTranscriptTurn(static_cast<int>(m_content.block.id), m_selectedTextRange, &m_undoStack);
+    m_viewModel.transcriptSession().splitTranscriptTurn(static_cast<int>(m_content.block.id), m_selectedTextRange,
+                                                        &m_undoStack);
 }
 
 QString TranscriptBlockRow::bookmarkHelp(const ReviewBookmark &bookmark)

@@ -7,7 +7,9 @@
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,8 +99,9 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::peopleChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
+    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -121,10 +124,10 @@ void TranscriptDetailsView::setMergeExpanded(bool expanded)
 
 void TranscriptDetailsView::refresh()
 {
-    m_identityList->setVisible(!m_viewModel.speakerNameEntries().isEmpty());
+    m_identityList->setVisible(!m_viewModel.transcriptSession().speakerNameEntries().isEmpty());
     // Reads the people catalog to find the links that lead nowhere.
-    const QStringList warnings = m_viewModel.personReferenceWarnings();
+    const QStringList warnings = m_viewModel.peopleCatalog().personReferenceWarnings();
     m_warningText->setText(warnings.join(QLatin1Char('\n')));
     m_warning->setVisible(!warnings.isEmpty());
-    m_mergeGroup->setVisible(m_viewModel.visibleSpeakerNames().size() >= 2);
+    m_mergeGroup->setVisible(m_viewModel.transcriptSession().visibleSpeakerNames().size() >= 2);
 }

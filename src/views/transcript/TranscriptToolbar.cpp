@@ -7,8 +7,11 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -86,6 +89,7 @@ void setTextIfChanged(QAbstractButton *button, const QString &text)
 TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_transcription(viewModel.transcription())
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
     , m_backToArchive(makeButton(QStringLiteral("chevron.left"), QString(), this))
@@ -111,12 +115,12 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     connect(m_escapeShortcut, &QShortcut::activated, this, &TranscriptToolbar::escape);
     connect(m_showRecording, &QPushButton::clicked, this, &TranscriptToolbar::showRecording);
     connect(m_transcribe, &QPushButton::clicked, this, [this] {
-        if (m_viewModel.transcript())
+        if (m_viewModel.transcriptSession().transcript())
             confirmRetranscription();
         else
-            m_viewModel.transcribe();
+            m_transcription.transcribe();
     });
-    connect(m_installModel, &QPushButton::clicked, this, [this] { m_viewModel.installLocalModel(false, false); });
+    connect(m_installModel, &QPushButton::clicked, this, [this] { m_transcription.installLocalModel(false, false); });
     m_language->setToolTip(QStringLiteral("Choose the spoken language to transcribe. Auto-detect and Chinese use the "
                                           "multilingual model."));
     buildLanguageMenu();
@@ -130,7 +134,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     m_progressText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_progressGroup);
     cancel->setFocusPolicy(Qt::TabFocus);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_viewModel.cancelTranscription(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { m_transcription.cancelTranscription(); });
     auto *progressLayout = bareRow(m_progressGroup, Style::Spacing::relaxed);
     progressLayout->addWidget(busy);
     progressLayout->addWidget(m_progressText, 1);
@@ -147,17 +151,20 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     layout->addStretch(1);
     layout->addWidget(m_share);
 
-    for (auto changed :
-         {&RecordingWorkspaceViewModel::transcriptChanged, &RecordingWorkspaceViewModel::isTranscribingChanged,
-          &RecordingWorkspaceViewModel::isBatchTranscribingChanged, &RecordingWorkspaceViewModel::archiveScreenChanged,
-          &RecordingWorkspaceViewModel::modelInstallStateChanged,
-          &RecordingWorkspaceViewModel::selectedTranscriptionLanguageChanged,
-          &RecordingWorkspaceViewModel::selectedWhisperModelChanged,
-          &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged})
-        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+            &DeferredRefresh::request);
+    connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
+            &DeferredRefresh::request);
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::transcriptionProgressChanged, m_progressRefresh,
+    for (auto changed :
+         {&TranscriptionController::isTranscribingChanged, &TranscriptionController::isBatchTranscribingChanged,
+          &TranscriptionController::modelInstallStateChanged,
+          &TranscriptionController::selectedTranscriptionLanguageChanged,
+          &TranscriptionController::selectedWhisperModelChanged})
+        connect(&m_transcription, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_transcription, &TranscriptionController::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
     refreshProgress();
@@ -169,7 +176,7 @@ void TranscriptToolbar::buildLanguageMenu()
         QAction *action = m_language->menu()->addAction(title(language));
         action->setData(int(language));
         connect(action, &QAction::triggered, this,
-                [this, language] { m_viewModel.selectTranscriptionLanguage(language, true); });
+                [this, language] { m_transcription.selectTranscriptionLanguage(language, true); });
     }
 }
 
@@ -196,8 +203,8 @@ void TranscriptToolbar::buildShareMenu()
 
 void TranscriptToolbar::refresh()
 {
-    const bool isTranscribing = m_viewModel.isTranscribing();
-    const bool isRunning = isTranscribing || m_viewModel.isBatchTranscribing();
+    const bool isTranscribing = m_transcription.isTranscribing();
+    const bool isRunning = m_transcription.isRunning();
 
     const bool showsArchiveBack = m_viewModel.isViewingArchiveSearchResult() && !isTranscribing;
     const bool showsRecordingsBack = !showsArchiveBack && m_viewModel.canReturnToRecordingChoices();
@@ -211,36 +218,39 @@ void TranscriptToolbar::refresh()
 
     const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
     m_transcribe->setVisible(recording && !m_viewModel.recordings().isIncludedSample(*recording));
-    setTextIfChanged(m_transcribe, m_viewModel.transcript() ? QStringLiteral("Retranscribe") : QStringLiteral("Transcribe"));
-    m_transcribe->setEnabled(m_viewModel.canTranscribe());
+    setTextIfChanged(m_transcribe,
+                     m_viewModel.transcriptSession().transcript() ? QStringLiteral("Retranscribe")
+                                                                  : QStringLiteral("Transcribe"));
+    m_transcribe->setEnabled(m_transcription.canTranscribe());
 
-    const TranscriptionLanguage selected = m_viewModel.selectedTranscriptionLanguage();
+    const TranscriptionLanguage selected = m_transcription.selectedTranscriptionLanguage();
     setTextIfChanged(m_language, title(selected));
     for (QAction *action : m_language->menu()->actions()) {
         const bool isSelected = action->data().toInt() == int(selected);
         action->setIcon(SymbolIcons::icon(isSelected ? QStringLiteral("checkmark") : QStringLiteral("character.bubble")));
     }
 
-    const LocalModelInstallState::Case installState = m_viewModel.modelInstallState().state;
+    const LocalModelInstallState::Case installState = m_transcription.modelInstallState().state;
     m_installModel->setVisible(installState == LocalModelInstallState::Case::missing
                                || installState == LocalModelInstallState::Case::cancelled
                                || installState == LocalModelInstallState::Case::failed);
 
-    const std::optional<QString> detected = isRunning ? std::nullopt : m_viewModel.detectedTranscriptionLanguageText();
+    const std::optional<QString> detected =
+        isRunning ? std::nullopt : m_transcription.detectedTranscriptionLanguageText();
     m_detectedLanguage->setVisible(detected.has_value());
     if (detected && m_detectedLanguage->text() != *detected)
         m_detectedLanguage->setText(*detected);
 
-    m_share->setEnabled(m_viewModel.transcript().has_value());
+    m_share->setEnabled(m_viewModel.transcriptSession().transcript().has_value());
     refreshSheet();
     fitButtonTexts();
 }
 
 void TranscriptToolbar::refreshProgress()
 {
-    const bool isRunning = m_viewModel.isTranscribing() || m_viewModel.isBatchTranscribing();
+    const bool isRunning = m_transcription.isRunning();
     m_progressGroup->setVisible(isRunning);
-    const QString text = isRunning ? m_viewModel.transcriptionProgressText() : QString();
+    const QString text = isRunning ? m_transcription.transcriptionProgressText() : QString();
     m_progressText->setText(text);
     fitButtonTexts();
 }
@@ -285,7 +295,7 @@ QMessageBox *TranscriptToolbar::retranscribeConfirmation() const
 
 void TranscriptToolbar::refreshSheet()
 {
-    const bool isInstalling = m_viewModel.modelInstallState().state == LocalModelInstallState::Case::installing;
+    const bool isInstalling = m_transcription.modelInstallState().state == LocalModelInstallState::Case::installing;
     // A sheet the user dismissed goes at once, so that an install started again before it is deleted shows
     // a sheet of its own.
     if (m_sheet && (!isInstalling || !m_sheet->isVisible())) {
@@ -298,20 +308,21 @@ void TranscriptToolbar::refreshSheet()
     if (!isInstalling)
         return;
     if (m_sheet) {
-        m_sheet->setSelection(m_viewModel.selectedWhisperModel(), m_viewModel.selectedTranscriptionLanguage());
+        m_sheet->setSelection(m_transcription.selectedWhisperModel(), m_transcription.selectedTranscriptionLanguage());
         return;
     }
-    m_sheet = new ModelInstallSheet(m_viewModel.selectedWhisperModel(), m_viewModel.selectedTranscriptionLanguage(), this);
+    m_sheet = new ModelInstallSheet(m_transcription.selectedWhisperModel(),
+                                    m_transcription.selectedTranscriptionLanguage(), this);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_sheet, &ModelInstallSheet::modelChosen, this,
-            [this](WhisperModel model) { m_viewModel.selectWhisperModel(model, true); });
-    connect(m_sheet, &ModelInstallSheet::cancelRequested, this, [this] { m_viewModel.cancelModelInstall(); });
+            [this](WhisperModel model) { m_transcription.selectWhisperModel(model, true); });
+    connect(m_sheet, &ModelInstallSheet::cancelRequested, this, [this] { m_transcription.cancelModelInstall(); });
     m_sheet->open();
 }
 
 void TranscriptToolbar::goBack()
 {
-    if (m_viewModel.isViewingArchiveSearchResult() && !m_viewModel.isTranscribing())
+    if (m_viewModel.isViewingArchiveSearchResult() && !m_transcription.isTranscribing())
         m_viewModel.returnToArchiveSearchResults();
     else
         m_viewModel.returnToRecordingChoices();
@@ -355,7 +366,7 @@ void TranscriptToolbar::confirmRetranscription()
     QMessageBox *confirmation = m_retranscribeConfirmation;
     connect(confirmation, &QMessageBox::finished, this, [this, confirmation, retranscribe] {
         if (confirmation->clickedButton() == retranscribe)
-            m_viewModel.transcribe();
+            m_transcription.transcribe();
     });
     confirmation->open();
 }

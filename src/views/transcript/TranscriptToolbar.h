@@ -13,6 +13,7 @@ class QToolButton;
 class DeferredRefresh;
 class ElidedLabel;
 class RecordingWorkspaceViewModel;
+class TranscriptionController;
 
 // The bar above every pane of the detail area: the way back, the run's progress and the transcript's actions.
 // It also holds up the model download sheet for exactly as long as a model installs.
@@ -43,6 +44,7 @@ private:
     void buildShareMenu();
 
     RecordingWorkspaceViewModel &m_viewModel;
+    TranscriptionController &m_transcription;
     DeferredRefresh *m_refresh;
     DeferredRefresh *m_progressRefresh;
     CollapsibleTextButton *m_backToArchive;

@@ -12,7 +12,9 @@
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -69,18 +71,19 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     connect(m_editor, &StructuredTranscriptEditor::timestampActivated, this, &TranscriptWorkspace::seekToTimestamp);
     connect(m_editor, &StructuredTranscriptEditor::bookmarkActivated, this, &TranscriptWorkspace::navigateToBookmark);
 
-    using ViewModel = RecordingWorkspaceViewModel;
+    const TranscriptSessionController &session = m_viewModel.transcriptSession();
     // Handled at once, before the source-file selection that opening a search hit makes right after it.
-    connect(&m_viewModel, &ViewModel::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
-    connect(&m_viewModel, &ViewModel::selectedSourceArtifactIDChanged, this,
+    connect(&session, &TranscriptSessionController::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
+    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged, this,
             &TranscriptWorkspace::selectedSourceArtifactChanged);
-    for (const auto changed : {&ViewModel::transcriptChanged, &ViewModel::selectedTranscriptBlockIDsChanged})
-        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (const auto changed : {&TranscriptSessionController::transcriptChanged,
+                               &TranscriptSessionController::selectedTranscriptBlockIDsChanged})
+        connect(&session, changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
 
-    if (const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript())
+    if (const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript())
         m_transcriptFolder = transcript->recordingFolderPath;
     recreateRepairBar();
     refresh();
@@ -119,7 +122,7 @@ void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> 
         case TranscriptInspector::review:
             m_inspectors->setCurrentWidget(m_reviewView);
             // Whatever opened it: the header's toggle, a timestamp or a bookmark. Closing it leaves playback alone.
-            m_viewModel.prepareReviewPlayback();
+            m_viewModel.review().prepareReviewPlayback();
             break;
         case TranscriptInspector::supportingFiles:
             m_inspectors->setCurrentWidget(m_sourceArtifactsView);
@@ -131,7 +134,7 @@ void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> 
 
 void TranscriptWorkspace::transcriptChanged()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
     const std::optional<QString> folder = transcript ? std::optional(transcript->recordingFolderPath) : std::nullopt;
     if (folder == m_transcriptFolder)
         return;
@@ -148,19 +151,19 @@ void TranscriptWorkspace::recreateRepairBar()
     delete m_repairBar;
     m_repairBar = new SpeakerRepairBar(m_viewModel, m_undoStack, this);
     m_repairBarSlot->addWidget(m_repairBar);
-    m_repairBar->setVisible(!m_viewModel.selectedTranscriptBlockIDs().isEmpty());
+    m_repairBar->setVisible(!m_viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty());
 }
 
 void TranscriptWorkspace::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
     const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
     m_header->setTitle(transcript ? transcript->title
                                   : recording ? recording->folderName : QStringLiteral("Saved Transcript"));
     m_header->setDurationSeconds(transcript ? transcript->audioDurationSeconds : std::nullopt);
     m_header->setStatusText(m_viewModel.statusAlerts().statusText());
-    m_header->setSample(m_viewModel.isSampleTranscript());
-    m_repairBar->setVisible(!m_viewModel.selectedTranscriptBlockIDs().isEmpty());
+    m_header->setSample(m_viewModel.transcriptSession().isSampleTranscript());
+    m_repairBar->setVisible(!m_viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty());
 }
 
 void TranscriptWorkspace::seekToTimestamp(double seconds)
@@ -169,19 +172,19 @@ void TranscriptWorkspace::seekToTimestamp(double seconds)
     setActiveInspector(TranscriptInspector::review);
     ReviewPlaybackController &player = m_viewModel.playbackController();
     if (!player.sourceURL())
-        m_viewModel.prepareReviewPlayback();
+        m_viewModel.review().prepareReviewPlayback();
     player.seek(seconds);
 }
 
 void TranscriptWorkspace::navigateToBookmark(const ReviewBookmark &bookmark)
 {
     setActiveInspector(TranscriptInspector::review);
-    m_viewModel.navigateToReviewBookmark(bookmark);
+    m_viewModel.review().navigateToReviewBookmark(bookmark);
 }
 
 void TranscriptWorkspace::selectedSourceArtifactChanged()
 {
-    if (m_viewModel.selectedSourceArtifactID() && m_viewModel.transcript())
+    if (m_viewModel.selectedSourceArtifactID() && m_viewModel.transcriptSession().transcript())
         setActiveInspector(TranscriptInspector::supportingFiles);
 }
 

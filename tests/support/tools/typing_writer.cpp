@@ -9,6 +9,7 @@
 #include "EditingWorkspace.h"
 #include "TestEnvironment.h"
 #include "TypingWriterText.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -23,7 +24,7 @@ int main(int argc, char *argv[])
     nameTestApplication();
     EditingWorkspace workspace;
     constexpr int typedTurn = 1;
-    QString text = workspace.viewModel->transcriptBlocks().at(typedTurn).text;
+    QString text = workspace.viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text;
     std::printf("file %s\nturn %s\n", qPrintable(workspace.recordingTranscriptPath()), qPrintable(text));
     std::fflush(stdout);
 
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
             return;
         }
         text += typed.at(next++);
-        workspace.viewModel->updateTranscriptBlock(typedTurn, text);
+        workspace.viewModel->transcriptSession().updateTranscriptBlock(typedTurn, text);
         std::printf("typed %lld\n", static_cast<long long>(next));
         std::fflush(stdout);
     });

@@ -59,13 +59,13 @@ bool AutoTranscriptionTest::waitForOutcome(qsizetype index) const
 void AutoTranscriptionTest::followFirstItemDetails()
 {
     const auto follow = [this] {
-        const QList<AutoTranscriptionQueueItem> &items = viewModel->autoTranscriptionQueue().items;
+        const QList<AutoTranscriptionQueueItem> &items = viewModel->autoTranscriptionQueue().snapshot().items;
         if (items.isEmpty() || !items.first().statusDetail)
             return;
         const QString &detail = *items.first().statusDetail;
         if (firstItemDetails.isEmpty() || firstItemDetails.last() != detail)
             firstItemDetails.append(detail);
     };
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::autoTranscriptionQueueChanged, viewModel.get(),
-                     follow);
+    QObject::connect(&viewModel->autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged,
+                     viewModel.get(), follow);
 }

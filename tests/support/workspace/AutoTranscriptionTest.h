@@ -2,6 +2,7 @@
 
 #include "StandInWorkspace.h"
 #include "WatchedInboxTest.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,7 +28,7 @@ protected:
     QString queueFile() const;
     AutoTranscriptionQueueItem item(qsizetype index) const
     {
-        return viewModel->autoTranscriptionQueue().items.at(index);
+        return viewModel->autoTranscriptionQueue().snapshot().items.at(index);
     }
     // Waits until the item has left the queued and running states; whether it did within a minute.
     bool waitForOutcome(qsizetype index) const;

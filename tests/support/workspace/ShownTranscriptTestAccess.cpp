@@ -1,13 +1,14 @@
 #include "ShownTranscriptTestAccess.h"
 
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
                                      std::optional<TranscriptDocument> transcript)
 {
     const bool isArchiveTranscript = !recording && transcript;
     viewModel.m_recordings->setRecording(std::move(recording));
-    viewModel.m_transcript.set(std::move(transcript));
-    viewModel.m_selectedTranscriptBlockIDs.set({});
+    viewModel.m_transcriptSession->setTranscript(std::move(transcript));
+    viewModel.m_transcriptSession->clearTranscriptBlockSelection();
     viewModel.m_archiveScreen.set(isArchiveTranscript ? ArchiveScreen::openedFromSearch : ArchiveScreen::none);
 }

@@ -1,4 +1,4 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptionController.h"
 
 #include "models/TranscriptionError.h"
 #include "workspace/BackgroundWork.h"
@@ -29,7 +29,7 @@ WhisperModelDownloadProgressHandler showingOnMainThread(std::function<void(const
         if (text == shown)
             return;
         shown = text;
-        // Queued on the application object, which outlives the view model; `show` looks at the view model
+        // Queued on the application object, which outlives the controller; `show` looks at the controller
         // only there, on the main thread.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [show, text] { show(text); }, Qt::QueuedConnection);
     };
@@ -37,29 +37,29 @@ WhisperModelDownloadProgressHandler showingOnMainThread(std::function<void(const
 
 } // namespace
 
-void RecordingWorkspaceViewModel::selectTranscriptionLanguage(TranscriptionLanguage language, bool installIfNeeded)
+void TranscriptionController::selectTranscriptionLanguage(TranscriptionLanguage language, bool installIfNeeded)
 {
     if (language == m_selectedTranscriptionLanguage.get())
         return;
     if (m_modelInstallState.get() == LocalModelInstallState::installing())
         cancelModelInstall();
     m_selectedTranscriptionLanguage.set(language);
-    m_whisperProvisioner->selectLanguage(language);
-    m_selectedWhisperModel.set(m_whisperProvisioner->selectedModel());
+    m_collaborators.provisioner->selectLanguage(language);
+    m_selectedWhisperModel.set(m_collaborators.provisioner->selectedModel());
     refreshModelInstallState();
 
     const bool isMissing = m_modelInstallState.get() == LocalModelInstallState::missing();
     const QString model = title(m_selectedWhisperModel.get());
-    m_statusAlerts->setStatusText(isMissing ? model + QStringLiteral(" is required for ") + title(language)
+    m_statusAlerts.setStatusText(isMissing ? model + QStringLiteral(" is required for ") + title(language)
                                             : QStringLiteral("Transcription language: ") + title(language));
     if (installIfNeeded && isMissing)
         installLocalModel(false, false);
 }
 
-void RecordingWorkspaceViewModel::selectWhisperModel(WhisperModel model, bool installIfNeeded)
+void TranscriptionController::selectWhisperModel(WhisperModel model, bool installIfNeeded)
 {
     if (!supports(model, m_selectedTranscriptionLanguage.get())) {
-        m_statusAlerts->setStatusText(QStringLiteral("Auto-detect and Chinese require Multilingual"));
+        m_statusAlerts.setStatusText(QStringLiteral("Auto-detect and Chinese require Multilingual"));
         return;
     }
     if (model == m_selectedWhisperModel.get()
@@ -72,11 +72,11 @@ void RecordingWorkspaceViewModel::selectWhisperModel(WhisperModel model, bool in
     if (m_modelInstallState.get() == LocalModelInstallState::installing())
         cancelModelInstall();
     m_selectedWhisperModel.set(model);
-    m_whisperProvisioner->selectModel(model);
+    m_collaborators.provisioner->selectModel(model);
     refreshModelInstallState();
 
     const bool isInstalled = m_modelInstallState.get() == LocalModelInstallState::installed();
-    m_statusAlerts->setStatusText(isInstalled ? QStringLiteral("Using ") + title(model)
+    m_statusAlerts.setStatusText(isInstalled ? QStringLiteral("Using ") + title(model)
                                               : title(model) + QStringLiteral(" is not installed"));
     if (installIfNeeded && !isInstalled) {
         installLocalModel(thenTranscribe, thenTranscribeAll);
@@ -88,7 +88,7 @@ void RecordingWorkspaceViewModel::selectWhisperModel(WhisperModel model, bool in
         transcribeAllRecordings();
 }
 
-void RecordingWorkspaceViewModel::installLocalModel(bool thenTranscribe, bool thenTranscribeAll)
+void TranscriptionController::installLocalModel(bool thenTranscribe, bool thenTranscribeAll)
 {
     const LocalModelInstallState &state = m_modelInstallState.get();
     if (state == LocalModelInstallState::installed() || state == LocalModelInstallState::installing())
@@ -99,21 +99,21 @@ void RecordingWorkspaceViewModel::installLocalModel(bool thenTranscribe, bool th
     m_shouldTranscribeAfterModelInstall.set(thenTranscribe);
     m_shouldTranscribeAllAfterModelInstall.set(thenTranscribeAll);
     m_modelInstallState.set(LocalModelInstallState::installing());
-    m_statusAlerts->setStatusText(QStringLiteral("Downloading local model"));
-    m_statusAlerts->setErrorMessage(std::nullopt);
+    m_statusAlerts.setStatusText(QStringLiteral("Downloading local model"));
+    m_statusAlerts.setErrorMessage(std::nullopt);
     const std::stop_source task;
     m_modelInstallTask = task;
     runModelInstall(generation, task.get_token());
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, std::stop_token task)
+QCoro::Task<> TranscriptionController::runModelInstall(quint64 generation, std::stop_token task)
 {
     const QPointer self(this);
     // Only while this install is the one running: a late message never overwrites what came after it.
     const auto showDownload = [self, generation](const QString &text) {
         if (self && generation == self->m_modelInstallGeneration
             && self->m_modelInstallState.get() == LocalModelInstallState::installing())
-            self->m_statusAlerts->setStatusText(text);
+            self->m_statusAlerts.setStatusText(text);
     };
     QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task, showDownload);
     const Result<WhisperCommandConfiguration> configuration = co_await ensuring;
@@ -123,11 +123,11 @@ QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, s
     if (configuration) {
         if (task.stop_requested())
             co_return;
-        m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
+        m_installedWhisperModels.set(m_collaborators.provisioner->installedModels());
         // Installed, whatever the set says: the install just made the selected model ready. Deriving the
         // state from the set instead could start the same install over and over.
         m_modelInstallState.set(LocalModelInstallState::installed());
-        m_statusAlerts->setStatusText(QStringLiteral("Local model installed"));
+        m_statusAlerts.setStatusText(QStringLiteral("Local model installed"));
         if (m_shouldTranscribeAfterModelInstall.get()) {
             m_shouldTranscribeAfterModelInstall.set(false);
             transcribe();
@@ -142,15 +142,15 @@ QCoro::Task<> RecordingWorkspaceViewModel::runModelInstall(quint64 generation, s
     m_shouldTranscribeAllAfterModelInstall.set(false);
     if (configuration.error().isCancellation()) {
         m_modelInstallState.set(LocalModelInstallState::cancelled());
-        m_statusAlerts->setStatusText(QStringLiteral("Model install cancelled"));
+        m_statusAlerts.setStatusText(QStringLiteral("Model install cancelled"));
         co_return;
     }
     m_modelInstallState.set(LocalModelInstallState::failed(configuration.error().message));
-    m_statusAlerts->reportFailure(configuration.error().message,
+    m_statusAlerts.reportFailure(configuration.error().message,
                                   setUpFailureStatus(configuration.error(), QStringLiteral("Model install failed")));
 }
 
-void RecordingWorkspaceViewModel::cancelModelInstall()
+void TranscriptionController::cancelModelInstall()
 {
     if (m_modelInstallState.get() != LocalModelInstallState::installing())
         return;
@@ -161,23 +161,24 @@ void RecordingWorkspaceViewModel::cancelModelInstall()
     m_shouldTranscribeAfterModelInstall.set(false);
     m_shouldTranscribeAllAfterModelInstall.set(false);
     m_modelInstallState.set(LocalModelInstallState::cancelled());
-    m_statusAlerts->setStatusText(QStringLiteral("Model install cancelled"));
+    m_statusAlerts.setStatusText(QStringLiteral("Model install cancelled"));
 }
 
-void RecordingWorkspaceViewModel::refreshModelInstallState()
+void TranscriptionController::refreshModelInstallState()
 {
-    m_installedWhisperModels.set(m_whisperProvisioner->installedModels());
+    m_installedWhisperModels.set(m_collaborators.provisioner->installedModels());
     m_modelInstallState.set(m_installedWhisperModels.get().contains(m_selectedWhisperModel.get())
                                 ? LocalModelInstallState::installed()
                                 : LocalModelInstallState::missing());
 }
 
 QCoro::Task<Result<WhisperCommandConfiguration>>
-RecordingWorkspaceViewModel::ensureWhisperConfiguration(std::stop_token task,
-                                                        std::function<void(const QString &)> showDownload)
+TranscriptionController::ensureWhisperConfiguration(std::stop_token task,
+                                                    std::function<void(const QString &)> showDownload)
 {
+    WhisperProvisioner &provisioner = *m_collaborators.provisioner;
     const Result<PendingWhisperConfiguration> pending =
-        m_whisperProvisioner->prepareConfiguration(m_selectedWhisperModel.get(), m_selectedTranscriptionLanguage.get());
+        provisioner.prepareConfiguration(m_selectedWhisperModel.get(), m_selectedTranscriptionLanguage.get());
     if (!pending)
         co_return std::unexpected(pending.error());
     const QPointer self(this);
@@ -188,32 +189,32 @@ RecordingWorkspaceViewModel::ensureWhisperConfiguration(std::stop_token task,
         runInBackground(BackgroundPriority::userInitiated,
                         [pending = *pending, task, progress] { return pending.complete(task, progress); });
     Result<WhisperCommandConfiguration> configuration = co_await completing;
-    // The settings belong to a view model that still lives.
+    // The settings belong to a controller that still lives.
     if (!self)
         co_return std::unexpected(Error::cancelled());
     if (configuration)
-        m_whisperProvisioner->finishConfiguration(*pending, *configuration);
+        provisioner.finishConfiguration(*pending, *configuration);
     co_return configuration;
 }
 
-QString RecordingWorkspaceViewModel::setUpFailureStatus(const Error &error, const QString &otherwise) const
+QString TranscriptionController::setUpFailureStatus(const Error &error, const QString &otherwise) const
 {
     // A few looks at the file system, as the failed preparation itself made on this thread.
-    if (error.is(TranscriptionError::whisperNotConfigured) && !m_whisperProvisioner->resolver().toolConfiguration())
+    if (error.is(TranscriptionError::whisperNotConfigured) && !resolver().toolConfiguration())
         return QStringLiteral("Transcription tool not found");
     return otherwise;
 }
 
-void RecordingWorkspaceViewModel::refreshWhisperTool()
+void TranscriptionController::refreshWhisperTool()
 {
     runWhisperToolRefresh();
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::runWhisperToolRefresh()
+QCoro::Task<> TranscriptionController::runWhisperToolRefresh()
 {
     const QPointer self(this);
     // Where the tool is comes from the settings, which belong to this thread; only asking it runs apart.
-    const WhisperResourceResolver &resolver = m_whisperProvisioner->resolver();
+    const WhisperResourceResolver &resolver = m_collaborators.provisioner->resolver();
     QFuture<WhisperToolDescription> inspecting = runInBackground(
         BackgroundPriority::userInitiated,
         [tool = resolver.toolConfiguration(), searched = resolver.executableCandidateURLs()] {

@@ -1,9 +1,11 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptionController.h"
 
+#include "models/DurationFormat.h"
 #include "models/SpeakerPaletteAssignments.h"
+#include "workspace/StatusAlertsController.h"
 
-void RecordingWorkspaceViewModel::prepareRetranscribedDocument(
-    TranscriptDocument &transcript, const std::optional<TranscriptDocument> &previousTranscript) const
+void TranscriptionController::prepareRetranscribedDocument(
+    TranscriptDocument &transcript, const std::optional<TranscriptDocument> &previousTranscript)
 {
     const QStringList identities =
         SpeakerPaletteAssignments::canonicalIdentities(transcript.body, transcript.speakerNames);
@@ -22,16 +24,24 @@ void RecordingWorkspaceViewModel::prepareRetranscribedDocument(
         transcript.reviewMediaSources = previousTranscript->reviewMediaSources;
 }
 
-void RecordingWorkspaceViewModel::startTranscriptionTimer()
+void TranscriptionController::startTimer()
 {
-    m_transcriptionTimer.stop();
+    m_timer.stop();
     m_transcriptionElapsedSeconds.set(0);
-    m_transcriptionStartedAt = m_now();
-    m_transcriptionTimer.start();
+    m_startedAt = m_collaborators.now();
+    m_timer.start();
 }
 
-void RecordingWorkspaceViewModel::showTranscriptionElapsedTime()
+void TranscriptionController::showElapsedTime()
 {
     // Elapsed wall-clock time, not a count of ticks: a late tick shows the time that really passed.
-    m_transcriptionElapsedSeconds.set(static_cast<double>(m_transcriptionStartedAt.msecsTo(m_now())) / 1000.0);
+    m_transcriptionElapsedSeconds.set(static_cast<double>(m_startedAt.msecsTo(m_collaborators.now())) / 1000.0);
+}
+
+QString TranscriptionController::transcriptionProgressText() const
+{
+    if (!isRunning())
+        return m_statusAlerts.statusText();
+    return m_statusAlerts.statusText() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
+        + QStringLiteral(" elapsed");
 }

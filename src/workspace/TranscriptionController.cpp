@@ -1,9 +1,10 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptionController.h"
 
 #include "models/ExistingTranscriptImportError.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -25,27 +26,69 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 
 } // namespace
 
+TranscriptionController::TranscriptionController(Collaborators collaborators, TranscriptSessionController &session,
+                                                 RecordingsController &recordings, StatusAlertsController &statusAlerts,
+                                                 std::function<bool()> isAutoTranscribing, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_session(session)
+    , m_recordings(recordings)
+    , m_statusAlerts(statusAlerts)
+    , m_isAutoTranscribing(std::move(isAutoTranscribing))
+{
+    Q_ASSERT(m_collaborators.provisioner && m_collaborators.serviceFactory);
+    m_timer.setInterval(m_collaborators.tickInterval);
+    connect(&m_timer, &QTimer::timeout, this, &TranscriptionController::showElapsedTime);
+    for (auto changed :
+         {&TranscriptionController::isTranscribingChanged, &TranscriptionController::isBatchTranscribingChanged,
+          &TranscriptionController::transcriptionElapsedSecondsChanged})
+        connect(this, changed, this, &TranscriptionController::transcriptionProgressChanged);
+    connect(&m_statusAlerts, &StatusAlertsController::statusTextChanged, this,
+            &TranscriptionController::transcriptionProgressChanged);
+
+    m_selectedWhisperModel.set(m_collaborators.provisioner->selectedModel());
+    m_selectedTranscriptionLanguage.set(m_collaborators.provisioner->selectedLanguage());
+    refreshModelInstallState();
+}
+
+TranscriptionController::~TranscriptionController()
+{
+    for (std::optional<std::stop_source> *task : {&m_transcriptionTask, &m_modelInstallTask}) {
+        if (*task)
+            (*task)->request_stop();
+    }
+}
+
+bool TranscriptionController::isOpen(const MeetingRecording &recording) const
+{
+    return m_recordings.recording() && m_recordings.recording()->recordingID() == recording.recordingID();
+}
+
+QList<SourceArtifact> TranscriptionController::snapshotArtifacts(const MeetingRecording &recording) const
+{
+    return m_collaborators.sourceArtifactParser.snapshotArtifacts(recording, m_collaborators.now());
+}
+
 // ---- Manual transcription ----
 
-bool RecordingWorkspaceViewModel::canTranscribe() const
+bool TranscriptionController::canTranscribe() const
 {
-    const std::optional<MeetingRecording> &open = m_recordings->recording();
-    return open && hasMedia(*open) && !m_recordings->isIncludedSample(*open) && !m_isTranscribing.get()
-        && !m_isBatchTranscribing.get() && !isAutoTranscribing()
+    const std::optional<MeetingRecording> &open = m_recordings.recording();
+    return open && hasMedia(*open) && !m_recordings.isIncludedSample(*open) && !isRunning() && !m_isAutoTranscribing()
         && m_modelInstallState.get() != LocalModelInstallState::installing();
 }
 
-void RecordingWorkspaceViewModel::transcribe()
+void TranscriptionController::transcribe()
 {
-    if (!m_recordings->recording())
+    if (!m_recordings.recording())
         return;
     // One run at a time: the runs share the task handle and the ticker, and a batch would lose its cancel
     // to a manual run that replaced its handle.
-    if (m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing())
+    if (isRunning() || m_isAutoTranscribing())
         return;
-    const MeetingRecording recording = *m_recordings->recording();
-    if (m_recordings->isIncludedSample(recording)) {
-        m_statusAlerts->setStatusText(QStringLiteral("The included sample uses its ready-made transcript"));
+    const MeetingRecording recording = *m_recordings.recording();
+    if (m_recordings.isIncludedSample(recording)) {
+        m_statusAlerts.setStatusText(QStringLiteral("The included sample uses its ready-made transcript"));
         return;
     }
     if (m_modelInstallState.get() != LocalModelInstallState::installed()) {
@@ -54,17 +97,17 @@ void RecordingWorkspaceViewModel::transcribe()
     }
 
     m_isTranscribing.set(true);
-    m_recordings->saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
-    m_recordings->setBeingTranscribed(recording.recordingID(), true);
-    m_statusAlerts->setStatusText(QStringLiteral("Preparing local transcription"));
-    m_statusAlerts->setErrorMessage(std::nullopt);
-    startTranscriptionTimer();
+    m_recordings.saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    m_recordings.setBeingTranscribed(recording.recordingID(), true);
+    m_statusAlerts.setStatusText(QStringLiteral("Preparing local transcription"));
+    m_statusAlerts.setErrorMessage(std::nullopt);
+    startTimer();
     const std::stop_source task;
     m_transcriptionTask = task;
     runTranscription(recording, task.get_token());
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::runTranscription(MeetingRecording recording, std::stop_token task)
+QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recording, std::stop_token task)
 {
     const QPointer self(this);
     QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task);
@@ -76,7 +119,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runTranscription(MeetingRecording rec
         co_return;
     }
 
-    const auto show = [this](const QString &message) { m_statusAlerts->setStatusText(message); };
+    const auto show = [this](const QString &message) { m_statusAlerts.setStatusText(message); };
     QCoro::Task<Result<TranscriptDocument>> running =
         transcribeInBackground(transcriberFor(*configuration), recording, this, show, task);
     Result<TranscriptDocument> transcript = co_await running;
@@ -87,66 +130,65 @@ QCoro::Task<> RecordingWorkspaceViewModel::runTranscription(MeetingRecording rec
                                               : VoidResult(std::unexpected(transcript.error())));
 }
 
-VoidResult RecordingWorkspaceViewModel::publishTranscription(TranscriptDocument transcript,
-                                                             const MeetingRecording &recording)
+VoidResult TranscriptionController::publishTranscription(TranscriptDocument transcript,
+                                                         const MeetingRecording &recording)
 {
     // What was typed meanwhile is on disk first, so that it neither overwrites the new transcript nor is lost.
-    finishTypedTextSaving();
-    const bool isStillOpen =
-        m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID();
-    transcript.sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
+    m_session.finishTypedTextSaving();
+    const bool isStillOpen = isOpen(recording);
+    transcript.sourceArtifacts = snapshotArtifacts(recording);
     // Another recording may have been opened during the run: what carries over comes from this recording's
     // own transcript, the shown one while it is open, else its saved one.
     std::optional<TranscriptDocument> previous;
     if (isStillOpen)
-        previous = m_transcript.get();
-    else if (Result<std::optional<TranscriptDocument>> saved = m_store.load(recording))
+        previous = m_session.transcript();
+    else if (Result<std::optional<TranscriptDocument>> saved = m_collaborators.store.load(recording))
         previous = std::move(*saved);
     prepareRetranscribedDocument(transcript, previous);
     if (isStillOpen)
-        m_transcript.set(transcript);
+        m_session.setTranscript(transcript);
 
-    if (Result<QString> saved = m_store.persistAssociatedTranscript(transcript, recording); !saved)
+    if (Result<QString> saved = m_collaborators.store.persistAssociatedTranscript(transcript, recording); !saved)
         return std::unexpected(saved.error());
-    m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    refreshSavedTranscriptCount();
-    m_statusAlerts->setStatusText(QStringLiteral("Transcript saved locally"));
+    m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    emit transcriptsSaved();
+    m_statusAlerts.setStatusText(QStringLiteral("Transcript saved locally"));
     return {};
 }
 
-void RecordingWorkspaceViewModel::finishTranscription(const MeetingRecording &recording, const VoidResult &outcome)
+void TranscriptionController::finishTranscription(const MeetingRecording &recording, const VoidResult &outcome)
 {
     if (!outcome && outcome.error().isCancellation()) {
         // Nothing was saved: the recording is as its saved transcript, not the one shown now, makes it.
-        const RecordingStatus status = m_recordings->hasSavedTranscriptFile(recording)
+        const RecordingStatus status = m_recordings.hasSavedTranscriptFile(recording)
             ? RecordingStatus::transcriptSaved
             : RecordingStatus::notTranscribed;
-        m_recordings->saveStatus(status, recording, std::nullopt);
-        m_statusAlerts->setStatusText(QStringLiteral("Transcription cancelled"));
+        m_recordings.saveStatus(status, recording, std::nullopt);
+        m_statusAlerts.setStatusText(QStringLiteral("Transcription cancelled"));
     } else if (!outcome) {
-        m_statusAlerts->setErrorMessage(outcome.error().message);
-        m_recordings->saveStatus(RecordingStatus::needsAttention, recording, outcome.error().message);
-        m_statusAlerts->setStatusText(setUpFailureStatus(outcome.error(), QStringLiteral("Transcription failed")));
+        m_statusAlerts.setErrorMessage(outcome.error().message);
+        m_recordings.saveStatus(RecordingStatus::needsAttention, recording, outcome.error().message);
+        m_statusAlerts.setStatusText(setUpFailureStatus(outcome.error(), QStringLiteral("Transcription failed")));
     }
     m_isTranscribing.set(false);
-    m_recordings->setBeingTranscribed(recording.recordingID(), false);
-    m_transcriptionTimer.stop();
+    m_recordings.setBeingTranscribed(recording.recordingID(), false);
+    m_timer.stop();
     m_transcriptionTask.reset();
-    startAutoTranscriptionQueueIfNeeded();
+    emit runFinished();
 }
 
-void RecordingWorkspaceViewModel::cancelTranscription()
+void TranscriptionController::cancelTranscription()
 {
     if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
         return;
-    m_statusAlerts->setStatusText(QStringLiteral("Cancelling transcription"));
+    m_statusAlerts.setStatusText(QStringLiteral("Cancelling transcription"));
     if (m_transcriptionTask)
         m_transcriptionTask->request_stop();
 }
 
-std::optional<QString> RecordingWorkspaceViewModel::detectedTranscriptionLanguageText() const
+std::optional<QString> TranscriptionController::detectedTranscriptionLanguageText() const
 {
-    const std::optional<TranscriptDocument> &shown = m_transcript.get();
+    const std::optional<TranscriptDocument> &shown = m_session.transcript();
     if (!shown || !shown->transcriptionMetadata || !shown->transcriptionMetadata->detectedLanguage)
         return std::nullopt;
     const QString &detected = *shown->transcriptionMetadata->detectedLanguage;
@@ -159,53 +201,53 @@ std::optional<QString> RecordingWorkspaceViewModel::detectedTranscriptionLanguag
 }
 
 std::shared_ptr<const TranscriptionService>
-RecordingWorkspaceViewModel::transcriberFor(const WhisperCommandConfiguration &configuration) const
+TranscriptionController::transcriberFor(const WhisperCommandConfiguration &configuration) const
 {
     // Read now, not when the run started: the selection may have changed while the model was made ready.
     const WhisperModel model =
         configuration.model
             .or_else([&] { return identifyWhisperModel(QFileInfo(configuration.modelPath).fileName()); })
             .value_or(m_selectedWhisperModel.get());
-    return m_transcriptionServiceFactory(configuration, m_selectedTranscriptionLanguage.get(), model);
+    return m_collaborators.serviceFactory(configuration, m_selectedTranscriptionLanguage.get(), model);
 }
 
 // ---- Batch transcription ----
 
-bool RecordingWorkspaceViewModel::isBatchHeldBack() const
+bool TranscriptionController::isBatchHeldBack() const
 {
-    return m_isTranscribing.get() || m_isBatchTranscribing.get() || isAutoTranscribing()
+    return isRunning() || m_isAutoTranscribing()
         || m_modelInstallState.get() == LocalModelInstallState::installing();
 }
 
-bool RecordingWorkspaceViewModel::canTranscribeAll() const
+bool TranscriptionController::canTranscribeAll() const
 {
     if (isBatchHeldBack())
         return false;
-    QList<MeetingRecording> withMedia = m_recordings->userRecordingChoices();
+    QList<MeetingRecording> withMedia = m_recordings.userRecordingChoices();
     withMedia.removeIf([](const MeetingRecording &recording) { return !hasMedia(recording); });
     // One look at the archive for the whole list: the inbox asks this at every refresh.
-    return m_recordings->recordingsWithSavedTranscripts(withMedia).size() < withMedia.size();
+    return m_recordings.recordingsWithSavedTranscripts(withMedia).size() < withMedia.size();
 }
 
-bool RecordingWorkspaceViewModel::canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const
+bool TranscriptionController::canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const
 {
     return !isBatchHeldBack() && std::ranges::any_of(withoutSavedTranscripts, hasMedia);
 }
 
-bool RecordingWorkspaceViewModel::hasSavedTranscriptsInInbox() const
+bool TranscriptionController::hasSavedTranscriptsInInbox() const
 {
-    return !m_recordings->recordingsWithSavedTranscripts(m_recordings->userRecordingChoices()).isEmpty();
+    return !m_recordings.recordingsWithSavedTranscripts(m_recordings.userRecordingChoices()).isEmpty();
 }
 
-void RecordingWorkspaceViewModel::transcribeAllRecordings()
+void TranscriptionController::transcribeAllRecordings()
 {
-    if (m_isBatchTranscribing.get() || m_isTranscribing.get() || isAutoTranscribing())
+    if (isRunning() || m_isAutoTranscribing())
         return;
     // The list holds no included sample: it never enters a batch and is not counted.
-    const QList<MeetingRecording> choices = m_recordings->userRecordingChoices();
+    const QList<MeetingRecording> choices = m_recordings.userRecordingChoices();
     if (choices.isEmpty())
         return;
-    const QSet<QString> saved = m_recordings->recordingsWithSavedTranscripts(choices);
+    const QSet<QString> saved = m_recordings.recordingsWithSavedTranscripts(choices);
     int alreadySavedCount = 0;
     QList<MeetingRecording> withoutMedia;
     QList<MeetingRecording> toTranscribe;
@@ -218,16 +260,16 @@ void RecordingWorkspaceViewModel::transcribeAllRecordings()
             toTranscribe.append(recording);
     }
     for (const MeetingRecording &recording : std::as_const(withoutMedia))
-        m_recordings->saveStatus(RecordingStatus::needsAttention, recording,
+        m_recordings.saveStatus(RecordingStatus::needsAttention, recording,
                                  QStringLiteral("No usable audio source found."));
     const int missingMediaCount = static_cast<int>(withoutMedia.size());
 
     if (toTranscribe.isEmpty()) {
         m_batchProgressText.set(std::nullopt);
-        m_statusAlerts->setStatusText(missingMediaCount > 0 ? QString::number(alreadySavedCount) + QStringLiteral(" skipped")
-                                                                  + separator + QString::number(missingMediaCount)
-                                                                  + QStringLiteral(" failed")
-                                                            : QStringLiteral("All recordings already transcribed"));
+        m_statusAlerts.setStatusText(missingMediaCount > 0
+                                         ? QString::number(alreadySavedCount) + QStringLiteral(" skipped") + separator
+                                             + QString::number(missingMediaCount) + QStringLiteral(" failed")
+                                         : QStringLiteral("All recordings already transcribed"));
         return;
     }
     if (m_modelInstallState.get() != LocalModelInstallState::installed()) {
@@ -237,17 +279,17 @@ void RecordingWorkspaceViewModel::transcribeAllRecordings()
 
     m_isBatchTranscribing.set(true);
     m_batchProgressText.set(QStringLiteral("Preparing batch transcription"));
-    m_statusAlerts->setStatusText(QStringLiteral("Preparing batch transcription"));
-    m_statusAlerts->setErrorMessage(std::nullopt);
-    startTranscriptionTimer();
+    m_statusAlerts.setStatusText(QStringLiteral("Preparing batch transcription"));
+    m_statusAlerts.setErrorMessage(std::nullopt);
+    startTimer();
     const std::stop_source task;
     m_transcriptionTask = task;
     runBatchTranscription(toTranscribe, alreadySavedCount, missingMediaCount, task.get_token());
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::runBatchTranscription(QList<MeetingRecording> recordings,
-                                                                 int alreadySavedCount, int missingMediaCount,
-                                                                 std::stop_token task)
+QCoro::Task<> TranscriptionController::runBatchTranscription(QList<MeetingRecording> recordings,
+                                                             int alreadySavedCount, int missingMediaCount,
+                                                             std::stop_token task)
 {
     const QPointer self(this);
     QCoro::Task<Result<WhisperCommandConfiguration>> ensuring = ensureWhisperConfiguration(task);
@@ -260,33 +302,33 @@ QCoro::Task<> RecordingWorkspaceViewModel::runBatchTranscription(QList<MeetingRe
     }
 
     // One service serves the whole batch.
-    QCoro::Task<Result<BatchTranscriptionCounts>> processing =
+    QCoro::Task<Result<BatchCounts>> processing =
         processBatch(std::move(recordings), transcriberFor(*configuration), task);
-    const Result<BatchTranscriptionCounts> counts = co_await processing;
+    const Result<BatchCounts> counts = co_await processing;
     if (!self)
         co_return;
     if (!counts) {
         finishBatchRun(counts.error());
         co_return;
     }
-    refreshSavedTranscriptCount();
+    emit transcriptsSaved();
     finishBatchTranscription(counts->transcribed, counts->skipped + alreadySavedCount,
                              counts->failed + missingMediaCount);
     finishBatchRun(std::nullopt);
 }
 
-QCoro::Task<Result<RecordingWorkspaceViewModel::BatchTranscriptionCounts>>
-RecordingWorkspaceViewModel::processBatch(QList<MeetingRecording> recordings,
-                                          std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task)
+QCoro::Task<Result<TranscriptionController::BatchCounts>>
+TranscriptionController::processBatch(QList<MeetingRecording> recordings,
+                                      std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task)
 {
     const QPointer self(this);
-    BatchTranscriptionCounts counts;
+    BatchCounts counts;
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         if (task.stop_requested())
             co_return std::unexpected(Error::cancelled());
         const MeetingRecording recording = recordings.at(index);
         // Transcribed or promoted since the batch started.
-        if (m_recordings->hasSavedTranscriptFile(recording)) {
+        if (m_recordings.hasSavedTranscriptFile(recording)) {
             ++counts.skipped;
             continue;
         }
@@ -298,39 +340,39 @@ RecordingWorkspaceViewModel::processBatch(QList<MeetingRecording> recordings,
             co_return std::unexpected(Error::cancelled());
 
         if (transcript)
-            transcript->sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(recording, m_now());
+            transcript->sourceArtifacts = snapshotArtifacts(recording);
         const VoidResult saved = transcript ? saveBatchTranscript(std::move(*transcript), recording)
                                             : VoidResult(std::unexpected(transcript.error()));
-        m_recordings->setBeingTranscribed(recording.recordingID(), false);
+        m_recordings.setBeingTranscribed(recording.recordingID(), false);
         if (saved) {
             ++counts.transcribed;
         } else if (saved.error().isCancellation()) {
-            m_recordings->saveStatus(RecordingStatus::notTranscribed, recording, std::nullopt);
+            m_recordings.saveStatus(RecordingStatus::notTranscribed, recording, std::nullopt);
             co_return std::unexpected(saved.error());
         } else if (saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
             // Promoted or edited while it was transcribed: that transcript stays, and the recording is done.
-            m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+            m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
             ++counts.skipped;
         } else {
-            m_recordings->saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
+            m_recordings.saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
             ++counts.failed;
         }
     }
     co_return counts;
 }
 
-void RecordingWorkspaceViewModel::showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings,
-                                                    const MeetingRecording &recording)
+void TranscriptionController::showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings,
+                                                const MeetingRecording &recording)
 {
     const QString position = batchPosition(index, recordings.size());
     const QString text = QStringLiteral("Transcribing ") + position + QStringLiteral(": ") + recording.folderName;
     m_batchProgressText.set(text);
-    m_statusAlerts->setStatusText(text);
-    m_recordings->saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
-    m_recordings->setBeingTranscribed(recording.recordingID(), true);
+    m_statusAlerts.setStatusText(text);
+    m_recordings.saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    m_recordings.setBeingTranscribed(recording.recordingID(), true);
 }
 
-QCoro::Task<Result<TranscriptDocument>> RecordingWorkspaceViewModel::transcribeBatchRecording(
+QCoro::Task<Result<TranscriptDocument>> TranscriptionController::transcribeBatchRecording(
     MeetingRecording recording, qsizetype index, qsizetype totalCount,
     std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task)
 {
@@ -339,45 +381,45 @@ QCoro::Task<Result<TranscriptDocument>> RecordingWorkspaceViewModel::transcribeB
     return transcribeInBackground(
         std::move(transcriber), std::move(recording), this,
         [this, position, line](const QString &message) {
-            m_statusAlerts->setStatusText(message + separator + position);
+            m_statusAlerts.setStatusText(message + separator + position);
             m_batchProgressText.set(line);
         },
         task);
 }
 
-VoidResult RecordingWorkspaceViewModel::saveBatchTranscript(TranscriptDocument transcript,
-                                                            const MeetingRecording &recording)
+VoidResult TranscriptionController::saveBatchTranscript(TranscriptDocument transcript,
+                                                        const MeetingRecording &recording)
 {
-    if (Result<QString> saved = m_store.saveIfAbsent(transcript, recording); !saved)
+    if (Result<QString> saved = m_collaborators.store.saveIfAbsent(transcript, recording); !saved)
         return std::unexpected(saved.error());
-    if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID())
-        m_transcript.set(std::move(transcript));
-    m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    if (isOpen(recording))
+        m_session.setTranscript(std::move(transcript));
+    m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     return {};
 }
 
-void RecordingWorkspaceViewModel::finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount)
+void TranscriptionController::finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount)
 {
     const QString summary = QString::number(transcribedCount) + QStringLiteral(" transcribed") + separator
         + QString::number(skippedCount) + QStringLiteral(" skipped") + separator + QString::number(failedCount)
         + QStringLiteral(" failed");
     m_batchProgressText.set(summary);
-    m_statusAlerts->setStatusText(summary);
+    m_statusAlerts.setStatusText(summary);
 }
 
-void RecordingWorkspaceViewModel::finishBatchRun(const std::optional<Error> &failure)
+void TranscriptionController::finishBatchRun(const std::optional<Error> &failure)
 {
     if (failure && failure->isCancellation()) {
-        m_statusAlerts->setStatusText(QStringLiteral("Batch transcription cancelled"));
+        m_statusAlerts.setStatusText(QStringLiteral("Batch transcription cancelled"));
         m_batchProgressText.set(QStringLiteral("Batch transcription cancelled"));
     } else if (failure) {
         // Only the configuration can fail this way: no recording's status changes.
-        m_statusAlerts->reportFailure(failure->message,
+        m_statusAlerts.reportFailure(failure->message,
                                       setUpFailureStatus(*failure, QStringLiteral("Batch transcription failed")));
         m_batchProgressText.set(std::nullopt);
     }
     m_isBatchTranscribing.set(false);
-    m_transcriptionTimer.stop();
+    m_timer.stop();
     m_transcriptionTask.reset();
-    startAutoTranscriptionQueueIfNeeded();
+    emit runFinished();
 }

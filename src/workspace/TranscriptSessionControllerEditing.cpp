@@ -1,4 +1,4 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include "models/TextLines.h"
 #include "workspace/SpeakerLabels.h"
@@ -44,20 +44,20 @@ QString withHeadingLabel(const QString &text, const QRegularExpression &heading,
 
 } // namespace
 
-ParsedTranscriptBody &RecordingWorkspaceViewModel::parsedBody(const QString &body)
+ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &body)
 {
     if (m_parsedBody.body() != body)
         m_parsedBody = ParsedTranscriptBody(body);
     return m_parsedBody;
 }
 
-QList<TranscriptBlock> RecordingWorkspaceViewModel::shownBodyBlocks() const
+QList<TranscriptBlock> TranscriptSessionController::shownBodyBlocks() const
 {
     const QString body = m_transcript.get() ? m_transcript.get()->body : QString();
     return m_parsedBody.body() == body ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
 }
 
-void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager)
+void TranscriptSessionController::updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager)
 {
     if (!m_transcript.get())
         return;
@@ -77,15 +77,17 @@ void RecordingWorkspaceViewModel::updateTranscriptBlock(int blockID, const QStri
     saveTypedTranscript();
     if (undoManager && staysOneTurn && before != after) {
         const TranscriptDocument &shown = *m_transcript.get();
-        // The stack belongs to the window and may outlive the view model; a step taken after that does nothing.
+        // The stack belongs to the window and may outlive the session; a step taken after that does nothing.
         const QPointer self(this);
-        undoManager->push(new TranscriptTypingUndoCommand(
-            {shown.recordingFolderPath, shown.origin, blockID, before, after},
-            [self](const TypedTurnText &change, bool undoing) { return self && self->revertTypedText(change, undoing); }));
+        undoManager->push(
+            new TranscriptTypingUndoCommand({shown.recordingFolderPath, shown.origin, blockID, before, after},
+                                            [self](const TypedTurnText &change, bool undoing) {
+                                                return self && self->revertTypedText(change, undoing);
+                                            }));
     }
 }
 
-bool RecordingWorkspaceViewModel::revertTypedText(const TypedTurnText &change, bool undoing)
+bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, bool undoing)
 {
     const std::optional<TranscriptDocument> &shown = m_transcript.get();
     if (!shown || shown->recordingFolderPath != change.recordingFolderPath || shown->origin != change.origin)
@@ -93,8 +95,8 @@ bool RecordingWorkspaceViewModel::revertTypedText(const TypedTurnText &change, b
     ParsedTranscriptBody &parsed = parsedBody(shown->body);
     const auto block = std::ranges::find(parsed.blocks(), change.blockID, &TranscriptBlock::id);
     if (block == parsed.blocks().end() || block->text != change.after) {
-        m_statusAlerts->setStatusText(undoing ? QStringLiteral("Typing not undone: the turn changed since")
-                                              : QStringLiteral("Typing not redone: the turn changed since"));
+        m_statusAlerts.setStatusText(undoing ? QStringLiteral("Typing not undone: the turn changed since")
+                                             : QStringLiteral("Typing not redone: the turn changed since"));
         return false;
     }
     const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(change.blockID, change.before);
@@ -103,34 +105,36 @@ bool RecordingWorkspaceViewModel::revertTypedText(const TypedTurnText &change, b
     return true;
 }
 
-void RecordingWorkspaceViewModel::saveTypedTranscript()
+void TranscriptSessionController::saveTypedTranscript()
 {
     const TranscriptDocument transcript = *m_transcript.get();
     const std::optional<MeetingRecording> recording = savedRecording();
     const TranscriptStore store = m_store;
     m_typedTextWriter.schedule([this, store, transcript, recording]() -> SerialFileWriter::Finish {
         const Result<QString> written = writeShownTranscript(store, transcript, recording);
-        return [this, written, recording] { reportTranscriptSave(written, recording, QStringLiteral("Edits saved locally")); };
+        return [this, written, recording] {
+            reportTranscriptSave(written, recording, QStringLiteral("Edits saved locally"));
+        };
     });
 }
 
-void RecordingWorkspaceViewModel::saveTypedTextNow()
+void TranscriptSessionController::saveTypedTextNow()
 {
     m_typedTextWriter.flush();
 }
 
-void RecordingWorkspaceViewModel::finishTypedTextSaving()
+void TranscriptSessionController::finishTypedTextSaving()
 {
     m_typedTextWriter.finishAll();
 }
 
-void RecordingWorkspaceViewModel::updateTranscriptBody(const QString &body)
+void TranscriptSessionController::updateTranscriptBody(const QString &body)
 {
     if (publishTranscriptBody(body))
         persistCurrentTranscript(QStringLiteral("Edits saved locally"));
 }
 
-bool RecordingWorkspaceViewModel::publishTranscriptBody(const QString &body, ParsedTranscriptBody::BlockTextEdit edit)
+bool TranscriptSessionController::publishTranscriptBody(const QString &body, ParsedTranscriptBody::BlockTextEdit edit)
 {
     if (!m_transcript.get() || m_transcript.get()->body == body)
         return false;
@@ -148,8 +152,8 @@ bool RecordingWorkspaceViewModel::publishTranscriptBody(const QString &body, Par
     return true;
 }
 
-SplitTurnAvailability RecordingWorkspaceViewModel::splitTurnAvailability(int blockID,
-                                                                        const std::optional<TextRange> &selectedRange) const
+SplitTurnAvailability TranscriptSessionController::splitTurnAvailability(
+    int blockID, const std::optional<TextRange> &selectedRange) const
 {
     // The editor's blocks differ from the body's only in the speakers of linked people, which a split does
     // not look at; the body's blocks spare reading the people catalog on every check.
@@ -173,17 +177,18 @@ SplitTurnAvailability RecordingWorkspaceViewModel::splitTurnAvailability(int blo
         return SplitTurnAvailability::unavailable(
             QStringLiteral("Move the split boundary after the beginning of this turn."));
     if (text.sliced(location).trimmed().isEmpty())
-        return SplitTurnAvailability::unavailable(QStringLiteral("Move the split boundary before the end of this turn."));
+        return SplitTurnAvailability::unavailable(
+            QStringLiteral("Move the split boundary before the end of this turn."));
     return SplitTurnAvailability::available();
 }
 
-bool RecordingWorkspaceViewModel::splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange,
+bool TranscriptSessionController::splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange,
                                                       QUndoStack *undoManager)
 {
     const SplitTurnAvailability availability = splitTurnAvailability(blockID, selectedRange);
     if (!availability.isAvailable()) {
-        m_statusAlerts->setErrorMessage(availability.unavailableReason);
-        m_statusAlerts->setStatusText(QStringLiteral("Split Turn unavailable"));
+        m_statusAlerts.setErrorMessage(availability.unavailableReason);
+        m_statusAlerts.setStatusText(QStringLiteral("Split Turn unavailable"));
         return false;
     }
     if (!m_transcript.get())
@@ -208,11 +213,11 @@ bool RecordingWorkspaceViewModel::splitTranscriptTurn(int blockID, const std::op
                        QStringLiteral("Turn split · new turn has no timestamp"), undoManager,
                        QStringLiteral("Split Turn"));
     m_selectedTranscriptBlockIDs.set({static_cast<int>(position + 1)});
-    m_statusAlerts->setErrorMessage(std::nullopt);
+    m_statusAlerts.setErrorMessage(std::nullopt);
     return true;
 }
 
-Result<QString> RecordingWorkspaceViewModel::typedSpeakerName(const QString &typed)
+Result<QString> TranscriptSessionController::typedSpeakerName(const QString &typed)
 {
     // A name stands on its heading line: a line break in it would start a new line of text.
     QString name;
@@ -226,19 +231,19 @@ Result<QString> RecordingWorkspaceViewModel::typedSpeakerName(const QString &typ
         afterBreak = isBreak;
     }
     if (name.size() > longestSpeakerLabel)
-        return std::unexpected(Error::failure(
-            QStringLiteral("A speaker name can have at most %1 characters.").arg(longestSpeakerLabel)));
+        return std::unexpected(
+            Error::failure(QStringLiteral("A speaker name can have at most %1 characters.").arg(longestSpeakerLabel)));
     return name;
 }
 
-bool RecordingWorkspaceViewModel::isShownByAnotherSpeaker(const QString &canonicalName, const QString &name) const
+bool TranscriptSessionController::isShownByAnotherSpeaker(const QString &canonicalName, const QString &name) const
 {
     return std::ranges::any_of(speakerNameEntries(), [&](const SpeakerNameEntry &entry) {
         return entry.canonicalName != canonicalName && entry.displayName == name;
     });
 }
 
-void RecordingWorkspaceViewModel::renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName,
+void TranscriptSessionController::renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName,
                                                 const QString &newName)
 {
     const QString previousName = transcript.speakerNames.value(canonicalName, canonicalName);
@@ -250,13 +255,13 @@ void RecordingWorkspaceViewModel::renameSpeaker(TranscriptDocument &transcript, 
     transcript.reconcileSpeakerPaletteSlots();
 }
 
-void RecordingWorkspaceViewModel::updateSpeakerName(const QString &canonicalName, const QString &displayName)
+void TranscriptSessionController::updateSpeakerName(const QString &canonicalName, const QString &displayName)
 {
     if (!m_transcript.get())
         return;
     const Result<QString> typed = typedSpeakerName(displayName);
     if (!typed) {
-        m_statusAlerts->setErrorMessage(typed.error().message);
+        m_statusAlerts.setErrorMessage(typed.error().message);
         return;
     }
     const QString previousName = m_transcript.get()->speakerNames.value(canonicalName, canonicalName);
@@ -265,7 +270,7 @@ void RecordingWorkspaceViewModel::updateSpeakerName(const QString &canonicalName
         return;
     // Both speakers' headings would read the same from then on, and nothing could tell them apart again.
     if (isShownByAnotherSpeaker(canonicalName, newName)) {
-        m_statusAlerts->setErrorMessage(speakerNameTakenMessage(newName));
+        m_statusAlerts.setErrorMessage(speakerNameTakenMessage(newName));
         return;
     }
 
@@ -276,17 +281,18 @@ void RecordingWorkspaceViewModel::updateSpeakerName(const QString &canonicalName
     persistCurrentTranscript(QStringLiteral("Speaker names saved locally"));
 }
 
-QString RecordingWorkspaceViewModel::speakerNameTakenMessage(const QString &name)
+QString TranscriptSessionController::speakerNameTakenMessage(const QString &name)
 {
-    return QStringLiteral("Another speaker is already shown as “%1”. Merge the two speakers to combine them.").arg(name);
+    return QStringLiteral("Another speaker is already shown as “%1”. Merge the two speakers to combine them.")
+        .arg(name);
 }
 
-QStringList RecordingWorkspaceViewModel::detectedSpeakerLabels(const QString &body)
+QStringList TranscriptSessionController::detectedSpeakerLabels(const QString &body)
 {
     return speakerLabelsOf(TranscriptBlockParser::parse(body));
 }
 
-QString RecordingWorkspaceViewModel::replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel,
+QString TranscriptSessionController::replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel,
                                                            const QString &body)
 {
     // The start of each kind of heading: a timed turn, an untimed split turn, a section. Only blanks may

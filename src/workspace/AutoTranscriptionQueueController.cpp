@@ -1,4 +1,4 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptionError.h"
@@ -6,6 +6,8 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,22 +37,55 @@ bool isReady(WhisperModel model, TranscriptionLanguage language, const std::set<
 
 } // namespace
 
+AutoTranscriptionQueueController::AutoTranscriptionQueueController(
+    Collaborators collaborators, TranscriptionController &transcription, RecordingsController &recordings,
+    RecordingWatchController &watching, StatusAlertsController &statusAlerts, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_transcription(transcription)
+    , m_recordings(recordings)
+    , m_watching(watching)
+    , m_statusAlerts(statusAlerts)
+{
+    connect(&m_watching, &RecordingWatchController::recordingDiscovered, this,
+            &AutoTranscriptionQueueController::enqueue);
+    // A manual or batch run held the queue back.
+    connect(&m_transcription, &TranscriptionController::runFinished, this,
+            &AutoTranscriptionQueueController::startAutoTranscriptionQueueIfNeeded);
+}
+
+AutoTranscriptionQueueController::~AutoTranscriptionQueueController()
+{
+    if (m_autoTranscriptionQueueTask)
+        m_autoTranscriptionQueueTask->request_stop();
+}
+
+std::optional<QString> AutoTranscriptionQueueController::load()
+{
+    Result<AutoTranscriptionQueueSnapshot> queue = m_collaborators.queueStore.load();
+    if (queue) {
+        m_snapshot.set(std::move(*queue));
+        return std::nullopt;
+    }
+    m_snapshot.set({.isPaused = true, .items = {}});
+    return QStringLiteral("The automatic transcription queue could not be loaded: ") + queue.error().message;
+}
+
 // ---- Queue operations ----
 
-void RecordingWorkspaceViewModel::enqueueAutoTranscription(const MeetingRecording &recording,
-                                                           const RecordingSource &source)
+void AutoTranscriptionQueueController::enqueue(const MeetingRecording &recording, const RecordingSource &source)
 {
     if (source.importMode != WatchedRootImportMode::addAndTranscribe)
         return;
     const QString recordingID = recording.recordingID();
     // One item per recording, whatever became of it: a completed item stays so that it is never added again.
-    if (std::ranges::any_of(m_autoTranscriptionQueue.get().items,
+    if (std::ranges::any_of(m_snapshot.get().items,
                             [&](const AutoTranscriptionQueueItem &item) { return item.recordingID == recordingID; }))
         return;
-    if (hasSavedTranscriptForQueue(recording))
+    if (hasSavedTranscript(recording))
         return;
 
-    const QDateTime now = m_now();
+    const QDateTime now = m_collaborators.now();
     AutoTranscriptionQueueItem item;
     item.id = QUuid::createUuid();
     item.recordingID = recordingID;
@@ -64,25 +99,25 @@ void RecordingWorkspaceViewModel::enqueueAutoTranscription(const MeetingRecordin
         item.state = AutoTranscriptionQueueState::failed;
         item.statusDetail = QStringLiteral("The selected model does not support ") + title(item.language)
             + QLatin1Char('.');
-    } else if (!m_installedWhisperModels.get().contains(item.model)) {
+    } else if (!m_transcription.installedWhisperModels().contains(item.model)) {
         item.state = AutoTranscriptionQueueState::failed;
         item.statusDetail = notInstalledDetail(item.model);
     }
-    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) { queue.items.append(item); });
-    persistAutoTranscriptionQueue();
+    m_snapshot.update([&](AutoTranscriptionQueueSnapshot &queue) { queue.items.append(item); });
+    persist();
     startAutoTranscriptionQueueIfNeeded();
 }
 
-void RecordingWorkspaceViewModel::cancelAutoTranscription(const QUuid &itemID)
+void AutoTranscriptionQueueController::cancel(const QUuid &itemID)
 {
-    const std::optional<qsizetype> index = autoTranscriptionItemIndex(itemID);
+    const std::optional<qsizetype> index = itemIndex(itemID);
     if (!index)
         return;
-    const AutoTranscriptionQueueState state = m_autoTranscriptionQueue.get().items.at(*index).state;
+    const AutoTranscriptionQueueState state = m_snapshot.get().items.at(*index).state;
     // Only waiting and running work can be cancelled; a finished item keeps its outcome.
     if (state != AutoTranscriptionQueueState::queued && state != AutoTranscriptionQueueState::inProgress)
         return;
-    finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::canceled, canceledDetail);
+    finishItem(*index, AutoTranscriptionQueueState::canceled, canceledDetail);
     if (state == AutoTranscriptionQueueState::inProgress) {
         m_cancelingAutoTranscriptionItemID = itemID;
         if (m_autoTranscriptionQueueTask)
@@ -90,23 +125,23 @@ void RecordingWorkspaceViewModel::cancelAutoTranscription(const QUuid &itemID)
     }
 }
 
-void RecordingWorkspaceViewModel::retryAutoTranscription(const QUuid &itemID)
+void AutoTranscriptionQueueController::retry(const QUuid &itemID)
 {
-    const std::optional<qsizetype> index = autoTranscriptionItemIndex(itemID);
+    const std::optional<qsizetype> index = itemIndex(itemID);
     if (!index)
         return;
-    const AutoTranscriptionQueueItem &item = m_autoTranscriptionQueue.get().items.at(*index);
+    const AutoTranscriptionQueueItem &item = m_snapshot.get().items.at(*index);
     if (item.state != AutoTranscriptionQueueState::failed && item.state != AutoTranscriptionQueueState::canceled)
         return;
     // The item's own model and language, never its folder's settings of today.
-    if (isReady(item.model, item.language, m_installedWhisperModels.get())) {
-        m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) {
+    if (isReady(item.model, item.language, m_transcription.installedWhisperModels())) {
+        m_snapshot.update([&](AutoTranscriptionQueueSnapshot &queue) {
             AutoTranscriptionQueueItem &retried = queue.items[*index];
             retried.state = AutoTranscriptionQueueState::queued;
             retried.statusDetail = std::nullopt;
-            retried.updatedAt = m_now();
+            retried.updatedAt = m_collaborators.now();
         });
-        persistAutoTranscriptionQueue();
+        persist();
         startAutoTranscriptionQueueIfNeeded();
         return;
     }
@@ -114,22 +149,22 @@ void RecordingWorkspaceViewModel::retryAutoTranscription(const QUuid &itemID)
         ? title(item.model) + QStringLiteral(" is still missing. Install it before retrying.")
         : QStringLiteral("The configured model is incompatible with this language. Change the watched-root "
                          "configuration for future recordings.");
-    m_autoTranscriptionQueue.update(
+    m_snapshot.update(
         [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[*index].statusDetail = detail; });
-    persistAutoTranscriptionQueue();
+    persist();
 }
 
-void RecordingWorkspaceViewModel::setAutoTranscriptionQueuePaused(bool paused)
+void AutoTranscriptionQueueController::setPaused(bool paused)
 {
-    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) { queue.isPaused = paused; });
-    persistAutoTranscriptionQueue();
+    m_snapshot.update([&](AutoTranscriptionQueueSnapshot &queue) { queue.isPaused = paused; });
+    persist();
     if (!paused)
         startAutoTranscriptionQueueIfNeeded();
 }
 
-QList<AutoTranscriptionQueueItem> RecordingWorkspaceViewModel::visibleAutoTranscriptionQueueItems() const
+QList<AutoTranscriptionQueueItem> AutoTranscriptionQueueController::visibleAutoTranscriptionQueueItems() const
 {
-    QList<AutoTranscriptionQueueItem> visible = m_autoTranscriptionQueue.get().items;
+    QList<AutoTranscriptionQueueItem> visible = m_snapshot.get().items;
     visible.removeIf([](const AutoTranscriptionQueueItem &item) {
         return item.state == AutoTranscriptionQueueState::completed;
     });
@@ -137,97 +172,97 @@ QList<AutoTranscriptionQueueItem> RecordingWorkspaceViewModel::visibleAutoTransc
     return visible;
 }
 
-void RecordingWorkspaceViewModel::setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model,
-                                                           TranscriptionLanguage language, const QString &sourceID)
+void AutoTranscriptionQueueController::setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model,
+                                                                TranscriptionLanguage language, const QString &sourceID)
 {
-    const QList<RecordingSource> sources = m_recordingSourceStore.sources();
+    const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
     if (const auto found = std::ranges::find(sources, sourceID, &RecordingSource::id); found != sources.end()) {
         RecordingSource changed = *found;
         changed.importMode = mode;
         changed.transcriptionModel = model;
         changed.transcriptionLanguage = language;
-        m_recordingSourceStore.update(changed);
+        m_collaborators.sourceStore.update(changed);
     }
-    m_recordings->setRecordingSources(m_recordingSourceStore.sources());
+    m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     const QString notice = mode == WatchedRootImportMode::inboxOnly
         ? QStringLiteral("New stable recordings will be added to the inbox only.")
         : QStringLiteral("New stable recordings will be queued for local transcription with ") + title(model)
             + QStringLiteral(" in ") + title(language) + QLatin1Char('.');
-    m_watching->setWatchedRecordingNotice(notice);
-    m_statusAlerts->setStatusText(notice);
+    m_watching.setWatchedRecordingNotice(notice);
+    m_statusAlerts.setStatusText(notice);
 }
 
-QString RecordingWorkspaceViewModel::autoTranscriptionConfigurationStatus(const RecordingSource &source) const
+QString AutoTranscriptionQueueController::configurationStatus(const RecordingSource &source) const
 {
     if (source.importMode != WatchedRootImportMode::addAndTranscribe)
         return QStringLiteral("No automatic transcription");
     if (!supports(source.transcriptionModel, source.transcriptionLanguage))
         return QStringLiteral("Incompatible: choose Multilingual for ") + title(source.transcriptionLanguage);
-    if (!m_installedWhisperModels.get().contains(source.transcriptionModel))
+    if (!m_transcription.installedWhisperModels().contains(source.transcriptionModel))
         return QStringLiteral("Model missing: install ") + title(source.transcriptionModel)
             + QStringLiteral(" before queued work can run");
     return QStringLiteral("Ready \u00b7 local sequential queue");
 }
 
-void RecordingWorkspaceViewModel::persistAutoTranscriptionQueue()
+void AutoTranscriptionQueueController::persist()
 {
     // The queue in memory keeps the change either way; the next change saves the whole queue again.
-    if (const VoidResult saved = m_autoTranscriptionQueueStore.save(m_autoTranscriptionQueue.get()); !saved)
-        m_statusAlerts->setErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
+    if (const VoidResult saved = m_collaborators.queueStore.save(m_snapshot.get()); !saved)
+        m_statusAlerts.setErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
                                         + saved.error().message);
 }
 
-std::optional<qsizetype> RecordingWorkspaceViewModel::autoTranscriptionItemIndex(const QUuid &itemID) const
+std::optional<qsizetype> AutoTranscriptionQueueController::itemIndex(const QUuid &itemID) const
 {
-    const QList<AutoTranscriptionQueueItem> &items = m_autoTranscriptionQueue.get().items;
+    const QList<AutoTranscriptionQueueItem> &items = m_snapshot.get().items;
     const auto found = std::ranges::find(items, itemID, &AutoTranscriptionQueueItem::id);
     return found != items.end() ? std::optional<qsizetype>(found - items.begin()) : std::nullopt;
 }
 
-bool RecordingWorkspaceViewModel::hasSavedTranscriptForQueue(const MeetingRecording &recording) const
+bool AutoTranscriptionQueueController::hasSavedTranscript(const MeetingRecording &recording) const
 {
-    const Result<std::optional<QString>> saved = m_recordings->isIncludedSample(recording)
-        ? m_store.savedSampleTranscriptURL()
-        : m_store.savedTranscriptURL(recording);
+    const Result<std::optional<QString>> saved = m_recordings.isIncludedSample(recording)
+        ? m_collaborators.transcriptStore.savedSampleTranscriptURL()
+        : m_collaborators.transcriptStore.savedTranscriptURL(recording);
     return saved && saved->has_value();
 }
 
 // ---- The runner ----
 
-bool RecordingWorkspaceViewModel::isAutoTranscribing() const
+bool AutoTranscriptionQueueController::isAutoTranscribing() const
 {
-    return std::ranges::any_of(m_autoTranscriptionQueue.get().items, [](const AutoTranscriptionQueueItem &item) {
+    return std::ranges::any_of(m_snapshot.get().items, [](const AutoTranscriptionQueueItem &item) {
         return item.state == AutoTranscriptionQueueState::inProgress;
     });
 }
 
-void RecordingWorkspaceViewModel::startAutoTranscriptionQueueIfNeeded()
+void AutoTranscriptionQueueController::startAutoTranscriptionQueueIfNeeded()
 {
-    if (m_autoTranscriptionQueueTask || !nextAutoTranscriptionItemIndex())
+    if (m_autoTranscriptionQueueTask || !nextItemIndex())
         return;
     m_autoTranscriptionQueueTask = std::stop_source();
-    runAutoTranscriptionQueue(*m_autoTranscriptionQueueTask);
+    run(*m_autoTranscriptionQueueTask);
 }
 
-std::optional<qsizetype> RecordingWorkspaceViewModel::nextAutoTranscriptionItemIndex() const
+std::optional<qsizetype> AutoTranscriptionQueueController::nextItemIndex() const
 {
     // Checked before every item, so a pause or a manual or batch run takes effect once the running item ends.
-    const AutoTranscriptionQueueSnapshot &queue = m_autoTranscriptionQueue.get();
-    if (queue.isPaused || m_isTranscribing.get() || m_isBatchTranscribing.get())
+    const AutoTranscriptionQueueSnapshot &queue = m_snapshot.get();
+    if (queue.isPaused || m_transcription.isRunning())
         return std::nullopt;
     const auto queued = std::ranges::find(queue.items, AutoTranscriptionQueueState::queued,
                                           &AutoTranscriptionQueueItem::state);
     return queued != queue.items.end() ? std::optional<qsizetype>(queued - queue.items.begin()) : std::nullopt;
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::runAutoTranscriptionQueue(std::stop_source task)
+QCoro::Task<> AutoTranscriptionQueueController::run(std::stop_source task)
 {
     const QPointer self(this);
     while (!task.stop_requested()) {
-        const std::optional<qsizetype> next = nextAutoTranscriptionItemIndex();
+        const std::optional<qsizetype> next = nextItemIndex();
         if (!next)
             break;
-        const bool goOn = co_await processAutoTranscriptionItem(*next, task.get_token());
+        const bool goOn = co_await processItem(*next, task.get_token());
         if (!self)
             co_return;
         if (!goOn)
@@ -241,59 +276,59 @@ QCoro::Task<> RecordingWorkspaceViewModel::runAutoTranscriptionQueue(std::stop_s
     }
 }
 
-QCoro::Task<bool> RecordingWorkspaceViewModel::processAutoTranscriptionItem(qsizetype index, std::stop_token task)
+QCoro::Task<bool> AutoTranscriptionQueueController::processItem(qsizetype index, std::stop_token task)
 {
-    AutoTranscriptionQueueItem item = m_autoTranscriptionQueue.get().items.at(index);
-    const QList<MeetingRecording> &choices = m_recordings->recordingChoices();
+    AutoTranscriptionQueueItem item = m_snapshot.get().items.at(index);
+    const QList<MeetingRecording> &choices = m_recordings.recordingChoices();
     if (const auto listed = std::ranges::find_if(
             choices, [&](const MeetingRecording &recording) { return recording.recordingID() == item.recordingID; });
         listed != choices.end()) {
         item.recording = *listed;
-        m_autoTranscriptionQueue.update(
+        m_snapshot.update(
             [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[index].recording = item.recording; });
     }
-    if (hasSavedTranscriptForQueue(item.recording)) {
-        finishAutoTranscriptionItem(index, AutoTranscriptionQueueState::completed, skippedDetail);
+    if (hasSavedTranscript(item.recording)) {
+        finishItem(index, AutoTranscriptionQueueState::completed, skippedDetail);
         co_return true;
     }
-    if (const std::optional<QString> failure = autoTranscriptionPreflightFailure(item)) {
-        finishAutoTranscriptionItem(index, AutoTranscriptionQueueState::failed, *failure);
+    if (const std::optional<QString> failure = preflightFailure(item)) {
+        finishItem(index, AutoTranscriptionQueueState::failed, *failure);
         co_return true;
     }
 
-    beginAutoTranscriptionItem(index, item.recording);
+    beginItem(index, item.recording);
     const QPointer self(this);
-    const Result<TranscriptDocument> transcribed = co_await transcribeAutoTranscriptionItem(item, task);
+    const Result<TranscriptDocument> transcribed = co_await transcribeItem(item, task);
     if (!self)
         co_return false;
-    m_recordings->setBeingTranscribed(item.recordingID, false);
+    m_recordings.setBeingTranscribed(item.recordingID, false);
 
     // A document that arrives after the run was stopped counts as a cancellation and is dropped; an ordinary
     // error stays a failure, even when the item was cancelled meanwhile.
     if (transcribed ? task.stop_requested() : transcribed.error().isCancellation()) {
-        restoreCanceledAutoTranscriptionItem(item);
-        settleAutoTranscribedRecording(item.recording);
+        restoreCanceledItem(item);
+        settleRecording(item.recording);
         co_return false;
     }
     if (!transcribed) {
         const QString message = transcribed.error().message;
-        if (const std::optional<qsizetype> current = autoTranscriptionItemIndex(item.id))
-            finishAutoTranscriptionItem(*current, AutoTranscriptionQueueState::failed, message);
-        m_recordings->saveStatus(RecordingStatus::needsAttention, item.recording, message);
+        if (const std::optional<qsizetype> current = itemIndex(item.id))
+            finishItem(*current, AutoTranscriptionQueueState::failed, message);
+        m_recordings.saveStatus(RecordingStatus::needsAttention, item.recording, message);
         co_return true;
     }
-    const std::optional<qsizetype> current = autoTranscriptionItemIndex(item.id);
-    const auto &items = m_autoTranscriptionQueue.get().items;
+    const std::optional<qsizetype> current = itemIndex(item.id);
+    const auto &items = m_snapshot.get().items;
     if (!current || items.at(*current).state != AutoTranscriptionQueueState::inProgress) {
-        settleAutoTranscribedRecording(item.recording);
+        settleRecording(item.recording);
         co_return false;
     }
-    finishSuccessfulAutoTranscription(*transcribed, item);
+    finishSuccessfulItem(*transcribed, item);
     co_return true;
 }
 
 std::optional<QString>
-RecordingWorkspaceViewModel::autoTranscriptionPreflightFailure(const AutoTranscriptionQueueItem &item) const
+AutoTranscriptionQueueController::preflightFailure(const AutoTranscriptionQueueItem &item) const
 {
     // The model files themselves, not the installed models as last seen: a file removed since counts.
     if (!WhisperResourceResolver::installedModelURL(item.model))
@@ -303,35 +338,35 @@ RecordingWorkspaceViewModel::autoTranscriptionPreflightFailure(const AutoTranscr
     return QStringLiteral("The configured model is incompatible with ") + title(item.language) + QLatin1Char('.');
 }
 
-void RecordingWorkspaceViewModel::beginAutoTranscriptionItem(qsizetype index, const MeetingRecording &recording)
+void AutoTranscriptionQueueController::beginItem(qsizetype index, const MeetingRecording &recording)
 {
-    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) {
+    m_snapshot.update([&](AutoTranscriptionQueueSnapshot &queue) {
         AutoTranscriptionQueueItem &item = queue.items[index];
         item.state = AutoTranscriptionQueueState::inProgress;
         item.statusDetail = transcribingDetail;
-        item.updatedAt = m_now();
+        item.updatedAt = m_collaborators.now();
     });
-    persistAutoTranscriptionQueue();
-    m_recordings->setBeingTranscribed(recording.recordingID(), true);
-    m_recordings->saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
+    persist();
+    m_recordings.setBeingTranscribed(recording.recordingID(), true);
+    m_recordings.saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
 }
 
 QCoro::Task<Result<TranscriptDocument>>
-RecordingWorkspaceViewModel::transcribeAutoTranscriptionItem(AutoTranscriptionQueueItem item, std::stop_token task)
+AutoTranscriptionQueueController::transcribeItem(AutoTranscriptionQueueItem item, std::stop_token task)
 {
     if (!supports(item.model, item.language))
         co_return std::unexpected(Error::from(TranscriptionError::incompatibleModel));
     // Resolved anew for every item from its own model; the window's choice of model plays no part.
     const std::optional<WhisperCommandConfiguration> configuration =
-        m_whisperProvisioner->resolver().resolve(item.model);
+        m_transcription.resolver().resolve(item.model);
     if (!configuration)
         co_return std::unexpected(whisperNotConfiguredError(
-            m_whisperProvisioner->resolver().missingConfigurationReason(item.model)));
+            m_transcription.resolver().missingConfigurationReason(item.model)));
     const WhisperModel model = configuration->model
         ? *configuration->model
         : identifyWhisperModel(QFileInfo(configuration->modelPath).fileName()).value_or(item.model);
     const std::shared_ptr<const TranscriptionService> service =
-        m_transcriptionServiceFactory(*configuration, item.language, model);
+        m_transcription.serviceFor(*configuration, item.language, model);
 
     const QPointer self(this);
     // Reports come from the worker; each is shown on the main thread, where the queue lives.
@@ -340,7 +375,7 @@ RecordingWorkspaceViewModel::transcribeAutoTranscriptionItem(AutoTranscriptionQu
             QCoreApplication::instance(),
             [self, itemID, message = report.message] {
                 if (self)
-                    self->showAutoTranscriptionProgress(itemID, message);
+                    self->showProgress(itemID, message);
             },
             Qt::QueuedConnection);
     };
@@ -351,74 +386,71 @@ RecordingWorkspaceViewModel::transcribeAutoTranscriptionItem(AutoTranscriptionQu
     Result<TranscriptDocument> transcribed = co_await run;
     if (!self || !transcribed)
         co_return transcribed;
-    transcribed->sourceArtifacts = m_sourceArtifactParser.snapshotArtifacts(item.recording, m_now());
+    transcribed->sourceArtifacts =
+        m_collaborators.sourceArtifactParser.snapshotArtifacts(item.recording, m_collaborators.now());
     co_return transcribed;
 }
 
-void RecordingWorkspaceViewModel::showAutoTranscriptionProgress(const QUuid &itemID, const QString &message)
+void AutoTranscriptionQueueController::showProgress(const QUuid &itemID, const QString &message)
 {
-    const std::optional<qsizetype> index = autoTranscriptionItemIndex(itemID);
-    if (!index || m_autoTranscriptionQueue.get().items.at(*index).state != AutoTranscriptionQueueState::inProgress)
+    const std::optional<qsizetype> index = itemIndex(itemID);
+    if (!index || m_snapshot.get().items.at(*index).state != AutoTranscriptionQueueState::inProgress)
         return;
     // Shown only: the next save of the queue carries the latest one.
-    m_autoTranscriptionQueue.update(
+    m_snapshot.update(
         [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[*index].statusDetail = message; });
 }
 
-void RecordingWorkspaceViewModel::finishSuccessfulAutoTranscription(TranscriptDocument transcript,
-                                                                    const AutoTranscriptionQueueItem &item)
+void AutoTranscriptionQueueController::finishSuccessfulItem(TranscriptDocument transcript,
+                                                            const AutoTranscriptionQueueItem &item)
 {
     const MeetingRecording &recording = item.recording;
     transcript.recordingFolderPath = recording.folderPath;
     transcript.title = recording.folderName;
     // A transcript saved while this one was made (the user promoted or wrote one meanwhile) is the one the
     // user chose: it is kept, also against a save racing this one.
-    const Result<QString> saved = m_store.saveIfAbsent(transcript, recording);
+    const Result<QString> saved = m_collaborators.transcriptStore.saveIfAbsent(transcript, recording);
     if (!saved && saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
-        m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-        if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
-            finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::completed, skippedDetail);
+        m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+        if (const std::optional<qsizetype> index = itemIndex(item.id))
+            finishItem(*index, AutoTranscriptionQueueState::completed, skippedDetail);
         return;
     }
     if (!saved) {
-        if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
-            finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::failed, saved.error().message);
-        m_recordings->saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
+        if (const std::optional<qsizetype> index = itemIndex(item.id))
+            finishItem(*index, AutoTranscriptionQueueState::failed, saved.error().message);
+        m_recordings.saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
         return;
     }
 
-    m_recordings->saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    refreshSavedTranscriptCount();
-    if (m_recordings->recording() && m_recordings->recording()->recordingID() == item.recordingID) {
-        m_transcript.set(transcript);
-        prepareReviewPlayback();
-    }
-    if (const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id))
-        finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::completed, savedDetail);
+    m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    emit transcriptSaved(transcript, recording);
+    if (const std::optional<qsizetype> index = itemIndex(item.id))
+        finishItem(*index, AutoTranscriptionQueueState::completed, savedDetail);
 }
 
-void RecordingWorkspaceViewModel::finishAutoTranscriptionItem(qsizetype index, AutoTranscriptionQueueState state,
-                                                              const QString &detail)
+void AutoTranscriptionQueueController::finishItem(qsizetype index, AutoTranscriptionQueueState state,
+                                                  const QString &detail)
 {
-    m_autoTranscriptionQueue.update([&](AutoTranscriptionQueueSnapshot &queue) {
+    m_snapshot.update([&](AutoTranscriptionQueueSnapshot &queue) {
         AutoTranscriptionQueueItem &item = queue.items[index];
         item.state = state;
         item.statusDetail = detail;
-        item.updatedAt = m_now();
+        item.updatedAt = m_collaborators.now();
     });
-    persistAutoTranscriptionQueue();
+    persist();
 }
 
-void RecordingWorkspaceViewModel::restoreCanceledAutoTranscriptionItem(const AutoTranscriptionQueueItem &item)
+void AutoTranscriptionQueueController::restoreCanceledItem(const AutoTranscriptionQueueItem &item)
 {
-    const std::optional<qsizetype> index = autoTranscriptionItemIndex(item.id);
+    const std::optional<qsizetype> index = itemIndex(item.id);
     // An item the user cancelled stays cancelled.
-    if (!index || m_autoTranscriptionQueue.get().items.at(*index).state == AutoTranscriptionQueueState::canceled)
+    if (!index || m_snapshot.get().items.at(*index).state == AutoTranscriptionQueueState::canceled)
         return;
-    finishAutoTranscriptionItem(*index, AutoTranscriptionQueueState::queued, interruptedDetail);
+    finishItem(*index, AutoTranscriptionQueueState::queued, interruptedDetail);
 }
 
-void RecordingWorkspaceViewModel::settleAutoTranscribedRecording(const MeetingRecording &recording)
+void AutoTranscriptionQueueController::settleRecording(const MeetingRecording &recording)
 {
-    m_recordings->saveStatus(m_recordings->defaultStatus(recording), recording, std::nullopt);
+    m_recordings.saveStatus(m_recordings.defaultStatus(recording), recording, std::nullopt);
 }

@@ -1,4 +1,4 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -8,8 +8,7 @@
 
 namespace {
 
-template <typename Value>
-std::optional<Value> entry(const QMap<QString, Value> &map, const QString &key)
+template <typename Value> std::optional<Value> entry(const QMap<QString, Value> &map, const QString &key)
 {
     const auto found = map.constFind(key);
     return found == map.constEnd() ? std::nullopt : std::optional<Value>(*found);
@@ -37,15 +36,15 @@ void restoreChangedEntries(QMap<QString, Value> &current, const QMap<QString, Va
 
 } // namespace
 
-std::optional<MeetingRecording> RecordingWorkspaceViewModel::savedRecording() const
+std::optional<MeetingRecording> TranscriptSessionController::savedRecording() const
 {
     // The sample is saved as the sample whichever recording is open, and its status lives in memory.
     if (!m_transcript.get() || m_transcript.get()->origin == TranscriptDocument::Origin::sample)
         return std::nullopt;
-    return m_recordings->recording();
+    return m_recordings.recording();
 }
 
-Result<QString> RecordingWorkspaceViewModel::writeShownTranscript(const TranscriptStore &store,
+Result<QString> TranscriptSessionController::writeShownTranscript(const TranscriptStore &store,
                                                                   const TranscriptDocument &transcript,
                                                                   const std::optional<MeetingRecording> &recording)
 {
@@ -57,22 +56,22 @@ Result<QString> RecordingWorkspaceViewModel::writeShownTranscript(const Transcri
     return store.save(transcript);
 }
 
-void RecordingWorkspaceViewModel::reportTranscriptSave(const Result<QString> &written,
+void TranscriptSessionController::reportTranscriptSave(const Result<QString> &written,
                                                        const std::optional<MeetingRecording> &recording,
                                                        const QString &status)
 {
     if (!written) {
-        m_statusAlerts->reportFailure(written.error().message, QStringLiteral("Save failed"));
+        m_statusAlerts.reportFailure(written.error().message, QStringLiteral("Save failed"));
         return;
     }
     // Rewriting an index entry that already says so would double the cost of each keystroke's save.
     if (recording && !isRecordedAsSaved(*recording))
-        m_recordings->saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
-    refreshSavedTranscriptCountIfChanged();
-    m_statusAlerts->setStatusText(status);
+        m_recordings.saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
+    emit transcriptWritten();
+    m_statusAlerts.setStatusText(status);
 }
 
-void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status)
+void TranscriptSessionController::persistCurrentTranscript(const QString &status)
 {
     if (!m_transcript.get())
         return;
@@ -83,17 +82,17 @@ void RecordingWorkspaceViewModel::persistCurrentTranscript(const QString &status
     reportTranscriptSave(writeShownTranscript(m_store, *m_transcript.get(), recording), recording, status);
 }
 
-bool RecordingWorkspaceViewModel::isRecordedAsSaved(const MeetingRecording &recording) const
+bool TranscriptSessionController::isRecordedAsSaved(const MeetingRecording &recording) const
 {
     const QString id = recording.recordingID();
-    const auto status = m_recordings->recordingStatuses().constFind(id);
-    const auto entry = m_recordings->recordingIndexEntries().constFind(id);
-    return status != m_recordings->recordingStatuses().cend() && *status == RecordingStatus::transcriptSaved
-        && !m_recordings->recordingStatusDetails().contains(id) && entry != m_recordings->recordingIndexEntries().cend()
+    const auto status = m_recordings.recordingStatuses().constFind(id);
+    const auto entry = m_recordings.recordingIndexEntries().constFind(id);
+    return status != m_recordings.recordingStatuses().cend() && *status == RecordingStatus::transcriptSaved
+        && !m_recordings.recordingStatusDetails().contains(id) && entry != m_recordings.recordingIndexEntries().cend()
         && entry->recordingID == id && entry->status == RecordingStatus::transcriptSaved && !entry->statusDetail;
 }
 
-void RecordingWorkspaceViewModel::toggleTranscriptBlockSelection(int blockID)
+void TranscriptSessionController::toggleTranscriptBlockSelection(int blockID)
 {
     m_selectedTranscriptBlockIDs.update([blockID](QSet<int> &selected) {
         if (!selected.remove(blockID))
@@ -101,12 +100,12 @@ void RecordingWorkspaceViewModel::toggleTranscriptBlockSelection(int blockID)
     });
 }
 
-void RecordingWorkspaceViewModel::clearTranscriptBlockSelection()
+void TranscriptSessionController::clearTranscriptBlockSelection()
 {
     m_selectedTranscriptBlockIDs.set({});
 }
 
-bool RecordingWorkspaceViewModel::relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const
+bool TranscriptSessionController::relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const
 {
     const QSet<int> &selected = m_selectedTranscriptBlockIDs.get();
     bool changed = false;
@@ -115,9 +114,8 @@ bool RecordingWorkspaceViewModel::relabelSelectedBlocks(QList<TranscriptBlock> &
             continue;
         // A passage without a heading has no place for a label; a timed or untimed turn without a speaker takes
         // the label, as a caption file's turns without voice tags must be able to.
-        const bool relabels = block.speaker
-            ? *block.speaker != label
-            : block.headingStyle.kind() != TranscriptBlock::HeadingStyle::Kind::none;
+        const bool relabels = block.speaker ? *block.speaker != label
+                                            : block.headingStyle.kind() != TranscriptBlock::HeadingStyle::Kind::none;
         if (relabels) {
             block.speaker = label;
             changed = true;
@@ -126,7 +124,7 @@ bool RecordingWorkspaceViewModel::relabelSelectedBlocks(QList<TranscriptBlock> &
     return changed;
 }
 
-void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager)
+void TranscriptSessionController::reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager)
 {
     const Result<QString> typed = typedSpeakerName(label);
     if (typed && typed->isEmpty())
@@ -134,7 +132,7 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QString
     if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
         return;
     if (!typed) {
-        m_statusAlerts->setErrorMessage(typed.error().message);
+        m_statusAlerts.setErrorMessage(typed.error().message);
         return;
     }
 
@@ -148,7 +146,7 @@ void RecordingWorkspaceViewModel::reassignSelectedTranscriptBlocks(const QString
     m_selectedTranscriptBlockIDs.set({});
 }
 
-void RecordingWorkspaceViewModel::mergeSpeaker(const QString &sourceLabel, const QString &targetLabel,
+void TranscriptSessionController::mergeSpeaker(const QString &sourceLabel, const QString &targetLabel,
                                                QUndoStack *undoManager)
 {
     if (sourceLabel == targetLabel || !m_transcript.get())
@@ -184,7 +182,7 @@ void RecordingWorkspaceViewModel::mergeSpeaker(const QString &sourceLabel, const
     m_selectedTranscriptBlockIDs.set({});
 }
 
-void RecordingWorkspaceViewModel::commitUndoableEdit(const QString &body, const QMap<QString, QString> &speakerNames,
+void TranscriptSessionController::commitUndoableEdit(const QString &body, const QMap<QString, QString> &speakerNames,
                                                      const QMap<QString, QUuid> &speakerPersonIDs,
                                                      const QString &status, QUndoStack *undoManager,
                                                      const QString &actionName)
@@ -207,10 +205,10 @@ void RecordingWorkspaceViewModel::commitUndoableEdit(const QString &body, const 
         registerSpeakerRepairUndo({before, std::move(after)}, undoManager, actionName);
 }
 
-void RecordingWorkspaceViewModel::registerSpeakerRepairUndo(SpeakerEdit edit, QUndoStack *undoManager,
+void TranscriptSessionController::registerSpeakerRepairUndo(SpeakerEdit edit, QUndoStack *undoManager,
                                                             const QString &actionName)
 {
-    // The stack belongs to the window and may outlive the view model; a step taken after that does nothing.
+    // The stack belongs to the window and may outlive the session; a step taken after that does nothing.
     const QPointer self(this);
     auto revert = [self](const SpeakerEdit &edit, bool undoing) -> std::optional<SpeakerEdit> {
         if (!self)
@@ -220,20 +218,19 @@ void RecordingWorkspaceViewModel::registerSpeakerRepairUndo(SpeakerEdit edit, QU
     undoManager->push(new SpeakerRepairUndoCommand(std::move(edit), std::move(revert), actionName));
 }
 
-std::optional<SpeakerEdit> RecordingWorkspaceViewModel::restoreSpeakerRepairTranscript(const SpeakerEdit &edit,
-                                                                                      bool undoing)
+std::optional<SpeakerEdit> TranscriptSessionController::restoreSpeakerRepairTranscript(const SpeakerEdit &edit,
+                                                                                       bool undoing)
 {
     const std::optional<TranscriptDocument> shown = m_transcript.get();
     // Another transcript is shown now: the step is used up and changes nothing in either transcript.
-    if (!shown || shown->recordingFolderPath != edit.before.recordingFolderPath
-        || shown->origin != edit.before.origin)
+    if (!shown || shown->recordingFolderPath != edit.before.recordingFolderPath || shown->origin != edit.before.origin)
         return std::nullopt;
     // Turns split or renamed since would be lost by putting the older body back. Typing undone since may have
     // written the body out anew, so the turns are compared as they read.
     if (shown->body != edit.after.body
         && TranscriptBlockParser::parse(shown->body) != TranscriptBlockParser::parse(edit.after.body)) {
-        m_statusAlerts->setStatusText(undoing ? QStringLiteral("Speaker edit not undone: the transcript changed since")
-                                              : QStringLiteral("Speaker edit not redone: the transcript changed since"));
+        m_statusAlerts.setStatusText(undoing ? QStringLiteral("Speaker edit not undone: the transcript changed since")
+                                             : QStringLiteral("Speaker edit not redone: the transcript changed since"));
         return std::nullopt;
     }
 

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "models/AutoTranscriptionQueue.h"
+#include "models/MeetingRecording.h"
+#include "models/RecordingSource.h"
+#include "models/TranscriptDocument.h"
+#include "models/WhisperModel.h"
+#include "services/AutoTranscriptionQueueStore.h"
+#include "services/RecordingSourceStore.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptStore.h"
+#include "workspace/Observed.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+class RecordingWatchController;
+class RecordingsController;
+class StatusAlertsController;
+class TranscriptionController;
+
+// The automatic transcription queue: the recordings a watched folder set to transcribe took in, each run in turn
+// with its own model and language, one at a time and never beside a manual or batch run. The queue is stored
+// after every change, so that it survives a restart; an item that was running then waits to be resumed.
+class AutoTranscriptionQueueController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Collaborators {
+        AutoTranscriptionQueueStore queueStore;
+        TranscriptStore transcriptStore;
+        RecordingSourceStore sourceStore;
+        SourceArtifactParser sourceArtifactParser;
+        std::function<QDateTime()> now;
+    };
+
+    // Takes in every recording the watch discovers, and looks for work whenever a manual or batch run ends.
+    AutoTranscriptionQueueController(Collaborators collaborators, TranscriptionController &transcription,
+                                     RecordingsController &recordings, RecordingWatchController &watching,
+                                     StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+    // Stops the runner; the running item's transcription, ending later, finds no controller and is dropped.
+    ~AutoTranscriptionQueueController() override;
+
+    // Reads the stored queue. One that cannot be read starts paused and empty, so nothing runs on its own until
+    // the user resumes it, and its file is left as it is; the message says why.
+    std::optional<QString> load();
+
+    const AutoTranscriptionQueueSnapshot &snapshot() const { return m_snapshot.get(); }
+    // The items the settings list: all but the completed ones, oldest first.
+    QList<AutoTranscriptionQueueItem> visibleAutoTranscriptionQueueItems() const;
+    bool isAutoTranscribing() const;
+
+    void enqueue(const MeetingRecording &recording, const RecordingSource &source);
+    void cancel(const QUuid &itemID);
+    void retry(const QUuid &itemID);
+    void setPaused(bool paused);
+    void startAutoTranscriptionQueueIfNeeded();
+
+    // Whether the folder's new recordings are queued, and with which model and language.
+    void setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model, TranscriptionLanguage language,
+                                  const QString &sourceID);
+    QString configurationStatus(const RecordingSource &source) const;
+
+signals:
+    void snapshotChanged();
+    // An item's transcript was saved as its recording's transcript.
+    void transcriptSaved(const TranscriptDocument &transcript, const MeetingRecording &recording);
+
+private:
+    void persist();
+    // The first item in queue order with this id.
+    std::optional<qsizetype> itemIndex(const QUuid &itemID) const;
+    // The included sample's transcript counts for the sample; a lookup that fails counts as none.
+    bool hasSavedTranscript(const MeetingRecording &recording) const;
+
+    // ---- The runner ----
+
+    // The runner's loop; stopping the task ends the running item's transcription.
+    QCoro::Task<> run(std::stop_source task);
+    // The index of the item the runner takes next; none while it may take none.
+    std::optional<qsizetype> nextItemIndex() const;
+    // True to go on with the next item.
+    QCoro::Task<bool> processItem(qsizetype index, std::stop_token task);
+    std::optional<QString> preflightFailure(const AutoTranscriptionQueueItem &item) const;
+    void beginItem(qsizetype index, const MeetingRecording &recording);
+    QCoro::Task<Result<TranscriptDocument>> transcribeItem(AutoTranscriptionQueueItem item, std::stop_token task);
+    void showProgress(const QUuid &itemID, const QString &message);
+    void finishSuccessfulItem(TranscriptDocument transcript, const AutoTranscriptionQueueItem &item);
+    void finishItem(qsizetype index, AutoTranscriptionQueueState state, const QString &detail);
+    void restoreCanceledItem(const AutoTranscriptionQueueItem &item);
+    // The recording's run is over without a transcript of its own: its status is the one it would have
+    // without the run, not the "in progress" of a run that no longer exists.
+    void settleRecording(const MeetingRecording &recording);
+
+    Collaborators m_collaborators;
+    TranscriptionController &m_transcription;
+    RecordingsController &m_recordings;
+    RecordingWatchController &m_watching;
+    StatusAlertsController &m_statusAlerts;
+
+    Observed<AutoTranscriptionQueueController, AutoTranscriptionQueueSnapshot> m_snapshot{
+        this, &AutoTranscriptionQueueController::snapshotChanged};
+    std::optional<std::stop_source> m_autoTranscriptionQueueTask;
+    std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "models/Person.h"
+#include "models/TranscriptDocument.h"
+#include "services/PersonStore.h"
+#include "workspace/Observed.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QUndoStack;
+class StatusAlertsController;
+class TranscriptSessionController;
+
+// The local people catalog as the window knows it: its active people, the commands that change it, what a
+// linked person id stands for, and which person each speaker of the shown transcript is. Every change of the
+// catalog goes through here, stamped by the workspace's clock; a refusal goes to the error alert. A screen that
+// lists, edits or assigns people subscribes here alone.
+class PeopleController : public QObject {
+    Q_OBJECT
+
+public:
+    PeopleController(std::shared_ptr<PersonStore> store, TranscriptSessionController &session,
+                     StatusAlertsController &statusAlerts, std::function<QDateTime()> now, QObject *parent = nullptr);
+
+    const QList<Person> &people() const { return m_people.get(); }
+
+    // The active person the id leads to through merges; none when it leads nowhere (a missing person, a merge
+    // cycle) or the catalog cannot be read.
+    std::optional<Person> resolvedPerson(const QUuid &personID) const;
+    // What the shown transcript's linked people stand for, read from the catalog once until it changes: the
+    // editor and the speaker list ask after every keystroke.
+    QHash<QUuid, PersonReferenceResolution> linkedPeople() const;
+    // One text per linked id of the shown transcript that leads nowhere.
+    QStringList personReferenceWarnings() const;
+
+    // Adds a person to the catalog and lists it at once, so that linking it right after finds it; a refusal of
+    // the catalog goes to the error alert and gives none.
+    std::optional<Person> createPerson(const QString &name, const std::optional<QString> &organization);
+    bool updatePerson(const QUuid &personID, const QString &name, const std::optional<QString> &organization);
+    void mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping);
+    // Reads the catalog again; every change of it ends here.
+    void refreshPeople();
+
+    // ---- The shown transcript's speakers ----
+
+    std::optional<Person> personAssigned(const QString &speakerLabel) const;
+    // The people matching the query as the person picker lists them; none when the catalog cannot be read.
+    QList<PersonRankingSection> personPickerSections(const QString &query) const;
+    void assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel);
+    // Writes the assigned person's name into the speaker's headings and lets go of the person.
+    void useFreeMeetingLabel(const QString &speakerLabel);
+    // Registers "Assign Person" on the stack given.
+    void reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager);
+
+signals:
+    void peopleChanged();
+    // Two people became one, the kept one `keeping`; sent before the list is read again.
+    void peopleMerged(const QUuid &first, const QUuid &second, const QUuid &keeping);
+    // The catalog was read: `people()` is what it holds now.
+    void catalogRead();
+    // A person was renamed, two were merged, or a speaker's person changed: whatever shows people by name
+    // elsewhere is out of date.
+    void peopleEdited();
+
+private:
+    // The label a person gets in the transcript's headings: the name, else the name with the first number that
+    // no speaker of the transcript has yet.
+    static QString uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript);
+    // Shows and saves the shown transcript with the speakers' person links as edited, with the status given.
+    void commitAssignment(TranscriptDocument edited, const QString &status);
+
+    std::shared_ptr<PersonStore> m_store;
+    TranscriptSessionController &m_session;
+    StatusAlertsController &m_statusAlerts;
+    std::function<QDateTime()> m_now;
+
+    Observed<PeopleController, QList<Person>> m_people{this, &PeopleController::peopleChanged};
+    // The catalog's answers for linked people, until the catalog changes.
+    mutable QHash<QUuid, PersonReferenceResolution> m_resolutions;
+};

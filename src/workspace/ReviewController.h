@@ -1,0 +1,116 @@
+#pragma once
+
+#include "models/MeetingRecording.h"
+#include "models/ReviewBookmark.h"
+#include "models/ReviewMediaSource.h"
+#include "models/SourceArtifact.h"
+#include "services/ReviewMediaResolver.h"
+#include "services/SourceArtifactAvailability.h"
+#include "services/TranscriptStore.h"
+#include "workspace/Observed.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ArchiveHealthController;
+class ReviewPlaybackController;
+class StatusAlertsController;
+class TranscriptSessionController;
+class WorkspacePlatformPort;
+
+// Reviewing the shown transcript against its media: the bookmarks, which media source plays and its player made
+// ready, relinking a source whose file moved, and whether each supporting file still matches its snapshot. Its
+// edits are saved where the shown transcript belongs. A screen that shows the review subscribes here alone.
+class ReviewController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Collaborators {
+        TranscriptStore store;
+        ReviewMediaResolver resolver;
+        ReviewPlaybackController &playback;
+        std::shared_ptr<WorkspacePlatformPort> platformPort;
+        std::function<QDateTime()> now;
+        // The listed recording the shown transcript belongs to, whose folder its media is looked for in.
+        std::function<std::optional<MeetingRecording>()> shownRecording;
+    };
+
+    ReviewController(Collaborators collaborators, TranscriptSessionController &session,
+                     StatusAlertsController &statusAlerts, ArchiveHealthController &archiveHealth,
+                     QObject *parent = nullptr);
+
+    const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
+    void setSelectedReviewSourceID(std::optional<QString> id) { m_selectedReviewSourceID.set(std::move(id)); }
+    const std::optional<ReviewBookmarkNavigationRequest> &reviewBookmarkNavigationRequest() const
+    {
+        return m_reviewBookmarkNavigationRequest.get();
+    }
+
+    // ---- Bookmarks ----
+
+    QList<ReviewBookmark> reviewBookmarks() const;
+    void navigateToReviewBookmark(const ReviewBookmark &bookmark);
+    void addReviewBookmark();
+    void updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
+                              const std::optional<QString> &note);
+    void removeReviewBookmark(const QUuid &bookmarkID);
+
+    // ---- Playback and media ----
+
+    void prepareReviewPlayback();
+    std::optional<ReviewMediaSource> activeReviewSource() const;
+    std::optional<ReviewMediaResolution> activeReviewMediaResolution() const;
+    // Without a position the player's current one.
+    void selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds);
+    void locateReviewMedia();
+    bool relinkActiveReviewMedia(const QString &filePath);
+
+    // ---- Supporting files ----
+
+    // How each supporting file, by its snapshot's id, compares with its snapshot, as far as judged yet.
+    const QHash<QString, SourceArtifactAvailability> &sourceArtifactAvailability() const
+    {
+        return m_sourceArtifactAvailability.get();
+    }
+    // Forgets the last judgement and judges the files again, each on a worker: reading a file, even only its
+    // metadata, may stall on a slow or stuck disk.
+    void judgeSourceArtifacts(const QList<SourceArtifact> &artifacts);
+
+signals:
+    void selectedReviewSourceIDChanged();
+    void reviewBookmarkNavigationRequestChanged();
+    void sourceArtifactAvailabilityChanged();
+
+private:
+    // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
+    bool persistReviewEdit(const TranscriptDocument &transcript);
+    Result<QString> writeReviewTranscript(const TranscriptDocument &transcript);
+
+    TranscriptStore m_store;
+    ReviewMediaResolver m_resolver;
+    ReviewPlaybackController &m_playback;
+    std::shared_ptr<WorkspacePlatformPort> m_platformPort;
+    std::function<QDateTime()> m_now;
+    std::function<std::optional<MeetingRecording>()> m_shownRecording;
+    TranscriptSessionController &m_session;
+    StatusAlertsController &m_statusAlerts;
+    ArchiveHealthController &m_archiveHealth;
+
+    Observed<ReviewController, std::optional<QString>> m_selectedReviewSourceID{
+        this, &ReviewController::selectedReviewSourceIDChanged};
+    Observed<ReviewController, std::optional<ReviewBookmarkNavigationRequest>> m_reviewBookmarkNavigationRequest{
+        this, &ReviewController::reviewBookmarkNavigationRequestChanged};
+    Observed<ReviewController, QHash<QString, SourceArtifactAvailability>> m_sourceArtifactAvailability{
+        this, &ReviewController::sourceArtifactAvailabilityChanged};
+    // Counts the judgements asked for: a file's answer from an earlier one is dropped, and so is one that
+    // comes back after the controller is gone.
+    quint64 m_availabilityGeneration = 0;
+};

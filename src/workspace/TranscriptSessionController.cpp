@@ -1,0 +1,97 @@
+#include "workspace/TranscriptSessionController.h"
+
+#include "models/NaturalSort.h"
+#include "models/SpeakerPaletteAssignments.h"
+#include "workspace/SpeakerLabels.h"
+
+TranscriptSessionController::TranscriptSessionController(TranscriptStore store, RecordingsController &recordings,
+                                                         StatusAlertsController &statusAlerts,
+                                                         std::function<QDateTime()> now, LinkedPeople linkedPeople,
+                                                         QObject *parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_recordings(recordings)
+    , m_statusAlerts(statusAlerts)
+    , m_now(std::move(now))
+    , m_linkedPeople(std::move(linkedPeople))
+{
+}
+
+bool TranscriptSessionController::isSampleTranscript() const
+{
+    return m_transcript.get() && m_transcript.get()->origin == TranscriptDocument::Origin::sample;
+}
+
+QList<TranscriptBlock> TranscriptSessionController::transcriptBlocks() const
+{
+    if (!m_transcript.get())
+        return {};
+    return m_transcript.get()->materializedBlocks(shownBodyBlocks(), m_linkedPeople());
+}
+
+QList<TranscriptSessionController::SpeakerNameEntry> TranscriptSessionController::speakerNameEntries() const
+{
+    if (!m_transcript.get())
+        return {};
+    const TranscriptDocument &transcript = *m_transcript.get();
+    QStringList names = transcript.speakerNames.keys();
+    const QList<QString> displayNames = transcript.speakerNames.values();
+    // A long body names a few speakers over and over: each is looked at once, where it first appears.
+    QSet<QString> seen;
+    for (const QString &label : speakerLabelsOf(shownBodyBlocks())) {
+        if (seen.contains(label))
+            continue;
+        seen.insert(label);
+        if (!displayNames.contains(label) && !names.contains(label))
+            names.append(label);
+    }
+    naturalSort(names);
+
+    QList<SpeakerNameEntry> entries;
+    for (const QString &name : std::as_const(names))
+        entries.append({name, transcript.speakerNames.value(name, name)});
+    return entries;
+}
+
+QStringList TranscriptSessionController::visibleSpeakerNames() const
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const TranscriptBlock &block : shownBodyBlocks()) {
+        if (block.speaker && !seen.contains(*block.speaker)) {
+            seen.insert(*block.speaker);
+            names.append(*block.speaker);
+        }
+    }
+    naturalSort(names);
+    return names;
+}
+
+QList<std::optional<int>> TranscriptSessionController::transcriptBlockPaletteSlots() const
+{
+    QList<std::optional<int>> blockSlots;
+    QHash<QString, int> slotsByLabel;
+    for (const TranscriptBlock &block : shownBodyBlocks()) {
+        if (!block.speaker) {
+            blockSlots.append(std::nullopt);
+            continue;
+        }
+        auto slot = slotsByLabel.constFind(*block.speaker);
+        if (slot == slotsByLabel.constEnd())
+            slot = slotsByLabel.insert(*block.speaker, speakerPaletteSlot(*block.speaker));
+        blockSlots.append(*slot);
+    }
+    return blockSlots;
+}
+
+int TranscriptSessionController::speakerPaletteSlot(const QString &speakerName) const
+{
+    if (!m_transcript.get())
+        return static_cast<int>(SpeakerPaletteAssignments::stableOverflowSlot(speakerName));
+    const TranscriptDocument &transcript = *m_transcript.get();
+    const QString identity = transcript.canonicalSpeakerIdentity(speakerName);
+    const auto stored = transcript.speakerPaletteSlots.constFind(identity);
+    return static_cast<int>(stored != transcript.speakerPaletteSlots.constEnd()
+                                ? *stored
+                                : SpeakerPaletteAssignments::stableOverflowSlot(identity));
+}

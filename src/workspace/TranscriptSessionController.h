@@ -1,0 +1,179 @@
+#pragma once
+
+#include "models/MeetingRecording.h"
+#include "models/ParsedTranscriptBody.h"
+#include "models/Person.h"
+#include "models/TranscriptBlock.h"
+#include "models/TranscriptDocument.h"
+#include "services/TranscriptStore.h"
+#include "workspace/Observed.h"
+#include "workspace/SerialFileWriter.h"
+#include "workspace/SpeakerRepairUndoCommand.h"
+#include "workspace/SplitTurnAvailability.h"
+#include "workspace/TranscriptTypingUndoCommand.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QUndoStack;
+class RecordingsController;
+class StatusAlertsController;
+
+// The transcript the window shows, and everything done to it in place: the turns selected, typing, splitting a
+// turn, renaming, reassigning and merging speakers, each saved where the transcript belongs. Whatever shows or
+// edits the open transcript subscribes here alone.
+class TranscriptSessionController : public QObject {
+    Q_OBJECT
+
+public:
+    // One speaker of the open transcript: the label as the body writes it, and the name it is shown with.
+    struct SpeakerNameEntry {
+        QString canonicalName;
+        QString displayName;
+
+        bool operator==(const SpeakerNameEntry &) const = default;
+    };
+
+    // What the shown transcript's linked people stand for; the people catalog answers.
+    using LinkedPeople = std::function<QHash<QUuid, PersonReferenceResolution>()>;
+
+    TranscriptSessionController(TranscriptStore store, RecordingsController &recordings,
+                                StatusAlertsController &statusAlerts, std::function<QDateTime()> now,
+                                LinkedPeople linkedPeople, QObject *parent = nullptr);
+
+    const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
+    const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
+
+    // Shows another transcript, or the same one changed by a feature that saves it itself.
+    void setTranscript(std::optional<TranscriptDocument> transcript) { m_transcript.set(std::move(transcript)); }
+
+    // ---- Saving, block selection, speaker repair ----
+
+    // Writes the shown transcript where it belongs (the sample's file, the open recording's transcript, else
+    // a plain saved transcript) and reports the outcome; the shown transcript keeps the edit either way.
+    void persistCurrentTranscript(const QString &status);
+    void toggleTranscriptBlockSelection(int blockID);
+    void clearTranscriptBlockSelection();
+    // The undoable repairs register under "Reassign Speaker" and "Merge Speakers" on the stack given.
+    void reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager);
+    void mergeSpeaker(const QString &sourceLabel, const QString &targetLabel, QUndoStack *undoManager);
+    // Gives the label to every selected block that carries another speaker, and to every selected untimed
+    // split turn without one; whether any block changed.
+    bool relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const;
+    // The common end of the undoable edits: publishes and saves the shown transcript with the edit's body and
+    // speaker maps, then puts the edit on the undo stack when one is given, whatever the save's outcome.
+    void commitUndoableEdit(const QString &body, const QMap<QString, QString> &speakerNames,
+                            const QMap<QString, QUuid> &speakerPersonIDs, const QString &status,
+                            QUndoStack *undoManager, const QString &actionName);
+
+    // ---- Transcript editing ----
+
+    // Typing: the shown transcript changes at once, and is saved a moment later, off the window's thread,
+    // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
+    // keystrokes in the same turn.
+    void updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager = nullptr);
+    // Saves what was typed now rather than a moment later: the user left the turn.
+    void saveTypedTextNow();
+    // Saves what was typed and waits until it is written: before another transcript is shown or another
+    // write of the archive's transcripts, and at quit.
+    void finishTypedTextSaving();
+    void updateTranscriptBody(const QString &body);
+    SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
+    // Registers "Split Turn" on the stack given.
+    bool splitTranscriptTurn(int blockID, const std::optional<TextRange> &selectedRange, QUndoStack *undoManager);
+    void updateSpeakerName(const QString &canonicalName, const QString &displayName);
+    // Whether a speaker other than the one known by this canonical label is shown under the name, so that a
+    // rename to it would silently join the two speakers' headings.
+    bool isShownByAnotherSpeaker(const QString &canonicalName, const QString &name) const;
+    static QString speakerNameTakenMessage(const QString &name);
+    // Gives the speaker its new display name (none stored when it is the label itself), rewrites the headings
+    // that showed the previous one and reconciles the palette.
+    static void renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName, const QString &newName);
+    // The speaker of every block of the body that has one of at most 60 characters, in block order.
+    static QStringList detectedSpeakerLabels(const QString &body);
+    // The body with every speaker heading that names the old label naming the new one.
+    static QString replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel, const QString &body);
+
+    // ---- Derived from the shown transcript (computed on every read) ----
+
+    bool isSampleTranscript() const;
+    // Reads the people catalog to show linked speakers under their people's names.
+    QList<TranscriptBlock> transcriptBlocks() const;
+    QList<SpeakerNameEntry> speakerNameEntries() const;
+    QStringList visibleSpeakerNames() const;
+    int speakerPaletteSlot(const QString &speakerName) const;
+    // The palette slot of each of `transcriptBlocks()`, by the label its turn has in the body (a linked
+    // person's name does not change a speaker's colour); none for a block without speaker.
+    QList<std::optional<int>> transcriptBlockPaletteSlots() const;
+    // The shown body's blocks, taken from the last edit's reading while it is the shown body: the editor asks
+    // after every keystroke, and reading a two-hour body again each time would cost more than saving it.
+    QList<TranscriptBlock> shownBodyBlocks() const;
+
+signals:
+    void transcriptChanged();
+    void selectedTranscriptBlockIDsChanged();
+    // A write of the shown transcript succeeded: the archive's saved transcripts may have changed.
+    void transcriptWritten();
+
+private:
+    // The recording the shown transcript is saved as, and marked saved for: the open one, unless the shown
+    // transcript is the sample's.
+    std::optional<MeetingRecording> savedRecording() const;
+    // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
+    // plain saved transcript. Runs on any thread.
+    static Result<QString> writeShownTranscript(const TranscriptStore &store, const TranscriptDocument &transcript,
+                                                const std::optional<MeetingRecording> &recording);
+    // The outcome of a write of the shown transcript, in the status line, the count and the status of the
+    // recording it was saved as.
+    void reportTranscriptSave(const Result<QString> &written, const std::optional<MeetingRecording> &recording,
+                              const QString &status);
+    // Whether the recording is shown as saved and its index entry, under its current identifier, says so
+    // already: saving its transcript again then leaves its status as it is.
+    bool isRecordedAsSaved(const MeetingRecording &recording) const;
+    void registerSpeakerRepairUndo(SpeakerEdit edit, QUndoStack *undoManager, const QString &actionName);
+    // Puts back what the edit changed, when the edit's transcript is shown and its body is still the one the
+    // edit left, and returns the inverse edit; none when it did nothing.
+    std::optional<SpeakerEdit> restoreSpeakerRepairTranscript(const SpeakerEdit &edit, bool undoing);
+
+    // Shows the transcript with the new body; false when nothing changed. A body whose turns keep their
+    // headings and speakers keeps the speakers' colours and the block selection without looking at every turn.
+    bool publishTranscriptBody(const QString &body,
+                               ParsedTranscriptBody::BlockTextEdit edit
+                               = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
+    // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
+    void saveTypedTranscript();
+    // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the
+    // typed text; false when it did nothing.
+    bool revertTypedText(const TypedTurnText &change, bool undoing);
+    // The body read into blocks, from the last reading when it is the same body.
+    ParsedTranscriptBody &parsedBody(const QString &body);
+    // A typed speaker label or display name as it is written into headings: trimmed, each run of inner line
+    // breaks and tabs one blank; refused when longer than the speaker lists show.
+    static Result<QString> typedSpeakerName(const QString &typed);
+
+    TranscriptStore m_store;
+    RecordingsController &m_recordings;
+    StatusAlertsController &m_statusAlerts;
+    std::function<QDateTime()> m_now;
+    LinkedPeople m_linkedPeople;
+
+    Observed<TranscriptSessionController, std::optional<TranscriptDocument>> m_transcript{
+        this, &TranscriptSessionController::transcriptChanged};
+    Observed<TranscriptSessionController, QSet<int>> m_selectedTranscriptBlockIDs{
+        this, &TranscriptSessionController::selectedTranscriptBlockIDsChanged};
+    // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
+    ParsedTranscriptBody m_parsedBody;
+
+    // Declared last, so that at quit it finishes the last typed text's write first.
+    SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};
+};

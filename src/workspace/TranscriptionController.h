@@ -1,0 +1,223 @@
+#pragma once
+
+#include "models/LocalModelInstallState.h"
+#include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
+#include "models/WhisperCommandConfiguration.h"
+#include "models/WhisperModel.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptStore.h"
+#include "services/TranscriptionService.h"
+#include "services/WhisperProvisioner.h"
+#include "services/WhisperToolDescription.h"
+#include "workspace/Observed.h"
+#include "workspace/TranscriptionServiceFactory.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+
+class RecordingsController;
+class StatusAlertsController;
+class TranscriptSessionController;
+
+// Transcription the user starts: one recording, or every listed recording without a transcript in a batch; its
+// progress line and elapsed time; the language and model it runs with, the installed models, the model download
+// and the whisper tool found. One run at a time, manual or batch; the automatic queue waits for it and it for
+// the queue.
+class TranscriptionController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Collaborators {
+        std::shared_ptr<WhisperProvisioner> provisioner;
+        TranscriptionServiceFactory serviceFactory;
+        TranscriptStore store;
+        SourceArtifactParser sourceArtifactParser;
+        std::function<QDateTime()> now;
+        // The elapsed-time ticker's step.
+        std::chrono::milliseconds tickInterval;
+    };
+
+    // A run carries over what the user built on the shown transcript, and shows its result there while its
+    // recording is open. `isAutoTranscribing` tells whether the automatic queue runs an item, which holds every
+    // run here back.
+    TranscriptionController(Collaborators collaborators, TranscriptSessionController &session,
+                            RecordingsController &recordings, StatusAlertsController &statusAlerts,
+                            std::function<bool()> isAutoTranscribing, QObject *parent = nullptr);
+    // Cancels the run and the download; their results, arriving later, find no controller and are dropped.
+    ~TranscriptionController() override;
+
+    // ---- Manual and batch transcription ----
+
+    bool isTranscribing() const { return m_isTranscribing.get(); }
+    bool isBatchTranscribing() const { return m_isBatchTranscribing.get(); }
+    // A manual or a batch run.
+    bool isRunning() const { return isTranscribing() || isBatchTranscribing(); }
+    const std::optional<QString> &batchProgressText() const { return m_batchProgressText.get(); }
+    double transcriptionElapsedSeconds() const { return m_transcriptionElapsedSeconds.get(); }
+    // The status line, with the elapsed time while a run goes on.
+    QString transcriptionProgressText() const;
+
+    bool canTranscribe() const;
+    void transcribe();
+    void cancelTranscription();
+    std::optional<QString> detectedTranscriptionLanguageText() const;
+    bool canTranscribeAll() const;
+    // The same for a caller that has just looked up the saved transcripts of all the user's recordings: those
+    // that have none.
+    bool canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const;
+    bool hasSavedTranscriptsInInbox() const;
+    void transcribeAllRecordings();
+
+    // ---- Language and model selection, model installation ----
+
+    WhisperModel selectedWhisperModel() const { return m_selectedWhisperModel.get(); }
+    TranscriptionLanguage selectedTranscriptionLanguage() const { return m_selectedTranscriptionLanguage.get(); }
+    const std::set<WhisperModel> &installedWhisperModels() const { return m_installedWhisperModels.get(); }
+    const LocalModelInstallState &modelInstallState() const { return m_modelInstallState.get(); }
+    bool shouldTranscribeAfterModelInstall() const { return m_shouldTranscribeAfterModelInstall.get(); }
+    bool shouldTranscribeAllAfterModelInstall() const { return m_shouldTranscribeAllAfterModelInstall.get(); }
+    // The whisper tool transcription would run, as last looked at; none before the first look.
+    const std::optional<WhisperToolDescription> &whisperTool() const { return m_whisperTool.get(); }
+
+    void selectTranscriptionLanguage(TranscriptionLanguage language, bool installIfNeeded);
+    void selectWhisperModel(WhisperModel model, bool installIfNeeded);
+    void installLocalModel(bool thenTranscribe, bool thenTranscribeAll);
+    void cancelModelInstall();
+    // Looks for the whisper tool again and asks it its version, on a worker thread; `whisperTool` follows.
+    void refreshWhisperTool();
+
+    // Where the installed models and the tool are, for a run that resolves its own model.
+    const WhisperResourceResolver &resolver() const { return m_collaborators.provisioner->resolver(); }
+    std::shared_ptr<const TranscriptionService> serviceFor(const WhisperCommandConfiguration &configuration,
+                                                           TranscriptionLanguage language, WhisperModel model) const
+    {
+        return m_collaborators.serviceFactory(configuration, language, model);
+    }
+
+signals:
+    void isTranscribingChanged();
+    void isBatchTranscribingChanged();
+    void batchProgressTextChanged();
+    void transcriptionElapsedSecondsChanged();
+    // Any of what the progress line shows: whether a run goes on, alone or in a batch, its elapsed time, and
+    // the status line that names its step.
+    void transcriptionProgressChanged();
+    void selectedWhisperModelChanged();
+    void selectedTranscriptionLanguageChanged();
+    void installedWhisperModelsChanged();
+    void modelInstallStateChanged();
+    void shouldTranscribeAfterModelInstallChanged();
+    void shouldTranscribeAllAfterModelInstallChanged();
+    void whisperToolChanged();
+    // A run saved transcripts into the archive.
+    void transcriptsSaved();
+    // A manual or batch run is over, whatever its outcome.
+    void runFinished();
+
+private:
+    template <typename T>
+    using Property = Observed<TranscriptionController, T>;
+
+    struct BatchCounts {
+        int transcribed = 0;
+        int skipped = 0;
+        int failed = 0;
+    };
+
+    // ---- Manual and batch transcription, progress ----
+
+    void startTimer();
+    void showElapsedTime();
+    // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
+    static void prepareRetranscribedDocument(TranscriptDocument &transcript,
+                                             const std::optional<TranscriptDocument> &previousTranscript);
+    // A run is tied to the recording it started for, whichever recording is open when it ends.
+    QCoro::Task<> runTranscription(MeetingRecording recording, std::stop_token task);
+    // Snapshots the supporting files, carries over what the user built on the recording's own transcript,
+    // shows the result while the recording is open and saves it as the recording's transcript.
+    VoidResult publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
+    bool isOpen(const MeetingRecording &recording) const;
+    // The recording's supporting files as they are now, for the transcript made of it.
+    QList<SourceArtifact> snapshotArtifacts(const MeetingRecording &recording) const;
+    // The service for a ready configuration, with the language and model selected now.
+    std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
+    // A run or a model download holds the batch back, whatever the recordings.
+    bool isBatchHeldBack() const;
+    QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
+                                        int missingMediaCount, std::stop_token task);
+    QCoro::Task<Result<BatchCounts>> processBatch(QList<MeetingRecording> recordings,
+                                                  std::shared_ptr<const TranscriptionService> transcriber,
+                                                  std::stop_token task);
+    void showBatchProgress(qsizetype index, const QList<MeetingRecording> &recordings,
+                           const MeetingRecording &recording);
+    QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(
+        MeetingRecording recording, qsizetype index, qsizetype totalCount,
+        std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task);
+    // Saves only where the recording has no transcript; one that appeared during the run is kept, and the
+    // save fails with authoritativeTranscriptExists.
+    VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);
+    void finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount);
+    void finishBatchRun(const std::optional<Error> &failure);
+
+    // ---- Language and model selection, model installation ----
+
+    // The installed models as the provisioner finds them, and the selected model's state by that set.
+    void refreshModelInstallState();
+    QCoro::Task<> runModelInstall(quint64 generation, std::stop_token task);
+    // A configuration of the selected model and language ready to run, in the provisioner's three steps: the
+    // choice stored here, the model made ready on a worker (downloaded when missing; stopping the token cancels
+    // the download), the set-up saved here. `showDownload`, when given, is handed on the main thread the status
+    // text of a running download's progress.
+    QCoro::Task<Result<WhisperCommandConfiguration>>
+    ensureWhisperConfiguration(std::stop_token task, std::function<void(const QString &)> showDownload = {});
+    // The status line after a failed set-up: "Transcription tool not found" when that is why, else the given one.
+    QString setUpFailureStatus(const Error &error, const QString &otherwise) const;
+    QCoro::Task<> runWhisperToolRefresh();
+
+    Collaborators m_collaborators;
+    TranscriptSessionController &m_session;
+    RecordingsController &m_recordings;
+    StatusAlertsController &m_statusAlerts;
+    std::function<bool()> m_isAutoTranscribing;
+
+    Property<bool> m_isTranscribing{this, &TranscriptionController::isTranscribingChanged};
+    Property<bool> m_isBatchTranscribing{this, &TranscriptionController::isBatchTranscribingChanged};
+    Property<std::optional<QString>> m_batchProgressText{this, &TranscriptionController::batchProgressTextChanged};
+    Property<double> m_transcriptionElapsedSeconds{this, &TranscriptionController::transcriptionElapsedSecondsChanged};
+    Property<WhisperModel> m_selectedWhisperModel{this, &TranscriptionController::selectedWhisperModelChanged};
+    Property<TranscriptionLanguage> m_selectedTranscriptionLanguage{
+        this, &TranscriptionController::selectedTranscriptionLanguageChanged, TranscriptionLanguage::english};
+    Property<std::set<WhisperModel>> m_installedWhisperModels{this,
+                                                              &TranscriptionController::installedWhisperModelsChanged};
+    Property<LocalModelInstallState> m_modelInstallState{this, &TranscriptionController::modelInstallStateChanged};
+    Property<bool> m_shouldTranscribeAfterModelInstall{
+        this, &TranscriptionController::shouldTranscribeAfterModelInstallChanged};
+    Property<bool> m_shouldTranscribeAllAfterModelInstall{
+        this, &TranscriptionController::shouldTranscribeAllAfterModelInstallChanged};
+    Property<std::optional<WhisperToolDescription>> m_whisperTool{this, &TranscriptionController::whisperToolChanged};
+
+    // The manual or batch run: a job holds a copy of its task's stop source, and drops its result when it resumes
+    // to find the task stopped.
+    std::optional<std::stop_source> m_transcriptionTask;
+    // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
+    QTimer m_timer;
+    QDateTime m_startedAt;
+
+    // A finishing install compares its generation with this one: a newer install or a cancel owns the state.
+    std::optional<std::stop_source> m_modelInstallTask;
+    quint64 m_modelInstallGeneration = 0;
+};
