@@ -8,8 +8,9 @@
 // - the recording list's build and first paint against a natural sort of the recordings;
 // - one watch pass over as many unchanged meetings in a watched folder: the longest block of the window's
 //   thread, and the pass against the inbox watcher's own scan;
-// - the archive health screen: its first paint over the finished inspection, its records replaced, and the
-//   frames of scrolling through them;
+// - the archive health screen: its first paint over the finished inspection, its records replaced, the
+//   frames of scrolling through them, and the longest block of the window's thread in a refresh that finds the
+//   same records;
 // - the peak memory of the process, and what the search holds against the archive's text.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
 
@@ -290,6 +291,10 @@ int main(int argc, char *argv[])
                 health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
                 health->replacedMilliseconds, health->scrollFrames.percentile95(),
                 std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
+    const bool healthRefreshMet = health->sameRecordsRefreshBlockMilliseconds <= blockGoalMilliseconds;
+    std::printf("health screen: a refresh that finds the same records, longest block of the window's thread %.1f ms "
+                "(goal: <= %.0f ms, %s)\n",
+                health->sameRecordsRefreshBlockMilliseconds, blockGoalMilliseconds, verdict(healthRefreshMet));
 
     viewModel.reset();
     std::fflush(stdout);
@@ -305,7 +310,7 @@ int main(int argc, char *argv[])
                 watch->longestBlockMilliseconds, watchGoalRatio, blockGoalMilliseconds, verdict(watchMet));
 
     std::printf("peak memory of the process: %.0f MB\n", statusKilobytes("VmHWM") / 1024.0);
-    const bool met = startMet && searchMet && memoryMet && listMet && watchMet && healthMet
+    const bool met = startMet && searchMet && memoryMet && listMet && watchMet && healthMet && healthRefreshMet
         && first.longestBlockMilliseconds <= blockGoalMilliseconds;
     std::printf("archive_10k: start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, list %.2fx, watch "
                 "%.2fx/%.1f ms (goal: <= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0fx, <= %.1fx/%.0f ms)\n",
