@@ -69,8 +69,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             &RecordingWorkspaceViewModel::enqueueAutoTranscription);
     // A pass says what it found through its notice only.
     connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
-            [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {
-                applyRememberedRecordings(recordings, false, statuses, ListFeedback::noticeOnly);
+            [this](const ListedRecordings &listed, const PreparedRecordingStatuses &statuses) {
+                applyRememberedRecordings(listed, false, statuses, ListFeedback::noticeOnly);
             });
 
     // A queue that cannot be read starts paused and empty, so nothing runs on its own until the user
