@@ -1,9 +1,11 @@
 #pragma once
 
 // The archive health screen over a large archive: its inspection, its first paint, its records replaced by
-// other ones, and the frames of scrolling through its records, each as the window's thread spends it.
+// other ones, the frames of scrolling through its records, each as the window's thread spends it, and a refresh
+// that finds the same records as the window's thread lives through it.
 
 #include "TimingSamples.h"
+#include "ViewModelBenchmark.h"
 #include "views/archive/ArchiveHealthListModel.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/archive/ArchiveHealthView.h"
