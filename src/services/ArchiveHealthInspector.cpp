@@ -268,7 +268,8 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
 
     // Why it failed does not matter here: the record is reported as unreadable either way.
     const Result<QByteArray> contents = readFileContents(recordURL);
-    Result<TranscriptDocument> document = contents ? decodedTranscriptDocument(*contents) : std::unexpected(contents.error());
+    Result<TranscriptDocument> document =
+        contents ? decodedTranscriptDocument(*contents) : std::unexpected(contents.error());
     if (contents)
         item.recordFingerprint = fingerprint(*contents);
     if (!document) {

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSet>
 
 #include <qcoro/qcorofuture.h>
 
