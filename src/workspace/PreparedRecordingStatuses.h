@@ -21,8 +21,8 @@ struct ResolvedRecordingStatus {
     bool needsWrite = false;
 };
 
-// A reload's statuses, worked out and stored on its worker thread: they stand only while no status was saved
-// since `statusSaveCount` was taken.
+// A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
+// `statusSaveCount` was taken.
 struct PreparedRecordingStatuses {
     QSet<QString> savedTranscriptIDs;
     QList<ResolvedRecordingStatus> resolved;

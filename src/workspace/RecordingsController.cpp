@@ -179,17 +179,16 @@ QFuture<RecordingsController::RememberedList> RecordingsController::readRemember
     QHash<QString, QList<MeetingRecording>> alreadyParsed) const
 {
     // The list's order, the saved transcripts and the statuses are worked out there too, from the statuses
-    // saved so far, and what the index lacks is stored there.
+    // saved so far.
     return runInBackground(priority,
                            [parser = m_parser, store = m_store, sampleProvider = m_sampleArchiveProvider,
                             sources = std::move(sources), alreadyParsed = std::move(alreadyParsed),
-                            sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount,
-                            beingTranscribed = m_recordingsBeingTranscribed] {
+                            sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount] {
                                RememberedList list{listedRecordings(rememberedRecordings(parser, sources, alreadyParsed),
                                                                     sampleProvider.installedRecording(), sampleFolder),
                                                    {}};
-                               list.statuses = prepareStatuses(store, list.listed.recordings, sampleFolder,
-                                                               statusSaveCount, beingTranscribed);
+                               list.statuses =
+                                   prepareStatuses(store, list.listed.recordings, sampleFolder, statusSaveCount);
                                return list;
                            });
 }

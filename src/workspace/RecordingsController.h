@@ -102,8 +102,7 @@ public:
     };
     // Reads the folders' recordings on a worker thread of the priority, so the window only applies the list
     // however long it is: a watched folder gives only those its watch has taken in, and a folder found in
-    // `alreadyParsed` under its path is taken from there instead of being parsed again. The statuses the index
-    // lacks are stored there too.
+    // `alreadyParsed` under its path is taken from there instead of being parsed again.
     QFuture<RememberedList> readRememberedList(BackgroundPriority priority, QList<RecordingSource> sources,
                                                QHash<QString, QList<MeetingRecording>> alreadyParsed) const;
 
@@ -168,7 +167,7 @@ private:
     static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
                                                      const QList<MeetingRecording> &recordings,
                                                      const std::optional<QString> &sampleFolder,
-                                                     quint64 statusSaveCount, const QSet<QString> &beingTranscribed);
+                                                     quint64 statusSaveCount);
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingsController::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingsController::recordingChoicesChanged};

@@ -118,7 +118,10 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
         refreshStatuses(recordings, prepared.savedTranscriptIDs);
         return;
     }
-    applyResolvedStatuses(prepared.resolved);
+    // Stored only now that the list is applied: a reload dropped on the way stores nothing.
+    QList<ResolvedRecordingStatus> resolved = prepared.resolved;
+    storeResolvedStatuses(m_store, resolved, m_recordingsBeingTranscribed);
+    applyResolvedStatuses(resolved);
 }
 
 void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings,
@@ -133,13 +136,11 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
 PreparedRecordingStatuses RecordingsController::prepareStatuses(const TranscriptStore &store,
                                                                 const QList<MeetingRecording> &recordings,
                                                                 const std::optional<QString> &sampleFolder,
-                                                                quint64 statusSaveCount,
-                                                                const QSet<QString> &beingTranscribed)
+                                                                quint64 statusSaveCount)
 {
     PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount};
     prepared.resolved =
         resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
-    storeResolvedStatuses(store, prepared.resolved, beingTranscribed);
     return prepared;
 }
 
