@@ -26,6 +26,7 @@
 #include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QApplication>
@@ -115,13 +116,13 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     const auto began = std::chrono::steady_clock::now();
     MainThreadLateness lateness;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    viewModel->refreshSavedTranscriptCountInBackground();
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
     viewModel->loadRememberedRecordingSourcesInBackground(false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return viewModel->recordings().recordingChoices().size() == recordingCount; });
     figures.listedMilliseconds = millisecondsSince(began);
-    processEventsUntil([&] { return viewModel->savedTranscriptCount() == transcriptCount; });
+    processEventsUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == transcriptCount; });
     figures.countedMilliseconds = millisecondsSince(began);
     figures.longestBlockMilliseconds = lateness.longestMilliseconds();
     return viewModel;
@@ -134,17 +135,17 @@ std::optional<Samples> typeIntoSearch(RecordingWorkspaceViewModel &viewModel, co
 {
     Samples samples;
     for (int round = 0; round < rounds; ++round) {
-        viewModel.clearArchiveSearch();
+        viewModel.archiveSearch().clearArchiveSearch();
         for (qsizetype typed = 1; typed <= word.size(); ++typed) {
             const auto began = std::chrono::steady_clock::now();
-            viewModel.updateArchiveSearchQuery(word.left(typed));
+            viewModel.archiveSearch().updateArchiveSearchQuery(word.left(typed));
             samples.milliseconds.push_back(millisecondsSince(began));
         }
         // Beyond the first screenful, the hits come from the background: the whole list must be the archive's.
         QDeadlineTimer deadline(600000);
-        while (viewModel.archiveSearchResults().size() != expected && !deadline.hasExpired())
+        while (viewModel.archiveSearch().archiveSearchResults().size() != expected && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        if (viewModel.archiveSearchResults().size() != expected)
+        if (viewModel.archiveSearch().archiveSearchResults().size() != expected)
             return std::nullopt;
     }
     return samples;
@@ -264,7 +265,7 @@ int main(int argc, char *argv[])
                 later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet));
 
     began = std::chrono::steady_clock::now();
-    viewModel->updateArchiveSearchQuery(rareWord);
+    viewModel->archiveSearch().updateArchiveSearchQuery(rareWord);
     std::printf("first search after the later start: %.0f ms\n", millisecondsSince(began));
     std::fflush(stdout);
     const qsizetype rareHits = (count + rareWordSpacing / 2) / rareWordSpacing;
@@ -285,7 +286,7 @@ int main(int argc, char *argv[])
                 "(goal: <= %.0f %%, %s)\n",
                 searchingKilobytes / 1024.0, 100 * searchShare, static_cast<double>(*archiveBytes) / 1e6,
                 100 * searchMemoryGoalShare, verdict(memoryMet));
-    viewModel->clearArchiveSearch();
+    viewModel->archiveSearch().clearArchiveSearch();
     std::fflush(stdout);
 
     const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);

@@ -9,6 +9,7 @@
 #include "services/RecordingNotificationService.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "services/WhisperSettingsStore.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/StatusAlertsController.h"
@@ -85,17 +86,19 @@ bool generate(Workspace &workspace)
         return false;
     g_viewModel = workspace.makeViewModel();
     // Warm: the first search of a run reads and decodes every transcript file once.
-    g_viewModel->updateArchiveSearchQuery(QStringLiteral("warm"));
-    return g_viewModel->archiveSearchResults().isEmpty() && g_viewModel->statusAlerts().errorMessage() == std::nullopt;
+    ArchiveSearchController &search = g_viewModel->archiveSearch();
+    search.updateArchiveSearchQuery(QStringLiteral("warm"));
+    return search.archiveSearchResults().isEmpty() && g_viewModel->statusAlerts().errorMessage() == std::nullopt;
 }
 
 void viewModelKeystrokes(benchmark::State &state)
 {
+    ArchiveSearchController &search = g_viewModel->archiveSearch();
     for (auto _ : state) {
-        g_viewModel->clearArchiveSearch();
+        search.clearArchiveSearch();
         for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {
-            g_viewModel->updateArchiveSearchQuery(typedArchiveQuery.left(typed));
-            if (!waitForEveryGeneratedMeeting([] { return g_viewModel->archiveSearchResults().size(); })) {
+            search.updateArchiveSearchQuery(typedArchiveQuery.left(typed));
+            if (!waitForEveryGeneratedMeeting([&search] { return search.archiveSearchResults().size(); })) {
                 state.SkipWithError("the view model's search did not find every meeting");
                 return;
             }

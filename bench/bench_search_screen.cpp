@@ -8,6 +8,7 @@
 #include "GeneratedArchiveSearch.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
@@ -56,9 +57,10 @@ bool generate(Bench &bench)
         return false;
     bench.viewModel = bench.fixture.makeViewModel();
     // Warm: the first search of a run reads and decodes every transcript file once.
-    bench.viewModel->updateArchiveSearchQuery(QStringLiteral("warm"));
-    bench.viewModel->clearArchiveSearch();
-    bench.screen = std::make_unique<TranscriptArchiveSearchView>(*bench.viewModel, true);
+    ArchiveSearchController &search = bench.viewModel->archiveSearch();
+    search.updateArchiveSearchQuery(QStringLiteral("warm"));
+    search.clearArchiveSearch();
+    bench.screen = std::make_unique<TranscriptArchiveSearchView>(search, bench.viewModel->peopleCatalog(), true);
     bench.screen->resize(800, 600);
     bench.screen->show();
     if (!QTest::qWaitForWindowExposed(bench.screen.get()))
@@ -89,9 +91,10 @@ void screenKeystrokes(benchmark::State &state)
         for (const QChar letter : typedArchiveQuery) {
             const int paintsBefore = bench.painted.paints;
             QTest::keyClick(bench.field, letter.toLatin1());
-            // The screen reads the view model once the key's events are handled, so until then it still lists
-            // the keystroke before: the view model's list is this keystroke's.
-            if (!waitForEveryGeneratedMeeting([&bench] { return bench.viewModel->archiveSearchResults().size(); })) {
+            // The screen reads the search once the key's events are handled, so until then it still lists the
+            // keystroke before: the search's own list is this keystroke's.
+            if (!waitForEveryGeneratedMeeting(
+                    [&bench] { return bench.viewModel->archiveSearch().archiveSearchResults().size(); })) {
                 state.SkipWithError("a keystroke did not show every meeting");
                 return;
             }

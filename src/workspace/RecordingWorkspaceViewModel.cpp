@@ -4,6 +4,7 @@
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/PeopleController.h"
@@ -44,6 +45,16 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
           *m_recordings, *m_statusAlerts, *m_transcriptSession))
     , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_transcriptSession,
                                                          *m_statusAlerts, collaborators.now))
+    , m_archiveSearch(std::make_unique<ArchiveSearchController>(
+          collaborators.store,
+          ArchiveSearchController::Workspace{
+              .archiveScreen = [this] { return m_archiveScreen.get(); },
+              .leaveShownTranscript = [this] { leaveShownTranscript(); },
+              .selectSourceArtifact = [this](const std::optional<QString> &id) { m_selectedSourceArtifactID.set(id); },
+              .showOpenedResult = [this] { m_archiveScreen.set(ArchiveScreen::openedFromSearch); },
+              .forgetOpenedResult = [this] { forgetOpenedArchiveResult(); },
+          },
+          *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
@@ -88,8 +99,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             .tickInterval = collaborators.transcriptionTickInterval,
         },
         *m_transcriptSession, *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
-    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, this,
-            &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
+    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, m_archiveSearch.get(),
+            &ArchiveSearchController::refreshSavedTranscriptCount);
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
@@ -102,16 +113,16 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     // The queue's transcript shows at once while its recording is open, ready to play.
     connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
             [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
-                refreshSavedTranscriptCount();
+                m_archiveSearch->refreshSavedTranscriptCount();
                 if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
                     m_transcriptSession->setTranscript(transcript);
                     m_review->prepareReviewPlayback();
                 }
             });
-    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, this,
-            &RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged);
-    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved, this,
-            &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_archiveSearch.get(),
+            &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
+    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved,
+            m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
             [this](const std::optional<QString> &sourceArtifactID) {
                 m_selectedSourceArtifactID.set(sourceArtifactID);
@@ -122,12 +133,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             [this](const ListedRecordings &listed, const PreparedRecordingStatuses &statuses) {
                 applyRememberedRecordings(listed, false, statuses, ListFeedback::noticeOnly);
             });
-
-    connect(m_peopleCatalog.get(), &PeopleController::peopleMerged, this,
-            &RecordingWorkspaceViewModel::followMergedPerson);
-    connect(m_peopleCatalog.get(), &PeopleController::catalogRead, this,
-            &RecordingWorkspaceViewModel::dropUnlistedSearchPerson);
-    connect(m_peopleCatalog.get(), &PeopleController::peopleEdited, this, [this] { refreshArchiveSearch(false); });
 
     QStringList startupErrors;
     if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())

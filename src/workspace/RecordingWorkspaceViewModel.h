@@ -10,7 +10,6 @@
 #include "models/SourceArtifact.h"
 #include "models/TranscriptDocument.h"
 #include "models/TranscriptExportFormat.h"
-#include "models/TranscriptSearchResult.h"
 #include "services/ArchiveHealthInspector.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/ExistingTranscriptImporter.h"
@@ -36,10 +35,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
@@ -52,6 +49,7 @@
 enum class BackgroundPriority;
 
 class ArchiveHealthController;
+class ArchiveSearchController;
 class AutoTranscriptionQueueController;
 class ExistingTranscriptIntakeController;
 class PeopleController;
@@ -115,10 +113,6 @@ public:
     // ---- Observed state ----
 
     bool isSidebarVisible() const { return m_isSidebarVisible.get(); }
-    const QString &archiveSearchQuery() const { return m_archiveSearchQuery.get(); }
-    const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
-    const std::optional<qsizetype> &archiveSearchSelectionIndex() const { return m_archiveSearchSelectionIndex.get(); }
-    const std::optional<QUuid> &archiveSearchPersonID() const { return m_archiveSearchPersonID.get(); }
     ArchiveScreen archiveScreen() const { return m_archiveScreen.get(); }
     bool isViewingArchiveSearch() const { return archiveScreen() == ArchiveScreen::search; }
     bool isViewingArchiveHealth() const { return archiveScreen() == ArchiveScreen::health; }
@@ -129,15 +123,10 @@ public:
     }
     bool isViewingArchiveHealthResult() const { return archiveScreen() == ArchiveScreen::openedFromHealth; }
     const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
-    qsizetype savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
-    bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
-    // The stored transcript files that do not read as transcripts, as the last background count found them.
-    const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
 
-    // The values the views also write: the frame shows and hides the sidebar, the search screen moves the
-    // highlight, the Supporting Files inspector chooses the file it highlights.
+    // The values the views also write: the frame shows and hides the sidebar, the Supporting Files inspector
+    // chooses the file it highlights.
     void setSidebarVisible(bool visible) { m_isSidebarVisible.set(visible); }
-    void setArchiveSearchSelectionIndex(std::optional<qsizetype> index) { m_archiveSearchSelectionIndex.set(index); }
     void setSelectedSourceArtifactID(std::optional<QString> id) { m_selectedSourceArtifactID.set(std::move(id)); }
 
     // ---- Feature controllers ----
@@ -150,6 +139,8 @@ public:
     const RecordingWatchController &watching() const { return *m_watching; }
     ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
     const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
+    ArchiveSearchController &archiveSearch() { return *m_archiveSearch; }
+    const ArchiveSearchController &archiveSearch() const { return *m_archiveSearch; }
     TranscriptSessionController &transcriptSession() { return *m_transcriptSession; }
     const TranscriptSessionController &transcriptSession() const { return *m_transcriptSession; }
     ExistingTranscriptIntakeController &existingTranscriptIntake() { return *m_existingTranscriptIntake; }
@@ -217,21 +208,6 @@ public:
     void returnToArchiveSearchResults();
     void openArchiveHealthItem(const ArchiveHealthItem &item);
 
-    // ---- Archive search ----
-
-    QString archiveSearchStatusText() const;
-    void refreshSavedTranscriptCountInBackground();
-    void refreshSavedTranscriptCount();
-    void updateArchiveSearchQuery(const QString &query);
-    void refreshArchiveSearch(bool updatingStatus);
-    void updateArchiveSearchPersonID(const std::optional<QUuid> &personID);
-    void moveArchiveSearchSelection(qsizetype step);
-    // Both show the transcript once its file has been read in the background; the task ends when it is shown,
-    // or when the open was given up.
-    QCoro::Task<> openSelectedArchiveSearchResult();
-    QCoro::Task<> openArchiveSearchResult(TranscriptSearchResult result);
-    void clearArchiveSearch();
-
     // ---- Sharing and export ----
 
     void share(TranscriptExportFormat format);
@@ -246,15 +222,8 @@ public:
 
 signals:
     void isSidebarVisibleChanged();
-    void archiveSearchQueryChanged();
-    void archiveSearchResultsChanged();
-    void archiveSearchSelectionIndexChanged();
-    void archiveSearchPersonIDChanged();
     void archiveScreenChanged();
     void selectedSourceArtifactIDChanged();
-    void savedTranscriptCountChanged();
-    void hasSampleArchiveChanged();
-    void unreadableTranscriptFilesChanged();
 
 private:
     template <typename T>
@@ -303,26 +272,8 @@ private:
     // longer shows what it was opened from.
     void forgetOpenedArchiveResult();
 
-    // ---- Archive search ----
-
-    QCoro::Task<> runSavedTranscriptCount();
-    // Works out the rest of a search whose first hits are shown, and shows them all once it has.
-    QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
-    void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
-    // Runs the search asked for while the search index's first build ran, once that build is done.
-    void searchOnceIndexIsBuilt();
-    // Counts the saved transcripts again when the store's files came or went since the last count.
-    void refreshSavedTranscriptCountIfChanged();
-
     // Tests show a recording's transcript, or one from the archive, through this alone.
     friend class ShownTranscriptTestAccess;
-
-    // ---- People ----
-
-    // The archive search's person filter follows a merged person to the one kept, and lets go of one no longer
-    // listed.
-    void followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping);
-    void dropUnlistedSearchPerson();
 
     // ---- Sharing ----
 
@@ -344,6 +295,7 @@ private:
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;
     std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
     std::unique_ptr<PeopleController> m_peopleCatalog;
+    std::unique_ptr<ArchiveSearchController> m_archiveSearch;
     std::unique_ptr<ReviewController> m_review;
     std::unique_ptr<TranscriptionController> m_transcription;
     std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
@@ -351,18 +303,10 @@ private:
     // ---- Observed state ----
 
     Property<bool> m_isSidebarVisible{this, &RecordingWorkspaceViewModel::isSidebarVisibleChanged, true};
-    Property<QString> m_archiveSearchQuery{this, &RecordingWorkspaceViewModel::archiveSearchQueryChanged};
-    Property<QList<TranscriptSearchResult>> m_archiveSearchResults{this, &RecordingWorkspaceViewModel::archiveSearchResultsChanged};
-    Property<std::optional<qsizetype>> m_archiveSearchSelectionIndex{
-        this, &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged};
-    Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged};
     Property<ArchiveScreen> m_archiveScreen{this, &RecordingWorkspaceViewModel::archiveScreenChanged,
                                             ArchiveScreen::none};
     Property<std::optional<QString>> m_selectedSourceArtifactID{
         this, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged};
-    Property<qsizetype> m_savedTranscriptCount{this, &RecordingWorkspaceViewModel::savedTranscriptCountChanged};
-    Property<bool> m_hasSampleArchive{this, &RecordingWorkspaceViewModel::hasSampleArchiveChanged};
-    Property<QSet<QString>> m_unreadableTranscriptFiles{this, &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged};
 
     // ---- Bookkeeping of the running jobs (unobserved) ----
     //
@@ -372,19 +316,6 @@ private:
 
     std::optional<std::stop_source> m_importTask;
     std::optional<QString> m_pendingNotificationRecordingID;
-
-    // ---- Archive search and people (unobserved) ----
-
-    // The set of stored transcript files when the saved transcripts were last counted.
-    std::optional<quint64> m_countedTranscriptFiles;
-    // The search whose results are shown: a newer one stops the completion of the one before.
-    quint64 m_archiveSearchGeneration = 0;
-    // The latest hit being opened: an earlier one read meanwhile is not shown.
-    quint64 m_archiveSearchOpening = 0;
-    std::stop_source m_archiveSearchCompletion;
-    // A search asked for while the index was being built, and whether it was to update the status line: it runs
-    // once the build is done, rather than the window's thread waiting for it.
-    std::optional<bool> m_archiveSearchAwaitingIndex;
 
     // ---- Collaborators ----
 

@@ -1,6 +1,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
@@ -23,7 +24,7 @@ void RecordingWorkspaceViewModel::showArchiveSearch()
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::search);
-    m_statusAlerts->setStatusText(archiveSearchStatusText());
+    m_statusAlerts->setStatusText(m_archiveSearch->archiveSearchStatusText());
 }
 
 void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem &item)
@@ -70,7 +71,7 @@ void RecordingWorkspaceViewModel::returnToArchiveSearchResults()
         m_statusAlerts->setStatusText(m_archiveHealth->statusText());
         m_archiveHealth->refreshInBackground();
     } else {
-        m_statusAlerts->setStatusText(archiveSearchStatusText());
+        m_statusAlerts->setStatusText(m_archiveSearch->archiveSearchStatusText());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -47,7 +48,7 @@ void RecordingWorkspaceViewModel::openSampleArchive()
     choices.append(sample);
     applyRememberedRecordings(choices, false);
     selectRecording(sample);
-    m_hasSampleArchive.set(true);
+    m_archiveSearch->setHasSampleArchive(true);
     m_statusAlerts->setStatusText(QStringLiteral("Included sample opened"));
 }
 
@@ -76,8 +77,8 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     if (wasOpen)
         selectRecording(sample);
     m_transcriptSession->clearTranscriptBlockSelection();
-    m_hasSampleArchive.set(true);
-    refreshSavedTranscriptCount();
+    m_archiveSearch->setHasSampleArchive(true);
+    m_archiveSearch->refreshSavedTranscriptCount();
     m_statusAlerts->setStatusText(QStringLiteral("Included sample reset"));
 }
 
@@ -96,8 +97,8 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
     m_recordings->setRecordingChoices(m_recordings->userRecordingChoices());
     if (wasOpen)
         closeShownTranscript();
-    m_hasSampleArchive.set(false);
-    clearArchiveSearch();
+    m_archiveSearch->setHasSampleArchive(false);
+    m_archiveSearch->clearArchiveSearch();
     const bool hasRecordings = !m_recordings->recordingChoices().isEmpty();
     m_isSidebarVisible.set(hasRecordings);
     m_statusAlerts->setStatusText(hasRecordings ? m_recordings->recordingChoicesStatusText()

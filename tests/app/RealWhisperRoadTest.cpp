@@ -1,6 +1,7 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
 #include "WindowDriving.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -35,5 +36,5 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     ASSERT_TRUE(viewModel.recordings().recording());
     EXPECT_EQ(viewModel.recordings().recordingStatuses().value(viewModel.recordings().recording()->recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(waitUntil([&] { return viewModel.savedTranscriptCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return viewModel.archiveSearch().savedTranscriptCount() == 1; }));
 }

@@ -5,6 +5,7 @@
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ void showHealth(ScreenshotStage &stage)
 void searchFor(ScreenshotStage &stage, const QString &query)
 {
     stage.viewModel().showArchiveSearch();
-    stage.viewModel().updateArchiveSearchQuery(query);
+    stage.viewModel().archiveSearch().updateArchiveSearchQuery(query);
 }
 
 const ScreenRegistration healthWithProblems{{

@@ -10,7 +10,7 @@
 //         .name = QStringLiteral("archive-search"),
 //         .stage = [](ScreenshotStage &stage) {
 //             stage.viewModel().showArchiveSearch();
-//             stage.viewModel().updateArchiveSearchQuery(QStringLiteral("budget"));
+//             stage.viewModel().archiveSearch().updateArchiveSearchQuery(QStringLiteral("budget"));
 //         },
 //     }};
 //     }

@@ -3,6 +3,7 @@
 #include "QStringPrinting.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchivePersonFilter.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -73,7 +74,7 @@ protected:
         QTest::mouseClick(rows()->viewport(), Qt::LeftButton, {}, rows()->visualItemRect(found.first()).center());
     }
 
-    ArchivePersonFilter filter{*viewModel};
+    ArchivePersonFilter filter{viewModel->archiveSearch(), viewModel->peopleCatalog()};
 };
 
 TEST_F(ArchivePersonFilterTest, WithoutPeopleOnlyAllPeopleIsListedAndAFindTextSaysNothingMatches)
@@ -132,7 +133,7 @@ TEST_F(ArchivePersonFilterTest, ThePopoverHangsUnderItsButtonAndNearTheWindowsRi
     create(QStringLiteral("Alexandra Montgomery-Whitfield"), QStringLiteral("Northwind Traders International"));
     QWidget window;
     window.resize(900, 400);
-    auto *placed = new ArchivePersonFilter(*viewModel, &window);
+    auto *placed = new ArchivePersonFilter(viewModel->archiveSearch(), viewModel->peopleCatalog(), &window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QPushButton *button = placed->button();
@@ -165,7 +166,7 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     open();
     typeFind(QStringLiteral("acme"));
     choose(QStringLiteral("Ben — Acme"));
-    EXPECT_EQ(viewModel->archiveSearchPersonID(), ben.id);
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), ben.id);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
@@ -176,14 +177,14 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_EQ(find()->text(), QStringLiteral("acme"));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People"), QStringLiteral("Ben — Acme ✓")}));
     choose(QStringLiteral("All People"));
-    EXPECT_EQ(viewModel->archiveSearchPersonID(), std::nullopt);
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), std::nullopt);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("All People"));
 
     // Merged away, the chosen person's filter moves to the kept person, whom the button then names.
-    viewModel->updateArchiveSearchPersonID(ben.id);
+    viewModel->archiveSearch().updateArchiveSearchPersonID(ben.id);
     viewModel->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
-    EXPECT_EQ(viewModel->archiveSearchPersonID(), carl.id);
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));
 }

@@ -8,6 +8,7 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -59,9 +60,10 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     EXPECT_TRUE(shows<ArchiveHealthView>());
     viewModel->showArchiveSearch();
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
-    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
@@ -72,9 +74,10 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
     viewModel->showArchiveHealth();

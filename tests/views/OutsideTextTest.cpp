@@ -12,6 +12,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -184,8 +185,8 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     }
 
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("morning"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearchResults().isEmpty(); }));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("morning"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
     look(QStringLiteral("the archive search"));
     viewModel->showArchiveHealth();
     look(QStringLiteral("the archive health"));

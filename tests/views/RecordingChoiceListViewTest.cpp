@@ -13,6 +13,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -420,15 +421,16 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     const QString file = **viewModel->store().savedTranscriptURL(damaged);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Counted while it still read, as at an earlier start: the archive's index keeps what it knew of the file.
-    viewModel->refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->savedTranscriptCount() == 2; }));
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 2; }));
 
     const QByteArray damage = "{\"title\": \"half";
     ASSERT_TRUE(writeFileAtomically(file, damage));
     ASSERT_TRUE(setModificationTime(file, at(11)));
     showView();
-    viewModel->refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->unreadableTranscriptFiles() == QSet<QString>{file}; }));
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(
+        waitUntil([&] { return viewModel->archiveSearch().unreadableTranscriptFiles() == QSet<QString>{file}; }));
     refreshed();
 
     const QList<RecordingChoiceDetail> details = card(QStringLiteral("Damaged")).details();

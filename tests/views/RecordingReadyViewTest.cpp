@@ -9,6 +9,7 @@
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -123,7 +124,7 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
 
     // Saved behind the screen's back: the next refresh names the file.
     saveTranscript(weekly);
-    viewModel->refreshSavedTranscriptCount();
+    viewModel->archiveSearch().refreshSavedTranscriptCount();
     refreshed();
     const std::optional<QString> saved = *viewModel->store().savedTranscriptURL(weekly);
     ASSERT_TRUE(saved);

@@ -9,6 +9,7 @@
 #include "views/inbox/RecordingSummarySidebar.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
@@ -109,14 +110,15 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
-    viewModel->refreshSavedTranscriptCount();
-    ASSERT_EQ(viewModel->savedTranscriptCount(), 1);
+    viewModel->archiveSearch().refreshSavedTranscriptCount();
+    ASSERT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_TRUE(showsText(column(), QStringLiteral("1 saved")));
 
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
-    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(true));
 
@@ -137,9 +139,10 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
 
     column().sectionPicker()->segment(transcriptsSection)->click();
     ASSERT_TRUE(viewModel->isViewingArchiveSearch());
-    viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult()) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));

@@ -30,7 +30,7 @@ protected:
     // The screen in a window of its own, shown and active, once it has read the view model.
     std::unique_ptr<TranscriptArchiveSearchView> showScreen(bool autoFocus = true)
     {
-        auto screen = std::make_unique<TranscriptArchiveSearchView>(*viewModel, autoFocus);
+        auto screen = std::make_unique<TranscriptArchiveSearchView>(search(), viewModel->peopleCatalog(), autoFocus);
         // Every change the results announce is checked against what they hold then; a broken one ends the test.
         QAbstractItemModel *results = list(*screen)->model();
         new QAbstractItemModelTester(results, QAbstractItemModelTester::FailureReportingMode::Fatal, results);
@@ -128,7 +128,7 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
     for (const auto &[query, titles] : keystrokes) {
         SCOPED_TRACE(query.toStdString());
         type(searchField, query.right(1));
-        EXPECT_EQ(viewModel->archiveSearchQuery(), query);
+        EXPECT_EQ(search().archiveSearchQuery(), query);
         EXPECT_EQ(shownResults(*screen).first, titles);
         EXPECT_EQ(list(*screen)->isVisible(), !titles.isEmpty());
         EXPECT_EQ(QApplication::focusWidget(), searchField);
@@ -141,7 +141,7 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
     press(searchField, Qt::Key_Left);
     press(searchField, Qt::Key_Left);
     type(searchField, QStringLiteral("x"));
-    EXPECT_EQ(viewModel->archiveSearchQuery(), QStringLiteral("bxud"));
+    EXPECT_EQ(search().archiveSearchQuery(), QStringLiteral("bxud"));
     EXPECT_EQ(searchField->cursorPosition(), 2);
     press(searchField, Qt::Key_Backspace);
     EXPECT_EQ(searchField->cursorPosition(), 1);
@@ -150,7 +150,7 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
     // Blanks are a query that finds nothing; the placeholder is gone because the text is not empty.
     searchField->clear();
     type(searchField, QStringLiteral("  "));
-    EXPECT_EQ(viewModel->archiveSearchQuery(), QStringLiteral("  "));
+    EXPECT_EQ(search().archiveSearchQuery(), QStringLiteral("  "));
     EXPECT_FALSE(list(*screen)->isVisible());
 }
 
@@ -166,7 +166,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     type(searchField, QStringLiteral("nothing"));
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     EXPECT_EQ(searchField->cursorPosition(), 7) << "Down does not move the insertion point to the end";
 
@@ -179,7 +179,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
                                              {Qt::Key_Up, 1},   {Qt::Key_Up, 0},   {Qt::Key_Up, 0}};
     for (const auto &[key, highlighted] : moves) {
         press(searchField, key);
-        EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), highlighted);
+        EXPECT_EQ(search().archiveSearchSelectionIndex(), highlighted);
         EXPECT_EQ(shownResults(*screen).second, highlighted);
         EXPECT_EQ(searchField->cursorPosition(), 6) << "Up does not move the insertion point to the start";
     }
@@ -193,16 +193,16 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     // Escape clears the query, the person filter and the list, even with an empty query.
     const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchPersonID(ana.id);
+    search().updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);
-    EXPECT_EQ(viewModel->archiveSearchQuery(), QString());
-    EXPECT_EQ(viewModel->archiveSearchPersonID(), std::nullopt);
+    EXPECT_EQ(search().archiveSearchQuery(), QString());
+    EXPECT_EQ(search().archiveSearchPersonID(), std::nullopt);
     EXPECT_EQ(searchField->text(), QString());
     EXPECT_FALSE(list(*screen)->isVisible());
-    viewModel->updateArchiveSearchPersonID(ana.id);
+    search().updateArchiveSearchPersonID(ana.id);
     QCoreApplication::processEvents();
     press(searchField, Qt::Key_Escape);
-    EXPECT_EQ(viewModel->archiveSearchPersonID(), std::nullopt);
+    EXPECT_EQ(search().archiveSearchPersonID(), std::nullopt);
     EXPECT_EQ(screen->findChild<ArchivePersonFilter *>()->button()->text(), QStringLiteral("All People"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     const QModelIndex third = results->model()->index(2, 0);
 
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(third).center());
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 2);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 2);
     // Its file is read in the background.
     ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Meeting 3"));
@@ -250,7 +250,7 @@ TEST_F(TranscriptArchiveSearchViewTest, ARowNamesWhereTheHitLiesAndOnlyAPosition
     EXPECT_EQ(ArchiveSearchResultsModel::sourceTexts(unlabelled), QStringList{QStringLiteral("Chat · chat.txt")});
 
     for (const std::optional<qsizetype> &index : {std::optional<qsizetype>(), std::optional<qsizetype>(2)}) {
-        viewModel->setArchiveSearchSelectionIndex(index);
+        search().setArchiveSearchSelectionIndex(index);
         QCoreApplication::processEvents();
         EXPECT_EQ(shownResults(*screen).second, -1);
     }
@@ -265,7 +265,7 @@ TEST_F(TranscriptArchiveSearchViewTest, OnlyWithAutoFocusTheFieldTakesTheFocusAn
         auto *column = new QVBoxLayout(&window);
         auto *before = new QLineEdit;
         column->addWidget(before);
-        auto *screen = new TranscriptArchiveSearchView(*viewModel, autoFocus);
+        auto *screen = new TranscriptArchiveSearchView(search(), viewModel->peopleCatalog(), autoFocus);
         column->addWidget(screen);
         window.show();
         window.activateWindow();

@@ -10,6 +10,7 @@
 #include "views/widgets/CollapsibleTextButton.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -325,16 +326,18 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     showToolbar();
 
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("Monday"));
-    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monday"));
+    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
     EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
 
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     refreshed();
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
     ASSERT_TRUE(viewModel->recordings().recording());

@@ -35,8 +35,8 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
-    viewModel->refreshSavedTranscriptCount();
-    EXPECT_EQ(viewModel->archiveSearchStatusText(), QStringLiteral("1 saved transcript available"));
+    search().refreshSavedTranscriptCount();
+    EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("1 saved transcript available"));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe budget needs work."));
 
     struct Case {
@@ -50,19 +50,19 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
         {QStringLiteral("nowhere"), QStringLiteral("0 archive results found"), QStringLiteral("No saved transcripts found")},
     };
     for (const Case &searched : cases) {
-        viewModel->updateArchiveSearchQuery(searched.query);
+        search().updateArchiveSearchQuery(searched.query);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), searched.status) << searched.query.toStdString();
-        EXPECT_EQ(viewModel->archiveSearchStatusText(), searched.archiveText) << searched.query.toStdString();
+        EXPECT_EQ(search().archiveSearchStatusText(), searched.archiveText) << searched.query.toStdString();
     }
     // The search recounted the archive before it ran.
-    EXPECT_EQ(viewModel->savedTranscriptCount(), 2);
+    EXPECT_EQ(search().savedTranscriptCount(), 2);
 
     // Blanks alone are no search: nothing found, the status line left alone, the archive described again.
-    viewModel->updateArchiveSearchQuery(QStringLiteral(" \t\n"));
-    EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    search().updateArchiveSearchQuery(QStringLiteral(" \t\n"));
+    EXPECT_TRUE(search().archiveSearchResults().isEmpty());
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
-    EXPECT_EQ(viewModel->archiveSearchStatusText(), QStringLiteral("2 saved transcripts available"));
+    EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("2 saved transcripts available"));
 }
 
 TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
@@ -74,42 +74,42 @@ TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
     ASSERT_TRUE(store.save(linked));
     save(2, QStringLiteral("[00:00] Speaker 1\nNobody linked here."));
 
-    viewModel->updateArchiveSearchPersonID(ana->id);
-    ASSERT_EQ(viewModel->archiveSearchResults().size(), 1);
-    EXPECT_EQ(viewModel->archiveSearchResults().first().title, QStringLiteral("Linked"));
+    search().updateArchiveSearchPersonID(ana->id);
+    ASSERT_EQ(search().archiveSearchResults().size(), 1);
+    EXPECT_EQ(search().archiveSearchResults().first().title, QStringLiteral("Linked"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive result found"));
 
     // With a query as well, both must hold.
-    viewModel->updateArchiveSearchQuery(QStringLiteral("linked here"));
-    EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
+    search().updateArchiveSearchQuery(QStringLiteral("linked here"));
+    EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
 }
 
 TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheList)
 {
-    viewModel->moveArchiveSearchSelection(1);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    search().moveArchiveSearchSelection(1);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
 
     for (int number = 1; number <= 3; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nQuarterly review."));
-    viewModel->updateArchiveSearchQuery(QStringLiteral("quarterly"));
-    ASSERT_EQ(viewModel->archiveSearchResults().size(), 3);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 0);
+    search().updateArchiveSearchQuery(QStringLiteral("quarterly"));
+    ASSERT_EQ(search().archiveSearchResults().size(), 3);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
 
     const std::pair<qsizetype, qsizetype> moves[] = {
         {-1, 0}, {1, 1}, {1, 2}, {1, 2}, {std::numeric_limits<qsizetype>::min(), 0}, {std::numeric_limits<qsizetype>::max(), 2}};
     for (const auto &[step, expected] : moves) {
-        viewModel->moveArchiveSearchSelection(step);
-        EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), expected) << step;
+        search().moveArchiveSearchSelection(step);
+        EXPECT_EQ(search().archiveSearchSelectionIndex(), expected) << step;
     }
-    viewModel->setArchiveSearchSelectionIndex(std::nullopt);
-    viewModel->moveArchiveSearchSelection(1);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 1);
+    search().setArchiveSearchSelectionIndex(std::nullopt);
+    search().moveArchiveSearchSelection(1);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
-    viewModel->updateArchiveSearchQuery(QStringLiteral("no such words"));
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
-    viewModel->moveArchiveSearchSelection(-1);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    search().updateArchiveSearchQuery(QStringLiteral("no such words"));
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
+    search().moveArchiveSearchSelection(-1);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
 }
 
 TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileThatMatched)
@@ -117,17 +117,17 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     const TranscriptDocument older = save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("launch"));
-    const QList<TranscriptSearchResult> results = viewModel->archiveSearchResults();
+    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
     ASSERT_TRUE(results.first().sourceArtifactID) << "the newer meeting matched in its captions only";
 
-    viewModel->moveArchiveSearchSelection(1);
-    QCoro::waitFor(viewModel->openSelectedArchiveSearchResult());
+    search().moveArchiveSearchSelection(1);
+    QCoro::waitFor(search().openSelectedArchiveSearchResult());
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, older.title);
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), std::nullopt);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 1);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
     EXPECT_FALSE(viewModel->isViewingArchiveHealth());
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
@@ -135,9 +135,9 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
-    QCoro::waitFor(viewModel->openArchiveSearchResult(results.first()));
+    QCoro::waitFor(search().openArchiveSearchResult(results.first()));
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), results.first().sourceArtifactID);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 0);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
 
     // A result that is no longer listed still opens, as its file now holds it; nothing is highlighted.
     TranscriptDocument sample = transcriptOf(QStringLiteral("/meetings/Sample"), QStringLiteral("Sample"));
@@ -147,23 +147,23 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     TranscriptSearchResult unlisted = results.first();
     unlisted.id = QStringLiteral("gone");
     unlisted.transcriptURL = *sampleFile;
-    QCoro::waitFor(viewModel->openArchiveSearchResult(unlisted));
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    QCoro::waitFor(search().openArchiveSearchResult(unlisted));
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Sample"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
 
     // One whose file went since it was found leaves the shown transcript as it was and says why.
     ASSERT_TRUE(QFile::remove(*sampleFile));
-    QCoro::waitFor(viewModel->openArchiveSearchResult(unlisted));
+    QCoro::waitFor(search().openArchiveSearchResult(unlisted));
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Sample"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
     viewModel->statusAlerts().setErrorMessage(std::nullopt);
 
     // Typing while a result is open goes back to the list and searches again.
-    viewModel->updateArchiveSearchQuery(QStringLiteral("launch slips"));
+    search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
     EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
-    EXPECT_EQ(viewModel->archiveSearchResults().size(), 1);
+    EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
 
 // The file is read away from the window: whatever the user did meanwhile wins over an open still reading.
@@ -172,19 +172,19 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe launch holds."));
     viewModel->showArchiveSearch();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("launch"));
-    const QList<TranscriptSearchResult> results = viewModel->archiveSearchResults();
+    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
 
-    QCoro::Task<> overtaken = viewModel->openArchiveSearchResult(results.at(0));
-    QCoro::waitFor(viewModel->openArchiveSearchResult(results.at(1)));
+    QCoro::Task<> overtaken = search().openArchiveSearchResult(results.at(0));
+    QCoro::waitFor(search().openArchiveSearchResult(results.at(1)));
     QCoro::waitFor(std::move(overtaken));
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 1);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
     viewModel->returnToArchiveSearchResults();
-    QCoro::Task<> abandoned = viewModel->openArchiveSearchResult(results.at(0));
+    QCoro::Task<> abandoned = search().openArchiveSearchResult(results.at(0));
     viewModel->showArchiveHealth();
     QCoro::waitFor(std::move(abandoned));
     EXPECT_TRUE(viewModel->isViewingArchiveHealth());
@@ -211,11 +211,11 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     openFirstSearchResult(QStringLiteral("budget"));
     save(2, QStringLiteral("[00:00] Speaker 1\nAnother one."));
 
-    viewModel->clearArchiveSearch();
-    EXPECT_EQ(viewModel->archiveSearchQuery(), QString());
-    EXPECT_EQ(viewModel->archiveSearchPersonID(), std::nullopt);
-    EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    search().clearArchiveSearch();
+    EXPECT_EQ(search().archiveSearchQuery(), QString());
+    EXPECT_EQ(search().archiveSearchPersonID(), std::nullopt);
+    EXPECT_TRUE(search().archiveSearchResults().isEmpty());
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
     EXPECT_FALSE(viewModel->isViewingArchiveHealthResult());
     EXPECT_FALSE(viewModel->isViewingArchiveSearch()) << "the flags of the screens stay as they were";
@@ -233,13 +233,13 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     rebuildViewModel(std::move(collaborators));
     viewModel->statusAlerts().setErrorMessage(std::nullopt);
 
-    viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
-    EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
+    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    EXPECT_TRUE(search().archiveSearchResults().isEmpty());
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Search failed"));
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
     EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
-    EXPECT_EQ(viewModel->savedTranscriptCount(), 0);
+    EXPECT_EQ(search().savedTranscriptCount(), 0);
 }
 
 TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesTheSample)
@@ -250,11 +250,11 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
     sample.origin = TranscriptDocument::Origin::sample;
     ASSERT_TRUE(store.saveSample(sample));
 
-    viewModel->refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->savedTranscriptCount() == 2 && viewModel->hasSampleArchive(); }));
+    search().refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() == 2 && search().hasSampleArchive(); }));
 
     // Destroyed while counting: the count arrives to no one.
-    viewModel->refreshSavedTranscriptCountInBackground();
+    search().refreshSavedTranscriptCountInBackground();
     viewModel.reset();
     EXPECT_TRUE(waitForBackgroundWork());
 }
@@ -278,7 +278,7 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     viewModel = fixture.makeViewModel();
     store = viewModel->store();
     viewModel->showArchiveSearch();
-    viewModel->refreshSavedTranscriptCountInBackground();
+    search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
 
     // Each read of the pipe meets its end at once, but only once the key has been typed, or after two seconds
@@ -297,16 +297,16 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     const QString statusBefore = viewModel->statusAlerts().statusText();
     QElapsedTimer typing;
     typing.start();
-    viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
+    search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_LT(typing.elapsed(), 1000);
-    EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
+    EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), statusBefore);
 
     released = true;
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearchResults().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 3; }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 archive results found"));
     // The count's own pass over unreadable files reads the pipe too before the writer stops.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->unreadableTranscriptFiles().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return search().unreadableTranscriptFiles().size() == 1; }));
 }
 
 TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)
@@ -318,26 +318,26 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     const QList<TranscriptSearchResult> whole = store.searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
 
-    viewModel->updateArchiveSearchQuery(QStringLiteral("budget"));
-    const QList<TranscriptSearchResult> first = viewModel->archiveSearchResults();
+    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    const QList<TranscriptSearchResult> first = search().archiveSearchResults();
     ASSERT_GT(first.size(), 0);
     ASSERT_LT(first.size(), whole.size());
     EXPECT_EQ(first, whole.first(first.size()));
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 0);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
     // The selection moved among the first hits stays where it was.
-    viewModel->moveArchiveSearchSelection(3);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearchResults().size() == whole.size(); }));
-    EXPECT_EQ(viewModel->archiveSearchResults(), whole);
-    EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 3);
+    search().moveArchiveSearchSelection(3);
+    ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == whole.size(); }));
+    EXPECT_EQ(search().archiveSearchResults(), whole);
+    EXPECT_EQ(search().archiveSearchSelectionIndex(), 3);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
 
     // A key typed before the rest arrive: what the older search went on to find is never shown.
-    viewModel->updateArchiveSearchQuery(QStringLiteral("budge"));
-    viewModel->updateArchiveSearchQuery(QStringLiteral("budget again"));
+    search().updateArchiveSearchQuery(QStringLiteral("budge"));
+    search().updateArchiveSearchQuery(QStringLiteral("budget again"));
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("40 archive results found"); }));
     QTest::qWait(50);
-    EXPECT_EQ(viewModel->archiveSearchResults().size(), 40);
-    EXPECT_TRUE(std::ranges::none_of(viewModel->archiveSearchResults(),
+    EXPECT_EQ(search().archiveSearchResults().size(), 40);
+    EXPECT_TRUE(std::ranges::none_of(search().archiveSearchResults(),
                                      [](const TranscriptSearchResult &hit) { return hit.sourceArtifactID.has_value(); }));
 }
 

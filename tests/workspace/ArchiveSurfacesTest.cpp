@@ -9,6 +9,7 @@
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -125,7 +126,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     save(QStringLiteral("Monthly"));
     viewModel->returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->archiveSearchResults().size(), 2);
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchResults().size(), 2);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 

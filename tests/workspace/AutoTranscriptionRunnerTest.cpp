@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -81,7 +82,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_EQ(saved->sourceArtifacts.size(), 1) << "the chat file's snapshot";
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     ASSERT_TRUE(viewModel->transcriptSession().transcript()) << "the open recording shows its new transcript";
     EXPECT_EQ(viewModel->transcriptSession().transcript()->body, saved->body);
     EXPECT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, saved->recordingFolderPath);

@@ -8,6 +8,7 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -212,7 +213,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), captions.id);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
         << "review playback is ready";
 
@@ -321,7 +322,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->savedTranscriptCount(), 2);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 2);
 }
 
 TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithoutOffering)

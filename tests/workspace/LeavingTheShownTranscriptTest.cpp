@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -66,9 +67,10 @@ TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
 {
     openSelectAndPlay(weekly);
-    viewModel->updateArchiveSearchQuery(QStringLiteral("Monthly"));
-    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monthly"));
+    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     ASSERT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }

@@ -2,6 +2,7 @@
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -233,8 +234,8 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
 {
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    workspace.viewModel->updateArchiveSearchPersonID(ana.id);
-    ASSERT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
+    workspace.viewModel->archiveSearch().updateArchiveSearchPersonID(ana.id);
+    ASSERT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
     const QString statusBefore = workspace.viewModel->statusAlerts().statusText();
 
     EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
@@ -243,7 +244,7 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     EXPECT_NE(statusBefore, workspace.viewModel->statusAlerts().statusText());
     EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
-    EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
@@ -255,15 +256,15 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     catalog().assignPerson(bob.id, QStringLiteral("Speaker 2"));
-    workspace.viewModel->updateArchiveSearchPersonID(bob.id);
+    workspace.viewModel->archiveSearch().updateArchiveSearchPersonID(bob.id);
 
     catalog().mergePeople(ana.id, bob.id, ana.id);
 
-    EXPECT_EQ(workspace.viewModel->archiveSearchPersonID(), ana.id);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchPersonID(), ana.id);
     EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
     EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
-    EXPECT_EQ(workspace.viewModel->archiveSearchResults().size(), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
 }
 

@@ -1,6 +1,7 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "services/TranscriptSearchIndex.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -54,7 +55,7 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     ASSERT_TRUE(workspace.viewModel->recordings().recordingIndexEntries().contains(id));
     EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
 }
 
 TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
@@ -89,8 +90,8 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
-    EXPECT_TRUE(workspace.viewModel->hasSampleArchive());
-    EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 0);
+    EXPECT_TRUE(workspace.viewModel->archiveSearch().hasSampleArchive());
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
 }
 
 TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
@@ -110,7 +111,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     const Result<TranscriptDocument> saved = readTranscriptDocument(workspace.fixture.archive + QLatin1Char('/') + files.first());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody + QStringLiteral(" Welcome."));
-    EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
 }
 
 struct SaveFailureCase {
@@ -140,7 +141,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
-    EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 0);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
@@ -88,7 +89,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Transcript saved locally")}));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -331,7 +332,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(delta), malformedMediaError(QStringLiteral("recording.wav")).message);
     EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
-    EXPECT_EQ(viewModel->savedTranscriptCount(), 3);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 3);
     EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
     EXPECT_TRUE(viewModel->transcription().canTranscribeAll()) << "the failed one may be tried again";
 }

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -49,7 +50,7 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
     // The first save made the transcript's file: one more saved transcript.
-    EXPECT_EQ(workspace.viewModel->savedTranscriptCount(), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
 }
 
 // Whatever shows another transcript, writes the archive's transcripts itself or ends the view model finds

@@ -2,6 +2,7 @@
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
@@ -130,17 +131,18 @@ TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
 {
     const auto viewModel = fixture.makeViewModel();
     QSignalSpy filterChanged(&viewModel->recordings(), &RecordingsController::inboxFilterChanged);
-    QSignalSpy selectionChanged(viewModel.get(), &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged);
+    QSignalSpy selectionChanged(&viewModel->archiveSearch(),
+                                &ArchiveSearchController::archiveSearchSelectionIndexChanged);
     QSignalSpy errorChanged(&viewModel->statusAlerts(), &StatusAlertsController::errorMessageChanged);
 
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
-    viewModel->setArchiveSearchSelectionIndex(std::nullopt);
+    viewModel->archiveSearch().setArchiveSearchSelectionIndex(std::nullopt);
     viewModel->statusAlerts().setErrorMessage(std::nullopt);
     EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
 
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
-    viewModel->setArchiveSearchSelectionIndex(0);
+    viewModel->archiveSearch().setArchiveSearchSelectionIndex(0);
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("B"));

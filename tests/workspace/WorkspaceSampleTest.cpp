@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -38,7 +39,7 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
     viewModel->openSampleArchive();
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
-    EXPECT_TRUE(viewModel->hasSampleArchive());
+    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
     EXPECT_TRUE(viewModel->transcriptSession().isSampleTranscript());
@@ -118,7 +119,7 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     EXPECT_EQ(viewModel->transcriptSession().transcript()->body, freshBody(sample));
     EXPECT_TRUE(viewModel->transcriptSession().transcript()->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
-    EXPECT_TRUE(viewModel->hasSampleArchive());
+    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
 
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->selectRecording(standup);
@@ -139,7 +140,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->transcriptSession().transcript());
     EXPECT_FALSE(viewModel->isSidebarVisible());
-    EXPECT_FALSE(viewModel->hasSampleArchive());
+    EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     EXPECT_FALSE(savedSample());
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
 }
@@ -180,6 +181,6 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
         EXPECT_EQ(viewModel->statusAlerts().statusText(), failure.status);
         EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
         EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-        EXPECT_FALSE(viewModel->hasSampleArchive());
+        EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     }
 }

@@ -4,8 +4,8 @@
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,12 +38,12 @@ protected:
     }
 };
 
-std::optional<Person> selectedPerson(const RecordingWorkspaceViewModel &viewModel)
+std::optional<Person> selectedPerson(const ArchiveSearchController &search, const PeopleController &people)
 {
-    const std::optional<QUuid> &id = viewModel.archiveSearchPersonID();
+    const std::optional<QUuid> &id = search.archiveSearchPersonID();
     if (!id)
         return std::nullopt;
-    for (const Person &person : viewModel.peopleCatalog().people()) {
+    for (const Person &person : people.people()) {
         if (person.id == *id)
             return person;
     }
@@ -52,9 +52,10 @@ std::optional<Person> selectedPerson(const RecordingWorkspaceViewModel &viewMode
 
 } // namespace
 
-ArchivePersonFilter::ArchivePersonFilter(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+ArchivePersonFilter::ArchivePersonFilter(ArchiveSearchController &search, PeopleController &people, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_search(search)
+    , m_people(people)
     , m_button(new QPushButton(SymbolIcons::icon(QStringLiteral("person.crop.circle")), QString()))
     , m_popover(new QFrame(this, Qt::Popup))
 {
@@ -65,8 +66,8 @@ ArchivePersonFilter::ArchivePersonFilter(RecordingWorkspaceViewModel &viewModel,
     connect(m_button, &QPushButton::clicked, this, &ArchivePersonFilter::togglePopover);
     buildPopover();
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveSearchPersonIDChanged, this, &ArchivePersonFilter::showFilter);
-    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, &ArchivePersonFilter::showFilter);
+    connect(&m_search, &ArchiveSearchController::archiveSearchPersonIDChanged, this, &ArchivePersonFilter::showFilter);
+    connect(&m_people, &PeopleController::peopleChanged, this, &ArchivePersonFilter::showFilter);
     showFilter();
 }
 
@@ -146,13 +147,13 @@ void ArchivePersonFilter::choose(const QModelIndex &row)
 {
     const QVariant id = row.data(personIDRole);
     // The search runs again before the popover closes.
-    m_viewModel.updateArchiveSearchPersonID(id.isNull() ? std::nullopt : std::optional<QUuid>(id.toUuid()));
+    m_search.updateArchiveSearchPersonID(id.isNull() ? std::nullopt : std::optional<QUuid>(id.toUuid()));
     m_popover->hide();
 }
 
 void ArchivePersonFilter::showFilter()
 {
-    const std::optional<Person> person = selectedPerson(m_viewModel);
+    const std::optional<Person> person = selectedPerson(m_search, m_people);
     const QString label = person ? personLabel(*person) : QStringLiteral("All People");
     if (m_button->text() != literalAmpersands(label))
         m_button->setText(literalAmpersands(label));
@@ -162,7 +163,7 @@ void ArchivePersonFilter::showFilter()
 
 void ArchivePersonFilter::showRows()
 {
-    const std::optional<QUuid> &chosen = m_viewModel.archiveSearchPersonID();
+    const std::optional<QUuid> &chosen = m_search.archiveSearchPersonID();
     const QIcon checkmark = SymbolIcons::icon(QStringLiteral("checkmark"), Style::accent(palette()));
     const auto addRow = [&](const QString &title, const std::optional<QUuid> &id) {
         auto *item = new QListWidgetItem(title, m_rows);
@@ -174,7 +175,7 @@ void ArchivePersonFilter::showRows()
 
     m_rows->clear();
     addRow(QStringLiteral("All People"), std::nullopt);
-    const QList<Person> people = filteredPeople(m_viewModel.peopleCatalog().people(), m_find->text());
+    const QList<Person> people = filteredPeople(m_people.people(), m_find->text());
     for (const Person &person : people)
         addRow(personLabel(person), person.id);
     m_noMatch->setVisible(people.isEmpty() && !m_find->text().isEmpty());

@@ -10,17 +10,18 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QModelIndex;
+class ArchiveSearchController;
+class PeopleController;
 class QPushButton;
-class RecordingWorkspaceViewModel;
 
 // Narrows the archive search to the transcripts of one person: a button that names the current filter and
 // opens a popover listing "All People" and every active person matching a find text. The filter itself is
-// the view model's; the view keeps only whether its popover is open and the find text.
+// the archive search's; the view keeps only whether its popover is open and the find text.
 class ArchivePersonFilter final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ArchivePersonFilter(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    ArchivePersonFilter(ArchiveSearchController &search, PeopleController &people, QWidget *parent = nullptr);
 
     bool isPresented() const;
     QPushButton *button() const { return m_button; }
@@ -37,7 +38,8 @@ private:
     void showFilter();
     void showRows();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ArchiveSearchController &m_search;
+    PeopleController &m_people;
     QPushButton *m_button;
     QFrame *m_popover;
     QLineEdit *m_find = nullptr;

@@ -3,6 +3,7 @@
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/StartScreenHeading.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QVBoxLayout>
 
@@ -13,5 +14,6 @@ SavedTranscriptSearchView::SavedTranscriptSearchView(RecordingWorkspaceViewModel
         makeStartScreenColumn(this, QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("Search Transcripts"));
     column->addWidget(new ArchiveSurfacePicker(viewModel, this), 0, Qt::AlignHCenter);
     // The search field takes the keyboard once, when the screen is first shown.
-    column->addWidget(new TranscriptArchiveSearchView(viewModel, true, this), 1);
+    column->addWidget(
+        new TranscriptArchiveSearchView(viewModel.archiveSearch(), viewModel.peopleCatalog(), true, this), 1);
 }

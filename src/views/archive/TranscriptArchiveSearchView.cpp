@@ -5,7 +5,7 @@
 #include "views/archive/ArchiveSearchResultsModel.h"
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/widgets/Style.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ArchiveSearchController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +13,12 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TranscriptArchiveSearchView::TranscriptArchiveSearchView(RecordingWorkspaceViewModel &viewModel, bool autoFocus,
-                                                         QWidget *parent)
+TranscriptArchiveSearchView::TranscriptArchiveSearchView(ArchiveSearchController &search, PeopleController &people,
+                                                         bool autoFocus, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_search(search)
     , m_field(new ArchiveSearchTextField(autoFocus))
-    , m_personFilter(new ArchivePersonFilter(viewModel))
+    , m_personFilter(new ArchivePersonFilter(search, people))
     , m_scopeCaption(new QLabel)
     , m_results(new ArchiveSearchResultsModel(this))
     , m_resultList(new QListView)
@@ -70,20 +70,22 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(RecordingWorkspaceViewM
     outer->addWidget(page, 100);
     outer->addStretch(1);
 
-    connect(m_field, &QLineEdit::textEdited, &m_viewModel, &RecordingWorkspaceViewModel::updateArchiveSearchQuery);
-    connect(m_field, &ArchiveSearchTextField::moveUpRequested, this, [this] { m_viewModel.moveArchiveSearchSelection(-1); });
-    connect(m_field, &ArchiveSearchTextField::moveDownRequested, this, [this] { m_viewModel.moveArchiveSearchSelection(1); });
-    connect(m_field, &ArchiveSearchTextField::submitRequested, &m_viewModel,
-            &RecordingWorkspaceViewModel::openSelectedArchiveSearchResult);
-    connect(m_field, &ArchiveSearchTextField::clearRequested, &m_viewModel, &RecordingWorkspaceViewModel::clearArchiveSearch);
+    connect(m_field, &QLineEdit::textEdited, &m_search, &ArchiveSearchController::updateArchiveSearchQuery);
+    connect(m_field, &ArchiveSearchTextField::moveUpRequested, this,
+            [this] { m_search.moveArchiveSearchSelection(-1); });
+    connect(m_field, &ArchiveSearchTextField::moveDownRequested, this,
+            [this] { m_search.moveArchiveSearchSelection(1); });
+    connect(m_field, &ArchiveSearchTextField::submitRequested, &m_search,
+            &ArchiveSearchController::openSelectedArchiveSearchResult);
+    connect(m_field, &ArchiveSearchTextField::clearRequested, &m_search, &ArchiveSearchController::clearArchiveSearch);
     connect(m_resultList, &QListView::clicked, this, &TranscriptArchiveSearchView::openResult);
 
-    for (auto signal : {&RecordingWorkspaceViewModel::archiveSearchQueryChanged,
-                        &RecordingWorkspaceViewModel::archiveSearchResultsChanged,
-                        &RecordingWorkspaceViewModel::archiveSearchSelectionIndexChanged,
-                        &RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-                        &RecordingWorkspaceViewModel::hasSampleArchiveChanged})
-        connect(&m_viewModel, signal, this, &TranscriptArchiveSearchView::scheduleRefresh);
+    for (auto signal : {&ArchiveSearchController::archiveSearchQueryChanged,
+                        &ArchiveSearchController::archiveSearchResultsChanged,
+                        &ArchiveSearchController::archiveSearchSelectionIndexChanged,
+                        &ArchiveSearchController::savedTranscriptCountChanged,
+                        &ArchiveSearchController::hasSampleArchiveChanged})
+        connect(&m_search, signal, this, &TranscriptArchiveSearchView::scheduleRefresh);
     refresh();
 }
 
@@ -119,19 +121,19 @@ void TranscriptArchiveSearchView::refresh()
     m_isRefreshScheduled = false;
     // While the user types, the query is the field's own text, so the field, its insertion point and its
     // selection are left alone; only a change made elsewhere (Escape clearing the search) is written in.
-    if (m_field->text() != m_viewModel.archiveSearchQuery()) {
+    if (m_field->text() != m_search.archiveSearchQuery()) {
         const QSignalBlocker blocker(m_field);
-        m_field->setText(m_viewModel.archiveSearchQuery());
+        m_field->setText(m_search.archiveSearchQuery());
     }
-    const QString scope = searchScopeText(m_viewModel.hasSampleArchive(), m_viewModel.savedTranscriptCount());
+    const QString scope = searchScopeText(m_search.hasSampleArchive(), m_search.savedTranscriptCount());
     if (m_scopeCaption->text() != scope)
         m_scopeCaption->setText(scope);
 
-    const QList<TranscriptSearchResult> &results = m_viewModel.archiveSearchResults();
+    const QList<TranscriptSearchResult> &results = m_search.archiveSearchResults();
     m_results->setResults(results);
-    m_results->setHighlightedRow(m_viewModel.archiveSearchSelectionIndex());
+    m_results->setHighlightedRow(m_search.archiveSearchSelectionIndex());
     m_resultList->setVisible(!results.isEmpty());
-    if (const std::optional<qsizetype> row = m_viewModel.archiveSearchSelectionIndex(); row && *row < results.size())
+    if (const std::optional<qsizetype> row = m_search.archiveSearchSelectionIndex(); row && *row < results.size())
         m_resultList->scrollTo(m_results->index(int(*row)));
 }
 
@@ -139,6 +141,6 @@ void TranscriptArchiveSearchView::openResult(const QModelIndex &index)
 {
     // Opening leaves the search surface and may take this screen away: the result is copied first.
     const TranscriptSearchResult result = m_results->result(index.row());
-    m_viewModel.setArchiveSearchSelectionIndex(index.row());
-    m_viewModel.openArchiveSearchResult(result);
+    m_search.setArchiveSearchSelectionIndex(index.row());
+    m_search.openArchiveSearchResult(result);
 }

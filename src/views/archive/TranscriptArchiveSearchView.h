@@ -3,22 +3,23 @@
 #include <QWidget>
 
 class ArchivePersonFilter;
+class ArchiveSearchController;
 class ArchiveSearchResultsModel;
 class ArchiveSearchTextField;
 class QLabel;
+class PeopleController;
 class QListView;
-class RecordingWorkspaceViewModel;
 
 // The search over every saved transcript: a keyword field driven from the keyboard, the person filter beside
-// it, a caption saying what the search covers, and the hits. The search itself is the view model's: every
+// it, a caption saying what the search covers, and the hits. The search itself is the controller's: every
 // edit of the field and every change of the filter runs it at once, and the screen shows the new hits.
 class TranscriptArchiveSearchView final : public QWidget {
     Q_OBJECT
 
 public:
     // With autoFocus the field takes the keyboard focus once, when the screen first appears in a window.
-    explicit TranscriptArchiveSearchView(RecordingWorkspaceViewModel &viewModel, bool autoFocus,
-                                         QWidget *parent = nullptr);
+    TranscriptArchiveSearchView(ArchiveSearchController &search, PeopleController &people, bool autoFocus,
+                                QWidget *parent = nullptr);
 
     // "No saved transcripts yet", "Search 2 saved transcripts and the included sample", ...
     static QString searchScopeText(bool hasSampleArchive, qsizetype savedTranscriptCount);
@@ -28,7 +29,7 @@ private:
     void refresh();
     void openResult(const QModelIndex &index);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ArchiveSearchController &m_search;
     bool m_isRefreshScheduled = false;
     ArchiveSearchTextField *m_field;
     ArchivePersonFilter *m_personFilter;

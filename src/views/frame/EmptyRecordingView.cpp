@@ -48,7 +48,8 @@ EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, Q
     sampleCaption->setMaximumWidth(420);
     sampleCaptionLayout->addWidget(sampleCaption);
 
-    auto *search = new TranscriptArchiveSearchView(m_viewModel, false, this);
+    auto *search =
+        new TranscriptArchiveSearchView(m_viewModel.archiveSearch(), m_viewModel.peopleCatalog(), false, this);
 
     auto *health = new QPushButton(SymbolIcons::icon(QStringLiteral("heart.text.square")),
                                    QStringLiteral("View Archive Health"), this);

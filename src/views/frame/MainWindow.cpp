@@ -6,6 +6,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -224,7 +225,7 @@ void MainWindow::saveLayout() const
 void MainWindow::startWorkspace()
 {
     m_didLoadRecordingSources = true;
-    m_viewModel.refreshSavedTranscriptCountInBackground();
+    m_viewModel.archiveSearch().refreshSavedTranscriptCountInBackground();
     loadRecordingSourcesThenStartQueue();
     // The reload restarts the watch again once it has listed the folders; this start does not wait for it.
     m_viewModel.watching().restartIfNeeded();

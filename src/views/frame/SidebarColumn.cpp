@@ -9,6 +9,7 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/SegmentedPicker.h"
 #include "views/widgets/Style.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -74,8 +75,9 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     connect(m_choiceSidebar, &RecordingChoiceSidebar::importRequested, this, import);
 
     using ViewModel = RecordingWorkspaceViewModel;
-    for (const auto changed : {&ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged})
-        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel, &ViewModel::archiveScreenChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (const auto changed :
@@ -86,7 +88,8 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
             &DeferredRefresh::request);
     // A transcript saved for the first time changes its recording's status or the count of saved ones; typing
     // in the shown one changes neither.
-    connect(&m_viewModel, &ViewModel::savedTranscriptCountChanged, this, [this] { m_recordingFiles.reset(); });
+    connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, this,
+            [this] { m_recordingFiles.reset(); });
     for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
                              &RecordingsController::recordingStatusesChanged})
         connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
@@ -166,7 +169,7 @@ void SidebarColumn::refresh()
         });
         shown = m_summarySidebar;
     } else if (inArchive && hasChoices) {
-        m_archiveSidebar->setSavedTranscriptCount(m_viewModel.savedTranscriptCount());
+        m_archiveSidebar->setSavedTranscriptCount(m_viewModel.archiveSearch().savedTranscriptCount());
         shown = m_archiveSidebar;
     } else if (hasChoices) {
         m_choiceSidebar->setValues(listed.userRecordingChoices().size(), listed.hasIncludedSampleRecording());

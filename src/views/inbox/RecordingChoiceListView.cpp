@@ -8,6 +8,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
@@ -158,9 +159,9 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     layout->addWidget(m_watchedFolders);
     layout->addWidget(m_content, 1);
 
-    for (auto changed : {&RecordingWorkspaceViewModel::savedTranscriptCountChanged,
-                         &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
-        connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
+    for (auto changed : {&ArchiveSearchController::savedTranscriptCountChanged,
+                         &ArchiveSearchController::unreadableTranscriptFilesChanged})
+        connect(&m_viewModel.archiveSearch(), changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed :
@@ -343,6 +344,7 @@ void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,
 
     QList<RecordingChoiceRow> rows;
     rows.reserve(recordings.size());
+    const QSet<QString> &unreadable = m_viewModel.archiveSearch().unreadableTranscriptFiles();
     for (auto shown = recordings.cbegin(); shown != recordings.cend(); ++shown) {
         const QString &id = shown->recordingID;
         const auto saved = savedTranscripts.constFind(id);
@@ -351,7 +353,7 @@ void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,
         rows.append(RecordingChoiceRow::make(
             shown->recording, shown == latest, shown->isIncludedSample,
             saved != savedTranscripts.constEnd() ? std::optional(*saved) : std::nullopt,
-            saved != savedTranscripts.constEnd() && m_viewModel.unreadableTranscriptFiles().contains(*saved),
+            saved != savedTranscripts.constEnd() && unreadable.contains(*saved),
             shown->status, inbox.shownStatusDetail(id), hasEntry ? &*entry : nullptr));
     }
     m_model->setRows(std::move(rows));

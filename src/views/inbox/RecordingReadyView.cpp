@@ -8,6 +8,7 @@
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
@@ -108,7 +109,7 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::savedTranscriptCountChanged, m_refresh,
+    connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed : {&ExistingTranscriptIntakeController::candidatesChanged,
                          &ExistingTranscriptIntakeController::isDiscoveringChanged,

@@ -2,6 +2,7 @@
 
 #include "WorkspaceTest.h"
 #include "models/SourceArtifact.h"
+#include "workspace/ArchiveSearchController.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +11,8 @@
 // of the archive search tests.
 class SearchableArchiveTest : public WorkspaceTest {
 protected:
+    ArchiveSearchController &search() { return viewModel->archiveSearch(); }
+
     // "Meeting N", saved as a plain transcript of its own folder and updated a day later for each number, so
     // newer ones list first.
     TranscriptDocument save(int number, const QString &body, QList<SourceArtifact> artifacts = {});

@@ -1,5 +1,7 @@
 #include "WorkspaceTest.h"
 
+#include "workspace/ArchiveSearchController.h"
+
 void WorkspaceTest::rebuildViewModel(RecordingWorkspaceViewModel::Collaborators collaborators)
 {
     viewModel = fixture.makeViewModel(std::move(collaborators));
@@ -8,7 +10,8 @@ void WorkspaceTest::rebuildViewModel(RecordingWorkspaceViewModel::Collaborators 
 
 void WorkspaceTest::openFirstSearchResult(const QString &query)
 {
-    viewModel->updateArchiveSearchQuery(query);
-    ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty()) << "nothing found for " << query.toStdString();
-    QCoro::waitFor(viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first()));
+    ArchiveSearchController &search = viewModel->archiveSearch();
+    search.updateArchiveSearchQuery(query);
+    ASSERT_FALSE(search.archiveSearchResults().isEmpty()) << "nothing found for " << query.toStdString();
+    QCoro::waitFor(search.openArchiveSearchResult(search.archiveSearchResults().first()));
 }

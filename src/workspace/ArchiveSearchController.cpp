@@ -1,8 +1,9 @@
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ArchiveSearchController.h"
 
 #include "services/RecentTranscriptFiles.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -42,7 +43,29 @@ bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID
 
 } // namespace
 
-QString RecordingWorkspaceViewModel::archiveSearchStatusText() const
+ArchiveSearchController::ArchiveSearchController(TranscriptStore store, Workspace workspace,
+                                                 TranscriptSessionController &session, RecordingsController &recordings,
+                                                 PeopleController &people, StatusAlertsController &statusAlerts,
+                                                 QObject *parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_workspace(std::move(workspace))
+    , m_session(session)
+    , m_recordings(recordings)
+    , m_people(people)
+    , m_statusAlerts(statusAlerts)
+{
+    connect(&m_people, &PeopleController::peopleMerged, this, &ArchiveSearchController::followMergedPerson);
+    connect(&m_people, &PeopleController::catalogRead, this, &ArchiveSearchController::dropUnlistedPerson);
+    connect(&m_people, &PeopleController::peopleEdited, this, [this] { refreshArchiveSearch(false); });
+}
+
+ArchiveSearchController::~ArchiveSearchController()
+{
+    m_archiveSearchCompletion.request_stop();
+}
+
+QString ArchiveSearchController::archiveSearchStatusText() const
 {
     if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get())) {
         const qsizetype found = m_archiveSearchResults.get().size();
@@ -56,12 +79,12 @@ QString RecordingWorkspaceViewModel::archiveSearchStatusText() const
     return countedNoun(saved, QStringLiteral("saved transcript")) + QStringLiteral(" available");
 }
 
-void RecordingWorkspaceViewModel::refreshSavedTranscriptCountInBackground()
+void ArchiveSearchController::refreshSavedTranscriptCountInBackground()
 {
     runSavedTranscriptCount();
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::runSavedTranscriptCount()
+QCoro::Task<> ArchiveSearchController::runSavedTranscriptCount()
 {
     // No generation: whenever the figures arrive they are the archive's latest.
     const QPointer self(this);
@@ -84,7 +107,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::runSavedTranscriptCount()
     m_unreadableTranscriptFiles.set(unreadable);
 }
 
-void RecordingWorkspaceViewModel::refreshSavedTranscriptCount()
+void ArchiveSearchController::refreshSavedTranscriptCount()
 {
     const SavedTranscriptFigures figures = savedTranscriptFigures(m_store);
     m_countedTranscriptFiles = figures.counted;
@@ -92,27 +115,27 @@ void RecordingWorkspaceViewModel::refreshSavedTranscriptCount()
     m_hasSampleArchive.set(figures.hasSample);
 }
 
-void RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged()
+void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 {
     if (m_countedTranscriptFiles != m_store.storedTranscriptsGeneration())
         refreshSavedTranscriptCount();
 }
 
-void RecordingWorkspaceViewModel::updateArchiveSearchQuery(const QString &query)
+void ArchiveSearchController::updateArchiveSearchQuery(const QString &query)
 {
     m_archiveSearchQuery.set(query);
-    forgetOpenedArchiveResult();
+    m_workspace.forgetOpenedResult();
     refreshArchiveSearch(true);
 }
 
-void RecordingWorkspaceViewModel::updateArchiveSearchPersonID(const std::optional<QUuid> &personID)
+void ArchiveSearchController::updateArchiveSearchPersonID(const std::optional<QUuid> &personID)
 {
     m_archiveSearchPersonID.set(personID);
-    forgetOpenedArchiveResult();
+    m_workspace.forgetOpenedResult();
     refreshArchiveSearch(true);
 }
 
-void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
+void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
 {
     m_archiveSearchCompletion.request_stop();
     m_archiveSearchCompletion = std::stop_source();
@@ -136,7 +159,7 @@ void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
     if (!search) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
-        m_statusAlerts->reportFailure(search.error().message, QStringLiteral("Search failed"));
+        m_statusAlerts.reportFailure(search.error().message, QStringLiteral("Search failed"));
         return;
     }
     // A screenful at once, on every key; a common word found in thousands of transcripts has the rest read in
@@ -153,7 +176,7 @@ void RecordingWorkspaceViewModel::refreshArchiveSearch(bool updatingStatus)
     completeArchiveSearch(std::move(*search), generation, updatingStatus);
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::completeArchiveSearch(ArchiveSearch search, quint64 generation,
+QCoro::Task<> ArchiveSearchController::completeArchiveSearch(ArchiveSearch search, quint64 generation,
                                                                  bool updatingStatus)
 {
     const QPointer self(this);
@@ -173,7 +196,7 @@ QCoro::Task<> RecordingWorkspaceViewModel::completeArchiveSearch(ArchiveSearch s
         m_archiveSearchSelectionIndex.set(selected);
 }
 
-void RecordingWorkspaceViewModel::searchOnceIndexIsBuilt()
+void ArchiveSearchController::searchOnceIndexIsBuilt()
 {
     if (!m_archiveSearchAwaitingIndex)
         return;
@@ -186,16 +209,16 @@ void RecordingWorkspaceViewModel::searchOnceIndexIsBuilt()
     QTimer::singleShot(pollInterval, this, [this] { searchOnceIndexIsBuilt(); });
 }
 
-void RecordingWorkspaceViewModel::applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus)
+void ArchiveSearchController::applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus)
 {
     const qsizetype found = results.size();
     m_archiveSearchResults.set(std::move(results));
     m_archiveSearchSelectionIndex.set(found > 0 ? std::optional<qsizetype>(0) : std::nullopt);
     if (updatingStatus && isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()))
-        m_statusAlerts->setStatusText(countedNoun(found, QStringLiteral("archive result")) + QStringLiteral(" found"));
+        m_statusAlerts.setStatusText(countedNoun(found, QStringLiteral("archive result")) + QStringLiteral(" found"));
 }
 
-void RecordingWorkspaceViewModel::moveArchiveSearchSelection(qsizetype step)
+void ArchiveSearchController::moveArchiveSearchSelection(qsizetype step)
 {
     const qsizetype count = m_archiveSearchResults.get().size();
     if (count == 0) {
@@ -208,7 +231,7 @@ void RecordingWorkspaceViewModel::moveArchiveSearchSelection(qsizetype step)
         std::clamp(m_archiveSearchSelectionIndex.get().value_or(0) + boundedStep, qsizetype(0), count - 1));
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
+QCoro::Task<> ArchiveSearchController::openSelectedArchiveSearchResult()
 {
     const std::optional<qsizetype> index = m_archiveSearchSelectionIndex.get();
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
@@ -217,45 +240,45 @@ QCoro::Task<> RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
     co_await openArchiveSearchResult(results.at(*index));
 }
 
-QCoro::Task<> RecordingWorkspaceViewModel::openArchiveSearchResult(TranscriptSearchResult result)
+QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchResult result)
 {
     // What was typed into the shown transcript reaches its file first: the hit may be that same file.
-    m_transcriptSession->finishTypedTextSaving();
+    m_session.finishTypedTextSaving();
     const QPointer self(this);
     const quint64 opening = ++m_archiveSearchOpening;
     // The window does not wait for the file: the hit only says where it was found, and the file says what the
     // transcript holds now. A move elsewhere while it is read (another hit, a recording, another screen) wins.
-    const ArchiveScreen screen = m_archiveScreen.get();
-    const std::optional<MeetingRecording> recording = m_recordings->recording();
+    const ArchiveScreen screen = m_workspace.archiveScreen();
+    const std::optional<MeetingRecording> recording = m_recordings.recording();
     QFuture<Result<TranscriptDocument>> reading = runInBackground(
         BackgroundPriority::userInitiated, [path = result.transcriptURL] { return RecentTranscriptFiles::shared().read(path); });
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
     const Result<TranscriptDocument> transcript = co_await reading;
-    if (!self || opening != m_archiveSearchOpening || screen != m_archiveScreen.get()
-        || recording != m_recordings->recording())
+    if (!self || opening != m_archiveSearchOpening || screen != m_workspace.archiveScreen()
+        || recording != m_recordings.recording())
         co_return;
     if (!transcript) {
-        m_statusAlerts->reportFailure(transcript.error().message, QStringLiteral("Saved transcript could not be loaded"));
+        m_statusAlerts.reportFailure(transcript.error().message, QStringLiteral("Saved transcript could not be loaded"));
         co_return;
     }
-    leaveShownTranscript();
-    m_recordings->setRecording(std::nullopt);
-    m_transcriptSession->setTranscript(*transcript);
-    m_selectedSourceArtifactID.set(result.sourceArtifactID);
+    m_workspace.leaveShownTranscript();
+    m_recordings.setRecording(std::nullopt);
+    m_session.setTranscript(*transcript);
+    m_workspace.selectSourceArtifact(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);
     m_archiveSearchSelectionIndex.set(listed == results.end() ? std::nullopt
                                                               : std::optional<qsizetype>(listed - results.begin()));
-    m_archiveScreen.set(ArchiveScreen::openedFromSearch);
-    m_statusAlerts->setStatusText(transcript->origin == TranscriptDocument::Origin::sample
+    m_workspace.showOpenedResult();
+    m_statusAlerts.setStatusText(transcript->origin == TranscriptDocument::Origin::sample
                                       ? QStringLiteral("Included sample opened")
                                       : QStringLiteral("Saved transcript opened"));
     // A dangling link to a person does not stop the transcript from opening; the first one is pointed out.
     if (const QStringList warnings = m_store.personReferenceWarnings(*transcript); !warnings.isEmpty())
-        m_statusAlerts->setErrorMessage(warnings.first());
+        m_statusAlerts.setErrorMessage(warnings.first());
 }
 
-void RecordingWorkspaceViewModel::clearArchiveSearch()
+void ArchiveSearchController::clearArchiveSearch()
 {
     m_archiveSearchAwaitingIndex.reset();
     m_archiveSearchCompletion.request_stop();
@@ -264,6 +287,21 @@ void RecordingWorkspaceViewModel::clearArchiveSearch()
     m_archiveSearchPersonID.set(std::nullopt);
     m_archiveSearchResults.set({});
     m_archiveSearchSelectionIndex.set(std::nullopt);
-    forgetOpenedArchiveResult();
-    m_statusAlerts->setStatusText(archiveSearchStatusText());
+    m_workspace.forgetOpenedResult();
+    m_statusAlerts.setStatusText(archiveSearchStatusText());
+}
+
+void ArchiveSearchController::followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping)
+{
+    const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
+    if (filter == first || filter == second)
+        m_archiveSearchPersonID.set(keeping);
+}
+
+void ArchiveSearchController::dropUnlistedPerson()
+{
+    const std::optional<QUuid> &filter = m_archiveSearchPersonID.get();
+    const QList<Person> &people = m_people.people();
+    if (filter && std::ranges::none_of(people, [&](const Person &person) { return person.id == *filter; }))
+        m_archiveSearchPersonID.set(std::nullopt);
 }

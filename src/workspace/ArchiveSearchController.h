@@ -1,0 +1,134 @@
+#pragma once
+
+#include "models/TranscriptSearchResult.h"
+#include "services/TranscriptStore.h"
+#include "workspace/ArchiveScreen.h"
+#include "workspace/Observed.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+class PeopleController;
+class RecordingsController;
+class StatusAlertsController;
+class TranscriptSessionController;
+
+// The search over every saved transcript and supporting file, and what the archive holds: the query and the
+// person filter, the hits and the highlighted one, opening a hit as the shown transcript, the saved transcripts
+// counted, whether the included sample is among them, and the stored files that do not read as transcripts.
+// A search shows its first screenful at once and the rest once a worker has read them; a newer search drops the
+// rest of an older one. A screen that searches the archive subscribes here alone.
+class ArchiveSearchController : public QObject {
+    Q_OBJECT
+
+public:
+    // What the workspace keeps around the search: which archive screen shows, the shown transcript, and the
+    // supporting file the inspector highlights. An opened hit takes the place of all three.
+    struct Workspace {
+        std::function<ArchiveScreen()> archiveScreen;
+        // Before another transcript is shown: what was typed is written, the media stops, the selection goes.
+        std::function<void()> leaveShownTranscript;
+        std::function<void(const std::optional<QString> &sourceArtifactID)> selectSourceArtifact;
+        // The opened hit shows in place of the list.
+        std::function<void()> showOpenedResult;
+        // A changed query or filter brings an opened hit back to the list, which no longer shows it.
+        std::function<void()> forgetOpenedResult;
+    };
+
+    // Follows the people catalog: a merged person filters as the one kept, a person no longer listed filters
+    // nothing, and a change of anyone's name searches again.
+    ArchiveSearchController(TranscriptStore store, Workspace workspace, TranscriptSessionController &session,
+                            RecordingsController &recordings, PeopleController &people,
+                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+    // Stops reading the rest of the shown search; whatever arrives later finds no one and is dropped.
+    ~ArchiveSearchController() override;
+
+    const QString &archiveSearchQuery() const { return m_archiveSearchQuery.get(); }
+    const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
+    const std::optional<qsizetype> &archiveSearchSelectionIndex() const { return m_archiveSearchSelectionIndex.get(); }
+    const std::optional<QUuid> &archiveSearchPersonID() const { return m_archiveSearchPersonID.get(); }
+    qsizetype savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
+    bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
+    // The stored transcript files that do not read as transcripts, as the last background count found them.
+    const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
+
+    // The search screen moves the highlight with the pointer; the included sample's commands know when they
+    // saved or removed it.
+    void setArchiveSearchSelectionIndex(std::optional<qsizetype> index) { m_archiveSearchSelectionIndex.set(index); }
+    void setHasSampleArchive(bool saved) { m_hasSampleArchive.set(saved); }
+
+    // "No saved transcripts yet", "3 saved transcripts available", "1 saved transcript found", ...
+    QString archiveSearchStatusText() const;
+
+    void refreshSavedTranscriptCountInBackground();
+    void refreshSavedTranscriptCount();
+    // Counts the saved transcripts again when the store's files came or went since the last count.
+    void refreshSavedTranscriptCountIfChanged();
+
+    void updateArchiveSearchQuery(const QString &query);
+    void updateArchiveSearchPersonID(const std::optional<QUuid> &personID);
+    void refreshArchiveSearch(bool updatingStatus);
+    void moveArchiveSearchSelection(qsizetype step);
+    // Both show the transcript once its file has been read in the background; the task ends when it is shown,
+    // or when the open was given up.
+    QCoro::Task<> openSelectedArchiveSearchResult();
+    QCoro::Task<> openArchiveSearchResult(TranscriptSearchResult result);
+    void clearArchiveSearch();
+
+signals:
+    void archiveSearchQueryChanged();
+    void archiveSearchResultsChanged();
+    void archiveSearchSelectionIndexChanged();
+    void archiveSearchPersonIDChanged();
+    void savedTranscriptCountChanged();
+    void hasSampleArchiveChanged();
+    void unreadableTranscriptFilesChanged();
+
+private:
+    QCoro::Task<> runSavedTranscriptCount();
+    // Works out the rest of a search whose first hits are shown, and shows them all once it has.
+    QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
+    void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
+    // Runs the search asked for while the search index's first build ran, once that build is done.
+    void searchOnceIndexIsBuilt();
+    void followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping);
+    void dropUnlistedPerson();
+
+    TranscriptStore m_store;
+    Workspace m_workspace;
+    TranscriptSessionController &m_session;
+    RecordingsController &m_recordings;
+    PeopleController &m_people;
+    StatusAlertsController &m_statusAlerts;
+
+    template <typename T>
+    using Property = Observed<ArchiveSearchController, T>;
+    Property<QString> m_archiveSearchQuery{this, &ArchiveSearchController::archiveSearchQueryChanged};
+    Property<QList<TranscriptSearchResult>> m_archiveSearchResults{this, &ArchiveSearchController::archiveSearchResultsChanged};
+    Property<std::optional<qsizetype>> m_archiveSearchSelectionIndex{
+        this, &ArchiveSearchController::archiveSearchSelectionIndexChanged};
+    Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &ArchiveSearchController::archiveSearchPersonIDChanged};
+    Property<qsizetype> m_savedTranscriptCount{this, &ArchiveSearchController::savedTranscriptCountChanged};
+    Property<bool> m_hasSampleArchive{this, &ArchiveSearchController::hasSampleArchiveChanged};
+    Property<QSet<QString>> m_unreadableTranscriptFiles{this, &ArchiveSearchController::unreadableTranscriptFilesChanged};
+
+    // The set of stored transcript files when the saved transcripts were last counted.
+    std::optional<quint64> m_countedTranscriptFiles;
+    // The search whose results are shown: a newer one stops the completion of the one before.
+    quint64 m_archiveSearchGeneration = 0;
+    // The latest hit being opened: an earlier one read meanwhile is not shown.
+    quint64 m_archiveSearchOpening = 0;
+    std::stop_source m_archiveSearchCompletion;
+    // A search asked for while the index was being built, and whether it was to update the status line: it runs
+    // once the build is done, rather than the window's thread waiting for it.
+    std::optional<bool> m_archiveSearchAwaitingIndex;
+};
