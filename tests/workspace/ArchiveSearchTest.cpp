@@ -166,6 +166,43 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
 
+// A screen that follows the archive screen reads the rest of the workspace as it turns: by then the opened hit is
+// the shown transcript, with the file it was found in and its row highlighted, and the status line follows.
+TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
+{
+    save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
+    save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
+    viewModel->showArchiveSearch();
+    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    const QList<TranscriptSearchResult> results = search().archiveSearchResults();
+    ASSERT_EQ(results.size(), 2);
+    ASSERT_TRUE(results.first().sourceArtifactID);
+    search().setArchiveSearchSelectionIndex(1);
+
+    struct AtTurn {
+        std::optional<QString> title;
+        std::optional<QString> sourceArtifactID;
+        std::optional<qsizetype> selection;
+        QString status;
+    };
+    std::optional<AtTurn> seen;
+    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::archiveScreenChanged, viewModel.get(), [&] {
+        const std::optional<TranscriptDocument> &shown = viewModel->transcriptSession().transcript();
+        seen = AtTurn{.title = shown ? std::optional(shown->title) : std::nullopt,
+                      .sourceArtifactID = viewModel->selectedSourceArtifactID(),
+                      .selection = search().archiveSearchSelectionIndex(),
+                      .status = viewModel->statusAlerts().statusText()};
+    });
+    QCoro::waitFor(search().openArchiveSearchResult(results.first()));
+
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, QStringLiteral("Meeting 2"));
+    EXPECT_EQ(seen->sourceArtifactID, results.first().sourceArtifactID);
+    EXPECT_EQ(seen->selection, 0);
+    EXPECT_EQ(seen->status, QStringLiteral("2 archive results found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
+}
+
 // The file is read away from the window: whatever the user did meanwhile wins over an open still reading.
 TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
 {
