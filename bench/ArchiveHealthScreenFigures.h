@@ -1,9 +1,12 @@
 #pragma once
 
 // The archive health screen over a large archive: its inspection, its first paint, its records replaced by
-// other ones, and the frames of scrolling through its records, each as the window's thread spends it.
+// other ones, the frames of scrolling through its records, each as the window's thread spends it, and a refresh
+// that finds the same records as the window's thread lives through it.
 
 #include "TimingSamples.h"
+#include "ViewModelBenchmark.h"
+#include "views/archive/ArchiveHealthListModel.h"
 #include "views/archive/ArchiveHealthRecordList.h"
 #include "views/archive/ArchiveHealthView.h"
 #include "workspace/ArchiveHealthController.h"
@@ -24,6 +27,9 @@ struct ArchiveHealthScreenFigures {
     double replacedMilliseconds = 0;
     // One frame each: a wheel's steps down from the top, then jumps spread over the whole page.
     Samples scrollFrames;
+    // A refresh asked for on the shown screen that finds every record as it was: the longest block of the
+    // window's thread from the ask until the screen shows the outcome.
+    double sameRecordsRefreshBlockMilliseconds = 0;
 };
 
 // Shown and painted, with the page's layout settled: the page takes the list's height a layout pass at a time.
@@ -89,5 +95,18 @@ inline std::optional<ArchiveHealthScreenFigures> measureArchiveHealthScreen(Reco
     constexpr int jumps = 100;
     for (int jump = 1; jump <= jumps; ++jump)
         frame(int(qint64(bar->maximum()) * jump / jumps));
+
+    screen.recordList()->setItems(viewModel.archiveHealth().snapshot().items);
+    paintSettled(window, screen);
+    {
+        MainThreadLateness lateness;
+        viewModel.archiveHealth().refreshInBackground();
+        while (viewModel.archiveHealth().isRefreshing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paintSettled(window, screen);
+        figures.sameRecordsRefreshBlockMilliseconds = lateness.longestMilliseconds();
+    }
+    if (screen.recordList()->recordModel()->rowCount() != recordCount)
+        return std::nullopt;
     return figures;
 }

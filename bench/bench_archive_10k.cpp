@@ -1,20 +1,21 @@
-// An archive of five years of meetings: 10,000 remembered recordings and 10,000 saved transcripts of an hour's
-// meeting each (about 60 KB of body and a caption file), generated here at run time. Reports, each against its
-// goal:
-// - a later start (the search index reused): the view model built, the recordings applied and the window's
-//   thread free again, and then the saved-transcript count from the reused index;
-// - archive search per keystroke through the view model (its first results ready, on the window's thread), p95 for a
-//   rare word and for a common one;
+// An archive of five years of meetings: 10,000 recordings in a remembered folder and 10,000 saved transcripts of
+// an hour's meeting each (about 60 KB of body and a caption file), generated here at run time. Reports, each
+// against its goal:
+// - a first start (the search index built, every recording's status stored for the first time) and a later
+//   start (the index reused), each as the application starts: the window answering input, the remembered
+//   folder's recordings listed, the archive counted, and the longest block of the window's thread meanwhile;
+// - archive search per keystroke through the view model (its first results ready, on the window's thread), p95
+//   for a rare word and for a common one;
 // - the recording list's build and first paint against a natural sort of the recordings;
 // - one watch pass over as many unchanged meetings in a watched folder: the longest block of the window's
 //   thread, and the pass against the inbox watcher's own scan;
-// - the archive health screen: its first paint over the finished inspection, its records replaced, and the
-//   frames of scrolling through them;
+// - the archive health screen: its first paint over the finished inspection, its records replaced, the
+//   frames of scrolling through them, and the longest block of the window's thread in a refresh that finds the
+//   same records;
 // - the peak memory of the process, and what the search holds against the archive's text.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
 
 #include "ArchiveHealthScreenFigures.h"
-#include "GeneratedRecordings.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
 #include "TimingSamples.h"
@@ -22,6 +23,7 @@
 #include "WatchedLibrary.h"
 #include "models/NaturalSort.h"
 #include "platform/HeapRetention.h"
+#include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "workspace/RecordingsController.h"
@@ -87,37 +89,41 @@ std::optional<qint64> writeArchive(const QString &archive, int count)
     return bytes;
 }
 
-// Waits on the window's thread, handling its events, until `done`; how long the thread was kept from them at most.
+// Waits on the window's thread, handling its events, until `done`.
 template <typename Done>
-double processEventsUntil(Done done)
+void processEventsUntil(Done done)
 {
-    MainThreadLateness lateness;
     // Without a time limit: with one, the wait does not wait, and spinning here starves the background work it
-    // waits for on two cores. The lateness timer wakes it.
+    // waits for on two cores. A lateness timer wakes it.
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return lateness.longestMilliseconds();
 }
 
 struct StartFigures {
     double answersInputMilliseconds = 0;
+    double listedMilliseconds = 0;
     double countedMilliseconds = 0;
     double longestBlockMilliseconds = 0;
 };
 
-// A start as the application makes it: the view model, the remembered recordings, the count of the archive
-// from the search index in the background.
-std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, const QList<MeetingRecording> &recordings,
-                                                   int count, StartFigures &figures)
+// A start as the application makes it: the view model, then the remembered folder's recordings read and
+// listed, and the archive counted from the search index, both in the background. The window's thread is
+// watched from before the view model is made until both are done.
+std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, int recordingCount, int transcriptCount,
+                                                   StartFigures &figures)
 {
     const auto began = std::chrono::steady_clock::now();
+    MainThreadLateness lateness;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    viewModel->applyRememberedRecordings(recordings, false);
     viewModel->refreshSavedTranscriptCountInBackground();
+    viewModel->loadRememberedRecordingSourcesInBackground(false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
-    figures.longestBlockMilliseconds = processEventsUntil([&] { return viewModel->savedTranscriptCount() == count; });
+    processEventsUntil([&] { return viewModel->recordings().recordingChoices().size() == recordingCount; });
+    figures.listedMilliseconds = millisecondsSince(began);
+    processEventsUntil([&] { return viewModel->savedTranscriptCount() == transcriptCount; });
     figures.countedMilliseconds = millisecondsSince(began);
+    figures.longestBlockMilliseconds = lateness.longestMilliseconds();
     return viewModel;
 }
 
@@ -177,15 +183,12 @@ struct WatchFigures {
     double longestBlockMilliseconds = 0;
 };
 
-// Three passes over `count` unchanged meetings, each after the watcher's own scan of them, summed.
-std::expected<WatchFigures, std::string> watchPasses(const QString &root, int count)
+// Three passes over the library's `count` unchanged meetings, each after the watcher's own scan of them, summed.
+std::expected<WatchFigures, std::string> watchPasses(const QString &library, int count)
 {
-    const std::optional<QString> library = generateMeetingLibrary(root, count);
-    if (!library)
-        return std::unexpected("the library could not be generated");
     WatchedLibrary watched;
     watched.meetingCount = count;
-    if (const std::optional<std::string> failure = watchLibrary(watched, *library))
+    if (const std::optional<std::string> failure = watchLibrary(watched, library))
         return std::unexpected(*failure);
     WatchFigures figures;
     for (int run = 0; run < 3; ++run) {
@@ -223,9 +226,12 @@ int main(int argc, char *argv[])
         return reportFailure("archive_10k", "no scratch folder", "see above");
     useHomeBelow(scratch.path());
     WorkspaceFixture fixture;
-    const QList<MeetingRecording> recordings = generatedRecordings(count);
 
     auto began = std::chrono::steady_clock::now();
+    const std::optional<QString> library = generateMeetingLibrary(scratch.path(), count);
+    if (!library)
+        return reportFailure("archive_10k", "the library could not be generated", "see above");
+    RecordingSourceStore(fixture.whisper.settings).add(*library);
     const std::optional<qint64> archiveBytes = writeArchive(fixture.archive, count);
     if (!archiveBytes)
         return reportFailure("archive_10k", "the archive could not be written", "see above");
@@ -234,25 +240,28 @@ int main(int argc, char *argv[])
                 millisecondsSince(began) / 1000);
     std::fflush(stdout);
 
+    const auto printStart = [](const char *which, const StartFigures &figures) {
+        std::printf("%s: window answers input after %.0f ms, recordings listed after %.0f ms, archive counted after "
+                    "%.0f ms, longest block of the window's thread %.1f ms (goal: <= %.0f ms, %s)\n",
+                    which, figures.answersInputMilliseconds, figures.listedMilliseconds, figures.countedMilliseconds,
+                    figures.longestBlockMilliseconds, blockGoalMilliseconds,
+                    verdict(figures.longestBlockMilliseconds <= blockGoalMilliseconds));
+        std::fflush(stdout);
+    };
     StartFigures first;
-    start(fixture, recordings, count, first);
-    std::printf("first start (index built): window answers input after %.0f ms, archive counted after %.0f ms, "
-                "longest block of the window's thread %.1f ms (goal: <= %.0f ms, %s)\n",
-                first.answersInputMilliseconds, first.countedMilliseconds, first.longestBlockMilliseconds,
-                blockGoalMilliseconds, verdict(first.longestBlockMilliseconds <= blockGoalMilliseconds));
-    std::fflush(stdout);
+    start(fixture, count, count, first);
+    printStart("first start (index built, statuses first stored)", first);
 
     // A later start is a new process; here, a new store and so a new search index read from its file. The heap
     // first gives back what the first start freed, so that the later start's own memory counts.
     malloc_trim(0);
     const long beforeLaterStartKilobytes = statusKilobytes("VmRSS");
     StartFigures later;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, recordings, count, later);
+    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, count, count, later);
     const bool startMet = later.answersInputMilliseconds <= startGoalMilliseconds;
-    std::printf("later start (index reused): window answers input after %.0f ms (goal: <= %.0f ms, %s), archive "
-                "counted after %.0f ms, longest block of the window's thread %.1f ms\n",
-                later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet), later.countedMilliseconds,
-                later.longestBlockMilliseconds);
+    printStart("later start (index reused)", later);
+    std::printf("later start: window answers input after %.0f ms (goal: <= %.0f ms, %s)\n",
+                later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet));
 
     began = std::chrono::steady_clock::now();
     viewModel->updateArchiveSearchQuery(rareWord);
@@ -266,8 +275,8 @@ int main(int argc, char *argv[])
     const long searchingKilobytes = statusKilobytes("VmRSS") - beforeLaterStartKilobytes;
     const bool searchMet =
         rare->percentile95() <= keystrokeGoalMilliseconds && common->percentile95() <= keystrokeGoalMilliseconds;
-    std::printf("search per keystroke (view model's first results ready): rare word p95 %.1f ms (mean %.1f), common word "
-                "p95 %.1f ms (mean %.1f) (goal: <= %.0f ms, %s)\n",
+    std::printf("search per keystroke (view model's first results ready): rare word p95 %.1f ms (mean %.1f), common "
+                "word p95 %.1f ms (mean %.1f) (goal: <= %.0f ms, %s)\n",
                 rare->percentile95(), rare->mean(), common->percentile95(), common->mean(), keystrokeGoalMilliseconds,
                 verdict(searchMet));
     const double searchShare = searchingKilobytes * 1024.0 / static_cast<double>(*archiveBytes);
@@ -298,11 +307,15 @@ int main(int argc, char *argv[])
                 health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
                 health->replacedMilliseconds, health->scrollFrames.percentile95(),
                 std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
+    const bool healthRefreshMet = health->sameRecordsRefreshBlockMilliseconds <= blockGoalMilliseconds;
+    std::printf("health screen: a refresh that finds the same records, longest block of the window's thread %.1f ms "
+                "(goal: <= %.0f ms, %s)\n",
+                health->sameRecordsRefreshBlockMilliseconds, blockGoalMilliseconds, verdict(healthRefreshMet));
 
     viewModel.reset();
     std::fflush(stdout);
 
-    const std::expected<WatchFigures, std::string> watch = watchPasses(scratch.path(), count);
+    const std::expected<WatchFigures, std::string> watch = watchPasses(*library, count);
     if (!watch)
         return reportFailure("archive_10k", watch.error().c_str(), "see above");
     const double watchRatio = watch->passMilliseconds / watch->scanMilliseconds;
@@ -313,8 +326,9 @@ int main(int argc, char *argv[])
                 watch->longestBlockMilliseconds, watchGoalRatio, blockGoalMilliseconds, verdict(watchMet));
 
     std::printf("peak memory of the process: %.0f MB\n", statusKilobytes("VmHWM") / 1024.0);
-    const bool met = startMet && searchMet && memoryMet && listMet && watchMet && healthMet
-        && first.longestBlockMilliseconds <= blockGoalMilliseconds;
+    const bool met = startMet && searchMet && memoryMet && listMet && watchMet && healthMet && healthRefreshMet
+        && first.longestBlockMilliseconds <= blockGoalMilliseconds
+        && later.longestBlockMilliseconds <= blockGoalMilliseconds;
     std::printf("archive_10k: start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, list %.2fx, watch "
                 "%.2fx/%.1f ms (goal: <= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0fx, <= %.1fx/%.0f ms)\n",
                 later.answersInputMilliseconds, rare->percentile95(), common->percentile95(), 100 * searchShare,

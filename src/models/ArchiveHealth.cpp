@@ -16,6 +16,15 @@ bool isMissing(const ArchiveHealthMediaReference &reference)
 
 } // namespace
 
+bool ArchiveHealthItem::operator==(const ArchiveHealthItem &other) const
+{
+    return id == other.id && transcriptRecordURL == other.transcriptRecordURL
+        && recordFingerprint == other.recordFingerprint && transcript.has_value() == other.transcript.has_value()
+        && title == other.title && updatedAt == other.updatedAt && transcriptHealth == other.transcriptHealth
+        && mediaHealth == other.mediaHealth && mediaReferences == other.mediaReferences
+        && invalidExplanation == other.invalidExplanation;
+}
+
 QList<ArchiveHealthMediaReference> ArchiveHealthItem::reachableMediaReferences() const
 {
     QList<ArchiveHealthMediaReference> found;

@@ -41,6 +41,10 @@ struct ArchiveHealthItem {
     QString transcriptRecordURL;
     // None for an invalid record.
     std::optional<TranscriptDocument> transcript;
+    // A digest of the record file's bytes as inspected; 0 when they could not be read. The transcript is
+    // decoded from those bytes, so two inspections of one record with the same fingerprint hold the same
+    // transcript: a refresh that finds the archive unchanged compares fingerprints, not whole transcripts.
+    quint64 recordFingerprint = 0;
     // The document's title; for an invalid record, its file name without ".quorvane.json".
     QString title;
     // The document's update time; for an invalid record, the file's modification time when it can be read.
@@ -55,7 +59,8 @@ struct ArchiveHealthItem {
     QList<ArchiveHealthMediaReference> reachableMediaReferences() const;
     QList<ArchiveHealthMediaReference> missingMediaReferences() const;
 
-    bool operator==(const ArchiveHealthItem &) const = default;
+    // Every field but the transcript, which the fingerprint stands for.
+    bool operator==(const ArchiveHealthItem &other) const;
 };
 
 // Bytes on disk. Sums stop at the largest 64-bit value rather than wrap around.

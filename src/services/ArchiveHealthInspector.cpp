@@ -1,13 +1,15 @@
 #include "services/ArchiveHealthInspector.h"
 
+#include "models/JsonReader.h"
+#include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
 #include "services/ReviewMediaResolver.h"
-#include "services/TranscriptSearchIndex.h"
 #include "services/WhisperResourceResolver.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSet>
 
 #include <algorithm>
@@ -150,6 +152,23 @@ QString foldedTitle(const QString &title)
     return decomposed.normalized(QString::NormalizationForm_C);
 }
 
+Result<TranscriptDocument> decodedTranscriptDocument(const QByteArray &contents)
+{
+    const Result<QJsonObject> object = parseJsonObject(contents);
+    if (!object)
+        return std::unexpected(object.error());
+    return TranscriptDocument::fromJson(*object);
+}
+
+// Told apart from another reading of the same record within this run only: it is never stored. A hash of
+// the bytes, not a cryptographic digest, as a refresh reads the whole archive and must not take much longer
+// for it.
+quint64 fingerprint(const QByteArray &contents)
+{
+    constexpr size_t seed = 0x51f15e7d;
+    return qHashBits(contents.constData(), size_t(contents.size()), seed);
+}
+
 // By Unicode scalar values of the canonically composed texts, not by any locale's collation.
 int compareScalars(const QString &first, const QString &second)
 {
@@ -248,7 +267,11 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
     item.transcriptRecordURL = recordURL;
 
     // Why it failed does not matter here: the record is reported as unreadable either way.
-    Result<TranscriptDocument> document = readTranscriptDocument(recordURL);
+    const Result<QByteArray> contents = readFileContents(recordURL);
+    Result<TranscriptDocument> document =
+        contents ? decodedTranscriptDocument(*contents) : std::unexpected(contents.error());
+    if (contents)
+        item.recordFingerprint = fingerprint(*contents);
     if (!document) {
         item.title = QFileInfo(recordURL).fileName().remove(recordSuffix);
         const Result<QDateTime> modified = fileModificationDate(recordURL);

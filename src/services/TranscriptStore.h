@@ -115,6 +115,10 @@ public:
         MeetingRecording recording;
         RecordingStatus status = RecordingStatus::new_;
         std::optional<QString> statusDetail;
+        // When given, the status is written only while the recording's entry is still the one given (none: it
+        // had none): a status worked out from an earlier reading of the index, on another thread, must not
+        // overwrite one saved since.
+        std::optional<std::optional<RecordingIndexEntry>> readEntry;
     };
     // The same for many recordings, with one read and one write of the index for all of them. Returns the
     // index as a read of the file now gives it.

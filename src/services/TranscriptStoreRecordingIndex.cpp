@@ -118,7 +118,7 @@ Result<RecordingIndex> TranscriptStore::changeRecordingIndexEntries(
 VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
                                                       const std::optional<QString> &statusDetail) const
 {
-    const Result<RecordingIndex> changed = upsertRecordingIndexEntries({{recording, status, statusDetail}});
+    const Result<RecordingIndex> changed = upsertRecordingIndexEntries({{recording, status, statusDetail, std::nullopt}});
     if (!changed)
         return std::unexpected(changed.error());
     return storedByNewerVersion(*changed, recording);
@@ -130,6 +130,8 @@ Result<RecordingIndex> TranscriptStore::upsertRecordingIndexEntries(const QList<
     QList<std::pair<MeetingRecording, IndexEntryChange>> changes;
     for (const RecordingStatusUpdate &update : updates) {
         changes.append({update.recording, [&update, now](const std::optional<RecordingIndexEntry> &existing) {
+                            if (update.readEntry && *update.readEntry != existing)
+                                return std::optional<RecordingIndexEntry>();
                             RecordingIndexEntry entry = existing.value_or(RecordingIndexEntry{});
                             if (!existing)
                                 entry.importedAt = update.recording.importedAt;

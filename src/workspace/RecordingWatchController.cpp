@@ -207,7 +207,7 @@ QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_to
     m_isScanning = false;
     if (task.stop_requested() || listGeneration != m_recordings.listGeneration())
         co_return;
-    emit passReloaded(reloaded.recordings, reloaded.statuses);
+    emit passReloaded(reloaded.listed, reloaded.statuses);
 }
 
 // ---- One folder ----

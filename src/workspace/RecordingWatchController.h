@@ -7,6 +7,7 @@
 #include "services/RecordingNotificationServing.h"
 #include "services/RecordingSourceStore.h"
 #include "services/TranscriptStore.h"
+#include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
 
@@ -70,7 +71,7 @@ signals:
     // A recording a pass took in; `source` is the folder's record as stored now.
     void recordingDiscovered(const MeetingRecording &recording, const RecordingSource &source);
     // The recording list a pass read again once its folders were scanned, with their statuses.
-    void passReloaded(const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses);
+    void passReloaded(const ListedRecordings &listed, const PreparedRecordingStatuses &statuses);
 
 private:
     // One turn of the watch loop: a pass, then the timer again unless the loop was stopped meanwhile.

@@ -119,8 +119,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             });
     // A pass says what it found through its notice only.
     connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
-            [this](const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &statuses) {
-                applyRememberedRecordings(recordings, false, statuses, ListFeedback::noticeOnly);
+            [this](const ListedRecordings &listed, const PreparedRecordingStatuses &statuses) {
+                applyRememberedRecordings(listed, false, statuses, ListFeedback::noticeOnly);
             });
 
     connect(m_peopleCatalog.get(), &PeopleController::peopleMerged, this,

@@ -24,6 +24,7 @@
 #include "services/TranscriptStore.h"
 #include "services/WhisperProvisioner.h"
 #include "workspace/ArchiveScreen.h"
+#include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -278,8 +279,8 @@ private:
     // loop's reloads may not: they come every few seconds, and the user's hidden sidebar or a run's progress
     // line would not stay as they are.
     enum class ListFeedback { shown, noticeOnly };
-    // With the statuses of the recordings already prepared by a reload (none: worked out here).
-    void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording,
+    // The recordings in list order, with their statuses already prepared by a reload (none: worked out here).
+    void applyRememberedRecordings(ListedRecordings listed, bool selectSingleRecording,
                                    const std::optional<PreparedRecordingStatuses> &prepared,
                                    ListFeedback feedback = ListFeedback::shown);
     void closeArchiveScreens();

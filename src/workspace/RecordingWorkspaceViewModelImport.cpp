@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSet>
 
 #include <qcoro/qcorofuture.h>
 
@@ -50,73 +49,40 @@ QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSources(
         co_return;
 
     m_recordings->setRecordingSources(sources);
-    applyRememberedRecordings(parsed.recordings, selectSingleRecording, parsed.statuses);
+    applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
     m_watching->restartIfNeeded();
 }
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
                                                             bool selectSingleRecording)
 {
-    applyRememberedRecordings(recordings, selectSingleRecording, std::nullopt);
+    applyRememberedRecordings(m_recordings->listedRecordingsWithSample(recordings), selectSingleRecording,
+                              std::nullopt);
 }
 
-void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
-                                                            bool selectSingleRecording,
+void RecordingWorkspaceViewModel::applyRememberedRecordings(ListedRecordings listed, bool selectSingleRecording,
                                                             const std::optional<PreparedRecordingStatuses> &prepared,
                                                             ListFeedback feedback)
 {
-    QList<MeetingRecording> combined = recordings;
-    if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
-        combined.append(std::move(*sample));
-
-    // The first of the recordings that share an identifier stays: a parsed one before the sample, one of an
-    // earlier folder before the same one reached through a later folder.
-    struct Choice {
-        MeetingRecording recording;
-        QString id;
-        bool isSample = false;
-    };
-    const std::optional<QString> sampleFolder = m_recordings->includedSampleFolder();
-    QList<Choice> choices;
-    QSet<QString> listedIDs;
-    for (const MeetingRecording &recording : std::as_const(combined)) {
-        QString id = recording.recordingID();
-        if (listedIDs.contains(id))
-            continue;
-        listedIDs.insert(id);
-        choices.append({recording, std::move(id), m_recordings->isIncludedSample(recording, sampleFolder)});
-    }
-    if (choices.isEmpty())
+    if (listed.recordings.isEmpty())
         return;
-    std::ranges::stable_sort(choices, [](const Choice &first, const Choice &second) {
-        if (first.isSample != second.isSample)
-            return first.isSample;
-        return first.recording.importedAt > second.recording.importedAt;
-    });
-
-    QList<MeetingRecording> sorted;
-    QList<MeetingRecording> userRecordings;
-    for (const Choice &choice : std::as_const(choices)) {
-        sorted.append(choice.recording);
-        if (!choice.isSample)
-            userRecordings.append(choice.recording);
-    }
-    const auto listed = [&](const QString &id) -> std::optional<MeetingRecording> {
-        const auto found = std::ranges::find(choices, id, &Choice::id);
-        return found != choices.end() ? std::optional(found->recording) : std::nullopt;
+    const auto listedRecording = [&](const QString &id) -> std::optional<MeetingRecording> {
+        const auto found = std::ranges::find(listed.keys, id, &ListedRecordingKey::recordingID);
+        return found != listed.keys.end() ? std::optional(listed.recordings.at(found - listed.keys.begin()))
+                                          : std::nullopt;
     };
 
     if (prepared)
-        m_recordings->refreshStatuses(sorted, *prepared);
+        m_recordings->refreshStatuses(listed.recordings, *prepared);
     else
-        m_recordings->refreshStatuses(sorted);
+        m_recordings->refreshStatuses(listed.recordings);
     if (feedback == ListFeedback::shown)
         m_isSidebarVisible.set(true);
 
     if (m_pendingNotificationRecordingID) {
-        if (const std::optional<MeetingRecording> notified = listed(*m_pendingNotificationRecordingID)) {
+        if (const std::optional<MeetingRecording> notified = listedRecording(*m_pendingNotificationRecordingID)) {
             m_pendingNotificationRecordingID.reset();
-            m_recordings->setRecordingChoices(sorted);
+            m_recordings->setRecordingChoices(std::move(listed));
             selectRecording(*notified);
             return;
         }
@@ -124,28 +90,32 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingR
 
     if (!selectSingleRecording) {
         if (m_recordings->recording()) {
-            if (const std::optional<MeetingRecording> refreshed = listed(m_recordings->recording()->recordingID())) {
-                m_recordings->setRecordingChoices(sorted);
+            if (const std::optional<MeetingRecording> refreshed =
+                    listedRecording(m_recordings->recording()->recordingID())) {
+                m_recordings->setRecordingChoices(std::move(listed));
                 m_recordings->setRecording(*refreshed);
                 return;
             }
         }
         if (isInTranscriptArchive()) {
-            m_recordings->setRecordingChoices(sorted);
+            m_recordings->setRecordingChoices(std::move(listed));
             return;
         }
     }
 
     leaveShownTranscript();
     m_transcriptSession->setTranscript(std::nullopt);
-    if (selectSingleRecording && userRecordings.size() == 1) {
+    const qsizetype userRecordingCount = std::ranges::count(listed.keys, false, &ListedRecordingKey::isIncludedSample);
+    if (selectSingleRecording && userRecordingCount == 1) {
+        const auto user = std::ranges::find(listed.keys, false, &ListedRecordingKey::isIncludedSample);
+        const MeetingRecording single = listed.recordings.at(user - listed.keys.begin());
         // The one recording opens in place of a list of one.
-        m_recordings->setRecordingChoices(sorted.size() == 1 ? QList<MeetingRecording>() : sorted);
-        selectRecording(userRecordings.first());
+        m_recordings->setRecordingChoices(listed.recordings.size() == 1 ? ListedRecordings() : std::move(listed));
+        selectRecording(single);
         return;
     }
     m_recordings->setRecording(std::nullopt);
-    m_recordings->setRecordingChoices(sorted);
+    m_recordings->setRecordingChoices(std::move(listed));
     if (feedback == ListFeedback::shown)
         m_statusAlerts->setStatusText(m_recordings->recordingChoicesStatusText());
 }

@@ -4,6 +4,7 @@
 #include "workspace/CountedNoun.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <algorithm>
 
@@ -29,17 +30,65 @@ RecordingsController::RecordingsController(RecordingFolderParser parser, Transcr
 
 // ---- The recording list ----
 
+ListedRecordings RecordingsController::listedRecordings(
+    QList<MeetingRecording> recordings, const std::optional<MeetingRecording> &installedSample,
+    const std::optional<QString> &sampleFolder)
+{
+    if (installedSample)
+        recordings.append(*installedSample);
+    struct Choice {
+        MeetingRecording recording;
+        ListedRecordingKey key;
+    };
+    QList<Choice> choices;
+    choices.reserve(recordings.size());
+    QSet<QString> listedIDs;
+    for (const MeetingRecording &recording : std::as_const(recordings)) {
+        QString id = recording.recordingID();
+        if (listedIDs.contains(id))
+            continue;
+        listedIDs.insert(id);
+        choices.append({recording, {std::move(id), isIncludedSample(recording, sampleFolder)}});
+    }
+    std::ranges::stable_sort(choices, [](const Choice &first, const Choice &second) {
+        if (first.key.isIncludedSample != second.key.isIncludedSample)
+            return first.key.isIncludedSample;
+        return first.recording.importedAt > second.recording.importedAt;
+    });
+
+    ListedRecordings listed;
+    listed.recordings.reserve(choices.size());
+    listed.keys.reserve(choices.size());
+    for (Choice &choice : choices) {
+        listed.recordings.append(std::move(choice.recording));
+        listed.keys.append(std::move(choice.key));
+    }
+    return listed;
+}
+
+ListedRecordings RecordingsController::listedRecordingsWithSample(const QList<MeetingRecording> &recordings) const
+{
+    return listedRecordings(recordings, m_sampleArchiveProvider.installedRecording(), includedSampleFolder());
+}
+
 void RecordingsController::setRecordingChoices(const QList<MeetingRecording> &choices)
 {
     if (choices == m_recordingChoices.get())
         return;
     const std::optional<QString> sampleFolder = includedSampleFolder();
-    QList<ListedRecordingKey> keys;
-    keys.reserve(choices.size());
+    ListedRecordings listed{choices, {}};
+    listed.keys.reserve(choices.size());
     for (const MeetingRecording &choice : choices)
-        keys.append({choice.recordingID(), isIncludedSample(choice, sampleFolder)});
-    m_recordingChoiceKeys = std::move(keys);
-    m_recordingChoices.set(choices);
+        listed.keys.append({choice.recordingID(), isIncludedSample(choice, sampleFolder)});
+    setRecordingChoices(std::move(listed));
+}
+
+void RecordingsController::setRecordingChoices(ListedRecordings listed)
+{
+    if (listed.recordings == m_recordingChoices.get())
+        return;
+    m_recordingChoiceKeys = std::move(listed.keys);
+    m_recordingChoices.set(std::move(listed.recordings));
 }
 
 std::optional<MeetingRecording> RecordingsController::listedRecordingInFolder(const QString &folderPath) const
@@ -129,13 +178,17 @@ QFuture<RecordingsController::RememberedList> RecordingsController::readRemember
     BackgroundPriority priority, QList<RecordingSource> sources,
     QHash<QString, QList<MeetingRecording>> alreadyParsed) const
 {
-    // The saved transcripts and the statuses are worked out there too, from the statuses saved so far.
+    // The list's order, the saved transcripts and the statuses are worked out there too, from the statuses
+    // saved so far.
     return runInBackground(priority,
-                           [parser = m_parser, store = m_store, sources = std::move(sources),
-                            alreadyParsed = std::move(alreadyParsed), sampleFolder = includedSampleFolder(),
-                            statusSaveCount = m_statusSaveCount] {
-                               RememberedList list{rememberedRecordings(parser, sources, alreadyParsed), {}};
-                               list.statuses = prepareStatuses(store, list.recordings, sampleFolder, statusSaveCount);
+                           [parser = m_parser, store = m_store, sampleProvider = m_sampleArchiveProvider,
+                            sources = std::move(sources), alreadyParsed = std::move(alreadyParsed),
+                            sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount] {
+                               RememberedList list{listedRecordings(rememberedRecordings(parser, sources, alreadyParsed),
+                                                                    sampleProvider.installedRecording(), sampleFolder),
+                                                   {}};
+                               list.statuses =
+                                   prepareStatuses(store, list.listed.recordings, sampleFolder, statusSaveCount);
                                return list;
                            });
 }

@@ -7,6 +7,7 @@
 #include "services/SampleArchiveProvider.h"
 #include "services/TranscriptStore.h"
 #include "workspace/InboxRecording.h"
+#include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingInboxFilter.h"
@@ -44,9 +45,20 @@ public:
     const QHash<QString, RecordingIndexEntry> &recordingIndexEntries() const { return m_recordingIndexEntries.get(); }
     RecordingInboxFilter inboxFilter() const { return m_inboxFilter.get(); }
 
+    // The recordings as the list shows them: the included sample first, then the latest import first. The
+    // first of the recordings that share an identifier stays: a parsed one before the sample, one of an earlier
+    // folder before the same one reached through a later folder. Reads nothing, so a reload runs it on its
+    // worker thread.
+    static ListedRecordings listedRecordings(QList<MeetingRecording> recordings,
+                                             const std::optional<MeetingRecording> &installedSample,
+                                             const std::optional<QString> &sampleFolder);
+    // The same with the installed sample as the provider finds it now, which reads its folder.
+    ListedRecordings listedRecordingsWithSample(const QList<MeetingRecording> &recordings) const;
+
     void setRecording(std::optional<MeetingRecording> recording) { m_recording.set(std::move(recording)); }
     // Sets the list and its keys, the keys first, so that whatever the change wakes finds both current.
     void setRecordingChoices(const QList<MeetingRecording> &choices);
+    void setRecordingChoices(ListedRecordings listed);
     void setImporting(bool importing) { m_isImporting.set(importing); }
     void setRecordingSources(QList<RecordingSource> sources) { m_recordingSources.set(std::move(sources)); }
     // The list's picker sets it.
@@ -82,9 +94,10 @@ public:
 
     // ---- Reading the remembered folders ----
 
-    // A reload's reading of the remembered folders and of their recordings' statuses.
+    // A reload's reading of the remembered folders, with the included sample, in list order, and of their
+    // recordings' statuses.
     struct RememberedList {
-        QList<MeetingRecording> recordings;
+        ListedRecordings listed;
         PreparedRecordingStatuses statuses;
     };
     // Reads the folders' recordings on a worker thread of the priority, so the window only applies the list
@@ -99,7 +112,8 @@ public:
     // Shows a status that is never stored: the included sample's lives in memory only.
     void showUnstoredStatus(const QString &recordingID, RecordingStatus status, const std::optional<QString> &detail);
     void refreshStatuses(const QList<MeetingRecording> &recordings);
-    // With the statuses a reload prepared, while no status was saved since it read them.
+    // With the statuses a reload prepared, while no status was saved since it read them; else worked out again
+    // here.
     void refreshStatuses(const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &prepared);
     RecordingStatus defaultStatus(const MeetingRecording &recording) const;
     // The status worked out for the recording, as it stands, else its default.
@@ -129,14 +143,6 @@ signals:
 private:
     template <typename T> using Property = Observed<RecordingsController, T>;
 
-    // What a refresh of the inbox asks of every listed recording, kept beside the list in its order: worked out
-    // when the list changes, as the identifiers, digests of the recordings' files, would otherwise take longer
-    // than the rest of a long inbox's refresh.
-    struct ListedRecordingKey {
-        QString recordingID;
-        bool isIncludedSample = false;
-    };
-
     static QList<MeetingRecording> rememberedRecordings(const RecordingFolderParser &parser,
                                                         const QList<RecordingSource> &sources,
                                                         const QHash<QString, QList<MeetingRecording>> &alreadyParsed);
@@ -151,7 +157,12 @@ private:
                                                           const QSet<QString> &savedTranscriptIDs,
                                                           const Result<RecordingIndex> &index,
                                                           const std::optional<QString> &sampleFolder);
-    // Shows them, except for recordings being transcribed now, and writes to the index what it lacks.
+    // Writes to the index the statuses it lacks, except those of the recordings being transcribed, each only
+    // over the entry it was worked out from; a status that could not be written shows why.
+    static void storeResolvedStatuses(const TranscriptStore &store, QList<ResolvedRecordingStatus> &resolved,
+                                      const QSet<QString> &beingTranscribed);
+    // Shows them, except for recordings being transcribed now. Only what differs from what is shown is changed,
+    // so a reload that finds every status as it was tells no one.
     void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved);
     static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
                                                      const QList<MeetingRecording> &recordings,

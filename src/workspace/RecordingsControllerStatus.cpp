@@ -118,21 +118,19 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
         refreshStatuses(recordings, prepared.savedTranscriptIDs);
         return;
     }
-    // The reload read the folders only; the included sample's status is its own.
+    // Stored only now that the list is applied: a reload dropped on the way stores nothing.
     QList<ResolvedRecordingStatus> resolved = prepared.resolved;
-    const std::optional<QString> sampleFolder = includedSampleFolder();
-    for (const MeetingRecording &recording : recordings) {
-        if (isIncludedSample(recording, sampleFolder))
-            resolved.append(resolveStatuses({recording}, {}, RecordingIndex(), sampleFolder));
-    }
+    storeResolvedStatuses(m_store, resolved, m_recordingsBeingTranscribed);
     applyResolvedStatuses(resolved);
 }
 
 void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings,
                                            const QSet<QString> &savedTranscriptIDs)
 {
-    applyResolvedStatuses(
-        resolveStatuses(recordings, savedTranscriptIDs, m_store.loadRecordingIndex(), includedSampleFolder()));
+    QList<ResolvedRecordingStatus> resolved =
+        resolveStatuses(recordings, savedTranscriptIDs, m_store.loadRecordingIndex(), includedSampleFolder());
+    storeResolvedStatuses(m_store, resolved, m_recordingsBeingTranscribed);
+    applyResolvedStatuses(resolved);
 }
 
 PreparedRecordingStatuses RecordingsController::prepareStatuses(const TranscriptStore &store,
@@ -183,52 +181,80 @@ QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList
     return resolved;
 }
 
+void RecordingsController::storeResolvedStatuses(const TranscriptStore &store, QList<ResolvedRecordingStatus> &resolved,
+                                                 const QSet<QString> &beingTranscribed)
+{
+    // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
+    QList<TranscriptStore::RecordingStatusUpdate> updates;
+    QList<qsizetype> updated;
+    for (qsizetype position = 0; position < resolved.size(); ++position) {
+        ResolvedRecordingStatus &status = resolved[position];
+        if (!status.needsWrite || beingTranscribed.contains(status.recordingID))
+            continue;
+        status.needsWrite = false;
+        updates.append({status.recording, status.status, status.detail, status.entry});
+        updated.append(position);
+    }
+    if (updates.isEmpty())
+        return;
+
+    // The index then holds what is shown, so an interrupted run reads as one from now on.
+    const Result<RecordingIndex> written = store.upsertRecordingIndexEntries(updates);
+    for (qsizetype position : std::as_const(updated)) {
+        ResolvedRecordingStatus &status = resolved[position];
+        if (!written) {
+            status.status = RecordingStatus::needsAttention;
+            status.detail = unreadableStatusDetail;
+            continue;
+        }
+        const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*written, status.recording);
+        status.entry = found ? std::optional(found->second) : std::nullopt;
+    }
+}
+
 void RecordingsController::applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved)
 {
+    // Read through const views, so that the copies detach from what is shown only at their first change.
     auto statuses = m_recordingStatuses.get();
     auto details = m_recordingStatusDetails.get();
     auto entries = m_recordingIndexEntries.get();
-    const auto show = [&](const QString &id, RecordingStatus status, const std::optional<QString> &detail) {
-        statuses.insert(id, status);
-        if (detail)
-            details.insert(id, *detail);
-        else
-            details.remove(id);
-    };
-
-    QList<TranscriptStore::RecordingStatusUpdate> updates;
+    const auto &shownStatuses = std::as_const(statuses);
+    const auto &shownDetails = std::as_const(details);
+    const auto &shownEntries = std::as_const(entries);
+    bool statusesChanged = false;
+    bool detailsChanged = false;
+    bool entriesChanged = false;
     for (const ResolvedRecordingStatus &status : resolved) {
-        // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
+        // Its run is going on right now: it shows the run's status, not one read before the run began.
         if (m_recordingsBeingTranscribed.contains(status.recordingID))
             continue;
-        show(status.recordingID, status.status, status.detail);
-        if (status.entry)
-            entries.insert(status.recordingID, *status.entry);
-        if (status.needsWrite)
-            updates.append({status.recording, status.status, status.detail});
-    }
-
-    // The index then holds what is shown, so an interrupted run reads as one from now on.
-    if (!updates.isEmpty()) {
-        const Result<RecordingIndex> written = m_store.upsertRecordingIndexEntries(updates);
-        for (const TranscriptStore::RecordingStatusUpdate &update : std::as_const(updates)) {
-            const QString id = update.recording.recordingID();
-            if (!written) {
-                show(id, RecordingStatus::needsAttention, unreadableStatusDetail);
-                continue;
-            }
-            const TranscriptStore::IndexEntryLookup found =
-                TranscriptStore::existingIndexEntry(*written, update.recording);
-            if (found)
-                entries.insert(id, found->second);
-            else
-                entries.remove(id);
+        const QString &id = status.recordingID;
+        if (const auto shown = shownStatuses.constFind(id); shown == shownStatuses.constEnd() || *shown != status.status) {
+            statuses.insert(id, status.status);
+            statusesChanged = true;
+        }
+        const auto shownDetail = shownDetails.constFind(id);
+        const bool hasShownDetail = shownDetail != shownDetails.constEnd();
+        if (status.detail && (!hasShownDetail || *shownDetail != *status.detail)) {
+            details.insert(id, *status.detail);
+            detailsChanged = true;
+        } else if (!status.detail && hasShownDetail) {
+            details.remove(id);
+            detailsChanged = true;
+        }
+        if (!status.entry)
+            continue;
+        if (const auto shown = shownEntries.constFind(id); shown == shownEntries.constEnd() || *shown != *status.entry) {
+            entries.insert(id, *status.entry);
+            entriesChanged = true;
         }
     }
-
-    m_recordingStatuses.set(std::move(statuses));
-    m_recordingStatusDetails.set(std::move(details));
-    m_recordingIndexEntries.set(std::move(entries));
+    if (statusesChanged)
+        m_recordingStatuses.set(std::move(statuses));
+    if (detailsChanged)
+        m_recordingStatusDetails.set(std::move(details));
+    if (entriesChanged)
+        m_recordingIndexEntries.set(std::move(entries));
 }
 
 RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &recording) const

@@ -263,24 +263,12 @@ void ReviewController::judgeSourceArtifacts(const QList<SourceArtifact> &artifac
     }
 }
 
-Result<QString> ReviewController::writeReviewTranscript(const TranscriptDocument &transcript)
-{
-    if (transcript.origin == TranscriptDocument::Origin::sample)
-        return m_store.saveSample(transcript);
-    if (const std::optional<MeetingRecording> recording = m_shownRecording()) {
-        TranscriptDocument associated = transcript;
-        associated.recordingFolderPath = recording->folderPath;
-        associated.title = recording->folderName;
-        return m_store.persistAssociatedTranscript(std::move(associated), *recording);
-    }
-    return m_store.save(transcript);
-}
-
 bool ReviewController::persistReviewEdit(const TranscriptDocument &transcript)
 {
     // This write holds what was typed, and must come after any typed text's write already running.
     m_session.finishTypedTextSaving();
-    const Result<QString> written = writeReviewTranscript(transcript);
+    const Result<QString> written =
+        TranscriptSessionController::writeShownTranscript(m_store, transcript, m_shownRecording());
     if (!written)
         m_statusAlerts.reportFailure(written.error().message, QStringLiteral("Review changes could not be saved"));
     return written.has_value();

@@ -92,7 +92,6 @@ signals:
 private:
     // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
     bool persistReviewEdit(const TranscriptDocument &transcript);
-    Result<QString> writeReviewTranscript(const TranscriptDocument &transcript);
 
     TranscriptStore m_store;
     ReviewMediaResolver m_resolver;

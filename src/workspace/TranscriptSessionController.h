@@ -119,6 +119,11 @@ public:
     // after every keystroke, and reading a two-hour body again each time would cost more than saving it.
     QList<TranscriptBlock> shownBodyBlocks() const;
 
+    // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
+    // plain saved transcript. Runs on any thread.
+    static Result<QString> writeShownTranscript(const TranscriptStore &store, const TranscriptDocument &transcript,
+                                                const std::optional<MeetingRecording> &recording);
+
 signals:
     void transcriptChanged();
     void selectedTranscriptBlockIDsChanged();
@@ -129,10 +134,6 @@ private:
     // The recording the shown transcript is saved as, and marked saved for: the open one, unless the shown
     // transcript is the sample's.
     std::optional<MeetingRecording> savedRecording() const;
-    // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
-    // plain saved transcript. Runs on any thread.
-    static Result<QString> writeShownTranscript(const TranscriptStore &store, const TranscriptDocument &transcript,
-                                                const std::optional<MeetingRecording> &recording);
     // The outcome of a write of the shown transcript, in the status line, the count and the status of the
     // recording it was saved as.
     void reportTranscriptSave(const Result<QString> &written, const std::optional<MeetingRecording> &recording,

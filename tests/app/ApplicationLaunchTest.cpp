@@ -1,6 +1,7 @@
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,22 +14,17 @@
 
 namespace {
 
-// An X server of the test's own, on a display number it picks itself.
+// An X server of the test's own, on a display number no other test process starts from.
 class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        // The server writes its display number to the given descriptor once it accepts clients.
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x800x24")});
-        if (!m_server.waitForStarted(10000))
-            return;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
-        }
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_name = QLatin1Char(':') + QString::fromLatin1(number);
+        // Not the server's own choice of the lowest free number: a server of a test running beside this one, shutting
+        // down just as this one takes its freed number, would unlink this one's socket with its own. Each process
+        // starts from a number of its own and moves on while a number is taken.
+        const int first = 100 + int(QCoreApplication::applicationPid() % 800) * 10;
+        for (int display = first; display < first + 10 && m_name.isEmpty(); ++display)
+            m_name = started(display);
     }
 
     ~VirtualDisplay()
@@ -63,6 +59,25 @@ public:
     }
 
 private:
+    // The server writes its display number to the given descriptor once it accepts clients; it ends at once when
+    // the number is taken.
+    QString started(int display)
+    {
+        const QString name = QLatin1Char(':') + QString::number(display);
+        m_server.start(QStringLiteral("Xvfb"),
+                       {name, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
+        if (!m_server.waitForStarted(10000))
+            return {};
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
+        }
+        if (m_server.readLine().trimmed() == QByteArray::number(display))
+            return name;
+        m_server.kill();
+        m_server.waitForFinished(10000);
+        return {};
+    }
+
     QByteArray xwininfo(QStringList arguments) const
     {
         QProcess info;

@@ -285,3 +285,26 @@ TEST(ArchiveHealthInspector, ApplicationSetUpLooksForEveryModelAndTheDiarization
                                   WhisperResourceResolver::modelCandidateURLs(WhisperModel::multilingualQuality)}));
     EXPECT_EQ(inspector.speakerModelFolderURL(), QStringLiteral("/data/Quorvane/DiarizationModels"));
 }
+
+// Two inspections are compared by their records' fingerprints, not their transcripts: an edit that changes
+// nothing else the screen shows must still tell the records apart, and a record read twice unchanged must not.
+TEST(ArchiveHealthInspector, RecordsCompareEqualExactlyWhenTheirFilesAreUnchanged)
+{
+    Archive archive;
+    const QString relative = QStringLiteral("Transcripts/Recording-weekly.quorvane.json");
+    archive.writeRecord(relative, document(QStringLiteral("Weekly")));
+    archive.write(QStringLiteral("Transcripts/Recording-abc.quorvane.json"), "{\"title\": \"half a record");
+    const ArchiveHealthSnapshot first = archive.inspector().inspect().value();
+    const ArchiveHealthSnapshot again = archive.inspector().inspect().value();
+    EXPECT_EQ(again, first);
+
+    TranscriptDocument edited = document(QStringLiteral("Weekly"));
+    edited.body += QStringLiteral(" And goodbye.");
+    archive.writeRecord(relative, edited);
+    const ArchiveHealthSnapshot afterEdit = archive.inspector().inspect().value();
+    const ArchiveHealthItem &editedItem = itemTitled(afterEdit, QStringLiteral("Weekly"));
+    const ArchiveHealthItem &shownItem = itemTitled(first, QStringLiteral("Weekly"));
+    EXPECT_EQ(editedItem.transcript->body, edited.body);
+    EXPECT_NE(editedItem, shownItem);
+    EXPECT_EQ(itemTitled(afterEdit, QStringLiteral("Recording-abc")), itemTitled(first, QStringLiteral("Recording-abc")));
+}

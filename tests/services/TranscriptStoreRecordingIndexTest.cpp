@@ -263,8 +263,9 @@ TEST_F(RecordingIndexTest, ManyStatusesAreStoredTogetherAndAnOlderKeyMovesToTheC
     storeIndex(stored);
 
     const Result<RecordingIndex> written = m_store.upsertRecordingIndexEntries({
-        {m_recording, RecordingStatus::needsAttention, QStringLiteral("The previous transcription was interrupted.")},
-        {other, RecordingStatus::notTranscribed, std::nullopt},
+        {m_recording, RecordingStatus::needsAttention, QStringLiteral("The previous transcription was interrupted."),
+         std::nullopt},
+        {other, RecordingStatus::notTranscribed, std::nullopt, std::nullopt},
     });
 
     const Result<RecordingIndex> index = m_store.loadRecordingIndex();
@@ -280,6 +281,27 @@ TEST_F(RecordingIndexTest, ManyStatusesAreStoredTogetherAndAnOlderKeyMovesToTheC
     EXPECT_EQ(moved.discoveredAt, at(8)) << "the older entry's other fields stay";
     EXPECT_EQ(index->value(other.recordingID()).status, RecordingStatus::notTranscribed);
     EXPECT_EQ(index->value(other.recordingID()).importedAt, other.importedAt);
+}
+
+// A status worked out on another thread from an earlier reading is stored only over the entry it was worked out
+// from: a status saved since stays.
+TEST_F(RecordingIndexTest, AStatusWorkedOutFromAnEarlierReadingLeavesANewerEntryAlone)
+{
+    const MeetingRecording unlisted = recordingIn(QStringLiteral("/recordings/Retro"), {});
+    const std::optional<RecordingIndexEntry> readBefore = m_store.recordingIndexEntry(m_recording).value();
+    ASSERT_FALSE(readBefore);
+    ASSERT_TRUE(m_store.upsertRecordingIndexEntry(m_recording, RecordingStatus::inProgress, std::nullopt));
+
+    const Result<RecordingIndex> written = m_store.upsertRecordingIndexEntries({
+        {m_recording, RecordingStatus::notTranscribed, std::nullopt, readBefore},
+        {unlisted, RecordingStatus::notTranscribed, std::nullopt, std::optional<RecordingIndexEntry>()},
+    });
+
+    ASSERT_TRUE(written);
+    EXPECT_EQ(m_store.loadRecordingIndex().value(), *written);
+    EXPECT_EQ(written->value(m_recording.recordingID()).status, RecordingStatus::inProgress);
+    EXPECT_EQ(written->value(unlisted.recordingID()).status, RecordingStatus::notTranscribed)
+        << "an entry still as it was read is written";
 }
 
 // A watched folder's burst of new meetings is recorded in one write, however many there are; a recording a newer

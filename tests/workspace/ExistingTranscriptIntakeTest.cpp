@@ -29,11 +29,14 @@ const QByteArray timedCaptions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>
 const QByteArray untimedNotes("Agenda\n\nBudget first, then hiring.\n");
 
 // The real importer, whose transcripts wait until the test lets them go, in the order they were asked for, so
-// that a promotion can be caught while it runs.
+// that a promotion can be caught while it runs; with `holdsDiscoveries`, each search for files waits for one of
+// `discoveryReleases` too.
 class HeldImporter : public ExistingTranscriptImporting {
 public:
     QList<SourceArtifact> discoverCandidates(const MeetingRecording &recording) const override
     {
+        if (holdsDiscoveries)
+            discoveryReleases.acquire();
         return m_importer.discoverCandidates(recording);
     }
 
@@ -59,6 +62,8 @@ public:
     }
 
     mutable QSemaphore made;
+    bool holdsDiscoveries = false;
+    mutable QSemaphore discoveryReleases;
 
 private:
     ExistingTranscriptImporter m_importer;
@@ -119,10 +124,11 @@ protected:
         return {};
     }
 
-    // From here on, promotions wait for the test.
-    std::shared_ptr<HeldImporter> holdPromotions()
+    // From here on, promotions wait for the test, and searches for files too when asked.
+    std::shared_ptr<HeldImporter> holdPromotions(bool discoveriesToo = false)
     {
         auto held = std::make_shared<HeldImporter>();
+        held->holdsDiscoveries = discoveriesToo;
         RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
         collaborators.existingTranscriptImporter = held;
         rebuildViewModel(std::move(collaborators));
@@ -320,13 +326,14 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
 
 TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithoutOffering)
 {
+    const std::shared_ptr<HeldImporter> held = holdPromotions(true);
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     const MeetingRecording other = meeting(QStringLiteral("Other"));
     viewModel->selectRecording(recording);
-    ASSERT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
-    // A reload without the open recording (its folder went), before the search comes back through the event
-    // loop.
+    EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
+    // A reload without the open recording (its folder went), before the search comes back.
     viewModel->applyRememberedRecordings({other}, false);
+    held->discoveryReleases.release();
     ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
 
     EXPECT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));

@@ -1,30 +1,64 @@
 #include "views/inbox/RecordingChoiceListModel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-bool sameRecordings(const QList<RecordingChoiceRow> &left, const QList<RecordingChoiceRow> &right)
+bool sameRecording(const RecordingChoiceRow &first, const RecordingChoiceRow &second)
 {
-    return std::ranges::equal(left, right, [](const RecordingChoiceRow &a, const RecordingChoiceRow &b) {
-        return a.recording.folderPath == b.recording.folderPath;
-    });
+    return first.recording.folderPath == second.recording.folderPath;
 }
 
 } // namespace
 
 void RecordingChoiceListModel::setRows(QList<RecordingChoiceRow> rows)
 {
-    if (rows == m_rows)
-        return;
-    if (!sameRecordings(rows, m_rows)) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        return;
+    // A watch pass refreshes a list of thousands every few seconds, and it mostly finds a card or two new or
+    // changed: the view is told of those rows alone, so it lays out and repaints only them and keeps its place.
+    const QList<RecordingChoiceRow> &shown = m_rows;
+    const qsizetype common = std::min(shown.size(), rows.size());
+    qsizetype leading = 0;
+    while (leading < common && sameRecording(shown.at(leading), rows.at(leading)))
+        ++leading;
+    qsizetype trailing = 0;
+    while (trailing < common - leading
+           && sameRecording(shown.at(shown.size() - 1 - trailing), rows.at(rows.size() - 1 - trailing)))
+        ++trailing;
+
+    const auto changedRows = [&](qsizetype first, qsizetype last) {
+        std::optional<qsizetype> firstChanged;
+        qsizetype lastChanged = 0;
+        for (qsizetype row = first; row < last; ++row) {
+            if (m_rows.at(row) == rows.at(row))
+                continue;
+            firstChanged = firstChanged.value_or(row);
+            lastChanged = row;
+        }
+        return firstChanged ? std::optional(std::pair(*firstChanged, lastChanged)) : std::nullopt;
+    };
+    // Told after the rows are in place; the leading rows keep their numbers whatever happens after them.
+    const std::optional<std::pair<qsizetype, qsizetype>> changedLeading = changedRows(0, leading);
+
+    const qsizetype removedEnd = shown.size() - trailing;
+    if (removedEnd > leading) {
+        beginRemoveRows({}, int(leading), int(removedEnd - 1));
+        m_rows.remove(leading, removedEnd - leading);
+        endRemoveRows();
     }
+    const qsizetype insertedEnd = rows.size() - trailing;
+    if (insertedEnd > leading) {
+        beginInsertRows({}, int(leading), int(insertedEnd - 1));
+        m_rows.insert(leading, insertedEnd - leading, RecordingChoiceRow());
+        std::copy(rows.cbegin() + leading, rows.cbegin() + insertedEnd, m_rows.begin() + leading);
+        endInsertRows();
+    }
+    const std::optional<std::pair<qsizetype, qsizetype>> changedTrailing = changedRows(insertedEnd, rows.size());
     m_rows = std::move(rows);
-    emit dataChanged(index(0), index(rowCount() - 1));
+    for (const auto &changed : {changedLeading, changedTrailing}) {
+        if (changed)
+            emit dataChanged(index(int(changed->first)), index(int(changed->second)));
+    }
 }
 
 int RecordingChoiceListModel::rowCount(const QModelIndex &parent) const

@@ -13,8 +13,8 @@ class RecordingChoiceListModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // The same recordings in the same order are updated in place, so the list keeps its scroll position
-    // and current card; any other change replaces the cards.
+    // Cards of recordings listed before and after are updated in place, and those of the recordings that came
+    // or went between them are inserted or removed, so the list keeps its scroll position and current card.
     void setRows(QList<RecordingChoiceRow> rows);
     const RecordingChoiceRow &row(int index) const { return m_rows.at(index); }
     const QList<RecordingChoiceRow> &rows() const { return m_rows; }
