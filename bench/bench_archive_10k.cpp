@@ -4,8 +4,8 @@
 // - a first start (the search index built, every recording's status stored for the first time) and a later
 //   start (the index reused), each as the application starts: the window answering input, the remembered
 //   folder's recordings listed, the archive counted, and the longest block of the window's thread meanwhile;
-// - archive search per keystroke through the view model (its first results ready, on the window's thread), p95 for a
-//   rare word and for a common one;
+// - archive search per keystroke through the view model (its first results ready, on the window's thread), p95
+//   for a rare word and for a common one;
 // - the recording list's build and first paint against a natural sort of the recordings;
 // - one watch pass over as many unchanged meetings in a watched folder: the longest block of the window's
 //   thread, and the pass against the inbox watcher's own scan;
@@ -276,8 +276,8 @@ int main(int argc, char *argv[])
     const long searchingKilobytes = statusKilobytes("VmRSS") - beforeLaterStartKilobytes;
     const bool searchMet =
         rare->percentile95() <= keystrokeGoalMilliseconds && common->percentile95() <= keystrokeGoalMilliseconds;
-    std::printf("search per keystroke (view model's first results ready): rare word p95 %.1f ms (mean %.1f), common word "
-                "p95 %.1f ms (mean %.1f) (goal: <= %.0f ms, %s)\n",
+    std::printf("search per keystroke (view model's first results ready): rare word p95 %.1f ms (mean %.1f), common "
+                "word p95 %.1f ms (mean %.1f) (goal: <= %.0f ms, %s)\n",
                 rare->percentile95(), rare->mean(), common->percentile95(), common->mean(), keystrokeGoalMilliseconds,
                 verdict(searchMet));
     const double searchShare = searchingKilobytes * 1024.0 / static_cast<double>(*archiveBytes);

@@ -19,5 +19,12 @@ struct TranscriptSummary {
 
     static TranscriptSummary of(const TranscriptDocument &transcript);
 
+    // Whether this transcript, its file changed at `modified`, stands for its recording folder rather than
+    // `other`, whose file changed at `otherModified`: the later document, then the later file.
+    bool supersedes(const QDateTime &modified, const TranscriptSummary &other, const QDateTime &otherModified) const
+    {
+        return updatedAt > other.updatedAt || (updatedAt == other.updatedAt && modified > otherModified);
+    }
+
     bool operator==(const TranscriptSummary &) const = default;
 };

@@ -14,25 +14,20 @@ namespace {
 
 // The hits of one candidate. The file, not the index, says what the transcript holds now; one that can no
 // longer be read has no hits, as it would have no entry.
-QList<TranscriptSearchResult> hitsOf(ArchiveSearch::Candidate &candidate, const QString &query,
-                                     RecentTranscriptFiles::Keeping keeping)
+QList<TranscriptSearchResult> hitsOf(const QString &path, const QString &query, RecentTranscriptFiles::Keeping keeping)
 {
-    std::optional<TranscriptDocument> transcript = std::exchange(candidate.held, std::nullopt);
-    if (!transcript) {
-        Result<TranscriptDocument> read = RecentTranscriptFiles::shared().read(candidate.path, keeping);
-        if (!read)
-            return {};
-        transcript = std::move(*read);
-    }
+    const Result<TranscriptDocument> transcript = RecentTranscriptFiles::shared().read(path, keeping);
+    if (!transcript)
+        return {};
     QList<TranscriptSearchResult> hits = TranscriptStore::searchResults(*transcript, query, std::nullopt);
     for (TranscriptSearchResult &hit : hits)
-        hit.transcriptURL = candidate.path;
+        hit.transcriptURL = path;
     return hits;
 }
 
 } // namespace
 
-ArchiveSearch::ArchiveSearch(QString normalizedQuery, QList<Candidate> candidates)
+ArchiveSearch::ArchiveSearch(QString normalizedQuery, QStringList candidates)
     : m_query(std::move(normalizedQuery))
     , m_candidates(std::move(candidates))
 {
@@ -47,8 +42,8 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
     const qsizetype workers = std::max(1, QThread::idealThreadCount());
     const qsizetype largestBatch = 8 * workers;
     qsizetype batch = workers;
-    // Made the search's own before the workers share it: a copy shares its list until it writes.
-    Candidate *const candidates = m_candidates.data();
+    // Only read by the workers: a list shared with a copy of the search is never detached from it here.
+    const QStringList &candidates = m_candidates;
     while (m_next < m_candidates.size() && m_hits.size() < wanted && !stop.stop_requested()) {
         const qsizetype first = m_next;
         const qsizetype size = std::min(batch, m_candidates.size() - first);
@@ -86,4 +81,8 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
             batch = std::clamp(rounds * workers, workers, largestBatch);
         }
     }
+    // The candidates came in the index's order; a file changed since the index read it may have another update
+    // time, and the whole list is ordered by what the files say.
+    if (isComplete())
+        std::ranges::stable_sort(m_hits, std::greater(), &TranscriptSearchResult::updatedAt);
 }

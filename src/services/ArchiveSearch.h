@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 #include <optional>
@@ -16,17 +17,12 @@
 // documents are held than the caller is working on. A copy goes on from where the original stood.
 class ArchiveSearch {
 public:
-    struct Candidate {
-        QString path;
-        // The document, when the search index holds it already.
-        std::optional<TranscriptDocument> held;
-    };
-
     ArchiveSearch() = default;
-    ArchiveSearch(QString normalizedQuery, QList<Candidate> candidates);
+    // The candidates are transcript files, in the order of their hits.
+    ArchiveSearch(QString normalizedQuery, QStringList candidates);
 
     // Works out the hits of the next transcripts, in order, until at least `count` more are known, none are
-    // left, or a stop is asked for.
+    // left, or a stop is asked for. Once none are left, the hits are in their final order, newest first.
     void fetch(qsizetype count, std::stop_token stop = {});
     void fetchAll(std::stop_token stop = {}) { fetch(std::numeric_limits<qsizetype>::max(), std::move(stop)); }
     bool isComplete() const { return m_next == m_candidates.size(); }
@@ -34,7 +30,7 @@ public:
 
 private:
     QString m_query;
-    QList<Candidate> m_candidates;
+    QStringList m_candidates;
     qsizetype m_next = 0;
     QList<TranscriptSearchResult> m_hits;
 };

@@ -8,6 +8,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -180,6 +182,7 @@ VoidResult TranscriptGramIndex::write(const QString &path) const
 
 quint32 TranscriptGramIndex::append(Entry entry)
 {
+    m_searchOrder.reset();
     const auto slot = quint32(m_entries.size());
     m_slotOf.insert(entry.path, slot);
     m_entries.push_back(std::move(entry));
@@ -244,6 +247,7 @@ void TranscriptGramIndex::kill(const QString &path)
         return;
     m_entries[*slot].alive = false;
     m_slotOf.erase(slot);
+    m_searchOrder.reset();
 }
 
 void TranscriptGramIndex::set(const QString &path, const QDateTime &sourceModifiedAt, TranscriptSummary summary,
@@ -261,6 +265,7 @@ void TranscriptGramIndex::setPending(const QString &path, const QDateTime &sourc
     if (const auto slot = m_slotOf.constFind(path); slot != m_slotOf.constEnd() && m_entries[*slot].pending) {
         m_entries[*slot].sourceModifiedAt = sourceModifiedAt;
         m_entries[*slot].summary = std::move(summary);
+        m_searchOrder.reset();
         return;
     }
     kill(path);
@@ -310,8 +315,9 @@ QStringList TranscriptGramIndex::pendingPaths() const
     return paths;
 }
 
-QSet<QString> TranscriptGramIndex::candidates(QStringView query) const
+std::vector<bool> TranscriptGramIndex::slotsHolding(QStringView query) const
 {
+    std::vector<bool> holding(m_entries.size(), false);
     // The shortest list first: each further one can only narrow it.
     std::vector<const Postings *> lists;
     for (SearchGram gram : queryGrams(query)) {
@@ -323,25 +329,65 @@ QSet<QString> TranscriptGramIndex::candidates(QStringView query) const
         lists.push_back(&*found);
     }
     std::ranges::sort(lists, {}, &Postings::size);
-
-    std::vector<quint32> matching;
     if (!lists.empty()) {
-        matching = lists.front()->members();
+        std::vector<quint32> matching = lists.front()->members();
         for (auto list = lists.begin() + 1; list != lists.end() && !matching.empty(); ++list) {
             std::vector<quint32> both;
             std::ranges::set_intersection(matching, (*list)->members(), std::back_inserter(both));
             matching = std::move(both);
         }
+        for (quint32 slot : matching)
+            holding[slot] = true;
     }
-    QSet<QString> paths;
-    paths.reserve(qsizetype(matching.size()));
-    for (quint32 slot : matching) {
-        if (m_entries[slot].alive)
-            paths.insert(m_entries[slot].path);
+    for (std::size_t slot = 0; slot < m_entries.size(); ++slot) {
+        if (m_entries[slot].pending)
+            holding[slot] = true;
     }
-    for (const Entry &entry : m_entries) {
-        if (entry.alive && entry.pending)
-            paths.insert(entry.path);
+    return holding;
+}
+
+const std::vector<quint32> &TranscriptGramIndex::searchOrder()
+{
+    if (m_searchOrder)
+        return *m_searchOrder;
+    QHash<QString, quint32> standing;
+    for (quint32 slot = 0; slot < quint32(m_entries.size()); ++slot) {
+        const Entry &entry = m_entries[slot];
+        if (!entry.alive)
+            continue;
+        const auto found = standing.find(entry.summary.recordingFolderPath);
+        if (found == standing.end())
+            standing.insert(entry.summary.recordingFolderPath, slot);
+        else if (const Entry &other = m_entries[*found];
+                 entry.summary.supersedes(entry.sourceModifiedAt, other.summary, other.sourceModifiedAt))
+            *found = slot;
     }
-    return paths;
+    // Compared as numbers: dates as such would cost every rebuild of a large archive several milliseconds more.
+    std::vector<std::pair<qint64, quint32>> dated;
+    dated.reserve(standing.size());
+    for (quint32 slot : std::as_const(standing))
+        dated.emplace_back(m_entries[slot].summary.updatedAt.toMSecsSinceEpoch(), slot);
+    // No two files share a path, so the order is whole without a stable sort.
+    std::ranges::sort(dated, [this](const auto &left, const auto &right) {
+        if (left.first != right.first)
+            return left.first > right.first;
+        return m_entries[left.second].path < m_entries[right.second].path;
+    });
+    std::vector<quint32> order;
+    order.reserve(dated.size());
+    for (const auto &[updatedAt, slot] : dated)
+        order.push_back(slot);
+    m_searchOrder = std::move(order);
+    return *m_searchOrder;
+}
+
+QList<SearchCandidate> TranscriptGramIndex::candidates(QStringView query)
+{
+    const std::vector<bool> holding = query.isEmpty() ? std::vector<bool>(m_entries.size(), true) : slotsHolding(query);
+    QList<SearchCandidate> found;
+    for (quint32 slot : searchOrder()) {
+        if (holding[slot])
+            found.append({m_entries[slot].path, m_entries[slot].summary.linkedPersonIDs});
+    }
+    return found;
 }

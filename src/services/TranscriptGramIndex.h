@@ -10,9 +10,18 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <optional>
 #include <vector>
+
+// A transcript file that archive search reads for its hits, with what its person filter needs.
+struct SearchCandidate {
+    QString path;
+    QList<QUuid> linkedPersonIDs;
+
+    bool operator==(const SearchCandidate &) const = default;
+};
 
 // Which transcripts can hold a query, without their text: for each indexed transcript file its summary and the
 // runs of characters of its search text (SearchGrams.h), inverted so that a search looks up the few lists of its
@@ -46,9 +55,12 @@ public:
     std::optional<TranscriptSummary> currentSummary(const QString &path, const QDateTime &modified) const;
     QStringList pendingPaths() const;
 
-    // The files whose text may hold the normalised, non-empty query; for a query of at most three characters,
-    // exactly those that do, pending files aside.
-    QSet<QString> candidates(QStringView query) const;
+    // The files whose text may hold the normalised query (every file for an empty one); for a query of at most
+    // three characters, exactly those that do, pending files aside. Newest document first, equal times in the
+    // order of the paths, and one file per recording folder, the one that stands for it (TranscriptSummary).
+    // What a keystroke costs here is a pass over one bit a file: the order is kept until a file comes, goes or
+    // changes.
+    QList<SearchCandidate> candidates(QStringView query);
 
 private:
     struct Entry {
@@ -82,6 +94,10 @@ private:
     quint32 append(Entry entry);
     void addPostings(quint32 slot, const std::vector<SearchGram> &grams);
     void kill(const QString &path);
+    // Which slots may hold the query: those of every run it needs, and the pending ones.
+    std::vector<bool> slotsHolding(QStringView query) const;
+    // The live slots that stand for their recording folders, in the order of `candidates`.
+    const std::vector<quint32> &searchOrder();
 
     std::vector<Entry> m_entries;
     QHash<QString, quint32> m_slotOf;
@@ -89,4 +105,6 @@ private:
     QHash<SearchGram, Postings> m_postings;
     // When the stored index was written; invalid when there was none.
     QDateTime m_writtenAt;
+    // Worked out again after any change of the files or their summaries.
+    std::optional<std::vector<quint32>> m_searchOrder;
 };

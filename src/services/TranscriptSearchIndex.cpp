@@ -70,12 +70,6 @@ public:
     }
 
     const TranscriptDocument &transcript() const { return m_transcript; }
-    std::optional<TranscriptDocument> held() const
-    {
-        if (!m_decoded.load(std::memory_order_acquire) || !m_decodable)
-            return std::nullopt;
-        return m_transcript;
-    }
     // Of a decoded entry.
     const QString &normalizedSearchText()
     {
@@ -152,11 +146,6 @@ const QString &IndexedTranscript::normalizedSearchText() const
 {
     static const QString none;
     return m_content ? m_content->decoded().normalizedSearchText() : none;
-}
-
-std::optional<TranscriptDocument> IndexedTranscript::heldTranscript() const
-{
-    return m_content ? m_content->held() : std::nullopt;
 }
 
 std::optional<TranscriptSummary> IndexedTranscript::summary() const
@@ -338,8 +327,11 @@ bool TranscriptSearchIndex::reconcileGrams(Entries &entries, const QSet<QString>
         }
         // Read in this listing, or stored without runs that still stand for it: worked out from the document.
         std::optional<TranscriptSummary> summary = entry->summary();
-        if (!summary)
+        if (!summary) {
+            // Archive search lists what the runs name: a file without a document is in no listing.
+            m_grams.remove(entry.key());
             continue;
+        }
         m_grams.set(entry.key(), entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
         entry->setSummary(std::move(*summary));
         changed = true;
@@ -369,10 +361,27 @@ VoidResult TranscriptSearchIndex::writeCache()
 Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileListing &fileURLs)
 {
     const std::lock_guard lock(m_lock);
+    const Result<const Entries *> entries = listedEntries(fileURLs);
+    if (!entries)
+        return std::unexpected(entries.error());
+    return (*entries)->values();
+}
+
+Result<QList<SearchCandidate>> TranscriptSearchIndex::candidates(const FileListing &fileURLs, QStringView query)
+{
+    const std::lock_guard lock(m_lock);
+    const Result<const Entries *> entries = listedEntries(fileURLs);
+    if (!entries)
+        return std::unexpected(entries.error());
+    return m_grams.candidates(query);
+}
+
+Result<const TranscriptSearchIndex::Entries *> TranscriptSearchIndex::listedEntries(const FileListing &fileURLs)
+{
     if (m_cachedEntries && m_reconciled) {
         if (m_writeFailed)
             (void)writeCache();
-        return m_cachedEntries->values();
+        return &*m_cachedEntries;
     }
 
     m_comparing = true;
@@ -422,7 +431,7 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
     // failed write is no failure of the listing, whose answer is in memory.
     if (changed || gramsChanged)
         (void)writeCache();
-    return m_cachedEntries->values();
+    return &*m_cachedEntries;
 }
 
 VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, const QString &sourceURL)
@@ -450,12 +459,6 @@ VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
     m_grams.remove(sourceURL);
     m_unwritten = true;
     return writeCache();
-}
-
-QSet<QString> TranscriptSearchIndex::candidates(QStringView query)
-{
-    const std::lock_guard lock(m_lock);
-    return m_grams.candidates(query);
 }
 
 quint64 TranscriptSearchIndex::fileSetGeneration()

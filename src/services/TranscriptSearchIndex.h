@@ -41,9 +41,6 @@ public:
     IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript);
 
     const TranscriptDocument &transcript() const;
-    // The document when the entry holds it already, decoded: none for an entry reused from the index file
-    // that nothing has decoded yet, whose document is best read from its own file.
-    std::optional<TranscriptDocument> heldTranscript() const;
     // What listings, counts and search order need, without decoding the document when the index knew it;
     // none for an entry that is not decodable.
     std::optional<TranscriptSummary> summary() const;
@@ -107,9 +104,11 @@ public:
     // Changes whenever a file comes or goes, or a file's document changes what it is counted as (its origin,
     // its recording folder); the same number means the saved transcripts count as they did.
     quint64 fileSetGeneration();
-    // The files of the last listing, and of the updates since, whose text may hold the normalised, non-empty
-    // query (all of them that do, and for a query of three characters or fewer hardly any more).
-    QSet<QString> candidates(QStringView query);
+    // The transcript files whose text may hold the normalised query (all of them that do, and for a query of
+    // three characters or fewer hardly any more; every one for an empty query), newest first and one per
+    // recording folder, as archive search lists its hits. Lists the archive as `transcripts` does, and fails
+    // as it does; no document is decoded or copied.
+    Result<QList<SearchCandidate>> candidates(const FileListing &fileURLs, QStringView query);
 
     // Whether a listing is comparing the index with the archive now. Read without the lock, so that the window's
     // thread can tell, while a first build reads every transcript, that asking would wait for it.
@@ -147,8 +146,11 @@ private:
     bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified) const;
     // Gives every entry its summary and brings the runs of characters in line with the entries: those read
     // in this listing (`read`) from their documents, the others from the stored runs where those still stand
-    // for them. Whether the stored runs changed. Call with the lock held.
+    // for them; an entry without a document has none. Whether the stored runs changed. Call with the lock held.
     bool reconcileGrams(Entries &entries, const QSet<QString> &read);
+    // The cache, compared with the archive's files by the first call of a run (see `transcripts`). Call with the
+    // lock held.
+    Result<const Entries *> listedEntries(const FileListing &fileURLs);
 
     const std::optional<QString> m_storageDirectoryOverride;
     std::mutex m_lock;

@@ -492,11 +492,7 @@ Result<QList<IndexedTranscript>> TranscriptStore::indexedTranscripts() const
             summaries.append(std::move(*summary));
             continue;
         }
-        const IndexedTranscript &current = result.at(*found);
-        const TranscriptSummary &currentSummary = summaries.at(*found);
-        const bool later = summary->updatedAt > currentSummary.updatedAt
-            || (summary->updatedAt == currentSummary.updatedAt && entry.sourceModifiedAt > current.sourceModifiedAt);
-        if (later) {
+        if (summary->supersedes(entry.sourceModifiedAt, summaries.at(*found), result.at(*found).sourceModifiedAt)) {
             result[*found] = std::move(entry);
             summaries[*found] = std::move(*summary);
         }

@@ -4,7 +4,6 @@
 #include "models/TextLines.h"
 #include "models/TranscriptBlock.h"
 
-#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -143,10 +142,7 @@ Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const Q
     if (!search)
         return std::unexpected(search.error());
     search->fetchAll();
-    QList<TranscriptSearchResult> hits = search->hits();
-    // A file changed since the index read it may have another update time than the order took.
-    std::ranges::stable_sort(hits, std::greater(), &TranscriptSearchResult::updatedAt);
-    return hits;
+    return search->hits();
 }
 
 Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, const std::optional<QUuid> &personID) const
@@ -155,51 +151,27 @@ Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, 
     if (normalized.isEmpty() && !personID)
         return ArchiveSearch();
 
-    const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
-    if (!indexed)
-        return std::unexpected(indexed.error());
-    const std::optional<QSet<QString>> candidates =
-        normalized.isEmpty() ? std::nullopt : std::optional(m_searchIndex->candidates(normalized));
-
-    // Small, so that sorting a common word's ten thousand candidates moves little.
-    struct Kept {
-        const IndexedTranscript *entry;
-        // The order's key, as a number: a common word keeps every transcript, and comparing dates as such would
-        // cost a keystroke several milliseconds more.
-        qint64 updatedAt;
-        QList<QUuid> linkedPersonIDs;
-    };
-    QList<Kept> kept;
-    for (const IndexedTranscript &entry : *indexed) {
-        if (candidates && !candidates->contains(entry.sourceURL))
-            continue;
-        if (std::optional<TranscriptSummary> summary = entry.summary())
-            kept.append({&entry, summary->updatedAt.toMSecsSinceEpoch(), std::move(summary->linkedPersonIDs)});
-    }
+    Result<QList<SearchCandidate>> candidates =
+        m_searchIndex->candidates([this] { return storedTranscriptURLs(); }, normalized);
+    if (!candidates)
+        return std::unexpected(candidates.error());
     if (personID) {
         // Whom the candidates' links stand for, from one reading of the people catalog for the search; a
         // catalog that cannot be read links nobody.
         QList<QUuid> linked;
-        for (const Kept &candidate : kept)
+        for (const SearchCandidate &candidate : std::as_const(*candidates))
             linked.append(candidate.linkedPersonIDs);
         const QHash<QUuid, PersonReferenceResolution> linkedPeople =
             m_personStore->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
-        kept.removeIf([&](const Kept &candidate) {
+        candidates->removeIf([&](const SearchCandidate &candidate) {
             return !linksPerson(candidate.linkedPersonIDs, *personID, linkedPeople);
         });
     }
-    // Newest first; equal times in the order of the files' paths, so that the same archive always lists alike.
-    // No two candidates share a path, so the order is whole without a stable sort.
-    std::ranges::sort(kept, [](const Kept &left, const Kept &right) {
-        if (left.updatedAt != right.updatedAt)
-            return left.updatedAt > right.updatedAt;
-        return left.entry->sourceURL < right.entry->sourceURL;
-    });
-    QList<ArchiveSearch::Candidate> ordered;
-    ordered.reserve(kept.size());
-    for (const Kept &candidate : kept)
-        ordered.append({candidate.entry->sourceURL, candidate.entry->heldTranscript()});
-    return ArchiveSearch(normalized, std::move(ordered));
+    QStringList paths;
+    paths.reserve(candidates->size());
+    for (const SearchCandidate &candidate : std::as_const(*candidates))
+        paths.append(candidate.path);
+    return ArchiveSearch(normalized, std::move(paths));
 }
 
 QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDocument &transcript, const QString &query,

@@ -83,9 +83,17 @@ protected:
         return index;
     }
 
-    static QStringList sorted(const QSet<QString> &paths)
+    static QStringList paths(const QList<SearchCandidate> &candidates)
     {
-        QStringList list(paths.begin(), paths.end());
+        QStringList list;
+        for (const SearchCandidate &candidate : candidates)
+            list.append(candidate.path);
+        return list;
+    }
+
+    static QStringList sorted(const QList<SearchCandidate> &candidates)
+    {
+        QStringList list = paths(candidates);
         list.sort();
         return list;
     }
@@ -96,7 +104,7 @@ protected:
 
 TEST_F(TranscriptGramIndexTest, NarrowsToTheTranscriptsHoldingEveryRunOfTheQuery)
 {
-    const TranscriptGramIndex index = filled();
+    TranscriptGramIndex index = filled();
     EXPECT_EQ(sorted(index.candidates(u"get is")), QStringList{QStringLiteral("/a")});
     // "budge" and "get" both stand in /b, though not as "budget": a candidate that reading settles.
     EXPECT_EQ(sorted(index.candidates(u"budget")), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
@@ -125,6 +133,39 @@ TEST_F(TranscriptGramIndexTest, UpdatesReplaceAndRemoveAndAPendingFileIsAlwaysAC
     EXPECT_FALSE(index.currentSummary(QStringLiteral("/a"), dated));
 }
 
+TEST_F(TranscriptGramIndexTest, CandidatesComeNewestFirstOnePerRecordingFolderAndFollowEveryChange)
+{
+    TranscriptGramIndex index;
+    const auto summary = [](const QString &folder, int minute) {
+        return TranscriptSummary{.title = folder,
+                                 .recordingFolderPath = folder,
+                                 .updatedAt = QDateTime(QDate(2026, 3, 1), QTime(9, minute), Qt::UTC),
+                                 .linkedPersonIDs = {}};
+    };
+    const std::vector<SearchGram> budget = searchGrams(u"budget");
+    index.set(QStringLiteral("/z"), dated, summary(QStringLiteral("/m1"), 5), budget);
+    // Equal times list in the order of the paths.
+    index.set(QStringLiteral("/b"), dated, summary(QStringLiteral("/m2"), 5), budget);
+    index.set(QStringLiteral("/a"), dated, summary(QStringLiteral("/m3"), 1), budget);
+    // Two files of one folder: the later document stands for it, then the later file.
+    index.set(QStringLiteral("/old"), dated, summary(QStringLiteral("/m4"), 2), budget);
+    index.set(QStringLiteral("/new"), dated, summary(QStringLiteral("/m4"), 3), budget);
+    index.set(QStringLiteral("/same-older-file"), dated, summary(QStringLiteral("/m5"), 4), budget);
+    index.set(QStringLiteral("/same-newer-file"), dated.addSecs(1), summary(QStringLiteral("/m5"), 4), budget);
+    const QStringList ordered{QStringLiteral("/b"), QStringLiteral("/z"), QStringLiteral("/same-newer-file"),
+                              QStringLiteral("/new"), QStringLiteral("/a")};
+    EXPECT_EQ(paths(index.candidates(u"budget")), ordered);
+    // An empty query, a search by person alone, lists every folder.
+    EXPECT_EQ(paths(index.candidates(u"")), ordered);
+
+    // Each change is in the next listing: a file edited to the newest, one gone, a folder's newer file gone.
+    index.setPending(QStringLiteral("/a"), dated, summary(QStringLiteral("/m3"), 9));
+    index.remove(QStringLiteral("/z"));
+    index.remove(QStringLiteral("/new"));
+    EXPECT_EQ(paths(index.candidates(u"budget")), (QStringList{QStringLiteral("/a"), QStringLiteral("/b"),
+                                                               QStringLiteral("/same-newer-file"), QStringLiteral("/old")}));
+}
+
 TEST_F(TranscriptGramIndexTest, TheStoredFormReadsBackAndStandsOnlyForFilesOlderThanItsWrite)
 {
     TranscriptGramIndex index = filled();
@@ -133,7 +174,7 @@ TEST_F(TranscriptGramIndexTest, TheStoredFormReadsBackAndStandsOnlyForFilesOlder
     const QDateTime writtenAt = dated.addSecs(60);
     ASSERT_TRUE(setModificationTime(path(), writtenAt));
 
-    const TranscriptGramIndex read = TranscriptGramIndex::read(path());
+    TranscriptGramIndex read = TranscriptGramIndex::read(path());
     EXPECT_EQ(sorted(read.candidates(u"budg")), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
     // A pending file has no runs to store: the next run reads it again.
     EXPECT_FALSE(read.currentSummary(QStringLiteral("/d"), dated));
@@ -154,7 +195,7 @@ TEST_F(TranscriptGramIndexTest, ADamagedOrNewerFileReadsAsNoIndex)
     const auto readsAsEmpty = [&](const QByteArray &contents) {
         EXPECT_TRUE(writeFileAtomically(path(), contents));
         EXPECT_TRUE(setModificationTime(path(), dated.addSecs(60)));
-        const TranscriptGramIndex read = TranscriptGramIndex::read(path());
+        TranscriptGramIndex read = TranscriptGramIndex::read(path());
         return read.candidates(u"e").isEmpty() && !read.currentSummary(QStringLiteral("/a"), dated);
     };
     for (qsizetype cut = 0; cut < whole.size(); cut += 7)

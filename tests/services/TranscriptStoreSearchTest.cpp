@@ -274,3 +274,24 @@ TEST(TranscriptStoreSearch, FetchingInStepsGivesTheWholeSearchInItsOrder)
     EXPECT_TRUE(copy.isComplete());
     EXPECT_EQ(copy.hits(), whole);
 }
+
+TEST(TranscriptStoreSearch, ARecordingFolderIsSearchedOnlyThroughTheTranscriptThatStandsForIt)
+{
+    SearchArchive archive;
+    TranscriptDocument older =
+        transcriptOf(archive.root.filePath(QStringLiteral("Meetings/Review")), QStringLiteral("Roadmap review"), oldest);
+    older.body = QStringLiteral("[00:00] Speaker 1\nA legacy plan.");
+    archive.write(QStringLiteral("Transcripts/Recording-review-older.quorvane.json"), older);
+    EXPECT_EQ(archive.titlesFound(QStringLiteral("legacy")), "");
+    EXPECT_EQ(archive.titlesFound(QStringLiteral("roadmap review")), "Roadmap review");
+
+    // Made the folder's latest, it stands for the folder in the next run, and the other file no longer does.
+    older.updatedAt = newest.addSecs(60);
+    archive.write(QStringLiteral("Transcripts/Recording-review-older.quorvane.json"), older);
+    const TranscriptStore laterRun(archive.archive);
+    const QList<TranscriptSearchResult> found = laterRun.searchTranscripts(QStringLiteral("review"), std::nullopt).value();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().snippet, archive.root.filePath(QStringLiteral("Meetings/Review")));
+    EXPECT_EQ(found.first().updatedAt, older.updatedAt);
+    EXPECT_EQ(laterRun.searchTranscripts(QStringLiteral("legacy"), std::nullopt).value().size(), 1);
+}
