@@ -370,9 +370,9 @@ Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileLi
 Result<QList<SearchCandidate>> TranscriptSearchIndex::candidates(const FileListing &fileURLs, QStringView query)
 {
     const std::lock_guard lock(m_lock);
-    const Result<const Entries *> entries = listedEntries(fileURLs);
-    if (!entries)
-        return std::unexpected(entries.error());
+    // The runs name exactly the listed entries that have a document.
+    if (const Result<const Entries *> listed = listedEntries(fileURLs); !listed)
+        return std::unexpected(listed.error());
     return m_grams.candidates(query);
 }
 
