@@ -6,7 +6,7 @@ TranscriptDocument SearchableArchiveTest::save(int number, const QString &body, 
 {
     TranscriptDocument transcript =
         transcriptOf(QStringLiteral("/meetings/Meeting %1").arg(number), QStringLiteral("Meeting %1").arg(number),
-                     QDateTime(QDate(2026, 3, number), QTime(10, 0), Qt::UTC));
+                     QDateTime(QDate(2026, 3, 1).addDays(number - 1), QTime(10, 0), Qt::UTC));
     transcript.body = body;
     transcript.sourceArtifacts = std::move(artifacts);
     EXPECT_TRUE(store.save(transcript));
