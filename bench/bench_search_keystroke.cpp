@@ -12,6 +12,7 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>

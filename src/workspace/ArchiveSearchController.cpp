@@ -5,6 +5,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -44,12 +45,13 @@ bool isFilteredSearch(const QString &query, const std::optional<QUuid> &personID
 } // namespace
 
 ArchiveSearchController::ArchiveSearchController(TranscriptStore store, Workspace workspace,
-                                                 TranscriptSessionController &session, RecordingsController &recordings,
-                                                 PeopleController &people, StatusAlertsController &statusAlerts,
-                                                 QObject *parent)
+                                                 ShownTranscriptController &shown, TranscriptSessionController &session,
+                                                 RecordingsController &recordings, PeopleController &people,
+                                                 StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_workspace(std::move(workspace))
+    , m_shown(shown)
     , m_session(session)
     , m_recordings(recordings)
     , m_people(people)
@@ -263,7 +265,7 @@ QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchR
     }
     m_workspace.leaveShownTranscript();
     m_recordings.setRecording(std::nullopt);
-    m_session.setTranscript(*transcript);
+    m_shown.setTranscript(*transcript);
     m_workspace.selectSourceArtifact(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);

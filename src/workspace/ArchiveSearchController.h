@@ -19,6 +19,7 @@
 
 class PeopleController;
 class RecordingsController;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 
@@ -46,9 +47,9 @@ public:
 
     // Follows the people catalog: a merged person filters as the one kept, a person no longer listed filters
     // nothing, and a change of anyone's name searches again.
-    ArchiveSearchController(TranscriptStore store, Workspace workspace, TranscriptSessionController &session,
-                            RecordingsController &recordings, PeopleController &people,
-                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+    ArchiveSearchController(TranscriptStore store, Workspace workspace, ShownTranscriptController &shown,
+                            TranscriptSessionController &session, RecordingsController &recordings,
+                            PeopleController &people, StatusAlertsController &statusAlerts, QObject *parent = nullptr);
     // Stops reading the rest of the shown search; whatever arrives later finds no one and is dropped.
     ~ArchiveSearchController() override;
 
@@ -105,6 +106,7 @@ private:
 
     TranscriptStore m_store;
     Workspace m_workspace;
+    ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     RecordingsController &m_recordings;
     PeopleController &m_people;

@@ -2,12 +2,13 @@
 
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 bool RecordingWorkspaceViewModel::isSampleOpen() const
 {
-    return m_transcriptSession->isSampleTranscript()
+    return m_shownTranscript->isSampleTranscript()
         || (m_recordings->recording() && m_recordings->isIncludedSample(*m_recordings->recording()));
 }
 
@@ -76,7 +77,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     m_recordings->setRecordingChoices(choices);
     if (wasOpen)
         selectRecording(sample);
-    m_transcriptSession->clearTranscriptBlockSelection();
+    m_shownTranscript->clearTranscriptBlockSelection();
     m_archiveSearch->setHasSampleArchive(true);
     m_archiveSearch->refreshSavedTranscriptCount();
     m_statusAlerts->setStatusText(QStringLiteral("Included sample reset"));

@@ -10,7 +10,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QUndoStack>
 
@@ -78,7 +78,7 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
     QCoro::waitFor(
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
     viewModel->showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());

@@ -6,8 +6,8 @@
 #include "SearchableArchiveTest.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,8 +124,8 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
     search().moveArchiveSearchSelection(1);
     QCoro::waitFor(search().openSelectedArchiveSearchResult());
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, older.title);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, older.title);
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), std::nullopt);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
@@ -149,13 +149,13 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     unlisted.transcriptURL = *sampleFile;
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Sample"));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
 
     // One whose file went since it was found leaves the shown transcript as it was and says why.
     ASSERT_TRUE(QFile::remove(*sampleFile));
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Sample"));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
     viewModel->statusAlerts().setErrorMessage(std::nullopt);
@@ -187,7 +187,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
     };
     std::optional<AtTurn> seen;
     QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::archiveScreenChanged, viewModel.get(), [&] {
-        const std::optional<TranscriptDocument> &shown = viewModel->transcriptSession().transcript();
+        const std::optional<TranscriptDocument> &shown = viewModel->shownTranscript().transcript();
         seen = AtTurn{.title = shown ? std::optional(shown->title) : std::nullopt,
                       .sourceArtifactID = viewModel->selectedSourceArtifactID(),
                       .selection = search().archiveSearchSelectionIndex(),
@@ -216,8 +216,8 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     QCoro::Task<> overtaken = search().openArchiveSearchResult(results.at(0));
     QCoro::waitFor(search().openArchiveSearchResult(results.at(1)));
     QCoro::waitFor(std::move(overtaken));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
     viewModel->returnToArchiveSearchResults();
@@ -235,8 +235,8 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), missing}};
     ASSERT_TRUE(store.save(linked));
     openFirstSearchResult(QStringLiteral("good morning"));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("A speaker assignment references a missing Person (6A2F41F5-0B9E-4A59-8A8D-3C9A4F2F9B10)."));
 }
