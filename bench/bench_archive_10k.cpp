@@ -25,6 +25,7 @@
 #include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     MainThreadLateness lateness;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
     viewModel->refreshSavedTranscriptCountInBackground();
-    viewModel->loadRememberedRecordingSourcesInBackground(false);
+    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return viewModel->recordings().recordingChoices().size() == recordingCount; });

@@ -10,7 +10,10 @@
 #include "services/WhisperSettingsStore.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -49,7 +52,7 @@ struct Workspace {
 
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel()
     {
-        return std::make_unique<RecordingWorkspaceViewModel>(RecordingWorkspaceViewModel::Collaborators{
+        return std::make_unique<RecordingWorkspaceViewModel>(WorkspaceCollaborators{
             .parser = {},
             .store = TranscriptStore(archive),
             .whisperProvisioner = std::make_shared<WhisperProvisioner>(

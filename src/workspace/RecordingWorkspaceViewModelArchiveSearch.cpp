@@ -3,8 +3,10 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QPointer>
 
@@ -99,14 +101,14 @@ void RecordingWorkspaceViewModel::refreshSavedTranscriptCountIfChanged()
 void RecordingWorkspaceViewModel::updateArchiveSearchQuery(const QString &query)
 {
     m_archiveSearchQuery.set(query);
-    forgetOpenedArchiveResult();
+    m_navigation->forgetOpenedArchiveResult();
     refreshArchiveSearch(true);
 }
 
 void RecordingWorkspaceViewModel::updateArchiveSearchPersonID(const std::optional<QUuid> &personID)
 {
     m_archiveSearchPersonID.set(personID);
-    forgetOpenedArchiveResult();
+    m_navigation->forgetOpenedArchiveResult();
     refreshArchiveSearch(true);
 }
 
@@ -152,15 +154,15 @@ void RecordingWorkspaceViewModel::openSelectedArchiveSearchResult()
 
 void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearchResult &result)
 {
-    leaveShownTranscript();
+    m_navigation->leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
     m_transcriptSession->setTranscript(result.transcript);
-    m_selectedSourceArtifactID.set(result.sourceArtifactID);
+    m_review->setSelectedSourceArtifactID(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);
     m_archiveSearchSelectionIndex.set(listed == results.end() ? std::nullopt
                                                               : std::optional<qsizetype>(listed - results.begin()));
-    m_archiveScreen.set(ArchiveScreen::openedFromSearch);
+    m_navigation->setArchiveScreen(ArchiveScreen::openedFromSearch);
     m_statusAlerts->setStatusText(result.transcript.origin == TranscriptDocument::Origin::sample
                                       ? QStringLiteral("Included sample opened")
                                       : QStringLiteral("Saved transcript opened"));
@@ -175,6 +177,6 @@ void RecordingWorkspaceViewModel::clearArchiveSearch()
     m_archiveSearchPersonID.set(std::nullopt);
     m_archiveSearchResults.set({});
     m_archiveSearchSelectionIndex.set(std::nullopt);
-    forgetOpenedArchiveResult();
+    m_navigation->forgetOpenedArchiveResult();
     m_statusAlerts->setStatusText(archiveSearchStatusText());
 }

@@ -8,8 +8,10 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QUndoStack>
 
@@ -50,14 +52,14 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     EXPECT_TRUE(shows<RecordingChoiceListView>());
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
 
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a recording with its transcript";
 
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
@@ -71,13 +73,13 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
     settle();
 }
@@ -86,12 +88,12 @@ TEST_F(DetailAreaTest, PanesAreMadeOnceAndKeptWhileTheyAreSwitched)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
     QWidget *const workspace = area.currentPane();
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     ASSERT_TRUE(shows<RecordingReadyView>());
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
     EXPECT_EQ(area.currentPane(), workspace);
 }

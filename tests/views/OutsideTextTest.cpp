@@ -13,9 +13,11 @@
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -162,7 +164,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     look(QStringLiteral("the recording list"));
 
-    viewModel->selectRecording(plan);
+    viewModel->recordingOpening().selectRecording(plan);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
     look(QStringLiteral("a recording with a caption file"));
     QPushButton *use = buttonTitled<QPushButton>(window.detailArea(), QStringLiteral("Use as Transcript"));
@@ -173,7 +175,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     look(QStringLiteral("the promotion confirmation"));
     confirmation->reject();
 
-    viewModel->selectRecording(sync);
+    viewModel->recordingOpening().selectRecording(sync);
     ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();
@@ -183,11 +185,11 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
         look(QStringLiteral("an inspector"));
     }
 
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     viewModel->updateArchiveSearchQuery(QStringLiteral("morning"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearchResults().isEmpty(); }));
     look(QStringLiteral("the archive search"));
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     look(QStringLiteral("the archive health"));
 
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));

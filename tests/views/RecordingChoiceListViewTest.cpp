@@ -13,6 +13,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -374,7 +375,7 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
 
     for (int hour = 8; hour < 20; ++hour)
         folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(hour, 2, 10, QLatin1Char('0')), at(hour));
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     refreshed();
     ASSERT_TRUE(waitUntil([&] { return scrollBar->isVisible() && scrollBar->maximum() > 0; }));
 

@@ -10,6 +10,7 @@
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/PeopleController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -187,11 +188,11 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Return);
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Meeting 2"));
-    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
     const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     viewModel->updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);
     EXPECT_EQ(viewModel->archiveSearchQuery(), QString());
@@ -218,7 +219,7 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 2);
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Meeting 3"));
-    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, ARowNamesWhereTheHitLiesAndOnlyAPositionInTheListIsHighlighted)

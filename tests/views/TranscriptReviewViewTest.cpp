@@ -19,8 +19,10 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -152,7 +154,7 @@ TEST_F(TranscriptReviewViewTest, WithoutTranscriptOrMediaNothingPlaysAndTheSaved
 
 TEST_F(TranscriptReviewViewTest, PlaysPausesAndSeeksRealSpeech)
 {
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
     rebuildViewModel(std::move(collaborators));
     openSaved({speech()});

@@ -12,6 +12,7 @@
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -210,10 +211,10 @@ TEST_F(TranscriptWorkspaceTest, ABookmarkOpensReviewAndIsNavigatedTo)
 
 TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)
 {
-    viewModel.setSelectedSourceArtifactID(QStringLiteral("captions:meeting.vtt"));
+    viewModel.review().setSelectedSourceArtifactID(QStringLiteral("captions:meeting.vtt"));
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::supportingFiles);
     toggle(TranscriptInspector::supportingFiles)->click();
-    viewModel.setSelectedSourceArtifactID(std::nullopt);
+    viewModel.review().setSelectedSourceArtifactID(std::nullopt);
     EXPECT_EQ(shown().activeInspector(), std::nullopt) << "clearing the choice opens nothing";
 }
 

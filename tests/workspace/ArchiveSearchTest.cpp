@@ -6,8 +6,11 @@
 #include "SearchableArchiveTest.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/ReviewController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -21,7 +24,7 @@ class ArchiveSearchTest : public SearchableArchiveTest {};
 
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
@@ -106,7 +109,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 {
     const TranscriptDocument older = save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     viewModel->updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = viewModel->archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -116,17 +119,17 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     viewModel->openSelectedArchiveSearchResult();
     ASSERT_TRUE(viewModel->transcriptSession().transcript());
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, older.title);
-    EXPECT_EQ(viewModel->selectedSourceArtifactID(), std::nullopt);
+    EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), std::nullopt);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 1);
-    EXPECT_FALSE(viewModel->isViewingArchiveSearch());
-    EXPECT_FALSE(viewModel->isViewingArchiveHealth());
-    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->isViewingArchiveHealthResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
     viewModel->openArchiveSearchResult(results.first());
-    EXPECT_EQ(viewModel->selectedSourceArtifactID(), results.first().sourceArtifactID);
+    EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), results.first().sourceArtifactID);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 0);
 
     // A result that is no longer listed still opens; nothing is highlighted.
@@ -139,7 +142,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
     // Typing while a result is open goes back to the list and searches again.
     viewModel->updateArchiveSearchQuery(QStringLiteral("launch slips"));
-    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
     EXPECT_EQ(viewModel->archiveSearchResults().size(), 1);
 }
 
@@ -159,7 +162,7 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
 TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScreen)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget."));
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("budget"));
     save(2, QStringLiteral("[00:00] Speaker 1\nAnother one."));
 
@@ -168,9 +171,9 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     EXPECT_EQ(viewModel->archiveSearchPersonID(), std::nullopt);
     EXPECT_TRUE(viewModel->archiveSearchResults().isEmpty());
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->isViewingArchiveHealthResult());
-    EXPECT_FALSE(viewModel->isViewingArchiveSearch()) << "the flags of the screens stay as they were";
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch()) << "the flags of the screens stay as they were";
     // No recount ran: the second transcript is not counted yet.
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 saved transcript available"));
 }
@@ -180,7 +183,7 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     // An archive folder that is a file cannot be searched.
     const QString blocked = QDir(fixture.archive).filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(writeFileAtomically(blocked, "not a folder"));
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.store = TranscriptStore(blocked);
     rebuildViewModel(std::move(collaborators));
     viewModel->statusAlerts().setErrorMessage(std::nullopt);

@@ -10,8 +10,11 @@
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -68,8 +71,9 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
 
 ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
 {
-    return {viewModel.isViewingArchiveSearch(), viewModel.isViewingArchiveHealth(),
-            viewModel.isViewingArchiveSearchResult(), viewModel.isViewingArchiveHealthResult()};
+    const WorkspaceNavigationController &navigation = viewModel.navigation();
+    return {navigation.isViewingArchiveSearch(), navigation.isViewingArchiveHealth(),
+            navigation.isViewingArchiveSearchResult(), navigation.isViewingArchiveHealthResult()};
 }
 
 class ArchiveSurfacesTest : public ReviewMediaArchiveTest {
@@ -95,43 +99,43 @@ protected:
 TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 {
     save(QStringLiteral("Weekly"));
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
     EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Weekly"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
-    viewModel->returnToArchiveSearchResults();
+    viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("good morning"));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, false}));
 
     // Back from a transcript of the search list: the list as it was, not searched again.
     save(QStringLiteral("Monthly"));
-    viewModel->returnToArchiveSearchResults();
+    viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->archiveSearchResults().size(), 2);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
-    viewModel->returnToArchiveSearchResults();
-    viewModel->returnToRecordingChoicesFromArchiveSearch();
+    viewModel->navigation().returnToArchiveSearchResults();
+    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
 }
@@ -143,16 +147,16 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
     refreshHealth();
     ReviewPlaybackController &player = viewModel->playbackController();
     const auto openAndPlay = [&] {
-        viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+        viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
         viewModel->review().prepareReviewPlayback();
         player.togglePlayback();
         ASSERT_TRUE(player.isPlaying());
     };
 
     const std::function<void()> ways[] = {
-        [&] { viewModel->returnToArchiveSearchResults(); },
-        [&] { viewModel->showArchiveSearch(); },
-        [&] { viewModel->showArchiveHealth(); },
+        [&] { viewModel->navigation().returnToArchiveSearchResults(); },
+        [&] { viewModel->navigation().showArchiveSearch(); },
+        [&] { viewModel->navigation().showArchiveHealth(); },
     };
     for (const std::function<void()> &leave : ways) {
         openAndPlay();
@@ -175,11 +179,11 @@ TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
     save(QStringLiteral("No media"));
     refreshHealth();
 
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Partly missing")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Partly missing")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Reachable")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Reachable")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
-    viewModel->openArchiveHealthItem(item(QStringLiteral("No media")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("No media")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
 }
@@ -191,12 +195,12 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     save(QStringLiteral("Reachable"), {QStringLiteral("gone.m4a"), QStringLiteral("kept.m4a")});
     save(QStringLiteral("Missing"), {QStringLiteral("gone.m4a")});
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     refreshHealth();
 
     const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
     ASSERT_TRUE(broken.invalidExplanation);
-    viewModel->openArchiveHealthItem(broken);
+    viewModel->navigation().openArchiveHealthItem(broken);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
     EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
@@ -228,7 +232,7 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
 {
     save(QStringLiteral("Weekly"));
     refreshHealth();
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
     save(QStringLiteral("Planning"));
     refreshHealth();
     EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 2);
@@ -240,7 +244,7 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
     const QString inspected = media.filePath(QStringLiteral("Inspected"));
     ASSERT_TRUE(writeTranscriptFile(inspected + QStringLiteral("/Transcripts/Recording-1.quorvane.json"),
                                     transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"))));
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(inspected);
     rebuildViewModel(std::move(collaborators));
     refreshHealth();
@@ -262,7 +266,7 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
 TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
 {
     auto held = std::make_shared<HeldInspector>(fixture.archive);
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = held;
     rebuildViewModel(std::move(collaborators));
 

@@ -2,9 +2,11 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -57,9 +59,12 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
 TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 {
     const std::vector<std::pair<const char *, std::function<void(EditingWorkspace &)>>> nextSteps = {
-        {"the archive screen", [](EditingWorkspace &workspace) { workspace.viewModel->showArchiveHealth(); }},
+        {"the archive screen",
+         [](EditingWorkspace &workspace) { workspace.viewModel->navigation().showArchiveHealth(); }},
         {"opening the recording again",
-         [](EditingWorkspace &workspace) { workspace.viewModel->selectRecording(workspace.recording); }},
+         [](EditingWorkspace &workspace) {
+             workspace.viewModel->recordingOpening().selectRecording(workspace.recording);
+         }},
         {"another edit",
          [](EditingWorkspace &workspace) {
              workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),

@@ -9,6 +9,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -390,5 +391,5 @@ void RecordingChoiceListView::openRow(int row)
         return;
     // A copy: opening the recording may refresh the list under it.
     const MeetingRecording recording = m_model->row(row).recording;
-    m_viewModel.selectRecording(recording);
+    m_viewModel.recordingOpening().selectRecording(recording);
 }

@@ -7,6 +7,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>

@@ -9,6 +9,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -54,7 +55,7 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
 
     connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
+    connect(&m_viewModel.review(), &ReviewController::selectedSourceArtifactIDChanged,
             &m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.review(), &ReviewController::sourceArtifactAvailabilityChanged, this,
             &SourceArtifactsView::showAvailability);
@@ -97,7 +98,7 @@ void SourceArtifactsView::refresh()
     if (!m_shownArtifacts || m_shownArtifacts->first != artifacts || m_shownArtifacts->second != importSourceID)
         rebuildCards(artifacts, importSourceID);
 
-    const std::optional<QString> &selected = m_viewModel.selectedSourceArtifactID();
+    const std::optional<QString> &selected = m_viewModel.review().selectedSourceArtifactID();
     for (SourceArtifactCard *card : std::as_const(m_cards))
         card->setSelected(selected && *selected == card->artifact().id);
 }

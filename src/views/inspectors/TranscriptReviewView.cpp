@@ -9,6 +9,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>

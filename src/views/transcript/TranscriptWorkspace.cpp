@@ -13,6 +13,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -74,7 +75,7 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     const TranscriptSessionController &session = m_viewModel.transcriptSession();
     // Handled at once, before the source-file selection that opening a search hit makes right after it.
     connect(&session, &TranscriptSessionController::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged, this,
+    connect(&m_viewModel.review(), &ReviewController::selectedSourceArtifactIDChanged, this,
             &TranscriptWorkspace::selectedSourceArtifactChanged);
     for (const auto changed : {&TranscriptSessionController::transcriptChanged,
                                &TranscriptSessionController::selectedTranscriptBlockIDsChanged})
@@ -184,7 +185,7 @@ void TranscriptWorkspace::navigateToBookmark(const ReviewBookmark &bookmark)
 
 void TranscriptWorkspace::selectedSourceArtifactChanged()
 {
-    if (m_viewModel.selectedSourceArtifactID() && m_viewModel.transcriptSession().transcript())
+    if (m_viewModel.review().selectedSourceArtifactID() && m_viewModel.transcriptSession().transcript())
         setActiveInspector(TranscriptInspector::supportingFiles);
 }
 

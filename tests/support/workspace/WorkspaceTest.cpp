@@ -1,6 +1,7 @@
 #include "WorkspaceTest.h"
+#include "workspace/WorkspaceCollaborators.h"
 
-void WorkspaceTest::rebuildViewModel(RecordingWorkspaceViewModel::Collaborators collaborators)
+void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
 {
     viewModel = fixture.makeViewModel(std::move(collaborators));
     store = viewModel->store();
