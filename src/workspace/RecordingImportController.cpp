@@ -5,8 +5,8 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -127,7 +127,7 @@ void RecordingImportController::applyRememberedRecordings(ListedRecordings liste
     }
 
     navigation.leaveShownTranscript();
-    m_controllers.session.setTranscript(std::nullopt);
+    m_controllers.shown.setTranscript(std::nullopt);
     const qsizetype userRecordingCount = std::ranges::count(listed.keys, false, &ListedRecordingKey::isIncludedSample);
     if (selectSingleRecording && userRecordingCount == 1) {
         const auto user = std::ranges::find(listed.keys, false, &ListedRecordingKey::isIncludedSample);
@@ -238,7 +238,7 @@ void RecordingImportController::forgetRecordingSources()
     if (std::optional<MeetingRecording> sample = m_collaborators.sampleArchiveProvider.installedRecording())
         choices.append(std::move(*sample));
     recordings.setRecordingChoices(choices);
-    m_controllers.session.setTranscript(std::nullopt);
+    m_controllers.shown.setTranscript(std::nullopt);
     m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
     m_controllers.navigation.setSidebarVisible(!choices.isEmpty());
     m_controllers.statusAlerts.setStatusText(choices.isEmpty() ? QStringLiteral("No recording loaded")

@@ -21,8 +21,8 @@ class ExistingTranscriptIntakeController;
 class RecordingOpeningController;
 class RecordingWatchController;
 class RecordingsController;
+class ShownTranscriptController;
 class StatusAlertsController;
-class TranscriptSessionController;
 class WorkspaceNavigationController;
 class WorkspacePlatformPort;
 
@@ -43,7 +43,7 @@ public:
         RecordingsController &recordings;
         RecordingWatchController &watching;
         ExistingTranscriptIntakeController &intake;
-        TranscriptSessionController &session;
+        ShownTranscriptController &shown;
         WorkspaceNavigationController &navigation;
         RecordingOpeningController &opening;
         StatusAlertsController &statusAlerts;

@@ -6,6 +6,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -27,15 +28,15 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
     const MeetingRecording recording = chosen;
     const QString id = recording.recordingID();
     RecordingsController &recordings = m_controllers.recordings;
-    TranscriptSessionController &session = m_controllers.session;
+    ShownTranscriptController &shown = m_controllers.shown;
     StatusAlertsController &statusAlerts = m_controllers.statusAlerts;
-    session.finishTypedTextSaving();
+    m_controllers.session.finishTypedTextSaving();
     m_controllers.playback.unload();
     m_controllers.intake.cancel();
     m_controllers.review.setSelectedReviewSourceID(std::nullopt);
     recordings.setRecording(recording);
     m_controllers.review.setSelectedSourceArtifactID(std::nullopt);
-    session.clearTranscriptBlockSelection();
+    shown.clearTranscriptBlockSelection();
     m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
 
     if (recordings.isIncludedSample(recording)) {
@@ -44,7 +45,7 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
             showUnreadableTranscript(recording, true, sample.error());
             return;
         }
-        session.setTranscript(*sample);
+        shown.setTranscript(*sample);
         // The sample's status lives in memory only: it never gets an entry in the recording index here.
         const bool found = sample->has_value();
         recordings.showUnstoredStatus(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention,
@@ -60,7 +61,7 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
         showUnreadableTranscript(recording, false, loaded.error());
         return;
     }
-    session.setTranscript(*loaded);
+    shown.setTranscript(*loaded);
     if (!*loaded) {
         recordings.saveStatus(recordings.defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
@@ -86,7 +87,7 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
 void RecordingOpeningController::showUnreadableTranscript(const MeetingRecording &recording, bool isSample,
                                                           const Error &error)
 {
-    m_controllers.session.setTranscript(std::nullopt);
+    m_controllers.shown.setTranscript(std::nullopt);
     m_controllers.statusAlerts.setErrorMessage(error.message);
     if (isSample) {
         m_controllers.recordings.showUnstoredStatus(recording.recordingID(), RecordingStatus::needsAttention,
@@ -99,10 +100,10 @@ void RecordingOpeningController::showUnreadableTranscript(const MeetingRecording
 
 void RecordingOpeningController::refreshSourceArtifacts(const MeetingRecording &recording)
 {
-    if (!m_controllers.session.transcript())
+    if (!m_controllers.shown.transcript())
         return;
     const QDateTime now = m_collaborators.now();
-    TranscriptDocument transcript = *m_controllers.session.transcript();
+    TranscriptDocument transcript = *m_controllers.shown.transcript();
     QList<SourceArtifact> refreshed = refreshedSourceArtifacts(
         transcript.sourceArtifacts, m_collaborators.sourceArtifactParser.snapshotArtifacts(recording, now));
     // Every stored snapshot stays unless it is replaced, so the same snapshots in any order mean nothing
@@ -111,7 +112,7 @@ void RecordingOpeningController::refreshSourceArtifacts(const MeetingRecording &
         return;
     transcript.sourceArtifacts = std::move(refreshed);
     transcript.updatedAt = now;
-    m_controllers.session.setTranscript(transcript);
+    m_controllers.shown.setTranscript(transcript);
     // The shown transcript keeps the fresh snapshots either way; a failed save is made again at the next
     // opening, which compares the snapshots anew.
     (void)m_collaborators.store.persistAssociatedTranscript(std::move(transcript), recording);

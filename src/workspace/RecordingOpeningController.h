@@ -13,6 +13,7 @@ class ExistingTranscriptIntakeController;
 class RecordingsController;
 class ReviewController;
 class ReviewPlaybackController;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 class WorkspaceNavigationController;
@@ -33,6 +34,7 @@ public:
     };
     struct Controllers {
         RecordingsController &recordings;
+        ShownTranscriptController &shown;
         TranscriptSessionController &session;
         ExistingTranscriptIntakeController &intake;
         ReviewController &review;

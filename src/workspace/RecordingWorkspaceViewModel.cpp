@@ -13,6 +13,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
@@ -57,8 +58,9 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
               .interval = collaborators.watchInterval,
           },
           *m_recordings, *m_statusAlerts))
+    , m_shownTranscript(std::make_unique<ShownTranscriptController>())
     , m_transcriptSession(std::make_unique<TranscriptSessionController>(
-          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now,
+          collaborators.store, *m_shownTranscript, *m_recordings, *m_statusAlerts, collaborators.now,
           [this] { return m_peopleCatalog->linkedPeople(); }))
     , m_existingTranscriptIntake(std::make_unique<ExistingTranscriptIntakeController>(
           ExistingTranscriptIntakeController::Collaborators{
@@ -66,9 +68,9 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
               .store = collaborators.store,
               .now = collaborators.now,
           },
-          *m_recordings, *m_statusAlerts, *m_transcriptSession))
-    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_transcriptSession,
-                                                         *m_statusAlerts, collaborators.now))
+          *m_recordings, *m_statusAlerts, *m_shownTranscript))
+    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_shownTranscript,
+                                                         *m_transcriptSession, *m_statusAlerts, collaborators.now))
     , m_store(collaborators.store)
     , m_recordingSourceStore(collaborators.recordingSourceStore)
     , m_sampleArchiveProvider(collaborators.sampleArchiveProvider)
@@ -98,7 +100,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .now = m_now,
             .shownRecording = [this] { return m_navigation->recordingForSidebar(); },
         },
-        *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
+        *m_shownTranscript, *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
     TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
     if (!serviceFactory)
         serviceFactory = defaultTranscriptionServiceFactory(archive);
@@ -111,7 +113,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
-        *m_transcriptSession, *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
+        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_statusAlerts,
+        [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
     connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, this,
             &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
@@ -128,7 +131,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
                 refreshSavedTranscriptCount();
                 if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
-                    m_transcriptSession->setTranscript(transcript);
+                    m_shownTranscript->setTranscript(transcript);
                     m_review->prepareReviewPlayback();
                 }
             });
@@ -144,6 +147,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     m_navigation = std::make_unique<WorkspaceNavigationController>(
         WorkspaceNavigationController::Controllers{
             .recordings = *m_recordings,
+            .shown = *m_shownTranscript,
             .session = *m_transcriptSession,
             .transcription = *m_transcription,
             .review = *m_review,
@@ -161,6 +165,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         },
         RecordingOpeningController::Controllers{
             .recordings = *m_recordings,
+            .shown = *m_shownTranscript,
             .session = *m_transcriptSession,
             .intake = *m_existingTranscriptIntake,
             .review = *m_review,
@@ -179,12 +184,12 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .recordings = *m_recordings,
             .watching = *m_watching,
             .intake = *m_existingTranscriptIntake,
-            .session = *m_transcriptSession,
+            .shown = *m_shownTranscript,
             .navigation = *m_navigation,
             .opening = *m_recordingOpening,
             .statusAlerts = *m_statusAlerts,
         });
-    m_sharing = std::make_unique<TranscriptSharingController>(m_store, m_platformPort, *m_transcriptSession,
+    m_sharing = std::make_unique<TranscriptSharingController>(m_store, m_platformPort, *m_shownTranscript,
                                                               *m_statusAlerts);
 
     connect(m_peopleCatalog.get(), &PeopleController::peopleMerged, this,

@@ -29,6 +29,7 @@ class RecordingWatchController;
 class RecordingsController;
 class ReviewController;
 class ReviewPlaybackController;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 class TranscriptSharingController;
@@ -77,6 +78,8 @@ public:
     const RecordingWatchController &watching() const { return *m_watching; }
     ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
     const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
+    ShownTranscriptController &shownTranscript() { return *m_shownTranscript; }
+    const ShownTranscriptController &shownTranscript() const { return *m_shownTranscript; }
     TranscriptSessionController &transcriptSession() { return *m_transcriptSession; }
     const TranscriptSessionController &transcriptSession() const { return *m_transcriptSession; }
     ExistingTranscriptIntakeController &existingTranscriptIntake() { return *m_existingTranscriptIntake; }
@@ -173,6 +176,7 @@ private:
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<RecordingWatchController> m_watching;
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
+    std::unique_ptr<ShownTranscriptController> m_shownTranscript;
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;
     std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
     std::unique_ptr<PeopleController> m_peopleCatalog;

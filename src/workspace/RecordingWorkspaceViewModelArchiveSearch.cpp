@@ -4,6 +4,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -156,7 +157,7 @@ void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearch
 {
     m_navigation->leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcriptSession->setTranscript(result.transcript);
+    m_shownTranscript->setTranscript(result.transcript);
     m_review->setSelectedSourceArtifactID(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);

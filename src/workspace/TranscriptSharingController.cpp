@@ -1,28 +1,28 @@
 #include "workspace/TranscriptSharingController.h"
 
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QFileInfo>
 
 TranscriptSharingController::TranscriptSharingController(TranscriptStore store,
                                                          std::shared_ptr<WorkspacePlatformPort> platformPort,
-                                                         TranscriptSessionController &session,
+                                                         ShownTranscriptController &shown,
                                                          StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_platformPort(std::move(platformPort))
-    , m_session(session)
+    , m_shown(shown)
     , m_statusAlerts(statusAlerts)
 {
 }
 
 void TranscriptSharingController::share(TranscriptExportFormat format)
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
-    const Result<QString> file = m_store.temporaryExportURL(*m_session.transcript(), format);
+    const Result<QString> file = m_store.temporaryExportURL(*m_shown.transcript(), format);
     if (!file) {
         m_statusAlerts.reportFailure(file.error().message, QStringLiteral("Share failed"));
         return;
@@ -34,11 +34,11 @@ void TranscriptSharingController::share(TranscriptExportFormat format)
 
 void TranscriptSharingController::exportTranscript(TranscriptExportFormat format)
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
     // The transcript as it was when the user asked: the chooser runs its own event loop, in which background
     // work may change or close the shown one.
-    const TranscriptDocument transcript = *m_session.transcript();
+    const TranscriptDocument transcript = *m_shown.transcript();
     const std::optional<QString> destination =
         m_platformPort->chooseSaveLocation(transcript.title + QLatin1Char('.') + fileExtension(format));
     if (!destination)

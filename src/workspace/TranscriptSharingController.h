@@ -7,8 +7,8 @@
 
 #include <memory>
 
+class ShownTranscriptController;
 class StatusAlertsController;
-class TranscriptSessionController;
 class WorkspacePlatformPort;
 
 // Hands the shown transcript on: to the desktop's share menu, or to a file the user chooses. What it did goes to
@@ -18,7 +18,7 @@ class TranscriptSharingController : public QObject {
 
 public:
     TranscriptSharingController(TranscriptStore store, std::shared_ptr<WorkspacePlatformPort> platformPort,
-                                TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                                ShownTranscriptController &shown, StatusAlertsController &statusAlerts,
                                 QObject *parent = nullptr);
 
     void share(TranscriptExportFormat format);
@@ -28,6 +28,6 @@ public:
 private:
     TranscriptStore m_store;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
-    TranscriptSessionController &m_session;
+    ShownTranscriptController &m_shown;
     StatusAlertsController &m_statusAlerts;
 };

@@ -5,6 +5,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
@@ -37,7 +38,7 @@ bool WorkspaceNavigationController::canReturnToRecordingChoices() const
 
 std::optional<MeetingRecording> WorkspaceNavigationController::currentTranscriptRecording() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_controllers.session.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_controllers.shown.transcript();
     if (!transcript)
         return std::nullopt;
     return m_controllers.recordings.listedRecordingInFolder(transcript->recordingFolderPath);
@@ -124,7 +125,7 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
 
     leaveShownTranscript();
     m_controllers.recordings.setRecording(std::nullopt);
-    m_controllers.session.setTranscript(transcript);
+    m_controllers.shown.setTranscript(transcript);
     m_controllers.review.setSelectedReviewSourceID(reviewSource);
     m_archiveScreen.set(ArchiveScreen::openedFromHealth);
     m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
@@ -137,14 +138,14 @@ void WorkspaceNavigationController::leaveShownTranscript()
     // What was typed is on disk before anything else is shown, which may be the same transcript read again.
     m_controllers.session.finishTypedTextSaving();
     m_controllers.playback.unload();
-    m_controllers.session.clearTranscriptBlockSelection();
+    m_controllers.shown.clearTranscriptBlockSelection();
 }
 
 void WorkspaceNavigationController::closeShownTranscript()
 {
     leaveShownTranscript();
     m_controllers.recordings.setRecording(std::nullopt);
-    m_controllers.session.setTranscript(std::nullopt);
+    m_controllers.shown.setTranscript(std::nullopt);
 }
 
 void WorkspaceNavigationController::forgetOpenedArchiveResult()

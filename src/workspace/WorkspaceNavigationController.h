@@ -14,6 +14,7 @@ class ArchiveHealthController;
 class RecordingsController;
 class ReviewController;
 class ReviewPlaybackController;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 class TranscriptionController;
@@ -28,6 +29,7 @@ class WorkspaceNavigationController : public QObject {
 public:
     struct Controllers {
         RecordingsController &recordings;
+        ShownTranscriptController &shown;
         TranscriptSessionController &session;
         TranscriptionController &transcription;
         ReviewController &review;

@@ -10,6 +10,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -77,7 +78,7 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
     viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());

@@ -12,7 +12,7 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -167,7 +167,7 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
 
     saveTranscript(standup);
     viewModel->recordingOpening().selectRecording(standup);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript().has_value());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript().has_value());
     EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
 }
 

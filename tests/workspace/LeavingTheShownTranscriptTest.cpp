@@ -4,6 +4,7 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -32,8 +33,8 @@ protected:
     void openSelectAndPlay(const MeetingRecording &recording)
     {
         viewModel->recordingOpening().selectRecording(recording);
-        ASSERT_TRUE(viewModel->transcriptSession().transcript());
-        viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
+        ASSERT_TRUE(viewModel->shownTranscript().transcript());
+        viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
         player().togglePlayback();
         ASSERT_TRUE(player().isPlaying());
@@ -43,7 +44,7 @@ protected:
     {
         EXPECT_FALSE(player().isPlaying()) << way;
         EXPECT_EQ(player().sourceURL(), std::nullopt) << way;
-        EXPECT_TRUE(viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty()) << way;
+        EXPECT_TRUE(viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty()) << way;
     }
 
     ReviewPlaybackController &player() { return viewModel->playbackController(); }
@@ -73,7 +74,7 @@ TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
     viewModel->updateArchiveSearchQuery(QStringLiteral("Monthly"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
-    ASSERT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, monthly.folderPath);
+    ASSERT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }
 
@@ -82,7 +83,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("a reload");
 }
 
@@ -90,7 +91,7 @@ TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
     viewModel->recordingImport().forgetRecordingSources();
-    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("forgetting the folders");
 }
 
@@ -101,7 +102,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
     viewModel->removeSampleArchive();
-    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("removing the sample");
 }
 

@@ -10,6 +10,7 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -146,5 +147,5 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
         return viewModel->recordings().recording()
             && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), *saved);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), *saved);
 }

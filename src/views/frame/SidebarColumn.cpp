@@ -13,6 +13,7 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -80,7 +81,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel, &ViewModel::savedTranscriptCountChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (const auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
@@ -94,7 +95,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
                              &RecordingsController::recordingStatusesChanged})
         connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this,
             &SidebarColumn::followShownTranscript);
     followShownTranscript();
     refresh();
@@ -102,7 +103,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
 
 void SidebarColumn::followShownTranscript()
 {
-    const std::optional<TranscriptDocument> &shown = m_viewModel.transcriptSession().transcript();
+    const std::optional<TranscriptDocument> &shown = m_viewModel.shownTranscript().transcript();
     std::optional<std::pair<QString, TranscriptDocument::Origin>> identity;
     if (shown)
         identity.emplace(shown->recordingFolderPath, shown->origin);

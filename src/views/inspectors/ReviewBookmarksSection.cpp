@@ -8,6 +8,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ void ReviewBookmarksSection::showPosition()
 
 void ReviewBookmarksSection::refresh()
 {
-    m_add->setEnabled(m_viewModel.transcriptSession().transcript().has_value());
+    m_add->setEnabled(m_viewModel.shownTranscript().transcript().has_value());
     const QList<ReviewBookmark> bookmarks = m_viewModel.review().reviewBookmarks();
     m_empty->setVisible(bookmarks.isEmpty());
 

@@ -10,6 +10,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
@@ -48,7 +49,7 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
     column->addStretch(1);
     scrollArea->setWidget(content);
 
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, &m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.review(), &ReviewController::selectedReviewSourceIDChanged, &m_refresh,
             &DeferredRefresh::request);

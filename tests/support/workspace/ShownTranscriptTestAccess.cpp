@@ -1,7 +1,7 @@
 #include "ShownTranscriptTestAccess.h"
 
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
@@ -9,8 +9,8 @@ void ShownTranscriptTestAccess::show(RecordingWorkspaceViewModel &viewModel, std
 {
     const bool isArchiveTranscript = !recording && transcript;
     viewModel.recordings().setRecording(std::move(recording));
-    viewModel.transcriptSession().setTranscript(std::move(transcript));
-    viewModel.transcriptSession().clearTranscriptBlockSelection();
+    viewModel.shownTranscript().setTranscript(std::move(transcript));
+    viewModel.shownTranscript().clearTranscriptBlockSelection();
     viewModel.navigation().setArchiveScreen(isArchiveTranscript ? ArchiveScreen::openedFromSearch
                                                                 : ArchiveScreen::none);
 }
