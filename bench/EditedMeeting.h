@@ -7,6 +7,7 @@
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ struct EditedMeeting {
         TranscriptSessionController &session = viewModel->transcriptSession();
         session.updateTranscriptBlock(typedTurn, session.transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
         session.finishTypedTextSaving();
-        return viewModel->currentSavedTranscriptURL().has_value();
+        return viewModel->recordings().currentSavedTranscriptURL().has_value();
     }
 
     WorkspaceFixture fixture;

@@ -6,8 +6,10 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,11 +35,11 @@ struct WatchedLibrary {
 // Why it fell short, when it did.
 inline std::optional<std::string> watchLibrary(WatchedLibrary &watched, const QString &library)
 {
-    RecordingWorkspaceViewModel::Collaborators collaborators = watched.fixture->collaborators();
+    WorkspaceCollaborators collaborators = watched.fixture->collaborators();
     // Passes come from the benchmark alone.
     collaborators.watchInterval = std::chrono::hours(1);
     watched.viewModel = watched.fixture->makeViewModel(std::move(collaborators));
-    watched.viewModel->importFolderInBackground(library);
+    watched.viewModel->recordingImport().importFolderInBackground(library);
     while (watched.viewModel->recordings().isImporting())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoro::waitFor(watched.viewModel->setWatching(true, library));

@@ -27,6 +27,7 @@
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     MainThreadLateness lateness;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
     viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
-    viewModel->loadRememberedRecordingSourcesInBackground(false);
+    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return viewModel->recordings().recordingChoices().size() == recordingCount; });

@@ -7,6 +7,7 @@
 #include "TimingSamples.h"
 #include "platform/FileContents.h"
 #include "platform/HeapRetention.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -39,7 +40,7 @@ Bench *g_bench = nullptr;
 void typeIntoOneTurn(benchmark::State &state)
 {
     RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
-    const QString savedPath = *viewModel.currentSavedTranscriptURL();
+    const QString savedPath = *viewModel.recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
     QString text = viewModel.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
     int typed = 0;

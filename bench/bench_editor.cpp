@@ -11,6 +11,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -102,7 +103,7 @@ void typeIntoOneTurn(benchmark::State &state)
     text->setFocus();
     text->moveCursor(QTextCursor::End);
 
-    const QString savedPath = *g_bench->meeting.viewModel->currentSavedTranscriptURL();
+    const QString savedPath = *g_bench->meeting.viewModel->recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
     int typed = 0;
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include "models/NaturalSort.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ int main(int argc, char *argv[])
     useHomeBelow(scratch.path());
     g_fixture = std::make_unique<WorkspaceFixture>();
     g_viewModel = g_fixture->makeViewModel();
-    g_viewModel->applyRememberedRecordings(generatedRecordings(recordingCount), false);
+    g_viewModel->recordingImport().applyRememberedRecordings(generatedRecordings(recordingCount), false);
     if (g_viewModel->recordings().recordingChoices().size() != recordingCount)
         return reportFailure("recording_list", "the recordings were not listed", "<= 3x");
     g_window = std::make_unique<QWidget>();

@@ -14,6 +14,8 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -52,7 +54,7 @@ struct Workspace {
 
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel()
     {
-        return std::make_unique<RecordingWorkspaceViewModel>(RecordingWorkspaceViewModel::Collaborators{
+        return std::make_unique<RecordingWorkspaceViewModel>(WorkspaceCollaborators{
             .parser = {},
             .store = TranscriptStore(archive),
             .whisperProvisioner = std::make_shared<WhisperProvisioner>(

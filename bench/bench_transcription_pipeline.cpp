@@ -10,6 +10,7 @@
 #include "ProcessMemory.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -129,7 +130,7 @@ int main(int argc, char *argv[])
             if (!g_viewModel->recordings().isImporting())
                 loop.quit();
         });
-        g_viewModel->importFolderInBackground(QFileInfo(meeting).absolutePath());
+        g_viewModel->recordingImport().importFolderInBackground(QFileInfo(meeting).absolutePath());
         loop.exec();
     }
     if (!g_viewModel->recordings().recording())

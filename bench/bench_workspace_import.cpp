@@ -7,6 +7,7 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
     QElapsedTimer timer;
     timer.start();
     MainThreadLateness lateness;
-    viewModel->importFolderInBackground(g_library);
+    viewModel->recordingImport().importFolderInBackground(g_library);
     loop.exec();
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
     if (viewModel->recordings().recordingChoices().size() != generatedMeetingCount) {

@@ -3,9 +3,11 @@
 #include "models/StoredName.h"
 #include "views/frame/CommandTitles.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -44,13 +46,14 @@ QAction *ApplicationMenus::addAction(QMenu *menu, const QString &text, const QKe
 void ApplicationMenus::buildFileMenu(QMenu *menu)
 {
     connect(addAction(menu, importRecordingFolderTitle(), QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::openRecordingFolderImporter);
+            &QAction::triggered, &m_viewModel.recordingImport(),
+            &RecordingImportController::openRecordingFolderImporter);
     m_openIncludedSample = addAction(menu, QStringLiteral("Open Included Sample"));
     connect(m_openIncludedSample, &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::openSampleArchive);
     menu->addSeparator();
     m_forgetImportedFolders = addAction(menu, QStringLiteral("Forget Imported Folders"));
-    connect(m_forgetImportedFolders, &QAction::triggered, &m_viewModel,
-            &RecordingWorkspaceViewModel::forgetRecordingSources);
+    connect(m_forgetImportedFolders, &QAction::triggered, &m_viewModel.recordingImport(),
+            &RecordingImportController::forgetRecordingSources);
     // The folder list is not observed: it is read again each time the menu opens.
     connect(menu, &QMenu::aboutToShow, this, &ApplicationMenus::refreshForgetImportedFolders);
 
@@ -84,10 +87,11 @@ void ApplicationMenus::buildViewMenu(QMenu *menu)
     connect(m_toggleSidebar, &QAction::triggered, this, &ApplicationMenus::toggleSidebarRequested);
     menu->addSeparator();
     m_showRecordings = addAction(menu, QStringLiteral("Show Recordings"), QKeySequence(Qt::CTRL | Qt::Key_1));
-    connect(m_showRecordings, &QAction::triggered, &m_viewModel,
-            &RecordingWorkspaceViewModel::returnToRecordingChoicesFromArchiveSearch);
+    connect(m_showRecordings, &QAction::triggered, &m_viewModel.navigation(),
+            &WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch);
     m_showTranscripts = addAction(menu, QStringLiteral("Show Transcripts"), QKeySequence(Qt::CTRL | Qt::Key_2));
-    connect(m_showTranscripts, &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::showArchiveSearch);
+    connect(m_showTranscripts, &QAction::triggered, &m_viewModel.navigation(),
+            &WorkspaceNavigationController::showArchiveSearch);
 }
 
 void ApplicationMenus::buildTranscriptionMenu(QMenu *menu)
@@ -112,8 +116,8 @@ void ApplicationMenus::refresh()
 {
     m_openIncludedSample->setVisible(!m_viewModel.recordings().hasIncludedSampleRecording());
     refreshForgetImportedFolders();
-    m_toggleSidebar->setEnabled(m_viewModel.isSidebarAvailable());
-    const bool canSwitch = m_viewModel.canSwitchWorkspaceSections();
+    m_toggleSidebar->setEnabled(m_viewModel.navigation().isSidebarAvailable());
+    const bool canSwitch = m_viewModel.navigation().canSwitchWorkspaceSections();
     m_showRecordings->setEnabled(canSwitch);
     m_showTranscripts->setEnabled(canSwitch);
 

@@ -22,6 +22,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -63,7 +64,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
         platformPort = m_desktopPlatformPort;
     }
 
-    RecordingWorkspaceViewModel::Collaborators collaborators{
+    WorkspaceCollaborators collaborators{
         .parser = std::move(parser),
         .store = std::move(store),
         .whisperProvisioner = std::move(whisperProvisioner),

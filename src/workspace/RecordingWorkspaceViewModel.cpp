@@ -8,6 +8,8 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/PeopleController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
@@ -15,11 +17,33 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QDir>
 
-RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collaborators, QObject *parent)
+namespace {
+
+TranscriptionServiceFactory defaultTranscriptionServiceFactory(const QString &archiveFolder)
+{
+    const QString diarizationModels = QDir(archiveFolder).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
+    return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,
+                               WhisperModel model) -> std::shared_ptr<const TranscriptionService> {
+        auto service = std::make_shared<WhisperCommandTranscriptionService>();
+        service->configuration = configuration;
+        service->language = language;
+        service->model = model;
+        service->diarizationService = std::make_shared<LocalDiarizationService>(diarizationModels);
+        return service;
+    };
+}
+
+} // namespace
+
+RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_statusAlerts(std::make_unique<StatusAlertsController>())
     , m_recordings(std::make_unique<RecordingsController>(collaborators.parser, collaborators.store,
@@ -51,18 +75,17 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     , m_archiveSearch(std::make_unique<ArchiveSearchController>(
           collaborators.store,
           ArchiveSearchController::Workspace{
-              .archiveScreen = [this] { return m_archiveScreen.get(); },
-              .leaveShownTranscript = [this] { leaveShownTranscript(); },
-              .selectSourceArtifact = [this](const std::optional<QString> &id) { m_selectedSourceArtifactID.set(id); },
-              .showOpenedResult = [this] { m_archiveScreen.set(ArchiveScreen::openedFromSearch); },
-              .forgetOpenedResult = [this] { forgetOpenedArchiveResult(); },
+              .archiveScreen = [this] { return m_navigation->archiveScreen(); },
+              .leaveShownTranscript = [this] { m_navigation->leaveShownTranscript(); },
+              .selectSourceArtifact =
+                  [this](const std::optional<QString> &id) { m_review->setSelectedSourceArtifactID(id); },
+              .showOpenedResult = [this] { m_navigation->setArchiveScreen(ArchiveScreen::openedFromSearch); },
+              .forgetOpenedResult = [this] { m_navigation->forgetOpenedArchiveResult(); },
           },
           *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts))
-    , m_parser(std::move(collaborators.parser))
-    , m_store(std::move(collaborators.store))
-    , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
-    , m_sampleArchiveProvider(std::move(collaborators.sampleArchiveProvider))
-    , m_sourceArtifactParser(std::move(collaborators.sourceArtifactParser))
+    , m_store(collaborators.store)
+    , m_recordingSourceStore(collaborators.recordingSourceStore)
+    , m_sampleArchiveProvider(collaborators.sampleArchiveProvider)
     , m_playbackController(collaborators.playbackController)
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
@@ -77,8 +100,9 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
     std::shared_ptr<const ArchiveHealthInspecting> inspector = std::move(collaborators.archiveHealthInspector);
     if (!inspector)
         inspector = std::make_shared<ArchiveHealthInspector>(archive);
-    m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort,
-                                                                [this] { return isViewingArchiveSearchResult(); });
+    m_archiveHealth = std::make_unique<ArchiveHealthController>(
+        std::move(inspector), *m_statusAlerts, m_platformPort,
+        [this] { return m_navigation->isViewingArchiveSearchResult(); });
     m_review = std::make_unique<ReviewController>(
         ReviewController::Collaborators{
             .store = m_store,
@@ -86,18 +110,18 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             .playback = *m_playbackController,
             .platformPort = m_platformPort,
             .now = m_now,
-            .shownRecording = [this] { return recordingForSidebar(); },
+            .shownRecording = [this] { return m_navigation->recordingForSidebar(); },
         },
         *m_shownTranscript, *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
     TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
     if (!serviceFactory)
-        serviceFactory = defaultTranscriptionServiceFactory();
+        serviceFactory = defaultTranscriptionServiceFactory(archive);
     m_transcription = std::make_unique<TranscriptionController>(
         TranscriptionController::Collaborators{
             .provisioner = std::move(collaborators.whisperProvisioner),
             .serviceFactory = std::move(serviceFactory),
             .store = m_store,
-            .sourceArtifactParser = m_sourceArtifactParser,
+            .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
@@ -110,7 +134,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
             .transcriptStore = m_store,
             .sourceStore = m_recordingSourceStore,
-            .sourceArtifactParser = m_sourceArtifactParser,
+            .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
         },
         *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
@@ -129,14 +153,56 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
             [this](const std::optional<QString> &sourceArtifactID) {
-                m_selectedSourceArtifactID.set(sourceArtifactID);
+                m_review->setSelectedSourceArtifactID(sourceArtifactID);
                 m_review->prepareReviewPlayback();
             });
-    // A pass says what it found through its notice only.
-    connect(m_watching.get(), &RecordingWatchController::passReloaded, this,
-            [this](const ListedRecordings &listed, const PreparedRecordingStatuses &statuses) {
-                applyRememberedRecordings(listed, false, statuses, ListFeedback::noticeOnly);
-            });
+    m_navigation = std::make_unique<WorkspaceNavigationController>(
+        WorkspaceNavigationController::Controllers{
+            .recordings = *m_recordings,
+            .shown = *m_shownTranscript,
+            .session = *m_transcriptSession,
+            .transcription = *m_transcription,
+            .review = *m_review,
+            .archiveHealth = *m_archiveHealth,
+            .playback = *m_playbackController,
+            .statusAlerts = *m_statusAlerts,
+        },
+        [this] { return m_archiveSearch->archiveSearchStatusText(); });
+    m_recordingOpening = std::make_unique<RecordingOpeningController>(
+        RecordingOpeningController::Collaborators{
+            .store = m_store,
+            .sourceArtifactParser = collaborators.sourceArtifactParser,
+            .platformPort = m_platformPort,
+            .now = m_now,
+        },
+        RecordingOpeningController::Controllers{
+            .recordings = *m_recordings,
+            .shown = *m_shownTranscript,
+            .session = *m_transcriptSession,
+            .intake = *m_existingTranscriptIntake,
+            .review = *m_review,
+            .playback = *m_playbackController,
+            .navigation = *m_navigation,
+            .statusAlerts = *m_statusAlerts,
+        });
+    m_recordingImport = std::make_unique<RecordingImportController>(
+        RecordingImportController::Collaborators{
+            .parser = std::move(collaborators.parser),
+            .sourceStore = std::move(collaborators.recordingSourceStore),
+            .sampleArchiveProvider = std::move(collaborators.sampleArchiveProvider),
+            .platformPort = m_platformPort,
+        },
+        RecordingImportController::Controllers{
+            .recordings = *m_recordings,
+            .watching = *m_watching,
+            .intake = *m_existingTranscriptIntake,
+            .shown = *m_shownTranscript,
+            .navigation = *m_navigation,
+            .opening = *m_recordingOpening,
+            .statusAlerts = *m_statusAlerts,
+        });
+    m_sharing = std::make_unique<TranscriptSharingController>(m_store, m_platformPort, *m_shownTranscript,
+                                                              *m_statusAlerts);
 
     QStringList startupErrors;
     if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())
@@ -152,13 +218,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
 
 RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()
 {
-    cancelAllWork();
-}
-
-void RecordingWorkspaceViewModel::cancelAllWork()
-{
-    if (m_importTask)
-        m_importTask->request_stop();
     m_watching->stop();
 }
 
@@ -167,18 +226,4 @@ QString RecordingWorkspaceViewModel::archiveFolder() const
     if (const Result<QString> folder = m_store.storageDirectory())
         return *folder;
     return WhisperResourceResolver::applicationSupportURL();
-}
-
-TranscriptionServiceFactory RecordingWorkspaceViewModel::defaultTranscriptionServiceFactory() const
-{
-    const QString diarizationModels = QDir(archiveFolder()).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
-    return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,
-                               WhisperModel model) -> std::shared_ptr<const TranscriptionService> {
-        auto service = std::make_shared<WhisperCommandTranscriptionService>();
-        service->configuration = configuration;
-        service->language = language;
-        service->model = model;
-        service->diarizationService = std::make_shared<LocalDiarizationService>(diarizationModels);
-        return service;
-    };
 }

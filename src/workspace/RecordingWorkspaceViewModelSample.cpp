@@ -1,10 +1,13 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 bool RecordingWorkspaceViewModel::isSampleOpen() const
 {
@@ -47,8 +50,8 @@ void RecordingWorkspaceViewModel::openSampleArchive()
     if (m_recordings->recording() && !m_recordings->isIncludedSample(*m_recordings->recording()))
         choices.append(*m_recordings->recording());
     choices.append(sample);
-    applyRememberedRecordings(choices, false);
-    selectRecording(sample);
+    m_recordingImport->applyRememberedRecordings(choices, false);
+    m_recordingOpening->selectRecording(sample);
     m_archiveSearch->setHasSampleArchive(true);
     m_statusAlerts->setStatusText(QStringLiteral("Included sample opened"));
 }
@@ -76,7 +79,7 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     choices.prepend(sample);
     m_recordings->setRecordingChoices(choices);
     if (wasOpen)
-        selectRecording(sample);
+        m_recordingOpening->selectRecording(sample);
     m_shownTranscript->clearTranscriptBlockSelection();
     m_archiveSearch->setHasSampleArchive(true);
     m_archiveSearch->refreshSavedTranscriptCount();
@@ -97,11 +100,11 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
 
     m_recordings->setRecordingChoices(m_recordings->userRecordingChoices());
     if (wasOpen)
-        closeShownTranscript();
+        m_navigation->closeShownTranscript();
     m_archiveSearch->setHasSampleArchive(false);
     m_archiveSearch->clearArchiveSearch();
     const bool hasRecordings = !m_recordings->recordingChoices().isEmpty();
-    m_isSidebarVisible.set(hasRecordings);
+    m_navigation->setSidebarVisible(hasRecordings);
     m_statusAlerts->setStatusText(hasRecordings ? m_recordings->recordingChoicesStatusText()
                                                 : QStringLiteral("Included sample removed"));
 }

@@ -192,3 +192,12 @@ QFuture<RecordingsController::RememberedList> RecordingsController::readRemember
                                return list;
                            });
 }
+
+std::optional<QString> RecordingsController::currentSavedTranscriptURL() const
+{
+    if (!recording())
+        return std::nullopt;
+    const Result<std::optional<QString>> url =
+        isIncludedSample(*recording()) ? m_store.savedSampleTranscriptURL() : m_store.savedTranscriptURL(*recording());
+    return url ? *url : std::nullopt;
+}

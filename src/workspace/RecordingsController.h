@@ -121,6 +121,9 @@ public:
     std::optional<QString> shownStatusDetail(const QString &recordingID) const;
     // Whether the store has a transcript file of the recording; a failed lookup counts as none.
     bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
+    // The open recording's saved transcript file. Asks the transcript store, which may move an older file to its
+    // current name first.
+    std::optional<QString> currentSavedTranscriptURL() const;
     // The recordings that have a saved transcript file, by identifier, in one look at the archive.
     QSet<QString> recordingsWithSavedTranscripts(const QList<MeetingRecording> &recordings) const
     {

@@ -50,6 +50,9 @@ public:
 
     const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
     void setSelectedReviewSourceID(std::optional<QString> id) { m_selectedReviewSourceID.set(std::move(id)); }
+    // The supporting file the Supporting Files inspector highlights; the inspector chooses it too.
+    const std::optional<QString> &selectedSourceArtifactID() const { return m_selectedSourceArtifactID.get(); }
+    void setSelectedSourceArtifactID(std::optional<QString> id) { m_selectedSourceArtifactID.set(std::move(id)); }
     const std::optional<ReviewBookmarkNavigationRequest> &reviewBookmarkNavigationRequest() const
     {
         return m_reviewBookmarkNavigationRequest.get();
@@ -87,6 +90,7 @@ public:
 
 signals:
     void selectedReviewSourceIDChanged();
+    void selectedSourceArtifactIDChanged();
     void reviewBookmarkNavigationRequestChanged();
     void sourceArtifactAvailabilityChanged();
 
@@ -107,6 +111,8 @@ private:
 
     Observed<ReviewController, std::optional<QString>> m_selectedReviewSourceID{
         this, &ReviewController::selectedReviewSourceIDChanged};
+    Observed<ReviewController, std::optional<QString>> m_selectedSourceArtifactID{
+        this, &ReviewController::selectedSourceArtifactIDChanged};
     Observed<ReviewController, std::optional<ReviewBookmarkNavigationRequest>> m_reviewBookmarkNavigationRequest{
         this, &ReviewController::reviewBookmarkNavigationRequestChanged};
     Observed<ReviewController, QHash<QString, SourceArtifactAvailability>> m_sourceArtifactAvailability{

@@ -5,10 +5,12 @@
 #include "app/ApplicationMenus.h"
 #include "app/UpdateController.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -85,7 +87,7 @@ protected:
     {
         const auto installed = SampleArchiveProvider(fixture.archive).installWithRefreshState(QStringLiteral(QUORVANE_SOURCE_RESOURCES));
         ASSERT_TRUE(installed);
-        viewModel->applyRememberedRecordings({}, false);
+        viewModel->recordingImport().applyRememberedRecordings({}, false);
         ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
     }
 
@@ -215,9 +217,9 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_TRUE(viewModel->isViewingArchiveSearch());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_FALSE(viewModel->isViewingArchiveSearch());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), viewModel->recordings().recordingChoicesStatusText());
 }
 

@@ -13,10 +13,12 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,10 +102,10 @@ TEST_F(QuorvaneAppTest, TheViewMenuTogglesTheWindowsSidebar)
     rememberMeeting(QStringLiteral("Standup"));
     const auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->viewModel().isSidebarAvailable(); }));
-    const bool visible = app->viewModel().isSidebarVisible();
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().navigation().isSidebarAvailable(); }));
+    const bool visible = app->viewModel().navigation().isSidebarVisible();
     menuItem(*app, QStringLiteral("&View"), QStringLiteral("Toggle Sidebar"))->trigger();
-    EXPECT_EQ(app->viewModel().isSidebarVisible(), !visible);
+    EXPECT_EQ(app->viewModel().navigation().isSidebarVisible(), !visible);
 }
 
 TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStartedWithTheReasons)
@@ -152,7 +154,7 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
     auto app = fixture.makeApp();
     app->showMainWindow();
     ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
-    app->viewModel().selectRecording(standup);
+    app->viewModel().recordingOpening().selectRecording(standup);
     app->viewModel().transcription().transcribe();
     ASSERT_TRUE(waitUntil([&] { return readStandInLog(log).contains(QStringLiteral("running")); }, 60000));
     const qint64 tool = standInLoggedPid(log);

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "WindowDriving.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -19,7 +20,7 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     e2e.start();
     e2e.folders.meeting(QStringLiteral("Meetings/Design Review"), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-    viewModel.importFolderInBackground(e2e.folders.path(QStringLiteral("Meetings")));
+    viewModel.recordingImport().importFolderInBackground(e2e.folders.path(QStringLiteral("Meetings")));
     // The only meeting of a folder opens at once.
     ASSERT_TRUE(waitUntil([&] {
         return viewModel.recordings().recording()

@@ -7,6 +7,7 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,13 +36,13 @@ void damageArchive(ScreenshotStage &stage)
 
 void showHealth(ScreenshotStage &stage)
 {
-    stage.viewModel().showArchiveHealth();
+    stage.viewModel().navigation().showArchiveHealth();
     stage.waitUntil([&] { return !stage.viewModel().archiveHealth().isRefreshing(); }, QStringLiteral("the inspection"));
 }
 
 void searchFor(ScreenshotStage &stage, const QString &query)
 {
-    stage.viewModel().showArchiveSearch();
+    stage.viewModel().navigation().showArchiveSearch();
     stage.viewModel().archiveSearch().updateArchiveSearchQuery(query);
 }
 

@@ -9,7 +9,7 @@
 //     const ScreenRegistration archiveSearch{{
 //         .name = QStringLiteral("archive-search"),
 //         .stage = [](ScreenshotStage &stage) {
-//             stage.viewModel().showArchiveSearch();
+//             stage.viewModel().navigation().showArchiveSearch();
 //             stage.viewModel().archiveSearch().updateArchiveSearchQuery(QStringLiteral("budget"));
 //         },
 //     }};

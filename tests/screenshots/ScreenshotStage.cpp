@@ -4,6 +4,8 @@
 #include "EventLoopWaiting.h"
 #include "app/QuorvaneApp.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 
@@ -44,13 +46,13 @@ MeetingRecording ScreenshotStage::recording(const QString &folderName) const
 
 void ScreenshotStage::relistMeetings() const
 {
-    QCoro::waitFor(viewModel().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel().recordingImport().loadRememberedRecordingSourcesInBackground(false));
     settle();
 }
 
 void ScreenshotStage::openRecording(const QString &folderName)
 {
-    viewModel().selectRecording(recording(folderName));
+    viewModel().recordingOpening().selectRecording(recording(folderName));
     settle();
 }
 

@@ -12,6 +12,7 @@
 #include "services/RecordingSourceStore.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
@@ -32,7 +33,7 @@ void watchTwoFolders(ScreenshotStage &stage)
     QDir().mkpath(second);
     QDir().rename(FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call")),
                   second + QStringLiteral("/Customer Call"));
-    viewModel.importFolderInBackground(second);
+    viewModel.recordingImport().importFolderInBackground(second);
     stage.waitUntil([&] { return viewModel.recordings().recordingSources().size() == 2; },
                     QStringLiteral("the second folder"));
     stage.settle();

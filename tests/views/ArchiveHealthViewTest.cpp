@@ -17,6 +17,9 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -153,7 +156,7 @@ protected:
 
     void useInspector(std::shared_ptr<const ArchiveHealthInspecting> inspector)
     {
-        RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+        WorkspaceCollaborators collaborators = fixture.collaborators();
         collaborators.archiveHealthInspector = std::move(inspector);
         rebuildViewModel(std::move(collaborators));
     }
@@ -246,7 +249,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     const TranscriptDocument partly = save(QStringLiteral("Partly missing"), {QStringLiteral("kept.m4a"), QStringLiteral("gone.m4a")});
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     const auto screen = showScreen();
 
@@ -254,7 +257,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     click(*screen, QStringLiteral("Broken"), QStringLiteral("Reveal Record"));
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
-    EXPECT_TRUE(viewModel->isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     // A press taken off the button before its release does nothing.
@@ -267,8 +270,8 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Reachable"));
-    EXPECT_TRUE(viewModel->isViewingArchiveHealthResult());
-    EXPECT_FALSE(viewModel->isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
 
     // The chooser relinks the first missing reference of the opened record; cancelled, the record stays open.
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));

@@ -6,6 +6,7 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QToolButton>
 #include <QSignalSpy>
@@ -38,11 +39,11 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_TRUE(search->isChecked());
 
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_TRUE(viewModel->isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
     EXPECT_TRUE(health->isChecked());
     QTest::mouseClick(search, Qt::LeftButton);
-    EXPECT_FALSE(viewModel->isViewingArchiveHealth());
-    EXPECT_TRUE(viewModel->isViewingArchiveSearch());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_TRUE(search->isChecked());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
 
@@ -63,7 +64,7 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_FALSE(viewModel->isViewingArchiveHealth());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
     EXPECT_FALSE(health->isChecked());
     EXPECT_TRUE(search->isChecked());
 

@@ -9,8 +9,11 @@
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QUndoStack>
 
@@ -51,14 +54,14 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     EXPECT_TRUE(shows<RecordingChoiceListView>());
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
 
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a recording with its transcript";
 
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
     viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
@@ -73,14 +76,14 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
     QCoro::waitFor(
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
     settle();
 }
@@ -89,12 +92,12 @@ TEST_F(DetailAreaTest, PanesAreMadeOnceAndKeptWhileTheyAreSwitched)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
     QWidget *const workspace = area.currentPane();
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     ASSERT_TRUE(shows<RecordingReadyView>());
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
     EXPECT_EQ(area.currentPane(), workspace);
 }

@@ -8,9 +8,12 @@
 #include "views/frame/SidebarColumn.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
@@ -90,7 +93,7 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
     EXPECT_TRUE(sidebarShown());
     resizeTo(759);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     EXPECT_FALSE(sidebarShown());
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
@@ -116,7 +119,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     rememberInbox();
     showAt(roomForReview - 30);
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     settle();
     ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";
@@ -144,7 +147,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     EXPECT_FALSE(sidebarShown());
 
     // The list has no inspector: leaving the transcript crosses the line back.
-    viewModel->returnToRecordingChoices();
+    viewModel->navigation().returnToRecordingChoices();
     settle();
     EXPECT_FALSE(window.isCompactLayout());
     EXPECT_TRUE(sidebarShown());
@@ -153,16 +156,16 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
 TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListedOneBringsItUnlessCompact)
 {
     showAt(900);
-    EXPECT_FALSE(viewModel->isSidebarAvailable());
+    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
     EXPECT_FALSE(sidebarShown());
     resizeTo(740);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_TRUE(viewModel->isSidebarVisible()) << "with no sidebar available the view model is left alone";
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible()) << "with no sidebar available the view model is left alone";
 
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->isSidebarAvailable());
+    ASSERT_TRUE(viewModel->navigation().isSidebarAvailable());
     EXPECT_FALSE(sidebarShown()) << "too narrow";
-    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
 }

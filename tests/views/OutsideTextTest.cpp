@@ -14,9 +14,12 @@
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -163,7 +166,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     look(QStringLiteral("the recording list"));
 
-    viewModel->selectRecording(plan);
+    viewModel->recordingOpening().selectRecording(plan);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
     look(QStringLiteral("a recording with a caption file"));
     QPushButton *use = buttonTitled<QPushButton>(window.detailArea(), QStringLiteral("Use as Transcript"));
@@ -174,7 +177,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     look(QStringLiteral("the promotion confirmation"));
     confirmation->reject();
 
-    viewModel->selectRecording(sync);
+    viewModel->recordingOpening().selectRecording(sync);
     ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();
@@ -184,11 +187,11 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
         look(QStringLiteral("an inspector"));
     }
 
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("morning"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
     look(QStringLiteral("the archive search"));
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     look(QStringLiteral("the archive health"));
 
     viewModel->statusAlerts().setErrorMessage(QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));

@@ -14,6 +14,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -375,7 +376,7 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
 
     for (int hour = 8; hour < 20; ++hour)
         folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(hour, 2, 10, QLatin1Char('0')), at(hour));
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     refreshed();
     ASSERT_TRUE(waitUntil([&] { return scrollBar->isVisible() && scrollBar->maximum() > 0; }));
 

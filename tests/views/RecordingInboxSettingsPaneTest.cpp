@@ -12,6 +12,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,9 +10,12 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -85,10 +88,10 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     EXPECT_TRUE(pickerShows(false));
 
     installSample();
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_TRUE(showsText(column(), QStringLiteral("2 plus sample")));
 
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(false));
     EXPECT_TRUE(showsText(column(), QStringLiteral("Review")));
@@ -107,7 +110,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     // Choosing Transcripts closes the recording and shows the archive with its count.
     column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
-    EXPECT_TRUE(viewModel->isViewingArchiveSearch());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
     viewModel->archiveSearch().refreshSavedTranscriptCount();
@@ -132,19 +135,19 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->selectRecording(review);
+    viewModel->recordingOpening().selectRecording(review);
     column().sectionPicker()->segment(recordingsSection)->click();
     EXPECT_EQ(viewModel->recordings().recording(), review) << "the recording stays open";
     EXPECT_TRUE(pickerShows(false));
 
     column().sectionPicker()->segment(transcriptsSection)->click();
-    ASSERT_TRUE(viewModel->isViewingArchiveSearch());
+    ASSERT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
     QCoro::waitFor(
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult()) << "the transcript from the search stays open";
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult()) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));
     settle();
 }
@@ -161,12 +164,12 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
             return std::nullopt;
         return (*saved)->value();
     };
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_EQ(savedMetric(), std::nullopt);
 
     saveTranscript(standup);
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     ASSERT_TRUE(viewModel->shownTranscript().transcript().has_value());
     EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
 }
@@ -178,14 +181,14 @@ TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRu
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     folders.meeting(QStringLiteral("Inbox/Monthly"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->selectRecording(listed(QStringLiteral("Weekly")));
+    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Weekly")));
     SidebarColumn column(*viewModel);
     column.flush();
 
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     column.sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_FALSE(viewModel->isViewingArchiveSearch());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
     EXPECT_TRUE(column.sectionPicker()->segment(recordingsSection)->isChecked());
 

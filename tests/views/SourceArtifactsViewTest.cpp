@@ -13,6 +13,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/ReviewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -266,7 +267,7 @@ TEST_F(SourceArtifactsViewTest, TheSelectedCardIsTintedAndTheImportSourceMarked)
     EXPECT_FALSE(cards[1]->isSelected());
 
     cards[1]->setExpanded(true);
-    viewModel->setSelectedSourceArtifactID(chat.id);
+    viewModel->review().setSelectedSourceArtifactID(chat.id);
     QCoreApplication::processEvents();
     EXPECT_FALSE(cards[0]->isSelected());
     EXPECT_TRUE(cards[1]->isSelected());

@@ -8,6 +8,8 @@
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/EmptyRecordingView.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +61,7 @@ TEST_F(StartScreensTest, TheEmptyScreenOffersImportTheSampleTheSearchAndTheHealt
     ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
 
     QTest::mouseClick(button(screen, QStringLiteral("View Archive Health")), Qt::LeftButton);
-    EXPECT_TRUE(viewModel->isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 }
 

@@ -11,6 +11,8 @@
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -188,11 +190,11 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
-    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
     const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     search().updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);
     EXPECT_EQ(search().archiveSearchQuery(), QString());
@@ -220,7 +222,7 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     // Its file is read in the background.
     ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 3"));
-    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, ARowNamesWhereTheHitLiesAndOnlyAPositionInTheListIsHighlighted)

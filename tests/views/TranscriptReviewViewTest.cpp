@@ -22,6 +22,8 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -153,7 +155,7 @@ TEST_F(TranscriptReviewViewTest, WithoutTranscriptOrMediaNothingPlaysAndTheSaved
 
 TEST_F(TranscriptReviewViewTest, PlaysPausesAndSeeksRealSpeech)
 {
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
     rebuildViewModel(std::move(collaborators));
     openSaved({speech()});

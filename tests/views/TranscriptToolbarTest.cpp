@@ -12,10 +12,12 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -147,7 +149,7 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
-        viewModel->selectRecording(monday);
+        viewModel->recordingOpening().selectRecording(monday);
         refreshed();
         EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
         EXPECT_TRUE(button(QStringLiteral("Transcribe"))->isEnabled());
@@ -163,7 +165,7 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
 {
     importTwoMeetings();
     showToolbar();
-    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
     refreshed();
     // A field of the same window, as a speaker's rename field beside the transcript.
     auto *field = new QLineEdit(toolbar.get());
@@ -186,7 +188,7 @@ TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
 {
     importTwoMeetings();
     showToolbar();
-    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
     refreshed();
     QList<QWidget *> items;
     for (int index = 0; index < toolbar->layout()->count(); ++index) {
@@ -203,7 +205,7 @@ TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWord
 {
     importTwoMeetings();
     showToolbar();
-    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
     refreshed();
     auto *back = qobject_cast<CollapsibleTextButton *>(button(QStringLiteral("Back to Recordings")));
     ASSERT_TRUE(back);
@@ -229,7 +231,7 @@ TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWord
 TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
 {
     importTwoMeetings();
-    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
     showToolbar();
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Transcribe")), Qt::LeftButton);
@@ -270,7 +272,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->selectRecording(listed(QStringLiteral("Monday")));
+    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     showToolbar();
 
@@ -325,7 +327,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     importAndWait(folders.path(QStringLiteral("Inbox")));
     showToolbar();
 
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monday"));
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
     QCoro::waitFor(
@@ -333,7 +335,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
-    EXPECT_TRUE(viewModel->isViewingArchiveSearch());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     QCoro::waitFor(
@@ -342,7 +344,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
-    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)

@@ -212,10 +212,10 @@ TEST_F(TranscriptWorkspaceTest, ABookmarkOpensReviewAndIsNavigatedTo)
 
 TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)
 {
-    viewModel.setSelectedSourceArtifactID(QStringLiteral("captions:meeting.vtt"));
+    viewModel.review().setSelectedSourceArtifactID(QStringLiteral("captions:meeting.vtt"));
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::supportingFiles);
     toggle(TranscriptInspector::supportingFiles)->click();
-    viewModel.setSelectedSourceArtifactID(std::nullopt);
+    viewModel.review().setSelectedSourceArtifactID(std::nullopt);
     EXPECT_EQ(shown().activeInspector(), std::nullopt) << "clearing the choice opens nothing";
 }
 

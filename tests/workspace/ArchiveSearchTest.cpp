@@ -6,8 +6,12 @@
 #include "SearchableArchiveTest.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +35,7 @@ class ArchiveSearchTest : public SearchableArchiveTest {};
 
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
@@ -116,7 +120,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 {
     const TranscriptDocument older = save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -126,17 +130,17 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     QCoro::waitFor(search().openSelectedArchiveSearchResult());
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, older.title);
-    EXPECT_EQ(viewModel->selectedSourceArtifactID(), std::nullopt);
+    EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), std::nullopt);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
-    EXPECT_FALSE(viewModel->isViewingArchiveSearch());
-    EXPECT_FALSE(viewModel->isViewingArchiveHealth());
-    EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->isViewingArchiveHealthResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
     QCoro::waitFor(search().openArchiveSearchResult(results.first()));
-    EXPECT_EQ(viewModel->selectedSourceArtifactID(), results.first().sourceArtifactID);
+    EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), results.first().sourceArtifactID);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
 
     // A result that is no longer listed still opens, as its file now holds it; nothing is highlighted.
@@ -162,7 +166,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
     // Typing while a result is open goes back to the list and searches again.
     search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
-    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
 
@@ -172,7 +176,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -186,10 +190,10 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
         QString status;
     };
     std::optional<AtTurn> seen;
-    QObject::connect(viewModel.get(), &RecordingWorkspaceViewModel::archiveScreenChanged, viewModel.get(), [&] {
+    QObject::connect(&viewModel->navigation(), &WorkspaceNavigationController::archiveScreenChanged, viewModel.get(), [&] {
         const std::optional<TranscriptDocument> &shown = viewModel->shownTranscript().transcript();
         seen = AtTurn{.title = shown ? std::optional(shown->title) : std::nullopt,
-                      .sourceArtifactID = viewModel->selectedSourceArtifactID(),
+                      .sourceArtifactID = viewModel->review().selectedSourceArtifactID(),
                       .selection = search().archiveSearchSelectionIndex(),
                       .status = viewModel->statusAlerts().statusText()};
     });
@@ -208,7 +212,7 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe launch holds."));
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -220,12 +224,12 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
-    viewModel->returnToArchiveSearchResults();
+    viewModel->navigation().returnToArchiveSearchResults();
     QCoro::Task<> abandoned = search().openArchiveSearchResult(results.at(0));
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     QCoro::waitFor(std::move(abandoned));
-    EXPECT_TRUE(viewModel->isViewingArchiveHealth());
-    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarning)
@@ -244,7 +248,7 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
 TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScreen)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget."));
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("budget"));
     save(2, QStringLiteral("[00:00] Speaker 1\nAnother one."));
 
@@ -253,9 +257,9 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     EXPECT_EQ(search().archiveSearchPersonID(), std::nullopt);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_FALSE(viewModel->isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->isViewingArchiveHealthResult());
-    EXPECT_FALSE(viewModel->isViewingArchiveSearch()) << "the flags of the screens stay as they were";
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch()) << "the flags of the screens stay as they were";
     // No recount ran: the second transcript is not counted yet.
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 saved transcript available"));
 }
@@ -265,7 +269,7 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     // An archive folder that is a file cannot be searched.
     const QString blocked = QDir(fixture.archive).filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(writeFileAtomically(blocked, "not a folder"));
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.store = TranscriptStore(blocked);
     rebuildViewModel(std::move(collaborators));
     viewModel->statusAlerts().setErrorMessage(std::nullopt);
@@ -314,7 +318,7 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     // A later start, whose index has not yet compared itself with the archive.
     viewModel = fixture.makeViewModel();
     store = viewModel->store();
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
 
@@ -351,7 +355,7 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     // Two hits a meeting, far more than a screenful.
     for (int number = 1; number <= 40; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."), {captionsHolding(QStringLiteral("budget"))});
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     const QList<TranscriptSearchResult> whole = store.searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
 

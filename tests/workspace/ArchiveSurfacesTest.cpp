@@ -14,6 +14,9 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -70,8 +73,9 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
 
 ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
 {
-    return {viewModel.isViewingArchiveSearch(), viewModel.isViewingArchiveHealth(),
-            viewModel.isViewingArchiveSearchResult(), viewModel.isViewingArchiveHealthResult()};
+    const WorkspaceNavigationController &navigation = viewModel.navigation();
+    return {navigation.isViewingArchiveSearch(), navigation.isViewingArchiveHealth(),
+            navigation.isViewingArchiveSearchResult(), navigation.isViewingArchiveHealthResult()};
 }
 
 class ArchiveSurfacesTest : public ReviewMediaArchiveTest {
@@ -97,43 +101,43 @@ protected:
 TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 {
     save(QStringLiteral("Weekly"));
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
-    viewModel->showArchiveHealth();
+    viewModel->navigation().showArchiveHealth();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Weekly"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
-    viewModel->returnToArchiveSearchResults();
+    viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("good morning"));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, false}));
 
     // Back from a transcript of the search list: the list as it was, not searched again.
     save(QStringLiteral("Monthly"));
-    viewModel->returnToArchiveSearchResults();
+    viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->archiveSearch().archiveSearchResults().size(), 2);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
-    viewModel->returnToArchiveSearchResults();
-    viewModel->returnToRecordingChoicesFromArchiveSearch();
+    viewModel->navigation().returnToArchiveSearchResults();
+    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
 }
@@ -145,16 +149,16 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
     refreshHealth();
     ReviewPlaybackController &player = viewModel->playbackController();
     const auto openAndPlay = [&] {
-        viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+        viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
         viewModel->review().prepareReviewPlayback();
         player.togglePlayback();
         ASSERT_TRUE(player.isPlaying());
     };
 
     const std::function<void()> ways[] = {
-        [&] { viewModel->returnToArchiveSearchResults(); },
-        [&] { viewModel->showArchiveSearch(); },
-        [&] { viewModel->showArchiveHealth(); },
+        [&] { viewModel->navigation().returnToArchiveSearchResults(); },
+        [&] { viewModel->navigation().showArchiveSearch(); },
+        [&] { viewModel->navigation().showArchiveHealth(); },
     };
     for (const std::function<void()> &leave : ways) {
         openAndPlay();
@@ -177,11 +181,11 @@ TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
     save(QStringLiteral("No media"));
     refreshHealth();
 
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Partly missing")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Partly missing")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Reachable")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Reachable")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
-    viewModel->openArchiveHealthItem(item(QStringLiteral("No media")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("No media")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
 }
@@ -193,12 +197,12 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     save(QStringLiteral("Reachable"), {QStringLiteral("gone.m4a"), QStringLiteral("kept.m4a")});
     save(QStringLiteral("Missing"), {QStringLiteral("gone.m4a")});
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     refreshHealth();
 
     const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
     ASSERT_TRUE(broken.invalidExplanation);
-    viewModel->openArchiveHealthItem(broken);
+    viewModel->navigation().openArchiveHealthItem(broken);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
@@ -230,7 +234,7 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
 {
     save(QStringLiteral("Weekly"));
     refreshHealth();
-    viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
     save(QStringLiteral("Planning"));
     refreshHealth();
     EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 2);
@@ -242,7 +246,7 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
     const QString inspected = media.filePath(QStringLiteral("Inspected"));
     ASSERT_TRUE(writeTranscriptFile(inspected + QStringLiteral("/Transcripts/Recording-1.quorvane.json"),
                                     transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"))));
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(inspected);
     rebuildViewModel(std::move(collaborators));
     refreshHealth();
@@ -264,7 +268,7 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
 TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
 {
     auto held = std::make_shared<HeldInspector>(fixture.archive);
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = held;
     rebuildViewModel(std::move(collaborators));
 

@@ -6,6 +6,7 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +179,7 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     QTemporaryDir elsewhere;
     const QString notAFolder = elsewhere.filePath(QStringLiteral("queue"));
     writeTextFile(notAFolder, "a file");
-    RecordingWorkspaceViewModel::Collaborators broken = collaborators();
+    WorkspaceCollaborators broken = collaborators();
     broken.autoTranscriptionQueueStore = AutoTranscriptionQueueStore(notAFolder);
     rebuild(std::move(broken));
     ASSERT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);

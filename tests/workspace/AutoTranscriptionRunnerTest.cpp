@@ -5,9 +5,12 @@
 #include "platform/FileContents.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,7 +261,7 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
 
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), QString());
 

@@ -10,10 +10,15 @@
 #include "services/RecordingFolderParser.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 #include <QMutex>
@@ -111,7 +116,7 @@ protected:
     // Opens the recording and waits for its files to be offered.
     QList<SourceArtifact> openAndDiscover(const MeetingRecording &recording)
     {
-        viewModel->selectRecording(recording);
+        viewModel->recordingOpening().selectRecording(recording);
         EXPECT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
         return viewModel->existingTranscriptIntake().candidates();
     }
@@ -131,7 +136,7 @@ protected:
     {
         auto held = std::make_shared<HeldImporter>();
         held->holdsDiscoveries = discoveriesToo;
-        RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+        WorkspaceCollaborators collaborators = fixture.collaborators();
         collaborators.existingTranscriptImporter = held;
         rebuildViewModel(std::move(collaborators));
         return held;
@@ -172,8 +177,8 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
     QList<QList<SourceArtifact>> shown;
     QObject::connect(&viewModel->existingTranscriptIntake(), &ExistingTranscriptIntakeController::candidatesChanged,
                      viewModel.get(), [&] { shown.append(viewModel->existingTranscriptIntake().candidates()); });
-    viewModel->selectRecording(first);
-    viewModel->selectRecording(second);
+    viewModel->recordingOpening().selectRecording(first);
+    viewModel->recordingOpening().selectRecording(second);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     ASSERT_TRUE(waitForBackgroundWork());
@@ -211,7 +216,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(saved->body, viewModel->shownTranscript().transcript()->body);
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
-    EXPECT_EQ(viewModel->selectedSourceArtifactID(), captions.id);
+    EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), captions.id);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
@@ -331,10 +336,10 @@ TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithout
     const std::shared_ptr<HeldImporter> held = holdPromotions(true);
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     const MeetingRecording other = meeting(QStringLiteral("Other"));
-    viewModel->selectRecording(recording);
+    viewModel->recordingOpening().selectRecording(recording);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     // A reload without the open recording (its folder went), before the search comes back.
-    viewModel->applyRememberedRecordings({other}, false);
+    viewModel->recordingImport().applyRememberedRecordings({other}, false);
     held->discoveryReleases.release();
     ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
 
@@ -349,7 +354,7 @@ TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
         return installed ? std::optional(installed->recording) : std::nullopt;
     }();
     ASSERT_TRUE(sample);
-    viewModel->selectRecording(*sample);
+    viewModel->recordingOpening().selectRecording(*sample);
     const QString status = viewModel->statusAlerts().statusText();
     QCoro::waitFor(viewModel->existingTranscriptIntake().promoteAndWait(SourceArtifact{}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
@@ -370,7 +375,7 @@ TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothin
 
     // Nor does a search that outlives its view model touch anything.
     viewModel = fixture.makeViewModel();
-    viewModel->selectRecording(recording);
+    viewModel->recordingOpening().selectRecording(recording);
     viewModel.reset();
     EXPECT_TRUE(waitForBackgroundWork());
 }

@@ -11,10 +11,14 @@
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 #include "services/RecordingSourceStore.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
@@ -73,7 +77,7 @@ protected:
     {
         viewModel.reset();
         viewModel = fixture.makeViewModel();
-        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     }
 
     // Moves the clock past the watch loop's four seconds and runs one pass to its end.
@@ -85,7 +89,7 @@ protected:
 
     void transcribe(const MeetingRecording &recording)
     {
-        viewModel->selectRecording(recording);
+        viewModel->recordingOpening().selectRecording(recording);
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
@@ -102,7 +106,7 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
 {
     meeting(root, "Caf\xe9 weekly", "m4a", at(9));
     fixture.platform->folderAnswers.append(root);
-    viewModel->openRecordingFolderImporter();
+    viewModel->recordingImport().openRecordingFolderImporter();
     settle();
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     ASSERT_TRUE(viewModel->recordings().recording()) << "the one recording of the folder opens";
@@ -159,7 +163,7 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
 
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);
-    viewModel->exportTranscript(TranscriptExportFormat::markdown);
+    viewModel->sharing().exportTranscript(TranscriptExportFormat::markdown);
     ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText().startsWith(QStringLiteral("Exported")); }));
     EXPECT_EQ(fixture.platform->proposedSaveNames.value(0), weeklyName + QStringLiteral(".md"));
     const Result<QByteArray> exported = readFileContents(target);

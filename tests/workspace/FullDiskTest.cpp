@@ -4,6 +4,7 @@
 #include "platform/FileContents.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptSharingController.h"
 
 #include <QTest>
 
@@ -25,7 +26,7 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
          QStringLiteral("Save failed")},
         {"speaker name", [](RecordingWorkspaceViewModel &model) { model.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana")); },
          QStringLiteral("Save failed")},
-        {"share", [](RecordingWorkspaceViewModel &model) { model.share(TranscriptExportFormat::markdown); },
+        {"share", [](RecordingWorkspaceViewModel &model) { model.sharing().share(TranscriptExportFormat::markdown); },
          QStringLiteral("Share failed")},
     };
     for (const auto &test : changes) {

@@ -1,9 +1,13 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -29,7 +33,7 @@ protected:
     // Opens the recording's transcript, selects its first turn and plays its media.
     void openSelectAndPlay(const MeetingRecording &recording)
     {
-        viewModel->selectRecording(recording);
+        viewModel->recordingOpening().selectRecording(recording);
         ASSERT_TRUE(viewModel->shownTranscript().transcript());
         viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
@@ -53,14 +57,14 @@ protected:
 TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 {
     openSelectAndPlay(weekly);
-    viewModel->showArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
     expectLeft("to the archive search");
 
     openSelectAndPlay(weekly);
-    viewModel->showArchiveSearch();
-    viewModel->returnToRecordingChoicesFromArchiveSearch();
+    viewModel->navigation().showArchiveSearch();
+    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     openSelectAndPlay(monthly);
-    viewModel->returnToRecordingChoicesFromArchiveSearch();
+    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     expectLeft("back to the list");
     settle();
 }
@@ -80,7 +84,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
 {
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("a reload");
 }
@@ -88,7 +92,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
 TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
-    viewModel->forgetRecordingSources();
+    viewModel->recordingImport().forgetRecordingSources();
     ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("forgetting the folders");
 }
@@ -97,7 +101,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
 {
     const MeetingRecording sample = installSample();
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
     viewModel->removeSampleArchive();
     ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);

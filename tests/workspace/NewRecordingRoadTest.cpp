@@ -7,9 +7,12 @@
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +33,7 @@ protected:
     NewRecordingRoadTest()
     {
         installWhisper();
-        RecordingWorkspaceViewModel::Collaborators live = collaborators();
+        WorkspaceCollaborators live = collaborators();
         live.watchInterval = std::chrono::milliseconds(20);
         live.recordingNotificationService = notifications;
         rebuild(std::move(live));
@@ -134,8 +137,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     EXPECT_TRUE(isListed(planning));
 
     // The application hands a click on the notification to the view model.
-    QObject::connect(notifications.get(), &RecordingNotificationService::openWatchedRecording, viewModel.get(),
-                     &RecordingWorkspaceViewModel::openRecordingNotification);
+    QObject::connect(notifications.get(), &RecordingNotificationService::openWatchedRecording,
+                     &viewModel->recordingImport(), &RecordingImportController::openRecordingNotification);
     QSignalSpy clicked(notifications.get(), &RecordingNotificationService::openWatchedRecording);
     server.emitActionInvoked(1, QStringLiteral("default"));
     ASSERT_TRUE(clicked.wait(5000));

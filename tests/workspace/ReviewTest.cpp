@@ -9,6 +9,7 @@
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -217,7 +218,7 @@ TEST_F(ReviewTest, AnOpenRecordingsTranscriptWithoutSourcesGetsOnePerCandidateSa
     ASSERT_TRUE(store.persistAssociatedTranscript(transcript, recording));
     fixture.now = fixture.now.addSecs(3600);
 
-    viewModel->selectRecording(recording);
+    viewModel->recordingOpening().selectRecording(recording);
     const QList<ReviewMediaSource> derived =
         ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::inferredFromCurrentRecording);
     ASSERT_EQ(derived.size(), 2);

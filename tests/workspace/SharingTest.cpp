@@ -9,6 +9,8 @@
 #include "platform/FileContents.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptSharingController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +49,7 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
         {TranscriptExportFormat::text, QStringLiteral("Prepared TXT for sharing")},
     };
     for (const auto &[format, status] : formats) {
-        viewModel->share(format);
+        viewModel->sharing().share(format);
         ASSERT_FALSE(fixture.platform->sharedFiles.isEmpty());
         const QString shared = fixture.platform->sharedFiles.last();
         EXPECT_EQ(QFileInfo(shared).fileName(), QStringLiteral("Weekly.") + fileExtension(format));
@@ -56,7 +58,7 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
     }
 
     // Sharing again writes another file in another folder, and leaves the first one.
-    viewModel->share(TranscriptExportFormat::text);
+    viewModel->sharing().share(TranscriptExportFormat::text);
     const QStringList shared = fixture.platform->sharedFiles;
     ASSERT_EQ(shared.size(), 4);
     EXPECT_NE(QFileInfo(shared[2]).absolutePath(), QFileInfo(shared[3]).absolutePath());
@@ -71,7 +73,7 @@ TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
     const QString notAFolder = scratch.filePath(QStringLiteral("not-a-folder"));
     writeTextFile(notAFolder, "x");
     const ScopedEnvironment temporary("TMPDIR", QFile::encodeName(notAFolder));
-    viewModel->share(TranscriptExportFormat::markdown);
+    viewModel->sharing().share(TranscriptExportFormat::markdown);
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Share failed"));
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
@@ -83,19 +85,19 @@ TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
     open(QStringLiteral("Weekly: review"));
     const QString chosen = scratch.filePath(QStringLiteral("For the team.md"));
     fixture.platform->saveAnswers = {chosen};
-    viewModel->exportTranscript(TranscriptExportFormat::markdown);
+    viewModel->sharing().exportTranscript(TranscriptExportFormat::markdown);
     EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Weekly: review.md")});
     EXPECT_EQ(readFileContents(chosen).value_or(QByteArray()), rendering(TranscriptExportFormat::markdown));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // Cancelled: nothing written, nothing said.
-    viewModel->exportTranscript(TranscriptExportFormat::html);
+    viewModel->sharing().exportTranscript(TranscriptExportFormat::html);
     EXPECT_EQ(fixture.platform->proposedSaveNames.last(), QStringLiteral("Weekly: review.html"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // A place that cannot be written: the alert says why, the status line stays.
     fixture.platform->saveAnswers = {chosen + QStringLiteral("/inside a file.txt")};
-    viewModel->exportTranscript(TranscriptExportFormat::text);
+    viewModel->sharing().exportTranscript(TranscriptExportFormat::text);
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 }
@@ -103,8 +105,8 @@ TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
 TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
 {
     for (const TranscriptExportFormat format : allTranscriptExportFormats) {
-        viewModel->share(format);
-        viewModel->exportTranscript(format);
+        viewModel->sharing().share(format);
+        viewModel->sharing().exportTranscript(format);
     }
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
     EXPECT_TRUE(fixture.platform->proposedSaveNames.isEmpty());

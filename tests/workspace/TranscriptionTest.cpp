@@ -10,6 +10,8 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -171,7 +173,7 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     viewModel->transcription().cancelTranscription();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
     // Opening it first completes its file, which the runs below must leave as it is then.
-    viewModel->selectRecording(saved);
+    viewModel->recordingOpening().selectRecording(saved);
     const QByteArray savedFile = savedTranscriptBytes(saved);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
 
@@ -190,14 +192,14 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         QFile::remove(toolLog);
-        viewModel->selectRecording(testCase.transcribed);
+        viewModel->recordingOpening().selectRecording(testCase.transcribed);
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         if (testCase.openedMeanwhile)
-            viewModel->selectRecording(*testCase.openedMeanwhile);
+            viewModel->recordingOpening().selectRecording(*testCase.openedMeanwhile);
 
         // A reload while the run goes on keeps the recording in progress.
-        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         EXPECT_EQ(status(testCase.transcribed), RecordingStatus::inProgress);
         // A batch waits for the run: it would take the run's cancel away.
         viewModel->transcription().transcribeAllRecordings();
@@ -225,15 +227,15 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
     save(reviewedTranscript(second, 3, bookmarkAt(3, QStringLiteral("Second decision"))), second);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Opened once before, so that its file is complete and the run must leave it as it is.
-    viewModel->selectRecording(second);
+    viewModel->recordingOpening().selectRecording(second);
     const QByteArray secondFile = savedTranscriptBytes(second);
 
-    viewModel->selectRecording(first);
+    viewModel->recordingOpening().selectRecording(first);
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
-        viewModel->selectRecording(second);
+        viewModel->recordingOpening().selectRecording(second);
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
@@ -294,7 +296,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     EXPECT_TRUE(viewModel->transcription().canTranscribeAll());
     EXPECT_TRUE(viewModel->transcription().hasSavedTranscriptsInInbox());
     // The open recording shows its new transcript as soon as it is saved.
-    viewModel->selectRecording(echo);
+    viewModel->recordingOpening().selectRecording(echo);
     QStringList batchLines;
     QObject::connect(&viewModel->transcription(), &TranscriptionController::batchProgressTextChanged, viewModel.get(),
                      [&] {
@@ -376,7 +378,7 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     viewModel->transcription().transcribeAllRecordings();
     ASSERT_TRUE(waitUntil([&] { return status(second) == RecordingStatus::inProgress; }, runTimeoutMs));
     // Also a manual run waits for the batch: it would take the batch's cancel away.
-    viewModel->selectRecording(third);
+    viewModel->recordingOpening().selectRecording(third);
     viewModel->transcription().transcribe();
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
     viewModel->transcription().cancelTranscription();
@@ -403,7 +405,7 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     folders.meeting(QStringLiteral("Inbox/Other"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording weekly = listed(QStringLiteral("Weekly"));
-    viewModel->selectRecording(weekly);
+    viewModel->recordingOpening().selectRecording(weekly);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
     const SourceArtifact notes = viewModel->existingTranscriptIntake().candidates().first();
@@ -413,7 +415,7 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
         viewModel->transcription().transcribeAllRecordings();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         // A reload while the batch transcribes it keeps it in progress.
-        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
         viewModel->existingTranscriptIntake().promote(notes);
         ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
@@ -460,7 +462,7 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
 
     const std::function<void(RecordingWorkspaceViewModel &)> starts[] = {
         [&](RecordingWorkspaceViewModel &subject) {
-            subject.selectRecording(first);
+            subject.recordingOpening().selectRecording(first);
             subject.transcription().transcribe();
         },
         [](RecordingWorkspaceViewModel &subject) { subject.transcription().transcribeAllRecordings(); },
@@ -468,7 +470,7 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     for (const auto &start : starts) {
         QFile::remove(toolLog);
         viewModel = fixture.makeViewModel();
-        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         start(*viewModel);
         ASSERT_TRUE(viewModel->transcription().isTranscribing() || viewModel->transcription().isBatchTranscribing());
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));

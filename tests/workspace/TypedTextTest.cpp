@@ -3,9 +3,11 @@
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -58,9 +60,12 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
 TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 {
     const std::vector<std::pair<const char *, std::function<void(EditingWorkspace &)>>> nextSteps = {
-        {"the archive screen", [](EditingWorkspace &workspace) { workspace.viewModel->showArchiveHealth(); }},
+        {"the archive screen",
+         [](EditingWorkspace &workspace) { workspace.viewModel->navigation().showArchiveHealth(); }},
         {"opening the recording again",
-         [](EditingWorkspace &workspace) { workspace.viewModel->selectRecording(workspace.recording); }},
+         [](EditingWorkspace &workspace) {
+             workspace.viewModel->recordingOpening().selectRecording(workspace.recording);
+         }},
         {"another edit",
          [](EditingWorkspace &workspace) {
              workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),

@@ -1,5 +1,6 @@
 #include "WatchedInboxTest.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
@@ -69,7 +70,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(unwatched.lastScanAt, std::nullopt);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
     arrive(inbox, QStringLiteral("G"), longAgo());
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(listedNames().size(), 7);
 
     // A meeting that arrived while watching was off is part of the next baseline.
@@ -157,7 +158,7 @@ TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNo
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->forgetRecordingSources();
+    viewModel->recordingImport().forgetRecordingSources();
     const QString status = viewModel->statusAlerts().statusText();
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));

@@ -7,8 +7,10 @@
 #include "PrivateSessionBus.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -57,7 +59,7 @@ class WatchedFolderBurstTest : public WatchedInboxTest {
 protected:
     WatchedFolderBurstTest()
     {
-        RecordingWorkspaceViewModel::Collaborators live = collaborators();
+        WorkspaceCollaborators live = collaborators();
         live.recordingNotificationService = notifications;
         rebuild(std::move(live));
     }
@@ -107,7 +109,7 @@ TEST_F(WatchedFolderBurstTest, AFolderWatchedWithoutABaselineListsWhatItHoldsAnd
     watched.isWatching = true;
     watched.notificationsEnabled = true;
     sourceStore().update(watched);
-    RecordingWorkspaceViewModel::Collaborators live = collaborators();
+    WorkspaceCollaborators live = collaborators();
     live.recordingNotificationService = notifications;
     rebuild(std::move(live));
 
@@ -164,12 +166,12 @@ TEST_F(WatchedFolderBurstTest, MeetingsThatArrivedWhileTheApplicationWasClosedAr
     viewModel.reset();
     arriveMany(inbox, 1, burst + 1);
 
-    RecordingWorkspaceViewModel::Collaborators live = collaborators();
+    WorkspaceCollaborators live = collaborators();
     live.recordingNotificationService = notifications;
     rebuild(std::move(live));
     const MainThreadWatchdog watchdog;
     // As the main window starts the application's work when it first appears.
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     pass();
     pass();
     EXPECT_LE(watchdog.longestGapMilliseconds(), responsiveMilliseconds);

@@ -5,9 +5,12 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -241,7 +244,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
     QMetaObject::Connection forgetting;
     const auto forget = [&] {
         QObject::disconnect(forgetting);
-        viewModel->forgetRecordingSources();
+        viewModel->recordingImport().forgetRecordingSources();
     };
     forgetting = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                   viewModel.get(), forget);
@@ -264,7 +267,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
     const auto import = [&] {
         QObject::disconnect(importing);
         reloads.emplace(BackgroundPriority::utility);
-        viewModel->importFolderInBackground(other);
+        viewModel->recordingImport().importFolderInBackground(other);
     };
     importing = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                  viewModel.get(), import);
@@ -385,7 +388,7 @@ TEST_F(WatchedFolderPollingTest, APassAskedForWhileOneRunsIsDropped)
 TEST_F(WatchedFolderPollingTest, TheLoopScansAgainAfterEachIntervalWhileAFolderIsWatched)
 {
     constexpr std::chrono::milliseconds interval(10);
-    RecordingWorkspaceViewModel::Collaborators quick = collaborators();
+    WorkspaceCollaborators quick = collaborators();
     quick.watchInterval = interval;
     rebuild(std::move(quick));
     const QString kickoff = arrive(inbox, QStringLiteral("Kickoff"), longAgo());
@@ -443,7 +446,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
-    viewModel->setSidebarVisible(false);
+    viewModel->navigation().setSidebarVisible(false);
     ASSERT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
     ASSERT_EQ(viewModel->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
 
@@ -454,7 +457,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     EXPECT_TRUE(isListed(planning));
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
-    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
 }
 
 // A folder stored as watched that no switch and no pass has looked at (no last scan) starts from what it
@@ -510,7 +513,7 @@ TEST_F(WatchedFolderPollingTest, ASwitchStartedBeforeAForgetIsDroppedAfterTheFol
 
     std::optional<HeldWorkers> parses(std::in_place);
     QCoro::Task<> watchingOn = viewModel->setWatching(true, inbox);
-    viewModel->forgetRecordingSources();
+    viewModel->recordingImport().forgetRecordingSources();
     sourceStore().add(inbox);
     QCoro::Task<> watchingOff = viewModel->setWatching(false, inbox);
     parses.reset();
@@ -531,7 +534,7 @@ TEST_F(WatchedFolderPollingTest, APassAskedForBeforeAForgetRecordsNothingAfterTh
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> checking = viewModel->watching().scanWatchedRecordingSourcesNow();
-    viewModel->forgetRecordingSources();
+    viewModel->recordingImport().forgetRecordingSources();
     watch(inbox);
     const RecordingSource rewatched = stored(inbox);
     scans.reset();

@@ -8,6 +8,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -32,7 +33,7 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
     const auto viewModel = fixture.makeViewModel();
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
-    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::all);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), AutoTranscriptionQueueSnapshot{});

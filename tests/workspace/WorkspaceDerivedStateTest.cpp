@@ -6,6 +6,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,13 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     WorkspaceFixture fixture;
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_FALSE(viewModel->isSidebarAvailable());
-    EXPECT_FALSE(viewModel->canSwitchWorkspaceSections());
-    EXPECT_FALSE(viewModel->canReturnToRecordingChoices());
-    EXPECT_FALSE(viewModel->isInTranscriptArchive());
+    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
+    EXPECT_FALSE(viewModel->navigation().canSwitchWorkspaceSections());
+    EXPECT_FALSE(viewModel->navigation().canReturnToRecordingChoices());
+    EXPECT_FALSE(viewModel->navigation().isInTranscriptArchive());
     EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
-    EXPECT_EQ(viewModel->recordingForSidebar(), std::nullopt);
-    EXPECT_EQ(viewModel->currentSavedTranscriptURL(), std::nullopt);
+    EXPECT_EQ(viewModel->navigation().recordingForSidebar(), std::nullopt);
+    EXPECT_EQ(viewModel->recordings().currentSavedTranscriptURL(), std::nullopt);
     EXPECT_TRUE(viewModel->transcriptSession().transcriptBlocks().isEmpty());
     EXPECT_TRUE(viewModel->transcriptSession().speakerNameEntries().isEmpty());
     EXPECT_TRUE(viewModel->transcriptSession().visibleSpeakerNames().isEmpty());
@@ -58,7 +59,7 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
     folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox/Standup")));
     EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
-    EXPECT_TRUE(viewModel->isSidebarAvailable());
+    EXPECT_TRUE(viewModel->navigation().isSidebarAvailable());
 
     folders.meeting(QStringLiteral("Team/Retro"), at(10));
     folders.meeting(QStringLiteral("Team/Planning"), at(11));

@@ -1,9 +1,13 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +32,7 @@ protected:
 
     void reload(bool selectSingleRecording = false)
     {
-        QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(selectSingleRecording));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(selectSingleRecording));
     }
 };
 
@@ -40,7 +44,7 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     QSignalSpy importing(&viewModel->recordings(), &RecordingsController::isImportingChanged);
 
     HeldWorkers workers;
-    viewModel->importFolderInBackground(standup);
+    viewModel->recordingImport().importFolderInBackground(standup);
     EXPECT_TRUE(viewModel->recordings().isImporting());
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
@@ -49,7 +53,7 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recording files indexed"));
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(viewModel->recordings().recording()->recordingID()),
               RecordingStatus::notTranscribed);
@@ -163,8 +167,8 @@ TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
     QSignalSpy opened(&viewModel->recordings(), &RecordingsController::recordingChanged);
 
     HeldWorkers workers;
-    viewModel->importFolderInBackground(first);
-    viewModel->importFolderInBackground(second);
+    viewModel->recordingImport().importFolderInBackground(first);
+    viewModel->recordingImport().importFolderInBackground(second);
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
     settle();
@@ -185,9 +189,9 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
 
     // Two reloads with nothing between them both apply, each with the folders it read.
     QSignalSpy sourcesApplied(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged);
-    QCoro::Task<> firstReload = viewModel->loadRememberedRecordingSourcesInBackground(false);
+    QCoro::Task<> firstReload = viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     sourceStore().add(tuesday);
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     QCoro::waitFor(std::move(firstReload));
     EXPECT_EQ(sourcesApplied.count(), 2);
 
@@ -196,8 +200,8 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     const QString wednesday = folders.meeting(QStringLiteral("Wednesday"), at(11));
     QSignalSpy listApplied(&viewModel->recordings(), &RecordingsController::recordingChoicesChanged);
     HeldWorkers workers;
-    viewModel->loadRememberedRecordingSourcesInBackground(false);
-    viewModel->importFolderInBackground(wednesday);
+    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+    viewModel->recordingImport().importFolderInBackground(wednesday);
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
     settle();
@@ -210,8 +214,8 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
 TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNothingLater)
 {
     HeldWorkers workers;
-    viewModel->importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
-    viewModel->forgetRecordingSources();
+    viewModel->recordingImport().importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
+    viewModel->recordingImport().forgetRecordingSources();
     EXPECT_FALSE(viewModel->recordings().isImporting());
 
     workers.release();
@@ -231,23 +235,23 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
 
     importAndWait(team);
     fixture.whisper.settings.setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{team});
-    viewModel->forgetRecordingSources();
+    viewModel->recordingImport().forgetRecordingSources();
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
     EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
     EXPECT_EQ(viewModel->recordings().recordingStatuses().size(), 2) << "statuses are not forgotten";
 
     installSample();
     importAndWait(team);
-    viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
-    viewModel->forgetRecordingSources();
+    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
+    viewModel->recordingImport().forgetRecordingSources();
     EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
-    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
 }
 
@@ -285,7 +289,7 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
+    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     const TranscriptDocument shown = *viewModel->shownTranscript().transcript();
 
@@ -305,7 +309,7 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->selectRecording(viewModel->recordings().recordingChoices().first());
+    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().first());
     const QList<MeetingRecording> listed = viewModel->recordings().recordingChoices();
     const std::optional<MeetingRecording> open = viewModel->recordings().recording();
     const QString status = viewModel->statusAlerts().statusText();
@@ -324,7 +328,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     {
         HeldWorkers workers;
-        viewModel->importFolderInBackground(standup);
+        viewModel->recordingImport().importFolderInBackground(standup);
         viewModel.reset();
     }
     settle();
@@ -334,7 +338,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
     viewModel = fixture.makeViewModel();
     {
         HeldWorkers workers;
-        viewModel->loadRememberedRecordingSourcesInBackground(false);
+        viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
         viewModel.reset();
     }
     settle();
@@ -344,7 +348,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
 
 TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThereIsOne)
 {
-    viewModel->openRecordingFolderImporter();
+    viewModel->recordingImport().openRecordingFolderImporter();
     ASSERT_EQ(fixture.platform->folderChoosers.size(), 1);
     const WorkspacePlatformPort::Chooser &chooser = fixture.platform->folderChoosers.first();
     EXPECT_EQ(chooser.title, QStringLiteral("Import Recording Folder"));
@@ -358,7 +362,7 @@ TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThe
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     fixture.platform->folderAnswers.append(standup);
     HeldWorkers workers;
-    viewModel->openRecordingFolderImporter();
+    viewModel->recordingImport().openRecordingFolderImporter();
     EXPECT_EQ(fixture.platform->folderChoosers.last().startFolder, meetingTool);
     EXPECT_TRUE(viewModel->recordings().isImporting());
     workers.release();

@@ -2,6 +2,8 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -64,7 +66,7 @@ TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFil
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
     ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
 
-    viewModel->openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
+    viewModel->recordingImport().openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
 
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
@@ -78,7 +80,7 @@ TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsReco
     sourceStore().add(standup);
     sourceStore().add(folders.path(QStringLiteral("Retro")));
 
-    viewModel->openRecordingNotification(parsed(standup).recordingID());
+    viewModel->recordingImport().openRecordingNotification(parsed(standup).recordingID());
 
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); }));
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
@@ -91,19 +93,19 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     sourceStore().add(folders.meeting(QStringLiteral("Retro"), at(10)));
     const QString forgotten = folders.meeting(QStringLiteral("Forgotten"), at(9));
 
-    viewModel->openRecordingNotification(parsed(forgotten).recordingID());
+    viewModel->recordingImport().openRecordingNotification(parsed(forgotten).recordingID());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().recordingChoices().isEmpty(); }));
     EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->statusAlerts().errorMessage());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, forgotten);
 
     // Opened once: a further load keeps what is open and opens nothing of its own.
-    viewModel->selectRecording(listed(QStringLiteral("Retro")));
-    QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
+    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Retro")));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Retro"));
 }

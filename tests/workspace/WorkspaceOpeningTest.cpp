@@ -3,6 +3,7 @@
 #include "RecordingListTest.h"
 #include "TranscriptBuilders.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -50,7 +51,7 @@ protected:
 TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksForOnesToPromote)
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
-    viewModel->selectRecording(solo);
+    viewModel->recordingOpening().selectRecording(solo);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
@@ -60,7 +61,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
                                                          {{QStringLiteral("Team Sync.vtt"), captions},
                                                           {QStringLiteral("chat.txt"), chat}}));
     HeldWorkers workers;
-    viewModel->selectRecording(team);
+    viewModel->recordingOpening().selectRecording(team);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     workers.release();
@@ -76,7 +77,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     const MeetingRecording retro = parsed(folder);
     saveTranscript(retro);
 
-    viewModel->selectRecording(retro);
+    viewModel->recordingOpening().selectRecording(retro);
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
@@ -112,7 +113,7 @@ TEST_F(WorkspaceOpeningTest, APromotedTranscriptSaysWhetherItsTimestampsCanBeFol
         ASSERT_EQ(candidates.size(), 1);
         saveTranscript(recording, importer.makeTranscript(candidates.first(), recording, fixture.now).value());
 
-        viewModel->selectRecording(recording);
+        viewModel->recordingOpening().selectRecording(recording);
         EXPECT_EQ(viewModel->statusAlerts().statusText(), promoted.status);
     }
 }
@@ -125,7 +126,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     writeTextFile(file, "{ \"schemaVersion\": ");
     const QString reason = viewModel->store().load(retro).error().message;
 
-    viewModel->selectRecording(retro);
+    viewModel->recordingOpening().selectRecording(retro);
 
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
@@ -144,13 +145,13 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
 {
     const MeetingRecording sample = installSample();
 
-    viewModel->selectRecording(sample);
+    viewModel->recordingOpening().selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    viewModel->selectRecording(sample);
+    viewModel->recordingOpening().selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
@@ -175,7 +176,7 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     writeTextFile(folder + QStringLiteral("/chat.txt"), chat);
     const MeetingRecording withChat = parsed(folder);
     fixture.now = at(12);
-    viewModel->selectRecording(withChat);
+    viewModel->recordingOpening().selectRecording(withChat);
 
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     const QList<SourceArtifact> refreshed = viewModel->shownTranscript().transcript()->sourceArtifacts;
@@ -189,12 +190,12 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
 
     // Nothing new: nothing is saved.
     fixture.now = at(13);
-    viewModel->selectRecording(withChat);
+    viewModel->recordingOpening().selectRecording(withChat);
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
     // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
     writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
-    viewModel->selectRecording(parsed(folder));
+    viewModel->recordingOpening().selectRecording(parsed(folder));
     EXPECT_EQ(snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts),
               snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
@@ -213,7 +214,7 @@ TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace
     ASSERT_TRUE(QDir().rename(before, after));
     const MeetingRecording moved = parsed(after);
     fixture.now = at(12);
-    viewModel->selectRecording(moved);
+    viewModel->recordingOpening().selectRecording(moved);
 
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     ASSERT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
@@ -228,11 +229,11 @@ TEST_F(WorkspaceOpeningTest, OpeningAnotherRecordingStopsThePlayback)
 {
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     saveTranscript(retro);
-    viewModel->selectRecording(retro);
+    viewModel->recordingOpening().selectRecording(retro);
     viewModel->playbackController().togglePlayback();
     ASSERT_TRUE(viewModel->playbackController().isPlaying());
 
-    viewModel->selectRecording(parsed(folders.meeting(QStringLiteral("Standup"), at(10))));
+    viewModel->recordingOpening().selectRecording(parsed(folders.meeting(QStringLiteral("Standup"), at(10))));
 
     EXPECT_FALSE(viewModel->playbackController().isPlaying());
     EXPECT_FALSE(viewModel->playbackController().sourceURL());
@@ -244,11 +245,11 @@ TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)
     const QString folder = folders.meeting(QStringLiteral("Retro"), at(9));
     const MeetingRecording retro = parsed(folder);
 
-    viewModel->revealInFinder(retro);
+    viewModel->recordingOpening().revealInFinder(retro);
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{folder + QStringLiteral("/Retro.m4a")});
 
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Retro.m4a")));
-    viewModel->revealInFinder(retro);
+    viewModel->recordingOpening().revealInFinder(retro);
     EXPECT_EQ(fixture.platform->openedPaths, QStringList{folder});
     EXPECT_EQ(fixture.platform->revealedFiles.size(), 1);
 }

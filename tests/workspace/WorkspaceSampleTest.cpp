@@ -1,9 +1,12 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +95,7 @@ TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtT
 TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed)
 {
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     ASSERT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
 
     viewModel->openSampleArchive();
@@ -122,7 +125,7 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
 
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
-    viewModel->selectRecording(standup);
+    viewModel->recordingOpening().selectRecording(standup);
     viewModel->resetSampleArchive();
     EXPECT_EQ(viewModel->recordings().recording(), standup);
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()).first(), QStringLiteral("Product Planning"));
@@ -139,7 +142,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_FALSE(viewModel->isSidebarVisible());
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     EXPECT_FALSE(savedSample());
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
@@ -152,14 +155,14 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     importAndWait(folders.path(QStringLiteral("Team")));
     viewModel->openSampleArchive();
     ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 3);
-    viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
+    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
 
     viewModel->removeSampleArchive();
 
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
-    EXPECT_TRUE(viewModel->isSidebarVisible());
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 

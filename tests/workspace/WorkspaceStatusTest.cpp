@@ -3,6 +3,7 @@
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 

@@ -13,6 +13,8 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
+#include "workspace/WorkspaceNavigationController.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -293,11 +295,11 @@ void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::
     case ArchiveHealthRow::Action::revealRecord:
         m_viewModel.platformPort().revealInFileManager(item.transcriptRecordURL);
         return;
-    case ArchiveHealthRow::Action::open: m_viewModel.openArchiveHealthItem(item); return;
+    case ArchiveHealthRow::Action::open: m_viewModel.navigation().openArchiveHealthItem(item); return;
     case ArchiveHealthRow::Action::revealMedia: m_health.revealMedia(item); return;
     case ArchiveHealthRow::Action::locateMedia:
         // Opened first, the item's first missing reference is the review source the chooser relinks.
-        m_viewModel.openArchiveHealthItem(item);
+        m_viewModel.navigation().openArchiveHealthItem(item);
         m_viewModel.review().locateReviewMedia();
         return;
     }

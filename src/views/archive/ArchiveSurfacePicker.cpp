@@ -1,6 +1,7 @@
 #include "views/archive/ArchiveSurfacePicker.h"
 
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QPointer>
 
@@ -20,7 +21,7 @@ ArchiveSurfacePicker::ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewMode
     setMaximumWidth(320);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &SegmentedPicker::segmentChosen, this, &ArchiveSurfacePicker::choose);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, this,
+    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, this,
             &ArchiveSurfacePicker::showSurface);
     showSurface();
 }
@@ -30,9 +31,9 @@ void ArchiveSurfacePicker::choose(int surface)
     // The picker may be gone once the surface has switched: the frame shows the other screen.
     const QPointer<ArchiveSurfacePicker> self(this);
     if (surface == health)
-        m_viewModel.showArchiveHealth();
+        m_viewModel.navigation().showArchiveHealth();
     else
-        m_viewModel.showArchiveSearch();
+        m_viewModel.navigation().showArchiveSearch();
     // The view model refuses while a transcription runs; the segment then goes back to the surface shown.
     if (self)
         showSurface();
@@ -40,5 +41,5 @@ void ArchiveSurfacePicker::choose(int surface)
 
 void ArchiveSurfacePicker::showSurface()
 {
-    setSelectedIndex(m_viewModel.isViewingArchiveHealth() ? health : search);
+    setSelectedIndex(m_viewModel.navigation().isViewingArchiveHealth() ? health : search);
 }

@@ -13,6 +13,8 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -43,7 +45,8 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
     connect(m_transcriptWorkspace, &TranscriptWorkspace::activeInspectorChanged, this,
             &DetailArea::openInspectorWidthChanged);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
@@ -70,9 +73,9 @@ QWidget *DetailArea::paneForState() const
 {
     // The archive screens stay in front while a recording or transcript is still held; with no recording
     // open, the empty state is only for an empty list, not for a filter that hides every recording.
-    if (m_viewModel.isViewingArchiveHealth())
+    if (m_viewModel.navigation().isViewingArchiveHealth())
         return m_archiveHealthView;
-    if (m_viewModel.isViewingArchiveSearch())
+    if (m_viewModel.navigation().isViewingArchiveSearch())
         return m_searchView;
     const bool hasTranscript = m_viewModel.shownTranscript().transcript().has_value();
     if (!m_viewModel.recordings().recording()) {

@@ -5,7 +5,9 @@
 #include "views/frame/StartScreenHeading.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +31,8 @@ EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, Q
     import->setDefault(true);
     import->setMinimumHeight(36);
     import->setIconSize(QSize(20, 20));
-    connect(import, &QPushButton::clicked, this, [this] { m_viewModel.openRecordingFolderImporter(); });
+    connect(import, &QPushButton::clicked, this,
+            [this] { m_viewModel.recordingImport().openRecordingFolderImporter(); });
 
     auto *sample = new QPushButton(SymbolIcons::icon(QStringLiteral("sparkles")),
                                    QStringLiteral("Explore the Included Sample"), this);
@@ -53,7 +56,7 @@ EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, Q
 
     auto *health = new QPushButton(SymbolIcons::icon(QStringLiteral("heart.text.square")),
                                    QStringLiteral("View Archive Health"), this);
-    connect(health, &QPushButton::clicked, this, [this] { m_viewModel.showArchiveHealth(); });
+    connect(health, &QPushButton::clicked, this, [this] { m_viewModel.navigation().showArchiveHealth(); });
 
     // Everything stands in the middle of the area, however tall it is.
     column->insertStretch(0, 1);

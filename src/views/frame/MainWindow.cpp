@@ -8,10 +8,12 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -60,8 +62,8 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     setCentralWidget(m_splitter);
     restoreLayout();
 
-    using ViewModel = RecordingWorkspaceViewModel;
-    connect(&m_viewModel, &ViewModel::isSidebarVisibleChanged, m_sidebarRefresh, &DeferredRefresh::request);
+    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::isSidebarVisibleChanged, m_sidebarRefresh,
+            &DeferredRefresh::request);
     for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
         connect(&m_viewModel.recordings(), changed, m_sidebarRefresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::errorMessageChanged, m_alertRefresh,
@@ -73,7 +75,7 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     connect(&WatchedRecordingNotificationRouter::shared(), &WatchedRecordingNotificationRouter::openWatchedRecording,
             this, &MainWindow::openWatchedRecording);
 
-    m_wasSidebarAvailable = m_viewModel.isSidebarAvailable();
+    m_wasSidebarAvailable = m_viewModel.navigation().isSidebarAvailable();
     refreshSidebar();
     refreshErrorAlert();
 }
@@ -99,7 +101,7 @@ QMessageBox *MainWindow::errorAlert() const
 
 void MainWindow::toggleSidebar()
 {
-    m_viewModel.setSidebarVisible(!m_viewModel.isSidebarVisible());
+    m_viewModel.navigation().setSidebarVisible(!m_viewModel.navigation().isSidebarVisible());
 }
 
 void MainWindow::flush()
@@ -145,19 +147,19 @@ void MainWindow::updateSidebarLayout(bool force)
         return;
     m_isCompactLayout = compact;
     // Only crossing the line (or a forced update) overrides a sidebar the user opened or closed by hand.
-    if (m_viewModel.isSidebarAvailable())
-        m_viewModel.setSidebarVisible(!compact);
+    if (m_viewModel.navigation().isSidebarAvailable())
+        m_viewModel.navigation().setSidebarVisible(!compact);
 }
 
 void MainWindow::refreshSidebar()
 {
-    const bool available = m_viewModel.isSidebarAvailable();
+    const bool available = m_viewModel.navigation().isSidebarAvailable();
     if (available && !m_wasSidebarAvailable) {
         // The first listed recording brings the sidebar, unless the window is too narrow for it.
-        m_viewModel.setSidebarVisible(!m_isCompactLayout);
+        m_viewModel.navigation().setSidebarVisible(!m_isCompactLayout);
     }
     m_wasSidebarAvailable = available;
-    m_sidebar->setVisible(available && m_viewModel.isSidebarVisible());
+    m_sidebar->setVisible(available && m_viewModel.navigation().isSidebarVisible());
 }
 
 void MainWindow::refreshErrorAlert()
@@ -202,7 +204,8 @@ void MainWindow::dropEvent(QDropEvent *event)
         return;
     const QString folderPath = pathFromFileURL(first);
     QMetaObject::invokeMethod(
-        this, [this, folderPath] { m_viewModel.importFolderInBackground(folderPath); }, Qt::QueuedConnection);
+        this, [this, folderPath] { m_viewModel.recordingImport().importFolderInBackground(folderPath); },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::restoreLayout()
@@ -231,14 +234,14 @@ void MainWindow::startWorkspace()
     m_viewModel.watching().restartIfNeeded();
     // On a cold start nothing is listed yet: the view model keeps the identifier until a reload lists it.
     if (const std::optional<QString> recordingID = WatchedRecordingNotificationRouter::shared().takePendingRecordingID())
-        m_viewModel.openRecordingNotification(*recordingID);
+        m_viewModel.recordingImport().openRecordingNotification(*recordingID);
 }
 
 QCoro::Task<> MainWindow::loadRecordingSourcesThenStartQueue()
 {
     const QPointer self(this);
     const QPointer viewModel(&m_viewModel);
-    co_await m_viewModel.loadRememberedRecordingSourcesInBackground(false);
+    co_await m_viewModel.recordingImport().loadRememberedRecordingSourcesInBackground(false);
     if (!self || !viewModel)
         co_return;
     m_viewModel.autoTranscriptionQueue().startAutoTranscriptionQueueIfNeeded();
@@ -247,5 +250,5 @@ QCoro::Task<> MainWindow::loadRecordingSourcesThenStartQueue()
 void MainWindow::openWatchedRecording(const QString &recordingID)
 {
     WatchedRecordingNotificationRouter::shared().takePendingRecordingID();
-    m_viewModel.openRecordingNotification(recordingID);
+    m_viewModel.recordingImport().openRecordingNotification(recordingID);
 }

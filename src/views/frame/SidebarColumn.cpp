@@ -10,10 +10,14 @@
 #include "views/widgets/SegmentedPicker.h"
 #include "views/widgets/Style.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -66,16 +70,16 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     connect(m_picker, &SegmentedPicker::segmentChosen, this,
             [this](int section) { chooseSection(section == transcripts); });
     connect(m_summarySidebar, &RecordingSummarySidebar::revealRequested, this, [this] {
-        if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar())
-            m_viewModel.revealInFinder(*recording);
+        if (const std::optional<MeetingRecording> recording = m_viewModel.navigation().recordingForSidebar())
+            m_viewModel.recordingOpening().revealInFinder(*recording);
     });
-    const auto import = [this] { m_viewModel.openRecordingFolderImporter(); };
+    const auto import = [this] { m_viewModel.recordingImport().openRecordingFolderImporter(); };
     connect(m_summarySidebar, &RecordingSummarySidebar::importRequested, this, import);
     connect(m_archiveSidebar, &TranscriptArchiveSidebar::importRequested, this, import);
     connect(m_choiceSidebar, &RecordingChoiceSidebar::importRequested, this, import);
 
-    using ViewModel = RecordingWorkspaceViewModel;
-    connect(&m_viewModel, &ViewModel::archiveScreenChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
@@ -141,23 +145,23 @@ void SidebarColumn::flush()
 void SidebarColumn::chooseSection(bool transcriptArchive)
 {
     if (transcriptArchive)
-        m_viewModel.showArchiveSearch();
+        m_viewModel.navigation().showArchiveSearch();
     else
-        m_viewModel.returnToRecordingChoicesFromArchiveSearch();
+        m_viewModel.navigation().returnToRecordingChoicesFromArchiveSearch();
     // Either may be refused (while a transcription runs): the picker then goes on showing the current section.
-    m_picker->setSelectedIndex(m_viewModel.isInTranscriptArchive() ? transcripts : recordings);
+    m_picker->setSelectedIndex(m_viewModel.navigation().isInTranscriptArchive() ? transcripts : recordings);
 }
 
 void SidebarColumn::refresh()
 {
     const RecordingsController &listed = m_viewModel.recordings();
     const bool hasChoices = !listed.recordingChoices().isEmpty();
-    const bool inArchive = m_viewModel.isInTranscriptArchive();
+    const bool inArchive = m_viewModel.navigation().isInTranscriptArchive();
     m_pickerRow->setVisible(hasChoices);
     m_picker->setSelectedIndex(inArchive ? transcripts : recordings);
 
     QWidget *shown = nullptr;
-    if (const std::optional<MeetingRecording> recording = m_viewModel.recordingForSidebar()) {
+    if (const std::optional<MeetingRecording> recording = m_viewModel.navigation().recordingForSidebar()) {
         const QString id = recording->recordingID();
         const RecordingFiles &files = recordingFiles(*recording);
         m_summarySidebar->setValues({

@@ -10,6 +10,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -392,5 +393,5 @@ void RecordingChoiceListView::openRow(int row)
         return;
     // A copy: opening the recording may refresh the list under it.
     const MeetingRecording recording = m_model->row(row).recording;
-    m_viewModel.selectRecording(recording);
+    m_viewModel.recordingOpening().selectRecording(recording);
 }

@@ -174,7 +174,7 @@ void RecordingReadyView::refresh()
     const qsizetype textFiles = recording->existingTranscriptAssetCount();
     m_textFiles->setVisible(textFiles > 0);
     m_textFiles->setText(textFileSummary(textFiles));
-    const std::optional<QString> saved = m_viewModel.currentSavedTranscriptURL();
+    const std::optional<QString> saved = m_viewModel.recordings().currentSavedTranscriptURL();
     m_savedTranscript->setVisible(saved.has_value());
     m_savedTranscript->setText(saved ? QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName()
                                      : QString());

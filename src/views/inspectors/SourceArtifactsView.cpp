@@ -9,6 +9,8 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -54,7 +56,7 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
 
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, &m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
+    connect(&m_viewModel.review(), &ReviewController::selectedSourceArtifactIDChanged,
             &m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.review(), &ReviewController::sourceArtifactAvailabilityChanged, this,
             &SourceArtifactsView::showAvailability);
@@ -97,7 +99,7 @@ void SourceArtifactsView::refresh()
     if (!m_shownArtifacts || m_shownArtifacts->first != artifacts || m_shownArtifacts->second != importSourceID)
         rebuildCards(artifacts, importSourceID);
 
-    const std::optional<QString> &selected = m_viewModel.selectedSourceArtifactID();
+    const std::optional<QString> &selected = m_viewModel.review().selectedSourceArtifactID();
     for (SourceArtifactCard *card : std::as_const(m_cards))
         card->setSelected(selected && *selected == card->artifact().id);
 }

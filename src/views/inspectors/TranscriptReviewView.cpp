@@ -11,6 +11,7 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -8,10 +8,14 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -151,7 +155,8 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     layout->addStretch(1);
     layout->addWidget(m_share);
 
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
@@ -190,14 +195,14 @@ void TranscriptToolbar::buildShareMenu()
     for (std::size_t i = 0; i < formats.size(); ++i) {
         const TranscriptExportFormat format = formats.at(i).first;
         connect(menu->addAction(SymbolIcons::icon(shareSymbols.at(i)), QStringLiteral("Share ") + formats.at(i).second),
-                &QAction::triggered, this, [this, format] { m_viewModel.share(format); });
+                &QAction::triggered, this, [this, format] { m_viewModel.sharing().share(format); });
     }
     menu->addSeparator();
     for (const auto &entry : formats) {
         const TranscriptExportFormat format = entry.first;
         connect(menu->addAction(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")),
                                 QStringLiteral("Export ") + entry.second + QStringLiteral("...")),
-                &QAction::triggered, this, [this, format] { m_viewModel.exportTranscript(format); });
+                &QAction::triggered, this, [this, format] { m_viewModel.sharing().exportTranscript(format); });
     }
 }
 
@@ -206,12 +211,13 @@ void TranscriptToolbar::refresh()
     const bool isTranscribing = m_transcription.isTranscribing();
     const bool isRunning = m_transcription.isRunning();
 
-    const bool showsArchiveBack = m_viewModel.isViewingArchiveSearchResult() && !isTranscribing;
-    const bool showsRecordingsBack = !showsArchiveBack && m_viewModel.canReturnToRecordingChoices();
-    setTextIfChanged(m_backToArchive, m_viewModel.isViewingArchiveHealthResult() ? QStringLiteral("Back to Health")
-                                                                                 : QStringLiteral("Back to Search"));
+    const bool showsArchiveBack = m_viewModel.navigation().isViewingArchiveSearchResult() && !isTranscribing;
+    const bool showsRecordingsBack = !showsArchiveBack && m_viewModel.navigation().canReturnToRecordingChoices();
+    setTextIfChanged(m_backToArchive, m_viewModel.navigation().isViewingArchiveHealthResult()
+                                          ? QStringLiteral("Back to Health")
+                                          : QStringLiteral("Back to Search"));
     m_backToArchive->setVisible(showsArchiveBack);
-    m_showRecording->setVisible(showsArchiveBack && m_viewModel.currentTranscriptRecording().has_value());
+    m_showRecording->setVisible(showsArchiveBack && m_viewModel.navigation().currentTranscriptRecording().has_value());
     m_backToRecordings->setVisible(showsRecordingsBack);
     m_backShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
     m_escapeShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
@@ -322,10 +328,10 @@ void TranscriptToolbar::refreshSheet()
 
 void TranscriptToolbar::goBack()
 {
-    if (m_viewModel.isViewingArchiveSearchResult() && !m_transcription.isTranscribing())
-        m_viewModel.returnToArchiveSearchResults();
+    if (m_viewModel.navigation().isViewingArchiveSearchResult() && !m_transcription.isTranscribing())
+        m_viewModel.navigation().returnToArchiveSearchResults();
     else
-        m_viewModel.returnToRecordingChoices();
+        m_viewModel.navigation().returnToRecordingChoices();
 }
 
 void TranscriptToolbar::escape()
@@ -345,8 +351,8 @@ void TranscriptToolbar::escape()
 
 void TranscriptToolbar::showRecording()
 {
-    if (const std::optional<MeetingRecording> recording = m_viewModel.currentTranscriptRecording())
-        m_viewModel.selectRecording(*recording);
+    if (const std::optional<MeetingRecording> recording = m_viewModel.navigation().currentTranscriptRecording())
+        m_viewModel.recordingOpening().selectRecording(*recording);
 }
 
 void TranscriptToolbar::confirmRetranscription()

@@ -75,7 +75,7 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     const ShownTranscriptController &shown = m_viewModel.shownTranscript();
     // Handled at once, before the source-file selection that opening a search hit makes right after it.
     connect(&shown, &ShownTranscriptController::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
-    connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged, this,
+    connect(&m_viewModel.review(), &ReviewController::selectedSourceArtifactIDChanged, this,
             &TranscriptWorkspace::selectedSourceArtifactChanged);
     for (const auto changed : {&ShownTranscriptController::transcriptChanged,
                                &ShownTranscriptController::selectedTranscriptBlockIDsChanged})
@@ -185,7 +185,7 @@ void TranscriptWorkspace::navigateToBookmark(const ReviewBookmark &bookmark)
 
 void TranscriptWorkspace::selectedSourceArtifactChanged()
 {
-    if (m_viewModel.selectedSourceArtifactID() && m_viewModel.shownTranscript().transcript())
+    if (m_viewModel.review().selectedSourceArtifactID() && m_viewModel.shownTranscript().transcript())
         setActiveInspector(TranscriptInspector::supportingFiles);
 }
 

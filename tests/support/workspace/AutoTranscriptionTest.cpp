@@ -1,6 +1,7 @@
 #include "AutoTranscriptionTest.h"
 
 #include "EventLoopWaiting.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 

@@ -3,6 +3,7 @@
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ MeetingRecording RecordingListTest::parsed(const QString &meetingFolder)
 
 void RecordingListTest::importAndWait(const QString &folder)
 {
-    viewModel->importFolderInBackground(folder);
+    viewModel->recordingImport().importFolderInBackground(folder);
     EXPECT_TRUE(waitUntil([this] { return !viewModel->recordings().isImporting(); })) << folder.toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDirIterator>
 
@@ -16,14 +17,14 @@ WatchedInboxTest::WatchedInboxTest()
     rebuild(collaborators());
 }
 
-RecordingWorkspaceViewModel::Collaborators WatchedInboxTest::collaborators()
+WorkspaceCollaborators WatchedInboxTest::collaborators()
 {
-    RecordingWorkspaceViewModel::Collaborators collaborators = fixture.collaborators();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.watchInterval = std::chrono::hours(1);
     return collaborators;
 }
 
-void WatchedInboxTest::rebuild(RecordingWorkspaceViewModel::Collaborators collaborators)
+void WatchedInboxTest::rebuild(WorkspaceCollaborators collaborators)
 {
     viewModel.reset();
     viewModel = fixture.makeViewModel(std::move(collaborators));

@@ -13,8 +13,8 @@ protected:
     WatchedInboxTest();
 
     // The fixture's collaborators with the loop's interval at an hour.
-    RecordingWorkspaceViewModel::Collaborators collaborators();
-    void rebuild(RecordingWorkspaceViewModel::Collaborators collaborators);
+    WorkspaceCollaborators collaborators();
+    void rebuild(WorkspaceCollaborators collaborators);
 
     RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
     // The folder's record as stored now; a default record when there is none.

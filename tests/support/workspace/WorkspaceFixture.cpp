@@ -3,13 +3,14 @@
 #include "platform/ApplicationSupport.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 WorkspaceFixture::WorkspaceFixture()
     : archive(applicationSupportFolder())
 {
 }
 
-RecordingWorkspaceViewModel::Collaborators WorkspaceFixture::collaborators()
+WorkspaceCollaborators WorkspaceFixture::collaborators()
 {
     auto provisioner = std::make_shared<WhisperProvisioner>(
         WhisperResourceResolver(whisper.settingsStore, whisper.resourceFolder, {}), whisper.settingsStore,
@@ -40,7 +41,7 @@ std::unique_ptr<RecordingWorkspaceViewModel> WorkspaceFixture::makeViewModel()
 }
 
 std::unique_ptr<RecordingWorkspaceViewModel>
-WorkspaceFixture::makeViewModel(RecordingWorkspaceViewModel::Collaborators collaborators)
+WorkspaceFixture::makeViewModel(WorkspaceCollaborators collaborators)
 {
     return std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
 }

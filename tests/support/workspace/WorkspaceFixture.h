@@ -20,9 +20,9 @@ public:
     WorkspaceFixture();
 
     // The collaborators the application would pass, over this fixture's folders; change any before building.
-    RecordingWorkspaceViewModel::Collaborators collaborators();
+    WorkspaceCollaborators collaborators();
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel();
-    std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel(RecordingWorkspaceViewModel::Collaborators collaborators);
+    std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel(WorkspaceCollaborators collaborators);
 
     WhisperSetup whisper;
     // Our per-user data folder below the private home.

@@ -1,8 +1,9 @@
 #include "WorkspaceTest.h"
 
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
-void WorkspaceTest::rebuildViewModel(RecordingWorkspaceViewModel::Collaborators collaborators)
+void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
 {
     viewModel = fixture.makeViewModel(std::move(collaborators));
     store = viewModel->store();

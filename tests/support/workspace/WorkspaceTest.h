@@ -12,7 +12,7 @@
 class WorkspaceTest : public ::testing::Test {
 protected:
     // Replaces the view model with one of these collaborators.
-    void rebuildViewModel(RecordingWorkspaceViewModel::Collaborators collaborators);
+    void rebuildViewModel(WorkspaceCollaborators collaborators);
     // Searches the archive and opens the first result, as a click on the search screen does.
     void openFirstSearchResult(const QString &query);
 

@@ -1,0 +1,155 @@
+#include "workspace/WorkspaceNavigationController.h"
+
+#include "models/ArchiveHealth.h"
+#include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/TranscriptionController.h"
+
+WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers,
+                                                             std::function<QString()> archiveSearchStatusText,
+                                                             QObject *parent)
+    : QObject(parent)
+    , m_controllers(controllers)
+    , m_archiveSearchStatusText(std::move(archiveSearchStatusText))
+{
+}
+
+// ---- Derived state ----
+
+bool WorkspaceNavigationController::isSidebarAvailable() const
+{
+    return m_controllers.recordings.recording().has_value() || !m_controllers.recordings.recordingChoices().isEmpty();
+}
+
+bool WorkspaceNavigationController::canSwitchWorkspaceSections() const
+{
+    return !m_controllers.recordings.recordingChoices().isEmpty() && !m_controllers.transcription.isRunning();
+}
+
+bool WorkspaceNavigationController::canReturnToRecordingChoices() const
+{
+    return m_controllers.recordings.recording().has_value() && canSwitchWorkspaceSections();
+}
+
+std::optional<MeetingRecording> WorkspaceNavigationController::currentTranscriptRecording() const
+{
+    const std::optional<TranscriptDocument> &transcript = m_controllers.shown.transcript();
+    if (!transcript)
+        return std::nullopt;
+    return m_controllers.recordings.listedRecordingInFolder(transcript->recordingFolderPath);
+}
+
+std::optional<MeetingRecording> WorkspaceNavigationController::recordingForSidebar() const
+{
+    if (m_controllers.recordings.recording())
+        return m_controllers.recordings.recording();
+    if (isViewingArchiveSearchResult())
+        return currentTranscriptRecording();
+    return std::nullopt;
+}
+
+// ---- Moving between surfaces ----
+
+void WorkspaceNavigationController::showArchiveHealth()
+{
+    if (m_controllers.transcription.isRunning())
+        return;
+    closeShownTranscript();
+    m_archiveScreen.set(ArchiveScreen::health);
+    m_controllers.statusAlerts.setStatusText(QStringLiteral("Inspecting archive health"));
+    m_controllers.archiveHealth.refreshInBackground();
+}
+
+void WorkspaceNavigationController::showArchiveSearch()
+{
+    if (m_controllers.transcription.isRunning())
+        return;
+    closeShownTranscript();
+    m_archiveScreen.set(ArchiveScreen::search);
+    m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
+}
+
+void WorkspaceNavigationController::returnToRecordingChoices()
+{
+    // Asked at the moment of the click: a run that started since the button was drawn holds the list back.
+    if (!canReturnToRecordingChoices())
+        return;
+    closeShownTranscript();
+    m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
+}
+
+void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
+{
+    if (m_controllers.recordings.recordingChoices().isEmpty() || m_controllers.transcription.isRunning())
+        return;
+    closeShownTranscript();
+    m_archiveScreen.set(ArchiveScreen::none);
+    m_controllers.statusAlerts.setStatusText(m_controllers.recordings.recordingChoicesStatusText());
+}
+
+void WorkspaceNavigationController::returnToArchiveSearchResults()
+{
+    // A batch does not hold this back: it shows no transcript of its own.
+    if (!isViewingArchiveSearchResult() || m_controllers.transcription.isTranscribing())
+        return;
+    closeShownTranscript();
+    const bool backToHealth = isViewingArchiveHealthResult();
+    m_archiveScreen.set(backToHealth ? ArchiveScreen::health : ArchiveScreen::search);
+    if (backToHealth) {
+        m_controllers.statusAlerts.setStatusText(m_controllers.archiveHealth.statusText());
+        m_controllers.archiveHealth.refreshInBackground();
+    } else {
+        m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
+    }
+}
+
+void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthItem &item)
+{
+    if (!item.transcript) {
+        m_controllers.statusAlerts.setErrorMessage(item.invalidExplanation);
+        return;
+    }
+    const TranscriptDocument &transcript = *item.transcript;
+    // The first source that needs relinking, so that relinking from the health list acts on it.
+    const QList<ArchiveHealthMediaReference> missing = item.missingMediaReferences();
+    std::optional<QString> reviewSource;
+    if (!missing.isEmpty())
+        reviewSource = missing.first().id;
+    else if (!transcript.reviewMediaSources.isEmpty())
+        reviewSource = transcript.reviewMediaSources.first().id;
+
+    leaveShownTranscript();
+    m_controllers.recordings.setRecording(std::nullopt);
+    m_controllers.shown.setTranscript(transcript);
+    m_controllers.review.setSelectedReviewSourceID(reviewSource);
+    m_archiveScreen.set(ArchiveScreen::openedFromHealth);
+    m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
+}
+
+// ---- Leaving the shown transcript ----
+
+void WorkspaceNavigationController::leaveShownTranscript()
+{
+    // What was typed is on disk before anything else is shown, which may be the same transcript read again.
+    m_controllers.session.finishTypedTextSaving();
+    m_controllers.playback.unload();
+    m_controllers.shown.clearTranscriptBlockSelection();
+}
+
+void WorkspaceNavigationController::closeShownTranscript()
+{
+    leaveShownTranscript();
+    m_controllers.recordings.setRecording(std::nullopt);
+    m_controllers.shown.setTranscript(std::nullopt);
+}
+
+void WorkspaceNavigationController::forgetOpenedArchiveResult()
+{
+    if (isViewingArchiveSearchResult())
+        m_archiveScreen.set(ArchiveScreen::none);
+}
