@@ -1,6 +1,7 @@
 #include "services/ArchiveSearch.h"
 
 #include "services/RecentTranscriptFiles.h"
+#include "services/TranscriptSearchIndex.h"
 #include "services/TranscriptStore.h"
 
 #include <QThread>
@@ -12,11 +13,22 @@
 
 namespace {
 
-// The hits of one candidate. The file, not the index, says what the transcript holds now; one that can no
-// longer be read has no hits, as it would have no entry.
-QList<TranscriptSearchResult> hitsOf(const QString &path, const QString &query, RecentTranscriptFiles::Keeping keeping)
+// The transcript as its file holds it now: the index's document while it is that one, else the file's. One that
+// can no longer be read has no hits, as it would have no entry.
+Result<TranscriptDocument> currentTranscript(const QString &path, TranscriptSearchIndex *index,
+                                             RecentTranscriptFiles::Keeping keeping)
 {
-    const Result<TranscriptDocument> transcript = RecentTranscriptFiles::shared().read(path, keeping);
+    if (index) {
+        if (std::optional<TranscriptDocument> held = index->heldTranscript(path))
+            return std::move(*held);
+    }
+    return RecentTranscriptFiles::shared().read(path, keeping);
+}
+
+QList<TranscriptSearchResult> hitsOf(const QString &path, const QString &query, TranscriptSearchIndex *index,
+                                     RecentTranscriptFiles::Keeping keeping)
+{
+    const Result<TranscriptDocument> transcript = currentTranscript(path, index, keeping);
     if (!transcript)
         return {};
     QList<TranscriptSearchResult> hits = TranscriptStore::searchResults(*transcript, query, std::nullopt);
@@ -27,9 +39,11 @@ QList<TranscriptSearchResult> hitsOf(const QString &path, const QString &query, 
 
 } // namespace
 
-ArchiveSearch::ArchiveSearch(QString normalizedQuery, QStringList candidates)
+ArchiveSearch::ArchiveSearch(QString normalizedQuery, QStringList candidates,
+                             std::shared_ptr<TranscriptSearchIndex> index)
     : m_query(std::move(normalizedQuery))
     , m_candidates(std::move(candidates))
+    , m_index(std::move(index))
 {
 }
 
@@ -56,7 +70,7 @@ void ArchiveSearch::fetch(qsizetype count, std::stop_token stop)
                 const auto keeping = first + index < RecentTranscriptFiles::capacity
                     ? RecentTranscriptFiles::Keeping::keep
                     : RecentTranscriptFiles::Keeping::pass;
-                found[index] = hitsOf(candidates[first + index], m_query, keeping);
+                found[index] = hitsOf(candidates[first + index], m_query, m_index.get(), keeping);
             }
         };
         {

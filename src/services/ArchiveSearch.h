@@ -8,18 +8,21 @@
 #include <QStringList>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
+class TranscriptSearchIndex;
+
 // One archive search over the transcripts that may hold its query, in the order their hits are listed (newest
-// first). Their hits are worked out a few transcripts at a time, each transcript read again from its own file,
-// so that the first screenful of a search that finds thousands is ready long before the rest, and no more
+// first). Their hits are worked out a few transcripts at a time, each transcript taken from the index while it
+// holds the document for the file as it is now, and read again from its own file otherwise, so that the first screenful of a search that finds thousands is ready long before the rest, and no more
 // documents are held than the caller is working on. A copy goes on from where the original stood.
 class ArchiveSearch {
 public:
     ArchiveSearch() = default;
-    // The candidates are transcript files, in the order of their hits.
-    ArchiveSearch(QString normalizedQuery, QStringList candidates);
+    // The candidates are transcript files, in the order of their hits; `index` is the one that listed them.
+    ArchiveSearch(QString normalizedQuery, QStringList candidates, std::shared_ptr<TranscriptSearchIndex> index);
 
     // Works out the hits of the next transcripts, in order, until at least `count` more are known, none are
     // left, or a stop is asked for. Once none are left, the hits are in their final order, newest first.
@@ -31,6 +34,7 @@ public:
 private:
     QString m_query;
     QStringList m_candidates;
+    std::shared_ptr<TranscriptSearchIndex> m_index;
     qsizetype m_next = 0;
     QList<TranscriptSearchResult> m_hits;
 };

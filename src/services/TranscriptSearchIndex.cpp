@@ -70,6 +70,12 @@ public:
     }
 
     const TranscriptDocument &transcript() const { return m_transcript; }
+    // The document when it is decoded and decodable; none otherwise, and nothing is decoded here.
+    const TranscriptDocument *heldTranscript() const
+    {
+        return m_decoded.load(std::memory_order_acquire) && m_decodable ? &m_transcript : nullptr;
+    }
+    bool isFromIndexFile() const { return !m_path.isEmpty(); }
     // Of a decoded entry.
     const QString &normalizedSearchText()
     {
@@ -155,6 +161,16 @@ std::optional<TranscriptSummary> IndexedTranscript::summary() const
     if (!isDecodable())
         return std::nullopt;
     return TranscriptSummary::of(transcript());
+}
+
+const TranscriptDocument *IndexedTranscript::heldTranscript() const
+{
+    return m_content ? m_content->heldTranscript() : nullptr;
+}
+
+bool IndexedTranscript::isFromIndexFile() const
+{
+    return m_content && m_content->isFromIndexFile();
 }
 
 bool IndexedTranscript::isDecodable() const
@@ -449,6 +465,30 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
     m_grams.setPending(sourceURL, *modified, TranscriptSummary::of(transcript));
     m_unwritten = true;
     return {};
+}
+
+std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QString &path)
+{
+    // Examined before the lock is taken: a file system call must not hold up the other searching threads.
+    const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
+    if (!modified || !*modified)
+        return std::nullopt;
+    const std::lock_guard lock(m_lock);
+    if (!m_cachedEntries)
+        return std::nullopt;
+    const auto entry = m_cachedEntries->constFind(path);
+    if (entry == m_cachedEntries->constEnd())
+        return std::nullopt;
+    const TranscriptDocument *held = entry->heldTranscript();
+    if (!held)
+        return std::nullopt;
+    // A document read from the file or saved in this run carries the file's own date, to the file system's
+    // precision; one from the index file only its whole second, trusted as a listing trusts it.
+    const bool current =
+        entry->isFromIndexFile() ? isCurrent(*entry, **modified) : entry->sourceModifiedAt == **modified;
+    if (!current)
+        return std::nullopt;
+    return *held;
 }
 
 VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)

@@ -41,6 +41,12 @@ public:
     IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript);
 
     const TranscriptDocument &transcript() const;
+    // The document while it is decoded in memory, without decoding it; none for an entry not yet decoded or not
+    // decodable.
+    const TranscriptDocument *heldTranscript() const;
+    // Whether the entry was stored in the index file, and so knows its file's date only to the whole second,
+    // rather than read from its transcript file or saved in this run.
+    bool isFromIndexFile() const;
     // What listings, counts and search order need, without decoding the document when the index knew it;
     // none for an entry that is not decodable.
     std::optional<TranscriptSummary> summary() const;
@@ -109,6 +115,10 @@ public:
     // recording folder, as archive search lists its hits. Lists the archive as `transcripts` does, and fails
     // as it does; no document is decoded or copied.
     Result<QList<SearchCandidate>> candidates(const FileListing &fileURLs, QStringView query);
+    // The document the index holds decoded for a transcript file, while the file is dated as it was when the
+    // document was taken from it (as a listing trusts a stored entry, for one from the index file); none
+    // otherwise. Decodes nothing and lists nothing: what the index does not hold, the caller reads from the file.
+    std::optional<TranscriptDocument> heldTranscript(const QString &path);
 
     // Whether a listing is comparing the index with the archive now. Read without the lock, so that the window's
     // thread can tell, while a first build reads every transcript, that asking would wait for it.

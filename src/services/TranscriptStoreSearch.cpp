@@ -171,7 +171,7 @@ Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, 
     paths.reserve(candidates->size());
     for (const SearchCandidate &candidate : std::as_const(*candidates))
         paths.append(candidate.path);
-    return ArchiveSearch(normalized, std::move(paths));
+    return ArchiveSearch(normalized, std::move(paths), m_searchIndex);
 }
 
 QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDocument &transcript, const QString &query,

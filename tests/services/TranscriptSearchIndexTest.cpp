@@ -569,3 +569,53 @@ TEST_F(TranscriptSearchIndexTest, AnIndexFileThatCannotBeWrittenFailsNothing)
     EXPECT_EQ(store.savedTranscriptCount().value_or(-1), 2);
     EXPECT_EQ(storedKeys(), (QStringList{m_folder.filePath(QStringLiteral("Beta.quorvane.json")), file(QStringLiteral("a.quorvane.json"))}));
 }
+
+// Archive search takes a transcript's document from the index instead of its file only while the index holds
+// it decoded already and the file is still dated as it was when the document was taken; anything else is read
+// from the file, and the index decodes nothing for the asking.
+TEST_F(TranscriptSearchIndexTest, AHeldDocumentIsGivenOnlyWhileItsFileIsAsItWasAndNothingIsDecodedForIt)
+{
+    const QString alpha = QStringLiteral("alpha.quorvane.json");
+    const QString beta = QStringLiteral("beta.quorvane.json");
+    const QString saved = QStringLiteral("saved.quorvane.json");
+    write(alpha, QStringLiteral("Alpha"));
+    write(beta, QStringLiteral("Beta"));
+    write(saved, QStringLiteral("Saved"));
+    const auto heldTitle = [this](TranscriptSearchIndex &index, const QString &name) {
+        const std::optional<TranscriptDocument> held = index.heldTranscript(file(name));
+        return held ? held->title : QStringLiteral("(read from the file)");
+    };
+    const QString fromFile = QStringLiteral("(read from the file)");
+
+    const auto run = newRun();
+    EXPECT_EQ(heldTitle(*run, alpha), fromFile) << "nothing is held before the first listing";
+    EXPECT_EQ(titles(*run).size(), 3);
+    EXPECT_EQ(heldTitle(*run, alpha), QStringLiteral("Alpha"));
+    EXPECT_EQ(heldTitle(*run, QStringLiteral("unknown.quorvane.json")), fromFile);
+
+    // Rewritten behind the index's back a millisecond later: the date tells, to the file system's precision.
+    const QDateTime betaDate = fileModificationDate(file(beta)).value();
+    ASSERT_TRUE(writeTranscriptFile(file(beta), transcriptOf(QStringLiteral("/meetings/Beta"), QStringLiteral("Beta 2"))));
+    ASSERT_TRUE(setModificationTime(file(beta), betaDate.addMSecs(1)));
+    EXPECT_EQ(heldTitle(*run, beta), fromFile);
+
+    // A save is held as saved; a file removed since is not.
+    ASSERT_TRUE(writeTranscriptFile(file(saved), transcriptOf(QStringLiteral("/meetings/Saved"), QStringLiteral("Saved 2"))));
+    ASSERT_TRUE(run->upsert(transcriptOf(QStringLiteral("/meetings/Saved"), QStringLiteral("Saved 2")), file(saved)));
+    EXPECT_EQ(heldTitle(*run, saved), QStringLiteral("Saved 2"));
+    ASSERT_TRUE(QFile::remove(file(alpha)));
+    EXPECT_EQ(heldTitle(*run, alpha), fromFile);
+
+    // A later run's entries from the index file are held once something decoded them, and not before.
+    m_files.removeAll(file(alpha));
+    ASSERT_TRUE(setModificationTime(file(saved), QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC)));
+    ASSERT_TRUE(setModificationTime(file(beta), QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC)));
+    EXPECT_EQ(newRun()->transcripts(listing()).value().size(), 2);
+    const auto laterRun = newRun();
+    ASSERT_TRUE(laterRun->candidates(listing(), QStringLiteral("beta")));
+    EXPECT_EQ(heldTitle(*laterRun, beta), fromFile);
+    EXPECT_EQ(titles(*laterRun), (QStringList{QStringLiteral("Beta 2"), QStringLiteral("Saved 2")}));
+    EXPECT_EQ(heldTitle(*laterRun, beta), QStringLiteral("Beta 2"));
+    ASSERT_TRUE(setModificationTime(file(beta), QDateTime(QDate(2026, 3, 2), QTime(10, 0, 1), Qt::UTC)));
+    EXPECT_EQ(heldTitle(*laterRun, beta), fromFile);
+}
