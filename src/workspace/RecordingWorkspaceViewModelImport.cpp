@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
@@ -51,6 +52,9 @@ QCoro::Task<> RecordingWorkspaceViewModel::loadRememberedRecordingSources(
     m_recordings->setRecordingSources(sources);
     applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
     m_watching->restartIfNeeded();
+    // Whoever awaits the load then finds the index holding what the list shows.
+    if (m_recordings->isStoringStatuses())
+        co_await qCoro(m_recordings.get(), &RecordingsController::statusesStored);
 }
 
 void RecordingWorkspaceViewModel::applyRememberedRecordings(const QList<MeetingRecording> &recordings,
