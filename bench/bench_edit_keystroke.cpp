@@ -7,6 +7,7 @@
 #include "TimingSamples.h"
 #include "platform/FileContents.h"
 #include "platform/HeapRetention.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -84,7 +85,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                bench.meeting.viewModel->transcriptSession().transcript()->body.toUtf8().size() / 1024.0);
+                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokeCount);

@@ -11,6 +11,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -59,7 +60,7 @@ std::unique_ptr<StructuredTranscriptEditor> openEditor()
 // Each opening follows a parse of the same body, so that both meet the same load of the machine.
 void openTranscript(benchmark::State &state)
 {
-    const QString body = g_bench->meeting.viewModel->transcriptSession().transcript()->body;
+    const QString body = g_bench->meeting.viewModel->shownTranscript().transcript()->body;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
@@ -150,7 +151,7 @@ int main(int argc, char *argv[])
     // The first editor loads the fonts and icons that every later one finds.
     openEditor();
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                bench.meeting.viewModel->transcriptSession().transcript()->body.toUtf8().size() / 1024.0);
+                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("open", openTranscript)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(openingCount);
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)

@@ -10,6 +10,7 @@
 #include "services/WhisperSettingsStore.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QCoreApplication>

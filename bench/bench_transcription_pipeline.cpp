@@ -11,8 +11,8 @@
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QCoreApplication>
@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
     const long peak = statusKilobytes("VmHWM");
     if (!saved)
         return failure(qPrintable(g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
-    const QString body = g_viewModel->transcriptSession().transcript()->body;
+    const QString body = g_viewModel->shownTranscript().transcript()->body;
     std::printf("transcript: %lld turns, %lld characters\n",
                 static_cast<long long>(body.count(QStringLiteral("\n\n")) + 1), static_cast<long long>(body.size()));
     const double samplesMegabytes = conversation->spoken.durationSeconds * 16000 * sizeof(float) / (1024 * 1024);

@@ -4,7 +4,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QPointer>
 
@@ -13,7 +13,7 @@
 ExistingTranscriptIntakeController::ExistingTranscriptIntakeController(Collaborators collaborators,
                                                                        RecordingsController &recordings,
                                                                        StatusAlertsController &statusAlerts,
-                                                                       TranscriptSessionController &session,
+                                                                       ShownTranscriptController &shown,
                                                                        QObject *parent)
     : QObject(parent)
     , m_importer(std::move(collaborators.importer))
@@ -21,7 +21,7 @@ ExistingTranscriptIntakeController::ExistingTranscriptIntakeController(Collabora
     , m_now(std::move(collaborators.now))
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
-    , m_session(session)
+    , m_shown(shown)
 {
     if (!m_importer)
         m_importer = std::make_shared<ExistingTranscriptImporter>();
@@ -62,7 +62,7 @@ QCoro::Task<> ExistingTranscriptIntakeController::runDiscovery(MeetingRecording 
     m_discoveryTask.reset();
     // The files belong to the recording they were found for, and are offered only while it has no transcript.
     const std::optional<MeetingRecording> &open = m_recordings.recording();
-    if (!open || open->recordingID() != recording.recordingID() || m_session.transcript())
+    if (!open || open->recordingID() != recording.recordingID() || m_shown.transcript())
         co_return;
     m_candidates.set(std::move(candidates));
 }
@@ -92,7 +92,7 @@ QCoro::Task<> ExistingTranscriptIntakeController::promoteAndWait(SourceArtifact 
     if (!m_recordings.recording() || m_recordings.isIncludedSample(*m_recordings.recording()))
         co_return;
     const MeetingRecording recording = *m_recordings.recording();
-    if (m_session.transcript()) {
+    if (m_shown.transcript()) {
         m_statusAlerts.reportFailure(describe(ExistingTranscriptImportError::authoritativeTranscriptExists),
                                      QStringLiteral("Existing transcript was not replaced"));
         co_return;
@@ -156,7 +156,7 @@ void ExistingTranscriptIntakeController::finishPromotion(const Result<Transcript
         m_statusAlerts.reportFailure(promoted.error().message, QStringLiteral("Transcript import failed"));
         // Looked for again only for the recording it was about: a search started for it while another
         // recording is open would take that recording's offers away.
-        if (isStillOpen && !m_session.transcript())
+        if (isStillOpen && !m_shown.transcript())
             discoverCandidates(recording);
         return;
     }
@@ -168,7 +168,7 @@ void ExistingTranscriptIntakeController::finishPromotion(const Result<Transcript
     if (!isStillOpen)
         return;
     const std::optional<TranscriptImportProvenance> &provenance = promoted->importProvenance;
-    m_session.setTranscript(*promoted);
+    m_shown.setTranscript(*promoted);
     m_candidates.set({});
     emit promotedTranscriptShown(provenance ? std::optional(provenance->sourceArtifactID) : std::nullopt);
     m_statusAlerts.setStatusText(provenance && provenance->hasMediaTimestamps

@@ -20,8 +20,8 @@
 #include <stop_token>
 
 class RecordingsController;
+class ShownTranscriptController;
 class StatusAlertsController;
-class TranscriptSessionController;
 
 // Transcripts made elsewhere for the open recording: the files found beside it that could become its transcript,
 // and the promotion of one of them. Finding them and reading one run on a worker; a recording opened since
@@ -37,7 +37,7 @@ public:
     };
 
     ExistingTranscriptIntakeController(Collaborators collaborators, RecordingsController &recordings,
-                                       StatusAlertsController &statusAlerts, TranscriptSessionController &session,
+                                       StatusAlertsController &statusAlerts, ShownTranscriptController &shown,
                                        QObject *parent = nullptr);
     // Stops the running search and promotion; their results, arriving later, find no one and are dropped.
     ~ExistingTranscriptIntakeController() override;
@@ -73,7 +73,7 @@ private:
     std::function<QDateTime()> m_now;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
-    TranscriptSessionController &m_session;
+    ShownTranscriptController &m_shown;
 
     Observed<ExistingTranscriptIntakeController, QList<SourceArtifact>> m_candidates{
         this, &ExistingTranscriptIntakeController::candidatesChanged};

@@ -3,16 +3,18 @@
 #include "models/NaturalSort.h"
 #include "models/TranscriptBlock.h"
 #include "services/TranscriptStore.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <algorithm>
 
-PeopleController::PeopleController(std::shared_ptr<PersonStore> store, TranscriptSessionController &session,
-                                   StatusAlertsController &statusAlerts, std::function<QDateTime()> now,
-                                   QObject *parent)
+PeopleController::PeopleController(std::shared_ptr<PersonStore> store, ShownTranscriptController &shown,
+                                   TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                                   std::function<QDateTime()> now, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
+    , m_shown(shown)
     , m_session(session)
     , m_statusAlerts(statusAlerts)
     , m_now(std::move(now))
@@ -35,9 +37,9 @@ std::optional<Person> PeopleController::resolvedPerson(const QUuid &personID) co
 
 QHash<QUuid, PersonReferenceResolution> PeopleController::linkedPeople() const
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return {};
-    const TranscriptDocument &transcript = *m_session.transcript();
+    const TranscriptDocument &transcript = *m_shown.transcript();
     const bool allRead = std::ranges::all_of(transcript.speakerPersonIDs,
                                              [this](const QUuid &id) { return m_resolutions.contains(id); });
     if (!allRead) {
@@ -114,7 +116,7 @@ void PeopleController::refreshPeople()
 
 std::optional<Person> PeopleController::personAssigned(const QString &speakerLabel) const
 {
-    const std::optional<TranscriptDocument> &transcript = m_session.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_shown.transcript();
     if (!transcript)
         return std::nullopt;
     const auto link = transcript->speakerPersonIDs.constFind(speakerLabel);
@@ -129,24 +131,24 @@ std::optional<Person> PeopleController::personAssigned(const QString &speakerLab
 
 QList<PersonRankingSection> PeopleController::personPickerSections(const QString &query) const
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return {};
-    const Result<QList<PersonRankingSection>> sections = m_store->rankedPeople(*m_session.transcript(), query);
+    const Result<QList<PersonRankingSection>> sections = m_store->rankedPeople(*m_shown.transcript(), query);
     return sections ? *sections : QList<PersonRankingSection>();
 }
 
 QStringList PeopleController::personReferenceWarnings() const
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return {};
     return TranscriptStore::personReferenceWarnings(linkedPeople());
 }
 
 void PeopleController::assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel)
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
-    TranscriptDocument edited = *m_session.transcript();
+    TranscriptDocument edited = *m_shown.transcript();
     if (personID) {
         if (!resolvedPerson(*personID)) {
             m_statusAlerts.setErrorMessage(describe(PersonStoreError::personNotFound));
@@ -163,7 +165,7 @@ void PeopleController::assignPerson(const std::optional<QUuid> &personID, const 
 
 void PeopleController::useFreeMeetingLabel(const QString &speakerLabel)
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
     const std::optional<Person> person = personAssigned(speakerLabel);
     if (!person)
@@ -173,7 +175,7 @@ void PeopleController::useFreeMeetingLabel(const QString &speakerLabel)
         m_statusAlerts.setErrorMessage(TranscriptSessionController::speakerNameTakenMessage(person->name));
         return;
     }
-    TranscriptDocument edited = *m_session.transcript();
+    TranscriptDocument edited = *m_shown.transcript();
     TranscriptSessionController::renameSpeaker(edited, speakerLabel, person->name);
     edited.speakerPersonIDs.remove(speakerLabel);
     commitAssignment(std::move(edited), QStringLiteral("Using meeting-only speaker label"));
@@ -183,19 +185,19 @@ void PeopleController::commitAssignment(TranscriptDocument edited, const QString
 {
     edited.schemaVersion = TranscriptDocument::currentSchemaVersion;
     edited.updatedAt = m_now();
-    m_session.setTranscript(std::move(edited));
+    m_shown.setTranscript(std::move(edited));
     m_session.persistCurrentTranscript(status);
     emit peopleEdited();
 }
 
 void PeopleController::reassignSelectedTranscriptBlocks(const QUuid &personID, QUndoStack *undoManager)
 {
-    if (m_session.selectedTranscriptBlockIDs().isEmpty() || !m_session.transcript())
+    if (m_shown.selectedTranscriptBlockIDs().isEmpty() || !m_shown.transcript())
         return;
     const std::optional<Person> person = resolvedPerson(personID);
     if (!person)
         return;
-    const TranscriptDocument transcript = *m_session.transcript();
+    const TranscriptDocument transcript = *m_shown.transcript();
 
     // A label already linked to the person, also through a merge, keeps serving it.
     QStringList linkedLabels;
@@ -214,7 +216,7 @@ void PeopleController::reassignSelectedTranscriptBlocks(const QUuid &personID, Q
     m_session.commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, speakerPersonIDs,
                                  QStringLiteral("Selected transcript blocks assigned to ") + person->name, undoManager,
                                  QStringLiteral("Assign Person"));
-    m_session.clearTranscriptBlockSelection();
+    m_shown.clearTranscriptBlockSelection();
 }
 
 QString PeopleController::uniqueLocalSpeakerLabel(const Person &person, const TranscriptDocument &transcript)

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QUndoStack;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 
@@ -29,8 +30,9 @@ class PeopleController : public QObject {
     Q_OBJECT
 
 public:
-    PeopleController(std::shared_ptr<PersonStore> store, TranscriptSessionController &session,
-                     StatusAlertsController &statusAlerts, std::function<QDateTime()> now, QObject *parent = nullptr);
+    PeopleController(std::shared_ptr<PersonStore> store, ShownTranscriptController &shown,
+                     TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                     std::function<QDateTime()> now, QObject *parent = nullptr);
 
     const QList<Person> &people() const { return m_people.get(); }
 
@@ -80,6 +82,7 @@ private:
     void commitAssignment(TranscriptDocument edited, const QString &status);
 
     std::shared_ptr<PersonStore> m_store;
+    ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     StatusAlertsController &m_statusAlerts;
     std::function<QDateTime()> m_now;

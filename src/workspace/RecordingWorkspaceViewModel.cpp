@@ -10,6 +10,8 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
@@ -32,8 +34,9 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .interval = collaborators.watchInterval,
           },
           *m_recordings, *m_statusAlerts))
+    , m_shownTranscript(std::make_unique<ShownTranscriptController>())
     , m_transcriptSession(std::make_unique<TranscriptSessionController>(
-          collaborators.store, *m_recordings, *m_statusAlerts, collaborators.now,
+          collaborators.store, *m_shownTranscript, *m_recordings, *m_statusAlerts, collaborators.now,
           [this] { return m_peopleCatalog->linkedPeople(); }))
     , m_existingTranscriptIntake(std::make_unique<ExistingTranscriptIntakeController>(
           ExistingTranscriptIntakeController::Collaborators{
@@ -41,9 +44,9 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
               .store = collaborators.store,
               .now = collaborators.now,
           },
-          *m_recordings, *m_statusAlerts, *m_transcriptSession))
-    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_transcriptSession,
-                                                         *m_statusAlerts, collaborators.now))
+          *m_recordings, *m_statusAlerts, *m_shownTranscript))
+    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_shownTranscript,
+                                                         *m_transcriptSession, *m_statusAlerts, collaborators.now))
     , m_parser(std::move(collaborators.parser))
     , m_store(std::move(collaborators.store))
     , m_recordingSourceStore(std::move(collaborators.recordingSourceStore))
@@ -74,7 +77,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             .now = m_now,
             .shownRecording = [this] { return recordingForSidebar(); },
         },
-        *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
+        *m_shownTranscript, *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
     TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
     if (!serviceFactory)
         serviceFactory = defaultTranscriptionServiceFactory();
@@ -87,7 +90,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
-        *m_transcriptSession, *m_recordings, *m_statusAlerts, [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
+        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_statusAlerts,
+        [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
     connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, this,
             &RecordingWorkspaceViewModel::refreshSavedTranscriptCount);
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
@@ -104,7 +108,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(Collaborators collabora
             [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
                 refreshSavedTranscriptCount();
                 if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
-                    m_transcriptSession->setTranscript(transcript);
+                    m_shownTranscript->setTranscript(transcript);
                     m_review->prepareReviewPlayback();
                 }
             });

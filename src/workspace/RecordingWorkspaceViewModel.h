@@ -27,7 +27,6 @@
 #include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
-#include "workspace/ReviewPlaybackController.h"
 #include "workspace/TranscriptionServiceFactory.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -59,6 +58,8 @@ class QUndoStack;
 class RecordingWatchController;
 class RecordingsController;
 class ReviewController;
+class ReviewPlaybackController;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 class TranscriptionController;
@@ -150,6 +151,8 @@ public:
     const RecordingWatchController &watching() const { return *m_watching; }
     ArchiveHealthController &archiveHealth() { return *m_archiveHealth; }
     const ArchiveHealthController &archiveHealth() const { return *m_archiveHealth; }
+    ShownTranscriptController &shownTranscript() { return *m_shownTranscript; }
+    const ShownTranscriptController &shownTranscript() const { return *m_shownTranscript; }
     TranscriptSessionController &transcriptSession() { return *m_transcriptSession; }
     const TranscriptSessionController &transcriptSession() const { return *m_transcriptSession; }
     ExistingTranscriptIntakeController &existingTranscriptIntake() { return *m_existingTranscriptIntake; }
@@ -334,6 +337,7 @@ private:
     std::unique_ptr<RecordingsController> m_recordings;
     std::unique_ptr<RecordingWatchController> m_watching;
     std::unique_ptr<ArchiveHealthController> m_archiveHealth;
+    std::unique_ptr<ShownTranscriptController> m_shownTranscript;
     std::unique_ptr<TranscriptSessionController> m_transcriptSession;
     std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
     std::unique_ptr<PeopleController> m_peopleCatalog;

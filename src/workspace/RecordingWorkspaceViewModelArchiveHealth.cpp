@@ -3,6 +3,8 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
@@ -43,7 +45,7 @@ void RecordingWorkspaceViewModel::openArchiveHealthItem(const ArchiveHealthItem 
 
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcriptSession->setTranscript(transcript);
+    m_shownTranscript->setTranscript(transcript);
     m_review->setSelectedReviewSourceID(reviewSource);
     m_archiveScreen.set(ArchiveScreen::openedFromHealth);
     m_statusAlerts->setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
@@ -78,7 +80,7 @@ void RecordingWorkspaceViewModel::closeShownTranscript()
 {
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcriptSession->setTranscript(std::nullopt);
+    m_shownTranscript->setTranscript(std::nullopt);
 }
 
 void RecordingWorkspaceViewModel::leaveShownTranscript()
@@ -86,7 +88,7 @@ void RecordingWorkspaceViewModel::leaveShownTranscript()
     // What was typed is on disk before anything else is shown, which may be the same transcript read again.
     m_transcriptSession->finishTypedTextSaving();
     m_playbackController->unload();
-    m_transcriptSession->clearTranscriptBlockSelection();
+    m_shownTranscript->clearTranscriptBlockSelection();
 }
 
 void RecordingWorkspaceViewModel::forgetOpenedArchiveResult()

@@ -3,8 +3,8 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QPointer>
 
@@ -154,7 +154,7 @@ void RecordingWorkspaceViewModel::openArchiveSearchResult(const TranscriptSearch
 {
     leaveShownTranscript();
     m_recordings->setRecording(std::nullopt);
-    m_transcriptSession->setTranscript(result.transcript);
+    m_shownTranscript->setTranscript(result.transcript);
     m_selectedSourceArtifactID.set(result.sourceArtifactID);
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     const auto listed = std::ranges::find(results, result.id, &TranscriptSearchResult::id);

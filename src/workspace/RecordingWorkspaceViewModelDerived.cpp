@@ -2,7 +2,7 @@
 
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 bool RecordingWorkspaceViewModel::isSidebarAvailable() const
@@ -27,7 +27,7 @@ bool RecordingWorkspaceViewModel::canReturnToRecordingChoices() const
 
 std::optional<MeetingRecording> RecordingWorkspaceViewModel::currentTranscriptRecording() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_transcriptSession->transcript();
+    const std::optional<TranscriptDocument> &transcript = m_shownTranscript->transcript();
     if (!transcript)
         return std::nullopt;
     return m_recordings->listedRecordingInFolder(transcript->recordingFolderPath);

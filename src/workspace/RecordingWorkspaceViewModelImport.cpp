@@ -6,6 +6,8 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -108,7 +110,7 @@ void RecordingWorkspaceViewModel::applyRememberedRecordings(ListedRecordings lis
     }
 
     leaveShownTranscript();
-    m_transcriptSession->setTranscript(std::nullopt);
+    m_shownTranscript->setTranscript(std::nullopt);
     const qsizetype userRecordingCount = std::ranges::count(listed.keys, false, &ListedRecordingKey::isIncludedSample);
     if (selectSingleRecording && userRecordingCount == 1) {
         const auto user = std::ranges::find(listed.keys, false, &ListedRecordingKey::isIncludedSample);
@@ -202,7 +204,7 @@ void RecordingWorkspaceViewModel::forgetRecordingSources()
     if (std::optional<MeetingRecording> sample = m_sampleArchiveProvider.installedRecording())
         choices.append(std::move(*sample));
     m_recordings->setRecordingChoices(choices);
-    m_transcriptSession->setTranscript(std::nullopt);
+    m_shownTranscript->setTranscript(std::nullopt);
     closeArchiveScreens();
     m_isSidebarVisible.set(!choices.isEmpty());
     m_statusAlerts->setStatusText(choices.isEmpty() ? QStringLiteral("No recording loaded")
@@ -227,7 +229,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
     m_review->setSelectedReviewSourceID(std::nullopt);
     m_recordings->setRecording(recording);
     m_selectedSourceArtifactID.set(std::nullopt);
-    m_transcriptSession->clearTranscriptBlockSelection();
+    m_shownTranscript->clearTranscriptBlockSelection();
     closeArchiveScreens();
 
     if (m_recordings->isIncludedSample(recording)) {
@@ -236,7 +238,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
             showUnreadableTranscript(recording, true, sample.error());
             return;
         }
-        m_transcriptSession->setTranscript(*sample);
+        m_shownTranscript->setTranscript(*sample);
         // The sample's status lives in memory only: it never gets an entry in the recording index here.
         const bool found = sample->has_value();
         m_recordings->showUnstoredStatus(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention,
@@ -252,7 +254,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
         showUnreadableTranscript(recording, false, loaded.error());
         return;
     }
-    m_transcriptSession->setTranscript(*loaded);
+    m_shownTranscript->setTranscript(*loaded);
     if (!*loaded) {
         m_recordings->saveStatus(m_recordings->defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
@@ -278,7 +280,7 @@ void RecordingWorkspaceViewModel::selectRecording(const MeetingRecording &chosen
 void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecording &recording, bool isSample,
                                                           const Error &error)
 {
-    m_transcriptSession->setTranscript(std::nullopt);
+    m_shownTranscript->setTranscript(std::nullopt);
     m_statusAlerts->setErrorMessage(error.message);
     if (isSample) {
         m_recordings->showUnstoredStatus(recording.recordingID(), RecordingStatus::needsAttention, error.message);
@@ -290,10 +292,10 @@ void RecordingWorkspaceViewModel::showUnreadableTranscript(const MeetingRecordin
 
 void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording &recording)
 {
-    if (!m_transcriptSession->transcript())
+    if (!m_shownTranscript->transcript())
         return;
     const QDateTime now = m_now();
-    TranscriptDocument transcript = *m_transcriptSession->transcript();
+    TranscriptDocument transcript = *m_shownTranscript->transcript();
     QList<SourceArtifact> refreshed = refreshedSourceArtifacts(
         transcript.sourceArtifacts, m_sourceArtifactParser.snapshotArtifacts(recording, now));
     // Every stored snapshot stays unless it is replaced, so the same snapshots in any order mean nothing
@@ -302,7 +304,7 @@ void RecordingWorkspaceViewModel::refreshSourceArtifacts(const MeetingRecording 
         return;
     transcript.sourceArtifacts = std::move(refreshed);
     transcript.updatedAt = now;
-    m_transcriptSession->setTranscript(transcript);
+    m_shownTranscript->setTranscript(transcript);
     // The shown transcript keeps the fresh snapshots either way; a failed save is made again at the next
     // opening, which compares the snapshots anew.
     (void)m_store.persistAssociatedTranscript(std::move(transcript), recording);

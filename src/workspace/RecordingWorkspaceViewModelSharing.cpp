@@ -1,15 +1,15 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QFileInfo>
 
 void RecordingWorkspaceViewModel::share(TranscriptExportFormat format)
 {
-    if (!m_transcriptSession->transcript())
+    if (!m_shownTranscript->transcript())
         return;
-    const Result<QString> file = m_store.temporaryExportURL(*m_transcriptSession->transcript(), format);
+    const Result<QString> file = m_store.temporaryExportURL(*m_shownTranscript->transcript(), format);
     if (!file) {
         m_statusAlerts->reportFailure(file.error().message, QStringLiteral("Share failed"));
         return;
@@ -26,11 +26,11 @@ void RecordingWorkspaceViewModel::presentSharingPicker(const QString &filePath)
 
 void RecordingWorkspaceViewModel::exportTranscript(TranscriptExportFormat format)
 {
-    if (!m_transcriptSession->transcript())
+    if (!m_shownTranscript->transcript())
         return;
     // The transcript as it was when the user asked: the chooser runs its own event loop, in which background
     // work may change or close the shown one.
-    const TranscriptDocument transcript = *m_transcriptSession->transcript();
+    const TranscriptDocument transcript = *m_shownTranscript->transcript();
     const std::optional<QString> destination =
         m_platformPort->chooseSaveLocation(transcript.title + QLatin1Char('.') + fileExtension(format));
     if (!destination)

@@ -5,6 +5,7 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
@@ -50,9 +51,9 @@ QStringList mediaFileNamePatterns()
 
 } // namespace
 
-ReviewController::ReviewController(Collaborators collaborators, TranscriptSessionController &session,
-                                   StatusAlertsController &statusAlerts, ArchiveHealthController &archiveHealth,
-                                   QObject *parent)
+ReviewController::ReviewController(Collaborators collaborators, ShownTranscriptController &shown,
+                                   TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                                   ArchiveHealthController &archiveHealth, QObject *parent)
     : QObject(parent)
     , m_store(std::move(collaborators.store))
     , m_resolver(std::move(collaborators.resolver))
@@ -60,6 +61,7 @@ ReviewController::ReviewController(Collaborators collaborators, TranscriptSessio
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
     , m_shownRecording(std::move(collaborators.shownRecording))
+    , m_shown(shown)
     , m_session(session)
     , m_statusAlerts(statusAlerts)
     , m_archiveHealth(archiveHealth)
@@ -68,7 +70,7 @@ ReviewController::ReviewController(Collaborators collaborators, TranscriptSessio
 
 QList<ReviewBookmark> ReviewController::reviewBookmarks() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_session.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_shown.transcript();
     return transcript ? ReviewBookmark::ordered(transcript->reviewBookmarks) : QList<ReviewBookmark>();
 }
 
@@ -87,24 +89,24 @@ void ReviewController::prepareReviewPlayback()
 {
     const double position = m_playback.positionSeconds();
     m_playback.unload();
-    if (!m_session.transcript()) {
+    if (!m_shown.transcript()) {
         m_selectedReviewSourceID.set(std::nullopt);
         return;
     }
 
-    if (m_session.transcript()->reviewMediaSources.isEmpty()) {
+    if (m_shown.transcript()->reviewMediaSources.isEmpty()) {
         const std::optional<MeetingRecording> recording = m_shownRecording();
         if (recording && recording->firstTranscriptionCandidate() != nullptr) {
             // Deriving sources is no edit of the user's, so the update time stays.
-            TranscriptDocument derived = *m_session.transcript();
+            TranscriptDocument derived = *m_shown.transcript();
             derived.reviewMediaSources = ReviewMediaSource::sources(
                 *recording, ReviewMediaSource::Provenance::inferredFromCurrentRecording);
-            m_session.setTranscript(derived);
+            m_shown.setTranscript(derived);
             persistReviewEdit(derived);
         }
     }
 
-    const QList<ReviewMediaSource> &sources = m_session.transcript()->reviewMediaSources;
+    const QList<ReviewMediaSource> &sources = m_shown.transcript()->reviewMediaSources;
     if (sources.isEmpty()) {
         m_selectedReviewSourceID.set(std::nullopt);
         return;
@@ -118,7 +120,7 @@ void ReviewController::prepareReviewPlayback()
 
 std::optional<ReviewMediaSource> ReviewController::activeReviewSource() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_session.transcript();
+    const std::optional<TranscriptDocument> &transcript = m_shown.transcript();
     if (!transcript || transcript->reviewMediaSources.isEmpty())
         return std::nullopt;
     const QList<ReviewMediaSource> &sources = transcript->reviewMediaSources;
@@ -138,9 +140,9 @@ std::optional<ReviewMediaResolution> ReviewController::activeReviewMediaResoluti
 
 void ReviewController::selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds)
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
-    const QList<ReviewMediaSource> &sources = m_session.transcript()->reviewMediaSources;
+    const QList<ReviewMediaSource> &sources = m_shown.transcript()->reviewMediaSources;
     const auto found = std::ranges::find(sources, sourceID, &ReviewMediaSource::id);
     if (found == sources.end())
         return;
@@ -159,7 +161,7 @@ void ReviewController::selectReviewSource(const QString &sourceID, std::optional
 
 void ReviewController::locateReviewMedia()
 {
-    if (!m_session.transcript() || !activeReviewSource())
+    if (!m_shown.transcript() || !activeReviewSource())
         return;
     const std::optional<QString> file = m_platformPort->chooseFile({
         .chooser = {.title = QStringLiteral("Locate Review Media"),
@@ -175,14 +177,14 @@ void ReviewController::locateReviewMedia()
 bool ReviewController::relinkActiveReviewMedia(const QString &filePath)
 {
     const std::optional<ReviewMediaSource> active = activeReviewSource();
-    if (!active || !m_session.transcript())
+    if (!active || !m_shown.transcript())
         return false;
     if (!isLocalMediaFile(filePath)) {
         m_statusAlerts.setErrorMessage(
             QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
         return false;
     }
-    TranscriptDocument relinked = *m_session.transcript();
+    TranscriptDocument relinked = *m_shown.transcript();
     const auto source = std::ranges::find(relinked.reviewMediaSources, active->id, &ReviewMediaSource::id);
     if (source == relinked.reviewMediaSources.end())
         return false;
@@ -192,7 +194,7 @@ bool ReviewController::relinkActiveReviewMedia(const QString &filePath)
     // The shown transcript keeps its old link unless the new one is saved.
     if (!persistReviewEdit(relinked))
         return false;
-    m_session.setTranscript(std::move(relinked));
+    m_shown.setTranscript(std::move(relinked));
     selectReviewSource(active->id, std::nullopt);
     m_statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
     m_archiveHealth.refreshInBackground();
@@ -201,10 +203,10 @@ bool ReviewController::relinkActiveReviewMedia(const QString &filePath)
 
 void ReviewController::addReviewBookmark()
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
     const QDateTime now = m_now();
-    TranscriptDocument changed = *m_session.transcript();
+    TranscriptDocument changed = *m_shown.transcript();
     changed.reviewBookmarks.append(ReviewBookmark{
         .id = QUuid::createUuid(),
         .timeSeconds = playableSeconds(m_playback.positionSeconds()),
@@ -213,7 +215,7 @@ void ReviewController::addReviewBookmark()
         .createdAt = now,
     });
     changed.updatedAt = now;
-    m_session.setTranscript(changed);
+    m_shown.setTranscript(changed);
     if (persistReviewEdit(changed))
         m_statusAlerts.setStatusText(QStringLiteral("Review bookmark saved"));
 }
@@ -221,9 +223,9 @@ void ReviewController::addReviewBookmark()
 void ReviewController::updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
                                             const std::optional<QString> &note)
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
-    TranscriptDocument changed = *m_session.transcript();
+    TranscriptDocument changed = *m_shown.transcript();
     const auto bookmark = std::ranges::find(changed.reviewBookmarks, bookmarkID, &ReviewBookmark::id);
     if (bookmark == changed.reviewBookmarks.end())
         return;
@@ -233,18 +235,18 @@ void ReviewController::updateReviewBookmark(const QUuid &bookmarkID, const std::
     if (note)
         bookmark->note = *note;
     changed.updatedAt = m_now();
-    m_session.setTranscript(changed);
+    m_shown.setTranscript(changed);
     persistReviewEdit(changed);
 }
 
 void ReviewController::removeReviewBookmark(const QUuid &bookmarkID)
 {
-    if (!m_session.transcript())
+    if (!m_shown.transcript())
         return;
-    TranscriptDocument changed = *m_session.transcript();
+    TranscriptDocument changed = *m_shown.transcript();
     changed.reviewBookmarks.removeIf([&](const ReviewBookmark &bookmark) { return bookmark.id == bookmarkID; });
     changed.updatedAt = m_now();
-    m_session.setTranscript(changed);
+    m_shown.setTranscript(changed);
     persistReviewEdit(changed);
 }
 

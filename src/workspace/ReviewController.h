@@ -22,6 +22,7 @@
 
 class ArchiveHealthController;
 class ReviewPlaybackController;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 class WorkspacePlatformPort;
@@ -43,9 +44,9 @@ public:
         std::function<std::optional<MeetingRecording>()> shownRecording;
     };
 
-    ReviewController(Collaborators collaborators, TranscriptSessionController &session,
-                     StatusAlertsController &statusAlerts, ArchiveHealthController &archiveHealth,
-                     QObject *parent = nullptr);
+    ReviewController(Collaborators collaborators, ShownTranscriptController &shown,
+                     TranscriptSessionController &session, StatusAlertsController &statusAlerts,
+                     ArchiveHealthController &archiveHealth, QObject *parent = nullptr);
 
     const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
     void setSelectedReviewSourceID(std::optional<QString> id) { m_selectedReviewSourceID.set(std::move(id)); }
@@ -99,6 +100,7 @@ private:
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
     std::function<std::optional<MeetingRecording>()> m_shownRecording;
+    ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     StatusAlertsController &m_statusAlerts;
     ArchiveHealthController &m_archiveHealth;

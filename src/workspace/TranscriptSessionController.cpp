@@ -2,14 +2,17 @@
 
 #include "models/NaturalSort.h"
 #include "models/SpeakerPaletteAssignments.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 
-TranscriptSessionController::TranscriptSessionController(TranscriptStore store, RecordingsController &recordings,
+TranscriptSessionController::TranscriptSessionController(TranscriptStore store, ShownTranscriptController &shown,
+                                                         RecordingsController &recordings,
                                                          StatusAlertsController &statusAlerts,
                                                          std::function<QDateTime()> now, LinkedPeople linkedPeople,
                                                          QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
+    , m_shown(shown)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
     , m_now(std::move(now))
@@ -17,23 +20,18 @@ TranscriptSessionController::TranscriptSessionController(TranscriptStore store, 
 {
 }
 
-bool TranscriptSessionController::isSampleTranscript() const
-{
-    return m_transcript.get() && m_transcript.get()->origin == TranscriptDocument::Origin::sample;
-}
-
 QList<TranscriptBlock> TranscriptSessionController::transcriptBlocks() const
 {
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return {};
-    return m_transcript.get()->materializedBlocks(shownBodyBlocks(), m_linkedPeople());
+    return m_shown.transcript()->materializedBlocks(shownBodyBlocks(), m_linkedPeople());
 }
 
 QList<TranscriptSessionController::SpeakerNameEntry> TranscriptSessionController::speakerNameEntries() const
 {
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return {};
-    const TranscriptDocument &transcript = *m_transcript.get();
+    const TranscriptDocument &transcript = *m_shown.transcript();
     QStringList names = transcript.speakerNames.keys();
     const QList<QString> displayNames = transcript.speakerNames.values();
     // A long body names a few speakers over and over: each is looked at once, where it first appears.
@@ -86,9 +84,9 @@ QList<std::optional<int>> TranscriptSessionController::transcriptBlockPaletteSlo
 
 int TranscriptSessionController::speakerPaletteSlot(const QString &speakerName) const
 {
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return static_cast<int>(SpeakerPaletteAssignments::stableOverflowSlot(speakerName));
-    const TranscriptDocument &transcript = *m_transcript.get();
+    const TranscriptDocument &transcript = *m_shown.transcript();
     const QString identity = transcript.canonicalSpeakerIdentity(speakerName);
     const auto stored = transcript.speakerPaletteSlots.constFind(identity);
     return static_cast<int>(stored != transcript.speakerPaletteSlots.constEnd()

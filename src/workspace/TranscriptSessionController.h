@@ -6,7 +6,6 @@
 #include "models/TranscriptBlock.h"
 #include "models/TranscriptDocument.h"
 #include "services/TranscriptStore.h"
-#include "workspace/Observed.h"
 #include "workspace/SerialFileWriter.h"
 #include "workspace/SpeakerRepairUndoCommand.h"
 #include "workspace/SplitTurnAvailability.h"
@@ -17,7 +16,6 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -27,11 +25,12 @@
 
 class QUndoStack;
 class RecordingsController;
+class ShownTranscriptController;
 class StatusAlertsController;
 
-// The transcript the window shows, and everything done to it in place: the turns selected, typing, splitting a
-// turn, renaming, reassigning and merging speakers, each saved where the transcript belongs. Whatever shows or
-// edits the open transcript subscribes here alone.
+// Everything done in place to the transcript the window shows: typing, splitting a turn, renaming, reassigning
+// and merging speakers, each saved where the transcript belongs, and the values the editor derives from it.
+// The transcript itself and its selected turns are the shown transcript's, which this changes.
 class TranscriptSessionController : public QObject {
     Q_OBJECT
 
@@ -47,23 +46,15 @@ public:
     // What the shown transcript's linked people stand for; the people catalog answers.
     using LinkedPeople = std::function<QHash<QUuid, PersonReferenceResolution>()>;
 
-    TranscriptSessionController(TranscriptStore store, RecordingsController &recordings,
-                                StatusAlertsController &statusAlerts, std::function<QDateTime()> now,
-                                LinkedPeople linkedPeople, QObject *parent = nullptr);
+    TranscriptSessionController(TranscriptStore store, ShownTranscriptController &shown,
+                                RecordingsController &recordings, StatusAlertsController &statusAlerts,
+                                std::function<QDateTime()> now, LinkedPeople linkedPeople, QObject *parent = nullptr);
 
-    const std::optional<TranscriptDocument> &transcript() const { return m_transcript.get(); }
-    const QSet<int> &selectedTranscriptBlockIDs() const { return m_selectedTranscriptBlockIDs.get(); }
-
-    // Shows another transcript, or the same one changed by a feature that saves it itself.
-    void setTranscript(std::optional<TranscriptDocument> transcript) { m_transcript.set(std::move(transcript)); }
-
-    // ---- Saving, block selection, speaker repair ----
+    // ---- Saving, speaker repair ----
 
     // Writes the shown transcript where it belongs (the sample's file, the open recording's transcript, else
     // a plain saved transcript) and reports the outcome; the shown transcript keeps the edit either way.
     void persistCurrentTranscript(const QString &status);
-    void toggleTranscriptBlockSelection(int blockID);
-    void clearTranscriptBlockSelection();
     // The undoable repairs register under "Reassign Speaker" and "Merge Speakers" on the stack given.
     void reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager);
     void mergeSpeaker(const QString &sourceLabel, const QString &targetLabel, QUndoStack *undoManager);
@@ -106,7 +97,6 @@ public:
 
     // ---- Derived from the shown transcript (computed on every read) ----
 
-    bool isSampleTranscript() const;
     // Reads the people catalog to show linked speakers under their people's names.
     QList<TranscriptBlock> transcriptBlocks() const;
     QList<SpeakerNameEntry> speakerNameEntries() const;
@@ -125,8 +115,6 @@ public:
                                                 const std::optional<MeetingRecording> &recording);
 
 signals:
-    void transcriptChanged();
-    void selectedTranscriptBlockIDsChanged();
     // A write of the shown transcript succeeded: the archive's saved transcripts may have changed.
     void transcriptWritten();
 
@@ -163,15 +151,12 @@ private:
     static Result<QString> typedSpeakerName(const QString &typed);
 
     TranscriptStore m_store;
+    ShownTranscriptController &m_shown;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
     std::function<QDateTime()> m_now;
     LinkedPeople m_linkedPeople;
 
-    Observed<TranscriptSessionController, std::optional<TranscriptDocument>> m_transcript{
-        this, &TranscriptSessionController::transcriptChanged};
-    Observed<TranscriptSessionController, QSet<int>> m_selectedTranscriptBlockIDs{
-        this, &TranscriptSessionController::selectedTranscriptBlockIDsChanged};
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;
 

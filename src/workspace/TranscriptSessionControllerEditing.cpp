@@ -1,6 +1,7 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/TextLines.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/StatusAlertsController.h"
 
@@ -53,15 +54,15 @@ ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &bod
 
 QList<TranscriptBlock> TranscriptSessionController::shownBodyBlocks() const
 {
-    const QString body = m_transcript.get() ? m_transcript.get()->body : QString();
+    const QString body = m_shown.transcript() ? m_shown.transcript()->body : QString();
     return m_parsedBody.body() == body ? m_parsedBody.blocks() : TranscriptBlockParser::parse(body);
 }
 
 void TranscriptSessionController::updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager)
 {
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return;
-    ParsedTranscriptBody &parsed = parsedBody(m_transcript.get()->body);
+    ParsedTranscriptBody &parsed = parsedBody(m_shown.transcript()->body);
     const auto block = std::ranges::find(parsed.blocks(), blockID, &TranscriptBlock::id);
     if (block == parsed.blocks().end())
         return;
@@ -76,7 +77,7 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
         return;
     saveTypedTranscript();
     if (undoManager && staysOneTurn && before != after) {
-        const TranscriptDocument &shown = *m_transcript.get();
+        const TranscriptDocument &shown = *m_shown.transcript();
         // The stack belongs to the window and may outlive the session; a step taken after that does nothing.
         const QPointer self(this);
         undoManager->push(
@@ -89,7 +90,7 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
 
 bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, bool undoing)
 {
-    const std::optional<TranscriptDocument> &shown = m_transcript.get();
+    const std::optional<TranscriptDocument> &shown = m_shown.transcript();
     if (!shown || shown->recordingFolderPath != change.recordingFolderPath || shown->origin != change.origin)
         return false;
     ParsedTranscriptBody &parsed = parsedBody(shown->body);
@@ -107,7 +108,7 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
 
 void TranscriptSessionController::saveTypedTranscript()
 {
-    const TranscriptDocument transcript = *m_transcript.get();
+    const TranscriptDocument transcript = *m_shown.transcript();
     const std::optional<MeetingRecording> recording = savedRecording();
     const TranscriptStore store = m_store;
     m_typedTextWriter.schedule([this, store, transcript, recording]() -> SerialFileWriter::Finish {
@@ -136,19 +137,19 @@ void TranscriptSessionController::updateTranscriptBody(const QString &body)
 
 bool TranscriptSessionController::publishTranscriptBody(const QString &body, ParsedTranscriptBody::BlockTextEdit edit)
 {
-    if (!m_transcript.get() || m_transcript.get()->body == body)
+    if (!m_shown.transcript() || m_shown.transcript()->body == body)
         return false;
-    TranscriptDocument edited = *m_transcript.get();
+    TranscriptDocument edited = *m_shown.transcript();
     const bool keepsTurns = edit == ParsedTranscriptBody::BlockTextEdit::textOnly;
     const QList<TranscriptBlock> blocks = parsedBody(body).blocks();
-    if (!keepsTurns && !m_selectedTranscriptBlockIDs.get().isEmpty()
+    if (!keepsTurns && !m_shown.selectedTranscriptBlockIDs().isEmpty()
         && !haveSameTurns(TranscriptBlockParser::parse(edited.body), blocks))
-        m_selectedTranscriptBlockIDs.set({});
+        m_shown.clearTranscriptBlockSelection();
     edited.body = body;
     if (!keepsTurns)
         edited.reconcileSpeakerPaletteSlots(blocks);
     edited.updatedAt = m_now();
-    m_transcript.set(std::move(edited));
+    m_shown.setTranscript(std::move(edited));
     return true;
 }
 
@@ -191,9 +192,9 @@ bool TranscriptSessionController::splitTranscriptTurn(int blockID, const std::op
         m_statusAlerts.setStatusText(QStringLiteral("Split Turn unavailable"));
         return false;
     }
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return false;
-    const TranscriptDocument transcript = *m_transcript.get();
+    const TranscriptDocument transcript = *m_shown.transcript();
     QList<TranscriptBlock> blocks = shownBodyBlocks();
     const auto block = std::ranges::find(blocks, blockID, &TranscriptBlock::id);
     if (block == blocks.end() || selectedRange->location > block->text.size())
@@ -212,7 +213,7 @@ bool TranscriptSessionController::splitTranscriptTurn(int blockID, const std::op
     commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, transcript.speakerPersonIDs,
                        QStringLiteral("Turn split · new turn has no timestamp"), undoManager,
                        QStringLiteral("Split Turn"));
-    m_selectedTranscriptBlockIDs.set({static_cast<int>(position + 1)});
+    m_shown.selectOnlyTranscriptBlock(static_cast<int>(position + 1));
     m_statusAlerts.setErrorMessage(std::nullopt);
     return true;
 }
@@ -257,14 +258,14 @@ void TranscriptSessionController::renameSpeaker(TranscriptDocument &transcript, 
 
 void TranscriptSessionController::updateSpeakerName(const QString &canonicalName, const QString &displayName)
 {
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return;
     const Result<QString> typed = typedSpeakerName(displayName);
     if (!typed) {
         m_statusAlerts.setErrorMessage(typed.error().message);
         return;
     }
-    const QString previousName = m_transcript.get()->speakerNames.value(canonicalName, canonicalName);
+    const QString previousName = m_shown.transcript()->speakerNames.value(canonicalName, canonicalName);
     const QString newName = typed->isEmpty() ? canonicalName : *typed;
     if (newName == previousName)
         return;
@@ -274,10 +275,10 @@ void TranscriptSessionController::updateSpeakerName(const QString &canonicalName
         return;
     }
 
-    TranscriptDocument renamed = *m_transcript.get();
+    TranscriptDocument renamed = *m_shown.transcript();
     renameSpeaker(renamed, canonicalName, newName);
     renamed.updatedAt = m_now();
-    m_transcript.set(std::move(renamed));
+    m_shown.setTranscript(std::move(renamed));
     persistCurrentTranscript(QStringLiteral("Speaker names saved locally"));
 }
 

@@ -1,6 +1,7 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
@@ -39,7 +40,7 @@ void restoreChangedEntries(QMap<QString, Value> &current, const QMap<QString, Va
 std::optional<MeetingRecording> TranscriptSessionController::savedRecording() const
 {
     // The sample is saved as the sample whichever recording is open, and its status lives in memory.
-    if (!m_transcript.get() || m_transcript.get()->origin == TranscriptDocument::Origin::sample)
+    if (!m_shown.transcript() || m_shown.transcript()->origin == TranscriptDocument::Origin::sample)
         return std::nullopt;
     return m_recordings.recording();
 }
@@ -73,13 +74,13 @@ void TranscriptSessionController::reportTranscriptSave(const Result<QString> &wr
 
 void TranscriptSessionController::persistCurrentTranscript(const QString &status)
 {
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return;
     // This write holds what was typed, and must come after any typed text's write already running.
     m_typedTextWriter.dropWaiting();
     m_typedTextWriter.finishAll();
     const std::optional<MeetingRecording> recording = savedRecording();
-    reportTranscriptSave(writeShownTranscript(m_store, *m_transcript.get(), recording), recording, status);
+    reportTranscriptSave(writeShownTranscript(m_store, *m_shown.transcript(), recording), recording, status);
 }
 
 bool TranscriptSessionController::isRecordedAsSaved(const MeetingRecording &recording) const
@@ -92,22 +93,9 @@ bool TranscriptSessionController::isRecordedAsSaved(const MeetingRecording &reco
         && entry->recordingID == id && entry->status == RecordingStatus::transcriptSaved && !entry->statusDetail;
 }
 
-void TranscriptSessionController::toggleTranscriptBlockSelection(int blockID)
-{
-    m_selectedTranscriptBlockIDs.update([blockID](QSet<int> &selected) {
-        if (!selected.remove(blockID))
-            selected.insert(blockID);
-    });
-}
-
-void TranscriptSessionController::clearTranscriptBlockSelection()
-{
-    m_selectedTranscriptBlockIDs.set({});
-}
-
 bool TranscriptSessionController::relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const
 {
-    const QSet<int> &selected = m_selectedTranscriptBlockIDs.get();
+    const QSet<int> &selected = m_shown.selectedTranscriptBlockIDs();
     bool changed = false;
     for (TranscriptBlock &block : blocks) {
         if (!selected.contains(static_cast<int>(block.id)))
@@ -129,29 +117,29 @@ void TranscriptSessionController::reassignSelectedTranscriptBlocks(const QString
     const Result<QString> typed = typedSpeakerName(label);
     if (typed && typed->isEmpty())
         return;
-    if (m_selectedTranscriptBlockIDs.get().isEmpty() || !m_transcript.get())
+    if (m_shown.selectedTranscriptBlockIDs().isEmpty() || !m_shown.transcript())
         return;
     if (!typed) {
         m_statusAlerts.setErrorMessage(typed.error().message);
         return;
     }
 
-    const TranscriptDocument transcript = *m_transcript.get();
+    const TranscriptDocument transcript = *m_shown.transcript();
     QList<TranscriptBlock> blocks = shownBodyBlocks();
     if (!relabelSelectedBlocks(blocks, *typed))
         return;
     commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, transcript.speakerPersonIDs,
                        QStringLiteral("Selected transcript blocks reassigned"), undoManager,
                        QStringLiteral("Reassign Speaker"));
-    m_selectedTranscriptBlockIDs.set({});
+    m_shown.clearTranscriptBlockSelection();
 }
 
 void TranscriptSessionController::mergeSpeaker(const QString &sourceLabel, const QString &targetLabel,
                                                QUndoStack *undoManager)
 {
-    if (sourceLabel == targetLabel || !m_transcript.get())
+    if (sourceLabel == targetLabel || !m_shown.transcript())
         return;
-    const TranscriptDocument transcript = *m_transcript.get();
+    const TranscriptDocument transcript = *m_shown.transcript();
     QList<TranscriptBlock> blocks = shownBodyBlocks();
     bool merged = false;
     for (TranscriptBlock &block : blocks) {
@@ -179,7 +167,7 @@ void TranscriptSessionController::mergeSpeaker(const QString &sourceLabel, const
 
     commitUndoableEdit(TranscriptBlockParser::serialize(blocks), speakerNames, speakerPersonIDs,
                        QStringLiteral("Speakers merged"), undoManager, QStringLiteral("Merge Speakers"));
-    m_selectedTranscriptBlockIDs.set({});
+    m_shown.clearTranscriptBlockSelection();
 }
 
 void TranscriptSessionController::commitUndoableEdit(const QString &body, const QMap<QString, QString> &speakerNames,
@@ -187,9 +175,9 @@ void TranscriptSessionController::commitUndoableEdit(const QString &body, const 
                                                      const QString &status, QUndoStack *undoManager,
                                                      const QString &actionName)
 {
-    if (!m_transcript.get())
+    if (!m_shown.transcript())
         return;
-    const TranscriptDocument before = *m_transcript.get();
+    const TranscriptDocument before = *m_shown.transcript();
     TranscriptDocument after = before;
     after.body = body;
     after.speakerNames = speakerNames;
@@ -197,7 +185,7 @@ void TranscriptSessionController::commitUndoableEdit(const QString &body, const 
     after.schemaVersion = TranscriptDocument::currentSchemaVersion;
     after.reconcileSpeakerPaletteSlots();
     after.updatedAt = m_now();
-    m_transcript.set(after);
+    m_shown.setTranscript(after);
 
     persistCurrentTranscript(status);
     // Registered whatever the save's outcome: the edit is shown, so the user can take it back.
@@ -221,7 +209,7 @@ void TranscriptSessionController::registerSpeakerRepairUndo(SpeakerEdit edit, QU
 std::optional<SpeakerEdit> TranscriptSessionController::restoreSpeakerRepairTranscript(const SpeakerEdit &edit,
                                                                                        bool undoing)
 {
-    const std::optional<TranscriptDocument> shown = m_transcript.get();
+    const std::optional<TranscriptDocument> shown = m_shown.transcript();
     // Another transcript is shown now: the step is used up and changes nothing in either transcript.
     if (!shown || shown->recordingFolderPath != edit.before.recordingFolderPath || shown->origin != edit.before.origin)
         return std::nullopt;
@@ -247,8 +235,8 @@ std::optional<SpeakerEdit> TranscriptSessionController::restoreSpeakerRepairTran
         restored.reconcileSpeakerPaletteSlots();
         restored.updatedAt = m_now();
     }
-    m_transcript.set(restored);
+    m_shown.setTranscript(restored);
     persistCurrentTranscript(undoing ? QStringLiteral("Speaker edit undone") : QStringLiteral("Speaker edit redone"));
-    m_selectedTranscriptBlockIDs.set({});
+    m_shown.clearTranscriptBlockSelection();
     return SpeakerEdit{*shown, std::move(restored)};
 }

@@ -3,6 +3,7 @@
 #include "models/ExistingTranscriptImportError.h"
 #include "workspace/BackgroundTranscription.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -26,11 +27,13 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 
 } // namespace
 
-TranscriptionController::TranscriptionController(Collaborators collaborators, TranscriptSessionController &session,
+TranscriptionController::TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
+                                                 TranscriptSessionController &session,
                                                  RecordingsController &recordings, StatusAlertsController &statusAlerts,
                                                  std::function<bool()> isAutoTranscribing, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
+    , m_shown(shown)
     , m_session(session)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
@@ -141,12 +144,12 @@ VoidResult TranscriptionController::publishTranscription(TranscriptDocument tran
     // own transcript, the shown one while it is open, else its saved one.
     std::optional<TranscriptDocument> previous;
     if (isStillOpen)
-        previous = m_session.transcript();
+        previous = m_shown.transcript();
     else if (Result<std::optional<TranscriptDocument>> saved = m_collaborators.store.load(recording))
         previous = std::move(*saved);
     prepareRetranscribedDocument(transcript, previous);
     if (isStillOpen)
-        m_session.setTranscript(transcript);
+        m_shown.setTranscript(transcript);
 
     if (Result<QString> saved = m_collaborators.store.persistAssociatedTranscript(transcript, recording); !saved)
         return std::unexpected(saved.error());
@@ -188,7 +191,7 @@ void TranscriptionController::cancelTranscription()
 
 std::optional<QString> TranscriptionController::detectedTranscriptionLanguageText() const
 {
-    const std::optional<TranscriptDocument> &shown = m_session.transcript();
+    const std::optional<TranscriptDocument> &shown = m_shown.transcript();
     if (!shown || !shown->transcriptionMetadata || !shown->transcriptionMetadata->detectedLanguage)
         return std::nullopt;
     const QString &detected = *shown->transcriptionMetadata->detectedLanguage;
@@ -393,7 +396,7 @@ VoidResult TranscriptionController::saveBatchTranscript(TranscriptDocument trans
     if (Result<QString> saved = m_collaborators.store.saveIfAbsent(transcript, recording); !saved)
         return std::unexpected(saved.error());
     if (isOpen(recording))
-        m_session.setTranscript(std::move(transcript));
+        m_shown.setTranscript(std::move(transcript));
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     return {};
 }

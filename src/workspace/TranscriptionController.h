@@ -29,6 +29,7 @@
 #include <stop_token>
 
 class RecordingsController;
+class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
 
@@ -53,9 +54,10 @@ public:
     // A run carries over what the user built on the shown transcript, and shows its result there while its
     // recording is open. `isAutoTranscribing` tells whether the automatic queue runs an item, which holds every
     // run here back.
-    TranscriptionController(Collaborators collaborators, TranscriptSessionController &session,
-                            RecordingsController &recordings, StatusAlertsController &statusAlerts,
-                            std::function<bool()> isAutoTranscribing, QObject *parent = nullptr);
+    TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
+                            TranscriptSessionController &session, RecordingsController &recordings,
+                            StatusAlertsController &statusAlerts, std::function<bool()> isAutoTranscribing,
+                            QObject *parent = nullptr);
     // Cancels the run and the download; their results, arriving later, find no controller and are dropped.
     ~TranscriptionController() override;
 
@@ -189,6 +191,7 @@ private:
     QCoro::Task<> runWhisperToolRefresh();
 
     Collaborators m_collaborators;
+    ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;

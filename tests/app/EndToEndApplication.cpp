@@ -9,7 +9,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QListView>
 #include <QTest>
@@ -67,7 +67,7 @@ bool EndToEndApplication::waitForTranscriptOf(const QString &folderName, int tim
 {
     return waitUntil(
         [&] {
-            const std::optional<TranscriptDocument> &transcript = m_app->viewModel().transcriptSession().transcript();
+            const std::optional<TranscriptDocument> &transcript = m_app->viewModel().shownTranscript().transcript();
             DetailArea *detail = window().detailArea();
             return transcript && transcript->title == folderName
                 && detail->currentPane() == static_cast<QWidget *>(detail->transcriptWorkspace());

@@ -3,8 +3,8 @@
 #include "WindowDriving.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(viewModel.statusAlerts().errorMessage(), std::nullopt);
     // A weightless model hears no words: an empty transcript, saved as any other.
-    ASSERT_TRUE(viewModel.transcriptSession().transcript());
-    EXPECT_EQ(viewModel.transcriptSession().transcript()->body, QString());
+    ASSERT_TRUE(viewModel.shownTranscript().transcript());
+    EXPECT_EQ(viewModel.shownTranscript().transcript()->body, QString());
     ASSERT_TRUE(viewModel.recordings().recording());
     EXPECT_EQ(viewModel.recordings().recordingStatuses().value(viewModel.recordings().recording()->recordingID()),
               RecordingStatus::transcriptSaved);

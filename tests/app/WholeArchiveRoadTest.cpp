@@ -9,7 +9,7 @@
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -288,7 +288,7 @@ protected:
 
     QString body() const
     {
-        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().transcriptSession().transcript();
+        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().shownTranscript().transcript();
         return transcript ? transcript->body : QString();
     }
 

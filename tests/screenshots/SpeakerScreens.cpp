@@ -12,7 +12,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,8 +76,8 @@ const ScreenRegistration repairBar{{
     .name = QStringLiteral("speaker-repair-bar"),
     .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Weekly Sync"));
-        stage.viewModel().transcriptSession().toggleTranscriptBlockSelection(0);
-        stage.viewModel().transcriptSession().toggleTranscriptBlockSelection(1);
+        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
+        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(1);
         stage.settle();
         TranscriptWorkspace &workspace = *stage.window().detailArea()->transcriptWorkspace();
         if (SpeakerRepairBar *bar = workspace.repairBar())

@@ -9,7 +9,7 @@
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QUndoStack>
 
@@ -75,7 +75,7 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     viewModel->updateArchiveSearchQuery(QStringLiteral("Review"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
     viewModel->showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());

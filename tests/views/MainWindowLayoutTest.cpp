@@ -9,8 +9,8 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
@@ -117,7 +117,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     showAt(roomForReview - 30);
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     viewModel->selectRecording(review);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     settle();
     ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";
 

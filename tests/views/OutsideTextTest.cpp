@@ -14,8 +14,8 @@
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -174,7 +174,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     confirmation->reject();
 
     viewModel->selectRecording(sync);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();
     for (const TranscriptInspector inspector :

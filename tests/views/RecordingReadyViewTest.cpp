@@ -11,8 +11,8 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -175,11 +175,11 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
     answer(QStringLiteral("Cancel"));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isPromoting());
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
     answer(QStringLiteral("Use as Transcript"));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
 }
 

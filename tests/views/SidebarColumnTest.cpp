@@ -10,7 +10,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QLabel>
@@ -164,7 +164,7 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
 
     saveTranscript(standup);
     viewModel->selectRecording(standup);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript().has_value());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript().has_value());
     EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
 }
 

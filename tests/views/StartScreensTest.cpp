@@ -7,7 +7,7 @@
 #include "views/archive/SavedTranscriptSearchView.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/EmptyRecordingView.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -56,11 +56,11 @@ TEST_F(StartScreensTest, TheEmptyScreenOffersImportTheSampleTheSearchAndTheHealt
     EXPECT_EQ(fixture.platform->folderChoosers.first().title, QStringLiteral("Import Recording Folder"));
 
     QTest::mouseClick(button(screen, QStringLiteral("Explore the Included Sample")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().isSampleTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
 
     QTest::mouseClick(button(screen, QStringLiteral("View Archive Health")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->isViewingArchiveHealth());
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 }
 
 TEST_F(StartScreensTest, TheSearchScreenHeadsTheSearchWithItsTitleAndTheSurfaceSwitch)

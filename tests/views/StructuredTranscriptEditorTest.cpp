@@ -8,6 +8,7 @@
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -213,7 +214,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
     open();
     QTest::mouseClick(buttonNamed(row(2), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
     EXPECT_TRUE(row(2)->content().isSelected);
     QAbstractButton *deselect = buttonNamed(row(2), QStringLiteral("Deselect transcript block"));
     ASSERT_NE(deselect, nullptr);
@@ -221,7 +222,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
 
     QTest::mouseClick(deselect, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_NE(buttonNamed(row(2), QStringLiteral("Select transcript block")), nullptr);
 }
 
@@ -269,7 +270,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
-    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // The turn being edited keeps the keyboard; the new turn shows its mark and the selected look.
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us"));

@@ -9,7 +9,7 @@
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/PeopleController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -166,7 +166,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(searchField->cursorPosition(), 7) << "Down does not move the insertion point to the end";
 
     searchField->selectAll();
@@ -185,8 +185,8 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
 
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Meeting 2"));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
@@ -216,8 +216,8 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
 
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(third).center());
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 2);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Meeting 3"));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 3"));
     EXPECT_TRUE(viewModel->isViewingArchiveSearchResult());
 }
 

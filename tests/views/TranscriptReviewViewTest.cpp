@@ -19,8 +19,9 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -289,7 +290,7 @@ TEST_F(TranscriptReviewViewTest, ThePickerChoosesTheSourceAndKeepsThePosition)
     QTest::keyClick(picker, Qt::Key_Down);
     QCoreApplication::processEvents();
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              viewModel->transcriptSession().transcript()->reviewMediaSources[1].id);
+              viewModel->shownTranscript().transcript()->reviewMediaSources[1].id);
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_TRUE(locateButton()->isVisible()) << "the second file is missing";
     EXPECT_FALSE(playButton()->isEnabled());

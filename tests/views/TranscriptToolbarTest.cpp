@@ -12,8 +12,8 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -270,7 +270,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->selectRecording(listed(QStringLiteral("Monday")));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     showToolbar();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
@@ -310,7 +310,7 @@ TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
     viewModel->openSampleArchive();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcriptSession().isSampleTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
     showToolbar();
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -332,7 +332,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
     refreshed();

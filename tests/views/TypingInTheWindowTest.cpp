@@ -9,6 +9,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -138,24 +139,24 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
             QCoreApplication::processEvents();
     };
 
-    QStringList bodies = {viewModel->transcriptSession().transcript()->body};
+    QStringList bodies = {viewModel->shownTranscript().transcript()->body};
     turn(1)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(1), QStringLiteral(" OK"));
     settle();
-    bodies.append(viewModel->transcriptSession().transcript()->body);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
     QTextCursor cursor = turn(1)->textCursor();
     cursor.setPosition(6);
     turn(1)->setTextCursor(cursor);
     QTest::keyClick(turn(1), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    bodies.append(viewModel->transcriptSession().transcript()->body);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
     viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
     settle();
-    bodies.append(viewModel->transcriptSession().transcript()->body);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
     turn(0)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(0), QStringLiteral(" Hi"));
     settle();
-    bodies.append(viewModel->transcriptSession().transcript()->body);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
     ASSERT_EQ(undoStack.count(), 4);
     ASSERT_TRUE(turn(0)->hasFocus());
 
@@ -166,12 +167,12 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
         else
             undo->trigger();
         settle();
-        ASSERT_EQ(viewModel->transcriptSession().transcript()->body, bodies.at(step)) << "undo to step " << step;
+        ASSERT_EQ(viewModel->shownTranscript().transcript()->body, bodies.at(step)) << "undo to step " << step;
     }
     for (qsizetype step = 1; step < bodies.size(); ++step) {
         QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         settle();
-        ASSERT_EQ(viewModel->transcriptSession().transcript()->body, bodies.at(step)) << "redo to step " << step;
+        ASSERT_EQ(viewModel->shownTranscript().transcript()->body, bodies.at(step)) << "redo to step " << step;
     }
 }
 
@@ -189,11 +190,11 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
     ASSERT_NE(editor, nullptr);
     TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
     text->moveCursor(QTextCursor::End);
-    const QString bodyBefore = viewModel->transcriptSession().transcript()->body;
+    const QString bodyBefore = viewModel->shownTranscript().transcript()->body;
 
     int changesBeforeMerge = -1;
     QString turnBeforeMerge;
-    QSignalSpy changes(&viewModel->transcriptSession(), &TranscriptSessionController::transcriptChanged);
+    QSignalSpy changes(&viewModel->shownTranscript(), &ShownTranscriptController::transcriptChanged);
     postKeys(text, QStringLiteral(" OK, agreed"));
     QMetaObject::invokeMethod(
         viewModel.get(),
@@ -207,14 +208,14 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
     ASSERT_TRUE(waitUntil([&] { return undoStack.count() == 2; }));
     EXPECT_EQ(changesBeforeMerge, 1);
     EXPECT_EQ(turnBeforeMerge, QStringLiteral("Let us begin with the budget. OK, agreed"));
-    const QString typedAndMerged = viewModel->transcriptSession().transcript()->body;
+    const QString typedAndMerged = viewModel->shownTranscript().transcript()->body;
     EXPECT_FALSE(typedAndMerged.contains(QStringLiteral("Speaker 2")));
 
     undoStack.undo();
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body,
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body,
               QString(bodyBefore).replace(QStringLiteral("budget."), QStringLiteral("budget. OK, agreed")));
     undoStack.undo();
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, bodyBefore);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, bodyBefore);
 }
 
 // A window closed while a turn still holds the keys of the pass: they reach the transcript, as one step of the

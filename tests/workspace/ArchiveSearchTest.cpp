@@ -6,8 +6,8 @@
 #include "SearchableArchiveTest.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 
@@ -114,8 +114,8 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
     viewModel->moveArchiveSearchSelection(1);
     viewModel->openSelectedArchiveSearchResult();
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, older.title);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, older.title);
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), std::nullopt);
     EXPECT_EQ(viewModel->archiveSearchSelectionIndex(), 1);
     EXPECT_FALSE(viewModel->isViewingArchiveSearch());
@@ -150,8 +150,8 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), missing}};
     ASSERT_TRUE(store.save(linked));
     openFirstSearchResult(QStringLiteral("good morning"));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("A speaker assignment references a missing Person (6A2F41F5-0B9E-4A59-8A8D-3C9A4F2F9B10)."));
 }

@@ -10,8 +10,9 @@
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -106,14 +107,14 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 
     viewModel->openArchiveHealthItem(item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->title, QStringLiteral("Weekly"));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Weekly"));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
     viewModel->returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
@@ -198,7 +199,7 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     ASSERT_TRUE(broken.invalidExplanation);
     viewModel->openArchiveHealthItem(broken);
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
 
     viewModel->archiveHealth().revealMedia(item(QStringLiteral("Missing")));

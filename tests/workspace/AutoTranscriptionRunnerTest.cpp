@@ -5,8 +5,8 @@
 #include "platform/FileContents.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,9 +82,9 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 1);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript()) << "the open recording shows its new transcript";
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, saved->recordingFolderPath);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript()) << "the open recording shows its new transcript";
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);
     const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->items.first().statusDetail, savedDetail);

@@ -10,8 +10,9 @@
 #include "services/RecordingFolderParser.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QMutex>
@@ -203,10 +204,10 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->body, viewModel->transcriptSession().transcript()->body);
+    EXPECT_EQ(saved->body, viewModel->shownTranscript().transcript()->body);
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
     EXPECT_EQ(viewModel->selectedSourceArtifactID(), captions.id);
@@ -253,7 +254,7 @@ TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotProm
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("The transcript source changed after Quorvane inspected it. "
                                                         "Review the updated file before trying again."));
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_NE(offered(QStringLiteral("captions.vtt")).sha256, captions.sha256);
@@ -270,7 +271,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
 }
@@ -318,7 +319,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->savedTranscriptCount(), 2);

@@ -13,8 +13,8 @@
 #include "services/RecordingSourceStore.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
@@ -155,7 +155,7 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
     ASSERT_TRUE(viewModel->recordings().recording());
     const MeetingRecording recording = *viewModel->recordings().recording();
     transcribe(recording);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
 
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);

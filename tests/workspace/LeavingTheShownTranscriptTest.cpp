@@ -1,7 +1,8 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QDir>
 
@@ -28,8 +29,8 @@ protected:
     void openSelectAndPlay(const MeetingRecording &recording)
     {
         viewModel->selectRecording(recording);
-        ASSERT_TRUE(viewModel->transcriptSession().transcript());
-        viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
+        ASSERT_TRUE(viewModel->shownTranscript().transcript());
+        viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
         player().togglePlayback();
         ASSERT_TRUE(player().isPlaying());
@@ -39,7 +40,7 @@ protected:
     {
         EXPECT_FALSE(player().isPlaying()) << way;
         EXPECT_EQ(player().sourceURL(), std::nullopt) << way;
-        EXPECT_TRUE(viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty()) << way;
+        EXPECT_TRUE(viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty()) << way;
     }
 
     ReviewPlaybackController &player() { return viewModel->playbackController(); }
@@ -69,7 +70,7 @@ TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
     viewModel->updateArchiveSearchQuery(QStringLiteral("Monthly"));
     ASSERT_FALSE(viewModel->archiveSearchResults().isEmpty());
     viewModel->openArchiveSearchResult(viewModel->archiveSearchResults().first());
-    ASSERT_EQ(viewModel->transcriptSession().transcript()->recordingFolderPath, monthly.folderPath);
+    ASSERT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }
 
@@ -78,7 +79,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("a reload");
 }
 
@@ -86,7 +87,7 @@ TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
     viewModel->forgetRecordingSources();
-    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("forgetting the folders");
 }
 
@@ -97,7 +98,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
     QCoro::waitFor(viewModel->loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
     viewModel->removeSampleArchive();
-    ASSERT_EQ(viewModel->transcriptSession().transcript(), std::nullopt);
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("removing the sample");
 }
 

@@ -9,7 +9,7 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,5 +144,5 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
         return viewModel->recordings().recording()
             && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), *saved);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), *saved);
 }

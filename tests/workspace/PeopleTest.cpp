@@ -3,6 +3,7 @@
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "workspace/PeopleController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -142,7 +143,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
 {
     const Person ana = create(QStringLiteral("Ana"));
     showWith(QStringLiteral("[00:00] Ana\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Ana 2\nYes."), {}, {});
-    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
 
     catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
 
@@ -150,7 +151,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
     EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
-    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
@@ -160,7 +161,7 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     merge(anna, ana, ana);
     showWith(QStringLiteral("[00:00] Speaker 10\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Speaker 3\nYes."), {},
              {{QStringLiteral("Speaker 10"), ana.id}, {QStringLiteral("Speaker 2"), anna.id}});
-    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(2);
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(2);
 
     catalog().reassignSelectedTranscriptBlocks(anna.id, nullptr);
 
@@ -172,12 +173,12 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
 
 TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
 {
-    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
     catalog().reassignSelectedTranscriptBlocks(QUuid::createUuid(),
                                                                               &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
     EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
 }
 
@@ -185,7 +186,7 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
 {
     const Person ana = create(QStringLiteral("Ana"));
     ASSERT_TRUE(writeFileAtomically(workspace.fixture.archive + QStringLiteral("/People.json"), "{not json"));
-    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(0);
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
 
     catalog().refreshPeople();

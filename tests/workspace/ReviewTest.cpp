@@ -10,8 +10,9 @@
 #include "services/RecordingFolderParser.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -44,7 +45,7 @@ protected:
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
     }
 
-    const TranscriptDocument &shown() const { return *viewModel->transcriptSession().transcript(); }
+    const TranscriptDocument &shown() const { return *viewModel->shownTranscript().transcript(); }
 
     QString mediaFile(const QString &name)
     {

@@ -7,8 +7,8 @@
 #include "WhisperStandIn.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ protected:
     QByteArray rendering(TranscriptExportFormat format) const
     {
         const QString path = scratch.filePath(QStringLiteral("expected.") + fileExtension(format));
-        EXPECT_TRUE(store.exportFile(*viewModel->transcriptSession().transcript(), format, path));
+        EXPECT_TRUE(store.exportFile(*viewModel->shownTranscript().transcript(), format, path));
         return readFileContents(path).value_or(QByteArray());
     }
 

@@ -3,6 +3,7 @@
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "workspace/PeopleController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -27,7 +28,7 @@ void PrintTo(const UndoableEdit &testCase, std::ostream *out)
 
 void reassign(EditingWorkspace &workspace)
 {
-    workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
     workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"),
                                                                               &workspace.undoStack);
 }
@@ -46,7 +47,7 @@ std::vector<UndoableEdit> undoableEdits()
              const std::optional<Person> person =
                  workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
-             workspace.viewModel->transcriptSession().toggleTranscriptBlockSelection(1);
+             workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
              workspace.viewModel->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
                                                                                        &workspace.undoStack);
          }},
@@ -79,7 +80,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
     ASSERT_TRUE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, before.body);
     EXPECT_EQ(workspace.savedRecordingTranscript()->updatedAt, before.updatedAt);
-    EXPECT_TRUE(workspace.viewModel->transcriptSession().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.undoStack.redoText(), GetParam().actionName);
 
     workspace.undoStack.redo();

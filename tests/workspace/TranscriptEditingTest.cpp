@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -105,7 +106,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
     viewModel.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
-    viewModel.transcriptSession().toggleTranscriptBlockSelection(1);
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
 
     EXPECT_TRUE(viewModel.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
 
@@ -115,7 +116,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EXPECT_EQ(blocks.at(1).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
-    EXPECT_EQ(viewModel.transcriptSession().selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
     EXPECT_FALSE(viewModel.statusAlerts().errorMessage());
     EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));

@@ -10,6 +10,7 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
@@ -93,9 +94,9 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->sourceArtifacts.size(), 1);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting."))) << saved->body.toStdString();
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
     EXPECT_EQ(saved->sourceArtifacts.first().originalPath, weekly.folderPath + QStringLiteral("/captions.vtt"));
@@ -111,7 +112,7 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     const ReviewBookmark decision = bookmarkAt(2, QStringLiteral("Decision"));
     save(reviewedTranscript(weekly, 6, decision), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
 
     transcribeAndWait();
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -119,8 +120,8 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     EXPECT_EQ(saved->reviewBookmarks, QList<ReviewBookmark>{decision});
     EXPECT_EQ(saved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->reviewBookmarks, saved->reviewBookmarks);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, saved->reviewBookmarks);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
 }
 
 TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
@@ -128,7 +129,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
     save(transcriptOf(weekly.folderPath, weekly.folderName), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const std::optional<TranscriptDocument> shown = viewModel->transcriptSession().transcript();
+    const std::optional<TranscriptDocument> shown = viewModel->shownTranscript().transcript();
     const QByteArray file = savedTranscriptBytes(weekly);
     ASSERT_TRUE(shown);
 
@@ -155,7 +156,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
-        EXPECT_EQ(viewModel->transcriptSession().transcript(), shown);
+        EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
         EXPECT_EQ(savedTranscriptBytes(weekly), file);
     }
 }
@@ -237,7 +238,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), savedTranscript(second))
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), savedTranscript(second))
         << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
     EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
@@ -324,8 +325,8 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
         ASSERT_TRUE(saved) << done.folderName.toStdString();
         EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     }
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, savedTranscript(echo)->body);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, savedTranscript(echo)->body);
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(bravo), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
@@ -423,8 +424,8 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, notes.id);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->importProvenance, saved->importProvenance);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->importProvenance, saved->importProvenance);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(status(listed(QStringLiteral("Other"))), RecordingStatus::transcriptSaved);
 }

@@ -3,6 +3,7 @@
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -71,8 +72,8 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)
 {
     viewModel->openSampleArchive();
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    TranscriptDocument transcript = *viewModel->transcriptSession().transcript();
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    TranscriptDocument transcript = *viewModel->shownTranscript().transcript();
     transcript.body = QStringLiteral("[00:00] Alice\nHello\n\n[00:04] Speaker 10\nYes\n\n[00:08] Speaker 2\nNo");
     transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")}};
     transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), 3}};

@@ -2,8 +2,8 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +82,7 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
     importAndWait(folders.path(QStringLiteral("Team")));
 
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->transcriptSession().transcript());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recordings found"));
@@ -101,13 +101,13 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
     const QString monday = folders.meeting(QStringLiteral("Monday"), at(9));
     saveTranscript(parsed(monday));
     importAndWait(monday);
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->transcriptSession().transcript());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
@@ -245,7 +245,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
     viewModel->forgetRecordingSources();
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->transcriptSession().transcript());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     EXPECT_TRUE(viewModel->isSidebarVisible());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
@@ -286,8 +286,8 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
     viewModel->selectRecording(viewModel->recordings().recordingChoices().last());
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    const TranscriptDocument shown = *viewModel->transcriptSession().transcript();
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    const TranscriptDocument shown = *viewModel->shownTranscript().transcript();
 
     writeTextFile(monday + QStringLiteral("/chat.txt"), "09:01 From Alice to Everyone: hello");
     reload();
@@ -295,7 +295,7 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, monday);
     EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
-    EXPECT_EQ(viewModel->transcriptSession().transcript(), shown);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
     EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 2);
 }

@@ -5,8 +5,9 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     viewModel->selectRecording(solo);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
-    EXPECT_FALSE(viewModel->transcriptSession().transcript());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
@@ -78,14 +79,14 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     viewModel->selectRecording(retro);
 
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
-    ASSERT_EQ(viewModel->transcriptSession().transcript()->reviewMediaSources.size(), 1);
+    ASSERT_EQ(viewModel->shownTranscript().transcript()->reviewMediaSources.size(), 1);
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              viewModel->transcriptSession().transcript()->reviewMediaSources.first().id);
+              viewModel->shownTranscript().transcript()->reviewMediaSources.first().id);
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
 }
@@ -128,7 +129,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
-    EXPECT_FALSE(viewModel->transcriptSession().transcript());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recording(), retro);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
@@ -145,14 +146,14 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
 
     viewModel->selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
-    EXPECT_FALSE(viewModel->transcriptSession().transcript());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     viewModel->selectRecording(sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->origin, TranscriptDocument::Origin::sample);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
@@ -176,13 +177,13 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     fixture.now = at(12);
     viewModel->selectRecording(withChat);
 
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    const QList<SourceArtifact> refreshed = viewModel->transcriptSession().transcript()->sourceArtifacts;
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    const QList<SourceArtifact> refreshed = viewModel->shownTranscript().transcript()->sourceArtifacts;
     ASSERT_EQ(refreshed.size(), 2);
     EXPECT_EQ(refreshed[0].relativePath, QStringLiteral("chat.txt"));
     EXPECT_EQ(refreshed[1].relativePath, QStringLiteral("Review.vtt"));
     EXPECT_EQ(refreshed[1].parserVersion, SourceArtifact::currentParserVersion);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->updatedAt, at(12));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->updatedAt, at(12));
     EXPECT_EQ(snapshotSummary(storedTranscript(withChat)->sourceArtifacts), snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
@@ -194,7 +195,7 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
     writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
     viewModel->selectRecording(parsed(folder));
-    EXPECT_EQ(snapshotSummary(viewModel->transcriptSession().transcript()->sourceArtifacts),
+    EXPECT_EQ(snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts),
               snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 }
@@ -214,12 +215,12 @@ TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace
     fixture.now = at(12);
     viewModel->selectRecording(moved);
 
-    ASSERT_TRUE(viewModel->transcriptSession().transcript());
-    ASSERT_EQ(viewModel->transcriptSession().transcript()->sourceArtifacts.size(), 1);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->sourceArtifacts.first().originalPath,
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.first().originalPath,
               after + QStringLiteral("/Planning.vtt"));
     EXPECT_EQ(snapshotSummary(storedTranscript(moved)->sourceArtifacts),
-              snapshotSummary(viewModel->transcriptSession().transcript()->sourceArtifacts));
+              snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts));
     EXPECT_EQ(storedTranscript(moved)->updatedAt, at(12));
 }
 

@@ -1,8 +1,8 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,15 +41,15 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
     EXPECT_TRUE(viewModel->hasSampleArchive());
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
-    EXPECT_TRUE(viewModel->transcriptSession().isSampleTranscript());
+    EXPECT_TRUE(viewModel->shownTranscript().isSampleTranscript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     ASSERT_TRUE(savedSample());
     EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recordings().recording()));
 
     const TranscriptDocument edited = editSavedSample();
     viewModel->openSampleArchive();
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, edited.body);
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, edited.body);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
     EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 1);
 }
 
@@ -65,8 +65,8 @@ TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookma
 
     viewModel->openSampleArchive();
 
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, freshBody(sample));
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
     EXPECT_EQ(savedSample()->reviewBookmarks, edited.reviewBookmarks);
 }
 
@@ -106,7 +106,7 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     const MeetingRecording sample = *viewModel->recordings().recording();
     editSavedSample();
     viewModel->openSampleArchive();
-    ASSERT_FALSE(viewModel->transcriptSession().transcript()->reviewBookmarks.isEmpty());
+    ASSERT_FALSE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
 
     viewModel->resetSampleArchive();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample reset"));
@@ -115,8 +115,8 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, sample.folderPath);
     EXPECT_EQ(viewModel->recordings().recordingChoices(),
               QList<MeetingRecording>{*viewModel->recordings().recording()});
-    EXPECT_EQ(viewModel->transcriptSession().transcript()->body, freshBody(sample));
-    EXPECT_TRUE(viewModel->transcriptSession().transcript()->reviewBookmarks.isEmpty());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
+    EXPECT_TRUE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
     EXPECT_TRUE(viewModel->hasSampleArchive());
 
@@ -137,7 +137,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->transcriptSession().transcript());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_FALSE(viewModel->isSidebarVisible());
     EXPECT_FALSE(viewModel->hasSampleArchive());
     EXPECT_FALSE(savedSample());

@@ -12,7 +12,7 @@
 #include "views/widgets/Divider.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -44,7 +44,7 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
             &DetailArea::openInspectorWidthChanged);
 
     connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (const auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
@@ -74,7 +74,7 @@ QWidget *DetailArea::paneForState() const
         return m_archiveHealthView;
     if (m_viewModel.isViewingArchiveSearch())
         return m_searchView;
-    const bool hasTranscript = m_viewModel.transcriptSession().transcript().has_value();
+    const bool hasTranscript = m_viewModel.shownTranscript().transcript().has_value();
     if (!m_viewModel.recordings().recording()) {
         if (hasTranscript)
             return m_transcriptWorkspace;

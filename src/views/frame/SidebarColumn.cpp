@@ -11,8 +11,8 @@
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -76,7 +76,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     using ViewModel = RecordingWorkspaceViewModel;
     for (const auto changed : {&ViewModel::archiveScreenChanged, &ViewModel::savedTranscriptCountChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (const auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
@@ -90,7 +90,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
                              &RecordingsController::recordingStatusesChanged})
         connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this,
             &SidebarColumn::followShownTranscript);
     followShownTranscript();
     refresh();
@@ -98,7 +98,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
 
 void SidebarColumn::followShownTranscript()
 {
-    const std::optional<TranscriptDocument> &shown = m_viewModel.transcriptSession().transcript();
+    const std::optional<TranscriptDocument> &shown = m_viewModel.shownTranscript().transcript();
     std::optional<std::pair<QString, TranscriptDocument::Origin>> identity;
     if (shown)
         identity.emplace(shown->recordingFolderPath, shown->origin);

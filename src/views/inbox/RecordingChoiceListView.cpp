@@ -11,7 +11,7 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
@@ -161,7 +161,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     for (auto changed : {&RecordingWorkspaceViewModel::savedTranscriptCountChanged,
                          &RecordingWorkspaceViewModel::unreadableTranscriptFilesChanged})
         connect(&m_viewModel, changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,

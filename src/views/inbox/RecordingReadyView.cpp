@@ -11,7 +11,7 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QFileInfo>
@@ -114,7 +114,7 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
                          &ExistingTranscriptIntakeController::isDiscoveringChanged,
                          &ExistingTranscriptIntakeController::isPromotingChanged})
         connect(&m_viewModel.existingTranscriptIntake(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged,
                          &RecordingsController::recordingStatusDetailsChanged})

@@ -7,7 +7,8 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,7 @@ void ReviewBookmarksSection::showPosition()
 
 void ReviewBookmarksSection::refresh()
 {
-    m_add->setEnabled(m_viewModel.transcriptSession().transcript().has_value());
+    m_add->setEnabled(m_viewModel.shownTranscript().transcript().has_value());
     const QList<ReviewBookmark> bookmarks = m_viewModel.review().reviewBookmarks();
     m_empty->setVisible(bookmarks.isEmpty());
 

@@ -6,7 +6,8 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,14 +50,14 @@ ReviewPlaybackSection::ReviewPlaybackSection(RecordingWorkspaceViewModel &viewMo
     for (auto signal : {&ReviewPlaybackController::sourceURLChanged, &ReviewPlaybackController::positionSecondsChanged,
                         &ReviewPlaybackController::durationSecondsChanged, &ReviewPlaybackController::isPlayingChanged})
         connect(&player, signal, this, &ReviewPlaybackSection::showPlayerState);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this,
             &ReviewPlaybackSection::showPlayerState);
     showPlayerState();
 }
 
 double ReviewPlaybackSection::playbackDuration() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
     const double saved = transcript ? playableSeconds(transcript->audioDurationSeconds.value_or(0)) : 0;
     return std::max(m_viewModel.playbackController().durationSeconds(), saved);
 }

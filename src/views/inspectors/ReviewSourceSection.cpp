@@ -6,7 +6,7 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,7 +67,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
 
 void ReviewSourceSection::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
     const QList<ReviewMediaSource> sources = transcript ? transcript->reviewMediaSources : QList<ReviewMediaSource>();
     const bool hasSources = !sources.isEmpty();
     m_noMedia->setVisible(!hasSources);

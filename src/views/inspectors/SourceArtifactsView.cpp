@@ -8,7 +8,7 @@
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -52,7 +52,7 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     cardList->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
 
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, &m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged,
             &m_refresh, &DeferredRefresh::request);
@@ -77,7 +77,7 @@ void SourceArtifactsView::hideEvent(QHideEvent *event)
 
 void SourceArtifactsView::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
     const std::optional<TranscriptImportProvenance> provenance =
         transcript ? transcript->importProvenance : std::nullopt;
     if (provenance)

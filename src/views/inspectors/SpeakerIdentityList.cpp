@@ -8,6 +8,7 @@
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
@@ -22,7 +23,7 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
     m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Style::Spacing::relaxed);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
@@ -30,8 +31,8 @@ SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel,
 
 void SpeakerIdentityList::refresh()
 {
-    const QString folderPath = m_viewModel.transcriptSession().transcript()
-        ? m_viewModel.transcriptSession().transcript()->recordingFolderPath
+    const QString folderPath = m_viewModel.shownTranscript().transcript()
+        ? m_viewModel.shownTranscript().transcript()->recordingFolderPath
         : QString();
     if (folderPath != m_transcriptFolderPath) {
         qDeleteAll(m_rows);

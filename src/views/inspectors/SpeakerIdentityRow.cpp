@@ -8,6 +8,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
@@ -144,8 +145,8 @@ void SpeakerIdentityRow::applyDisplayName()
         return;
     // The field loses its focus also when another transcript takes the inspector's place: a name typed for
     // this one must not rename the same label there.
-    if (!m_viewModel.transcriptSession().transcript()
-        || m_viewModel.transcriptSession().transcript()->recordingFolderPath != m_transcriptFolderPath)
+    if (!m_viewModel.shownTranscript().transcript()
+        || m_viewModel.shownTranscript().transcript()->recordingFolderPath != m_transcriptFolderPath)
         return;
     m_viewModel.transcriptSession().updateSpeakerName(m_canonicalName, m_field->text());
     // Read back: a refused name gives way to the one still in force, an accepted one shows as saved (trimmed).

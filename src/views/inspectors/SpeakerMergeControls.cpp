@@ -8,6 +8,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
@@ -95,7 +96,7 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     column->addLayout(form);
     column->addLayout(buttons);
 
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     refresh();
 }
@@ -119,10 +120,10 @@ void SpeakerMergeControls::refresh()
 
 qsizetype SpeakerMergeControls::mergeSourceBlockCount() const
 {
-    if (!m_viewModel.transcriptSession().transcript())
+    if (!m_viewModel.shownTranscript().transcript())
         return 0;
     // The label written in the body counts, not the person's name the editor shows for a linked label.
-    return std::ranges::count(TranscriptBlockParser::parse(m_viewModel.transcriptSession().transcript()->body),
+    return std::ranges::count(TranscriptBlockParser::parse(m_viewModel.shownTranscript().transcript()->body),
                               m_mergeSource,
                               [](const TranscriptBlock &block) { return block.speaker.value_or(QString()); });
 }

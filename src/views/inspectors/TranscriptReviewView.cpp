@@ -9,7 +9,8 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -47,7 +48,7 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
     column->addStretch(1);
     scrollArea->setWidget(content);
 
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, &m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, &m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.review(), &ReviewController::selectedReviewSourceIDChanged, &m_refresh,
             &DeferredRefresh::request);

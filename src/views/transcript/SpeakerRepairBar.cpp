@@ -10,6 +10,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QGridLayout>
@@ -66,8 +67,8 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     connect(m_chooseExisting->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillChooseExistingMenu);
     connect(m_assignPerson->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillAssignPersonMenu);
     connect(m_reassign, &QPushButton::clicked, this, &SpeakerRepairBar::reassign);
-    connect(m_clear, &QPushButton::clicked, &m_viewModel.transcriptSession(),
-            &TranscriptSessionController::clearTranscriptBlockSelection);
+    connect(m_clear, &QPushButton::clicked, &m_viewModel.shownTranscript(),
+            &ShownTranscriptController::clearTranscriptBlockSelection);
 
     m_undo->setAutoRaise(true);
     m_undo->setIcon(SymbolIcons::icon(QStringLiteral("arrow.uturn.backward")));
@@ -93,9 +94,9 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     m_layout->setColumnStretch(2, 1);
     m_layout->addWidget(m_actions, 0, 3);
 
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::selectedTranscriptBlockIDsChanged,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::selectedTranscriptBlockIDsChanged,
             m_refresh, &DeferredRefresh::request);
     refresh();
 }
@@ -126,7 +127,7 @@ void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
 
 void SpeakerRepairBar::refresh()
 {
-    const qsizetype selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs().size();
+    const qsizetype selected = m_viewModel.shownTranscript().selectedTranscriptBlockIDs().size();
     // The frame hides the bar while nothing is selected; what was typed for the last selection goes with it.
     if (selected == 0 && !m_speakerField->text().isEmpty())
         m_speakerField->clear();
@@ -137,7 +138,7 @@ void SpeakerRepairBar::refresh()
 
 bool SpeakerRepairBar::canReassign() const
 {
-    return !m_viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty()
+    return !m_viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty()
         && !m_speakerField->text().trimmed().isEmpty();
 }
 
@@ -176,8 +177,8 @@ QString SpeakerRepairBar::suggestedNewPersonName() const
     if (const QString typed = m_speakerField->text().trimmed(); !typed.isEmpty())
         return typed;
     const QString body
-        = m_viewModel.transcriptSession().transcript() ? m_viewModel.transcriptSession().transcript()->body : QString();
-    const QSet<int> &selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs();
+        = m_viewModel.shownTranscript().transcript() ? m_viewModel.shownTranscript().transcript()->body : QString();
+    const QSet<int> &selected = m_viewModel.shownTranscript().selectedTranscriptBlockIDs();
     QSet<QString> speakers;
     for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
         if (selected.contains(static_cast<int>(block.id)) && block.speaker)

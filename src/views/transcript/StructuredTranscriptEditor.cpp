@@ -7,6 +7,7 @@
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QVBoxLayout>
@@ -33,9 +34,9 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
         m_blocksDirty = true;
         scheduleRefresh();
     };
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, this, markBlocksDirty);
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
     connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, markBlocksDirty);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::selectedTranscriptBlockIDsChanged, this,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::scheduleRefresh);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
     connect(&m_viewModel.review(), &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
@@ -77,7 +78,7 @@ void StructuredTranscriptEditor::refresh()
         m_bookmarks = m_viewModel.review().reviewBookmarks();
         m_blocksDirty = false;
     }
-    const QSet<int> &selected = m_viewModel.transcriptSession().selectedTranscriptBlockIDs();
+    const QSet<int> &selected = m_viewModel.shownTranscript().selectedTranscriptBlockIDs();
     // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
     const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
         m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()

@@ -10,6 +10,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QEvent>
@@ -141,7 +142,7 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
 {
     m_selectionToggle = plainButton(this);
     connect(m_selectionToggle, &QToolButton::clicked, this, [this] {
-        m_viewModel.transcriptSession().toggleTranscriptBlockSelection(static_cast<int>(m_content.block.id));
+        m_viewModel.shownTranscript().toggleTranscriptBlockSelection(static_cast<int>(m_content.block.id));
     });
 
     m_timestamp = plainButton(this);

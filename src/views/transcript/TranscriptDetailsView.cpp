@@ -9,6 +9,7 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QFrame>
@@ -99,7 +100,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();

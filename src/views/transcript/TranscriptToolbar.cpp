@@ -10,7 +10,7 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/TranscriptSessionController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractSpinBox>
@@ -115,7 +115,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     connect(m_escapeShortcut, &QShortcut::activated, this, &TranscriptToolbar::escape);
     connect(m_showRecording, &QPushButton::clicked, this, &TranscriptToolbar::showRecording);
     connect(m_transcribe, &QPushButton::clicked, this, [this] {
-        if (m_viewModel.transcriptSession().transcript())
+        if (m_viewModel.shownTranscript().transcript())
             confirmRetranscription();
         else
             m_transcription.transcribe();
@@ -152,7 +152,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     layout->addWidget(m_share);
 
     connect(&m_viewModel, &RecordingWorkspaceViewModel::archiveScreenChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.transcriptSession(), &TranscriptSessionController::transcriptChanged, m_refresh,
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
             &DeferredRefresh::request);
@@ -219,7 +219,7 @@ void TranscriptToolbar::refresh()
     const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
     m_transcribe->setVisible(recording && !m_viewModel.recordings().isIncludedSample(*recording));
     setTextIfChanged(m_transcribe,
-                     m_viewModel.transcriptSession().transcript() ? QStringLiteral("Retranscribe")
+                     m_viewModel.shownTranscript().transcript() ? QStringLiteral("Retranscribe")
                                                                   : QStringLiteral("Transcribe"));
     m_transcribe->setEnabled(m_transcription.canTranscribe());
 
@@ -241,7 +241,7 @@ void TranscriptToolbar::refresh()
     if (detected && m_detectedLanguage->text() != *detected)
         m_detectedLanguage->setText(*detected);
 
-    m_share->setEnabled(m_viewModel.transcriptSession().transcript().has_value());
+    m_share->setEnabled(m_viewModel.shownTranscript().transcript().has_value());
     refreshSheet();
     fitButtonTexts();
 }

@@ -13,8 +13,9 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -71,19 +72,19 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     connect(m_editor, &StructuredTranscriptEditor::timestampActivated, this, &TranscriptWorkspace::seekToTimestamp);
     connect(m_editor, &StructuredTranscriptEditor::bookmarkActivated, this, &TranscriptWorkspace::navigateToBookmark);
 
-    const TranscriptSessionController &session = m_viewModel.transcriptSession();
+    const ShownTranscriptController &shown = m_viewModel.shownTranscript();
     // Handled at once, before the source-file selection that opening a search hit makes right after it.
-    connect(&session, &TranscriptSessionController::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
+    connect(&shown, &ShownTranscriptController::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
     connect(&m_viewModel, &RecordingWorkspaceViewModel::selectedSourceArtifactIDChanged, this,
             &TranscriptWorkspace::selectedSourceArtifactChanged);
-    for (const auto changed : {&TranscriptSessionController::transcriptChanged,
-                               &TranscriptSessionController::selectedTranscriptBlockIDsChanged})
-        connect(&session, changed, m_refresh, &DeferredRefresh::request);
+    for (const auto changed : {&ShownTranscriptController::transcriptChanged,
+                               &ShownTranscriptController::selectedTranscriptBlockIDsChanged})
+        connect(&shown, changed, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
 
-    if (const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript())
+    if (const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript())
         m_transcriptFolder = transcript->recordingFolderPath;
     recreateRepairBar();
     refresh();
@@ -134,7 +135,7 @@ void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> 
 
 void TranscriptWorkspace::transcriptChanged()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
     const std::optional<QString> folder = transcript ? std::optional(transcript->recordingFolderPath) : std::nullopt;
     if (folder == m_transcriptFolder)
         return;
@@ -151,19 +152,19 @@ void TranscriptWorkspace::recreateRepairBar()
     delete m_repairBar;
     m_repairBar = new SpeakerRepairBar(m_viewModel, m_undoStack, this);
     m_repairBarSlot->addWidget(m_repairBar);
-    m_repairBar->setVisible(!m_viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty());
+    m_repairBar->setVisible(!m_viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 void TranscriptWorkspace::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.transcriptSession().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
     const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
     m_header->setTitle(transcript ? transcript->title
                                   : recording ? recording->folderName : QStringLiteral("Saved Transcript"));
     m_header->setDurationSeconds(transcript ? transcript->audioDurationSeconds : std::nullopt);
     m_header->setStatusText(m_viewModel.statusAlerts().statusText());
-    m_header->setSample(m_viewModel.transcriptSession().isSampleTranscript());
-    m_repairBar->setVisible(!m_viewModel.transcriptSession().selectedTranscriptBlockIDs().isEmpty());
+    m_header->setSample(m_viewModel.shownTranscript().isSampleTranscript());
+    m_repairBar->setVisible(!m_viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 void TranscriptWorkspace::seekToTimestamp(double seconds)
@@ -184,7 +185,7 @@ void TranscriptWorkspace::navigateToBookmark(const ReviewBookmark &bookmark)
 
 void TranscriptWorkspace::selectedSourceArtifactChanged()
 {
-    if (m_viewModel.selectedSourceArtifactID() && m_viewModel.transcriptSession().transcript())
+    if (m_viewModel.selectedSourceArtifactID() && m_viewModel.shownTranscript().transcript())
         setActiveInspector(TranscriptInspector::supportingFiles);
 }
 

@@ -3,6 +3,7 @@
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "services/TranscriptSearchIndex.h"
+#include "workspace/ShownTranscriptController.h"
 
 const QString EditingWorkspace::defaultBody = QStringLiteral(
     "[00:00] Speaker 1\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us begin with the budget.\n\n"
@@ -30,6 +31,11 @@ void EditingWorkspace::showAsRecording(const TranscriptDocument &transcript)
 void EditingWorkspace::showFromArchive(const TranscriptDocument &transcript)
 {
     ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
+}
+
+const TranscriptDocument &EditingWorkspace::shown() const
+{
+    return *viewModel->shownTranscript().transcript();
 }
 
 QString EditingWorkspace::recordingTranscriptPath() const

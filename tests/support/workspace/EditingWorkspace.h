@@ -1,7 +1,6 @@
 #pragma once
 
 #include "WorkspaceFixture.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QString>
 #include <QUndoStack>
@@ -26,7 +25,7 @@ public:
     // Shows the transcript with no recording open, as opening it from the archive does.
     void showFromArchive(const TranscriptDocument &transcript);
 
-    const TranscriptDocument &shown() const { return *viewModel->transcriptSession().transcript(); }
+    const TranscriptDocument &shown() const;
     // The recording's transcript file exactly as written; none when there is none.
     std::optional<TranscriptDocument> savedRecordingTranscript() const;
     QString recordingTranscriptPath() const;

@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationSupport.h"
 #include "services/URLSessionWhisperModelDownloader.h"
+#include "workspace/ReviewPlaybackController.h"
 
 WorkspaceFixture::WorkspaceFixture()
     : archive(applicationSupportFolder())
