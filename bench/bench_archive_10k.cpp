@@ -13,7 +13,9 @@
 //   frames of scrolling through them, and the longest block of the window's thread in a refresh that finds the
 //   same records;
 // - the peak memory of the process, and what the search holds against the archive's text.
-// QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
+// QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating; QUORVANE_ARCHIVE_SECTIONS, a comma-separated
+// choice of "list", "health" and "watch", runs only those after the starts and the search (default: all of
+// them).
 
 #include "ArchiveHealthScreenFigures.h"
 #include "GeneratedTranscripts.h"
@@ -200,6 +202,13 @@ std::expected<WatchFigures, std::string> watchPasses(const QString &library, int
     return figures;
 }
 
+// Whether the section named is to run.
+bool runsSection(const char *name)
+{
+    const QString chosen = qEnvironmentVariable("QUORVANE_ARCHIVE_SECTIONS");
+    return chosen.isEmpty() || chosen.split(QLatin1Char(',')).contains(QLatin1String(name));
+}
+
 const char *verdict(bool met)
 {
     return met ? "met" : "MISSED";
@@ -281,51 +290,64 @@ int main(int argc, char *argv[])
     viewModel->clearArchiveSearch();
     std::fflush(stdout);
 
-    const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
-    if (!list)
-        return reportFailure("archive_10k", "the list did not show every recording", "see above");
-    const double listRatio = list->second / list->first;
-    const bool listMet = listRatio <= listGoalRatio;
-    std::printf("recording list: build and first paint %.1f ms, natural sort %.1f ms: %.2fx (goal: <= %.0fx, %s)\n",
-                list->second, list->first, listRatio, listGoalRatio, verdict(listMet));
+    bool met = startMet && searchMet && memoryMet && first.longestBlockMilliseconds <= blockGoalMilliseconds
+        && later.longestBlockMilliseconds <= blockGoalMilliseconds;
+    double listRatio = 0;
+    if (runsSection("list")) {
+        const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
+        if (!list)
+            return reportFailure("archive_10k", "the list did not show every recording", "see above");
+        listRatio = list->second / list->first;
+        const bool listMet = listRatio <= listGoalRatio;
+        met = met && listMet;
+        std::printf("recording list: build and first paint %.1f ms, natural sort %.1f ms: %.2fx (goal: <= %.0fx, %s)\n",
+                    list->second, list->first, listRatio, listGoalRatio, verdict(listMet));
+    }
 
-    const std::optional<ArchiveHealthScreenFigures> health = measureArchiveHealthScreen(*viewModel, count);
-    if (!health)
-        return reportFailure("archive_10k", "the health screen did not list every transcript record", "see above");
-    const bool healthMet = health->firstPaintMilliseconds <= healthFirstPaintGoalMilliseconds
-        && health->replacedMilliseconds <= frameGoalMilliseconds && health->scrollFrames.percentile95() <= frameGoalMilliseconds;
-    std::printf("health screen: inspection %.0f ms in the background; first paint %.1f ms (goal: <= %.0f ms), records "
-                "replaced and painted %.1f ms, scrolling frames p95 %.1f ms, longest %.1f ms (goal: <= %.1f ms a frame), "
-                "%s\n",
-                health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
-                health->replacedMilliseconds, health->scrollFrames.percentile95(),
-                std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
-    const bool healthRefreshMet = health->sameRecordsRefreshBlockMilliseconds <= blockGoalMilliseconds;
-    std::printf("health screen: a refresh that finds the same records, longest block of the window's thread %.1f ms "
-                "(goal: <= %.0f ms, %s)\n",
-                health->sameRecordsRefreshBlockMilliseconds, blockGoalMilliseconds, verdict(healthRefreshMet));
+    if (runsSection("health")) {
+        const std::optional<ArchiveHealthScreenFigures> health = measureArchiveHealthScreen(*viewModel, count);
+        if (!health)
+            return reportFailure("archive_10k", "the health screen did not list every transcript record", "see above");
+        const bool healthMet = health->firstPaintMilliseconds <= healthFirstPaintGoalMilliseconds
+            && health->replacedMilliseconds <= frameGoalMilliseconds
+            && health->scrollFrames.percentile95() <= frameGoalMilliseconds;
+        std::printf("health screen: inspection %.0f ms in the background; first paint %.1f ms (goal: <= %.0f ms), "
+                    "records replaced and painted %.1f ms, scrolling frames p95 %.1f ms, longest %.1f ms (goal: <= "
+                    "%.1f ms a frame), %s\n",
+                    health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
+                    health->replacedMilliseconds, health->scrollFrames.percentile95(),
+                    std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
+        const bool healthRefreshMet = health->sameRecordsRefreshBlockMilliseconds <= blockGoalMilliseconds;
+        std::printf("health screen: a refresh that finds the same records, longest block of the window's thread "
+                    "%.1f ms (goal: <= %.0f ms, %s)\n",
+                    health->sameRecordsRefreshBlockMilliseconds, blockGoalMilliseconds, verdict(healthRefreshMet));
+        met = met && healthMet && healthRefreshMet;
+    }
 
     viewModel.reset();
     std::fflush(stdout);
 
-    const std::expected<WatchFigures, std::string> watch = watchPasses(*library, count);
-    if (!watch)
-        return reportFailure("archive_10k", watch.error().c_str(), "see above");
-    const double watchRatio = watch->passMilliseconds / watch->scanMilliseconds;
-    const bool watchMet = watchRatio <= watchGoalRatio && watch->longestBlockMilliseconds <= blockGoalMilliseconds;
-    std::printf("watch pass over %d unchanged meetings: %.0f ms against the watcher's scan %.0f ms: %.2fx, longest "
-                "block of the window's thread %.1f ms (goal: <= %.1fx, <= %.0f ms, %s)\n",
-                count, watch->passMilliseconds / 3, watch->scanMilliseconds / 3, watchRatio,
-                watch->longestBlockMilliseconds, watchGoalRatio, blockGoalMilliseconds, verdict(watchMet));
+    WatchFigures watch;
+    double watchRatio = 0;
+    if (runsSection("watch")) {
+        const std::expected<WatchFigures, std::string> passes = watchPasses(*library, count);
+        if (!passes)
+            return reportFailure("archive_10k", passes.error().c_str(), "see above");
+        watch = *passes;
+        watchRatio = watch.passMilliseconds / watch.scanMilliseconds;
+        const bool watchMet = watchRatio <= watchGoalRatio && watch.longestBlockMilliseconds <= blockGoalMilliseconds;
+        met = met && watchMet;
+        std::printf("watch pass over %d unchanged meetings: %.0f ms against the watcher's scan %.0f ms: %.2fx, longest "
+                    "block of the window's thread %.1f ms (goal: <= %.1fx, <= %.0f ms, %s)\n",
+                    count, watch.passMilliseconds / 3, watch.scanMilliseconds / 3, watchRatio,
+                    watch.longestBlockMilliseconds, watchGoalRatio, blockGoalMilliseconds, verdict(watchMet));
+    }
 
     std::printf("peak memory of the process: %.0f MB\n", statusKilobytes("VmHWM") / 1024.0);
-    const bool met = startMet && searchMet && memoryMet && listMet && watchMet && healthMet && healthRefreshMet
-        && first.longestBlockMilliseconds <= blockGoalMilliseconds
-        && later.longestBlockMilliseconds <= blockGoalMilliseconds;
     std::printf("archive_10k: start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, list %.2fx, watch "
                 "%.2fx/%.1f ms (goal: <= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0fx, <= %.1fx/%.0f ms)\n",
                 later.answersInputMilliseconds, rare->percentile95(), common->percentile95(), 100 * searchShare,
-                listRatio, watchRatio, watch->longestBlockMilliseconds, startGoalMilliseconds,
+                listRatio, watchRatio, watch.longestBlockMilliseconds, startGoalMilliseconds,
                 keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare, listGoalRatio, watchGoalRatio,
                 blockGoalMilliseconds);
     return met ? 0 : 1;

@@ -389,6 +389,5 @@ VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
 
 quint64 TranscriptSearchIndex::fileSetGeneration()
 {
-    const std::lock_guard lock(m_lock);
     return m_fileSetGeneration;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -93,7 +94,8 @@ public:
     // Drops the entry of a file just removed, if any, and writes the index file.
     VoidResult remove(const QString &sourceURL);
     // Changes whenever a file comes or goes, or a file's document changes what it is counted as (its origin,
-    // its recording folder); the same number means the saved transcripts count as they did.
+    // its recording folder); the same number means the saved transcripts count as they did. Answers at once,
+    // also while another thread holds the index.
     quint64 fileSetGeneration();
 
     static const QString fileName;
@@ -137,7 +139,9 @@ private:
     bool m_unwritten = false;
     // Whether the last write of the index file failed; the next listing tries again.
     bool m_writeFailed = false;
-    quint64 m_fileSetGeneration = 0;
+    // Read without the lock: the window asks for it after every save, and a build holds the lock for as long
+    // as it decodes the archive.
+    std::atomic<quint64> m_fileSetGeneration = 0;
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the
