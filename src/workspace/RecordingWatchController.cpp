@@ -268,7 +268,8 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     if (!self || task.stop_requested())
         co_return std::nullopt;
     if (!scanned) {
-        co_await recordWatchScanFailure(sourceID, configuration, scanned.error().message);
+        QCoro::Task<> recordingFailure = recordWatchScanFailure(sourceID, configuration, scanned.error().message);
+        co_await recordingFailure;
         co_return std::nullopt;
     }
 
@@ -342,10 +343,11 @@ QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID,
 {
     if (!watchedSource(sourceID, configuration))
         co_return;
-    co_await changeSource(sourceID, [at = m_collaborators.now(), error](RecordingSource &stored) {
+    auto writing = changeSource(sourceID, [at = m_collaborators.now(), error](RecordingSource &stored) {
         stored.lastScanAt = at;
         stored.lastError = error;
     });
+    (void)co_await writing;
 }
 
 QFuture<std::optional<RecordingSource>>
@@ -415,7 +417,8 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
         }
     });
     (void)co_await storing;
-    if (!self)
+    // The folders were forgotten while the switch was written: there is nothing left to announce.
+    if (!self || m_configurationGenerations.isEmpty())
         co_return false;
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
@@ -439,7 +442,8 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
         enabled = permission.value_or(false);
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
-    (void)co_await changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
+    auto writing = changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
+    (void)co_await writing;
     if (!self)
         co_return;
     m_watchedRecordingNotice.set(notice);

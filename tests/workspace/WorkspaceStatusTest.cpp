@@ -2,6 +2,7 @@
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 
 #include <QDir>
