@@ -179,7 +179,9 @@ private:
     static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
                                                      const QList<MeetingRecording> &recordings,
                                                      const std::optional<QString> &sampleFolder,
-                                                     quint64 statusSaveCount);
+                                                     quint64 statusSaveCount, ShownRecordingStatuses shown);
+    // Whether the statuses shown are still those `shown` holds: each change replaces a shown table.
+    bool showsStill(const ShownRecordingStatuses &shown) const;
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingsController::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingsController::recordingChoicesChanged};

@@ -124,9 +124,11 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
         refreshStatuses(recordings, prepared.savedTranscriptIDs);
         return;
     }
-    applyResolvedStatuses(prepared.resolved);
+    // Asked before applying, which replaces the shown tables.
+    QList<ResolvedRecordingStatus> resolved = showsStill(prepared.shown) ? prepared.differing : prepared.resolved;
+    applyResolvedStatuses(resolved);
     // Stored only now that the list is applied: a reload dropped on the way stores nothing.
-    storeResolvedStatusesInBackground(prepared.resolved);
+    storeResolvedStatusesInBackground(std::move(resolved));
 }
 
 QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<ResolvedRecordingStatus> resolved)
@@ -185,12 +187,34 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
 PreparedRecordingStatuses RecordingsController::prepareStatuses(const TranscriptStore &store,
                                                                 const QList<MeetingRecording> &recordings,
                                                                 const std::optional<QString> &sampleFolder,
-                                                                quint64 statusSaveCount)
+                                                                quint64 statusSaveCount, ShownRecordingStatuses shown)
 {
-    PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount};
+    PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount,
+                                       std::move(shown), {}};
     prepared.resolved =
         resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
+    const ShownRecordingStatuses &before = prepared.shown;
+    for (const ResolvedRecordingStatus &status : std::as_const(prepared.resolved)) {
+        const QString &id = status.recordingID;
+        const auto shownStatus = before.statuses.constFind(id);
+        const auto shownDetail = before.details.constFind(id);
+        const auto shownEntry = before.entries.constFind(id);
+        const bool sameStatus = shownStatus != before.statuses.constEnd() && *shownStatus == status.status;
+        const bool sameDetail = status.detail ? shownDetail != before.details.constEnd() && *shownDetail == *status.detail
+                                              : shownDetail == before.details.constEnd();
+        const bool sameEntry =
+            !status.entry || (shownEntry != before.entries.constEnd() && *shownEntry == *status.entry);
+        if (status.needsWrite || !sameStatus || !sameDetail || !sameEntry)
+            prepared.differing.append(status);
+    }
     return prepared;
+}
+
+bool RecordingsController::showsStill(const ShownRecordingStatuses &shown) const
+{
+    return m_recordingStatuses.get().isSharedWith(shown.statuses)
+        && m_recordingStatusDetails.get().isSharedWith(shown.details)
+        && m_recordingIndexEntries.get().isSharedWith(shown.entries);
 }
 
 QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList<MeetingRecording> &recordings,
