@@ -13,7 +13,10 @@
 //   frames of scrolling through them, and the longest block of the window's thread in a refresh that finds the
 //   same records;
 // - the peak memory of the process, and what the search holds against the archive's text.
-// QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating.
+// QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating, and QUORVANE_ARCHIVE_SECTIONS the parts to run,
+// separated by commas: "list" and "health" (each after the starts and the search, which write the saved
+// transcripts they need), "archive" (the starts and the search with both of them) and "watch" (which needs only
+// the folder); all of them when unset.
 
 #include "ArchiveHealthScreenFigures.h"
 #include "GeneratedTranscripts.h"
@@ -36,10 +39,13 @@
 #include <QListView>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
-#include <expected>
 #include <cstdio>
+#include <expected>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -67,6 +73,18 @@ int archiveCount()
     bool valid = false;
     const int count = qEnvironmentVariableIntValue("QUORVANE_ARCHIVE_COUNT", &valid);
     return valid && count > 0 ? count : 10000;
+}
+
+bool sectionRequested(const QString &section)
+{
+    const QString requested = qEnvironmentVariable("QUORVANE_ARCHIVE_SECTIONS");
+    return requested.isEmpty() || requested.split(QLatin1Char(',')).contains(section);
+}
+
+// "archive" asks for every part that runs after the starts and the search.
+bool archivePartRequested(const QString &part)
+{
+    return sectionRequested(QStringLiteral("archive")) || sectionRequested(part);
 }
 
 bool saysRareWord(int number)
@@ -212,32 +230,29 @@ const char *verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
-} // namespace
+// What a part of the benchmark found against its goals: whether all were met, and its part of the last line.
+struct SectionVerdict {
+    bool met = false;
+    std::string figures;
+    std::string goals;
+};
 
-int main(int argc, char *argv[])
+std::string formatted(const char *format, auto... values)
 {
-    // As the application keeps its heap, before any thread runs.
-    retainLargeHeapBlocks();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const int count = archiveCount();
+    char text[512];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
 
-    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
-    if (!scratch.isValid())
-        return reportFailure("archive_10k", "no scratch folder", "see above");
-    useHomeBelow(scratch.path());
-    WorkspaceFixture fixture;
-
+// The starts, the archive search, the recording list and the health screen over `count` saved transcripts
+// written into the fixture's archive.
+std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixture, int count)
+{
     auto began = std::chrono::steady_clock::now();
-    const std::optional<QString> library = generateMeetingLibrary(scratch.path(), count);
-    if (!library)
-        return reportFailure("archive_10k", "the library could not be generated", "see above");
-    RecordingSourceStore(fixture.whisper.settings).add(*library);
     const std::optional<qint64> archiveBytes = writeArchive(fixture.archive, count);
     if (!archiveBytes)
-        return reportFailure("archive_10k", "the archive could not be written", "see above");
-    std::printf("generated %d recordings and %d transcripts, %.1f KB each, %.0f MB in all, in %.1f s\n", count, count,
+        return std::unexpected("the archive could not be written");
+    std::printf("generated %d transcripts, %.1f KB each, %.0f MB in all, in %.1f s\n", count,
                 static_cast<double>(*archiveBytes) / 1024.0 / count, static_cast<double>(*archiveBytes) / 1e6,
                 millisecondsSince(began) / 1000);
     std::fflush(stdout);
@@ -273,7 +288,7 @@ int main(int argc, char *argv[])
     const std::optional<Samples> rare = typeIntoSearch(*viewModel, rareWord, rareHits, 3);
     const std::optional<Samples> common = typeIntoSearch(*viewModel, commonWord, 2 * qsizetype(count), 3);
     if (!rare || !common)
-        return reportFailure("archive_10k", "a search did not find what the archive holds", "see above");
+        return std::unexpected("a search did not find what the archive holds");
     const long searchingKilobytes = statusKilobytes("VmRSS") - beforeLaterStartKilobytes;
     const bool searchMet =
         rare->percentile95() <= keystrokeGoalMilliseconds && common->percentile95() <= keystrokeGoalMilliseconds;
@@ -290,52 +305,107 @@ int main(int argc, char *argv[])
     viewModel->archiveSearch().clearArchiveSearch();
     std::fflush(stdout);
 
-    const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
-    if (!list)
-        return reportFailure("archive_10k", "the list did not show every recording", "see above");
-    const double listRatio = list->second / list->first;
-    const bool listMet = listRatio <= listGoalRatio;
-    std::printf("recording list: build and first paint %.1f ms, natural sort %.1f ms: %.2fx (goal: <= %.0fx, %s)\n",
-                list->second, list->first, listRatio, listGoalRatio, verdict(listMet));
+    bool met = startMet && searchMet && memoryMet && first.longestBlockMilliseconds <= blockGoalMilliseconds
+        && later.longestBlockMilliseconds <= blockGoalMilliseconds;
+    std::string figures = formatted("start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%",
+                                    later.answersInputMilliseconds, rare->percentile95(), common->percentile95(),
+                                    100 * searchShare);
+    std::string goals = formatted("<= %.0f ms, <= %.0f ms, <= %.0f %%", startGoalMilliseconds,
+                                  keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare);
+    if (archivePartRequested(QStringLiteral("list"))) {
+        const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
+        if (!list)
+            return std::unexpected("the list did not show every recording");
+        const double listRatio = list->second / list->first;
+        const bool listMet = listRatio <= listGoalRatio;
+        met = met && listMet;
+        std::printf("recording list: build and first paint %.1f ms, natural sort %.1f ms: %.2fx (goal: <= %.0fx, %s)\n",
+                    list->second, list->first, listRatio, listGoalRatio, verdict(listMet));
+        figures += formatted(", list %.2fx", listRatio);
+        goals += formatted(", <= %.0fx", listGoalRatio);
+    }
 
-    const std::optional<ArchiveHealthScreenFigures> health = measureArchiveHealthScreen(*viewModel, count);
-    if (!health)
-        return reportFailure("archive_10k", "the health screen did not list every transcript record", "see above");
-    const bool healthMet = health->firstPaintMilliseconds <= healthFirstPaintGoalMilliseconds
-        && health->replacedMilliseconds <= frameGoalMilliseconds && health->scrollFrames.percentile95() <= frameGoalMilliseconds;
-    std::printf("health screen: inspection %.0f ms in the background; first paint %.1f ms (goal: <= %.0f ms), records "
-                "replaced and painted %.1f ms, scrolling frames p95 %.1f ms, longest %.1f ms (goal: <= %.1f ms a frame), "
-                "%s\n",
-                health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
-                health->replacedMilliseconds, health->scrollFrames.percentile95(),
-                std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
-    const bool healthRefreshMet = health->sameRecordsRefreshBlockMilliseconds <= blockGoalMilliseconds;
-    std::printf("health screen: a refresh that finds the same records, longest block of the window's thread %.1f ms "
-                "(goal: <= %.0f ms, %s)\n",
-                health->sameRecordsRefreshBlockMilliseconds, blockGoalMilliseconds, verdict(healthRefreshMet));
+    if (archivePartRequested(QStringLiteral("health"))) {
+        const std::optional<ArchiveHealthScreenFigures> health = measureArchiveHealthScreen(*viewModel, count);
+        if (!health)
+            return std::unexpected("the health screen did not list every transcript record");
+        const bool healthMet = health->firstPaintMilliseconds <= healthFirstPaintGoalMilliseconds
+            && health->replacedMilliseconds <= frameGoalMilliseconds
+            && health->scrollFrames.percentile95() <= frameGoalMilliseconds;
+        std::printf("health screen: inspection %.0f ms in the background; first paint %.1f ms (goal: <= %.0f ms), "
+                    "records replaced and painted %.1f ms, scrolling frames p95 %.1f ms, longest %.1f ms (goal: <= "
+                    "%.1f ms a frame), %s\n",
+                    health->inspectionMilliseconds, health->firstPaintMilliseconds, healthFirstPaintGoalMilliseconds,
+                    health->replacedMilliseconds, health->scrollFrames.percentile95(),
+                    std::ranges::max(health->scrollFrames.milliseconds), frameGoalMilliseconds, verdict(healthMet));
+        const bool healthRefreshMet = health->sameRecordsRefreshBlockMilliseconds <= blockGoalMilliseconds;
+        std::printf("health screen: a refresh that finds the same records, longest block of the window's thread "
+                    "%.1f ms (goal: <= %.0f ms, %s)\n",
+                    health->sameRecordsRefreshBlockMilliseconds, blockGoalMilliseconds, verdict(healthRefreshMet));
+        met = met && healthMet && healthRefreshMet;
+    }
+    return SectionVerdict{met, std::move(figures), std::move(goals)};
+}
 
-    viewModel.reset();
-    std::fflush(stdout);
-
-    const std::expected<WatchFigures, std::string> watch = watchPasses(*library, count);
+// Passes of the watch loop over the library's `count` unchanged meetings.
+std::expected<SectionVerdict, std::string> measureWatch(const QString &library, int count)
+{
+    const std::expected<WatchFigures, std::string> watch = watchPasses(library, count);
     if (!watch)
-        return reportFailure("archive_10k", watch.error().c_str(), "see above");
+        return std::unexpected(watch.error());
     const double watchRatio = watch->passMilliseconds / watch->scanMilliseconds;
     const bool watchMet = watchRatio <= watchGoalRatio && watch->longestBlockMilliseconds <= blockGoalMilliseconds;
     std::printf("watch pass over %d unchanged meetings: %.0f ms against the watcher's scan %.0f ms: %.2fx, longest "
                 "block of the window's thread %.1f ms (goal: <= %.1fx, <= %.0f ms, %s)\n",
                 count, watch->passMilliseconds / 3, watch->scanMilliseconds / 3, watchRatio,
                 watch->longestBlockMilliseconds, watchGoalRatio, blockGoalMilliseconds, verdict(watchMet));
+    return SectionVerdict{watchMet, formatted("watch %.2fx/%.1f ms", watchRatio, watch->longestBlockMilliseconds),
+                          formatted("<= %.1fx/%.0f ms", watchGoalRatio, blockGoalMilliseconds)};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // As the application keeps its heap, before any thread runs.
+    retainLargeHeapBlocks();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const int count = archiveCount();
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
+    if (!scratch.isValid())
+        return reportFailure("archive_10k", "no scratch folder", "see above");
+    useHomeBelow(scratch.path());
+    WorkspaceFixture fixture;
+
+    const std::optional<QString> library = generateMeetingLibrary(scratch.path(), count);
+    if (!library)
+        return reportFailure("archive_10k", "the library could not be generated", "see above");
+    RecordingSourceStore(fixture.whisper.settings).add(*library);
+    std::vector<SectionVerdict> verdicts;
+    if (archivePartRequested(QStringLiteral("list")) || archivePartRequested(QStringLiteral("health"))) {
+        const std::expected<SectionVerdict, std::string> archive = measureArchive(fixture, count);
+        if (!archive)
+            return reportFailure("archive_10k", archive.error().c_str(), "see above");
+        verdicts.push_back(*archive);
+        std::fflush(stdout);
+    }
+    if (sectionRequested(QStringLiteral("watch"))) {
+        const std::expected<SectionVerdict, std::string> watch = measureWatch(*library, count);
+        if (!watch)
+            return reportFailure("archive_10k", watch.error().c_str(), "see above");
+        verdicts.push_back(*watch);
+    }
 
     std::printf("peak memory of the process: %.0f MB\n", statusKilobytes("VmHWM") / 1024.0);
-    const bool met = startMet && searchMet && memoryMet && listMet && watchMet && healthMet && healthRefreshMet
-        && first.longestBlockMilliseconds <= blockGoalMilliseconds
-        && later.longestBlockMilliseconds <= blockGoalMilliseconds;
-    std::printf("archive_10k: start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, list %.2fx, watch "
-                "%.2fx/%.1f ms (goal: <= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0fx, <= %.1fx/%.0f ms)\n",
-                later.answersInputMilliseconds, rare->percentile95(), common->percentile95(), 100 * searchShare,
-                listRatio, watchRatio, watch->longestBlockMilliseconds, startGoalMilliseconds,
-                keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare, listGoalRatio, watchGoalRatio,
-                blockGoalMilliseconds);
-    return met ? 0 : 1;
+    std::string figures;
+    std::string goals;
+    for (const SectionVerdict &section : verdicts) {
+        figures += (figures.empty() ? "" : ", ") + section.figures;
+        goals += (goals.empty() ? "" : ", ") + section.goals;
+    }
+    std::printf("archive_10k: %s (goal: %s)\n", figures.c_str(), goals.c_str());
+    return std::ranges::all_of(verdicts, &SectionVerdict::met) ? 0 : 1;
 }

@@ -7,10 +7,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QVariant>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 const QString RecordingSourceStore::sourcesKey = QStringLiteral("recordingSourcesV2");
 const QString RecordingSourceStore::legacyFolderPathsKey = QStringLiteral("recordingSourceFolderPaths");
@@ -64,22 +67,70 @@ QList<RecordingSource> migratedSources(const QVariant &stored)
 
 } // namespace
 
+struct RecordingSourceStore::Shared {
+    QString fileName;
+    QSettings::Format format;
+    // Held by a change from its reading of the list to its write, so that a change made meanwhile on another
+    // thread is not written over.
+    QMutex changing;
+    // The value last read or written and its list, sorted; a later read of the same value decodes nothing.
+    QMutex lastMutex;
+    std::optional<QByteArray> lastValue;
+    QList<RecordingSource> lastSources;
+
+    std::optional<QList<RecordingSource>> decodedSorted(const QVariant &stored);
+    void remember(const QByteArray &value, const QList<RecordingSource> &sorted);
+};
+
+std::optional<QList<RecordingSource>> RecordingSourceStore::Shared::decodedSorted(const QVariant &stored)
+{
+    const bool isBytes = stored.typeId() == QMetaType::QByteArray;
+    if (isBytes) {
+        const QByteArray value = stored.toByteArray();
+        const QMutexLocker locker(&lastMutex);
+        if (lastValue && (value.isSharedWith(*lastValue) || value == *lastValue))
+            return lastSources;
+    }
+    std::optional<QList<RecordingSource>> decoded = decodedSources(stored);
+    if (!decoded)
+        return std::nullopt;
+    naturalSort(*decoded, &RecordingSource::path);
+    if (isBytes)
+        remember(stored.toByteArray(), *decoded);
+    return decoded;
+}
+
+void RecordingSourceStore::Shared::remember(const QByteArray &value, const QList<RecordingSource> &sorted)
+{
+    const QMutexLocker locker(&lastMutex);
+    lastValue = value;
+    lastSources = sorted;
+}
+
 QString RecordingSourceStore::unreadableSourcesKey(int number)
 {
     const QString first = QStringLiteral("recordingSourcesV2.unreadable");
     return number == 1 ? first : first + QStringLiteral("-%1").arg(number);
 }
 
-RecordingSourceStore::RecordingSourceStore(QSettings &settings)
-    : m_settings(settings)
+RecordingSourceStore::RecordingSourceStore(const QSettings &settings)
+    : m_shared(std::make_shared<Shared>())
 {
+    m_shared->fileName = settings.fileName();
+    m_shared->format = settings.format();
 }
 
 QList<RecordingSource> RecordingSourceStore::sources() const
 {
-    std::optional<QList<RecordingSource>> decoded = decodedSources(m_settings.value(sourcesKey));
-    QList<RecordingSource> sources =
-        decoded ? std::move(*decoded) : migratedSources(m_settings.value(legacyFolderPathsKey));
+    QSettings settings(m_shared->fileName, m_shared->format);
+    return sources(settings);
+}
+
+QList<RecordingSource> RecordingSourceStore::sources(QSettings &settings) const
+{
+    if (std::optional<QList<RecordingSource>> decoded = m_shared->decodedSorted(settings.value(sourcesKey)))
+        return std::move(*decoded);
+    QList<RecordingSource> sources = migratedSources(settings.value(legacyFolderPathsKey));
     naturalSort(sources, &RecordingSource::path);
     return sources;
 }
@@ -94,56 +145,88 @@ QStringList RecordingSourceStore::folderURLs() const
 
 void RecordingSourceStore::add(const QString &folderPath)
 {
-    QList<RecordingSource> list = sources();
     const QString path = standardizedFolderPath(folderPath);
-    if (std::ranges::any_of(list, [&](const RecordingSource &source) { return source.id == path; }))
-        return;
-    list.append(RecordingSource::forFolder(path));
-    save(list);
+    change([&](QList<RecordingSource> &list) {
+        if (std::ranges::any_of(list, [&](const RecordingSource &source) { return source.id == path; }))
+            return false;
+        list.append(RecordingSource::forFolder(path));
+        return true;
+    });
 }
 
 void RecordingSourceStore::update(const RecordingSource &source)
 {
-    QList<RecordingSource> list = sources();
-    const auto stored = std::ranges::find(list, source.id, &RecordingSource::id);
-    if (stored == list.end())
-        return;
-    *stored = source;
-    save(list);
+    change([&](QList<RecordingSource> &list) {
+        const auto stored = std::ranges::find(list, source.id, &RecordingSource::id);
+        if (stored == list.end() || *stored == source)
+            return false;
+        *stored = source;
+        return true;
+    });
+}
+
+std::optional<RecordingSource> RecordingSourceStore::modify(const QString &sourceID,
+                                                            const std::function<void(RecordingSource &)> &edit)
+{
+    std::optional<RecordingSource> changed;
+    change([&](QList<RecordingSource> &list) {
+        const auto stored = std::ranges::find(list, sourceID, &RecordingSource::id);
+        if (stored == list.end())
+            return false;
+        changed = *stored;
+        edit(*changed);
+        if (*changed == *stored)
+            return false;
+        *stored = *changed;
+        return true;
+    });
+    return changed;
 }
 
 void RecordingSourceStore::setNotificationsEnabled(bool enabled, const QString &sourceID)
 {
-    QList<RecordingSource> list = sources();
-    const auto stored = std::ranges::find(list, sourceID, &RecordingSource::id);
-    if (stored == list.end())
-        return;
-    stored->notificationsEnabled = enabled;
-    save(list);
+    modify(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
 }
 
 void RecordingSourceStore::removeAll()
 {
-    m_settings.remove(sourcesKey);
-    m_settings.remove(legacyFolderPathsKey);
+    const QMutexLocker locker(&m_shared->changing);
+    QSettings settings(m_shared->fileName, m_shared->format);
+    settings.remove(sourcesKey);
+    settings.remove(legacyFolderPathsKey);
 }
 
-void RecordingSourceStore::save(const QList<RecordingSource> &sources)
+void RecordingSourceStore::change(const std::function<bool(QList<RecordingSource> &)> &edit)
+{
+    const QMutexLocker locker(&m_shared->changing);
+    QSettings settings(m_shared->fileName, m_shared->format);
+    QList<RecordingSource> list = sources(settings);
+    if (edit(list))
+        save(settings, std::move(list));
+}
+
+void RecordingSourceStore::save(QSettings &settings, QList<RecordingSource> sources)
 {
     // The list being saved was read in place of a value that could not be decoded, so writing over that
     // value would lose every folder it held. Each such value is kept aside for recovery under a key of its
     // own, and none is ever replaced by a later one.
-    const QVariant current = m_settings.value(sourcesKey);
-    if (current.isValid() && !decodedSources(current)) {
+    const QVariant current = settings.value(sourcesKey);
+    if (current.isValid() && !m_shared->decodedSorted(current)) {
         int number = 1;
-        while (m_settings.contains(unreadableSourcesKey(number)))
+        while (settings.contains(unreadableSourcesKey(number)))
             ++number;
-        m_settings.setValue(unreadableSourcesKey(number), current);
+        settings.setValue(unreadableSourcesKey(number), current);
     }
 
     QJsonArray array;
     for (const RecordingSource &source : sources)
         array.append(source.toJson());
-    m_settings.setValue(sourcesKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
-    m_settings.remove(legacyFolderPathsKey);
+    const QByteArray value = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    settings.setValue(sourcesKey, value);
+    settings.remove(legacyFolderPathsKey);
+    // Written here, on the caller's thread, rather than later by whichever settings object of the file
+    // happens to sync next; the settings file is replaced as a whole, so a crash leaves the old one or the new.
+    settings.sync();
+    naturalSort(sources, &RecordingSource::path);
+    m_shared->remember(value, sources);
 }

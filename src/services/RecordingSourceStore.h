@@ -7,15 +7,23 @@
 #include <QString>
 #include <QStringList>
 
-// The remembered recording folders, kept in the caller's settings as one compact JSON value under
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The remembered recording folders, kept in the caller's settings file as one compact JSON value under
 // "recordingSourcesV2". Folders remembered by older versions under "recordingSourceFolderPaths" are read
 // when the current value is missing or unreadable, and that older key goes at the next save.
 //
-// Nothing is cached: every operation reads the settings afresh. There is no lock; its one writer calls it
-// from one thread, one operation at a time. No operation reports a failure.
+// A watched folder's record holds every recording it knows, so the value grows to megabytes with a large
+// archive. Every operation reads the settings file afresh, but a value it read or wrote before is not decoded
+// again: copies of a store share the last list. Any thread may use a store and its copies; each operation opens
+// the settings file on its own thread, and changes are made one at a time, so two changes from two threads never
+// lose one of them. A change that leaves the list as it was writes nothing. No operation reports a failure.
 class RecordingSourceStore {
 public:
-    explicit RecordingSourceStore(QSettings &settings);
+    // Reads and writes the file `settings` keeps, not `settings` itself, which belongs to its own thread.
+    explicit RecordingSourceStore(const QSettings &settings);
 
     // Sorted by path in the order a file browser shows; stable, so equal paths keep their stored order.
     QList<RecordingSource> sources() const;
@@ -26,6 +34,9 @@ public:
     void add(const QString &folderPath);
     // Replaces the stored source of the same `id`; does nothing when there is none.
     void update(const RecordingSource &source);
+    // Changes the stored source of the id as it is stored at that moment, so that what others changed in it
+    // meanwhile stays. The source as stored afterwards; none when there is no such source.
+    std::optional<RecordingSource> modify(const QString &sourceID, const std::function<void(RecordingSource &)> &change);
     void setNotificationsEnabled(bool enabled, const QString &sourceID);
     // Forgets every remembered folder, the older list included. A list kept aside as unreadable stays.
     void removeAll();
@@ -37,7 +48,12 @@ public:
     static QString unreadableSourcesKey(int number);
 
 private:
-    void save(const QList<RecordingSource> &sources);
+    struct Shared;
 
-    QSettings &m_settings;
+    QList<RecordingSource> sources(QSettings &settings) const;
+    // Reads the list and saves it when `edit` changed it, all while no other change runs.
+    void change(const std::function<bool(QList<RecordingSource> &)> &edit);
+    void save(QSettings &settings, QList<RecordingSource> sources);
+
+    std::shared_ptr<Shared> m_shared;
 };

@@ -5,18 +5,45 @@
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <qcoro/qcorofuture.h>
 
 namespace {
 
-QCoro::Task<Result<ArchiveHealthSnapshot>> inspect(std::shared_ptr<const ArchiveHealthInspecting> inspector)
+// The inspection's snapshot with every record found as `shown` has it replaced by the shown one, so that they
+// share their transcripts; none when it is the shown snapshot itself. The duplicates decoded by the inspection
+// are freed here, on the worker: ten thousand transcripts take longer to free than a frame lasts.
+std::optional<ArchiveHealthSnapshot> sharingShownRecords(ArchiveHealthSnapshot inspected, const ArchiveHealthSnapshot &shown)
+{
+    QHash<QString, qsizetype> shownAt;
+    shownAt.reserve(shown.items.size());
+    for (qsizetype index = 0; index < shown.items.size(); ++index)
+        shownAt.insert(shown.items.at(index).id, index);
+    for (ArchiveHealthItem &item : inspected.items) {
+        const auto found = shownAt.constFind(item.id);
+        if (found != shownAt.constEnd() && shown.items.at(*found) == item)
+            item = shown.items.at(*found);
+    }
+    if (inspected == shown)
+        return std::nullopt;
+    return inspected;
+}
+
+QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspect(std::shared_ptr<const ArchiveHealthInspecting> inspector,
+                                                                  ArchiveHealthSnapshot shown)
 {
     // The inspection cannot be interrupted; a refresh that no longer wants it drops its outcome.
-    QFuture<Result<ArchiveHealthSnapshot>> inspecting =
-        runInBackground(BackgroundPriority::utility, [inspector] { return inspector->inspect(); });
-    Result<ArchiveHealthSnapshot> snapshot = co_await inspecting;
+    QFuture<Result<std::optional<ArchiveHealthSnapshot>>> inspecting = runInBackground(
+        BackgroundPriority::utility,
+        [inspector, shown = std::move(shown)]() -> Result<std::optional<ArchiveHealthSnapshot>> {
+            Result<ArchiveHealthSnapshot> inspected = inspector->inspect();
+            if (!inspected)
+                return std::unexpected(inspected.error());
+            return sharingShownRecords(std::move(*inspected), shown);
+        });
+    Result<std::optional<ArchiveHealthSnapshot>> snapshot = co_await inspecting;
     co_return snapshot;
 }
 
@@ -83,14 +110,17 @@ QCoro::Task<> ArchiveHealthController::runRefresh(quint64 generation, std::stop_
 {
     const QPointer self(this);
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
-    QCoro::Task<Result<ArchiveHealthSnapshot>> inspection = inspect(m_inspector);
-    const Result<ArchiveHealthSnapshot> result = co_await inspection;
+    // Only the newest refresh is applied, and only an applied refresh changes the snapshot: the one shown now
+    // is the one shown when this outcome is applied.
+    QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspection = inspect(m_inspector, m_snapshot.get());
+    const Result<std::optional<ArchiveHealthSnapshot>> result = co_await inspection;
     if (!self || task.stop_requested())
         co_return;
     applyRefresh(result, generation);
 }
 
-void ArchiveHealthController::applyRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation)
+void ArchiveHealthController::applyRefresh(const Result<std::optional<ArchiveHealthSnapshot>> &result,
+                                           quint64 generation)
 {
     // A newer refresh owns the flag and the outcome.
     if (generation != m_refreshGeneration)
@@ -102,7 +132,8 @@ void ArchiveHealthController::applyRefresh(const Result<ArchiveHealthSnapshot> &
                                      QStringLiteral("Archive health inspection failed"));
         return;
     }
-    m_snapshot.set(*result);
+    if (*result)
+        m_snapshot.set(**result);
     // A transcript opened from an archive list keeps its own status line.
     if (m_showsOpenedTranscript())
         return;

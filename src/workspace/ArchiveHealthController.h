@@ -50,7 +50,8 @@ private:
     // Cancels the running refresh, marks one as running and returns its generation.
     quint64 beginRefresh();
     QCoro::Task<> runRefresh(quint64 generation, std::stop_token task);
-    void applyRefresh(const Result<ArchiveHealthSnapshot> &result, quint64 generation);
+    // The outcome is none when the inspection found the snapshot shown.
+    void applyRefresh(const Result<std::optional<ArchiveHealthSnapshot>> &result, quint64 generation);
 
     std::shared_ptr<const ArchiveHealthInspecting> m_inspector;
     StatusAlertsController &m_statusAlerts;

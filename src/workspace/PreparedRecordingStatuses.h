@@ -3,6 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -21,10 +22,22 @@ struct ResolvedRecordingStatus {
     bool needsWrite = false;
 };
 
+// What the recording list shows of its recordings' statuses at one moment.
+struct ShownRecordingStatuses {
+    QHash<QString, RecordingStatus> statuses;
+    QHash<QString, QString> details;
+    QHash<QString, RecordingIndexEntry> entries;
+};
+
 // A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
 // `statusSaveCount` was taken.
 struct PreparedRecordingStatuses {
     QSet<QString> savedTranscriptIDs;
     QList<ResolvedRecordingStatus> resolved;
     quint64 statusSaveCount = 0;
+    // What was shown when the reload began, and those of `resolved` that differ from it or that the index
+    // lacks. While the same is shown, applying these alone does what applying all would, and a reload of a
+    // long list that changed nothing costs the window nothing.
+    ShownRecordingStatuses shown;
+    QList<ResolvedRecordingStatus> differing;
 };

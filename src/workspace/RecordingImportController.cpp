@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
@@ -72,6 +73,9 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     recordings.setRecordingSources(sources);
     applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
     m_controllers.watching.restartIfNeeded();
+    // Whoever awaits the load then finds the index holding what the list shows.
+    if (recordings.isStoringStatuses())
+        co_await qCoro(&recordings, &RecordingsController::statusesStored);
 }
 
 void RecordingImportController::applyRememberedRecordings(const QList<MeetingRecording> &recordings,

@@ -6,6 +6,7 @@
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -28,11 +29,29 @@ std::optional<RecordingSource> storedSource(const RecordingSourceStore &store, c
     return found != sources.end() ? std::optional(*found) : std::nullopt;
 }
 
-// A folder's scan as it comes back from its worker: the parse, which the reload after the pass reuses, and
-// the watcher's verdict on it.
+// Recordings a folder knows, by identifier and by signature.
+struct KnownRecordings {
+    QSet<QString> recordingIDs;
+    QSet<QString> signatures;
+};
+
+// A folder's scan as it comes back from its worker: the parse, which the reload after the pass reuses, and what
+// the watcher's verdict on it means for the folder. Only what the window's thread needs comes back: the verdict
+// itself holds several tables of every recording, and even letting them go takes a while for a large folder.
 struct WatchedFolderScan {
     QList<MeetingRecording> recordings;
-    RecordingInboxScanResult result;
+    QHash<QString, RecordingInboxWatcher::Fingerprint> fingerprints;
+    // A folder stored as watched that neither the watch switch nor a pass has looked at yet has no baseline:
+    // what it holds now becomes it, as turning watching on makes it, so a folder full of meetings is listed at
+    // once and announces none of them.
+    bool isBaseline = false;
+    // The new recordings stable at this scan, in the folder's order, the scan's own record of each (the last one
+    // the parse gave), with their signatures; none for a baseline.
+    QList<MeetingRecording> stableNew;
+    QHash<QString, QString> stableNewSignatures;
+    // The recordings the scan recognized (all of them for a baseline) that the record did not know yet, worked
+    // out here: the record of a large folder knows thousands, and the window's thread never walks them.
+    KnownRecordings learned;
 };
 
 // Reads the folder on a worker thread.
@@ -44,23 +63,41 @@ Result<WatchedFolderScan> scanFolder(const RecordingFolderParser &parser, const 
     Result<QList<MeetingRecording>> recordings = parser.recordings(source.path);
     if (!recordings)
         return std::unexpected(recordings.error());
-    RecordingInboxScanResult result = watcher.scan(source, *recordings, previous, now);
-    return WatchedFolderScan{std::move(*recordings), std::move(result)};
+    const RecordingInboxScanResult result = watcher.scan(source, *recordings, previous, now);
+    WatchedFolderScan scan{std::move(*recordings), result.fingerprints, !source.lastScanAt, {}, {}, {}};
+    QSet<QString> pending = scan.isBaseline ? QSet<QString>() : result.stableNewRecordingIDs;
+    for (auto recording = scan.recordings.cbegin(); !pending.isEmpty() && recording != scan.recordings.cend();
+         ++recording) {
+        if (const QString id = recording->recordingID(); pending.remove(id)) {
+            scan.stableNew.append(result.recordings.value(id));
+            scan.stableNewSignatures.insert(id, result.signatures.value(id));
+        }
+    }
+    const auto learn = [&](const QString &id) {
+        if (!source.knownRecordingIDs.contains(id))
+            scan.learned.recordingIDs.insert(id);
+        const auto signature = result.signatures.constFind(id);
+        if (signature != result.signatures.constEnd() && !source.knownRecordingSignatures.contains(*signature))
+            scan.learned.signatures.insert(*signature);
+    };
+    if (scan.isBaseline) {
+        for (auto id = result.recordings.keyBegin(); id != result.recordings.keyEnd(); ++id)
+            learn(*id);
+    } else {
+        for (const QString &id : result.recognizedRecordingIDs)
+            learn(id);
+    }
+    return scan;
 }
 
-// What a folder holds when its watching is turned on: the recordings it knows from then on.
-struct WatchBaseline {
-    QSet<QString> recordingIDs;
-    QSet<QString> signatures;
-};
-
-// Reads the folder on a worker thread.
-Result<WatchBaseline> watchBaseline(const RecordingFolderParser &parser, const QString &folderPath)
+// What a folder holds when its watching is turned on: the recordings it knows from then on. Reads the folder on
+// a worker thread.
+Result<KnownRecordings> watchBaseline(const RecordingFolderParser &parser, const QString &folderPath)
 {
     const Result<QList<MeetingRecording>> recordings = parser.recordings(folderPath);
     if (!recordings)
         return std::unexpected(recordings.error());
-    WatchBaseline baseline;
+    KnownRecordings baseline;
     for (const MeetingRecording &recording : *recordings) {
         baseline.recordingIDs.insert(recording.recordingID());
         baseline.signatures.insert(RecordingInboxWatcher::recordingSignature(recording));
@@ -111,6 +148,7 @@ RecordingWatchController::RecordingWatchController(Collaborators collaborators, 
     , m_statusAlerts(statusAlerts)
 {
     Q_ASSERT(m_collaborators.notificationService);
+    m_sourceWrites.setMaxThreadCount(1);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { runTurn(); });
 }
@@ -230,57 +268,51 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     if (!self || task.stop_requested())
         co_return std::nullopt;
     if (!scanned) {
-        recordWatchScanFailure(sourceID, configuration, scanned.error().message);
+        QCoro::Task<> recordingFailure = recordWatchScanFailure(sourceID, configuration, scanned.error().message);
+        co_await recordingFailure;
         co_return std::nullopt;
     }
 
-    std::optional<RecordingSource> current = watchedSource(sourceID, configuration);
-    if (!current)
+    if (!watchedSource(sourceID, configuration))
         co_return std::move(scanned->recordings);
-    const RecordingInboxScanResult &result = scanned->result;
-    m_fingerprints.insert(sourceID, result.fingerprints);
+    m_fingerprints.insert(sourceID, std::move(scanned->fingerprints));
 
-    // A folder stored as watched that neither the watch switch nor a pass has looked at yet has no baseline:
-    // what it holds now becomes it, as turning watching on makes it, so a folder full of meetings is listed at
-    // once and announces none of them.
-    const bool isBaseline = !current->lastScanAt;
-    // The new recordings in the folder's order, the scan's own record of each (the last one the parse gave).
-    QList<MeetingRecording> stableNew;
-    QSet<QString> pending = isBaseline ? QSet<QString>() : result.stableNewRecordingIDs;
-    for (const MeetingRecording &recording : std::as_const(scanned->recordings)) {
-        if (const QString id = recording.recordingID(); pending.remove(id))
-            stableNew.append(result.recordings.value(id));
-    }
-
+    const QList<MeetingRecording> &stableNew = scanned->stableNew;
     // Each new recording is known only once it is in the index as discovered: one whose discovery could not
     // be recorded is offered again by the next pass, and the notice counts only what reached the inbox.
     Discoveries discoveries;
     if (!stableNew.isEmpty()) {
         auto marking = runInBackground(BackgroundPriority::utility,
-                                       [store = m_collaborators.store, stableNew, path = current->path, now] {
+                                       [store = m_collaborators.store, stableNew, path = source->path, now] {
                                            return recordDiscoveries(store, stableNew, path, now);
                                        });
         discoveries = co_await marking;
         if (!self || task.stop_requested())
             co_return std::nullopt;
-        current = watchedSource(sourceID, configuration);
-        if (!current)
+        if (!watchedSource(sourceID, configuration))
             co_return std::move(scanned->recordings);
     }
 
-    QStringList known = isBaseline
-        ? QStringList(result.recordings.keyBegin(), result.recordings.keyEnd())
-        : QStringList(result.recognizedRecordingIDs.cbegin(), result.recognizedRecordingIDs.cend());
-    for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
-        known.append(recording.recordingID());
-    for (const QString &id : std::as_const(known)) {
-        current->knownRecordingIDs.insert(id);
-        if (const auto signature = result.signatures.constFind(id); signature != result.signatures.constEnd())
-            current->knownRecordingSignatures.insert(*signature);
+    KnownRecordings learned = std::move(scanned->learned);
+    for (const MeetingRecording &recording : std::as_const(discoveries.recorded)) {
+        const QString id = recording.recordingID();
+        learned.recordingIDs.insert(id);
+        if (const auto signature = scanned->stableNewSignatures.constFind(id);
+            signature != scanned->stableNewSignatures.constEnd())
+            learned.signatures.insert(*signature);
     }
-    current->lastScanAt = now;
-    current->lastError = discoveries.failure;
-    m_collaborators.sourceStore.update(*current);
+    auto writing = changeSource(sourceID, [learned, now, failure = discoveries.failure](RecordingSource &stored) {
+        stored.knownRecordingIDs.unite(learned.recordingIDs);
+        stored.knownRecordingSignatures.unite(learned.signatures);
+        stored.lastScanAt = now;
+        stored.lastError = failure;
+    });
+    const std::optional<RecordingSource> stored = co_await writing;
+    if (!self || task.stop_requested())
+        co_return std::nullopt;
+    // Forgotten while its record was written.
+    if (!stored)
+        co_return std::move(scanned->recordings);
 
     if (discoveries.recorded.isEmpty())
         co_return std::move(scanned->recordings);
@@ -289,9 +321,9 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     // The record as stored now, so a change of the folder's import mode or notifications made during the
     // scan counts.
     for (const MeetingRecording &recording : std::as_const(discoveries.recorded))
-        emit recordingDiscovered(recording, *current);
-    if (current->notificationsEnabled && !discoveries.unnotified.isEmpty()) {
-        co_await sendNotifications(discoveries.unnotified, current->path);
+        emit recordingDiscovered(recording, *stored);
+    if (stored->notificationsEnabled && !discoveries.unnotified.isEmpty()) {
+        co_await sendNotifications(discoveries.unnotified, stored->path);
         if (!self)
             co_return std::nullopt;
     }
@@ -307,15 +339,24 @@ std::optional<RecordingSource> RecordingWatchController::watchedSource(const QSt
     return current;
 }
 
-void RecordingWatchController::recordWatchScanFailure(const QString &sourceID, quint64 configuration,
-                                                      const QString &error)
+QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID, quint64 configuration, QString error)
 {
-    std::optional<RecordingSource> current = watchedSource(sourceID, configuration);
-    if (!current)
-        return;
-    current->lastScanAt = m_collaborators.now();
-    current->lastError = error;
-    m_collaborators.sourceStore.update(*current);
+    if (!watchedSource(sourceID, configuration))
+        co_return;
+    auto writing = changeSource(sourceID, [at = m_collaborators.now(), error](RecordingSource &stored) {
+        stored.lastScanAt = at;
+        stored.lastError = error;
+    });
+    (void)co_await writing;
+}
+
+QFuture<std::optional<RecordingSource>>
+RecordingWatchController::changeSource(const QString &sourceID, std::function<void(RecordingSource &)> change)
+{
+    return QtConcurrent::run(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
+                                               change = std::move(change)]() mutable {
+        return store.modify(sourceID, change);
+    });
 }
 
 QCoro::Task<> RecordingWatchController::sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath)
@@ -353,29 +394,32 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
     auto parse =
         runInBackground(BackgroundPriority::userInitiated,
                         [parser = m_collaborators.parser, path = source->path] { return watchBaseline(parser, path); });
-    const Result<WatchBaseline> baseline = co_await parse;
+    const Result<KnownRecordings> baseline = co_await parse;
     if (!self || m_configurationGenerations.isEmpty() || m_configurationGenerations.value(sourceID) != generation)
         co_return false;
 
-    if (std::optional<RecordingSource> current = storedSource(m_collaborators.sourceStore, sourceID)) {
-        current->isWatching = watching;
-        current->lastError = std::nullopt;
+    auto storing = changeSource(sourceID, [watching, baseline, now = m_collaborators.now()](RecordingSource &current) {
+        current.isWatching = watching;
+        current.lastError = std::nullopt;
         if (!watching) {
-            current->knownRecordingIDs.clear();
-            current->knownRecordingSignatures.clear();
-            current->lastScanAt = std::nullopt;
+            current.knownRecordingIDs.clear();
+            current.knownRecordingSignatures.clear();
+            current.lastScanAt = std::nullopt;
         } else if (baseline) {
-            current->knownRecordingIDs = baseline->recordingIDs;
-            current->knownRecordingSignatures = baseline->signatures;
-            current->lastScanAt = m_collaborators.now();
+            current.knownRecordingIDs = baseline->recordingIDs;
+            current.knownRecordingSignatures = baseline->signatures;
+            current.lastScanAt = now;
         } else {
             // An empty baseline of a folder that cannot be read now would report every meeting already in it
             // as new once it can be read again: the folder keeps what it knew, and says why it was not read.
-            current->lastScanAt = m_collaborators.now();
-            current->lastError = baseline.error().message;
+            current.lastScanAt = now;
+            current.lastError = baseline.error().message;
         }
-        m_collaborators.sourceStore.update(*current);
-    }
+    });
+    (void)co_await storing;
+    // The folders were forgotten while the switch was written: there is nothing left to announce.
+    if (!self || m_configurationGenerations.isEmpty())
+        co_return false;
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
     co_return true;
@@ -385,10 +429,10 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
 {
     if (!storedSource(m_collaborators.sourceStore, sourceID))
         co_return;
+    const QPointer self(this);
     const quint64 generation = ++m_notificationSettingGenerations[sourceID];
     QString notice = notificationsOffNotice;
     if (enabled) {
-        const QPointer self(this);
         const std::shared_ptr<RecordingNotificationServing> service = m_collaborators.notificationService;
         const Result<bool> permission = co_await service->requestAuthorization();
         // A later flip of the same switch has the last word; this answer is about a wish no longer held.
@@ -398,7 +442,10 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
         enabled = permission.value_or(false);
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
-    m_collaborators.sourceStore.setNotificationsEnabled(enabled, sourceID);
+    auto writing = changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
+    (void)co_await writing;
+    if (!self)
+        co_return;
     m_watchedRecordingNotice.set(notice);
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_statusAlerts.setStatusText(notice);

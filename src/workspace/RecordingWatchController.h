@@ -12,10 +12,12 @@
 #include "workspace/PreparedRecordingStatuses.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -85,7 +87,13 @@ private:
     // the folder is still remembered and watched, and its watching was not switched (nor a baseline taken)
     // since. A scan that began earlier would otherwise write back what it read before the change.
     std::optional<RecordingSource> watchedSource(const QString &sourceID, quint64 configuration) const;
-    void recordWatchScanFailure(const QString &sourceID, quint64 configuration, const QString &error);
+    QCoro::Task<> recordWatchScanFailure(QString sourceID, quint64 configuration, QString error);
+    // Changes the folder's record as stored when the change runs, on the thread that writes the records: the
+    // record of a folder of thousands of meetings is megabytes to encode and write. Changes run in the order
+    // asked, so a switch flipped while a pass writes its outcome lands after it. The record as stored
+    // afterwards; none when the folder is no longer remembered.
+    QFuture<std::optional<RecordingSource>> changeSource(const QString &sourceID,
+                                                         std::function<void(RecordingSource &)> change);
     // One notification for the recordings a scan of the folder found, coalesced when there are several.
     QCoro::Task<> sendNotifications(QList<MeetingRecording> recordings, QString sourceRootPath);
 
@@ -104,6 +112,8 @@ private:
     QHash<QString, quint64> m_notificationSettingGenerations;
 
     Collaborators m_collaborators;
+    // One thread, so the folder records are written in the order their changes were asked for.
+    QThreadPool m_sourceWrites;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
 };

@@ -179,16 +179,23 @@ QFuture<RecordingsController::RememberedList> RecordingsController::readRemember
     QHash<QString, QList<MeetingRecording>> alreadyParsed) const
 {
     // The list's order, the saved transcripts and the statuses are worked out there too, from the statuses
-    // saved so far.
+    // saved so far, and compared there with what is shown: a list read again as it was is handed back as the
+    // very list shown, which the window then tells from a changed one at a glance.
+    ListedRecordings shown{m_recordingChoices.get(), m_recordingChoiceKeys};
+    ShownRecordingStatuses shownStatuses{m_recordingStatuses.get(), m_recordingStatusDetails.get(),
+                                         m_recordingIndexEntries.get()};
     return runInBackground(priority,
                            [parser = m_parser, store = m_store, sampleProvider = m_sampleArchiveProvider,
                             sources = std::move(sources), alreadyParsed = std::move(alreadyParsed),
-                            sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount] {
+                            sampleFolder = includedSampleFolder(), statusSaveCount = m_statusSaveCount,
+                            shown = std::move(shown), shownStatuses = std::move(shownStatuses)] {
                                RememberedList list{listedRecordings(rememberedRecordings(parser, sources, alreadyParsed),
                                                                     sampleProvider.installedRecording(), sampleFolder),
                                                    {}};
-                               list.statuses =
-                                   prepareStatuses(store, list.listed.recordings, sampleFolder, statusSaveCount);
+                               if (list.listed.recordings == shown.recordings)
+                                   list.listed = shown;
+                               list.statuses = prepareStatuses(store, list.listed.recordings, sampleFolder,
+                                                               statusSaveCount, shownStatuses);
                                return list;
                            });
 }

@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 enum class BackgroundPriority;
@@ -113,8 +115,11 @@ public:
     void showUnstoredStatus(const QString &recordingID, RecordingStatus status, const std::optional<QString> &detail);
     void refreshStatuses(const QList<MeetingRecording> &recordings);
     // With the statuses a reload prepared, while no status was saved since it read them; else worked out again
-    // here.
+    // here. The prepared statuses show at once; those the index lacks are stored on a worker, and what the
+    // store then holds shows when it is done.
     void refreshStatuses(const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &prepared);
+    // Whether prepared statuses are still being stored; `statusesStored` tells when the last is.
+    bool isStoringStatuses() const { return m_statusWritesRunning > 0; }
     RecordingStatus defaultStatus(const MeetingRecording &recording) const;
     // The status worked out for the recording, as it stands, else its default.
     RecordingStatus shownStatus(const MeetingRecording &recording, const QString &recordingID) const;
@@ -142,6 +147,7 @@ signals:
     void recordingStatusDetailsChanged();
     void recordingIndexEntriesChanged();
     void inboxFilterChanged();
+    void statusesStored();
 
 private:
     template <typename T> using Property = Observed<RecordingsController, T>;
@@ -164,13 +170,18 @@ private:
     // over the entry it was worked out from; a status that could not be written shows why.
     static void storeResolvedStatuses(const TranscriptStore &store, QList<ResolvedRecordingStatus> &resolved,
                                       const QSet<QString> &beingTranscribed);
+    // The same on a worker: a first list of thousands of recordings rewrites an index of as many entries. What
+    // the write stored is shown for each recording whose status no one changed meanwhile.
+    QCoro::Task<> storeResolvedStatusesInBackground(QList<ResolvedRecordingStatus> resolved);
     // Shows them, except for recordings being transcribed now. Only what differs from what is shown is changed,
     // so a reload that finds every status as it was tells no one.
     void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved);
     static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
                                                      const QList<MeetingRecording> &recordings,
                                                      const std::optional<QString> &sampleFolder,
-                                                     quint64 statusSaveCount);
+                                                     quint64 statusSaveCount, ShownRecordingStatuses shown);
+    // Whether the statuses shown are still those `shown` holds: each change replaces a shown table.
+    bool showsStill(const ShownRecordingStatuses &shown) const;
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingsController::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingsController::recordingChoicesChanged};
@@ -190,6 +201,7 @@ private:
     QSet<QString> m_recordingsBeingTranscribed;
     // Counts every status saved, so a reload can tell whether the statuses it read are still current.
     quint64 m_statusSaveCount = 0;
+    int m_statusWritesRunning = 0;
 
     RecordingFolderParser m_parser;
     TranscriptStore m_store;

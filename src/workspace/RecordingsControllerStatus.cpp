@@ -1,5 +1,11 @@
 #include "workspace/RecordingsController.h"
 
+#include "workspace/BackgroundWork.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
 namespace {
 const QString interruptedDetail = QStringLiteral("The previous transcription was interrupted.");
 const QString unreadableStatusDetail = QStringLiteral("Quorvane could not read the saved recording status.");
@@ -118,10 +124,55 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
         refreshStatuses(recordings, prepared.savedTranscriptIDs);
         return;
     }
-    // Stored only now that the list is applied: a reload dropped on the way stores nothing.
-    QList<ResolvedRecordingStatus> resolved = prepared.resolved;
-    storeResolvedStatuses(m_store, resolved, m_recordingsBeingTranscribed);
+    // Asked before applying, which replaces the shown tables.
+    QList<ResolvedRecordingStatus> resolved = showsStill(prepared.shown) ? prepared.differing : prepared.resolved;
     applyResolvedStatuses(resolved);
+    // Stored only now that the list is applied: a reload dropped on the way stores nothing.
+    storeResolvedStatusesInBackground(std::move(resolved));
+}
+
+QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<ResolvedRecordingStatus> resolved)
+{
+    QList<ResolvedRecordingStatus> unstored;
+    for (const ResolvedRecordingStatus &status : std::as_const(resolved)) {
+        if (status.needsWrite && !m_recordingsBeingTranscribed.contains(status.recordingID))
+            unstored.append(status);
+    }
+    if (unstored.isEmpty())
+        co_return;
+
+    const QPointer self(this);
+    // What was shown when the write began: a recording that shows otherwise once it is done was saved or
+    // reloaded since, and what the write read is older than that.
+    const QHash<QString, RecordingStatus> statusesBefore = m_recordingStatuses.get();
+    const QHash<QString, QString> detailsBefore = m_recordingStatusDetails.get();
+    const QHash<QString, RecordingIndexEntry> entriesBefore = m_recordingIndexEntries.get();
+    ++m_statusWritesRunning;
+    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
+    QFuture<QList<ResolvedRecordingStatus>> storing =
+        runInBackground(BackgroundPriority::userInitiated, [store = m_store, unstored]() mutable {
+            storeResolvedStatuses(store, unstored, {});
+            return unstored;
+        });
+    const QList<ResolvedRecordingStatus> stored = co_await storing;
+    if (!self)
+        co_return;
+
+    const auto unchangedSince = [](const auto &before, const auto &now, const QString &id) {
+        const auto was = before.constFind(id);
+        const auto is = now.constFind(id);
+        return was == before.constEnd() ? is == now.constEnd() : is != now.constEnd() && *is == *was;
+    };
+    QList<ResolvedRecordingStatus> current;
+    for (const ResolvedRecordingStatus &status : stored) {
+        if (unchangedSince(statusesBefore, m_recordingStatuses.get(), status.recordingID)
+            && unchangedSince(detailsBefore, m_recordingStatusDetails.get(), status.recordingID)
+            && unchangedSince(entriesBefore, m_recordingIndexEntries.get(), status.recordingID))
+            current.append(status);
+    }
+    applyResolvedStatuses(current);
+    if (--m_statusWritesRunning == 0)
+        emit statusesStored();
 }
 
 void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings,
@@ -136,12 +187,34 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
 PreparedRecordingStatuses RecordingsController::prepareStatuses(const TranscriptStore &store,
                                                                 const QList<MeetingRecording> &recordings,
                                                                 const std::optional<QString> &sampleFolder,
-                                                                quint64 statusSaveCount)
+                                                                quint64 statusSaveCount, ShownRecordingStatuses shown)
 {
-    PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount};
+    PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount,
+                                       std::move(shown), {}};
     prepared.resolved =
         resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
+    const ShownRecordingStatuses &before = prepared.shown;
+    for (const ResolvedRecordingStatus &status : std::as_const(prepared.resolved)) {
+        const QString &id = status.recordingID;
+        const auto shownStatus = before.statuses.constFind(id);
+        const auto shownDetail = before.details.constFind(id);
+        const auto shownEntry = before.entries.constFind(id);
+        const bool sameStatus = shownStatus != before.statuses.constEnd() && *shownStatus == status.status;
+        const bool sameDetail = status.detail ? shownDetail != before.details.constEnd() && *shownDetail == *status.detail
+                                              : shownDetail == before.details.constEnd();
+        const bool sameEntry =
+            !status.entry || (shownEntry != before.entries.constEnd() && *shownEntry == *status.entry);
+        if (status.needsWrite || !sameStatus || !sameDetail || !sameEntry)
+            prepared.differing.append(status);
+    }
     return prepared;
+}
+
+bool RecordingsController::showsStill(const ShownRecordingStatuses &shown) const
+{
+    return m_recordingStatuses.get().isSharedWith(shown.statuses)
+        && m_recordingStatusDetails.get().isSharedWith(shown.details)
+        && m_recordingIndexEntries.get().isSharedWith(shown.entries);
 }
 
 QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList<MeetingRecording> &recordings,

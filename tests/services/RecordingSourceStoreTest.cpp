@@ -1,5 +1,7 @@
 #include "services/RecordingSourceStore.h"
 
+#include "platform/FileIdentity.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -230,4 +233,70 @@ TEST_F(RecordingSourceStoreTest, AChangedRecordKeepsWhatANewerVersionStoredInIt)
     EXPECT_TRUE(stored.value(QStringLiteral("notificationsEnabled")).toBool());
     EXPECT_EQ(stored.value(QStringLiteral("scanSchedule")).toObject().value(QStringLiteral("every")),
               QJsonValue(QStringLiteral("hour")));
+}
+
+// Changes run on workers as well as on the window's thread; each reads the list and writes it back whole.
+TEST_F(RecordingSourceStoreTest, ChangesFromTwoThreadsAtOnceAllLand)
+{
+    store().add(QStringLiteral("/m/Inbox"));
+    store().add(QStringLiteral("/m/Team"));
+    RecordingSourceStore shared = store();
+    constexpr int changesEach = 40;
+    const auto learn = [shared](QString folder) mutable {
+        for (int number = 0; number < changesEach; ++number)
+            shared.modify(folder, [&](RecordingSource &source) {
+                source.knownRecordingIDs.insert(QStringLiteral("recording-%1").arg(number));
+            });
+    };
+    std::thread inbox(learn, QStringLiteral("/m/Inbox"));
+    std::thread team(learn, QStringLiteral("/m/Team"));
+    inbox.join();
+    team.join();
+
+    reopen();
+    for (const RecordingSource &source : store().sources())
+        EXPECT_EQ(source.knownRecordingIDs.size(), changesEach) << source.path.toStdString();
+}
+
+// A watched folder's record grows with its folder, so an unchanged record is never written again, and a change
+// reaches the file before the operation returns, whichever thread made it and whatever event loop it has.
+TEST_F(RecordingSourceStoreTest, OnlyAChangeWritesTheFileAndItIsOnDiskWhenTheChangeReturns)
+{
+    store().add(QStringLiteral("/m/Inbox"));
+    RecordingSource inbox = store().sources().first();
+    inbox.isWatching = true;
+    store().update(inbox);
+    const auto writtenFile = [this] {
+        const std::optional<QString> identity = fileIdentityAndModificationDate(settings().fileName()).identity;
+        return identity.value_or(QString());
+    };
+    const QString written = writtenFile();
+    ASSERT_FALSE(written.isEmpty());
+
+    store().update(inbox);
+    store().setNotificationsEnabled(false, inbox.id);
+    EXPECT_EQ(store().modify(inbox.id, [](RecordingSource &) {}), inbox);
+    EXPECT_EQ(writtenFile(), written) << "a change that changed nothing replaced the file";
+
+    std::thread([store = store(), id = inbox.id]() mutable { store.setNotificationsEnabled(true, id); }).join();
+    EXPECT_NE(writtenFile(), written);
+    QFile file(settings().fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    open(file.readAll());
+    EXPECT_TRUE(store().sources().first().notificationsEnabled);
+}
+
+// A store keeps the list it last read; a value written since by anything else is read, not the kept list.
+TEST_F(RecordingSourceStoreTest, AStoreReadsAValueWrittenBehindItsBack)
+{
+    RecordingSourceStore kept = store();
+    kept.add(QStringLiteral("/m/Inbox"));
+    ASSERT_EQ(kept.folderURLs(), QStringList{QStringLiteral("/m/Inbox")});
+
+    settings().setValue(RecordingSourceStore::sourcesKey, QByteArray(R"([{"path":"/m/Team"}])"));
+    EXPECT_EQ(kept.folderURLs(), QStringList{QStringLiteral("/m/Team")});
+    settings().setValue(RecordingSourceStore::sourcesKey, QByteArray("not json"));
+    EXPECT_EQ(kept.folderURLs(), QStringList());
+    EXPECT_EQ(kept.modify(QStringLiteral("/m/Inbox"), [](RecordingSource &source) { source.isWatching = true; }),
+              std::nullopt);
 }

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -303,6 +305,32 @@ TEST_F(TranscriptSearchIndexTest, ARunThatStartsWithAnUpdateStillReconcilesAtIts
 
 // A reused entry keeps only the place of its document in the index file until it is used; what it decodes
 // to then is exactly what the build had, whatever the strings hold, and a later write copies it as stored.
+// The window asks for the generation after every save; a build on a worker holds the index for as long as it
+// decodes the archive, and must not hold the window as long.
+TEST_F(TranscriptSearchIndexTest, TheFileSetGenerationAnswersWhileABuildRuns)
+{
+    write(QStringLiteral("weekly.quorvane.json"), QStringLiteral("Weekly"));
+    const std::unique_ptr<TranscriptSearchIndex> index = newRun();
+    const quint64 before = index->fileSetGeneration();
+    std::latch listing(1);
+    std::latch released(1);
+    std::thread build([&] {
+        (void)index->transcripts([&]() -> Result<QStringList> {
+            listing.count_down();
+            released.wait();
+            return m_files;
+        });
+    });
+    listing.wait();
+    std::future<quint64> generation = std::async(std::launch::async, [&] { return index->fileSetGeneration(); });
+    const bool answered = generation.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    released.count_down();
+    build.join();
+    EXPECT_TRUE(answered) << "the generation waited for the build";
+    EXPECT_EQ(generation.get(), before);
+    EXPECT_GT(index->fileSetGeneration(), before) << "the build found a new file";
+}
+
 TEST_F(TranscriptSearchIndexTest, AReusedEntryDecodesToWhatTheBuildHadAndIsWrittenBackAsStored)
 {
     TranscriptDocument tricky = transcriptOf(QStringLiteral("/meetings/Ünïcode \"quoted\" \\ 😀"), QStringLiteral("Say \"}\\\" ü"));

@@ -11,6 +11,7 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -195,7 +196,11 @@ TEST_F(RecordingInboxSettingsPaneTest, ARefusedNotificationPermissionTurnsTheSwi
 
     fixture.notifications->permission = true;
     notifyToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return stored(inbox).notificationsEnabled; }));
+    // The folder's record is written off the window's thread; the folders shown change once it is.
+    ASSERT_TRUE(waitUntil([&] {
+        return viewModel->recordings().recordingSources().first().notificationsEnabled;
+    }));
+    EXPECT_TRUE(stored(inbox).notificationsEnabled);
     settlePane();
     EXPECT_TRUE(notifyToggle->isChecked());
 }
@@ -250,7 +255,8 @@ TEST_F(RecordingInboxSettingsPaneTest, AFailedCheckShowsItsReasonInPlaceOfTheTim
 
     ASSERT_TRUE(QDir(kickoff).removeRecursively());
     checkNow()->click();
-    ASSERT_TRUE(waitUntil([&] { return stored(inbox).lastError.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingSources().first().lastError.has_value(); }));
+    EXPECT_TRUE(stored(inbox).lastError.has_value());
     settlePane();
     const auto *error = part<SymbolLabel>(QStringLiteral("Inbox"), "lastError");
     ASSERT_TRUE(isShown(error));

@@ -241,6 +241,33 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
+// A refresh hands on the records it finds unchanged as they are shown, decoded transcripts and all, so the
+// window never has to free a whole archive's duplicates; one that finds nothing changed changes nothing.
+TEST_F(ArchiveSurfacesTest, ARefreshKeepsTheRecordsItFindsUnchanged)
+{
+    save(QStringLiteral("Weekly"));
+    TranscriptDocument planning = save(QStringLiteral("Planning"));
+    refreshHealth();
+    const ArchiveHealthItem shownWeekly = item(QStringLiteral("Weekly"));
+    ASSERT_TRUE(shownWeekly.transcript);
+    int changes = 0;
+    QObject::connect(&viewModel->archiveHealth(), &ArchiveHealthController::snapshotChanged, [&] { ++changes; });
+
+    refreshHealth();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
+
+    planning.body += QStringLiteral("One more line.\n");
+    ASSERT_TRUE(store.save(planning));
+    refreshHealth();
+    EXPECT_EQ(changes, 1);
+    const ArchiveHealthItem laterWeekly = item(QStringLiteral("Weekly"));
+    ASSERT_TRUE(laterWeekly.transcript);
+    EXPECT_TRUE(laterWeekly.transcript->body.isSharedWith(shownWeekly.transcript->body));
+    ASSERT_TRUE(item(QStringLiteral("Planning")).transcript);
+    EXPECT_EQ(item(QStringLiteral("Planning")).transcript->body, planning.body);
+}
+
 TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
 {
     const QString inspected = media.filePath(QStringLiteral("Inspected"));

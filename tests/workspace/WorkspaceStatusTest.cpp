@@ -2,6 +2,7 @@
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -161,3 +162,35 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
 }
 
 } // namespace
+
+// A reload compares what it read with what was shown when it began, and the window applies only what differs; a
+// status shown while the reload read is worked out again as a full reload would.
+TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWhatWasShownMeanwhile)
+{
+    const MeetingRecording changed = recordingWithAudio(QStringLiteral("Changed"));
+    const MeetingRecording kept = recordingWithAudio(QStringLiteral("Kept"));
+    const QList<MeetingRecording> recordings{changed, kept};
+    RecordingsController &list = viewModel->recordings();
+    list.refreshStatuses(recordings);
+    ASSERT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
+    const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
+    const auto reload = [&] {
+        return list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}})
+            .result();
+    };
+
+    store(changed, RecordingStatus::needsAttention, QStringLiteral("Boom"));
+    const RecordingsController::RememberedList afterFailure = reload();
+    list.refreshStatuses(afterFailure.listed.recordings, afterFailure.statuses);
+    EXPECT_EQ(list.recordingStatuses().value(changed.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(list.recordingStatusDetails().value(changed.recordingID()), QStringLiteral("Boom"));
+    EXPECT_EQ(list.recordingIndexEntries().value(changed.recordingID()), storedEntry(changed));
+    EXPECT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
+
+    const RecordingsController::RememberedList unchanged = reload();
+    list.showUnstoredStatus(kept.recordingID(), RecordingStatus::needsAttention, QStringLiteral("Shown meanwhile"));
+    list.refreshStatuses(unchanged.listed.recordings, unchanged.statuses);
+    EXPECT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
+    EXPECT_FALSE(list.recordingStatusDetails().contains(kept.recordingID()));
+    EXPECT_EQ(list.recordingStatusDetails().value(changed.recordingID()), QStringLiteral("Boom"));
+}

@@ -88,6 +88,7 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+    , m_foldersRefresh(new DeferredRefresh(this, [this] { refreshFolders(); }))
     , m_description(new QLabel(this))
     , m_batchProgress(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
     , m_filter(new QComboBox(this))
@@ -168,9 +169,12 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,
-          &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged,
-          &RecordingsController::recordingSourcesChanged})
+          &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
+    // Every watch pass changes the folders (the time of their last scan); the cards do not depend on them, and
+    // refreshing every card of a long inbox after each pass would keep the window busy for nothing.
+    connect(&m_viewModel.recordings(), &RecordingsController::recordingSourcesChanged, m_foldersRefresh,
+            &DeferredRefresh::request);
     for (auto changed :
          {&TranscriptionController::isTranscribingChanged, &TranscriptionController::isBatchTranscribingChanged,
           &TranscriptionController::batchProgressTextChanged, &TranscriptionController::modelInstallStateChanged})
@@ -209,9 +213,19 @@ void RecordingChoiceListView::refresh()
     // The cards and the header ask about the same recordings: one listing serves both.
     const QList<InboxRecording> listed = m_viewModel.recordings().inboxRecordings();
     const QHash<QString, QString> saved = savedTranscripts(listed);
-    noteImportedFolders();
     refreshRows(listed, saved);
     refreshHeader(listed, saved);
+    refreshFolders();
+}
+
+void RecordingChoiceListView::refreshFolders()
+{
+    // Brought up to date with the cards when the inbox is shown again.
+    if (!isVisible()) {
+        m_isStale = true;
+        return;
+    }
+    noteImportedFolders();
     m_watchedFolders->setSources(m_viewModel.recordings().recordingSources());
     revealImportedFolder();
 }

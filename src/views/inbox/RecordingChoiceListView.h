@@ -41,6 +41,8 @@ protected:
 
 private:
     void refresh();
+    // The remembered folders alone.
+    void refreshFolders();
     // The saved transcript file of each listed recording that has one, by identifier: one look at the archive for
     // the whole inbox, which the cards and the batch button both ask about.
     QHash<QString, QString> savedTranscripts(const QList<InboxRecording> &listed) const;
@@ -56,6 +58,7 @@ private:
 
     RecordingWorkspaceViewModel &m_viewModel;
     DeferredRefresh *m_refresh;
+    DeferredRefresh *m_foldersRefresh;
     QLabel *m_description;
     SymbolLabel *m_batchProgress;
     QComboBox *m_filter;
