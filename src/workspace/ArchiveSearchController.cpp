@@ -15,6 +15,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -175,6 +177,8 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     }
     m_archiveSearchResults.set(search->hits());
     m_archiveSearchSelectionIndex.set(qsizetype(0));
+    if (updatingStatus)
+        showArchiveResultsFound(search->hits().size());
     completeArchiveSearch(std::move(*search), generation, updatingStatus);
 }
 
@@ -183,11 +187,29 @@ QCoro::Task<> ArchiveSearchController::completeArchiveSearch(ArchiveSearch searc
 {
     const QPointer self(this);
     const std::stop_token stop = m_archiveSearchCompletion.get_token();
+    // The hits known so far, counted in the status line while the rest are read: a common word in a large archive
+    // takes seconds, and the count of the key before would be wrong all that time.
+    const auto found = std::make_shared<std::atomic<qsizetype>>(search.hits().size());
     QFuture<ArchiveSearch> completing =
-        runInBackground(BackgroundPriority::userInitiated, [search = std::move(search), stop]() mutable {
-            search.fetchAll(stop);
+        runInBackground(BackgroundPriority::userInitiated, [search = std::move(search), stop, found]() mutable {
+            // A step is a few batches of the workers: a count to show, without slowing the reading.
+            constexpr qsizetype hitsPerStep = 200;
+            while (!search.isComplete() && !stop.stop_requested()) {
+                search.fetch(hitsPerStep, stop);
+                found->store(search.hits().size(), std::memory_order_relaxed);
+            }
             return std::move(search);
         });
+    QTimer counting;
+    if (updatingStatus) {
+        // Often enough to look alive, seldom enough that the digits can be read.
+        constexpr int countInterval = 250;
+        connect(&counting, &QTimer::timeout, this, [this, generation, found] {
+            if (generation == m_archiveSearchGeneration)
+                showArchiveResultsFound(found->load(std::memory_order_relaxed));
+        });
+        counting.start(countInterval);
+    }
     const ArchiveSearch completed = co_await completing;
     if (!self || generation != m_archiveSearchGeneration || !completed.isComplete())
         co_return;
@@ -216,7 +238,13 @@ void ArchiveSearchController::applyArchiveSearchResults(QList<TranscriptSearchRe
     const qsizetype found = results.size();
     m_archiveSearchResults.set(std::move(results));
     m_archiveSearchSelectionIndex.set(found > 0 ? std::optional<qsizetype>(0) : std::nullopt);
-    if (updatingStatus && isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()))
+    if (updatingStatus)
+        showArchiveResultsFound(found);
+}
+
+void ArchiveSearchController::showArchiveResultsFound(qsizetype found)
+{
+    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()))
         m_statusAlerts.setStatusText(countedNoun(found, QStringLiteral("archive result")) + QStringLiteral(" found"));
 }
 

@@ -26,8 +26,9 @@ class TranscriptSessionController;
 // The search over every saved transcript and supporting file, and what the archive holds: the query and the
 // person filter, the hits and the highlighted one, opening a hit as the shown transcript, the saved transcripts
 // counted, whether the included sample is among them, and the stored files that do not read as transcripts.
-// A search shows its first screenful at once and the rest once a worker has read them; a newer search drops the
-// rest of an older one. A screen that searches the archive subscribes here alone.
+// A search shows its first screenful at once and the rest once a worker has read them, counting the hits in the
+// status line as it goes; a newer search drops the rest of an older one. A screen that searches the archive
+// subscribes here alone.
 class ArchiveSearchController : public QObject {
     Q_OBJECT
 
@@ -99,6 +100,8 @@ private:
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
     void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
+    // "12 archive results found" in the status line, for a search filtered by a query or a person.
+    void showArchiveResultsFound(qsizetype found);
     // Runs the search asked for while the search index's first build ran, once that build is done.
     void searchOnceIndexIsBuilt();
     void followMergedPerson(const QUuid &first, const QUuid &second, const QUuid &keeping);

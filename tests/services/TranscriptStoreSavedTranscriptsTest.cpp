@@ -114,8 +114,9 @@ std::map<QString, QByteArray> filesBelow(const QString &root)
     while (entries.hasNext()) {
         const QFileInfo entry(entries.next());
         const QString name = QDir(root).relativeFilePath(entry.filePath());
-        // The search index records when it was written: only the transcript files have to agree.
-        if (name == QStringLiteral("TranscriptSearchIndex.json"))
+        // The search index records when it and the files it read were written, which differs between two archives
+        // written a second apart: only the transcript files have to agree.
+        if (name.startsWith(QStringLiteral("TranscriptSearchIndex.")))
             continue;
         files[name] = entry.isSymLink() ? QFile::encodeName(entry.symLinkTarget())
                                         : readFileContents(entry.filePath()).value_or(QByteArray("unreadable"));

@@ -450,7 +450,7 @@ TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
     const auto screen = showScreen();
 
     // Measured model files make the snapshot something: showing it asks for no other inspection.
-    QTest::qWait(100);
+    EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
     EXPECT_EQ(inspector->calls.loadRelaxed(), 1);
     EXPECT_EQ(tileTexts(*screen, ArchiveMetricTile::Kind::summary),
               (QStringList{QStringLiteral("Transcript records: 0 / Every saved record found"),

@@ -364,6 +364,8 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     ASSERT_GT(first.size(), 0);
     ASSERT_LT(first.size(), whole.size());
     EXPECT_EQ(first, whole.first(first.size()));
+    // The status line counts what is known, never the key before's count, while the rest are read.
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QString::number(first.size()) + QStringLiteral(" archive results found"));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
     // The selection moved among the first hits stays where it was.
     search().moveArchiveSearchSelection(3);
@@ -375,8 +377,9 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     // A key typed before the rest arrive: what the older search went on to find is never shown.
     search().updateArchiveSearchQuery(QStringLiteral("budge"));
     search().updateArchiveSearchQuery(QStringLiteral("budget again"));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("40 archive results found"); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 40; }));
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("40 archive results found"));
     EXPECT_EQ(search().archiveSearchResults().size(), 40);
     EXPECT_TRUE(std::ranges::none_of(search().archiveSearchResults(),
                                      [](const TranscriptSearchResult &hit) { return hit.sourceArtifactID.has_value(); }));
