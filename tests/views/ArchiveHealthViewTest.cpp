@@ -17,7 +17,6 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 

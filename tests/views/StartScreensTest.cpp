@@ -8,7 +8,6 @@
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/EmptyRecordingView.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>

@@ -11,7 +11,6 @@
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>

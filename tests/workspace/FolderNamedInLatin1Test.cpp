@@ -17,7 +17,6 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
 

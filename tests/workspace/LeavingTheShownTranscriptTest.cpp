@@ -6,7 +6,6 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>

@@ -9,7 +9,6 @@
 #include "platform/FileContents.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
 
 #include <QDir>

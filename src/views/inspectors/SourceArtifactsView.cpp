@@ -9,7 +9,6 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QLabel>

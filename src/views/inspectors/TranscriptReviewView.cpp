@@ -11,7 +11,6 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -12,7 +12,6 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
