@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 enum class BackgroundPriority;
@@ -173,9 +174,10 @@ private:
     // The same on a worker: a first list of thousands of recordings rewrites an index of as many entries. What
     // the write stored is shown for each recording whose status no one changed meanwhile.
     QCoro::Task<> storeResolvedStatusesInBackground(QList<ResolvedRecordingStatus> resolved);
-    // Shows them, except for recordings being transcribed now. Only what differs from what is shown is changed,
-    // so a reload that finds every status as it was tells no one.
-    void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved);
+    // Shows them, except for recordings being transcribed now and those `applies` turns down. Only what differs
+    // from what is shown is changed, so a reload that finds every status as it was tells no one.
+    void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved,
+                               const std::function<bool(const ResolvedRecordingStatus &)> &applies = {});
     static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
                                                      const QList<MeetingRecording> &recordings,
                                                      const std::optional<QString> &sampleFolder,

@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+
 namespace {
 const QString interruptedDetail = QStringLiteral("The previous transcription was interrupted.");
 const QString unreadableStatusDetail = QStringLiteral("Quorvane could not read the saved recording status.");
@@ -133,12 +135,10 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
 
 QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<ResolvedRecordingStatus> resolved)
 {
-    QList<ResolvedRecordingStatus> unstored;
-    for (const ResolvedRecordingStatus &status : std::as_const(resolved)) {
-        if (status.needsWrite && !m_recordingsBeingTranscribed.contains(status.recordingID))
-            unstored.append(status);
-    }
-    if (unstored.isEmpty())
+    const auto unstored = [beingTranscribed = m_recordingsBeingTranscribed](const ResolvedRecordingStatus &status) {
+        return status.needsWrite && !beingTranscribed.contains(status.recordingID);
+    };
+    if (std::ranges::none_of(std::as_const(resolved), unstored))
         co_return;
 
     const QPointer self(this);
@@ -148,11 +148,14 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<Reso
     const QHash<QString, QString> detailsBefore = m_recordingStatusDetails.get();
     const QHash<QString, RecordingIndexEntry> entriesBefore = m_recordingIndexEntries.get();
     ++m_statusWritesRunning;
+    // The list goes to the worker whole and is sifted there: picking out a first list's thousands of recordings
+    // copies each of them, too long for the window's thread.
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
-    QFuture<QList<ResolvedRecordingStatus>> storing =
-        runInBackground(BackgroundPriority::userInitiated, [store = m_store, unstored]() mutable {
-            storeResolvedStatuses(store, unstored, {});
-            return unstored;
+    QFuture<QList<ResolvedRecordingStatus>> storing = runInBackground(
+        BackgroundPriority::userInitiated, [store = m_store, resolved = std::move(resolved), unstored]() mutable {
+            resolved.removeIf([&](const ResolvedRecordingStatus &status) { return !unstored(status); });
+            storeResolvedStatuses(store, resolved, {});
+            return std::move(resolved);
         });
     const QList<ResolvedRecordingStatus> stored = co_await storing;
     if (!self)
@@ -163,14 +166,11 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<Reso
         const auto is = now.constFind(id);
         return was == before.constEnd() ? is == now.constEnd() : is != now.constEnd() && *is == *was;
     };
-    QList<ResolvedRecordingStatus> current;
-    for (const ResolvedRecordingStatus &status : stored) {
-        if (unchangedSince(statusesBefore, m_recordingStatuses.get(), status.recordingID)
+    applyResolvedStatuses(stored, [&](const ResolvedRecordingStatus &status) {
+        return unchangedSince(statusesBefore, m_recordingStatuses.get(), status.recordingID)
             && unchangedSince(detailsBefore, m_recordingStatusDetails.get(), status.recordingID)
-            && unchangedSince(entriesBefore, m_recordingIndexEntries.get(), status.recordingID))
-            current.append(status);
-    }
-    applyResolvedStatuses(current);
+            && unchangedSince(entriesBefore, m_recordingIndexEntries.get(), status.recordingID);
+    });
     if (--m_statusWritesRunning == 0)
         emit statusesStored();
 }
@@ -285,7 +285,8 @@ void RecordingsController::storeResolvedStatuses(const TranscriptStore &store, Q
     }
 }
 
-void RecordingsController::applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved)
+void RecordingsController::applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved,
+                                                 const std::function<bool(const ResolvedRecordingStatus &)> &applies)
 {
     // Read through const views, so that the copies detach from what is shown only at their first change.
     auto statuses = m_recordingStatuses.get();
@@ -299,7 +300,7 @@ void RecordingsController::applyResolvedStatuses(const QList<ResolvedRecordingSt
     bool entriesChanged = false;
     for (const ResolvedRecordingStatus &status : resolved) {
         // Its run is going on right now: it shows the run's status, not one read before the run began.
-        if (m_recordingsBeingTranscribed.contains(status.recordingID))
+        if (m_recordingsBeingTranscribed.contains(status.recordingID) || (applies && !applies(status)))
             continue;
         const QString &id = status.recordingID;
         if (const auto shown = shownStatuses.constFind(id); shown == shownStatuses.constEnd() || *shown != status.status) {
