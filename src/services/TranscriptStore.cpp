@@ -5,6 +5,7 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderListing.h"
+#include "platform/FolderNameCache.h"
 #include "platform/NativePath.h"
 
 #include <QDir>
@@ -133,6 +134,7 @@ TranscriptStore::TranscriptStore(std::optional<QString> storageDirectory, std::s
     : m_storageDirectoryOverride(std::move(storageDirectory))
     , m_searchIndex(std::make_shared<TranscriptSearchIndex>(m_storageDirectoryOverride))
     , m_personStore(personStore ? std::move(personStore) : std::make_shared<PersonStore>(m_storageDirectoryOverride))
+    , m_folderNames(std::make_shared<FolderNameCache>())
 {
 }
 
@@ -232,8 +234,8 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
     const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
     if (!transcripts)
         return QList<Answer>(recordings.size(), Answer(std::unexpected(transcripts.error())));
-    const Result<QSet<QString>> transcriptNames = entryNameSet(*transcripts);
-    const Result<QSet<QString>> rootNames = entryNameSet(*root);
+    const Result<QSet<QString>> transcriptNames = m_folderNames->entryNames(*transcripts);
+    const Result<QSet<QString>> rootNames = m_folderNames->entryNames(*root);
     const QDir transcriptsFolder(*transcripts);
 
     const QSet<QString> olderFolderParts = transcriptNames ? olderNameFolderParts(*transcriptNames) : QSet<QString>();

@@ -23,14 +23,17 @@
 #include <optional>
 #include <utility>
 
+class FolderNameCache;
+
 // The archive folder and the transcript files in it: one document per meeting recording, the included
 // sample's, and documents saved without a recording; and the recording index beside them.
 //
-// A store is a small value: copy it freely, also into background tasks. Every copy shares one search index
-// and one people store, which guard themselves; the store caches nothing, so every call reads the files it
-// needs anew. The recording index has several writers: each change of it holds the index file's lock, which
-// every store of the folder shares, in this process and in others. Nothing orders two calls for a recording's
-// transcript: it has one writer, which calls them one after another.
+// A store is a small value: copy it freely, also into background tasks. Every copy shares one search index,
+// one people store and one cache of its folders' listings, which guard themselves; beyond those the store
+// caches nothing, so every call reads the files it needs anew. The recording index has several writers: each
+// change of it holds the index file's lock, which every store of the folder shares, in this process and in
+// others. Nothing orders two calls for a recording's transcript: it has one writer, which calls them one after
+// another.
 class TranscriptStore {
 public:
     // Without a folder the store uses the Application Support folder; tests pass their own. Without a people
@@ -252,4 +255,6 @@ private:
     std::optional<QString> m_storageDirectoryOverride;
     std::shared_ptr<TranscriptSearchIndex> m_searchIndex;
     std::shared_ptr<PersonStore> m_personStore;
+    // The list asks which recordings have a transcript at every refresh; the folders change far less often.
+    std::shared_ptr<FolderNameCache> m_folderNames;
 };

@@ -14,6 +14,13 @@ bool sameRecording(const RecordingChoiceRow &first, const RecordingChoiceRow &se
 
 void RecordingChoiceListModel::setRows(QList<RecordingChoiceRow> rows)
 {
+    // A first list of thousands is taken whole, without first making and copying a card for every row.
+    if (m_rows.isEmpty() && !rows.isEmpty()) {
+        beginInsertRows({}, 0, int(rows.size() - 1));
+        m_rows = std::move(rows);
+        endInsertRows();
+        return;
+    }
     // A watch pass refreshes a list of thousands every few seconds, and it mostly finds a card or two new or
     // changed: the view is told of those rows alone, so it lays out and repaints only them and keeps its place.
     const QList<RecordingChoiceRow> &shown = m_rows;

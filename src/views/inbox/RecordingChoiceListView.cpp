@@ -274,6 +274,8 @@ QHash<QString, QString> RecordingChoiceListView::savedTranscripts(const QList<In
     };
     QList<MeetingRecording> userRecordings;
     QStringList userIDs;
+    userRecordings.reserve(listed.size());
+    userIDs.reserve(listed.size());
     for (const InboxRecording &recording : listed) {
         if (recording.isIncludedSample) {
             keep(recording.recordingID, store.savedSampleTranscriptURL());

@@ -1,0 +1,85 @@
+#include "QStringPrinting.h"
+#include "platform/FolderNameCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// Until the folder's last change is older than any file system's clock can blur with the next one, so that a
+// listing of it is kept: the case in which a kept listing could be wrongly trusted.
+void waitUntilSettled(const QString &folder)
+{
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    while (std::time(nullptr) < status.st_ctim.tv_sec + 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// Every way the entries of a settled, already listed folder can change is seen by the next listing.
+TEST(FolderNameCache, EachChangeToAKeptFolderIsListedAnew)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("Transcripts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(touch(folder + QStringLiteral("/first.json")));
+    ASSERT_TRUE(touch(folder + QStringLiteral("/second.json")));
+    ASSERT_TRUE(touch(folder + QStringLiteral("/.hidden")));
+    FolderNameCache cache;
+
+    struct Step {
+        const char *change;
+        std::function<bool()> make;
+        QSet<QString> names;
+    };
+    const QList<Step> steps = {
+        {"none", [] { return true; }, {QStringLiteral("first.json"), QStringLiteral("second.json"), QStringLiteral(".hidden")}},
+        {"files added, renamed and removed",
+         [&] {
+             return touch(folder + QStringLiteral("/third.json"))
+                 && QFile::rename(folder + QStringLiteral("/second.json"), folder + QStringLiteral("/renamed.json"))
+                 && QFile::remove(folder + QStringLiteral("/first.json"));
+         },
+         {QStringLiteral("renamed.json"), QStringLiteral("third.json"), QStringLiteral(".hidden")}},
+        {"the folder replaced by another of its name",
+         [&] {
+             const QString other = root.filePath(QStringLiteral("Other"));
+             return QDir().mkpath(other) && touch(other + QStringLiteral("/fourth.json"))
+                 && QDir(folder).removeRecursively() && QFile::rename(other, folder);
+         },
+         {QStringLiteral("fourth.json")}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.change);
+        ASSERT_TRUE(step.make());
+        // Listed once when it changes, and again once settled: the second listing is the one that is kept.
+        const Result<QSet<QString>> changed = cache.entryNames(folder);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(*changed, step.names);
+        waitUntilSettled(folder);
+        const Result<QSet<QString>> settled = cache.entryNames(folder);
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(*settled, step.names);
+    }
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_FALSE(cache.entryNames(folder));
+}
+
+} // namespace
