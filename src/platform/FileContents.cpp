@@ -64,10 +64,10 @@ void removeStaleTemporaryFiles(const QString &folder)
             return;
         lastSwept->insert(folder, now);
     }
-    const Result<QSet<QString>> names = entryNameSet(folder);
-    if (!names)
+    const Result<FolderEntryNames> entries = folderEntryNames(folder);
+    if (!entries)
         return;
-    for (const QString &name : *names) {
+    for (const QString &name : entries->names) {
         if (!isTemporaryFileName(name))
             continue;
         const QByteArray entry = nativePath(folder + QLatin1Char('/') + name);

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Calls `found` with each entry's name but "." and "..".
+// Calls `found` with each entry's name but "." and "..", and its type as the listing reports it (`DT_UNKNOWN`
+// where the file system does not say).
 template<typename Found>
 VoidResult listEntries(const QString &folderPath, bool includeHidden, Found found)
 {
@@ -27,7 +28,7 @@ VoidResult listEntries(const QString &folderPath, bool includeHidden, Found foun
         const char *name = entry->d_name;
         if (name[0] == '.' && (!includeHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        found(pathFromNative(name));
+        found(pathFromNative(name), entry->d_type);
     }
     ::closedir(folder);
     if (readError != 0)
@@ -40,18 +41,22 @@ VoidResult listEntries(const QString &folderPath, bool includeHidden, Found foun
 Result<QStringList> visibleEntryNames(const QString &folderPath)
 {
     QStringList names;
-    if (VoidResult listed = listEntries(folderPath, false, [&](QString name) { names.append(std::move(name)); });
+    if (VoidResult listed = listEntries(folderPath, false, [&](QString name, unsigned char) { names.append(std::move(name)); });
         !listed)
         return std::unexpected(listed.error());
     std::ranges::sort(names);
     return names;
 }
 
-Result<QSet<QString>> entryNameSet(const QString &folderPath)
+Result<FolderEntryNames> folderEntryNames(const QString &folderPath)
 {
-    QSet<QString> names;
-    if (VoidResult listed = listEntries(folderPath, true, [&](QString name) { names.insert(std::move(name)); });
-        !listed)
+    FolderEntryNames entries;
+    const auto note = [&](QString name, unsigned char type) {
+        if (type != DT_REG && type != DT_DIR)
+            entries.unsureNames.insert(name);
+        entries.names.insert(std::move(name));
+    };
+    if (VoidResult listed = listEntries(folderPath, true, note); !listed)
         return std::unexpected(listed.error());
-    return names;
+    return entries;
 }

@@ -13,5 +13,12 @@
 Result<QStringList> visibleEntryNames(const QString &folderPath);
 
 // The names of all of a folder's entries, hidden ones too, for asking whether a name is there without a look
-// at each file. Names and the folder's errors are as for `visibleEntryNames`.
-Result<QSet<QString>> entryNameSet(const QString &folderPath);
+// at each file; and among them those that may lead nowhere: symbolic links, and entries whose type the file
+// system does not tell in a listing. The others, files and folders, are there for as long as the folder is
+// unchanged. Names and the folder's errors are as for `visibleEntryNames`.
+struct FolderEntryNames {
+    QSet<QString> names;
+    QSet<QString> unsureNames;
+};
+
+Result<FolderEntryNames> folderEntryNames(const QString &folderPath);

@@ -1,7 +1,6 @@
 #include "platform/FolderNameCache.h"
 
 #include "platform/FileContents.h"
-#include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 
 #include <cerrno>
@@ -17,7 +16,7 @@ constexpr qint64 stampResolutionSeconds = 2;
 
 } // namespace
 
-Result<QSet<QString>> FolderNameCache::entryNames(const QString &folderPath)
+Result<FolderEntryNames> FolderNameCache::entryNames(const QString &folderPath)
 {
     struct stat status {};
     if (::stat(nativePath(folderPath).constData(), &status) != 0)
@@ -28,14 +27,14 @@ Result<QSet<QString>> FolderNameCache::entryNames(const QString &folderPath)
         const std::lock_guard lock(m_mutex);
         const auto kept = m_listings.constFind(folderPath);
         if (kept != m_listings.constEnd() && kept->stamp == stamp)
-            return kept->names;
+            return kept->entries;
     }
     // Listed without the lock: a large folder takes milliseconds, and other folders need not wait.
-    Result<QSet<QString>> names = entryNameSet(folderPath);
+    Result<FolderEntryNames> entries = folderEntryNames(folderPath);
     const std::lock_guard lock(m_mutex);
-    if (names && stamp.changeSeconds < qint64(std::time(nullptr)) - stampResolutionSeconds)
-        m_listings.insert(folderPath, Listing{stamp, *names});
+    if (entries && stamp.changeSeconds < qint64(std::time(nullptr)) - stampResolutionSeconds)
+        m_listings.insert(folderPath, Listing{stamp, *entries});
     else
         m_listings.remove(folderPath);
-    return names;
+    return entries;
 }

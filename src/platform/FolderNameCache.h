@@ -1,21 +1,21 @@
 #pragma once
 
 #include "models/Error.h"
+#include "platform/FolderListing.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <mutex>
 
-// The names of all entries of folders that are asked about often and change seldom, as `entryNameSet` gives
-// them. A folder is listed again only when its status has changed since its last listing: every entry added,
-// removed or renamed moves the folder's change time, and a listing taken within a moment of such a change is
-// not kept, since a file system's clock may not tell that change from one that follows it. Safe to share
-// between threads.
+// The entries of folders that are asked about often and change seldom, as `folderEntryNames` gives them. A
+// folder is listed again only when its status has changed since its last listing: every entry added, removed
+// or renamed moves the folder's change time, and a listing taken within a moment of such a change is not
+// kept, since a file system's clock may not tell that change from one that follows it. Safe to share between
+// threads.
 class FolderNameCache {
 public:
-    Result<QSet<QString>> entryNames(const QString &folderPath);
+    Result<FolderEntryNames> entryNames(const QString &folderPath);
 
 private:
     // What identifies a folder's list of entries: the folder itself and the last change to its entries.
@@ -28,7 +28,7 @@ private:
     };
     struct Listing {
         FolderStamp stamp;
-        QSet<QString> names;
+        FolderEntryNames entries;
     };
 
     std::mutex m_mutex;

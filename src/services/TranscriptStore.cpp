@@ -234,32 +234,35 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
     const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
     if (!transcripts)
         return QList<Answer>(recordings.size(), Answer(std::unexpected(transcripts.error())));
-    const Result<QSet<QString>> transcriptNames = m_folderNames->entryNames(*transcripts);
-    const Result<QSet<QString>> rootNames = m_folderNames->entryNames(*root);
+    const Result<FolderEntryNames> transcriptEntries = m_folderNames->entryNames(*transcripts);
+    const Result<FolderEntryNames> rootEntries = m_folderNames->entryNames(*root);
     const QDir transcriptsFolder(*transcripts);
 
-    const QSet<QString> olderFolderParts = transcriptNames ? olderNameFolderParts(*transcriptNames) : QSet<QString>();
+    const QSet<QString> olderFolderParts =
+        transcriptEntries ? olderNameFolderParts(transcriptEntries->names) : QSet<QString>();
 
     QList<Answer> answers;
     answers.reserve(recordings.size());
     for (qsizetype position = 0; position < recordings.size(); ++position) {
         const MeetingRecording &recording = recordings.at(position);
         // A folder that cannot be listed leaves each recording to its own lookup, which says why it fails.
-        if (!transcriptNames || !rootNames) {
+        if (!transcriptEntries || !rootEntries) {
             answers.append(savedTranscriptURL(recording));
             continue;
         }
         const QString current = currentName(recordingIDs.at(position));
-        // Listed is not yet there: a link whose target is gone counts as no file.
-        if (transcriptNames->contains(current) && pathExists(transcriptsFolder.filePath(current))) {
+        // A link whose target is gone counts as no file: only a link, or an entry of a type the listing did not
+        // tell, is looked at. A list of thousands of transcribed meetings would otherwise look at every file.
+        if (transcriptEntries->names.contains(current)
+            && (!transcriptEntries->unsureNames.contains(current) || pathExists(transcriptsFolder.filePath(current)))) {
             answers.append(transcriptsFolder.filePath(current));
             continue;
         }
         const QString folderName = sanitized(recording.folderName);
         const bool hasOlderFile = olderFolderParts.contains(folderName)
-            && transcriptNames->contains(olderName(folderName, recording.legacyRecordingID()));
+            && transcriptEntries->names.contains(olderName(folderName, recording.legacyRecordingID()));
         // Rare, and with a move or a failure to get exactly right: the recording's own lookup deals with it.
-        if (hasOlderFile || rootNames->contains(folderName + transcriptFileSuffix))
+        if (hasOlderFile || rootEntries->names.contains(folderName + transcriptFileSuffix))
             answers.append(savedTranscriptURL(recording));
         else
             answers.append(std::nullopt);

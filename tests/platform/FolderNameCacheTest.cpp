@@ -41,41 +41,50 @@ TEST(FolderNameCache, EachChangeToAKeptFolderIsListedAnew)
     ASSERT_TRUE(touch(folder + QStringLiteral("/first.json")));
     ASSERT_TRUE(touch(folder + QStringLiteral("/second.json")));
     ASSERT_TRUE(touch(folder + QStringLiteral("/.hidden")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("gone.json")), folder + QStringLiteral("/link.json")));
     FolderNameCache cache;
 
     struct Step {
         const char *change;
         std::function<bool()> make;
         QSet<QString> names;
+        // Those that a listing cannot promise lead somewhere.
+        QSet<QString> unsureNames;
     };
     const QList<Step> steps = {
-        {"none", [] { return true; }, {QStringLiteral("first.json"), QStringLiteral("second.json"), QStringLiteral(".hidden")}},
+        {"none", [] { return true; },
+         {QStringLiteral("first.json"), QStringLiteral("second.json"), QStringLiteral(".hidden"), QStringLiteral("link.json")},
+         {QStringLiteral("link.json")}},
         {"files added, renamed and removed",
          [&] {
              return touch(folder + QStringLiteral("/third.json"))
                  && QFile::rename(folder + QStringLiteral("/second.json"), folder + QStringLiteral("/renamed.json"))
                  && QFile::remove(folder + QStringLiteral("/first.json"));
          },
-         {QStringLiteral("renamed.json"), QStringLiteral("third.json"), QStringLiteral(".hidden")}},
+         {QStringLiteral("renamed.json"), QStringLiteral("third.json"), QStringLiteral(".hidden"), QStringLiteral("link.json")},
+         {QStringLiteral("link.json")}},
         {"the folder replaced by another of its name",
          [&] {
              const QString other = root.filePath(QStringLiteral("Other"));
              return QDir().mkpath(other) && touch(other + QStringLiteral("/fourth.json"))
                  && QDir(folder).removeRecursively() && QFile::rename(other, folder);
          },
-         {QStringLiteral("fourth.json")}},
+         {QStringLiteral("fourth.json")},
+         {}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.change);
         ASSERT_TRUE(step.make());
         // Listed once when it changes, and again once settled: the second listing is the one that is kept.
-        const Result<QSet<QString>> changed = cache.entryNames(folder);
+        const Result<FolderEntryNames> changed = cache.entryNames(folder);
         ASSERT_TRUE(changed);
-        EXPECT_EQ(*changed, step.names);
+        EXPECT_EQ(changed->names, step.names);
+        EXPECT_EQ(changed->unsureNames, step.unsureNames);
         waitUntilSettled(folder);
-        const Result<QSet<QString>> settled = cache.entryNames(folder);
+        const Result<FolderEntryNames> settled = cache.entryNames(folder);
         ASSERT_TRUE(settled);
-        EXPECT_EQ(*settled, step.names);
+        EXPECT_EQ(settled->names, step.names);
+        EXPECT_EQ(settled->unsureNames, step.unsureNames);
     }
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
