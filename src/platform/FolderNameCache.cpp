@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <optional>
 #include <sys/stat.h>
 
 namespace {
