@@ -38,9 +38,11 @@ QString sanitized(const QString &name)
 }
 
 // The file names a recording's transcript has had: the current one and the older one, both in "Transcripts".
+const QString currentNamePrefix = QStringLiteral("Recording-");
+
 QString currentName(const QString &recordingID)
 {
-    return QStringLiteral("Recording-") + recordingID + TranscriptStore::transcriptFileSuffix;
+    return currentNamePrefix + recordingID + TranscriptStore::transcriptFileSuffix;
 }
 
 QString olderName(const QString &sanitizedFolderName, const QString &legacyRecordingID)
@@ -58,6 +60,18 @@ QSet<QString> olderNameFolderParts(const QSet<QString> &transcriptNames)
         if (name.size() >= identifierPartLength && name.endsWith(TranscriptStore::transcriptFileSuffix)
             && name.at(name.size() - identifierPartLength) == QLatin1Char('-'))
             parts.insert(name.first(name.size() - identifierPartLength));
+    }
+    return parts;
+}
+
+// The names in the archive folder that have the form of the oldest name, without the suffix: almost always none
+// but the sample's, so that a recording's folder name is looked up only when it could match.
+QSet<QString> oldestNameFolderParts(const QSet<QString> &rootNames)
+{
+    QSet<QString> parts;
+    for (const QString &name : rootNames) {
+        if (name.endsWith(TranscriptStore::transcriptFileSuffix))
+            parts.insert(name.chopped(TranscriptStore::transcriptFileSuffix.size()));
     }
     return parts;
 }
@@ -238,19 +252,24 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
     const Result<FolderEntryNames> rootEntries = m_folderNames->entryNames(*root);
     const QDir transcriptsFolder(*transcripts);
 
-    const QSet<QString> olderFolderParts =
-        transcriptEntries ? olderNameFolderParts(transcriptEntries->names) : QSet<QString>();
-
     QList<Answer> answers;
     answers.reserve(recordings.size());
+    // A folder that cannot be listed leaves each recording to its own lookup, which says why it fails.
+    if (!transcriptEntries || !rootEntries) {
+        for (const MeetingRecording &recording : recordings)
+            answers.append(savedTranscriptURL(recording));
+        return answers;
+    }
+    const QSet<QString> olderFolderParts = olderNameFolderParts(transcriptEntries->names);
+    const QSet<QString> oldestFolderParts = oldestNameFolderParts(rootEntries->names);
+    const bool mayHaveOlderNames = !olderFolderParts.isEmpty() || !oldestFolderParts.isEmpty();
+    // Each recording's current name is written into one buffer: thousands of names made and freed in turn are
+    // what a long list's refresh would otherwise spend its time on.
+    QString current = currentNamePrefix;
     for (qsizetype position = 0; position < recordings.size(); ++position) {
         const MeetingRecording &recording = recordings.at(position);
-        // A folder that cannot be listed leaves each recording to its own lookup, which says why it fails.
-        if (!transcriptEntries || !rootEntries) {
-            answers.append(savedTranscriptURL(recording));
-            continue;
-        }
-        const QString current = currentName(recordingIDs.at(position));
+        current.resize(currentNamePrefix.size());
+        current.append(recordingIDs.at(position)).append(transcriptFileSuffix);
         // A link whose target is gone counts as no file: only a link, or an entry of a type the listing did not
         // tell, is looked at. A list of thousands of transcribed meetings would otherwise look at every file.
         if (transcriptEntries->names.contains(current)
@@ -258,11 +277,15 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
             answers.append(transcriptsFolder.filePath(current));
             continue;
         }
+        if (!mayHaveOlderNames) {
+            answers.append(std::nullopt);
+            continue;
+        }
         const QString folderName = sanitized(recording.folderName);
         const bool hasOlderFile = olderFolderParts.contains(folderName)
             && transcriptEntries->names.contains(olderName(folderName, recording.legacyRecordingID()));
         // Rare, and with a move or a failure to get exactly right: the recording's own lookup deals with it.
-        if (hasOlderFile || rootEntries->names.contains(folderName + transcriptFileSuffix))
+        if (hasOlderFile || oldestFolderParts.contains(folderName))
             answers.append(savedTranscriptURL(recording));
         else
             answers.append(std::nullopt);

@@ -160,6 +160,25 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupAnswersAsEachRecordingsOwnLoo
     EXPECT_EQ(bulkFiles, singleFiles);
 }
 
+// Alone in its archive, each case's file is the only one that can send the bulk lookup past the current name.
+TEST(TranscriptStoreSavedTranscripts, TheBulkLookupFindsEachKindOfFileAlone)
+{
+    for (const Case &test : cases()) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir bulkFolder;
+        QTemporaryDir singleFolder;
+        ASSERT_TRUE(bulkFolder.isValid() && singleFolder.isValid());
+        for (const QString &root : {bulkFolder.path(), singleFolder.path()})
+            ASSERT_TRUE(test.prepare(root, test.recording));
+        const QList<MeetingRecording> recordings{test.recording};
+        const QList<Result<std::optional<QString>>> bulk =
+            TranscriptStore(bulkFolder.path()).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
+        ASSERT_EQ(bulk.size(), 1);
+        EXPECT_EQ(described(bulk.first(), bulkFolder.path()),
+                  described(TranscriptStore(singleFolder.path()).savedTranscriptURL(test.recording), singleFolder.path()));
+    }
+}
+
 // Spot checks of what the table compares, so that both lookups being wrong the same way shows too.
 TEST(TranscriptStoreSavedTranscripts, TheBulkLookupMovesOlderFilesAndFailsDamagedOnes)
 {
