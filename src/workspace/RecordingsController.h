@@ -91,8 +91,9 @@ public:
     qsizetype newAndPendingRecordingCount() const;
     // Every listed recording in list order, for a refresh that asks several of the questions above at once.
     QList<InboxRecording> inboxRecordings() const;
-    // The answers of `filteredRecordingChoices` and `newAndPendingRecordingCount` from `inboxRecordings()`.
-    static QList<InboxRecording> passingInboxFilter(const QList<InboxRecording> &listed, RecordingInboxFilter filter);
+    // The answers of `filteredRecordingChoices`, one recording at a time, and of `newAndPendingRecordingCount`
+    // from `inboxRecordings()`.
+    static bool passesInboxFilter(const InboxRecording &listed, RecordingInboxFilter filter);
     static qsizetype newAndPendingRecordingCount(const QList<InboxRecording> &listed);
 
     // ---- Reading the remembered folders ----

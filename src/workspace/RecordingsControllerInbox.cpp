@@ -1,7 +1,6 @@
 #include "workspace/RecordingsController.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -35,8 +34,10 @@ QList<MeetingRecording> RecordingsController::filteredRecordingChoices() const
     if (filter == RecordingInboxFilter::all)
         return m_recordingChoices.get();
     QList<MeetingRecording> filtered;
-    for (const InboxRecording &listed : passingInboxFilter(inboxRecordings(), filter))
-        filtered.append(listed.recording);
+    for (const InboxRecording &listed : inboxRecordings()) {
+        if (passesInboxFilter(listed, filter))
+            filtered.append(listed.recording);
+    }
     return filtered;
 }
 
@@ -58,15 +59,9 @@ QList<InboxRecording> RecordingsController::inboxRecordings() const
     return listed;
 }
 
-QList<InboxRecording> RecordingsController::passingInboxFilter(const QList<InboxRecording> &listed,
-                                                               RecordingInboxFilter filter)
+bool RecordingsController::passesInboxFilter(const InboxRecording &listed, RecordingInboxFilter filter)
 {
-    if (filter == RecordingInboxFilter::all)
-        return listed;
-    QList<InboxRecording> filtered;
-    std::ranges::copy_if(listed, std::back_inserter(filtered),
-                         [filter](const InboxRecording &recording) { return passesFilter(recording, filter); });
-    return filtered;
+    return filter == RecordingInboxFilter::all || passesFilter(listed, filter);
 }
 
 qsizetype RecordingsController::newAndPendingRecordingCount(const QList<InboxRecording> &listed)

@@ -232,9 +232,17 @@ bool TranscriptionController::canTranscribeAll() const
     return m_recordings.recordingsWithSavedTranscripts(withMedia).size() < withMedia.size();
 }
 
-bool TranscriptionController::canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const
+bool TranscriptionController::canTranscribeAll(const QList<InboxRecording> &listed,
+                                               const QList<std::optional<QString>> &savedTranscriptFiles) const
 {
-    return !isBatchHeldBack() && std::ranges::any_of(withoutSavedTranscripts, hasMedia);
+    if (isBatchHeldBack())
+        return false;
+    for (qsizetype index = 0; index < listed.size(); ++index) {
+        const InboxRecording &recording = listed.at(index);
+        if (!recording.isIncludedSample && !savedTranscriptFiles.at(index) && hasMedia(recording.recording))
+            return true;
+    }
+    return false;
 }
 
 bool TranscriptionController::hasSavedTranscriptsInInbox() const

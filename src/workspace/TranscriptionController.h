@@ -10,6 +10,7 @@
 #include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
+#include "workspace/InboxRecording.h"
 #include "workspace/Observed.h"
 #include "workspace/TranscriptionServiceFactory.h"
 
@@ -77,9 +78,10 @@ public:
     void cancelTranscription();
     std::optional<QString> detectedTranscriptionLanguageText() const;
     bool canTranscribeAll() const;
-    // The same for a caller that has just looked up the saved transcripts of all the user's recordings: those
-    // that have none.
-    bool canTranscribeAll(const QList<MeetingRecording> &withoutSavedTranscripts) const;
+    // The same for a caller that has just looked up the saved transcript file of each listed recording, in their
+    // order.
+    bool canTranscribeAll(const QList<InboxRecording> &listed,
+                          const QList<std::optional<QString>> &savedTranscriptFiles) const;
     bool hasSavedTranscriptsInInbox() const;
     void transcribeAllRecordings();
 

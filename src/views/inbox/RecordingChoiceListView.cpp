@@ -211,10 +211,10 @@ void RecordingChoiceListView::refresh()
     if (m_isStale)
         return;
     // The cards and the header ask about the same recordings: one listing serves both.
-    const QList<InboxRecording> listed = m_viewModel.recordings().inboxRecordings();
-    const QHash<QString, QString> saved = savedTranscripts(listed);
-    refreshRows(listed, saved);
+    QList<InboxRecording> listed = m_viewModel.recordings().inboxRecordings();
+    const QList<std::optional<QString>> saved = savedTranscriptFiles(listed);
     refreshHeader(listed, saved);
+    refreshRows(std::move(listed), saved);
     refreshFolders();
 }
 
@@ -263,37 +263,37 @@ void RecordingChoiceListView::revealImportedFolder()
     m_list->scrollTo(m_model->index(int(first - rows.begin())), QAbstractItemView::PositionAtTop);
 }
 
-QHash<QString, QString> RecordingChoiceListView::savedTranscripts(const QList<InboxRecording> &listed) const
+QList<std::optional<QString>> RecordingChoiceListView::savedTranscriptFiles(const QList<InboxRecording> &listed) const
 {
     const TranscriptStore &store = m_viewModel.store();
-    QHash<QString, QString> saved;
-    // A lookup that fails counts as no transcript.
-    const auto keep = [&saved](const QString &id, const Result<std::optional<QString>> &answer) {
-        if (answer && answer->has_value())
-            saved.insert(id, **answer);
-    };
     QList<MeetingRecording> userRecordings;
     QStringList userIDs;
     userRecordings.reserve(listed.size());
     userIDs.reserve(listed.size());
     for (const InboxRecording &recording : listed) {
-        if (recording.isIncludedSample) {
-            keep(recording.recordingID, store.savedSampleTranscriptURL());
-        } else {
+        if (!recording.isIncludedSample) {
             userRecordings.append(recording.recording);
             userIDs.append(recording.recordingID);
         }
     }
     const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(userRecordings, userIDs);
-    for (qsizetype index = 0; index < answers.size(); ++index)
-        keep(userIDs.at(index), answers.at(index));
-    return saved;
+    // A lookup that fails counts as no transcript.
+    const auto fileOf = [](const Result<std::optional<QString>> &answer) { return answer.value_or(std::nullopt); };
+    QList<std::optional<QString>> files;
+    files.reserve(listed.size());
+    auto userAnswer = answers.cbegin();
+    for (const InboxRecording &recording : listed)
+        files.append(fileOf(recording.isIncludedSample ? store.savedSampleTranscriptURL() : *userAnswer++));
+    return files;
 }
 
 void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
-                                            const QHash<QString, QString> &savedTranscripts)
+                                            const QList<std::optional<QString>> &savedTranscriptFiles)
 {
-    const bool listsSample = std::ranges::any_of(m_model->rows(), &RecordingChoiceRow::isIncludedSample);
+    const RecordingInboxFilter filter = m_viewModel.recordings().inboxFilter();
+    const bool listsSample = std::ranges::any_of(listed, [filter](const InboxRecording &recording) {
+        return recording.isIncludedSample && RecordingsController::passesInboxFilter(recording, filter);
+    });
     const QString description = listsSample
         ? QStringLiteral("Choose an imported meeting or explore the included sample.")
         : QStringLiteral("Quorvane found multiple meetings in this folder.");
@@ -313,26 +313,19 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
         if (m_filter->itemText(int(i)) != text)
             m_filter->setItemText(int(i), text);
     }
-    const int current = int(std::ranges::find(filters, m_viewModel.recordings().inboxFilter()) - filters.begin());
+    const int current = int(std::ranges::find(filters, filter) - filters.begin());
     if (m_filter->currentIndex() != current)
         m_filter->setCurrentIndex(current);
 
     bool hasSavedTranscripts = false;
-    QList<MeetingRecording> withoutSavedTranscripts;
-    for (const InboxRecording &recording : listed) {
-        if (recording.isIncludedSample)
-            continue;
-        if (savedTranscripts.contains(recording.recordingID))
-            hasSavedTranscripts = true;
-        else
-            withoutSavedTranscripts.append(recording.recording);
-    }
+    for (qsizetype index = 0; index < listed.size() && !hasSavedTranscripts; ++index)
+        hasSavedTranscripts = !listed.at(index).isIncludedSample && savedTranscriptFiles.at(index).has_value();
     const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts);
     if (m_batchButton->text() != label) {
         m_batchButton->setText(label);
         fitHeader();
     }
-    m_batchButton->setEnabled(m_viewModel.transcription().canTranscribeAll(withoutSavedTranscripts));
+    m_batchButton->setEnabled(m_viewModel.transcription().canTranscribeAll(listed, savedTranscriptFiles));
 }
 
 void RecordingChoiceListView::resizeEvent(QResizeEvent *event)
@@ -351,27 +344,29 @@ void RecordingChoiceListView::fitHeader()
     m_batchButton->setTextCollapsed(available < needed);
 }
 
-void RecordingChoiceListView::refreshRows(const QList<InboxRecording> &listed,
-                                          const QHash<QString, QString> &savedTranscripts)
+void RecordingChoiceListView::refreshRows(QList<InboxRecording> listed,
+                                          const QList<std::optional<QString>> &savedTranscriptFiles)
 {
     const RecordingsController &inbox = m_viewModel.recordings();
-    const QList<InboxRecording> recordings = RecordingsController::passingInboxFilter(listed, inbox.inboxFilter());
-    // The newest of the user's recordings, which the list shows first after the sample.
-    const auto latest = std::ranges::find(recordings, false, &InboxRecording::isIncludedSample);
-
-    QList<RecordingChoiceRow> rows;
-    rows.reserve(recordings.size());
+    const RecordingInboxFilter filter = inbox.inboxFilter();
+    const QHash<QString, RecordingIndexEntry> &entries = inbox.recordingIndexEntries();
     const QSet<QString> &unreadable = m_viewModel.archiveSearch().unreadableTranscriptFiles();
-    for (auto shown = recordings.cbegin(); shown != recordings.cend(); ++shown) {
-        const QString &id = shown->recordingID;
-        const auto saved = savedTranscripts.constFind(id);
-        const auto entry = inbox.recordingIndexEntries().constFind(id);
-        const bool hasEntry = entry != inbox.recordingIndexEntries().constEnd();
-        rows.append(RecordingChoiceRow::make(
-            shown->recording, shown == latest, shown->isIncludedSample,
-            saved != savedTranscripts.constEnd() ? std::optional(*saved) : std::nullopt,
-            saved != savedTranscripts.constEnd() && unreadable.contains(*saved),
-            shown->status, inbox.shownStatusDetail(id), hasEntry ? &*entry : nullptr));
+    QList<RecordingChoiceRow> rows;
+    rows.reserve(listed.size());
+    // The newest of the user's recordings, which the list shows first after the sample.
+    bool hasLatest = false;
+    for (qsizetype index = 0; index < listed.size(); ++index) {
+        InboxRecording &shown = listed[index];
+        if (!RecordingsController::passesInboxFilter(shown, filter))
+            continue;
+        const bool isLatest = !hasLatest && !shown.isIncludedSample;
+        hasLatest = hasLatest || isLatest;
+        const std::optional<QString> &savedFile = savedTranscriptFiles.at(index);
+        const auto entry = entries.constFind(shown.recordingID);
+        rows.append(RecordingChoiceRow::make(std::move(shown.recording), isLatest, shown.isIncludedSample, savedFile,
+                                             savedFile && unreadable.contains(*savedFile), shown.status,
+                                             inbox.shownStatusDetail(shown.recordingID),
+                                             entry != entries.constEnd() ? &*entry : nullptr));
     }
     m_model->setRows(std::move(rows));
     if (m_model->rowCount() > 0) {

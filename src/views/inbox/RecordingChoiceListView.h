@@ -2,8 +2,6 @@
 
 #include "workspace/InboxRecording.h"
 
-#include <QHash>
-
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -43,11 +41,13 @@ private:
     void refresh();
     // The remembered folders alone.
     void refreshFolders();
-    // The saved transcript file of each listed recording that has one, by identifier: one look at the archive for
-    // the whole inbox, which the cards and the batch button both ask about.
-    QHash<QString, QString> savedTranscripts(const QList<InboxRecording> &listed) const;
-    void refreshHeader(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
-    void refreshRows(const QList<InboxRecording> &listed, const QHash<QString, QString> &savedTranscripts);
+    // The saved transcript file of each listed recording, in their order: one look at the archive for the whole
+    // inbox, which the cards and the batch button both ask about.
+    QList<std::optional<QString>> savedTranscriptFiles(const QList<InboxRecording> &listed) const;
+    void refreshHeader(const QList<InboxRecording> &listed, const QList<std::optional<QString>> &savedTranscriptFiles);
+    // Takes the listed recordings, whose thousands of copies would otherwise cost a long inbox a fair part of its
+    // refresh.
+    void refreshRows(QList<InboxRecording> listed, const QList<std::optional<QString>> &savedTranscriptFiles);
     // The batch button shows only its symbol where the title row has no room for its words.
     void fitHeader();
     void placeRemoveSampleButton();

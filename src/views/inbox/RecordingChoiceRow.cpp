@@ -53,13 +53,13 @@ QString discoveryDate(const QDateTime &discoveredAt)
 
 } // namespace
 
-RecordingChoiceRow RecordingChoiceRow::make(const MeetingRecording &recording, bool isLatest, bool isIncludedSample,
+RecordingChoiceRow RecordingChoiceRow::make(MeetingRecording recording, bool isLatest, bool isIncludedSample,
                                             const std::optional<QString> &savedTranscriptURL,
                                             bool isSavedTranscriptUnreadable, RecordingStatus status,
                                             const std::optional<QString> &statusDetail,
                                             const RecordingIndexEntry *indexEntry)
 {
-    RecordingChoiceRow row{recording, isLatest, isIncludedSample, savedTranscriptURL,
+    RecordingChoiceRow row{std::move(recording), isLatest, isIncludedSample, savedTranscriptURL,
                            isSavedTranscriptUnreadable && savedTranscriptURL.has_value(), status, statusDetail, {}, {}};
     // The folder that reported a recording is told only together with when it did.
     if (indexEntry && indexEntry->discoveredAt) {

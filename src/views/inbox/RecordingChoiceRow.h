@@ -35,7 +35,7 @@ struct RecordingChoiceRow {
 
     bool operator==(const RecordingChoiceRow &) const = default;
 
-    static RecordingChoiceRow make(const MeetingRecording &recording, bool isLatest, bool isIncludedSample,
+    static RecordingChoiceRow make(MeetingRecording recording, bool isLatest, bool isIncludedSample,
                                    const std::optional<QString> &savedTranscriptURL, bool isSavedTranscriptUnreadable,
                                    RecordingStatus status,
                                    const std::optional<QString> &statusDetail, const RecordingIndexEntry *indexEntry);
