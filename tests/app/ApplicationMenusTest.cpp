@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "app/ApplicationMenus.h"
 #include "app/UpdateController.h"
@@ -8,7 +9,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -199,7 +199,7 @@ TEST_F(ApplicationMenusTest, TranscriptionItemsShowTheChoiceWhatIsInstalledAndWh
 TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
 {
     item(QStringLiteral("&File"), QStringLiteral("Open Included Sample"))->trigger();
-    EXPECT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() != QStringLiteral("No recording loaded"); }));
+    EXPECT_TRUE(waitUntil([&] { return statusText(*viewModel) != QStringLiteral("No recording loaded"); }));
 
     listIncludedSample();
     QSignalSpy settings(&menus, &ApplicationMenus::settingsRequested);
@@ -220,7 +220,7 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), viewModel->recordings().recordingChoicesStatusText());
+    EXPECT_EQ(statusText(*viewModel), viewModel->recordings().recordingChoicesStatusText());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "WhisperStandIn.h"
 #include "platform/ApplicationSettingsFile.h"
 #include "platform/FileContents.h"
@@ -16,7 +17,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -118,8 +118,8 @@ TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStar
 
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->mainWindow()));
     EXPECT_TRUE(app->viewModel().autoTranscriptionQueue().snapshot().isPaused);
-    ASSERT_TRUE(app->viewModel().statusAlerts().errorMessage());
-    EXPECT_TRUE(app->viewModel().statusAlerts().errorMessage()->startsWith(
+    ASSERT_TRUE(errorMessage(app->viewModel()));
+    EXPECT_TRUE(errorMessage(app->viewModel())->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
 }
 
@@ -190,8 +190,8 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         writeTextFile(settingsPath, test.contents);
 
         const auto app = fixture.makeApp();
-        ASSERT_TRUE(app->viewModel().statusAlerts().errorMessage());
-        const QString alert = *app->viewModel().statusAlerts().errorMessage();
+        ASSERT_TRUE(errorMessage(app->viewModel()));
+        const QString alert = *errorMessage(app->viewModel());
         EXPECT_TRUE(alert.startsWith(QStringLiteral("The settings file was damaged, so Quorvane started with fresh "
                                                     "settings. The damaged file was kept as “")))
             << alert.toStdString();
@@ -200,7 +200,7 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         EXPECT_TRUE(alert.contains(folder.filePath(aside.first()))) << alert.toStdString();
         EXPECT_TRUE(readFileContents(folder.filePath(aside.first())).value() == test.contents);
 
-        app->viewModel().statusAlerts().setErrorMessage(std::nullopt);
+        setErrorMessage(app->viewModel(), std::nullopt);
         {
             QSettings written;
             written.setValue(QStringLiteral("written"), true);

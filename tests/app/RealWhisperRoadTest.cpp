@@ -1,12 +1,12 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
+#include "StatusLineReading.h"
 #include "WindowDriving.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,10 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     }));
 
     ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
-    ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000)) << viewModel.statusAlerts().statusText().toStdString();
-    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
-    EXPECT_EQ(viewModel.statusAlerts().errorMessage(), std::nullopt);
+    ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000))
+        << statusText(viewModel).toStdString();
+    EXPECT_EQ(statusText(viewModel), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(errorMessage(viewModel), std::nullopt);
     // A weightless model hears no words: an empty transcript, saved as any other.
     ASSERT_TRUE(viewModel.shownTranscript().transcript());
     EXPECT_EQ(viewModel.shownTranscript().transcript()->body, QString());

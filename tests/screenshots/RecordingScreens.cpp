@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
+#include "StatusLineReading.h"
 #include "WhisperSetup.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
@@ -13,7 +14,6 @@
 #include "views/transcript/TranscriptToolbar.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -85,7 +85,7 @@ const ScreenRegistration transcriptionInProgress{{
         stage.viewModel().transcription().transcribe();
         stage.waitUntil(
             [&] {
-                return stage.viewModel().statusAlerts().statusText() == QStringLiteral("Transcribing locally")
+                return statusText(stage.viewModel()) == QStringLiteral("Transcribing locally")
                     && stage.viewModel().transcription().transcriptionElapsedSeconds() >= 3;
             },
             QStringLiteral("the whisper tool to run for a while"));

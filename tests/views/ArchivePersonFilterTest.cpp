@@ -1,11 +1,11 @@
 // The archive search's person filter over a real view model and a real people catalog.
 
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -170,7 +170,7 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found")) << "the search ran with the filter";
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("0 archive results found")) << "the search ran with the filter";
 
     // The find text stays for the next opening; the chosen person carries the checkmark.
     open();

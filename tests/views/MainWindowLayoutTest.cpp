@@ -2,6 +2,7 @@
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
+#include "StatusLineReading.h"
 #include "platform/NativePath.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
@@ -11,7 +12,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
@@ -172,7 +172,7 @@ TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListe
 TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTheMessage)
 {
     showAt(900);
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
+    setErrorMessage(*viewModel, QStringLiteral("The archive folder is full."));
     window.flush();
     QMessageBox *alert = window.errorAlert();
     ASSERT_NE(alert, nullptr);
@@ -182,16 +182,16 @@ TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTh
     EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
 
     alert->buttons().first()->click();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     settle();
     EXPECT_EQ(window.errorAlert(), nullptr);
 
     // The same message can be shown again.
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
+    setErrorMessage(*viewModel, QStringLiteral("The archive folder is full."));
     window.flush();
     ASSERT_NE(window.errorAlert(), nullptr);
     window.errorAlert()->reject();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 }
 
 TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileDoesNothing)
@@ -205,7 +205,7 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
     settle();
     EXPECT_FALSE(viewModel->recordings().isImporting());
     EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 
     auto *three = new QMimeData;
     three->setUrls({QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox"))),
@@ -234,7 +234,7 @@ TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnNam
     EXPECT_TRUE(drop(dropped));
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); })) << "its one meeting opens";
     settle();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, latin1 + QStringLiteral("/Retro"));
     ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
     EXPECT_EQ(viewModel->recordings().recordingSources().first().path, latin1);

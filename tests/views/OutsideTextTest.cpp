@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "WidgetDriving.h"
 #include "WorkspaceTest.h"
 #include "services/RecordingFolderParser.h"
@@ -17,7 +18,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
@@ -193,7 +193,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     viewModel->navigation().showArchiveHealth();
     look(QStringLiteral("the archive health"));
 
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));
+    setErrorMessage(*viewModel, QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));
     look(QStringLiteral("an alert"));
 
     for (const QString &token : tokens)

@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "WidgetDriving.h"
 #include "views/inbox/WatchedFolderBlock.h"
@@ -12,7 +13,6 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QApplication>
@@ -150,7 +150,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
         EXPECT_FALSE(watchToggle->isChecked());
         EXPECT_FALSE(stored(inbox).isWatching);
     }
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOnNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == watchingOnNotice; }));
     settlePane();
     EXPECT_TRUE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -173,7 +173,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     watchToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOffNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == watchingOffNotice; }));
     settlePane();
     EXPECT_FALSE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -190,7 +190,7 @@ TEST_F(RecordingInboxSettingsPaneTest, ARefusedNotificationPermissionTurnsTheSwi
 
     fixture.notifications->permission = false;
     notifyToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == refusedNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == refusedNotice; }));
     settlePane();
     EXPECT_FALSE(notifyToggle->isChecked());
 
@@ -216,7 +216,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     const auto *status = part<SymbolLabel>(inboxName, "setupStatus");
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add and transcribe")));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be queued for local transcription "
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("New stable recordings will be queued for local transcription "
                                                       "with Fast English in English."));
     EXPECT_EQ(stored(inbox).importMode, WatchedRootImportMode::addAndTranscribe);
     EXPECT_TRUE(isShown(part<QComboBox>(inboxName, "language")));
@@ -227,7 +227,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
 
     // Every model is offered, also one that cannot serve the folder's language.
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "language"), QStringLiteral("Chinese")));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be queued for local transcription "
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("New stable recordings will be queued for local transcription "
                                                       "with Fast English in Chinese."));
     EXPECT_TRUE(isChoiceEnabled(part<QComboBox>(inboxName, "model"), QStringLiteral("Fast English")));
     EXPECT_EQ(status->text(), QStringLiteral("Incompatible: choose Multilingual for Chinese"));
@@ -239,7 +239,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add to inbox only")));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("New stable recordings will be added to the inbox only."));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("New stable recordings will be added to the inbox only."));
     EXPECT_EQ(stored(inbox).transcriptionModel, WhisperModel::multilingualQuality);
     EXPECT_FALSE(isShown(part<QComboBox>(inboxName, "language")));
     EXPECT_FALSE(isShown(status));

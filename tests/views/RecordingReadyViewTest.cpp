@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
+#include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingReadyView.h"
@@ -13,7 +14,6 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -181,7 +181,7 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
     answer(QStringLiteral("Use as Transcript"));
     ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
 }
 
 TEST_F(RecordingReadyViewTest, WhileTheSearchRunsOnlyTheCheckingLineShows)

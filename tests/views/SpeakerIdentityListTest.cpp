@@ -1,12 +1,12 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
+#include "StatusLineReading.h"
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerIdentityRow.h"
 #include "views/people/PersonAssignmentMenu.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMergeSheet.h"
 #include "workspace/PeopleController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -111,7 +111,7 @@ TEST_F(SpeakerIdentityListTest, TheNameIsAppliedOnReturnNotWhileTyping)
 
     QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(statusText(viewModel()), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("[00:05] Carla\n")));
     EXPECT_EQ(field.text(), QStringLiteral("Carla"));
@@ -179,7 +179,7 @@ TEST_P(SpeakerIdentityListRefusal, ShowsTheMessageAndPutsTheNameInForceBack)
     typeName(field, GetParam().typed);
     QTest::keyClick(&field, Qt::Key_Return);
 
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), GetParam().message);
+    EXPECT_EQ(errorMessage(viewModel()), GetParam().message);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(field.text(), QStringLiteral("Bo"));
 }
@@ -242,7 +242,7 @@ TEST_F(SpeakerIdentityListTest, PickingAPersonLinksTheSpeakerAndTheMeetingOnlyBu
 
     pickMenuItem(*row(0).assignmentMenu()->menu(), QStringLiteral("Ben"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(speaker1), ben.id);
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
+    EXPECT_EQ(statusText(viewModel()), QStringLiteral("Person assigned locally"));
     settle();
 
     row(0).meetingOnlyButton()->click();
@@ -265,7 +265,7 @@ TEST_F(SpeakerIdentityListTest, NewPersonStartsWithTheShownNameAndStaysOpenUntil
     EXPECT_EQ(sheet->organizationField()->text(), QString());
 
     sheet->actionButton()->click();
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
+    EXPECT_EQ(errorMessage(viewModel()), duplicatePerson);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(workspace.shown().speakerPersonIDs.contains(speaker2));
 
@@ -305,7 +305,7 @@ TEST_F(SpeakerIdentityListTest, ADamagedCatalogRefusesTheNewPersonWithItsOwnText
     ASSERT_NE(sheet, nullptr);
     sheet->actionButton()->click();
 
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(),
+    EXPECT_EQ(errorMessage(viewModel()),
               QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People cannot "
                              "be changed until the catalog is repaired."));
     EXPECT_TRUE(sheet->isVisible());
@@ -330,14 +330,14 @@ TEST_F(SpeakerIdentityListTest, EditPersonEverywhereSavesThroughTheViewModelAndS
     sheet->organizationField()->selectAll();
     QTest::keyClick(sheet->organizationField(), Qt::Key_Delete);
     sheet->actionButton()->click();
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
+    EXPECT_EQ(errorMessage(viewModel()), duplicatePerson);
     EXPECT_TRUE(sheet->isVisible());
 
     QTest::keyClicks(sheet->organizationField(), QStringLiteral("Initech"));
     sheet->actionButton()->click();
     settle();
     EXPECT_EQ(openSheet(), nullptr);
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
+    EXPECT_EQ(statusText(viewModel()), QStringLiteral("Person updated everywhere"));
     EXPECT_EQ(row(0).assignmentMenu()->label(), QStringLiteral("Ann — Initech"));
 }
 

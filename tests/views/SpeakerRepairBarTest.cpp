@@ -1,9 +1,9 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
+#include "StatusLineReading.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -165,7 +165,7 @@ TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRe
     select({1});
     PersonEditorSheet &sheet = openNewPersonSheet();
     sheet.actionButton()->click();
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
+    EXPECT_EQ(errorMessage(viewModel()), duplicatePerson);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 

@@ -1,6 +1,7 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
@@ -9,7 +10,6 @@
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractButton>
@@ -140,7 +140,7 @@ TEST_F(StructuredTranscriptEditorTest, TypingSavesEveryKeystrokeAndLeavesTheCurs
     settle();
 
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("Let us now begin with the budget.")));
-    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us now begin with the budget."));
     EXPECT_EQ(textOf(1)->textCursor().position(), 10);
@@ -268,7 +268,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
     EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
     EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
 
@@ -303,9 +303,9 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
     EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 4);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(errorMessage(*workspace.viewModel),
               QStringLiteral("Move the split boundary before the end of this turn."));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Split Turn unavailable"));
     EXPECT_EQ(textOf(3)->text(), QStringLiteral("The numbers are in."));
 }
 
@@ -495,7 +495,7 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     settle();
     EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("So Let us begin with the budget."));
-    EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+    EXPECT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Edits saved locally"); }));
 }
 
 TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEditedAtOnce)

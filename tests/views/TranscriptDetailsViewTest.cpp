@@ -1,10 +1,10 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
+#include "StatusLineReading.h"
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
@@ -154,7 +154,7 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     pressAlertButton(pressMergeAll(), QStringLiteral("Merge All"));
     settle();
 
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(statusText(viewModel()), QStringLiteral("Speakers merged"));
     EXPECT_EQ(viewModel().transcriptSession().visibleSpeakerNames(), QStringList{speaker2});
     EXPECT_EQ(merge().sourcePicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_EQ(merge().targetPicker()->currentText(), QStringLiteral("Choose speaker"));

@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
 #include "models/PlaybackTime.h"
@@ -21,7 +22,6 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QComboBox>
@@ -260,7 +260,7 @@ TEST_F(TranscriptReviewViewTest, MissingMediaIsRelinkedOnlyToAReadableMediaFile)
     ASSERT_TRUE(writeFileAtomically(notes, "not audio"));
     fixture.platform->fileAnswers = {notes};
     QTest::mouseClick(locateButton(), Qt::LeftButton);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(errorMessage(*viewModel),
               QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
     EXPECT_TRUE(locateButton()->isVisible()) << "the warning stays";
     EXPECT_EQ(stored().reviewMediaSources.first().originalPath, gone);

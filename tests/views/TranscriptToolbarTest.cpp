@@ -4,6 +4,7 @@
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
+#include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/inbox/ModelInstallSheet.h"
 #include "views/transcript/TranscriptToolbar.h"
@@ -15,7 +16,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -156,7 +156,7 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
         way.goBack();
         refreshed();
         EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
+        EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
         EXPECT_EQ(visibleButtons(), QStringList());
     }
 }
@@ -259,7 +259,7 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     EXPECT_TRUE(viewModel->recordings().recording().has_value());
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     refreshed();
     EXPECT_FALSE(progress->isVisible());
@@ -448,7 +448,7 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Model install cancelled"));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 
@@ -488,8 +488,8 @@ TEST_F(ModelInstallSheetTest, AFailedDownloadClosesTheSheetAndOffersTheInstallAg
     }));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_FALSE(viewModel->transcription().modelInstallState().message.isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), viewModel->transcription().modelInstallState().message)
+    EXPECT_EQ(errorMessage(*viewModel), viewModel->transcription().modelInstallState().message)
         << "the window's alert shows it";
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install failed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Model install failed"));
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 }

@@ -3,6 +3,7 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusLineReading.h"
 #include "views/inspectors/SourceArtifactsView.h"
 #include "views/inspectors/TranscriptReviewView.h"
 #include "views/transcript/SpeakerRepairBar.h"
@@ -74,7 +75,7 @@ TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus
     editing.showAsRecording(timed);
     EXPECT_TRUE(headerShows(QStringLiteral("1h 2m")));
     EXPECT_EQ(shown().header()->detailsRow()->accessibleName(),
-              QStringLiteral("1h 2m, Quorvane transcript, ") + viewModel.statusAlerts().statusText());
+              QStringLiteral("1h 2m, Quorvane transcript, ") + statusText(viewModel));
 
     TranscriptDocument sample = timed;
     sample.origin = TranscriptDocument::Origin::sample;

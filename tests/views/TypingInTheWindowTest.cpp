@@ -4,13 +4,13 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusLineReading.h"
 #include "WorkspaceFixture.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QAction>
@@ -98,7 +98,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     }));
 
     // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Edits saved locally"); }));
     viewModel->transcriptSession().finishTypedTextSaving();
     const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
     ASSERT_TRUE(saved && *saved);

@@ -4,11 +4,11 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -35,7 +35,7 @@ class ArchiveSearchTest : public SearchableArchiveTest {};
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {
     viewModel->navigation().showArchiveSearch();
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No saved transcripts yet"));
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
     search().refreshSavedTranscriptCount();
@@ -54,7 +54,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     };
     for (const Case &searched : cases) {
         search().updateArchiveSearchQuery(searched.query);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), searched.status) << searched.query.toStdString();
+        EXPECT_EQ(statusText(*viewModel), searched.status) << searched.query.toStdString();
         EXPECT_EQ(search().archiveSearchStatusText(), searched.archiveText) << searched.query.toStdString();
     }
     // The search recounted the archive before it ran.
@@ -64,7 +64,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     search().updateArchiveSearchQuery(QStringLiteral(" \t\n"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("0 archive results found"));
     EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("2 saved transcripts available"));
 }
 
@@ -80,12 +80,12 @@ TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
     search().updateArchiveSearchPersonID(ana->id);
     ASSERT_EQ(search().archiveSearchResults().size(), 1);
     EXPECT_EQ(search().archiveSearchResults().first().title, QStringLiteral("Linked"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive result found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 archive result found"));
 
     // With a query as well, both must hold.
     search().updateArchiveSearchQuery(QStringLiteral("linked here"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("0 archive results found"));
 }
 
 TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheList)
@@ -135,8 +135,8 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened"));
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 
     QCoro::waitFor(search().openArchiveSearchResult(results.first()));
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), results.first().sourceArtifactID);
@@ -153,15 +153,15 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample opened"));
 
     // One whose file went since it was found leaves the shown transcript as it was and says why.
     ASSERT_TRUE(QFile::remove(*sampleFile));
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
-    EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
-    viewModel->statusAlerts().setErrorMessage(std::nullopt);
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_TRUE(errorMessage(*viewModel));
+    setErrorMessage(*viewModel, std::nullopt);
 
     // Typing while a result is open goes back to the list and searches again.
     search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
@@ -194,7 +194,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
         seen = AtTurn{.title = shown ? std::optional(shown->title) : std::nullopt,
                       .sourceArtifactID = viewModel->review().selectedSourceArtifactID(),
                       .selection = search().archiveSearchSelectionIndex(),
-                      .status = viewModel->statusAlerts().statusText()};
+                      .status = statusText(*viewModel)};
     });
     QCoro::waitFor(search().openArchiveSearchResult(results.first()));
 
@@ -203,7 +203,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
     EXPECT_EQ(seen->sourceArtifactID, results.first().sourceArtifactID);
     EXPECT_EQ(seen->selection, 0);
     EXPECT_EQ(seen->status, QStringLiteral("2 archive results found"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened"));
 }
 
 // The file is read away from the window: whatever the user did meanwhile wins over an open still reading.
@@ -240,7 +240,7 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     openFirstSearchResult(QStringLiteral("good morning"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(errorMessage(*viewModel),
               QStringLiteral("A speaker assignment references a missing Person (6A2F41F5-0B9E-4A59-8A8D-3C9A4F2F9B10)."));
 }
 
@@ -260,7 +260,7 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch()) << "the flags of the screens stay as they were";
     // No recount ran: the second transcript is not counted yet.
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 saved transcript available"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 saved transcript available"));
 }
 
 TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
@@ -271,14 +271,14 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.store = TranscriptStore(blocked);
     rebuildViewModel(std::move(collaborators));
-    viewModel->statusAlerts().setErrorMessage(std::nullopt);
+    setErrorMessage(*viewModel, std::nullopt);
 
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Search failed"));
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Search failed"));
+    ASSERT_TRUE(errorMessage(*viewModel));
+    EXPECT_FALSE(errorMessage(*viewModel)->isEmpty());
     EXPECT_EQ(search().savedTranscriptCount(), 0);
 }
 
@@ -334,17 +334,17 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const QString statusBefore = viewModel->statusAlerts().statusText();
+    const QString statusBefore = statusText(*viewModel);
     QElapsedTimer typing;
     typing.start();
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_LT(typing.elapsed(), 1000);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), statusBefore);
+    EXPECT_EQ(statusText(*viewModel), statusBefore);
 
     released = true;
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 3; }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 archive results found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 archive results found"));
     // The count's own pass over unreadable files reads the pipe too before the writer stops.
     ASSERT_TRUE(waitUntil([&] { return search().unreadableTranscriptFiles().size() == 1; }));
 }
@@ -364,21 +364,21 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     ASSERT_LT(first.size(), whole.size());
     EXPECT_EQ(first, whole.first(first.size()));
     // The status line counts what is known, never the key before's count, while the rest are read.
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QString::number(first.size()) + QStringLiteral(" archive results found"));
+    EXPECT_EQ(statusText(*viewModel), QString::number(first.size()) + QStringLiteral(" archive results found"));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
     // The selection moved among the first hits stays where it was.
     search().moveArchiveSearchSelection(3);
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == whole.size(); }));
     EXPECT_EQ(search().archiveSearchResults(), whole);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 3);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("80 archive results found"));
 
     // A key typed before the rest arrive: what the older search went on to find is never shown.
     search().updateArchiveSearchQuery(QStringLiteral("budge"));
     search().updateArchiveSearchQuery(QStringLiteral("budget again"));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 40; }));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("40 archive results found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("40 archive results found"));
     EXPECT_EQ(search().archiveSearchResults().size(), 40);
     EXPECT_TRUE(std::ranges::none_of(search().archiveSearchResults(),
                                      [](const TranscriptSearchResult &hit) { return hit.sourceArtifactID.has_value(); }));

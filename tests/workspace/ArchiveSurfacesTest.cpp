@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
 #include "platform/FileContents.h"
@@ -13,7 +14,6 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -102,17 +102,17 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     save(QStringLiteral("Weekly"));
     viewModel->navigation().showArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No saved transcripts yet"));
 
     viewModel->navigation().showArchiveHealth();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 archive item inspected"));
 
     viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
     EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Weekly"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
@@ -120,7 +120,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 archive items inspected"));
 
     viewModel->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("good morning"));
@@ -131,14 +131,14 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(viewModel->archiveSearch().archiveSearchResults().size(), 2);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
     viewModel->navigation().returnToArchiveSearchResults();
     viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 saved transcripts found"));
 }
 
 TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
@@ -202,7 +202,7 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
     ASSERT_TRUE(broken.invalidExplanation);
     viewModel->navigation().openArchiveHealthItem(broken);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
+    EXPECT_EQ(errorMessage(*viewModel), broken.invalidExplanation);
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
 
@@ -225,7 +225,7 @@ TEST_F(ArchiveSurfacesTest, TheHealthStatusCountsItemsInSingularAndPlural)
             save(QStringLiteral("Meeting %1").arg(++saved));
         refreshHealth();
         EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), count);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+        EXPECT_EQ(statusText(*viewModel), status);
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
     save(QStringLiteral("Planning"));
     refreshHealth();
     EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 2);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
 // A refresh hands on the records it finds unchanged as they are shown, decoded transcripts and all, so the
@@ -254,7 +254,7 @@ TEST_F(ArchiveSurfacesTest, ARefreshKeepsTheRecordsItFindsUnchanged)
 
     refreshHealth();
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 archive items inspected"));
 
     planning.body += QStringLiteral("One more line.\n");
     ASSERT_TRUE(store.save(planning));
@@ -284,11 +284,11 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
     refreshHealth();
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
     EXPECT_EQ(viewModel->archiveHealth().snapshot(), last);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Archive health inspection failed"));
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Archive health inspection failed"));
+    ASSERT_TRUE(errorMessage(*viewModel));
+    EXPECT_TRUE(errorMessage(*viewModel)->startsWith(
         QStringLiteral("Archive Health could not finish inspecting local files: ")));
-    EXPECT_GT(viewModel->statusAlerts().errorMessage()->size(), 60) << "the reason follows";
+    EXPECT_GT(errorMessage(*viewModel)->size(), 60) << "the reason follows";
 }
 
 TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
@@ -310,12 +310,12 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     ASSERT_TRUE(waitForBackgroundWork(1));
     EXPECT_TRUE(viewModel->archiveHealth().isRefreshing()) << "the flag belongs to the newer refresh";
     EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot::empty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
 
     held->released[1].release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 1);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 archive item inspected"));
 
     // Destroyed while inspecting: the outcome arrives to no one.
     viewModel->archiveHealth().refreshInBackground();

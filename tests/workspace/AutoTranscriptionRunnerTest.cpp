@@ -1,6 +1,7 @@
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveSearchController.h"
@@ -8,7 +9,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -91,7 +91,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->items.first().statusDetail, savedDetail);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTheRunnerGoesOn)

@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
@@ -16,7 +17,6 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -170,7 +170,7 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
     const QList<SourceArtifact> secondFiles = openAndDiscover(second);
     EXPECT_EQ(paths(secondFiles), (QStringList{second.folderPath + QStringLiteral("/captions.vtt"),
                                                second.folderPath + QStringLiteral("/notes.txt")}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
 
     // Opening the first and at once the second again: whatever the first search finds is never shown.
     QList<QList<SourceArtifact>> shown;
@@ -201,14 +201,14 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     viewModel->existingTranscriptIntake().promote(captions);
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isPromoting());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Importing existing transcript"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Importing existing transcript"));
     // A second request while the first runs is ignored: it would otherwise be refused once the first is done.
     viewModel->existingTranscriptIntake().promote(captions);
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
     ASSERT_TRUE(saved);
@@ -225,8 +225,8 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     // With a transcript shown, nothing is replaced.
     const QByteArray file = readFileContents(store.savedTranscriptURL(recording).value().value()).value();
     viewModel->existingTranscriptIntake().promote(captions);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript was not replaced"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript was not replaced"));
+    EXPECT_EQ(errorMessage(*viewModel),
               QStringLiteral("This recording already has an authoritative Quorvane transcript. It was not replaced."));
     EXPECT_EQ(readFileContents(store.savedTranscriptURL(recording).value().value()).value(), file);
 }
@@ -236,7 +236,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingNotesWithoutTimesSaysSo)
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     openAndDiscover(recording);
     promoteAndWait(offered(QStringLiteral("notes.txt")));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported without media timestamps"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported without media timestamps"));
     EXPECT_TRUE(store.load(recording).value());
 }
 
@@ -248,16 +248,16 @@ TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotProm
     SourceArtifact unknown = offered(QStringLiteral("captions.vtt"));
     unknown.id = QStringLiteral("captions:elsewhere.vtt");
     promoteAndWait(unknown);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("The transcript source is no longer associated with this "
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(errorMessage(*viewModel), QStringLiteral("The transcript source is no longer associated with this "
                                                         "recording. Rescan the recording and try again."));
 
     // Edited after it was offered: refused, and the files are looked at afresh.
     const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
     promoteAndWait(captions);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("The transcript source changed after Quorvane inspected it. "
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(errorMessage(*viewModel), QStringLiteral("The transcript source changed after Quorvane inspected it. "
                                                         "Review the updated file before trying again."));
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
@@ -278,7 +278,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     EXPECT_EQ(viewModel->recordings().recording(), second);
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
 }
 
 TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpenedLeavesThatRecordingsOffers)
@@ -294,7 +294,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
     held->release();
 
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript import failed"); }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Transcript import failed"); }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
@@ -323,7 +323,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
 
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
               RecordingStatus::transcriptSaved);
@@ -354,10 +354,10 @@ TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
     }();
     ASSERT_TRUE(sample);
     viewModel->recordingOpening().selectRecording(*sample);
-    const QString status = viewModel->statusAlerts().statusText();
+    const QString status = statusText(*viewModel);
     QCoro::waitFor(viewModel->existingTranscriptIntake().promoteAndWait(SourceArtifact{}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(statusText(*viewModel), status);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 }
 
 TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothing)

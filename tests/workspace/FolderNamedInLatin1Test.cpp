@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "platform/FileContents.h"
@@ -16,7 +17,6 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -91,7 +91,7 @@ protected:
         viewModel->recordingOpening().selectRecording(recording);
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+        EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     }
 
     const QString parent = QFileInfo(folders.path(QStringLiteral("x"))).absolutePath();
@@ -107,7 +107,7 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
     fixture.platform->folderAnswers.append(root);
     viewModel->recordingImport().openRecordingFolderImporter();
     settle();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     ASSERT_TRUE(viewModel->recordings().recording()) << "the one recording of the folder opens";
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, root + QLatin1Char('/') + weeklyName);
     EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 1);
@@ -163,7 +163,7 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);
     viewModel->sharing().exportTranscript(TranscriptExportFormat::markdown);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText().startsWith(QStringLiteral("Exported")); }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel).startsWith(QStringLiteral("Exported")); }));
     EXPECT_EQ(fixture.platform->proposedSaveNames.value(0), weeklyName + QStringLiteral(".md"));
     const Result<QByteArray> exported = readFileContents(target);
     ASSERT_TRUE(exported) << exported.error().message.toStdString();

@@ -1,8 +1,8 @@
 #include "EditingWorkspace.h"
 #include "FileSizeLimit.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "platform/FileContents.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
 
@@ -34,17 +34,17 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
         EditingWorkspace workspace;
         workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody
                                                                       + QStringLiteral(" Saved."));
-        QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"), 10'000);
         const QByteArray saved = readFileContents(workspace.recordingTranscriptPath()).value();
         workspace.tick();
         {
             const FileSizeLimit full(16);
             test.change(*workspace.viewModel);
-            QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(), test.failure, 10'000);
+            QTRY_COMPARE_WITH_TIMEOUT(statusText(*workspace.viewModel), test.failure, 10'000);
         }
-        ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
-        EXPECT_TRUE(workspace.viewModel->statusAlerts().errorMessage()->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-            << workspace.viewModel->statusAlerts().errorMessage()->toStdString();
+        ASSERT_TRUE(errorMessage(*workspace.viewModel));
+        EXPECT_TRUE(errorMessage(*workspace.viewModel)->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << errorMessage(*workspace.viewModel)->toStdString();
         EXPECT_EQ(readFileContents(workspace.recordingTranscriptPath()).value(), saved);
     }
 }

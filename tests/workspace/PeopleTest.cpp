@@ -1,11 +1,11 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
     void merge(const Person &first, const Person &second, const Person &keeping)
     {
         catalog().mergePeople(first.id, second.id, keeping.id);
-        ASSERT_EQ(workspace.viewModel->statusAlerts().errorMessage(), std::nullopt);
+        ASSERT_EQ(errorMessage(*workspace.viewModel), std::nullopt);
     }
 
     void showWith(const QString &body, const QMap<QString, QString> &speakerNames,
@@ -65,14 +65,14 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), ana.id);
     ASSERT_TRUE(catalog().personAssigned(QStringLiteral("Speaker 1")));
     EXPECT_EQ(catalog().personAssigned(QStringLiteral("Speaker 1"))->id, anna.id);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Person assigned locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs, workspace.shown().speakerPersonIDs);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Speaker 2"), QStringLiteral("Anna")}));
 
     catalog().assignPerson(std::nullopt, QStringLiteral("Speaker 1"));
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
     EXPECT_FALSE(catalog().personAssigned(QStringLiteral("Speaker 1")));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assignment removed"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Person assignment removed"));
 }
 
 // A typed character reads the blocks from the edit's own reading of the body instead of parsing it again:
@@ -95,7 +95,7 @@ TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
 {
     const TranscriptDocument before = workspace.shown();
     catalog().assignPerson(QUuid::createUuid(), QStringLiteral("Speaker 1"));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
+    EXPECT_EQ(errorMessage(*workspace.viewModel), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
 }
@@ -111,7 +111,7 @@ TEST_F(People, MeetingOnlyLabelWritesThePersonsNameIntoTheHeadingsAndDropsTheLin
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), (QStringList{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2")}));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Using meeting-only speaker label"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Using meeting-only speaker label"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
 
@@ -136,7 +136,7 @@ TEST_F(People, MeetingOnlyLabelIsRefusedWhenAnotherSpeakerShowsThePersonsName)
     catalog().useFreeMeetingLabel(QStringLiteral("Speaker 1"));
 
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(errorMessage(*workspace.viewModel),
               QStringLiteral("Another speaker is already shown as “Ana”. Merge the two speakers to combine them."));
 }
 
@@ -150,7 +150,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, QStringLiteral("Ana 3"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Selected transcript blocks assigned to Ana"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
     EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
@@ -169,7 +169,7 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(2).speaker, QStringLiteral("Speaker 2"));
     // The label's link now names the person the merges lead to.
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 2")), ana.id);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Selected transcript blocks assigned to Ana"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Selected transcript blocks assigned to Ana"));
 }
 
 TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
@@ -180,7 +180,7 @@ TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
                                                                               &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
-    EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(errorMessage(*workspace.viewModel));
 }
 
 TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
@@ -192,13 +192,13 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
 
     catalog().refreshPeople();
     EXPECT_TRUE(catalog().people().isEmpty());
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::corruptCatalog));
+    EXPECT_EQ(errorMessage(*workspace.viewModel), describe(PersonStoreError::corruptCatalog));
     EXPECT_TRUE(catalog().personPickerSections(QString()).isEmpty());
 
     catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 2"));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
+    EXPECT_EQ(errorMessage(*workspace.viewModel), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
 }
 
@@ -227,7 +227,7 @@ TEST_F(People, CreatedPersonIsListedAtOnceOnTheWorkspacesClockAndADuplicateIsRef
     EXPECT_EQ(catalog().people().at(0).id, ana->id);
 
     EXPECT_EQ(catalog().createPerson(QStringLiteral("ana"), QStringLiteral("ACME")), std::nullopt);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
+    EXPECT_EQ(errorMessage(*workspace.viewModel), describe(PersonStoreError::duplicateIdentity));
     EXPECT_EQ(catalog().people().size(), 1);
 }
 
@@ -237,19 +237,19 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
     workspace.viewModel->archiveSearch().updateArchiveSearchPersonID(ana.id);
     ASSERT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
-    const QString statusBefore = workspace.viewModel->statusAlerts().statusText();
+    const QString statusBefore = statusText(*workspace.viewModel);
 
     EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
-    EXPECT_NE(statusBefore, workspace.viewModel->statusAlerts().statusText());
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Person updated everywhere"));
+    EXPECT_NE(statusBefore, statusText(*workspace.viewModel));
     EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
     EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
+    EXPECT_EQ(errorMessage(*workspace.viewModel), describe(PersonStoreError::duplicateIdentity));
 }
 
 TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
@@ -266,7 +266,7 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
     EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("People merged across the archive"));
 }
 
 TEST_F(People, MergeKeepingNeitherPersonIsRefused)
@@ -278,7 +278,7 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
 
     catalog().mergePeople(ana.id, bob.id, carl.id);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
+    EXPECT_EQ(errorMessage(*workspace.viewModel), missingPerson);
     EXPECT_EQ(catalog().people(), people);
     EXPECT_EQ(workspace.viewModel->store().personStore()->activePeople(QString()), people);
 }

@@ -2,9 +2,9 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusLineReading.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
 
     workspace.undoStack.undo();
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker edit undone"));
     ASSERT_TRUE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, before.body);
     EXPECT_EQ(workspace.savedRecordingTranscript()->updatedAt, before.updatedAt);
@@ -85,7 +85,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
 
     workspace.undoStack.redo();
     EXPECT_EQ(workspace.shown(), edited);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit redone"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker edit redone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, edited.body);
     EXPECT_EQ(workspace.undoStack.undoText(), GetParam().actionName);
 
@@ -104,13 +104,13 @@ TEST_P(SpeakerEditUndo, UndoWhileAnotherTranscriptIsShownIsUsedUpWithoutChanging
     const TranscriptDocument otherTranscript =
         TranscriptDocument::fresh(other, EditingWorkspace::defaultBody, workspace.fixture.now);
     ShownTranscriptTestAccess::show(*workspace.viewModel, other, otherTranscript);
-    const QString status = workspace.viewModel->statusAlerts().statusText();
+    const QString status = statusText(*workspace.viewModel);
 
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown(), otherTranscript);
     EXPECT_EQ(workspace.savedRecordingTranscript(), editedFile);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(statusText(*workspace.viewModel), status);
     EXPECT_FALSE(workspace.undoStack.canRedo());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 
@@ -134,7 +134,8 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 
     EXPECT_EQ(workspace.shown(), typed);
     EXPECT_EQ(workspace.savedRecordingTranscript(), typedFile);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit not undone: the transcript changed since"));
+    EXPECT_EQ(statusText(*workspace.viewModel),
+              QStringLiteral("Speaker edit not undone: the transcript changed since"));
     EXPECT_FALSE(workspace.undoStack.canRedo());
 }
 
@@ -149,7 +150,8 @@ TEST(SpeakerEditUndoRefusal, RedoAfterTheBodyChangedIsRefused)
     workspace.undoStack.redo();
 
     EXPECT_EQ(workspace.shown(), typed);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit not redone: the transcript changed since"));
+    EXPECT_EQ(statusText(*workspace.viewModel),
+              QStringLiteral("Speaker edit not redone: the transcript changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
 
@@ -173,7 +175,7 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     EXPECT_EQ(workspace.shown().speakerPaletteSlots, before.speakerPaletteSlots);
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker edit undone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
 
     workspace.undoStack.redo();

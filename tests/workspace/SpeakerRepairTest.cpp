@@ -1,7 +1,7 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
                         QStringLiteral("Ana")}));
-    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Selected transcript blocks reassigned"));
+    EXPECT_EQ(statusText(viewModel), QStringLiteral("Selected transcript blocks reassigned"));
     EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), QStringList{QStringLiteral("Ana")});
@@ -108,9 +108,9 @@ TEST_P(SpeakerReassignmentWithoutChange, SavesNothingRegistersNothingAndKeepsThe
     EXPECT_EQ(workspace.undoStack.count(), 0);
     EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), selection);
     if (GetParam().refused)
-        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), QStringLiteral("A speaker name can have at most 60 characters."));
+        EXPECT_EQ(errorMessage(*workspace.viewModel), QStringLiteral("A speaker name can have at most 60 characters."));
     else
-        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
+        EXPECT_FALSE(errorMessage(*workspace.viewModel));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,7 +175,7 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
     EXPECT_EQ(workspace.shown().speakerNames,
               (QMap<QString, QString>{{QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                                       {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}}));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speakers merged"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Merge Speakers"));
     EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }

@@ -2,8 +2,8 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusLineReading.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +28,14 @@ TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame
     viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
     viewModel.transcriptSession().updateTranscriptBlock(7, QStringLiteral("No such block."));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(statusText(viewModel), QStringLiteral("No recording loaded"));
 
     workspace.tick();
     viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).text, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).speaker, QStringLiteral("Speaker 2"));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    ASSERT_TRUE(waitUntil([&] { return viewModel.statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(viewModel) == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
 
@@ -105,7 +105,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
 {
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
-    viewModel.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
+    setErrorMessage(viewModel, QStringLiteral("An earlier complaint"));
     viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
 
     EXPECT_TRUE(viewModel.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
@@ -117,8 +117,8 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
     EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
-    EXPECT_FALSE(viewModel.statusAlerts().errorMessage());
-    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_FALSE(errorMessage(viewModel));
+    EXPECT_EQ(statusText(viewModel), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
@@ -130,8 +130,8 @@ TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
 
     EXPECT_FALSE(workspace.viewModel->transcriptSession().splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), placeInsertionPoint);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(errorMessage(*workspace.viewModel), placeInsertionPoint);
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Split Turn unavailable"));
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -165,7 +165,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
     EXPECT_TRUE(workspace.shown().speakerPaletteSlots.contains(QStringLiteral("Speaker 1")));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 
     // An empty field gives the speaker its label back.
@@ -221,9 +221,9 @@ TEST_P(SpeakerRenameRefusal, ChangesNothing)
     EXPECT_EQ(workspace.shown(), shown);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     if (GetParam().message.isEmpty())
-        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
+        EXPECT_FALSE(errorMessage(*workspace.viewModel));
     else
-        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), GetParam().message);
+        EXPECT_EQ(errorMessage(*workspace.viewModel), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,9 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "services/TranscriptSearchIndex.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
@@ -38,7 +38,7 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
 
     workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     // The shown transcript keeps its own folder and title; text edits raise no version.
@@ -84,7 +84,7 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
 
     workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
     const Result<TranscriptDocument> saved = readTranscriptDocument(samplePath(workspace));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody);
@@ -102,7 +102,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
     workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     // The second save found the first one's file and wrote over it.
@@ -136,9 +136,9 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
 
     workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Save failed"));
-    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
-    EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage()->isEmpty());
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Save failed"));
+    ASSERT_TRUE(errorMessage(*workspace.viewModel));
+    EXPECT_FALSE(errorMessage(*workspace.viewModel)->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);

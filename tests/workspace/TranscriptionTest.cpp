@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
@@ -14,7 +15,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -90,7 +90,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Preparing audio"), QStringLiteral("Transcribing locally"),
                                         QStringLiteral("Preparing speaker identification"),
                                         QStringLiteral("Transcript saved locally")}));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
@@ -153,10 +153,10 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         const ScopedEnvironment exit("WHISPER_STAND_IN_EXIT", testCase.exitCode);
         if (testCase.withoutTool)
             removeTool();
-        viewModel->statusAlerts().setErrorMessage(std::nullopt);
+        setErrorMessage(*viewModel, std::nullopt);
         transcribeAndWait();
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
+        EXPECT_EQ(errorMessage(*viewModel), testCase.message);
+        EXPECT_EQ(statusText(*viewModel), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
         EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
@@ -171,7 +171,7 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     save(transcriptOf(saved.folderPath, saved.folderName), saved);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->transcription().cancelTranscription();
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
     // Opening it first completes its file, which the runs below must leave as it is then.
     viewModel->recordingOpening().selectRecording(saved);
     const QByteArray savedFile = savedTranscriptBytes(saved);
@@ -206,10 +206,10 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
         EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
 
         viewModel->transcription().cancelTranscription();
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
+        EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+        EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcription cancelled"));
+        EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
         EXPECT_EQ(status(testCase.transcribed), testCase.statusAfter);
         EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
     }
@@ -239,7 +239,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(viewModel->recordings().recording(), second);
     EXPECT_EQ(viewModel->shownTranscript().transcript(), savedTranscript(second))
         << "the open recording still shows its own";
@@ -272,7 +272,7 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
 
     viewModel->transcription().transcribe();
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("The included sample uses its ready-made transcript"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("The included sample uses its ready-made transcript"));
     EXPECT_EQ(status(*viewModel->recordings().recording()), before);
 }
 
@@ -313,8 +313,8 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
 
     const QString summary = QStringLiteral("2 transcribed · 1 skipped · 2 failed");
     EXPECT_EQ(viewModel->transcription().batchProgressText(), summary);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), summary);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt) << "a failed recording raises no alert";
+    EXPECT_EQ(statusText(*viewModel), summary);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt) << "a failed recording raises no alert";
     EXPECT_EQ(batchLines.first(), QStringLiteral("Preparing batch transcription"));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("Transcribing 1 of 3: Alpha")));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("1 of 3: Alpha")));
@@ -351,14 +351,14 @@ TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
 
     viewModel->transcription().transcribeAllRecordings();
     EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("All recordings already transcribed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("All recordings already transcribed"));
     EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
 
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->transcription().transcribeAllRecordings();
     EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 skipped · 1 failed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 skipped · 1 failed"));
     EXPECT_EQ(detail(listed(QStringLiteral("Notes"))), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
 }
@@ -382,12 +382,12 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     viewModel->transcription().transcribe();
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
     viewModel->transcription().cancelTranscription();
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Batch transcription cancelled"));
     EXPECT_EQ(viewModel->transcription().batchProgressText(), QStringLiteral("Batch transcription cancelled"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
     EXPECT_TRUE(savedTranscript(first));
     EXPECT_EQ(status(second), RecordingStatus::notTranscribed);
@@ -422,7 +422,7 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
@@ -442,8 +442,8 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     removeTool();
 
     transcribeAllAndWait();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), fixture.whisper.toolMissingMessage());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription tool not found"));
+    EXPECT_EQ(errorMessage(*viewModel), fixture.whisper.toolMissingMessage());
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcription tool not found"));
     EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
     EXPECT_EQ(viewModel->recordings().recordingStatuses(), statuses);
 }

@@ -2,10 +2,10 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "StatusLineReading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -47,7 +47,7 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
               QStringLiteral("Let us begin with the budget. And then some."));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
@@ -88,8 +88,8 @@ TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
 
     typeInto(workspace, 0, QStringLiteral(" Welcome."));
 
-    ASSERT_TRUE(waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Save failed"); }));
-    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
+    ASSERT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Save failed"); }));
+    ASSERT_TRUE(errorMessage(*workspace.viewModel));
     EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text,
               QStringLiteral("Good morning, everyone. Welcome."));
     EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
@@ -135,7 +135,7 @@ TEST(TypingUndo, AStepWhoseTurnHoldsOtherTextNowIsRefused)
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown().body, typed);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Typing not undone: the turn changed since"));
+    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Typing not undone: the turn changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
 

@@ -1,9 +1,9 @@
+#include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QPromise>
 #include <QSignalSpy>
@@ -47,7 +47,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(watched.knownRecordingSignatures.size(), 5);
     EXPECT_EQ(watched.lastScanAt, fixture.now);
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOnNotice);
+    EXPECT_EQ(statusText(*viewModel), watchingOnNotice);
     EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     EXPECT_EQ(listedNames().size(), 5);
     pass();
@@ -68,7 +68,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_TRUE(unwatched.knownRecordingIDs.isEmpty());
     EXPECT_TRUE(unwatched.knownRecordingSignatures.isEmpty());
     EXPECT_EQ(unwatched.lastScanAt, std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
+    EXPECT_EQ(statusText(*viewModel), watchingOffNotice);
     arrive(inbox, QStringLiteral("G"), longAgo());
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(listedNames().size(), 7);
@@ -96,7 +96,7 @@ TEST_F(WatchSettingsTest, OfQuickFlipsOfTheWatchSwitchOnlyTheLastTakesEffect)
     EXPECT_FALSE(stored(inbox).isWatching);
     EXPECT_EQ(notices.count(), 1);
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOffNotice);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
+    EXPECT_EQ(statusText(*viewModel), watchingOffNotice);
 }
 
 TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
@@ -126,10 +126,10 @@ TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
         QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(test.wanted, inbox));
         EXPECT_EQ(stored(inbox).notificationsEnabled, test.enabled);
         EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), test.notice);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), test.notice);
+        EXPECT_EQ(statusText(*viewModel), test.notice);
         EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
         EXPECT_EQ(fixture.notifications->permissionRequests, test.requests);
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+        EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
         EXPECT_FALSE(stored(inbox).isWatching) << "independent of watching";
     }
 }
@@ -150,7 +150,7 @@ TEST_F(WatchSettingsTest, APermissionAnswerThatArrivesAfterALaterFlipDoesNotUndo
     QCoro::waitFor(std::move(turningOn));
 
     EXPECT_FALSE(stored(inbox).notificationsEnabled);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), notificationsOffNotice);
+    EXPECT_EQ(statusText(*viewModel), notificationsOffNotice);
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), notificationsOffNotice);
 }
 
@@ -159,13 +159,13 @@ TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNo
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
     viewModel->recordingImport().forgetRecordingSources();
-    const QString status = viewModel->statusAlerts().statusText();
+    const QString status = statusText(*viewModel);
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));
     QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
 
     EXPECT_TRUE(sourceStore().sources().isEmpty());
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(statusText(*viewModel), status);
     EXPECT_EQ(fixture.notifications->permissionRequests, 0);
 }

@@ -1,5 +1,6 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"
@@ -8,7 +9,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -70,7 +70,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
 
     pass();
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_NE(viewModel->statusAlerts().statusText(), *notice()) << "the notice stays off the status line";
+    EXPECT_NE(statusText(*viewModel), *notice()) << "the notice stays off the status line";
     EXPECT_TRUE(isListed(planning));
     const QDateTime discoveredAt = fixture.now;
     const std::optional<RecordingIndexEntry> entry = indexEntry(planning);
@@ -252,7 +252,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
 
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteTheImportsList)
@@ -343,7 +343,7 @@ TEST_F(WatchedFolderPollingTest, WatchingAFolderThatCannotBeReadKeepsWhatItKnewI
     EXPECT_EQ(unreadable.knownRecordingSignatures, before.knownRecordingSignatures);
     ASSERT_TRUE(unreadable.lastError);
     EXPECT_FALSE(unreadable.lastError->isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
+    EXPECT_EQ(statusText(*viewModel), watchingNotice);
 
     ASSERT_TRUE(QDir().rename(away, inbox));
     pass();
@@ -447,7 +447,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
     viewModel->navigation().setSidebarVisible(false);
-    ASSERT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
+    ASSERT_EQ(statusText(*viewModel), watchingNotice);
     ASSERT_EQ(viewModel->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
 
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
@@ -456,7 +456,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
 
     EXPECT_TRUE(isListed(planning));
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
+    EXPECT_EQ(statusText(*viewModel), watchingNotice);
     EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
 }
 

@@ -1,4 +1,5 @@
 #include "RecordingBuilders.h"
+#include "StatusLineReading.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveHealthController.h"
@@ -32,10 +33,10 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
 {
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::all);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), AutoTranscriptionQueueSnapshot{});
     EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
@@ -56,8 +57,8 @@ TEST_F(WorkspaceConstructionTest, ADamagedQueueStartsPausedAndEmptyAndIsLeftAsIt
 
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty());
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
+    ASSERT_TRUE(errorMessage(*viewModel));
+    EXPECT_TRUE(errorMessage(*viewModel)->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
     EXPECT_EQ(readFileContents(QDir(fixture.archive).filePath(QStringLiteral("AutoTranscriptionQueue.json"))),
               Result<QByteArray>(QByteArray("{ not json")));
@@ -69,15 +70,15 @@ TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStar
     {
         const auto viewModel = fixture.makeViewModel();
         EXPECT_TRUE(viewModel->peopleCatalog().people().isEmpty());
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+        EXPECT_EQ(errorMessage(*viewModel),
                   QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People "
                                  "cannot be changed until the catalog is repaired."));
     }
 
     write(QStringLiteral("AutoTranscriptionQueue.json"), "[]");
     const auto viewModel = fixture.makeViewModel();
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    const QStringList messages = viewModel->statusAlerts().errorMessage()->split(QStringLiteral("\n\n"));
+    ASSERT_TRUE(errorMessage(*viewModel));
+    const QStringList messages = errorMessage(*viewModel)->split(QStringLiteral("\n\n"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The automatic transcription queue could not be loaded: ")));
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The local People catalog is damaged.")));
@@ -110,7 +111,7 @@ TEST_F(WorkspaceConstructionTest, ReadsTheQueueThePeopleAndTheSavedLanguageModel
     EXPECT_EQ(viewModel->transcription().installedWhisperModels(),
               std::set<WhisperModel>{WhisperModel::multilingualQuality});
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 }
 
 TEST_F(WorkspaceConstructionTest, AStoredLanguageIsReadOnlyByItsExactCaseName)
@@ -138,15 +139,15 @@ TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
 
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
     viewModel->archiveSearch().setArchiveSearchSelectionIndex(std::nullopt);
-    viewModel->statusAlerts().setErrorMessage(std::nullopt);
+    setErrorMessage(*viewModel, std::nullopt);
     EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
 
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
     viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
     viewModel->archiveSearch().setArchiveSearchSelectionIndex(0);
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("B"));
+    setErrorMessage(*viewModel, QStringLiteral("A"));
+    setErrorMessage(*viewModel, QStringLiteral("A"));
+    setErrorMessage(*viewModel, QStringLiteral("B"));
     EXPECT_EQ(filterChanged.size(), 1);
     EXPECT_EQ(selectionChanged.size(), 1);
     EXPECT_EQ(errorChanged.size(), 2);

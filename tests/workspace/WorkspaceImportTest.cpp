@@ -1,11 +1,11 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusLineReading.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -53,7 +53,7 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recording files indexed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recording files indexed"));
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(viewModel->recordings().recording()->recordingID()),
               RecordingStatus::notTranscribed);
     EXPECT_EQ(rememberedPaths(), QStringList{standup});
@@ -88,7 +88,7 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recordings found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recordings found"));
     // Every listed recording has its status shown and stored.
     for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
         EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
@@ -105,7 +105,7 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
     saveTranscript(parsed(monday));
     importAndWait(monday);
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
@@ -113,7 +113,7 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRemembered)
@@ -131,10 +131,10 @@ TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRememb
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.folder.toStdString());
-        viewModel->statusAlerts().setErrorMessage(std::nullopt);
+        setErrorMessage(*viewModel, std::nullopt);
         importAndWait(failure.folder);
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), failure.alert);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Import failed"));
+        EXPECT_EQ(errorMessage(*viewModel), failure.alert);
+        EXPECT_EQ(statusText(*viewModel), QStringLiteral("Import failed"));
         EXPECT_TRUE(rememberedPaths().isEmpty());
         EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     }
@@ -223,7 +223,7 @@ TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNoth
     EXPECT_TRUE(rememberedPaths().isEmpty());
     EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
@@ -240,7 +240,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
     EXPECT_EQ(viewModel->recordings().recordingStatuses().size(), 2) << "statuses are not forgotten";
 
     installSample();
@@ -251,7 +251,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample ready"));
 }
 
 TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
@@ -299,7 +299,7 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, monday);
     EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
     EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
     EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 2);
 }
 
@@ -311,14 +311,14 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().first());
     const QList<MeetingRecording> listed = viewModel->recordings().recordingChoices();
     const std::optional<MeetingRecording> open = viewModel->recordings().recording();
-    const QString status = viewModel->statusAlerts().statusText();
+    const QString status = statusText(*viewModel);
 
     ASSERT_TRUE(QDir(folders.path(QStringLiteral("Team"))).removeRecursively());
     reload();
 
     EXPECT_EQ(viewModel->recordings().recordingChoices(), listed);
     EXPECT_EQ(viewModel->recordings().recording(), open);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(statusText(*viewModel), status);
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))}) << "the folder stays remembered";
 }
 

@@ -1,11 +1,11 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -96,8 +96,8 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     viewModel->recordingImport().openRecordingNotification(parsed(forgotten).recordingID());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().recordingChoices().isEmpty(); }));
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->statusAlerts().errorMessage());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording found"));
+    EXPECT_FALSE(errorMessage(*viewModel));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));

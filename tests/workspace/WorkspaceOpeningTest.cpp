@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
@@ -8,7 +9,6 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +52,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     viewModel->recordingOpening().selectRecording(solo);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
@@ -62,7 +62,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
                                                           {QStringLiteral("chat.txt"), chat}}));
     HeldWorkers workers;
     viewModel->recordingOpening().selectRecording(team);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
@@ -79,7 +79,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
 
     viewModel->recordingOpening().selectRecording(retro);
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
@@ -114,7 +114,7 @@ TEST_F(WorkspaceOpeningTest, APromotedTranscriptSaysWhetherItsTimestampsCanBeFol
         saveTranscript(recording, importer.makeTranscript(candidates.first(), recording, fixture.now).value());
 
         viewModel->recordingOpening().selectRecording(recording);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), promoted.status);
+        EXPECT_EQ(statusText(*viewModel), promoted.status);
     }
 }
 
@@ -128,8 +128,8 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 
     viewModel->recordingOpening().selectRecording(retro);
 
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_EQ(errorMessage(*viewModel), reason);
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recording(), retro);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
@@ -146,13 +146,13 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
     const MeetingRecording sample = installSample();
 
     viewModel->recordingOpening().selectRecording(sample);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample transcript is missing"));
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     viewModel->recordingOpening().selectRecording(sample);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample loaded"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),

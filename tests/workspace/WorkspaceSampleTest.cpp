@@ -1,10 +1,10 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "StatusLineReading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -40,7 +40,7 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
 {
     viewModel->openSampleArchive();
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample opened"));
     EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
@@ -112,7 +112,7 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     ASSERT_FALSE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
 
     viewModel->resetSampleArchive();
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample reset"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample reset"));
     // The folder was made anew, so the recording is the new one in the same place.
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, sample.folderPath);
@@ -137,7 +137,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
 
     viewModel->removeSampleArchive();
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample removed"));
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
@@ -162,7 +162,7 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingElse)
@@ -178,10 +178,10 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.status.toStdString());
-        viewModel->statusAlerts().setErrorMessage(std::nullopt);
+        setErrorMessage(*viewModel, std::nullopt);
         (viewModel.get()->*failure.operation)();
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), failure.status);
-        EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
+        EXPECT_EQ(statusText(*viewModel), failure.status);
+        EXPECT_TRUE(errorMessage(*viewModel));
         EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
         EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     }
