@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "ShownTranscriptReading.h"
 #include "WhisperStandIn.h"
 #include "WindowDriving.h"
 #include "views/frame/DetailArea.h"
@@ -9,7 +10,6 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 
 #include <QListView>
 #include <QTest>
@@ -67,7 +67,7 @@ bool EndToEndApplication::waitForTranscriptOf(const QString &folderName, int tim
 {
     return waitUntil(
         [&] {
-            const std::optional<TranscriptDocument> &transcript = m_app->viewModel().shownTranscript().transcript();
+            const std::optional<TranscriptDocument> &transcript = shownTranscript(m_app->viewModel());
             DetailArea *detail = window().detailArea();
             return transcript && transcript->title == folderName
                 && detail->currentPane() == static_cast<QWidget *>(detail->transcriptWorkspace());

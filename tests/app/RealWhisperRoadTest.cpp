@@ -1,12 +1,12 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WindowDriving.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     EXPECT_EQ(statusText(viewModel), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(errorMessage(viewModel), std::nullopt);
     // A weightless model hears no words: an empty transcript, saved as any other.
-    ASSERT_TRUE(viewModel.shownTranscript().transcript());
-    EXPECT_EQ(viewModel.shownTranscript().transcript()->body, QString());
+    ASSERT_TRUE(shownTranscript(viewModel));
+    EXPECT_EQ(shownTranscript(viewModel)->body, QString());
     ASSERT_TRUE(viewModel.recordings().recording());
     EXPECT_EQ(viewModel.recordings().recordingStatuses().value(viewModel.recordings().recording()->recordingID()),
               RecordingStatus::transcriptSaved);

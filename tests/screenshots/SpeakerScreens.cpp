@@ -2,6 +2,7 @@
 // under the editor with turns selected and a label typed, and the sheets that edit and merge a person.
 
 #include "ScreenRegistry.h"
+#include "ShownTranscriptReading.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/inspectors/SpeakerIdentityList.h"
@@ -12,7 +13,6 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/ShownTranscriptController.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,8 +76,8 @@ const ScreenRegistration repairBar{{
     .name = QStringLiteral("speaker-repair-bar"),
     .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Weekly Sync"));
-        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
-        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(1);
+        toggleTranscriptBlockSelection(stage.viewModel(), 0);
+        toggleTranscriptBlockSelection(stage.viewModel(), 1);
         stage.settle();
         TranscriptWorkspace &workspace = *stage.window().detailArea()->transcriptWorkspace();
         if (SpeakerRepairBar *bar = workspace.repairBar())

@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"
+#include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
@@ -16,7 +17,6 @@
 #include "views/widgets/Style.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -257,18 +257,18 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     // A press taken off the button before its release does nothing.
     ArchiveHealthRecordList *list = screen->recordList();
     const int reachable = rowOf(*screen, QStringLiteral("Reachable"));
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->actionRect({reachable, 0}).center());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->recordModel()->index(reachable)).bottomLeft());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Reachable"));
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Reachable"));
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealthResult());
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
 
@@ -276,7 +276,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));
     ASSERT_EQ(fixture.platform->fileChoosers.size(), 1);
     EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Partly missing"));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Partly missing"));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
 }
 
@@ -313,12 +313,12 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const ArchiveHealthItem shown = list->recordModel()->row(38).item;
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     QTest::keyClick(list, Qt::Key_Left);
     QTest::keyClick(list, Qt::Key_Space);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, shown.title);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, shown.title);
 }
 
 TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndReplacesOthers)

@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "views/archive/ArchiveHealthView.h"
 #include "views/archive/SavedTranscriptSearchView.h"
 #include "views/frame/DetailArea.h"
@@ -11,7 +12,6 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QUndoStack>
@@ -80,7 +80,7 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
     QCoro::waitFor(
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(shownTranscript(*viewModel));
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
     viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());

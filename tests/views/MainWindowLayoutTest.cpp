@@ -2,6 +2,7 @@
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "platform/NativePath.h"
 #include "views/frame/DetailArea.h"
@@ -11,7 +12,6 @@
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
@@ -119,7 +119,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     showAt(roomForReview - 30);
     ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     viewModel->recordingOpening().selectRecording(review);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     settle();
     ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";
 

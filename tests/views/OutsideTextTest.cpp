@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WidgetDriving.h"
 #include "WorkspaceTest.h"
@@ -17,7 +18,6 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
@@ -177,7 +177,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     confirmation->reject();
 
     viewModel->recordingOpening().selectRecording(sync);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();
     for (const TranscriptInspector inspector :

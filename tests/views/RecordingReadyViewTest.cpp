@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/inbox/ExistingTranscriptIntakeView.h"
@@ -13,7 +14,6 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -176,11 +176,11 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
     answer(QStringLiteral("Cancel"));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isPromoting());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
     answer(QStringLiteral("Use as Transcript"));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
 }
 

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/TranscriptArchiveSidebar.h"
 #include "views/frame/SidebarColumn.h"
@@ -13,7 +14,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -170,7 +170,7 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
 
     saveTranscript(standup);
     viewModel->recordingOpening().selectRecording(standup);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript().has_value());
+    ASSERT_TRUE(shownTranscript(*viewModel).has_value());
     EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
 }
 

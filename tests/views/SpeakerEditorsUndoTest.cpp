@@ -1,10 +1,10 @@
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "SpeakerViewTesting.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QPushButton>
@@ -35,13 +35,13 @@ protected:
         QUndoStack &stack = workspace.undoStack;
         const Person ana = createPerson(QStringLiteral("Ana"));
         if (kind == QStringLiteral("Reassign Speaker")) {
-            viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
+            toggleTranscriptBlockSelection(viewModel(), 0);
             viewModel().transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
         } else if (kind == QStringLiteral("Merge Speakers")) {
             viewModel().transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
                                                          &stack);
         } else if (kind == QStringLiteral("Assign Person")) {
-            viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
+            toggleTranscriptBlockSelection(viewModel(), 0);
             viewModel().peopleCatalog().reassignSelectedTranscriptBlocks(ana.id, &stack);
         } else if (kind == QStringLiteral("Split Turn")) {
             viewModel().transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &stack);

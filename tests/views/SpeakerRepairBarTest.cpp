@@ -1,9 +1,9 @@
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "SpeakerViewTesting.h"
 #include "StatusLineReading.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/transcript/SpeakerRepairBar.h"
-#include "workspace/ShownTranscriptController.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +32,7 @@ protected:
     void select(std::initializer_list<int> blockIDs)
     {
         for (int id : blockIDs)
-            viewModel().shownTranscript().toggleTranscriptBlockSelection(id);
+            toggleTranscriptBlockSelection(viewModel(), id);
         settle();
     }
 
@@ -77,7 +77,7 @@ TEST_F(SpeakerRepairBarTest, ReturnReassignsTheTypedLabelAsTypedAndBlanksDoNothi
 
     EXPECT_EQ(speakers(), (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2"), QString()}));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
-    EXPECT_TRUE(viewModel().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel()).isEmpty());
 }
 
 TEST_F(SpeakerRepairBarTest, AReassignmentThatChangesNothingKeepsTheSelectionAndTheText)
@@ -87,7 +87,7 @@ TEST_F(SpeakerRepairBarTest, AReassignmentThatChangesNothingKeepsTheSelectionAnd
     bar.reassignButton()->click();
     settle();
 
-    EXPECT_EQ(viewModel().shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel()), QSet<int>{0});
     EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Speaker 1"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -101,7 +101,7 @@ TEST_F(SpeakerRepairBarTest, ChooseExistingOnlyFillsTheField)
 
     EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Speaker 2"));
     EXPECT_EQ(speakers().first(), QStringLiteral("Speaker 1"));
-    EXPECT_EQ(viewModel().shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel()), QSet<int>{0});
 }
 
 TEST(SpeakerRepairBarWithoutSpeakers, ChooseExistingIsDisabled)
@@ -143,7 +143,7 @@ class SpeakerRepairBarSuggestion : public SpeakerRepairBarTest, public testing::
 TEST_P(SpeakerRepairBarSuggestion, NewPersonStartsWithTheSuggestedName)
 {
     for (int id : GetParam().selected)
-        viewModel().shownTranscript().toggleTranscriptBlockSelection(id);
+        toggleTranscriptBlockSelection(viewModel(), id);
     settle();
     QTest::keyClicks(bar.speakerField(), GetParam().typed);
     const PersonEditorSheet &sheet = openNewPersonSheet();
@@ -174,7 +174,7 @@ TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRe
     settle();
 
     EXPECT_EQ(bar.newPersonSheet(), nullptr);
-    EXPECT_TRUE(viewModel().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel()).isEmpty());
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2")}));
     EXPECT_TRUE(menuEntries(*bar.assignPersonButton()->menu()).contains(QStringLiteral("Speaker 2 — Acme")));
@@ -189,7 +189,7 @@ TEST_F(SpeakerRepairBarTest, WhatWasTypedGoesWhenTheSelectionEmpties)
 
     bar.clearButton()->click();
     settle();
-    EXPECT_TRUE(viewModel().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel()).isEmpty());
     EXPECT_EQ(bar.speakerField()->text(), QString());
 }
 

@@ -2,12 +2,12 @@
 // section's search screen.
 
 #include "EventLoopWaiting.h"
+#include "ShownTranscriptReading.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/SavedTranscriptSearchView.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/EmptyRecordingView.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>
@@ -57,11 +57,11 @@ TEST_F(StartScreensTest, TheEmptyScreenOffersImportTheSampleTheSearchAndTheHealt
     EXPECT_EQ(fixture.platform->folderChoosers.first().title, QStringLiteral("Import Recording Folder"));
 
     QTest::mouseClick(button(screen, QStringLiteral("Explore the Included Sample")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return isSampleTranscript(*viewModel); }));
 
     QTest::mouseClick(button(screen, QStringLiteral("View Archive Health")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 }
 
 TEST_F(StartScreensTest, TheSearchScreenHeadsTheSearchWithItsTitleAndTheSurfaceSwitch)

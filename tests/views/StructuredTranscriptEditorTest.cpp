@@ -1,6 +1,7 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
@@ -9,7 +10,6 @@
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractButton>
@@ -214,7 +214,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
     open();
     QTest::mouseClick(buttonNamed(row(2), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(selectedTranscriptBlockIDs(*workspace.viewModel), QSet<int>{2});
     EXPECT_TRUE(row(2)->content().isSelected);
     QAbstractButton *deselect = buttonNamed(row(2), QStringLiteral("Deselect transcript block"));
     ASSERT_NE(deselect, nullptr);
@@ -222,7 +222,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
 
     QTest::mouseClick(deselect, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(*workspace.viewModel).isEmpty());
     EXPECT_NE(buttonNamed(row(2), QStringLiteral("Select transcript block")), nullptr);
 }
 
@@ -270,7 +270,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(selectedTranscriptBlockIDs(*workspace.viewModel), QSet<int>{2});
 
     // The turn being edited keeps the keyboard; the new turn shows its mark and the selected look.
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us"));

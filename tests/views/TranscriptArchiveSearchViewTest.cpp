@@ -4,13 +4,13 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
+#include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/archive/ArchiveSearchResultsModel.h"
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/PeopleController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
@@ -168,7 +168,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     EXPECT_EQ(searchField->cursorPosition(), 7) << "Down does not move the insertion point to the end";
 
     searchField->selectAll();
@@ -187,8 +187,8 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
 
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 2"));
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
@@ -219,8 +219,8 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(third).center());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 2);
     // Its file is read in the background.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 3"));
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 3"));
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 

@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
@@ -21,7 +22,6 @@
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QComboBox>
@@ -291,7 +291,7 @@ TEST_F(TranscriptReviewViewTest, ThePickerChoosesTheSourceAndKeepsThePosition)
     QTest::keyClick(picker, Qt::Key_Down);
     QCoreApplication::processEvents();
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              viewModel->shownTranscript().transcript()->reviewMediaSources[1].id);
+              shownTranscript(*viewModel)->reviewMediaSources[1].id);
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_TRUE(locateButton()->isVisible()) << "the second file is missing";
     EXPECT_FALSE(playButton()->isEnabled());

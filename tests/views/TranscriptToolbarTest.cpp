@@ -4,6 +4,7 @@
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/inbox/ModelInstallSheet.h"
@@ -15,7 +16,6 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -273,7 +273,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(shownTranscript(*viewModel));
     showToolbar();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
@@ -313,7 +313,7 @@ TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
     viewModel->openSampleArchive();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
+    ASSERT_TRUE(waitUntil([&] { return isSampleTranscript(*viewModel); }));
     showToolbar();
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -336,7 +336,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     QCoro::waitFor(
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));

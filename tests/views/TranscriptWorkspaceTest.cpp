@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
+#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
 #include "views/inspectors/SourceArtifactsView.h"
@@ -14,7 +15,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -165,10 +165,10 @@ TEST_F(TranscriptWorkspaceTest, TheInspectorOutlivesEditsButNotTheTranscriptOfIt
 {
     toggle(TranscriptInspector::review)->click();
     viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
-    ASSERT_TRUE(viewModel.shownTranscript().transcript()->body.contains(QStringLiteral("Good morning, all.")));
+    ASSERT_TRUE(shownTranscript(viewModel)->body.contains(QStringLiteral("Good morning, all.")));
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "an edit keeps it open";
 
-    ShownTranscriptTestAccess::show(viewModel, std::nullopt, viewModel.shownTranscript().transcript());
+    ShownTranscriptTestAccess::show(viewModel, std::nullopt, shownTranscript(viewModel));
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "the same recording's transcript";
 
     ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
@@ -223,16 +223,16 @@ TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)
 TEST_F(TranscriptWorkspaceTest, TheRepairBarShowsWhileTurnsAreSelectedAndStartsAfreshForAnotherRecording)
 {
     EXPECT_EQ(shown().repairBar(), nullptr);
-    viewModel.shownTranscript().toggleTranscriptBlockSelection(0);
+    toggleTranscriptBlockSelection(viewModel, 0);
     const QPointer<SpeakerRepairBar> first = shown().repairBar();
     ASSERT_NE(first, nullptr);
-    viewModel.shownTranscript().toggleTranscriptBlockSelection(0);
+    toggleTranscriptBlockSelection(viewModel, 0);
     EXPECT_EQ(shown().repairBar(), nullptr);
 
-    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
+    toggleTranscriptBlockSelection(viewModel, 1);
     ASSERT_EQ(shown().repairBar(), first.data()) << "the same transcript keeps its bar";
     ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
-    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
+    toggleTranscriptBlockSelection(viewModel, 1);
     ASSERT_NE(shown().repairBar(), nullptr);
     EXPECT_NE(shown().repairBar(), first.data());
     EXPECT_TRUE(first.isNull()) << "the earlier bar and its half-made choices are gone";

@@ -3,6 +3,7 @@
 #include "PostedKeys.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
+#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
 #include "WorkspaceFixture.h"
@@ -139,24 +140,24 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
             QCoreApplication::processEvents();
     };
 
-    QStringList bodies = {viewModel->shownTranscript().transcript()->body};
+    QStringList bodies = {shownTranscript(*viewModel)->body};
     turn(1)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(1), QStringLiteral(" OK"));
     settle();
-    bodies.append(viewModel->shownTranscript().transcript()->body);
+    bodies.append(shownTranscript(*viewModel)->body);
     QTextCursor cursor = turn(1)->textCursor();
     cursor.setPosition(6);
     turn(1)->setTextCursor(cursor);
     QTest::keyClick(turn(1), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    bodies.append(viewModel->shownTranscript().transcript()->body);
+    bodies.append(shownTranscript(*viewModel)->body);
     viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
     settle();
-    bodies.append(viewModel->shownTranscript().transcript()->body);
+    bodies.append(shownTranscript(*viewModel)->body);
     turn(0)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(0), QStringLiteral(" Hi"));
     settle();
-    bodies.append(viewModel->shownTranscript().transcript()->body);
+    bodies.append(shownTranscript(*viewModel)->body);
     ASSERT_EQ(undoStack.count(), 4);
     ASSERT_TRUE(turn(0)->hasFocus());
 
@@ -167,12 +168,12 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
         else
             undo->trigger();
         settle();
-        ASSERT_EQ(viewModel->shownTranscript().transcript()->body, bodies.at(step)) << "undo to step " << step;
+        ASSERT_EQ(shownTranscript(*viewModel)->body, bodies.at(step)) << "undo to step " << step;
     }
     for (qsizetype step = 1; step < bodies.size(); ++step) {
         QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         settle();
-        ASSERT_EQ(viewModel->shownTranscript().transcript()->body, bodies.at(step)) << "redo to step " << step;
+        ASSERT_EQ(shownTranscript(*viewModel)->body, bodies.at(step)) << "redo to step " << step;
     }
 }
 
@@ -190,7 +191,7 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
     ASSERT_NE(editor, nullptr);
     TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
     text->moveCursor(QTextCursor::End);
-    const QString bodyBefore = viewModel->shownTranscript().transcript()->body;
+    const QString bodyBefore = shownTranscript(*viewModel)->body;
 
     int changesBeforeMerge = -1;
     QString turnBeforeMerge;
@@ -208,14 +209,14 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
     ASSERT_TRUE(waitUntil([&] { return undoStack.count() == 2; }));
     EXPECT_EQ(changesBeforeMerge, 1);
     EXPECT_EQ(turnBeforeMerge, QStringLiteral("Let us begin with the budget. OK, agreed"));
-    const QString typedAndMerged = viewModel->shownTranscript().transcript()->body;
+    const QString typedAndMerged = shownTranscript(*viewModel)->body;
     EXPECT_FALSE(typedAndMerged.contains(QStringLiteral("Speaker 2")));
 
     undoStack.undo();
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body,
+    EXPECT_EQ(shownTranscript(*viewModel)->body,
               QString(bodyBefore).replace(QStringLiteral("budget."), QStringLiteral("budget. OK, agreed")));
     undoStack.undo();
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, bodyBefore);
+    EXPECT_EQ(shownTranscript(*viewModel)->body, bodyBefore);
 }
 
 // A window closed while a turn still holds the keys of the pass: they reach the transcript, as one step of the

@@ -4,11 +4,11 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "workspace/ReviewController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -127,8 +127,8 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
     search().moveArchiveSearchSelection(1);
     QCoro::waitFor(search().openSelectedArchiveSearchResult());
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, older.title);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, older.title);
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), std::nullopt);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
@@ -152,13 +152,13 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     unlisted.transcriptURL = *sampleFile;
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Sample"));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample opened"));
 
     // One whose file went since it was found leaves the shown transcript as it was and says why.
     ASSERT_TRUE(QFile::remove(*sampleFile));
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Sample"));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_TRUE(errorMessage(*viewModel));
     setErrorMessage(*viewModel, std::nullopt);
@@ -190,7 +190,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
     };
     std::optional<AtTurn> seen;
     QObject::connect(&viewModel->navigation(), &WorkspaceNavigationController::archiveScreenChanged, viewModel.get(), [&] {
-        const std::optional<TranscriptDocument> &shown = viewModel->shownTranscript().transcript();
+        const std::optional<TranscriptDocument> &shown = shownTranscript(*viewModel);
         seen = AtTurn{.title = shown ? std::optional(shown->title) : std::nullopt,
                       .sourceArtifactID = viewModel->review().selectedSourceArtifactID(),
                       .selection = search().archiveSearchSelectionIndex(),
@@ -219,8 +219,8 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     QCoro::Task<> overtaken = search().openArchiveSearchResult(results.at(0));
     QCoro::waitFor(search().openArchiveSearchResult(results.at(1)));
     QCoro::waitFor(std::move(overtaken));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->recordingFolderPath, results.at(1).recordingFolderPath);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
     viewModel->navigation().returnToArchiveSearchResults();
@@ -238,8 +238,8 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), missing}};
     ASSERT_TRUE(store.save(linked));
     openFirstSearchResult(QStringLiteral("good morning"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->speakerPersonIDs, linked.speakerPersonIDs);
     EXPECT_EQ(errorMessage(*viewModel),
               QStringLiteral("A speaker assignment references a missing Person (6A2F41F5-0B9E-4A59-8A8D-3C9A4F2F9B10)."));
 }

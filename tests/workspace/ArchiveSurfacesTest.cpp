@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
@@ -13,7 +14,6 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -111,14 +111,14 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 
     viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Weekly"));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Weekly"));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
     viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 archive items inspected"));
 
@@ -203,7 +203,7 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     ASSERT_TRUE(broken.invalidExplanation);
     viewModel->navigation().openArchiveHealthItem(broken);
     EXPECT_EQ(errorMessage(*viewModel), broken.invalidExplanation);
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
 
     viewModel->archiveHealth().revealMedia(item(QStringLiteral("Missing")));

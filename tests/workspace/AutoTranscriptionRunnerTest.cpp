@@ -1,6 +1,7 @@
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
@@ -8,7 +9,6 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -85,9 +85,9 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript()) << "the open recording shows its new transcript";
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);
+    ASSERT_TRUE(shownTranscript(*viewModel)) << "the open recording shows its new transcript";
+    EXPECT_EQ(shownTranscript(*viewModel)->body, saved->body);
+    EXPECT_EQ(shownTranscript(*viewModel)->recordingFolderPath, saved->recordingFolderPath);
     const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->items.first().statusDetail, savedDetail);

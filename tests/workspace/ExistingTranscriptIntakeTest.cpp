@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
@@ -16,7 +17,6 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -209,10 +209,10 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(shownTranscript(*viewModel));
     const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->body, viewModel->shownTranscript().transcript()->body);
+    EXPECT_EQ(saved->body, shownTranscript(*viewModel)->body);
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), captions.id);
@@ -259,7 +259,7 @@ TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotProm
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript import failed"));
     EXPECT_EQ(errorMessage(*viewModel), QStringLiteral("The transcript source changed after Quorvane inspected it. "
                                                         "Review the updated file before trying again."));
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_NE(offered(QStringLiteral("captions.vtt")).sha256, captions.sha256);
@@ -276,7 +276,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
 }
@@ -324,7 +324,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(shownTranscript(*viewModel));
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 2);

@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
@@ -16,7 +17,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -158,7 +158,7 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
     ASSERT_TRUE(viewModel->recordings().recording());
     const MeetingRecording recording = *viewModel->recordings().recording();
     transcribe(recording);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(shownTranscript(*viewModel));
 
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);

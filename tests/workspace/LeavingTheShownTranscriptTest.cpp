@@ -1,11 +1,11 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -33,8 +33,8 @@ protected:
     void openSelectAndPlay(const MeetingRecording &recording)
     {
         viewModel->recordingOpening().selectRecording(recording);
-        ASSERT_TRUE(viewModel->shownTranscript().transcript());
-        viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+        ASSERT_TRUE(shownTranscript(*viewModel));
+        toggleTranscriptBlockSelection(*viewModel, 0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
         player().togglePlayback();
         ASSERT_TRUE(player().isPlaying());
@@ -44,7 +44,7 @@ protected:
     {
         EXPECT_FALSE(player().isPlaying()) << way;
         EXPECT_EQ(player().sourceURL(), std::nullopt) << way;
-        EXPECT_TRUE(viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty()) << way;
+        EXPECT_TRUE(selectedTranscriptBlockIDs(*viewModel).isEmpty()) << way;
     }
 
     ReviewPlaybackController &player() { return viewModel->playbackController(); }
@@ -75,7 +75,7 @@ TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
     QCoro::waitFor(
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
-    ASSERT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, monthly.folderPath);
+    ASSERT_EQ(shownTranscript(*viewModel)->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }
 
@@ -84,7 +84,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
     expectLeft("a reload");
 }
 
@@ -92,7 +92,7 @@ TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
     viewModel->recordingImport().forgetRecordingSources();
-    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
     expectLeft("forgetting the folders");
 }
 
@@ -103,7 +103,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
     viewModel->removeSampleArchive();
-    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
     expectLeft("removing the sample");
 }
 

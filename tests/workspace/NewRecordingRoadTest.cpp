@@ -3,6 +3,7 @@
 #include "FakeNotificationServer.h"
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
+#include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
@@ -10,7 +11,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -146,5 +146,5 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
         return viewModel->recordings().recording()
             && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), *saved);
+    EXPECT_EQ(shownTranscript(*viewModel), *saved);
 }

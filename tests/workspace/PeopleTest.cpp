@@ -1,11 +1,11 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +144,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
 {
     const Person ana = create(QStringLiteral("Ana"));
     showWith(QStringLiteral("[00:00] Ana\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Ana 2\nYes."), {}, {});
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
+    toggleTranscriptBlockSelection(*workspace.viewModel, 1);
 
     catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
 
@@ -152,7 +152,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Selected transcript blocks assigned to Ana"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(*workspace.viewModel).isEmpty());
 }
 
 TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
@@ -162,7 +162,7 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     merge(anna, ana, ana);
     showWith(QStringLiteral("[00:00] Speaker 10\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Speaker 3\nYes."), {},
              {{QStringLiteral("Speaker 10"), ana.id}, {QStringLiteral("Speaker 2"), anna.id}});
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(2);
+    toggleTranscriptBlockSelection(*workspace.viewModel, 2);
 
     catalog().reassignSelectedTranscriptBlocks(anna.id, nullptr);
 
@@ -174,12 +174,12 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
 
 TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
 {
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+    toggleTranscriptBlockSelection(*workspace.viewModel, 0);
     const TranscriptDocument before = workspace.shown();
     catalog().reassignSelectedTranscriptBlocks(QUuid::createUuid(),
                                                                               &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(selectedTranscriptBlockIDs(*workspace.viewModel), QSet<int>{0});
     EXPECT_FALSE(errorMessage(*workspace.viewModel));
 }
 
@@ -187,7 +187,7 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
 {
     const Person ana = create(QStringLiteral("Ana"));
     ASSERT_TRUE(writeFileAtomically(workspace.fixture.archive + QStringLiteral("/People.json"), "{not json"));
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+    toggleTranscriptBlockSelection(*workspace.viewModel, 0);
     const TranscriptDocument before = workspace.shown();
 
     catalog().refreshPeople();

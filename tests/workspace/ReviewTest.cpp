@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
@@ -13,7 +14,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/ShownTranscriptController.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,7 +46,7 @@ protected:
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
     }
 
-    const TranscriptDocument &shown() const { return *viewModel->shownTranscript().transcript(); }
+    const TranscriptDocument &shown() const { return *shownTranscript(*viewModel); }
 
     QString mediaFile(const QString &name)
     {

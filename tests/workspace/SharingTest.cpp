@@ -3,12 +3,12 @@
 
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "WhisperStandIn.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSharingController.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ protected:
     QByteArray rendering(TranscriptExportFormat format) const
     {
         const QString path = scratch.filePath(QStringLiteral("expected.") + fileExtension(format));
-        EXPECT_TRUE(store.exportFile(*viewModel->shownTranscript().transcript(), format, path));
+        EXPECT_TRUE(store.exportFile(*shownTranscript(*viewModel), format, path));
         return readFileContents(path).value_or(QByteArray());
     }
 

@@ -1,10 +1,10 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
+#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
 #include "workspace/PeopleController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ void PrintTo(const UndoableEdit &testCase, std::ostream *out)
 
 void reassign(EditingWorkspace &workspace)
 {
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
+    toggleTranscriptBlockSelection(*workspace.viewModel, 1);
     workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"),
                                                                               &workspace.undoStack);
 }
@@ -47,7 +47,7 @@ std::vector<UndoableEdit> undoableEdits()
              const std::optional<Person> person =
                  workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
-             workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
+             toggleTranscriptBlockSelection(*workspace.viewModel, 1);
              workspace.viewModel->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
                                                                                        &workspace.undoStack);
          }},
@@ -80,7 +80,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
     ASSERT_TRUE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, before.body);
     EXPECT_EQ(workspace.savedRecordingTranscript()->updatedAt, before.updatedAt);
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(*workspace.viewModel).isEmpty());
     EXPECT_EQ(workspace.undoStack.redoText(), GetParam().actionName);
 
     workspace.undoStack.redo();

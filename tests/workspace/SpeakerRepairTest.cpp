@@ -1,7 +1,7 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ Speakers speakersOf(const QString &body)
 void select(RecordingWorkspaceViewModel &viewModel, const QList<int> &blockIDs)
 {
     for (const int id : blockIDs)
-        viewModel.shownTranscript().toggleTranscriptBlockSelection(id);
+        toggleTranscriptBlockSelection(viewModel, id);
 }
 
 // A timed turn, a timed turn without a speaker, an untimed split turn without one, a section and a turn that
@@ -39,9 +39,9 @@ TEST(BlockSelection, TogglesBlockByBlockAndClears)
     EditingWorkspace workspace;
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
     select(viewModel, {0, 2, 0});
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
-    viewModel.shownTranscript().clearTranscriptBlockSelection();
-    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
+    clearTranscriptBlockSelection(viewModel);
+    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel).isEmpty());
 }
 
 // A timed turn without a speaker (every turn of a caption file without voice tags) takes the label too: it has a
@@ -59,7 +59,7 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
                         QStringLiteral("Ana")}));
     EXPECT_EQ(statusText(viewModel), QStringLiteral("Selected transcript blocks reassigned"));
-    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel).isEmpty());
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), QStringList{QStringLiteral("Ana")});
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
@@ -99,14 +99,14 @@ TEST_P(SpeakerReassignmentWithoutChange, SavesNothingRegistersNothingAndKeepsThe
     EditingWorkspace workspace(mixedBody);
     const TranscriptDocument before = workspace.shown();
     select(*workspace.viewModel, GetParam().selection);
-    const QSet<int> selection = workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs();
+    const QSet<int> selection = selectedTranscriptBlockIDs(*workspace.viewModel);
 
     workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(GetParam().label, &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), selection);
+    EXPECT_EQ(selectedTranscriptBlockIDs(*workspace.viewModel), selection);
     if (GetParam().refused)
         EXPECT_EQ(errorMessage(*workspace.viewModel), QStringLiteral("A speaker name can have at most 60 characters."));
     else
@@ -137,19 +137,19 @@ TEST(SpeakerReassignment, SelectionIsClearedWhenAnEditChangesTheTurns)
 
     // A change of text alone leaves the turns where they were.
     viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
 
     // A heading typed into a turn stays text of that turn, so the turns stay where they were too.
     viewModel.transcriptSession().updateTranscriptBlock(0,
                                                         QStringLiteral("Good morning.\n[00:02] Speaker 2\nMorning."));
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 3);
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
 
     // A turn put before the others moves them: the old block 2 is block 3 now.
     viewModel.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
                                                        + workspace.shown().body);
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 4);
-    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel).isEmpty());
 
     const TranscriptDocument before = workspace.shown();
     viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), nullptr);
@@ -165,7 +165,7 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
                           {QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                           {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}};
     workspace.showAsRecording(shown);
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+    toggleTranscriptBlockSelection(*workspace.viewModel, 0);
 
     workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
                                                           &workspace.undoStack);
@@ -177,7 +177,7 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
                                       {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}}));
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speakers merged"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Merge Speakers"));
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(selectedTranscriptBlockIDs(*workspace.viewModel).isEmpty());
 }
 
 struct MergeLinkCase {
@@ -235,7 +235,7 @@ TEST(SpeakerMerge, DoesNothingForTheSameLabelOrALabelNoBlockCarries)
 {
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
+    toggleTranscriptBlockSelection(*workspace.viewModel, 1);
 
     workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
@@ -245,5 +245,5 @@ TEST(SpeakerMerge, DoesNothingForTheSameLabelOrALabelNoBlockCarries)
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_EQ(selectedTranscriptBlockIDs(*workspace.viewModel), QSet<int>{1});
 }

@@ -1,9 +1,9 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
     setErrorMessage(viewModel, QStringLiteral("An earlier complaint"));
-    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
+    toggleTranscriptBlockSelection(viewModel, 1);
 
     EXPECT_TRUE(viewModel.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
 
@@ -116,7 +116,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EXPECT_EQ(blocks.at(1).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{1});
     EXPECT_FALSE(errorMessage(viewModel));
     EXPECT_EQ(statusText(viewModel), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));

@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
@@ -14,7 +15,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -97,9 +97,9 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->body, saved->body);
+    EXPECT_EQ(shownTranscript(*viewModel)->sourceArtifacts.size(), 1);
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting."))) << saved->body.toStdString();
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
     EXPECT_EQ(saved->sourceArtifacts.first().originalPath, weekly.folderPath + QStringLiteral("/captions.vtt"));
@@ -115,7 +115,7 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     const ReviewBookmark decision = bookmarkAt(2, QStringLiteral("Decision"));
     save(reviewedTranscript(weekly, 6, decision), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(shownTranscript(*viewModel));
 
     transcribeAndWait();
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -123,8 +123,8 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     EXPECT_EQ(saved->reviewBookmarks, QList<ReviewBookmark>{decision});
     EXPECT_EQ(saved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, saved->reviewBookmarks);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
+    EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, saved->reviewBookmarks);
+    EXPECT_EQ(shownTranscript(*viewModel)->speakerPaletteSlots, saved->speakerPaletteSlots);
 }
 
 TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
@@ -132,7 +132,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
     save(transcriptOf(weekly.folderPath, weekly.folderName), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const std::optional<TranscriptDocument> shown = viewModel->shownTranscript().transcript();
+    const std::optional<TranscriptDocument> shown = shownTranscript(*viewModel);
     const QByteArray file = savedTranscriptBytes(weekly);
     ASSERT_TRUE(shown);
 
@@ -159,7 +159,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         EXPECT_EQ(statusText(*viewModel), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
-        EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
+        EXPECT_EQ(shownTranscript(*viewModel), shown);
         EXPECT_EQ(savedTranscriptBytes(weekly), file);
     }
 }
@@ -241,7 +241,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript saved locally"));
     EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), savedTranscript(second))
+    EXPECT_EQ(shownTranscript(*viewModel), savedTranscript(second))
         << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
     EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
@@ -328,8 +328,8 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
         ASSERT_TRUE(saved) << done.folderName.toStdString();
         EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     }
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, savedTranscript(echo)->body);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->body, savedTranscript(echo)->body);
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(bravo), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
@@ -427,8 +427,8 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, notes.id);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->importProvenance, saved->importProvenance);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->importProvenance, saved->importProvenance);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(status(listed(QStringLiteral("Other"))), RecordingStatus::transcriptSaved);
 }

@@ -1,9 +1,9 @@
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -73,8 +73,8 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)
 {
     viewModel->openSampleArchive();
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    TranscriptDocument transcript = *viewModel->shownTranscript().transcript();
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    TranscriptDocument transcript = *shownTranscript(*viewModel);
     transcript.body = QStringLiteral("[00:00] Alice\nHello\n\n[00:04] Speaker 10\nYes\n\n[00:08] Speaker 2\nNo");
     transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")}};
     transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), 3}};

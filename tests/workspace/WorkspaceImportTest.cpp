@@ -1,11 +1,11 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -85,7 +85,7 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
     importAndWait(folders.path(QStringLiteral("Team")));
 
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recordings found"));
@@ -104,13 +104,13 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
     const QString monday = folders.meeting(QStringLiteral("Monday"), at(9));
     saveTranscript(parsed(monday));
     importAndWait(monday);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(shownTranscript(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
@@ -248,7 +248,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
     viewModel->recordingImport().forgetRecordingSources();
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample ready"));
@@ -289,8 +289,8 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
     viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    const TranscriptDocument shown = *viewModel->shownTranscript().transcript();
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    const TranscriptDocument shown = *shownTranscript(*viewModel);
 
     writeTextFile(monday + QStringLiteral("/chat.txt"), "09:01 From Alice to Everyone: hello");
     reload();
@@ -298,7 +298,7 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, monday);
     EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
+    EXPECT_EQ(shownTranscript(*viewModel), shown);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
     EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 2);
 }

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
@@ -8,7 +9,6 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/ShownTranscriptController.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +53,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     viewModel->recordingOpening().selectRecording(solo);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording file indexed"));
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
@@ -80,14 +80,14 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     viewModel->recordingOpening().selectRecording(retro);
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
-    ASSERT_EQ(viewModel->shownTranscript().transcript()->reviewMediaSources.size(), 1);
+    ASSERT_EQ(shownTranscript(*viewModel)->reviewMediaSources.size(), 1);
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              viewModel->shownTranscript().transcript()->reviewMediaSources.first().id);
+              shownTranscript(*viewModel)->reviewMediaSources.first().id);
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
 }
@@ -130,7 +130,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 
     EXPECT_EQ(errorMessage(*viewModel), reason);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(viewModel->recordings().recording(), retro);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
@@ -147,14 +147,14 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
 
     viewModel->recordingOpening().selectRecording(sample);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample transcript is missing"));
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     viewModel->recordingOpening().selectRecording(sample);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample loaded"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->origin, TranscriptDocument::Origin::sample);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
@@ -178,13 +178,13 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     fixture.now = at(12);
     viewModel->recordingOpening().selectRecording(withChat);
 
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    const QList<SourceArtifact> refreshed = viewModel->shownTranscript().transcript()->sourceArtifacts;
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    const QList<SourceArtifact> refreshed = shownTranscript(*viewModel)->sourceArtifacts;
     ASSERT_EQ(refreshed.size(), 2);
     EXPECT_EQ(refreshed[0].relativePath, QStringLiteral("chat.txt"));
     EXPECT_EQ(refreshed[1].relativePath, QStringLiteral("Review.vtt"));
     EXPECT_EQ(refreshed[1].parserVersion, SourceArtifact::currentParserVersion);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->updatedAt, at(12));
+    EXPECT_EQ(shownTranscript(*viewModel)->updatedAt, at(12));
     EXPECT_EQ(snapshotSummary(storedTranscript(withChat)->sourceArtifacts), snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
@@ -196,7 +196,7 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
     writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
     viewModel->recordingOpening().selectRecording(parsed(folder));
-    EXPECT_EQ(snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts),
+    EXPECT_EQ(snapshotSummary(shownTranscript(*viewModel)->sourceArtifacts),
               snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 }
@@ -216,12 +216,12 @@ TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace
     fixture.now = at(12);
     viewModel->recordingOpening().selectRecording(moved);
 
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    ASSERT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.first().originalPath,
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    ASSERT_EQ(shownTranscript(*viewModel)->sourceArtifacts.size(), 1);
+    EXPECT_EQ(shownTranscript(*viewModel)->sourceArtifacts.first().originalPath,
               after + QStringLiteral("/Planning.vtt"));
     EXPECT_EQ(snapshotSummary(storedTranscript(moved)->sourceArtifacts),
-              snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts));
+              snapshotSummary(shownTranscript(*viewModel)->sourceArtifacts));
     EXPECT_EQ(storedTranscript(moved)->updatedAt, at(12));
 }
 

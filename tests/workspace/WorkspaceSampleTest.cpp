@@ -1,10 +1,10 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -44,15 +44,15 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
     EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
     ASSERT_TRUE(viewModel->recordings().recording());
     EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
-    EXPECT_TRUE(viewModel->shownTranscript().isSampleTranscript());
+    EXPECT_TRUE(isSampleTranscript(*viewModel));
     EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     ASSERT_TRUE(savedSample());
     EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recordings().recording()));
 
     const TranscriptDocument edited = editSavedSample();
     viewModel->openSampleArchive();
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, edited.body);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(shownTranscript(*viewModel)->body, edited.body);
+    EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, edited.reviewBookmarks);
     EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 1);
 }
 
@@ -68,8 +68,8 @@ TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookma
 
     viewModel->openSampleArchive();
 
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(shownTranscript(*viewModel)->body, freshBody(sample));
+    EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, edited.reviewBookmarks);
     EXPECT_EQ(savedSample()->reviewBookmarks, edited.reviewBookmarks);
 }
 
@@ -109,7 +109,7 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     const MeetingRecording sample = *viewModel->recordings().recording();
     editSavedSample();
     viewModel->openSampleArchive();
-    ASSERT_FALSE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
+    ASSERT_FALSE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
 
     viewModel->resetSampleArchive();
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample reset"));
@@ -118,8 +118,8 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     EXPECT_EQ(viewModel->recordings().recording()->folderPath, sample.folderPath);
     EXPECT_EQ(viewModel->recordings().recordingChoices(),
               QList<MeetingRecording>{*viewModel->recordings().recording()});
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
-    EXPECT_TRUE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
+    EXPECT_EQ(shownTranscript(*viewModel)->body, freshBody(sample));
+    EXPECT_TRUE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
     EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
 
@@ -140,7 +140,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample removed"));
     EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     EXPECT_FALSE(savedSample());
