@@ -243,21 +243,31 @@ QList<Result<std::optional<QString>>>
 TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, const QStringList &recordingIDs) const
 {
     Q_ASSERT(recordingIDs.size() == recordings.size());
+    QList<SavedTranscriptQuery> queries;
+    queries.reserve(recordings.size());
+    for (qsizetype position = 0; position < recordings.size(); ++position)
+        queries.append({&recordings.at(position), &recordingIDs.at(position)});
+    return savedTranscriptURLs(queries);
+}
+
+QList<Result<std::optional<QString>>>
+TranscriptStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries) const
+{
     using Answer = Result<std::optional<QString>>;
     const Result<QString> root = storageDirectory();
     const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
     if (!transcripts)
-        return QList<Answer>(recordings.size(), Answer(std::unexpected(transcripts.error())));
+        return QList<Answer>(queries.size(), Answer(std::unexpected(transcripts.error())));
     const Result<FolderEntryNames> transcriptEntries = m_folderNames->entryNames(*transcripts);
     const Result<FolderEntryNames> rootEntries = m_folderNames->entryNames(*root);
     const QDir transcriptsFolder(*transcripts);
 
     QList<Answer> answers;
-    answers.reserve(recordings.size());
+    answers.reserve(queries.size());
     // A folder that cannot be listed leaves each recording to its own lookup, which says why it fails.
     if (!transcriptEntries || !rootEntries) {
-        for (const MeetingRecording &recording : recordings)
-            answers.append(savedTranscriptURL(recording));
+        for (const SavedTranscriptQuery &query : queries)
+            answers.append(savedTranscriptURL(*query.recording));
         return answers;
     }
     const QSet<QString> olderFolderParts = olderNameFolderParts(transcriptEntries->names);
@@ -266,10 +276,10 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
     // Each recording's current name is written into one buffer: thousands of names made and freed in turn are
     // what a long list's refresh would otherwise spend its time on.
     QString current = currentNamePrefix;
-    for (qsizetype position = 0; position < recordings.size(); ++position) {
-        const MeetingRecording &recording = recordings.at(position);
+    for (const SavedTranscriptQuery &query : queries) {
+        const MeetingRecording &recording = *query.recording;
         current.resize(currentNamePrefix.size());
-        current.append(recordingIDs.at(position)).append(transcriptFileSuffix);
+        current.append(*query.recordingID).append(transcriptFileSuffix);
         // A link whose target is gone counts as no file: only a link, or an entry of a type the listing did not
         // tell, is looked at. A list of thousands of transcribed meetings would otherwise look at every file.
         if (transcriptEntries->names.contains(current)

@@ -55,10 +55,18 @@ public:
     // The current file of the recording's transcript, moving an older file to the current name first; none
     // when the recording has no transcript.
     Result<std::optional<QString>> savedTranscriptURL(const MeetingRecording &recording) const;
+    // One recording of a bulk lookup, with its identifier, both held by the caller: a list of thousands is asked
+    // about without a copy of each recording, which costs a long inbox's refresh more than the lookup itself.
+    struct SavedTranscriptQuery {
+        const MeetingRecording *recording;
+        const QString *recordingID;
+    };
     // The answers of `savedTranscriptURL` for many recordings, in their order, from one listing of the archive's
     // folders in place of a look at each recording's files: for lists of hundreds of recordings. The caller
-    // passes the recordings' identifiers, one for each in its order, as it has usually worked them out already
-    // and the digest is the dearest part of a long list's lookup.
+    // passes the recordings' identifiers, as it has usually worked them out already and the digest is the
+    // dearest part of a long list's lookup.
+    QList<Result<std::optional<QString>>> savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries) const;
+    // The same for a caller that holds the recordings and their identifiers in two lists of the same order.
     QList<Result<std::optional<QString>>> savedTranscriptURLs(const QList<MeetingRecording> &recordings,
                                                               const QStringList &recordingIDs) const;
     // Writes the document as the recording's transcript under the current name, then removes the older

@@ -266,17 +266,13 @@ void RecordingChoiceListView::revealImportedFolder()
 QList<std::optional<QString>> RecordingChoiceListView::savedTranscriptFiles(const QList<InboxRecording> &listed) const
 {
     const TranscriptStore &store = m_viewModel.store();
-    QList<MeetingRecording> userRecordings;
-    QStringList userIDs;
+    QList<TranscriptStore::SavedTranscriptQuery> userRecordings;
     userRecordings.reserve(listed.size());
-    userIDs.reserve(listed.size());
     for (const InboxRecording &recording : listed) {
-        if (!recording.isIncludedSample) {
-            userRecordings.append(recording.recording);
-            userIDs.append(recording.recordingID);
-        }
+        if (!recording.isIncludedSample)
+            userRecordings.append({&recording.recording, &recording.recordingID});
     }
-    const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(userRecordings, userIDs);
+    const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(userRecordings);
     // A lookup that fails counts as no transcript.
     const auto fileOf = [](const Result<std::optional<QString>> &answer) { return answer.value_or(std::nullopt); };
     QList<std::optional<QString>> files;
