@@ -1,5 +1,6 @@
 // An archive of five years of meetings: 10,000 recordings in a remembered folder and 10,000 saved transcripts of
-// an hour's meeting each (about 60 KB of body and a caption file), generated here at run time. Reports, each
+// an hour's meeting each (about 60 KB of body and a caption file), one for each recording, generated here at run
+// time. Reports, each
 // against its goal:
 // - a first start (the search index built, every recording's status stored for the first time) and a later
 //   start (the index reused), each as the application starts: the window answering input, the remembered
@@ -26,6 +27,7 @@
 #include "WatchedLibrary.h"
 #include "models/NaturalSort.h"
 #include "platform/HeapRetention.h"
+#include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
@@ -92,16 +94,23 @@ bool saysRareWord(int number)
     return number % rareWordSpacing == rareWordSpacing / 2;
 }
 
-// The transcripts' files; their summed size, none when one could not be written.
-std::optional<qint64> writeArchive(const QString &archive, int count)
+// The transcript of each of the library's meetings, saved as transcribing it would: their summed size, none when
+// one could not be written.
+std::optional<qint64> writeArchive(const QString &archive, const QString &library)
 {
+    const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(library);
+    if (!recordings)
+        return std::nullopt;
     qint64 bytes = 0;
-    for (int number = 0; number < count; ++number) {
+    for (int number = 0; number < recordings->size(); ++number) {
+        const MeetingRecording &recording = recordings->at(number);
         TranscriptDocument transcript = generatedTranscript(number, hourMeetingBodyLength);
+        transcript.recordingFolderPath = recording.folderPath;
+        transcript.title = recording.folderName;
         if (saysRareWord(number))
             transcript.body += QStringLiteral("[59:59] Speaker 1\nThe %1 is the last thing we said.\n").arg(rareWord);
         const QString path =
-            archive + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(number, 64, 16, QLatin1Char('0'));
+            archive + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(recording.recordingID());
         if (!writeTranscriptFile(path, transcript))
             return std::nullopt;
         bytes += QFileInfo(path).size();
@@ -170,7 +179,8 @@ std::optional<Samples> typeIntoSearch(RecordingWorkspaceViewModel &viewModel, co
     return samples;
 }
 
-// The best of three runs of each, in milliseconds: the natural sort, then the list's build and first paint.
+// The best of three runs of each, in milliseconds: the natural sort, then the list's build and first paint; none when
+// the list does not show every recording with its saved transcript.
 std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewModel &viewModel, int count)
 {
     QWidget window;
@@ -191,7 +201,10 @@ std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewM
         QCoreApplication::processEvents();
         window.repaint();
         list = std::min(list, millisecondsSince(began));
-        if (view.model()->rowCount() != count)
+        const QList<RecordingChoiceRow> &rows = view.model()->rows();
+        if (rows.size() != count || !std::ranges::all_of(rows, [](const RecordingChoiceRow &row) {
+                return row.savedTranscriptURL.has_value();
+            }))
             return std::nullopt;
     }
     return std::pair(sort, list);
@@ -244,12 +257,12 @@ std::string formatted(const char *format, auto... values)
     return text;
 }
 
-// The starts, the archive search, the recording list and the health screen over `count` saved transcripts
-// written into the fixture's archive.
-std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixture, int count)
+// The starts, the archive search, the recording list and the health screen over the saved transcripts of the
+// library's `count` meetings, written into the fixture's archive.
+std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixture, const QString &library, int count)
 {
     auto began = std::chrono::steady_clock::now();
-    const std::optional<qint64> archiveBytes = writeArchive(fixture.archive, count);
+    const std::optional<qint64> archiveBytes = writeArchive(fixture.archive, library);
     if (!archiveBytes)
         return std::unexpected("the archive could not be written");
     std::printf("generated %d transcripts, %.1f KB each, %.0f MB in all, in %.1f s\n", count,
@@ -315,7 +328,7 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     if (archivePartRequested(QStringLiteral("list"))) {
         const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
         if (!list)
-            return std::unexpected("the list did not show every recording");
+            return std::unexpected("the list did not show every recording with its saved transcript");
         const double listRatio = list->second / list->first;
         const bool listMet = listRatio <= listGoalRatio;
         met = met && listMet;
@@ -386,7 +399,7 @@ int main(int argc, char *argv[])
     RecordingSourceStore(fixture.whisper.settings).add(*library);
     std::vector<SectionVerdict> verdicts;
     if (archivePartRequested(QStringLiteral("list")) || archivePartRequested(QStringLiteral("health"))) {
-        const std::expected<SectionVerdict, std::string> archive = measureArchive(fixture, count);
+        const std::expected<SectionVerdict, std::string> archive = measureArchive(fixture, *library, count);
         if (!archive)
             return reportFailure("archive_10k", archive.error().c_str(), "see above");
         verdicts.push_back(*archive);
