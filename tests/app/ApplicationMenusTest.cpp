@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "app/ApplicationMenus.h"
@@ -8,7 +9,6 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -88,7 +88,7 @@ protected:
         const auto installed = SampleArchiveProvider(fixture.archive).installWithRefreshState(QStringLiteral(QUORVANE_SOURCE_RESOURCES));
         ASSERT_TRUE(installed);
         viewModel->recordingImport().applyRememberedRecordings({}, false);
-        ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
+        ASSERT_TRUE(hasIncludedSampleRecording(*viewModel));
     }
 
     QMainWindow window;
@@ -220,7 +220,7 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
-    EXPECT_EQ(statusText(*viewModel), viewModel->recordings().recordingChoicesStatusText());
+    EXPECT_EQ(statusText(*viewModel), recordingChoicesStatusText(*viewModel));
 }
 
 } // namespace

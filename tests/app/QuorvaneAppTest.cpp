@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WhisperStandIn.h"
 #include "platform/ApplicationSettingsFile.h"
@@ -16,7 +17,6 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -128,7 +128,7 @@ TEST_F(QuorvaneAppTest, AClickOnANotificationBringsTheWindowForwardAndOpensItsRe
     const MeetingRecording standup = rememberMeeting(QStringLiteral("Standup"));
     const auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(app->viewModel()).size() == 1; }));
     app->showSettings();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app->settingsWindow()));
 
@@ -136,8 +136,8 @@ TEST_F(QuorvaneAppTest, AClickOnANotificationBringsTheWindowForwardAndOpensItsRe
     fixture.notificationServer.emitActionInvoked(uint(fixture.notificationServer.calls.size()), QStringLiteral("default"));
 
     EXPECT_TRUE(waitUntil([&] {
-        return app->viewModel().recordings().recording()
-            && app->viewModel().recordings().recording()->recordingID() == standup.recordingID();
+        return openedRecording(app->viewModel())
+            && openedRecording(app->viewModel())->recordingID() == standup.recordingID();
     }));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&app->mainWindow()));
     EXPECT_EQ(WatchedRecordingNotificationRouter::shared().takePendingRecordingID(), std::nullopt);
@@ -153,7 +153,7 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
 
     auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(app->viewModel()).size() == 1; }));
     app->viewModel().recordingOpening().selectRecording(standup);
     app->viewModel().transcription().transcribe();
     ASSERT_TRUE(waitUntil([&] { return readStandInLog(log).contains(QStringLiteral("running")); }, 60000));

@@ -1,12 +1,12 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WindowDriving.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/RecordingsController.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     viewModel.recordingImport().importFolderInBackground(e2e.folders.path(QStringLiteral("Meetings")));
     // The only meeting of a folder opens at once.
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel.recordings().recording()
-            && viewModel.recordings().recording()->folderName == QStringLiteral("Design Review");
+        return openedRecording(viewModel)
+            && openedRecording(viewModel)->folderName == QStringLiteral("Design Review");
     }));
 
     ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
@@ -35,8 +35,8 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     // A weightless model hears no words: an empty transcript, saved as any other.
     ASSERT_TRUE(shownTranscript(viewModel));
     EXPECT_EQ(shownTranscript(viewModel)->body, QString());
-    ASSERT_TRUE(viewModel.recordings().recording());
-    EXPECT_EQ(viewModel.recordings().recordingStatuses().value(viewModel.recordings().recording()->recordingID()),
+    ASSERT_TRUE(openedRecording(viewModel));
+    EXPECT_EQ(recordingStatuses(viewModel).value(openedRecording(viewModel)->recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_TRUE(waitUntil([&] { return viewModel.archiveSearch().savedTranscriptCount() == 1; }));
 }

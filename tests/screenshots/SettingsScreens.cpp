@@ -4,6 +4,7 @@
 
 #include "FixtureArchive.h"
 #include "RealWhisperTool.h"
+#include "RecordingsReading.h"
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
 #include "app/QuorvaneApp.h"
@@ -14,7 +15,6 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -34,14 +34,14 @@ void watchTwoFolders(ScreenshotStage &stage)
     QDir().rename(FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call")),
                   second + QStringLiteral("/Customer Call"));
     viewModel.recordingImport().importFolderInBackground(second);
-    stage.waitUntil([&] { return viewModel.recordings().recordingSources().size() == 2; },
+    stage.waitUntil([&] { return recordingSources(viewModel).size() == 2; },
                     QStringLiteral("the second folder"));
     stage.settle();
-    for (const RecordingSource &source : viewModel.recordings().recordingSources())
+    for (const RecordingSource &source : recordingSources(viewModel))
         viewModel.setWatching(true, source.id);
     stage.waitUntil(
         [&] {
-            const QList<RecordingSource> sources = viewModel.recordings().recordingSources();
+            const QList<RecordingSource> sources = recordingSources(viewModel);
             return std::ranges::all_of(sources, &RecordingSource::isWatching);
         },
         QStringLiteral("both folders to be watched"));

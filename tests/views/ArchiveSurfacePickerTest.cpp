@@ -1,10 +1,10 @@
 // The switch between the archive's search and health surfaces, over a real view model that may refuse it.
 
 #include "EventLoopWaiting.h"
+#include "RecordingsReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -59,7 +59,7 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     // While a transcription runs the view model stays where it is, and so does the picker.
     folders.meeting(QStringLiteral("Inbox/Planning"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->recordings().recording());
+    ASSERT_TRUE(openedRecording(*viewModel));
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());

@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "views/archive/ArchiveHealthView.h"
 #include "views/archive/SavedTranscriptSearchView.h"
@@ -11,7 +12,6 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QUndoStack>
@@ -48,10 +48,10 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     EXPECT_TRUE(shows<RecordingChoiceListView>());
     // A filter that hides every recording still shows the list, not the empty state.
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::needsAttention);
-    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
+    setInboxFilter(*viewModel, RecordingInboxFilter::needsAttention);
+    ASSERT_TRUE(filteredRecordingChoices(*viewModel).isEmpty());
     EXPECT_TRUE(shows<RecordingChoiceListView>());
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
+    setInboxFilter(*viewModel, RecordingInboxFilter::all);
 
     viewModel->recordingOpening().selectRecording(standup);
     EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
@@ -66,7 +66,7 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
     QCoro::waitFor(
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
-    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
+    ASSERT_EQ(openedRecording(*viewModel), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
 }

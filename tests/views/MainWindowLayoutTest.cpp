@@ -2,6 +2,7 @@
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "platform/NativePath.h"
@@ -11,7 +12,6 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
@@ -84,7 +84,7 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
 {
     rememberInbox();
     showAt(900);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
     EXPECT_TRUE(sidebarShown());
 
     resizeTo(760);
@@ -117,7 +117,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     saveTranscript(review);
     rememberInbox();
     showAt(roomForReview - 30);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
     viewModel->recordingOpening().selectRecording(review);
     ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     settle();
@@ -203,8 +203,8 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
     text->setText(QStringLiteral("not a folder"));
     EXPECT_FALSE(drop(text));
     settle();
-    EXPECT_FALSE(viewModel->recordings().isImporting());
-    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
+    EXPECT_FALSE(isImporting(*viewModel));
+    EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 
     auto *three = new QMimeData;
@@ -212,10 +212,10 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Other"))),
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox/Review")))});
     EXPECT_TRUE(drop(three));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
     settle();
-    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
-    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
+    ASSERT_EQ(recordingSources(*viewModel).size(), 1);
+    EXPECT_EQ(recordingSources(*viewModel).first().path, folders.path(QStringLiteral("Inbox")));
 }
 
 // The desktop drops a folder named in Latin-1 as a URL holding the name's bytes; the import gets that folder.
@@ -232,19 +232,19 @@ TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnNam
     dropped->setUrls({QUrl::fromEncoded("file://" + nativePath(latin1).toPercentEncoding("/"))});
     ASSERT_EQ(nativePath(pathFromFileURL(dropped->urls().first())), nativePath(latin1));
     EXPECT_TRUE(drop(dropped));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); })) << "its one meeting opens";
+    ASSERT_TRUE(waitUntil([&] { return openedRecording(*viewModel).has_value(); })) << "its one meeting opens";
     settle();
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, latin1 + QStringLiteral("/Retro"));
-    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
-    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, latin1);
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, latin1 + QStringLiteral("/Retro"));
+    ASSERT_EQ(recordingSources(*viewModel).size(), 1);
+    EXPECT_EQ(recordingSources(*viewModel).first().path, latin1);
 }
 
 TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWindow)
 {
     rememberInbox();
     showAt(1100);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
     ASSERT_TRUE(sidebarShown());
     window.resize(1111, 777);
     window.findChild<QSplitter *>()->setSizes({290, 821});

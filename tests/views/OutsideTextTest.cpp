@@ -4,6 +4,7 @@
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WidgetDriving.h"
@@ -17,7 +18,6 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
@@ -162,7 +162,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
 {
     window.resize(1280, 800);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
     look(QStringLiteral("the recording list"));
 
     viewModel->recordingOpening().selectRecording(plan);

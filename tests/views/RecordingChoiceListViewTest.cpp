@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "platform/FileContents.h"
@@ -15,7 +16,6 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractItemModelTester>
@@ -153,7 +153,7 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
     EXPECT_NE(plain.details().last().text, QStringLiteral("Transcript saved"));
 
     // A status that changes reaches its card in place.
-    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, plain.recording,
+    saveStatus(*viewModel, RecordingStatus::needsAttention, plain.recording,
                                        QStringLiteral("Transcription failed."));
     refreshed();
     EXPECT_EQ(card(QStringLiteral("Plain")).details().last().text, QStringLiteral("Needs attention: Transcription failed."));
@@ -181,14 +181,14 @@ TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampl
 
     QTest::mouseClick(remove, Qt::LeftButton);
     refreshed();
-    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "removing does not open the sample";
+    EXPECT_EQ(openedRecording(*viewModel), std::nullopt) << "removing does not open the sample";
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_TRUE(view->findChildren<QPushButton *>(QStringLiteral("remove-included-sample")).isEmpty());
     EXPECT_TRUE(showsText(QStringLiteral("Quorvane found multiple meetings in this folder.")));
 
     clickCard(1);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChangesTheBatchWording)
@@ -204,7 +204,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(button(QStringLiteral("Transcribe Remaining")));
 
     chooseFilter(QStringLiteral("New & pending (1)"));
-    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::newAndPending);
+    EXPECT_EQ(inboxFilter(*viewModel), RecordingInboxFilter::newAndPending);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Plain")});
     // The wording follows the filter; the batch it starts does not.
     EXPECT_TRUE(button(QStringLiteral("Transcribe Pending")));
@@ -222,7 +222,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(showsText(QStringLiteral("Choose a Recording")));
 
     // Once the recording is saved too nothing is pending, and the count says 0.
-    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
+    saveStatus(*viewModel, RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
     refreshed();
     EXPECT_EQ(filterItems().at(1), QStringLiteral("New & pending (0)"));
 }
@@ -383,9 +383,9 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
     // A change of the watch setting leaves the user where they were.
     scrollBar->setValue(scrollBar->maximum() / 2);
     const int place = scrollBar->value();
-    QCoro::waitFor(viewModel->setWatching(true, viewModel->recordings().recordingSources().first().id));
+    QCoro::waitFor(viewModel->setWatching(true, recordingSources(*viewModel).first().id));
     refreshed();
-    ASSERT_TRUE(viewModel->recordings().recordingSources().first().isWatching);
+    ASSERT_TRUE(recordingSources(*viewModel).first().isWatching);
     EXPECT_EQ(scrollBar->value(), place);
 
     // A folder imported now has its first recording brought into sight, far down the list as it is.
@@ -410,8 +410,8 @@ TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)
     view->listView()->setFocus();
     view->listView()->setCurrentIndex(view->model()->index(1));
     QTest::keyClick(view->listView(), Qt::Key_Return);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableAsTheHealthScreenFindsIt)

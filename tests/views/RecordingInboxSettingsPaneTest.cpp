@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "WidgetDriving.h"
@@ -12,7 +13,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QApplication>
@@ -198,7 +198,7 @@ TEST_F(RecordingInboxSettingsPaneTest, ARefusedNotificationPermissionTurnsTheSwi
     notifyToggle->click();
     // The folder's record is written off the window's thread; the folders shown change once it is.
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->recordings().recordingSources().first().notificationsEnabled;
+        return recordingSources(*viewModel).first().notificationsEnabled;
     }));
     EXPECT_TRUE(stored(inbox).notificationsEnabled);
     settlePane();
@@ -255,7 +255,7 @@ TEST_F(RecordingInboxSettingsPaneTest, AFailedCheckShowsItsReasonInPlaceOfTheTim
 
     ASSERT_TRUE(QDir(kickoff).removeRecursively());
     checkNow()->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingSources().first().lastError.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return recordingSources(*viewModel).first().lastError.has_value(); }));
     EXPECT_TRUE(stored(inbox).lastError.has_value());
     settlePane();
     const auto *error = part<SymbolLabel>(QStringLiteral("Inbox"), "lastError");

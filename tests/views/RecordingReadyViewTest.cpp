@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
@@ -13,7 +14,6 @@
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -39,7 +39,7 @@ protected:
             QStringLiteral("Inbox/Weekly"), at(9),
             {{QStringLiteral("captions.vtt"), timedCaptions}, {QStringLiteral("notes.txt"), "Ana: the plan stands\n"}}));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(viewModel->recordings().recording(), weekly);
+        EXPECT_EQ(openedRecording(*viewModel), weekly);
         return weekly;
     }
 
@@ -224,7 +224,7 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
         EXPECT_FALSE(progress->isVisible());
     }
 
-    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
+    saveStatus(*viewModel, RecordingStatus::needsAttention, weekly,
                                        QStringLiteral("The previous transcription was interrupted."));
     refreshed();
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Needs attention: The previous transcription was interrupted.")));

@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/TranscriptArchiveSidebar.h"
@@ -13,7 +14,6 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -109,7 +109,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
 
     // Choosing Transcripts closes the recording and shows the archive with its count.
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
+    EXPECT_EQ(openedRecording(*viewModel), std::nullopt);
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
@@ -137,7 +137,7 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->recordingOpening().selectRecording(review);
     column().sectionPicker()->segment(recordingsSection)->click();
-    EXPECT_EQ(viewModel->recordings().recording(), review) << "the recording stays open";
+    EXPECT_EQ(openedRecording(*viewModel), review) << "the recording stays open";
     EXPECT_TRUE(pickerShows(false));
 
     column().sectionPicker()->segment(transcriptsSection)->click();

@@ -4,6 +4,7 @@
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
@@ -15,7 +16,6 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -155,7 +155,7 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
         EXPECT_TRUE(button(QStringLiteral("Transcribe"))->isEnabled());
         way.goBack();
         refreshed();
-        EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
+        EXPECT_EQ(openedRecording(*viewModel), std::nullopt);
         EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
         EXPECT_EQ(visibleButtons(), QStringList());
     }
@@ -175,13 +175,13 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
 
     QTest::keyClick(field, Qt::Key_Escape);
     refreshed();
-    EXPECT_TRUE(viewModel->recordings().recording().has_value()) << "the field took Escape";
+    EXPECT_TRUE(openedRecording(*viewModel).has_value()) << "the field took Escape";
     EXPECT_EQ(field->text(), QStringLiteral("Alice"));
 
     field->clearFocus();
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     refreshed();
-    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "with no field in charge, Escape goes back";
+    EXPECT_EQ(openedRecording(*viewModel), std::nullopt) << "with no field in charge, Escape goes back";
 }
 
 TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
@@ -256,7 +256,7 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     EXPECT_TRUE(button(QStringLiteral("Cancel"))->isVisible());
     // Escape has nothing to go back to while the run goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
-    EXPECT_TRUE(viewModel->recordings().recording().has_value());
+    EXPECT_TRUE(openedRecording(*viewModel).has_value());
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
@@ -342,8 +342,8 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
         viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     refreshed();
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
     EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 

@@ -1,11 +1,11 @@
 #include "AutoTranscriptionTest.h"
 #include "MediaFixtures.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -207,7 +207,7 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     expected.transcriptionModel = WhisperModel::multilingualQuality;
     expected.transcriptionLanguage = TranscriptionLanguage::autoDetect;
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+    EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
     const QString queuing = QStringLiteral(
         "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), queuing);

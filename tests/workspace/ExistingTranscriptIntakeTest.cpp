@@ -5,6 +5,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WorkspaceTest.h"
@@ -14,7 +15,6 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -216,7 +216,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), captions.id);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+    EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
@@ -275,7 +275,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
 
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(viewModel->recordings().recording(), second);
+    EXPECT_EQ(openedRecording(*viewModel), second);
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
@@ -315,7 +315,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     held->release();
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->recordings().recordingStatuses().value(first.recordingID())
+        return recordingStatuses(*viewModel).value(first.recordingID())
             == RecordingStatus::transcriptSaved;
     }));
     EXPECT_EQ(store.recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
@@ -325,7 +325,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
     ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
+    EXPECT_EQ(recordingStatuses(*viewModel).value(second.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 2);
 }
@@ -340,7 +340,7 @@ TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithout
     // A reload without the open recording (its folder went), before the search comes back.
     viewModel->recordingImport().applyRememberedRecordings({other}, false);
     held->discoveryReleases.release();
-    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
+    ASSERT_EQ(openedRecording(*viewModel), std::nullopt);
 
     EXPECT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());

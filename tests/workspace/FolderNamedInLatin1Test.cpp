@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
@@ -16,7 +17,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -65,7 +65,7 @@ protected:
 
     RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
 
-    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(userRecordingChoices(*viewModel)); }
     QSet<QString> listedNameSet() const
     {
         const QStringList names = listedNames();
@@ -108,9 +108,9 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
     viewModel->recordingImport().openRecordingFolderImporter();
     settle();
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
-    ASSERT_TRUE(viewModel->recordings().recording()) << "the one recording of the folder opens";
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, root + QLatin1Char('/') + weeklyName);
-    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 1);
+    ASSERT_TRUE(openedRecording(*viewModel)) << "the one recording of the folder opens";
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, root + QLatin1Char('/') + weeklyName);
+    EXPECT_EQ(openedRecording(*viewModel)->assets.size(), 1);
     EXPECT_EQ(sourceStore().folderURLs(), QStringList{root});
 
     QCoro::waitFor(viewModel->setWatching(true, root));
@@ -155,8 +155,8 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
 {
     meeting(root, "Caf\xe9 weekly", "wav", at(9));
     importAndWait(root);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    const MeetingRecording recording = *viewModel->recordings().recording();
+    ASSERT_TRUE(openedRecording(*viewModel));
+    const MeetingRecording recording = *openedRecording(*viewModel);
     transcribe(recording);
     ASSERT_TRUE(shownTranscript(*viewModel));
 

@@ -1,10 +1,10 @@
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -26,7 +26,7 @@ protected:
         saveTranscript(weekly);
         saveTranscript(monthly);
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 2);
+        ASSERT_EQ(recordingChoices(*viewModel).size(), 2);
     }
 
     // Opens the recording's transcript, selects its first turn and plays its media.

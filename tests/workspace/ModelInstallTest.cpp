@@ -4,12 +4,12 @@
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ protected:
     {
         const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(viewModel->recordings().recording(), weekly);
+        EXPECT_EQ(openedRecording(*viewModel), weekly);
         return weekly;
     }
 

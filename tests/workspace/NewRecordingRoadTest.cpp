@@ -3,6 +3,7 @@
 #include "FakeNotificationServer.h"
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
@@ -10,7 +11,6 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -57,7 +57,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(recordingChoices(*viewModel), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -131,7 +131,7 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     EXPECT_EQ((*entry)->discoveredAt, started.addSecs(16));
     EXPECT_EQ((*entry)->sourceRootPath, inbox);
     EXPECT_TRUE((*entry)->notificationSentAt);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+    EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_TRUE(isListed(planning));
 
@@ -143,8 +143,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     ASSERT_TRUE(clicked.wait(5000));
     EXPECT_EQ(clicked.first().first().toString(), recording.recordingID());
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->recordings().recording()
-            && viewModel->recordings().recording()->recordingID() == recording.recordingID();
+        return openedRecording(*viewModel)
+            && openedRecording(*viewModel)->recordingID() == recording.recordingID();
     }));
     EXPECT_EQ(shownTranscript(*viewModel), *saved);
 }

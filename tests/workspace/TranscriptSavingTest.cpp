@@ -1,9 +1,9 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "services/TranscriptSearchIndex.h"
 #include "workspace/ArchiveSearchController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
@@ -51,9 +51,9 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     EXPECT_EQ(saved->title, QStringLiteral("Weekly Sync"));
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
-    ASSERT_TRUE(workspace.viewModel->recordings().recordingIndexEntries().contains(id));
-    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
+    EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(id), RecordingStatus::transcriptSaved);
+    ASSERT_TRUE(recordingIndexEntries(*workspace.viewModel).contains(id));
+    EXPECT_EQ(recordingIndexEntries(*workspace.viewModel).value(id).status,
               RecordingStatus::transcriptSaved);
     EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
 }
@@ -62,17 +62,17 @@ TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
 {
     EditingWorkspace workspace;
     workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
-    workspace.viewModel->recordings().saveStatus(RecordingStatus::needsAttention, workspace.recording,
+    saveStatus(*workspace.viewModel, RecordingStatus::needsAttention, workspace.recording,
                                                  QStringLiteral("Stale"));
 
     workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(workspace.viewModel->recordings().recordingStatusDetails().contains(id));
-    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
+    EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(id), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(recordingStatusDetails(*workspace.viewModel).contains(id));
+    EXPECT_EQ(recordingIndexEntries(*workspace.viewModel).value(id).status,
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(workspace.viewModel->recordings().recordingIndexEntries().value(id).statusDetail);
+    EXPECT_FALSE(recordingIndexEntries(*workspace.viewModel).value(id).statusDetail);
 }
 
 TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatusesAlone)
@@ -89,7 +89,7 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
     EXPECT_TRUE(workspace.viewModel->archiveSearch().hasSampleArchive());
     EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
 }
@@ -104,7 +104,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
 
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
     // The second save found the first one's file and wrote over it.
     const QStringList files = QDir(workspace.fixture.archive).entryList({QStringLiteral("*.quorvane.json")});
     ASSERT_EQ(files, QStringList{QStringLiteral("Weekly Sync.quorvane.json")});
@@ -140,7 +140,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     ASSERT_TRUE(errorMessage(*workspace.viewModel));
     EXPECT_FALSE(errorMessage(*workspace.viewModel)->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
     EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
 }
 

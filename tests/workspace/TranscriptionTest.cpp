@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
@@ -14,7 +15,6 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -67,7 +67,7 @@ protected:
 
     QString detail(const MeetingRecording &recording) const
     {
-        return viewModel->recordings().recordingStatusDetails().value(recording.recordingID());
+        return recordingStatusDetails(*viewModel).value(recording.recordingID());
     }
 };
 
@@ -76,7 +76,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     const MeetingRecording weekly =
         parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("captions.vtt"), captions}}));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_EQ(viewModel->recordings().recording(), weekly) << "the one recording of the folder opens";
+    ASSERT_EQ(openedRecording(*viewModel), weekly) << "the one recording of the folder opens";
     EXPECT_TRUE(viewModel->transcription().canTranscribe());
     recordStatusTexts();
 
@@ -240,7 +240,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
     }
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript saved locally"));
-    EXPECT_EQ(viewModel->recordings().recording(), second);
+    EXPECT_EQ(openedRecording(*viewModel), second);
     EXPECT_EQ(shownTranscript(*viewModel), savedTranscript(second))
         << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
@@ -266,14 +266,14 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->openSampleArchive();
-    ASSERT_TRUE(viewModel->recordings().recording());
-    const RecordingStatus before = status(*viewModel->recordings().recording());
+    ASSERT_TRUE(openedRecording(*viewModel));
+    const RecordingStatus before = status(*openedRecording(*viewModel));
     EXPECT_FALSE(viewModel->transcription().canTranscribe());
 
     viewModel->transcription().transcribe();
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("The included sample uses its ready-made transcript"));
-    EXPECT_EQ(status(*viewModel->recordings().recording()), before);
+    EXPECT_EQ(status(*openedRecording(*viewModel)), before);
 }
 
 // ---- Batch transcription ----
@@ -438,14 +438,14 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     folders.meeting(QStringLiteral("Inbox/First"), at(9));
     folders.meeting(QStringLiteral("Inbox/Second"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const QHash<QString, RecordingStatus> statuses = viewModel->recordings().recordingStatuses();
+    const QHash<QString, RecordingStatus> statuses = recordingStatuses(*viewModel);
     removeTool();
 
     transcribeAllAndWait();
     EXPECT_EQ(errorMessage(*viewModel), fixture.whisper.toolMissingMessage());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcription tool not found"));
     EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses(), statuses);
+    EXPECT_EQ(recordingStatuses(*viewModel), statuses);
 }
 
 // ---- A view model destroyed while a run goes on ----

@@ -1,11 +1,11 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -49,7 +49,7 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     ASSERT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
-    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(workspace.recording.recordingID()),
+    EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
     // The first save made the transcript's file: one more saved transcript.
     EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
@@ -92,7 +92,7 @@ TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
     ASSERT_TRUE(errorMessage(*workspace.viewModel));
     EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text,
               QStringLiteral("Good morning, everyone. Welcome."));
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
 }
 
 TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)

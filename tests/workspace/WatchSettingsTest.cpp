@@ -1,9 +1,9 @@
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
-#include "workspace/RecordingsController.h"
 
 #include <QPromise>
 #include <QSignalSpy>
@@ -16,7 +16,7 @@ class WatchSettingsTest : public WatchedInboxTest {
 protected:
     QDateTime longAgo() const { return fixture.now.addSecs(-600); }
 
-    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(userRecordingChoices(*viewModel)); }
 };
 
 const QString watchingOnNotice =
@@ -48,7 +48,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(watched.lastScanAt, fixture.now);
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
     EXPECT_EQ(statusText(*viewModel), watchingOnNotice);
-    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+    EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
     EXPECT_EQ(listedNames().size(), 5);
     pass();
     pass();
@@ -127,7 +127,7 @@ TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
         EXPECT_EQ(stored(inbox).notificationsEnabled, test.enabled);
         EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), test.notice);
         EXPECT_EQ(statusText(*viewModel), test.notice);
-        EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+        EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
         EXPECT_EQ(fixture.notifications->permissionRequests, test.requests);
         EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
         EXPECT_FALSE(stored(inbox).isWatching) << "independent of watching";

@@ -5,11 +5,11 @@
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
+#include "RecordingsReading.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ protected:
         return meetings;
     }
 
-    qsizetype listedCount() const { return viewModel->recordings().userRecordingChoices().size(); }
+    qsizetype listedCount() const { return userRecordingChoices(*viewModel).size(); }
 
     qsizetype discoveredCount() const
     {

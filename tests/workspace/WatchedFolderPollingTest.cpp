@@ -1,5 +1,6 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "models/RecordingIndex.h"
@@ -32,7 +33,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(recordingChoices(*viewModel), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -250,8 +251,8 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
                                   viewModel.get(), forget);
     pass();
 
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
+    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
+    EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
 }
 
@@ -273,7 +274,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
                                  viewModel.get(), import);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> stillReloading = viewModel->watching().scanWatchedRecordingSourcesNow();
-    ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->recordings().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return reloads && !isImporting(*viewModel); }));
     ASSERT_TRUE(isListed(retro));
     reloads.reset();
     QCoro::waitFor(std::move(stillReloading));
@@ -448,7 +449,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     watch(inbox);
     viewModel->navigation().setSidebarVisible(false);
     ASSERT_EQ(statusText(*viewModel), watchingNotice);
-    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
+    ASSERT_EQ(openedRecording(*viewModel), std::nullopt) << "the list is shown, as after a reload";
 
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();

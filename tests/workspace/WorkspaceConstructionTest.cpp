@@ -1,4 +1,5 @@
 #include "RecordingBuilders.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
@@ -35,7 +36,7 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::all);
+    EXPECT_EQ(inboxFilter(*viewModel), RecordingInboxFilter::all);
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), AutoTranscriptionQueueSnapshot{});
     EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
@@ -44,7 +45,7 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
     EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>());
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot{});
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
     // The archive folder is made at start-up.
     EXPECT_TRUE(QFileInfo(fixture.archive).isDir());
 }
@@ -137,13 +138,13 @@ TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
                                 &ArchiveSearchController::archiveSearchSelectionIndexChanged);
     QSignalSpy errorChanged(&viewModel->statusAlerts(), &StatusAlertsController::errorMessageChanged);
 
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
+    setInboxFilter(*viewModel, RecordingInboxFilter::all);
     viewModel->archiveSearch().setArchiveSearchSelectionIndex(std::nullopt);
     setErrorMessage(*viewModel, std::nullopt);
     EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
 
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
+    setInboxFilter(*viewModel, RecordingInboxFilter::saved);
+    setInboxFilter(*viewModel, RecordingInboxFilter::saved);
     viewModel->archiveSearch().setArchiveSearchSelectionIndex(0);
     setErrorMessage(*viewModel, QStringLiteral("A"));
     setErrorMessage(*viewModel, QStringLiteral("A"));

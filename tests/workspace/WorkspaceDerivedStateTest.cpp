@@ -1,9 +1,9 @@
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -21,9 +21,9 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     EXPECT_FALSE(viewModel->navigation().canSwitchWorkspaceSections());
     EXPECT_FALSE(viewModel->navigation().canReturnToRecordingChoices());
     EXPECT_FALSE(viewModel->navigation().isInTranscriptArchive());
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
+    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("0 recordings found"));
     EXPECT_EQ(viewModel->navigation().recordingForSidebar(), std::nullopt);
-    EXPECT_EQ(viewModel->recordings().currentSavedTranscriptURL(), std::nullopt);
+    EXPECT_EQ(currentSavedTranscriptURL(*viewModel), std::nullopt);
     EXPECT_TRUE(viewModel->transcriptSession().transcriptBlocks().isEmpty());
     EXPECT_TRUE(viewModel->transcriptSession().speakerNameEntries().isEmpty());
     EXPECT_TRUE(viewModel->transcriptSession().visibleSpeakerNames().isEmpty());
@@ -52,22 +52,22 @@ class WorkspaceDerivedListTest : public RecordingListTest {};
 TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncludedSample)
 {
     viewModel->openSampleArchive();
-    ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
-    EXPECT_TRUE(viewModel->recordings().userRecordingChoices().isEmpty());
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("Included sample ready"));
+    ASSERT_TRUE(hasIncludedSampleRecording(*viewModel));
+    EXPECT_TRUE(userRecordingChoices(*viewModel).isEmpty());
+    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("Included sample ready"));
 
     folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox/Standup")));
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
+    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("1 recording and included sample"));
     EXPECT_TRUE(viewModel->navigation().isSidebarAvailable());
 
     folders.meeting(QStringLiteral("Team/Retro"), at(10));
     folders.meeting(QStringLiteral("Team/Planning"), at(11));
     importAndWait(folders.path(QStringLiteral("Team")));
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
+    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("3 recordings and included sample"));
 
     viewModel->removeSampleArchive();
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
+    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("3 recordings found"));
 }
 
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)

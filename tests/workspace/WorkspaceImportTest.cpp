@@ -1,6 +1,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "workspace/RecordingImportController.h"
@@ -44,20 +45,20 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
 
     HeldWorkers workers;
     viewModel->recordingImport().importFolderInBackground(standup);
-    EXPECT_TRUE(viewModel->recordings().isImporting());
+    EXPECT_TRUE(isImporting(*viewModel));
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
 
     EXPECT_EQ(importing.count(), 2);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
+    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recording files indexed"));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(viewModel->recordings().recording()->recordingID()),
+    EXPECT_EQ(recordingStatuses(*viewModel).value(openedRecording(*viewModel)->recordingID()),
               RecordingStatus::notTranscribed);
     EXPECT_EQ(rememberedPaths(), QStringList{standup});
-    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+    EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
 }
 
 TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSample)
@@ -67,13 +68,13 @@ TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSamp
 
     importAndWait(standup);
 
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+    EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(sample.recordingID()));
+    EXPECT_FALSE(recordingIndexEntries(*viewModel).contains(sample.recordingID()));
 }
 
 TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
@@ -84,16 +85,16 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
 
     importAndWait(folders.path(QStringLiteral("Team")));
 
-    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recordings found"));
     // Every listed recording has its status shown and stored.
-    for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
-        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+    for (const MeetingRecording &recording : recordingChoices(*viewModel)) {
+        EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
                   RecordingStatus::notTranscribed);
-        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
+        EXPECT_EQ(recordingIndexEntries(*viewModel).value(recording.recordingID()).status,
                   RecordingStatus::notTranscribed);
     }
     EXPECT_EQ(viewModel->store().loadRecordingIndex().value().size(), 3);
@@ -109,9 +110,9 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
-    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
 }
@@ -136,7 +137,7 @@ TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRememb
         EXPECT_EQ(errorMessage(*viewModel), failure.alert);
         EXPECT_EQ(statusText(*viewModel), QStringLiteral("Import failed"));
         EXPECT_TRUE(rememberedPaths().isEmpty());
-        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+        EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
     }
 }
 
@@ -149,7 +150,7 @@ TEST_F(WorkspaceImportTest, ImportingAFolderTwiceRemembersItOnceAndListsEachMeet
     importAndWait(folders.path(QStringLiteral("Team/")));
 
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))});
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
 }
 
@@ -160,8 +161,8 @@ TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
     // What was open when the flag went down: the superseded import must leave the flag to the newer one.
     std::optional<MeetingRecording> openWhenImportEnded;
     QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, viewModel.get(), [&] {
-        if (!viewModel->recordings().isImporting())
-            openWhenImportEnded = viewModel->recordings().recording();
+        if (!isImporting(*viewModel))
+            openWhenImportEnded = openedRecording(*viewModel);
     });
     QSignalSpy opened(&viewModel->recordings(), &RecordingsController::recordingChanged);
 
@@ -169,14 +170,14 @@ TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
     viewModel->recordingImport().importFolderInBackground(first);
     viewModel->recordingImport().importFolderInBackground(second);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
     settle();
 
     ASSERT_TRUE(openWhenImportEnded);
     EXPECT_EQ(openWhenImportEnded->folderPath, second);
-    EXPECT_FALSE(viewModel->recordings().isImporting());
+    EXPECT_FALSE(isImporting(*viewModel));
     EXPECT_EQ(opened.count(), 1);
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, second);
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, second);
     EXPECT_EQ(rememberedPaths(), QStringList{second}) << "the superseded import remembers nothing";
 }
 
@@ -202,10 +203,10 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     viewModel->recordingImport().importFolderInBackground(wednesday);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
     settle();
     EXPECT_EQ(listApplied.count(), 1);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Thursday"), QStringLiteral("Wednesday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Monday")}));
 }
@@ -215,14 +216,14 @@ TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNoth
     HeldWorkers workers;
     viewModel->recordingImport().importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->recordingImport().forgetRecordingSources();
-    EXPECT_FALSE(viewModel->recordings().isImporting());
+    EXPECT_FALSE(isImporting(*viewModel));
 
     workers.release();
     settle();
-    EXPECT_FALSE(viewModel->recordings().isImporting());
+    EXPECT_FALSE(isImporting(*viewModel));
     EXPECT_TRUE(rememberedPaths().isEmpty());
-    EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_FALSE(openedRecording(*viewModel));
+    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
 }
 
@@ -237,19 +238,19 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     viewModel->recordingImport().forgetRecordingSources();
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
-    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
+    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
     EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().size(), 2) << "statuses are not forgotten";
+    EXPECT_EQ(recordingStatuses(*viewModel).size(), 2) << "statuses are not forgotten";
 
     installSample();
     importAndWait(team);
-    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
+    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).last());
     viewModel->recordingImport().forgetRecordingSources();
-    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Product Planning")});
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample ready"));
 }
@@ -266,7 +267,7 @@ TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
 
     reload();
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Accepted")});
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Accepted")});
 }
 
 TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOnce)
@@ -278,7 +279,7 @@ TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOn
 
     reload();
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Planning"), QStringLiteral("Retro")}));
 }
 
@@ -288,19 +289,19 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
+    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).last());
     ASSERT_TRUE(shownTranscript(*viewModel));
     const TranscriptDocument shown = *shownTranscript(*viewModel);
 
     writeTextFile(monday + QStringLiteral("/chat.txt"), "09:01 From Alice to Everyone: hello");
     reload();
 
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, monday);
-    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, monday);
+    EXPECT_EQ(openedRecording(*viewModel)->assets.size(), 2) << "the open recording is the freshly parsed one";
     EXPECT_EQ(shownTranscript(*viewModel), shown);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
-    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 2);
+    EXPECT_EQ(recordingChoices(*viewModel).size(), 2);
 }
 
 TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
@@ -308,16 +309,16 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().first());
-    const QList<MeetingRecording> listed = viewModel->recordings().recordingChoices();
-    const std::optional<MeetingRecording> open = viewModel->recordings().recording();
+    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).first());
+    const QList<MeetingRecording> listed = recordingChoices(*viewModel);
+    const std::optional<MeetingRecording> open = openedRecording(*viewModel);
     const QString status = statusText(*viewModel);
 
     ASSERT_TRUE(QDir(folders.path(QStringLiteral("Team"))).removeRecursively());
     reload();
 
-    EXPECT_EQ(viewModel->recordings().recordingChoices(), listed);
-    EXPECT_EQ(viewModel->recordings().recording(), open);
+    EXPECT_EQ(recordingChoices(*viewModel), listed);
+    EXPECT_EQ(openedRecording(*viewModel), open);
     EXPECT_EQ(statusText(*viewModel), status);
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))}) << "the folder stays remembered";
 }
@@ -354,7 +355,7 @@ TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThe
     EXPECT_EQ(chooser.message, QStringLiteral("Choose a local meeting recording folder."));
     EXPECT_EQ(chooser.acceptLabel, QStringLiteral("Import"));
     EXPECT_EQ(chooser.startFolder, QDir::homePath());
-    EXPECT_FALSE(viewModel->recordings().isImporting()) << "a cancelled chooser changes nothing";
+    EXPECT_FALSE(isImporting(*viewModel)) << "a cancelled chooser changes nothing";
 
     const QString meetingTool = fixture.whisper.homePath(QStringLiteral("Documents/Zoom"));
     ASSERT_TRUE(QDir().mkpath(meetingTool));
@@ -363,8 +364,8 @@ TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThe
     HeldWorkers workers;
     viewModel->recordingImport().openRecordingFolderImporter();
     EXPECT_EQ(fixture.platform->folderChoosers.last().startFolder, meetingTool);
-    EXPECT_TRUE(viewModel->recordings().isImporting());
+    EXPECT_TRUE(isImporting(*viewModel));
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
 }

@@ -1,11 +1,11 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,7 +17,7 @@ protected:
 
     const MeetingRecording &listed(const QString &folderName) const
     {
-        const QList<MeetingRecording> &choices = viewModel->recordings().recordingChoices();
+        const QList<MeetingRecording> &choices = recordingChoices(*viewModel);
         const auto found = std::ranges::find(choices, folderName, &MeetingRecording::folderName);
         EXPECT_NE(found, choices.end()) << folderName.toStdString();
         return *found;
@@ -37,7 +37,7 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
     writeTextFile(folders.path(QStringLiteral("Inbox/Silent/chat.txt")), "09:00 From Alice to Everyone: hello");
     ASSERT_TRUE(setModificationTime(folders.path(QStringLiteral("Inbox/Silent")), at(12)));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordings().saveStatus(RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
+    saveStatus(*viewModel, RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
 
     const struct {
         RecordingInboxFilter filter;
@@ -51,11 +51,11 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
         {RecordingInboxFilter::needsAttention, {QStringLiteral("Silent")}},
     };
     for (const auto &[filter, expected] : filters) {
-        viewModel->recordings().setInboxFilter(filter);
-        EXPECT_EQ(folderNames(viewModel->recordings().filteredRecordingChoices()), expected)
+        setInboxFilter(*viewModel, filter);
+        EXPECT_EQ(folderNames(filteredRecordingChoices(*viewModel)), expected)
             << toStoredName(filter).toStdString();
     }
-    EXPECT_EQ(viewModel->recordings().newAndPendingRecordingCount(), 2);
+    EXPECT_EQ(newAndPendingRecordingCount(*viewModel), 2);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFilter)
@@ -63,14 +63,14 @@ TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFil
     folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
-    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
+    setInboxFilter(*viewModel, RecordingInboxFilter::saved);
+    ASSERT_TRUE(filteredRecordingChoices(*viewModel).isEmpty());
 
     viewModel->recordingImport().openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
 
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
-    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::saved);
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
+    EXPECT_EQ(inboxFilter(*viewModel), RecordingInboxFilter::saved);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsRecordingOnceListed)
@@ -82,9 +82,9 @@ TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsReco
 
     viewModel->recordingImport().openRecordingNotification(parsed(standup).recordingID());
 
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); }));
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    ASSERT_TRUE(waitUntil([&] { return openedRecording(*viewModel).has_value(); }));
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Retro"), QStringLiteral("Standup")}));
 }
 
@@ -94,18 +94,18 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     const QString forgotten = folders.meeting(QStringLiteral("Forgotten"), at(9));
 
     viewModel->recordingImport().openRecordingNotification(parsed(forgotten).recordingID());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().recordingChoices().isEmpty(); }));
-    EXPECT_FALSE(viewModel->recordings().recording());
+    ASSERT_TRUE(waitUntil([&] { return !recordingChoices(*viewModel).isEmpty(); }));
+    EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(errorMessage(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, forgotten);
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, forgotten);
 
     // Opened once: a further load keeps what is open and opens nothing of its own.
     viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Retro")));
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Retro"));
+    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Retro"));
 }

@@ -1,12 +1,12 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 
@@ -54,7 +54,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     viewModel->recordingOpening().selectRecording(solo);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
+    EXPECT_EQ(recordingStatuses(*viewModel).value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
     const MeetingRecording team = parsed(folders.meeting(QStringLiteral("Team Sync"), at(10),
@@ -82,7 +82,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
     ASSERT_TRUE(shownTranscript(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel)->body, transcriptOf(folder, QStringLiteral("Retro")).body);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(recordingStatuses(*viewModel).value(retro.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
     ASSERT_EQ(shownTranscript(*viewModel)->reviewMediaSources.size(), 1);
@@ -131,9 +131,9 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     EXPECT_EQ(errorMessage(*viewModel), reason);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
     EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(viewModel->recordings().recording(), retro);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
+    EXPECT_EQ(openedRecording(*viewModel), retro);
+    EXPECT_EQ(recordingStatuses(*viewModel).value(retro.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(recordingStatusDetails(*viewModel).value(retro.recordingID()), reason);
     const RecordingIndexEntry stored = viewModel->store().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);
@@ -148,14 +148,14 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
     viewModel->recordingOpening().selectRecording(sample);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample transcript is missing"));
     EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     viewModel->recordingOpening().selectRecording(sample);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample loaded"));
     ASSERT_TRUE(shownTranscript(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel)->origin, TranscriptDocument::Origin::sample);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+    EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
     ASSERT_TRUE(fixture.players.latest());

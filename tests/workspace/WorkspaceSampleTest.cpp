@@ -1,10 +1,10 @@
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -42,24 +42,24 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample opened"));
     EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Product Planning"));
     EXPECT_TRUE(isSampleTranscript(*viewModel));
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Product Planning")});
     ASSERT_TRUE(savedSample());
-    EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recordings().recording()));
+    EXPECT_EQ(savedSample()->body, freshBody(*openedRecording(*viewModel)));
 
     const TranscriptDocument edited = editSavedSample();
     viewModel->openSampleArchive();
     EXPECT_EQ(shownTranscript(*viewModel)->body, edited.body);
     EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, edited.reviewBookmarks);
-    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 1);
+    EXPECT_EQ(recordingChoices(*viewModel).size(), 1);
 }
 
 TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookmarks)
 {
     viewModel->openSampleArchive();
-    const MeetingRecording sample = *viewModel->recordings().recording();
+    const MeetingRecording sample = *openedRecording(*viewModel);
     const TranscriptDocument edited = editSavedSample();
     QFile audio(sample.assets.first().path);
     ASSERT_TRUE(audio.open(QIODevice::Append));
@@ -76,7 +76,7 @@ TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookma
 TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtTheSample)
 {
     viewModel->openSampleArchive();
-    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
+    const QString sampleFolder = openedRecording(*viewModel)->folderPath;
     TranscriptDocument elsewhere = savedSample().value();
     elsewhere.recordingFolderPath = QStringLiteral("/home/someone/Old Archive/Product Planning");
     ASSERT_TRUE(viewModel->store().saveSample(elsewhere));
@@ -95,18 +95,18 @@ TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed
 {
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->recordingOpening().selectRecording(standup);
-    ASSERT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    ASSERT_TRUE(recordingChoices(*viewModel).isEmpty());
 
     viewModel->openSampleArchive();
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
 }
 
 TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItOnlyWhenItWasOpen)
 {
     viewModel->openSampleArchive();
-    const MeetingRecording sample = *viewModel->recordings().recording();
+    const MeetingRecording sample = *openedRecording(*viewModel);
     editSavedSample();
     viewModel->openSampleArchive();
     ASSERT_FALSE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
@@ -114,10 +114,10 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     viewModel->resetSampleArchive();
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample reset"));
     // The folder was made anew, so the recording is the new one in the same place.
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, sample.folderPath);
-    EXPECT_EQ(viewModel->recordings().recordingChoices(),
-              QList<MeetingRecording>{*viewModel->recordings().recording()});
+    ASSERT_TRUE(openedRecording(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel)->folderPath, sample.folderPath);
+    EXPECT_EQ(recordingChoices(*viewModel),
+              QList<MeetingRecording>{*openedRecording(*viewModel)});
     EXPECT_EQ(shownTranscript(*viewModel)->body, freshBody(sample));
     EXPECT_TRUE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
@@ -126,20 +126,20 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->recordingOpening().selectRecording(standup);
     viewModel->resetSampleArchive();
-    EXPECT_EQ(viewModel->recordings().recording(), standup);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()).first(), QStringLiteral("Product Planning"));
+    EXPECT_EQ(openedRecording(*viewModel), standup);
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)).first(), QStringLiteral("Product Planning"));
 }
 
 TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSidebar)
 {
     viewModel->openSampleArchive();
-    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
+    const QString sampleFolder = openedRecording(*viewModel)->folderPath;
 
     viewModel->removeSampleArchive();
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample removed"));
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
+    EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
@@ -153,14 +153,14 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
     viewModel->openSampleArchive();
-    ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 3);
-    viewModel->recordingOpening().selectRecording(viewModel->recordings().recordingChoices().last());
+    ASSERT_EQ(recordingChoices(*viewModel).size(), 3);
+    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).last());
 
     viewModel->removeSampleArchive();
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
     EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
 }
@@ -182,7 +182,7 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
         (viewModel.get()->*failure.operation)();
         EXPECT_EQ(statusText(*viewModel), failure.status);
         EXPECT_TRUE(errorMessage(*viewModel));
-        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+        EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
         EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     }
 }

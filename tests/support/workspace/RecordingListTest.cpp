@@ -1,10 +1,10 @@
 #include "RecordingListTest.h"
 
 #include "EventLoopWaiting.h"
+#include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"
-#include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
 
@@ -58,7 +58,7 @@ MeetingRecording RecordingListTest::parsed(const QString &meetingFolder)
 void RecordingListTest::importAndWait(const QString &folder)
 {
     viewModel->recordingImport().importFolderInBackground(folder);
-    EXPECT_TRUE(waitUntil([this] { return !viewModel->recordings().isImporting(); })) << folder.toStdString();
+    EXPECT_TRUE(waitUntil([this] { return !isImporting(*viewModel); })) << folder.toStdString();
 }
 
 void RecordingListTest::settle()
