@@ -5,9 +5,9 @@
 
 #include "GeneratedTranscripts.h"
 #include "RecordingBuilders.h"
+#include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
-#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <memory>
@@ -25,7 +25,7 @@ struct EditedMeeting {
         TranscriptSessionController &session = viewModel->transcriptSession();
         session.updateTranscriptBlock(typedTurn, session.transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
         session.finishTypedTextSaving();
-        return viewModel->recordings().currentSavedTranscriptURL().has_value();
+        return currentSavedTranscriptURL(*viewModel).has_value();
     }
 
     WorkspaceFixture fixture;

@@ -22,6 +22,7 @@
 #include "ArchiveHealthScreenFigures.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
+#include "RecordingsReading.h"
 #include "TimingSamples.h"
 #include "TranscriptBuilders.h"
 #include "WatchedLibrary.h"
@@ -33,7 +34,6 @@
 #include "views/inbox/RecordingChoiceListView.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
-#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -148,7 +148,7 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
-    processEventsUntil([&] { return viewModel->recordings().recordingChoices().size() == recordingCount; });
+    processEventsUntil([&] { return recordingChoices(*viewModel).size() == recordingCount; });
     figures.listedMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == transcriptCount; });
     figures.countedMilliseconds = millisecondsSince(began);
@@ -190,7 +190,7 @@ std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewM
     double list = std::numeric_limits<double>::max();
     for (int run = 0; run < 3; ++run) {
         auto began = std::chrono::steady_clock::now();
-        QList<MeetingRecording> recordings = viewModel.recordings().recordingChoices();
+        QList<MeetingRecording> recordings = recordingChoices(viewModel);
         naturalSort(recordings, &MeetingRecording::folderName);
         sort = std::min(sort, millisecondsSince(began));
 

@@ -4,12 +4,12 @@
 // most twice the bare write, and 95 of 100 keystrokes must take less than a frame (16 ms).
 
 #include "EditedMeeting.h"
+#include "RecordingsReading.h"
+#include "ShownTranscriptReading.h"
+#include "StatusLineReading.h"
 #include "TimingSamples.h"
 #include "platform/FileContents.h"
 #include "platform/HeapRetention.h"
-#include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ Bench *g_bench = nullptr;
 void typeIntoOneTurn(benchmark::State &state)
 {
     RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
-    const QString savedPath = *viewModel.recordings().currentSavedTranscriptURL();
+    const QString savedPath = *currentSavedTranscriptURL(viewModel);
     const QString barePath = savedPath + QStringLiteral(".bare");
     QString text = viewModel.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
     int typed = 0;
@@ -64,7 +64,7 @@ void typeIntoOneTurn(benchmark::State &state)
         }
     }
     viewModel.transcriptSession().finishTypedTextSaving();
-    if (viewModel.statusAlerts().statusText() != QStringLiteral("Edits saved locally"))
+    if (statusText(viewModel) != QStringLiteral("Edits saved locally"))
         state.SkipWithError("a keystroke was not saved");
 }
 
@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
+                shownTranscript(*bench.meeting.viewModel)->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokeCount);

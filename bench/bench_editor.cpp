@@ -5,15 +5,15 @@
 // folder: a keystroke may cost at most three bare writes, and 95 of 100 must take less than a frame (16 ms).
 
 #include "EditedMeeting.h"
+#include "RecordingsReading.h"
+#include "ShownTranscriptReading.h"
+#include "StatusLineReading.h"
 #include "TimingSamples.h"
 #include "WidgetBenchmark.h"
 #include "platform/FileContents.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
-#include "workspace/RecordingsController.h"
-#include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ std::unique_ptr<StructuredTranscriptEditor> openEditor()
 // Each opening follows a parse of the same body, so that both meet the same load of the machine.
 void openTranscript(benchmark::State &state)
 {
-    const QString body = g_bench->meeting.viewModel->shownTranscript().transcript()->body;
+    const QString body = shownTranscript(*g_bench->meeting.viewModel)->body;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
@@ -103,7 +103,7 @@ void typeIntoOneTurn(benchmark::State &state)
     text->setFocus();
     text->moveCursor(QTextCursor::End);
 
-    const QString savedPath = *g_bench->meeting.viewModel->recordings().currentSavedTranscriptURL();
+    const QString savedPath = *currentSavedTranscriptURL(*g_bench->meeting.viewModel);
     const QString barePath = savedPath + QStringLiteral(".bare");
     int typed = 0;
     for (auto _ : state) {
@@ -127,7 +127,7 @@ void typeIntoOneTurn(benchmark::State &state)
     g_bench->meeting.viewModel->transcriptSession().finishTypedTextSaving();
     const QString turn
         = g_bench->meeting.viewModel->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
-    if (g_bench->meeting.viewModel->statusAlerts().statusText() != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
+    if (statusText(*g_bench->meeting.viewModel) != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
 }
 
@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
     // The first editor loads the fonts and icons that every later one finds.
     openEditor();
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
+                shownTranscript(*bench.meeting.viewModel)->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("open", openTranscript)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(openingCount);
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)

@@ -7,13 +7,13 @@
 
 #include "BenchmarkRatio.h"
 #include "GeneratedRecordings.h"
+#include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "models/NaturalSort.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "workspace/RecordingImportController.h"
-#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QListView>
@@ -34,7 +34,7 @@ std::unique_ptr<QWidget> g_window;
 void naturalSortOfTheRecordings(benchmark::State &state)
 {
     for (auto _ : state) {
-        QList<MeetingRecording> recordings = g_viewModel->recordings().recordingChoices();
+        QList<MeetingRecording> recordings = recordingChoices(*g_viewModel);
         naturalSort(recordings, &MeetingRecording::folderName);
         benchmark::DoNotOptimize(recordings);
     }
@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     g_fixture = std::make_unique<WorkspaceFixture>();
     g_viewModel = g_fixture->makeViewModel();
     g_viewModel->recordingImport().applyRememberedRecordings(generatedRecordings(recordingCount), false);
-    if (g_viewModel->recordings().recordingChoices().size() != recordingCount)
+    if (recordingChoices(*g_viewModel).size() != recordingCount)
         return reportFailure("recording_list", "the recordings were not listed", "<= 3x");
     g_window = std::make_unique<QWidget>();
     g_window->resize(1280, 800);

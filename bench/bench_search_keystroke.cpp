@@ -6,6 +6,7 @@
 // times the store's own search.
 
 #include "GeneratedArchiveSearch.h"
+#include "StatusLineReading.h"
 #include "services/RecordingNotificationService.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "services/WhisperSettingsStore.h"
@@ -13,7 +14,6 @@
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -91,7 +91,7 @@ bool generate(Workspace &workspace)
     // Warm: the first search of a run reads and decodes every transcript file once.
     ArchiveSearchController &search = g_viewModel->archiveSearch();
     search.updateArchiveSearchQuery(QStringLiteral("warm"));
-    return search.archiveSearchResults().isEmpty() && g_viewModel->statusAlerts().errorMessage() == std::nullopt;
+    return search.archiveSearchResults().isEmpty() && errorMessage(*g_viewModel) == std::nullopt;
 }
 
 void viewModelKeystrokes(benchmark::State &state)

@@ -6,10 +6,10 @@
 // the store's own search.
 
 #include "GeneratedArchiveSearch.h"
+#include "StatusLineReading.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/ArchiveSearchController.h"
-#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -70,7 +70,7 @@ bool generate(Bench &bench)
     if (!bench.field || !bench.results)
         return false;
     bench.results->viewport()->installEventFilter(&bench.painted);
-    return bench.viewModel->statusAlerts().errorMessage() == std::nullopt;
+    return errorMessage(*bench.viewModel) == std::nullopt;
 }
 
 // The events a keystroke leaves behind: the screen's refresh, then the paint it asked for.

@@ -4,6 +4,7 @@
 // how long the main thread was kept from its events at most: a window that stays responsive during an import
 // is the point of parsing on a worker thread.
 
+#include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
@@ -44,7 +45,7 @@ std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture->makeViewModel();
     QEventLoop loop;
     QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
-        if (!viewModel->recordings().isImporting())
+        if (!isImporting(*viewModel))
             loop.quit();
     });
 
@@ -54,7 +55,7 @@ std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
     viewModel->recordingImport().importFolderInBackground(g_library);
     loop.exec();
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
-    if (viewModel->recordings().recordingChoices().size() != generatedMeetingCount) {
+    if (recordingChoices(*viewModel).size() != generatedMeetingCount) {
         state.SkipWithError("the import did not list every meeting");
         return std::nullopt;
     }
