@@ -20,6 +20,7 @@
 // the folder); all of them when unset.
 
 #include "ArchiveHealthScreenFigures.h"
+#include "ArchiveSearchReading.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
 #include "RecordingsReading.h"
@@ -32,7 +33,6 @@
 #include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 
 #include <QApplication>
@@ -144,13 +144,13 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     const auto began = std::chrono::steady_clock::now();
     MainThreadLateness lateness;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    refreshSavedTranscriptCountInBackground(*viewModel);
     viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return recordingChoices(*viewModel).size() == recordingCount; });
     figures.listedMilliseconds = millisecondsSince(began);
-    processEventsUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == transcriptCount; });
+    processEventsUntil([&] { return savedTranscriptCount(*viewModel) == transcriptCount; });
     figures.countedMilliseconds = millisecondsSince(began);
     figures.longestBlockMilliseconds = lateness.longestMilliseconds();
     return viewModel;
@@ -163,17 +163,17 @@ std::optional<Samples> typeIntoSearch(RecordingWorkspaceViewModel &viewModel, co
 {
     Samples samples;
     for (int round = 0; round < rounds; ++round) {
-        viewModel.archiveSearch().clearArchiveSearch();
+        clearArchiveSearch(viewModel);
         for (qsizetype typed = 1; typed <= word.size(); ++typed) {
             const auto began = std::chrono::steady_clock::now();
-            viewModel.archiveSearch().updateArchiveSearchQuery(word.left(typed));
+            updateArchiveSearchQuery(viewModel, word.left(typed));
             samples.milliseconds.push_back(millisecondsSince(began));
         }
         // Beyond the first screenful, the hits come from the background: the whole list must be the archive's.
         QDeadlineTimer deadline(600000);
-        while (viewModel.archiveSearch().archiveSearchResults().size() != expected && !deadline.hasExpired())
+        while (archiveSearchResults(viewModel).size() != expected && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        if (viewModel.archiveSearch().archiveSearchResults().size() != expected)
+        if (archiveSearchResults(viewModel).size() != expected)
             return std::nullopt;
     }
     return samples;
@@ -294,7 +294,7 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
                 later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet));
 
     began = std::chrono::steady_clock::now();
-    viewModel->archiveSearch().updateArchiveSearchQuery(rareWord);
+    updateArchiveSearchQuery(*viewModel, rareWord);
     std::printf("first search after the later start: %.0f ms\n", millisecondsSince(began));
     std::fflush(stdout);
     const qsizetype rareHits = (count + rareWordSpacing / 2) / rareWordSpacing;
@@ -315,7 +315,7 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
                 "(goal: <= %.0f %%, %s)\n",
                 searchingKilobytes / 1024.0, 100 * searchShare, static_cast<double>(*archiveBytes) / 1e6,
                 100 * searchMemoryGoalShare, verdict(memoryMet));
-    viewModel->archiveSearch().clearArchiveSearch();
+    clearArchiveSearch(*viewModel);
     std::fflush(stdout);
 
     bool met = startMet && searchMet && memoryMet && first.longestBlockMilliseconds <= blockGoalMilliseconds

@@ -5,12 +5,12 @@
 // handing over, publishing the results, the status line) must stay small: a keystroke may cost at most 1.3
 // times the store's own search.
 
+#include "ArchiveSearchReading.h"
 #include "GeneratedArchiveSearch.h"
 #include "StatusLineReading.h"
 #include "services/RecordingNotificationService.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "services/WhisperSettingsStore.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -89,19 +89,18 @@ bool generate(Workspace &workspace)
         return false;
     g_viewModel = workspace.makeViewModel();
     // Warm: the first search of a run reads and decodes every transcript file once.
-    ArchiveSearchController &search = g_viewModel->archiveSearch();
-    search.updateArchiveSearchQuery(QStringLiteral("warm"));
-    return search.archiveSearchResults().isEmpty() && errorMessage(*g_viewModel) == std::nullopt;
+    updateArchiveSearchQuery(*g_viewModel, QStringLiteral("warm"));
+    return archiveSearchResults(*g_viewModel).isEmpty() && errorMessage(*g_viewModel) == std::nullopt;
 }
 
 void viewModelKeystrokes(benchmark::State &state)
 {
-    ArchiveSearchController &search = g_viewModel->archiveSearch();
+    RecordingWorkspaceViewModel &viewModel = *g_viewModel;
     for (auto _ : state) {
-        search.clearArchiveSearch();
+        clearArchiveSearch(viewModel);
         for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {
-            search.updateArchiveSearchQuery(typedArchiveQuery.left(typed));
-            if (!waitForEveryGeneratedMeeting([&search] { return search.archiveSearchResults().size(); })) {
+            updateArchiveSearchQuery(viewModel, typedArchiveQuery.left(typed));
+            if (!waitForEveryGeneratedMeeting([&viewModel] { return archiveSearchResults(viewModel).size(); })) {
                 state.SkipWithError("the view model's search did not find every meeting");
                 return;
             }

@@ -1,10 +1,10 @@
+#include "ArchiveSearchReading.h"
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WindowDriving.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
@@ -38,5 +38,5 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     ASSERT_TRUE(openedRecording(viewModel));
     EXPECT_EQ(recordingStatuses(viewModel).value(openedRecording(viewModel)->recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(waitUntil([&] { return viewModel.archiveSearch().savedTranscriptCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return savedTranscriptCount(viewModel) == 1; }));
 }

@@ -1,11 +1,11 @@
 // The archive surfaces: the health screen with problems to repair and with none, the search screen with hits,
 // and the person filter opened over it.
 
+#include "ArchiveSearchReading.h"
 #include "ScreenRegistry.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -43,7 +43,7 @@ void showHealth(ScreenshotStage &stage)
 void searchFor(ScreenshotStage &stage, const QString &query)
 {
     stage.viewModel().navigation().showArchiveSearch();
-    stage.viewModel().archiveSearch().updateArchiveSearchQuery(query);
+    updateArchiveSearchQuery(stage.viewModel(), query);
 }
 
 const ScreenRegistration healthWithProblems{{

@@ -1,10 +1,10 @@
 // The archive search's person filter over a real view model and a real people catalog.
 
+#include "ArchiveSearchReading.h"
 #include "QStringPrinting.h"
 #include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchivePersonFilter.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 
 #include <QApplication>
@@ -166,7 +166,7 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     open();
     typeFind(QStringLiteral("acme"));
     choose(QStringLiteral("Ben — Acme"));
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), ben.id);
+    EXPECT_EQ(archiveSearchPersonID(*viewModel), ben.id);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
@@ -177,14 +177,14 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_EQ(find()->text(), QStringLiteral("acme"));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People"), QStringLiteral("Ben — Acme ✓")}));
     choose(QStringLiteral("All People"));
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), std::nullopt);
+    EXPECT_EQ(archiveSearchPersonID(*viewModel), std::nullopt);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("All People"));
 
     // Merged away, the chosen person's filter moves to the kept person, whom the button then names.
-    viewModel->archiveSearch().updateArchiveSearchPersonID(ben.id);
+    updateArchiveSearchPersonID(*viewModel, ben.id);
     viewModel->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), carl.id);
+    EXPECT_EQ(archiveSearchPersonID(*viewModel), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));
 }

@@ -1,3 +1,4 @@
+#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
@@ -10,7 +11,6 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -62,10 +62,9 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     EXPECT_TRUE(shows<ArchiveHealthView>());
     viewModel->navigation().showArchiveSearch();
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
+    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_EQ(openedRecording(*viewModel), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
@@ -76,10 +75,9 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->navigation().showArchiveSearch();
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
+    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_TRUE(shownTranscript(*viewModel));
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
     viewModel->navigation().showArchiveHealth();

@@ -1,6 +1,7 @@
 // Names that come from outside (folder and file names, speaker and person names, error texts) are shown as
 // written on every screen, however much they look like markup or hold an "&".
 
+#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
@@ -15,7 +16,6 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -187,8 +187,8 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     }
 
     viewModel->navigation().showArchiveSearch();
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("morning"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    updateArchiveSearchQuery(*viewModel, QStringLiteral("morning"));
+    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     look(QStringLiteral("the archive search"));
     viewModel->navigation().showArchiveHealth();
     look(QStringLiteral("the archive health"));

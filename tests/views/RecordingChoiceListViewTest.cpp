@@ -1,6 +1,7 @@
 // The recording inbox over a view model with real meeting folders: its cards, the filter and its count, the
 // batch button's wording, the watched-folder box, and what a click on a card or on "Remove Sample" does.
 
+#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingsReading.h"
@@ -14,7 +15,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -422,16 +422,16 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     const QString file = **viewModel->store().savedTranscriptURL(damaged);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Counted while it still read, as at an earlier start: the archive's index keeps what it knew of the file.
-    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 2; }));
+    refreshSavedTranscriptCountInBackground(*viewModel);
+    ASSERT_TRUE(waitUntil([&] { return savedTranscriptCount(*viewModel) == 2; }));
 
     const QByteArray damage = "{\"title\": \"half";
     ASSERT_TRUE(writeFileAtomically(file, damage));
     ASSERT_TRUE(setModificationTime(file, at(11)));
     showView();
-    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    refreshSavedTranscriptCountInBackground(*viewModel);
     ASSERT_TRUE(
-        waitUntil([&] { return viewModel->archiveSearch().unreadableTranscriptFiles() == QSet<QString>{file}; }));
+        waitUntil([&] { return unreadableTranscriptFiles(*viewModel) == QSet<QString>{file}; }));
     refreshed();
 
     const QList<RecordingChoiceDetail> details = card(QStringLiteral("Damaged")).details();

@@ -1,6 +1,7 @@
 // The open recording's summary before it has a transcript: its facts, the running transcription's line, the
 // search for existing transcript files, and the confirmation before one of them becomes the transcript.
 
+#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
@@ -12,7 +13,6 @@
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -124,7 +124,7 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
 
     // Saved behind the screen's back: the next refresh names the file.
     saveTranscript(weekly);
-    viewModel->archiveSearch().refreshSavedTranscriptCount();
+    refreshSavedTranscriptCount(*viewModel);
     refreshed();
     const std::optional<QString> saved = *viewModel->store().savedTranscriptURL(weekly);
     ASSERT_TRUE(saved);

@@ -1,3 +1,4 @@
+#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
@@ -11,7 +12,6 @@
 #include "views/inbox/RecordingSummarySidebar.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
@@ -113,15 +113,14 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
-    viewModel->archiveSearch().refreshSavedTranscriptCount();
-    ASSERT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    refreshSavedTranscriptCount(*viewModel);
+    ASSERT_EQ(savedTranscriptCount(*viewModel), 1);
     EXPECT_TRUE(showsText(column(), QStringLiteral("1 saved")));
 
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
+    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(true));
 
@@ -142,10 +141,9 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
 
     column().sectionPicker()->segment(transcriptsSection)->click();
     ASSERT_TRUE(viewModel->navigation().isViewingArchiveSearch());
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
+    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult()) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));

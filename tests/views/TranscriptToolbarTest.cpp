@@ -2,6 +2,7 @@
 // stand-in: which controls show in each state, what they call, the confirmation before a retranscription,
 // the language and share menus, and the model download sheet over a download server of the test's own.
 
+#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "RecordingsReading.h"
@@ -13,7 +14,6 @@
 #include "views/widgets/CollapsibleTextButton.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolIcons.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
@@ -328,18 +328,16 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     showToolbar();
 
     viewModel->navigation().showArchiveSearch();
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monday"));
-    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    updateArchiveSearchQuery(*viewModel, QStringLiteral("Monday"));
+    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
     EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     refreshed();
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
     ASSERT_TRUE(openedRecording(*viewModel));

@@ -1,5 +1,6 @@
 // Moving between the archive screens and keeping the archive health snapshot current, over a real archive.
 
+#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
@@ -11,7 +12,6 @@
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -130,7 +130,7 @@ TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
     save(QStringLiteral("Monthly"));
     viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchResults().size(), 2);
+    EXPECT_EQ(archiveSearchResults(*viewModel).size(), 2);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 

@@ -1,3 +1,4 @@
+#include "ArchiveSearchReading.h"
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
@@ -6,7 +7,6 @@
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -84,7 +84,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_EQ(saved->sourceArtifacts.size(), 1) << "the chat file's snapshot";
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(savedTranscriptCount(*viewModel), 1);
     ASSERT_TRUE(shownTranscript(*viewModel)) << "the open recording shows its new transcript";
     EXPECT_EQ(shownTranscript(*viewModel)->body, saved->body);
     EXPECT_EQ(shownTranscript(*viewModel)->recordingFolderPath, saved->recordingFolderPath);

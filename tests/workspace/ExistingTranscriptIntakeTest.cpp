@@ -1,6 +1,7 @@
 // Offering a meeting's own caption and text files, and promoting one of them to the recording's transcript,
 // over real meeting folders with real speech.
 
+#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
@@ -11,7 +12,6 @@
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
@@ -218,7 +218,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), captions.id);
     EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(savedTranscriptCount(*viewModel), 1);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
         << "review playback is ready";
 
@@ -327,7 +327,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     ASSERT_TRUE(shownTranscript(*viewModel));
     EXPECT_EQ(recordingStatuses(*viewModel).value(second.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 2);
+    EXPECT_EQ(savedTranscriptCount(*viewModel), 2);
 }
 
 TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithoutOffering)

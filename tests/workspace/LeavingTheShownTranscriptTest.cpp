@@ -1,8 +1,8 @@
+#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -71,10 +71,9 @@ TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
 {
     openSelectAndPlay(weekly);
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monthly"));
-    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty());
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    updateArchiveSearchQuery(*viewModel, QStringLiteral("Monthly"));
+    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_EQ(shownTranscript(*viewModel)->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }

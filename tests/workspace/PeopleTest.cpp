@@ -1,10 +1,10 @@
+#include "ArchiveSearchReading.h"
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -235,8 +235,8 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
 {
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    workspace.viewModel->archiveSearch().updateArchiveSearchPersonID(ana.id);
-    ASSERT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
+    updateArchiveSearchPersonID(*workspace.viewModel, ana.id);
+    ASSERT_EQ(archiveSearchResults(*workspace.viewModel).size(), 1);
     const QString statusBefore = statusText(*workspace.viewModel);
 
     EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
@@ -245,7 +245,7 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     EXPECT_NE(statusBefore, statusText(*workspace.viewModel));
     EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
-    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
+    EXPECT_EQ(archiveSearchResults(*workspace.viewModel).size(), 1);
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
@@ -257,15 +257,15 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     catalog().assignPerson(bob.id, QStringLiteral("Speaker 2"));
-    workspace.viewModel->archiveSearch().updateArchiveSearchPersonID(bob.id);
+    updateArchiveSearchPersonID(*workspace.viewModel, bob.id);
 
     catalog().mergePeople(ana.id, bob.id, ana.id);
 
-    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchPersonID(), ana.id);
+    EXPECT_EQ(archiveSearchPersonID(*workspace.viewModel), ana.id);
     EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
     EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
-    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
+    EXPECT_EQ(archiveSearchResults(*workspace.viewModel).size(), 1);
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("People merged across the archive"));
 }
 

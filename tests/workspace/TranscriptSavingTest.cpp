@@ -1,9 +1,9 @@
+#include "ArchiveSearchReading.h"
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "services/TranscriptSearchIndex.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
@@ -55,7 +55,7 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     ASSERT_TRUE(recordingIndexEntries(*workspace.viewModel).contains(id));
     EXPECT_EQ(recordingIndexEntries(*workspace.viewModel).value(id).status,
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
 }
 
 TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
@@ -90,8 +90,8 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
-    EXPECT_TRUE(workspace.viewModel->archiveSearch().hasSampleArchive());
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
+    EXPECT_TRUE(hasSampleArchive(*workspace.viewModel));
+    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 0);
 }
 
 TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
@@ -111,7 +111,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     const Result<TranscriptDocument> saved = readTranscriptDocument(workspace.fixture.archive + QLatin1Char('/') + files.first());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody + QStringLiteral(" Welcome."));
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
 }
 
 struct SaveFailureCase {
@@ -141,7 +141,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     EXPECT_FALSE(errorMessage(*workspace.viewModel)->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
+    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // Transcribing the open recording and every untranscribed recording of the list, through the real
 // transcription service with the whisper stand-in, over meeting folders with real speech.
 
+#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
@@ -10,7 +11,6 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingImportController.h"
@@ -92,7 +92,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Transcript saved locally")}));
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(savedTranscriptCount(*viewModel), 1);
     EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -335,7 +335,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(delta), malformedMediaError(QStringLiteral("recording.wav")).message);
     EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 3);
+    EXPECT_EQ(savedTranscriptCount(*viewModel), 3);
     EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
     EXPECT_TRUE(viewModel->transcription().canTranscribeAll()) << "the failed one may be tried again";
 }

@@ -1,10 +1,10 @@
+#include "ArchiveSearchReading.h"
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -52,7 +52,7 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
     // The first save made the transcript's file: one more saved transcript.
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
 }
 
 // Whatever shows another transcript, writes the archive's transcripts itself or ends the view model finds

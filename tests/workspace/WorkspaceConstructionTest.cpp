@@ -1,3 +1,4 @@
+#include "ArchiveSearchReading.h"
 #include "RecordingBuilders.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
@@ -139,13 +140,13 @@ TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
     QSignalSpy errorChanged(&viewModel->statusAlerts(), &StatusAlertsController::errorMessageChanged);
 
     setInboxFilter(*viewModel, RecordingInboxFilter::all);
-    viewModel->archiveSearch().setArchiveSearchSelectionIndex(std::nullopt);
+    setArchiveSearchSelectionIndex(*viewModel, std::nullopt);
     setErrorMessage(*viewModel, std::nullopt);
     EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
 
     setInboxFilter(*viewModel, RecordingInboxFilter::saved);
     setInboxFilter(*viewModel, RecordingInboxFilter::saved);
-    viewModel->archiveSearch().setArchiveSearchSelectionIndex(0);
+    setArchiveSearchSelectionIndex(*viewModel, 0);
     setErrorMessage(*viewModel, QStringLiteral("A"));
     setErrorMessage(*viewModel, QStringLiteral("A"));
     setErrorMessage(*viewModel, QStringLiteral("B"));

@@ -1,9 +1,9 @@
+#include "ArchiveSearchReading.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -41,7 +41,7 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
     viewModel->openSampleArchive();
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample opened"));
-    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
+    EXPECT_TRUE(hasSampleArchive(*viewModel));
     ASSERT_TRUE(openedRecording(*viewModel));
     EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Product Planning"));
     EXPECT_TRUE(isSampleTranscript(*viewModel));
@@ -121,7 +121,7 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     EXPECT_EQ(shownTranscript(*viewModel)->body, freshBody(sample));
     EXPECT_TRUE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
-    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
+    EXPECT_TRUE(hasSampleArchive(*viewModel));
 
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     viewModel->recordingOpening().selectRecording(standup);
@@ -142,7 +142,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
-    EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
+    EXPECT_FALSE(hasSampleArchive(*viewModel));
     EXPECT_FALSE(savedSample());
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
 }
@@ -183,6 +183,6 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
         EXPECT_EQ(statusText(*viewModel), failure.status);
         EXPECT_TRUE(errorMessage(*viewModel));
         EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-        EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
+        EXPECT_FALSE(hasSampleArchive(*viewModel));
     }
 }

@@ -1,6 +1,6 @@
 #include "WorkspaceTest.h"
 
-#include "workspace/ArchiveSearchController.h"
+#include "ArchiveSearchReading.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
@@ -11,8 +11,7 @@ void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
 
 void WorkspaceTest::openFirstSearchResult(const QString &query)
 {
-    ArchiveSearchController &search = viewModel->archiveSearch();
-    search.updateArchiveSearchQuery(query);
-    ASSERT_FALSE(search.archiveSearchResults().isEmpty()) << "nothing found for " << query.toStdString();
-    QCoro::waitFor(search.openArchiveSearchResult(search.archiveSearchResults().first()));
+    updateArchiveSearchQuery(*viewModel, query);
+    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty()) << "nothing found for " << query.toStdString();
+    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
 }
