@@ -7,8 +7,8 @@
 #include "RecordingBuilders.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
+#include "TranscriptEditing.h"
 #include "WorkspaceFixture.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <memory>
 
@@ -22,9 +22,9 @@ struct EditedMeeting {
     {
         ShownTranscriptTestAccess::show(*viewModel, recording,
                                         TranscriptDocument::fresh(recording, twoHourMeetingBody(), fixture.now));
-        TranscriptSessionController &session = viewModel->transcriptSession();
-        session.updateTranscriptBlock(typedTurn, session.transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
-        session.finishTypedTextSaving();
+        updateTranscriptBlock(*viewModel, typedTurn,
+                              transcriptBlocks(*viewModel).at(typedTurn).text + QLatin1Char('.'));
+        finishTypedTextSaving(*viewModel);
         return currentSavedTranscriptURL(*viewModel).has_value();
     }
 

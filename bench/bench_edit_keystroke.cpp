@@ -8,9 +8,9 @@
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TimingSamples.h"
+#include "TranscriptEditing.h"
 #include "platform/FileContents.h"
 #include "platform/HeapRetention.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,12 +42,12 @@ void typeIntoOneTurn(benchmark::State &state)
     RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
     const QString savedPath = *currentSavedTranscriptURL(viewModel);
     const QString barePath = savedPath + QStringLiteral(".bare");
-    QString text = viewModel.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
+    QString text = transcriptBlocks(viewModel).at(EditedMeeting::typedTurn).text;
     int typed = 0;
     for (auto _ : state) {
         text.insert(text.size() / 2, QLatin1Char("abcdefghij"[typed++ % 10]));
         auto start = std::chrono::steady_clock::now();
-        viewModel.transcriptSession().updateTranscriptBlock(EditedMeeting::typedTurn, text);
+        updateTranscriptBlock(viewModel, EditedMeeting::typedTurn, text);
         const double keystroke = millisecondsSince(start);
         state.SetIterationTime(keystroke / 1000.0);
         g_bench->keystrokes.milliseconds.push_back(keystroke);
@@ -63,7 +63,7 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    viewModel.transcriptSession().finishTypedTextSaving();
+    finishTypedTextSaving(viewModel);
     if (statusText(viewModel) != QStringLiteral("Edits saved locally"))
         state.SkipWithError("a keystroke was not saved");
 }

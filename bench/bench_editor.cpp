@@ -9,12 +9,12 @@
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TimingSamples.h"
+#include "TranscriptEditing.h"
 #include "WidgetBenchmark.h"
 #include "platform/FileContents.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -124,9 +124,9 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    g_bench->meeting.viewModel->transcriptSession().finishTypedTextSaving();
+    finishTypedTextSaving(*g_bench->meeting.viewModel);
     const QString turn
-        = g_bench->meeting.viewModel->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
+        = transcriptBlocks(*g_bench->meeting.viewModel).at(EditedMeeting::typedTurn).text;
     if (statusText(*g_bench->meeting.viewModel) != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
 }

@@ -1,11 +1,11 @@
 #include "QStringPrinting.h"
 #include "ShownTranscriptReading.h"
 #include "SpeakerViewTesting.h"
+#include "TranscriptEditing.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -36,15 +36,15 @@ protected:
         const Person ana = createPerson(QStringLiteral("Ana"));
         if (kind == QStringLiteral("Reassign Speaker")) {
             toggleTranscriptBlockSelection(viewModel(), 0);
-            viewModel().transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
+            reassignSelectedTranscriptBlocks(viewModel(), QStringLiteral("Speaker 2"), &stack);
         } else if (kind == QStringLiteral("Merge Speakers")) {
-            viewModel().transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+            mergeSpeaker(viewModel(), QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
                                                          &stack);
         } else if (kind == QStringLiteral("Assign Person")) {
             toggleTranscriptBlockSelection(viewModel(), 0);
             viewModel().peopleCatalog().reassignSelectedTranscriptBlocks(ana.id, &stack);
         } else if (kind == QStringLiteral("Split Turn")) {
-            viewModel().transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
+            splitTranscriptTurn(viewModel(), 0, TextRange{5, 0}, &stack);
         } else {
             // Typing in a turn: the editor's own step, under a name of its own.
             stack.push(new QUndoCommand(kind));

@@ -3,6 +3,7 @@
 #include "QStringPrinting.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
@@ -10,7 +11,6 @@
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -101,7 +101,7 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
 {
     open();
     ASSERT_EQ(editor->blockList()->rows().size(), 3);
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocks = transcriptBlocks(*workspace.viewModel);
     // The window gives its first turn the keyboard, so that turn's editor took over.
     ASSERT_NE(row(0)->textView(), nullptr);
     EXPECT_TRUE(row(0)->textView()->hasFocus());
@@ -169,7 +169,7 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
     QTest::keyClicks(textOf(1), QStringLiteral("z"));
     settle();
     EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x y\nz"));
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
               stored + QStringLiteral(" x y\nz"));
 }
 
@@ -263,7 +263,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     QTest::mouseClick(splitButton(1), Qt::LeftButton);
     settle();
 
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocks = transcriptBlocks(*workspace.viewModel);
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
@@ -294,7 +294,7 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(0, 5, 9);
     QTest::keyClick(textOf(0), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    QList<TranscriptBlock> blocks = transcriptBlocks(*workspace.viewModel);
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(0).text, QStringLiteral("Good"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("morning, everyone."));
@@ -302,7 +302,7 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(3, QStringLiteral("The numbers are in.").size());
     QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 4);
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).size(), 4);
     EXPECT_EQ(errorMessage(*workspace.viewModel),
               QStringLiteral("Move the split boundary before the end of this turn."));
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Split Turn unavailable"));
@@ -352,7 +352,7 @@ TEST_F(StructuredTranscriptEditorTest, EachSpeakerRowCarriesItsPaletteSlot)
     for (qsizetype index = 0; index < 3; ++index) {
         const QString speaker = *row(index)->content().block.speaker;
         EXPECT_EQ(row(index)->content().speakerPaletteSlot,
-                  workspace.viewModel->transcriptSession().speakerPaletteSlot(speaker));
+                  speakerPaletteSlot(*workspace.viewModel, speaker));
     }
     EXPECT_NE(row(0)->content().speakerPaletteSlot, row(1)->content().speakerPaletteSlot);
     EXPECT_EQ(row(0)->content().speakerPaletteSlot, row(2)->content().speakerPaletteSlot);
@@ -424,7 +424,7 @@ TEST_F(StructuredTranscriptEditorTest, AClickOnADrawnTurnPutsTheCaretAtTheClicke
 
     QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocks = transcriptBlocks(*workspace.viewModel);
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
@@ -493,7 +493,7 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
     // The keys of one pass of the event loop reach the transcript together, at the pass's end.
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
               QStringLiteral("So Let us begin with the budget."));
     EXPECT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Edits saved locally"); }));
 }
@@ -612,7 +612,7 @@ TEST_F(LongTranscriptEditorTest, TheTurnBeingEditedKeepsItsRowWhenScrolledAway)
     EXPECT_TRUE(textOf(1)->hasFocus());
     QTest::keyClicks(textOf(1), QStringLiteral("X"));
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
               QStringLiteral("TurnX 1 says a few words about the plan."));
 }
 

@@ -1,11 +1,11 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -155,7 +155,7 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     settle();
 
     EXPECT_EQ(statusText(viewModel()), QStringLiteral("Speakers merged"));
-    EXPECT_EQ(viewModel().transcriptSession().visibleSpeakerNames(), QStringList{speaker2});
+    EXPECT_EQ(visibleSpeakerNames(viewModel()), QStringList{speaker2});
     EXPECT_EQ(merge().sourcePicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_EQ(merge().targetPicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_FALSE(inspector.mergeDisclosure()->isVisibleTo(&inspector));

@@ -5,6 +5,7 @@
 #include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "views/inspectors/SourceArtifactsView.h"
 #include "views/inspectors/TranscriptReviewView.h"
 #include "views/transcript/SpeakerRepairBar.h"
@@ -16,7 +17,6 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -164,7 +164,7 @@ TEST_F(TranscriptWorkspaceTest, OneInspectorAtATimeWithTogglesThatSayWhatTheyWou
 TEST_F(TranscriptWorkspaceTest, TheInspectorOutlivesEditsButNotTheTranscriptOfItsRecording)
 {
     toggle(TranscriptInspector::review)->click();
-    viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    updateTranscriptBlock(viewModel, 0, QStringLiteral("Good morning, all."));
     ASSERT_TRUE(shownTranscript(viewModel)->body.contains(QStringLiteral("Good morning, all.")));
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "an edit keeps it open";
 

@@ -6,13 +6,13 @@
 #include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "WorkspaceFixture.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +83,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     text->moveCursor(QTextCursor::End);
     ASSERT_TRUE(text->hasFocus());
     const QString before = text->text();
-    const QList<TranscriptBlock> blocksBefore = viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocksBefore = transcriptBlocks(*viewModel);
 
     const QString typed = typedText(2000);
     for (qsizetype start = 0; start < typed.size(); start += 40) {
@@ -94,13 +94,13 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
         << "shown: " << text->text().sliced(before.size()).toStdString();
     // The keys of the last pass reach the transcript once that pass has run.
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text.trimmed()
+        return transcriptBlocks(*viewModel).at(typedTurn).text.trimmed()
             == (before + typed).trimmed();
     }));
 
     // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
     ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Edits saved locally"); }));
-    viewModel->transcriptSession().finishTypedTextSaving();
+    finishTypedTextSaving(*viewModel);
     const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
     ASSERT_TRUE(saved && *saved);
     const QList<TranscriptBlock> savedBlocks = TranscriptBlockParser::parse((*saved)->body);
@@ -110,8 +110,8 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
                                                     : TranscriptBlockParser::parse(archive.transcript.body).at(index).text;
         ASSERT_EQ(savedBlocks.at(index).text, expected) << "turn " << index;
     }
-    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
-    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
+    EXPECT_EQ(transcriptBlocks(*viewModel).at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
+    EXPECT_EQ(transcriptBlocks(*viewModel).at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
 }
 
 // One history in the window: typing, a split and a merge are undone in reverse by Ctrl+Z typed in a turn and
@@ -151,7 +151,7 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
     QTest::keyClick(turn(1), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
     bodies.append(shownTranscript(*viewModel)->body);
-    viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
+    mergeSpeaker(*viewModel, QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
     settle();
     bodies.append(shownTranscript(*viewModel)->body);
     turn(0)->moveCursor(QTextCursor::End);
@@ -201,8 +201,8 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
         viewModel.get(),
         [&] {
             changesBeforeMerge = static_cast<int>(changes.count());
-            turnBeforeMerge = viewModel->transcriptSession().transcriptBlocks().at(1).text;
-            viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
+            turnBeforeMerge = transcriptBlocks(*viewModel).at(1).text;
+            mergeSpeaker(*viewModel, QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
                                                         &undoStack);
         },
         Qt::QueuedConnection);
@@ -237,9 +237,9 @@ TEST(TypingInTheWindow, KeysStillHeldWhenTheWindowGoesReachTheTranscript)
     // Only the keys are delivered: the pass that would hand them on never runs.
     QCoreApplication::sendPostedEvents(text, 0);
     ASSERT_EQ(text->text(), QStringLiteral("Let us begin with the budget. OK"));
-    ASSERT_EQ(viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    ASSERT_EQ(transcriptBlocks(*viewModel).at(1).text,
               QStringLiteral("Let us begin with the budget."));
     window.reset();
-    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(transcriptBlocks(*viewModel).at(1).text,
               QStringLiteral("Let us begin with the budget. OK"));
 }

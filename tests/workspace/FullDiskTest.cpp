@@ -2,8 +2,8 @@
 #include "FileSizeLimit.h"
 #include "QStringPrinting.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "platform/FileContents.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
 
 #include <QTest>
@@ -22,9 +22,9 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
         std::function<void(RecordingWorkspaceViewModel &)> change;
         QString failure;
     } changes[] = {
-        {"edit", [](RecordingWorkspaceViewModel &model) { model.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nShort.")); },
+        {"edit", [](RecordingWorkspaceViewModel &model) { updateTranscriptBody(model, QStringLiteral("[00:00] Speaker 1\nShort.")); },
          QStringLiteral("Save failed")},
-        {"speaker name", [](RecordingWorkspaceViewModel &model) { model.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana")); },
+        {"speaker name", [](RecordingWorkspaceViewModel &model) { updateSpeakerName(model, QStringLiteral("Speaker 1"), QStringLiteral("Ana")); },
          QStringLiteral("Save failed")},
         {"share", [](RecordingWorkspaceViewModel &model) { model.sharing().share(TranscriptExportFormat::markdown); },
          QStringLiteral("Share failed")},
@@ -32,7 +32,7 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
     for (const auto &test : changes) {
         SCOPED_TRACE(test.name);
         EditingWorkspace workspace;
-        workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody
+        updateTranscriptBody(*workspace.viewModel, EditingWorkspace::defaultBody
                                                                       + QStringLiteral(" Saved."));
         QTRY_COMPARE_WITH_TIMEOUT(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"), 10'000);
         const QByteArray saved = readFileContents(workspace.recordingTranscriptPath()).value();

@@ -3,10 +3,10 @@
 #include "QStringPrinting.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
 #include "workspace/PeopleController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
     QStringList speakersShown() const
     {
         QStringList speakers;
-        for (const TranscriptBlock &block : workspace.viewModel->transcriptSession().transcriptBlocks())
+        for (const TranscriptBlock &block : transcriptBlocks(*workspace.viewModel))
             speakers.append(block.speaker.value_or(QString()));
         return speakers;
     }
@@ -81,13 +81,13 @@ TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
 {
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    const QString typed = workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text + QLatin1Char('!');
+    const QString typed = transcriptBlocks(*workspace.viewModel).at(1).text + QLatin1Char('!');
 
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(1, typed);
+    updateTranscriptBlock(*workspace.viewModel, 1, typed);
 
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text, typed);
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text, typed);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks(),
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel),
               workspace.shown().materializedBlocks(workspace.viewModel->store().personResolutions(workspace.shown())));
 }
 

@@ -4,8 +4,8 @@
 #include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "workspace/PeopleController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ void PrintTo(const UndoableEdit &testCase, std::ostream *out)
 void reassign(EditingWorkspace &workspace)
 {
     toggleTranscriptBlockSelection(*workspace.viewModel, 1);
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"),
+    reassignSelectedTranscriptBlocks(*workspace.viewModel, QStringLiteral("Ana"),
                                                                               &workspace.undoStack);
 }
 
@@ -39,7 +39,7 @@ std::vector<UndoableEdit> undoableEdits()
         {"Reassign", QStringLiteral("Reassign Speaker"), reassign},
         {"Merge", QStringLiteral("Merge Speakers"),
          [](EditingWorkspace &workspace) {
-             workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"),
+             mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 2"),
                                                                    QStringLiteral("Speaker 1"), &workspace.undoStack);
          }},
         {"AssignPerson", QStringLiteral("Assign Person"),
@@ -53,7 +53,7 @@ std::vector<UndoableEdit> undoableEdits()
          }},
         {"SplitTurn", QStringLiteral("Split Turn"),
          [](EditingWorkspace &workspace) {
-             ASSERT_TRUE(workspace.viewModel->transcriptSession().splitTranscriptTurn(
+             ASSERT_TRUE(splitTranscriptTurn(*workspace.viewModel,
                  1, TextRange{.location = 6, .length = 0}, &workspace.undoStack));
          }},
     };
@@ -126,7 +126,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 {
     EditingWorkspace workspace;
     reassign(workspace);
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(2, QStringLiteral("The numbers are in, finally."));
+    updateTranscriptBlock(*workspace.viewModel, 2, QStringLiteral("The numbers are in, finally."));
     const TranscriptDocument typed = workspace.shown();
     const std::optional<TranscriptDocument> typedFile = workspace.savedRecordingTranscript();
 
@@ -144,7 +144,7 @@ TEST(SpeakerEditUndoRefusal, RedoAfterTheBodyChangedIsRefused)
     EditingWorkspace workspace;
     reassign(workspace);
     workspace.undoStack.undo();
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    updateTranscriptBlock(*workspace.viewModel, 0, QStringLiteral("Good morning, all."));
     const TranscriptDocument typed = workspace.shown();
 
     workspace.undoStack.redo();

@@ -2,7 +2,7 @@
 #include "QStringPrinting.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
-#include "workspace/TranscriptSessionController.h"
+#include "TranscriptEditing.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
     workspace.tick();
     select(viewModel, {0, 1, 2, 3, 4});
 
-    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
+    reassignSelectedTranscriptBlocks(viewModel, QStringLiteral("  Ana \n"), &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
@@ -72,7 +72,7 @@ TEST(SpeakerReassignment, InnerLineBreaksAndTabsOfTheTypedLabelBecomeOneBlank)
     EditingWorkspace workspace;
     select(*workspace.viewModel, {1});
 
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana\tMaría\r\nLópez"),
+    reassignSelectedTranscriptBlocks(*workspace.viewModel, QStringLiteral("Ana\tMaría\r\nLópez"),
                                                                               nullptr);
 
     EXPECT_EQ(speakersOf(workspace.shown().body).at(1), QStringLiteral("Ana María López"));
@@ -101,7 +101,7 @@ TEST_P(SpeakerReassignmentWithoutChange, SavesNothingRegistersNothingAndKeepsThe
     select(*workspace.viewModel, GetParam().selection);
     const QSet<int> selection = selectedTranscriptBlockIDs(*workspace.viewModel);
 
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(GetParam().label, &workspace.undoStack);
+    reassignSelectedTranscriptBlocks(*workspace.viewModel, GetParam().label, &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
@@ -125,7 +125,7 @@ TEST(SpeakerReassignment, LabelOfSixtyCharactersIsTaken)
 {
     EditingWorkspace workspace;
     select(*workspace.viewModel, {0});
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QString(60, u'x'), nullptr);
+    reassignSelectedTranscriptBlocks(*workspace.viewModel, QString(60, u'x'), nullptr);
     EXPECT_EQ(speakersOf(workspace.shown().body).at(0), QString(60, u'x'));
 }
 
@@ -136,23 +136,23 @@ TEST(SpeakerReassignment, SelectionIsClearedWhenAnEditChangesTheTurns)
     select(viewModel, {2});
 
     // A change of text alone leaves the turns where they were.
-    viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    updateTranscriptBlock(viewModel, 0, QStringLiteral("Good morning, all."));
     EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
 
     // A heading typed into a turn stays text of that turn, so the turns stay where they were too.
-    viewModel.transcriptSession().updateTranscriptBlock(0,
+    updateTranscriptBlock(viewModel, 0,
                                                         QStringLiteral("Good morning.\n[00:02] Speaker 2\nMorning."));
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 3);
     EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
 
     // A turn put before the others moves them: the old block 2 is block 3 now.
-    viewModel.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
+    updateTranscriptBody(viewModel, QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
                                                        + workspace.shown().body);
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 4);
     EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel).isEmpty());
 
     const TranscriptDocument before = workspace.shown();
-    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), nullptr);
+    reassignSelectedTranscriptBlocks(viewModel, QStringLiteral("Ana"), nullptr);
     EXPECT_EQ(workspace.shown(), before);
 }
 
@@ -167,7 +167,7 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
     workspace.showAsRecording(shown);
     toggleTranscriptBlockSelection(*workspace.viewModel, 0);
 
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
+    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
                                                           &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
@@ -207,7 +207,7 @@ TEST_P(SpeakerMergeLinks, TargetKeepsItsOwnPersonElseTakesTheSources)
         shown.speakerPersonIDs.insert(QStringLiteral("Speaker 2"), targetPerson);
     workspace.showAsRecording(shown);
 
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
                                                           nullptr);
 
     const QMap<QString, QUuid> &links = workspace.shown().speakerPersonIDs;
@@ -237,9 +237,9 @@ TEST(SpeakerMerge, DoesNothingForTheSameLabelOrALabelNoBlockCarries)
     const TranscriptDocument before = workspace.shown();
     toggleTranscriptBlockSelection(*workspace.viewModel, 1);
 
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
+    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"),
+    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);

@@ -4,6 +4,7 @@
 #include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,13 @@ TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
 
     // Trimmed on writing, so the body does not change.
-    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
-    viewModel.transcriptSession().updateTranscriptBlock(7, QStringLiteral("No such block."));
+    updateTranscriptBlock(viewModel, 1, QStringLiteral("  Let us begin with the budget.\n"));
+    updateTranscriptBlock(viewModel, 7, QStringLiteral("No such block."));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(statusText(viewModel), QStringLiteral("No recording loaded"));
 
     workspace.tick();
-    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("Let us begin."));
+    updateTranscriptBlock(viewModel, 1, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).text, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).speaker, QStringLiteral("Speaker 2"));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
@@ -44,7 +45,7 @@ TEST(TranscriptBodyEdit, ReconcilesThePaletteWithTheNewSpeakers)
     EditingWorkspace workspace;
     const QMap<QString, qint64> slotsBefore = workspace.shown().speakerPaletteSlots;
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(
+    updateTranscriptBody(*workspace.viewModel,
         QStringLiteral("[00:00] Speaker 2\nHi.\n\n[00:04] Speaker 3\nHello."));
 
     EXPECT_EQ(workspace.shown().speakerPaletteSlots,
@@ -108,7 +109,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     setErrorMessage(viewModel, QStringLiteral("An earlier complaint"));
     toggleTranscriptBlockSelection(viewModel, 1);
 
-    EXPECT_TRUE(viewModel.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
+    EXPECT_TRUE(splitTranscriptTurn(viewModel, 0, TextRange{5, 0}, &workspace.undoStack));
 
     const QList<TranscriptBlock> blocks = blocksOf(workspace);
     ASSERT_EQ(blocks.size(), 3);
@@ -128,7 +129,7 @@ TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
 
-    EXPECT_FALSE(workspace.viewModel->transcriptSession().splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
+    EXPECT_FALSE(splitTranscriptTurn(*workspace.viewModel, 0, std::nullopt, &workspace.undoStack));
 
     EXPECT_EQ(errorMessage(*workspace.viewModel), placeInsertionPoint);
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Split Turn unavailable"));
@@ -157,7 +158,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EditingWorkspace workspace(renameBody);
     workspace.tick();
 
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
+    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
 
     EXPECT_EQ(workspace.shown().body,
               QStringLiteral("[00:05] Ana\nSpeaker 1 said hello.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.\n\n"
@@ -169,7 +170,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 
     // An empty field gives the speaker its label back.
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QString());
+    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 1"), QString());
     EXPECT_EQ(workspace.shown().body, renameBody);
     EXPECT_FALSE(workspace.shown().speakerNames.contains(QStringLiteral("Speaker 1")));
 }
@@ -178,7 +179,7 @@ TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
 {
     for (const QString &name : {QStringLiteral("Ana $1 & Co"), QStringLiteral(R"(C:\Users\ana)"), QStringLiteral(R"(\1 $0 \\)")}) {
         EditingWorkspace workspace;
-        workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), name);
+        updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"), name);
         EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, name);
         EXPECT_EQ(workspace.viewModel->transcriptSession().speakerNameEntries().at(1).displayName, name);
     }
@@ -187,7 +188,7 @@ TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
 TEST(SpeakerRename, InnerLineBreaksAndTabsBecomeOneBlank)
 {
     EditingWorkspace workspace;
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
+    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"),
                                                                QStringLiteral("Ana\n\nMaría\tLópez"));
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 2")), QStringLiteral("Ana María López"));
     EXPECT_EQ(blocksOf(workspace).size(), 3);
@@ -216,7 +217,7 @@ TEST_P(SpeakerRenameRefusal, ChangesNothing)
     shown.body.replace(QStringLiteral("Speaker 2"), QStringLiteral("Bob"));
     workspace.showAsRecording(shown);
 
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), GetParam().typed);
+    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"), GetParam().typed);
 
     EXPECT_EQ(workspace.shown(), shown);
     EXPECT_FALSE(workspace.savedRecordingTranscript());

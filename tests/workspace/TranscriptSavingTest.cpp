@@ -3,8 +3,8 @@
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "services/TranscriptSearchIndex.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,7 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     workspace.showAsRecording(shown);
     workspace.tick();
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    updateTranscriptBody(*workspace.viewModel, editedBody);
 
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(workspace.shown().body, editedBody);
@@ -61,11 +61,11 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
 TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
 {
     EditingWorkspace workspace;
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    updateTranscriptBody(*workspace.viewModel, editedBody);
     saveStatus(*workspace.viewModel, RecordingStatus::needsAttention, workspace.recording,
                                                  QStringLiteral("Stale"));
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
+    updateTranscriptBody(*workspace.viewModel, EditingWorkspace::defaultBody);
 
     const QString id = workspace.recording.recordingID();
     EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(id), RecordingStatus::transcriptSaved);
@@ -82,7 +82,7 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     sample.origin = TranscriptDocument::Origin::sample;
     workspace.showAsRecording(sample);
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    updateTranscriptBody(*workspace.viewModel, editedBody);
 
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
     const Result<TranscriptDocument> saved = readTranscriptDocument(samplePath(workspace));
@@ -99,8 +99,8 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     EditingWorkspace workspace;
     workspace.showFromArchive(workspace.shown());
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
+    updateTranscriptBody(*workspace.viewModel, editedBody);
+    updateTranscriptBody(*workspace.viewModel, editedBody + QStringLiteral(" Welcome."));
 
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
@@ -134,7 +134,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     GetParam().show(workspace);
     GetParam().block(workspace);
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    updateTranscriptBody(*workspace.viewModel, editedBody);
 
     EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Save failed"));
     ASSERT_TRUE(errorMessage(*workspace.viewModel));

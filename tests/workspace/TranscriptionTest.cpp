@@ -8,6 +8,7 @@
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
+#include "TranscriptEditing.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
@@ -15,7 +16,6 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -255,7 +255,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     // An edit of the open recording saves its own transcript, and only that.
     const QByteArray firstFile = savedTranscriptBytes(first);
-    viewModel->transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    updateTranscriptBody(*viewModel, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscript(second)->body, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscriptBytes(first), firstFile);
 }

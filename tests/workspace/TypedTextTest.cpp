@@ -5,8 +5,8 @@
 #include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
+#include "TranscriptEditing.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -20,10 +20,10 @@ const QString edited = QStringLiteral("Let us begin with the numbers, quickly.")
 // Types the text into the turn one character at a time, as the editor hands each keystroke on.
 void typeInto(EditingWorkspace &workspace, int blockID, const QString &typed, QUndoStack *undoStack = nullptr)
 {
-    QString text = workspace.viewModel->transcriptSession().transcriptBlocks().at(blockID).text;
+    QString text = transcriptBlocks(*workspace.viewModel).at(blockID).text;
     for (const QChar character : typed) {
         text += character;
-        workspace.viewModel->transcriptSession().updateTranscriptBlock(blockID, text, undoStack);
+        updateTranscriptBlock(*workspace.viewModel, blockID, text, undoStack);
     }
 }
 
@@ -43,7 +43,7 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     typeInto(workspace, 1, QStringLiteral(" And then some."));
 
     // In memory at once; on disk only once the keystrokes stop coming.
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
               QStringLiteral("Let us begin with the budget. And then some."));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
@@ -68,7 +68,7 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
          }},
         {"another edit",
          [](EditingWorkspace &workspace) {
-             workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
+             updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"),
                                                                         QStringLiteral("Ana"));
          }},
         {"quitting", [](EditingWorkspace &workspace) { workspace.viewModel.reset(); }},
@@ -90,7 +90,7 @@ TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
 
     ASSERT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Save failed"); }));
     ASSERT_TRUE(errorMessage(*workspace.viewModel));
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text,
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(0).text,
               QStringLiteral("Good morning, everyone. Welcome."));
     EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
 }
@@ -102,7 +102,7 @@ TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)
     typeInto(workspace, 0, QStringLiteral(" OK"), &workspace.undoStack);
     bodies.append(workspace.shown().body);
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Typing"));
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
+    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
     bodies.append(workspace.shown().body);
     typeInto(workspace, 2, QStringLiteral(" Yes!"), &workspace.undoStack);
@@ -145,9 +145,9 @@ TEST(TypedText, AnEmptiedPassageKeepsItsPlaceUntilTypedAgain)
 {
     EditingWorkspace workspace(QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone."));
 
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QString());
-    ASSERT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 2);
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text, QString());
+    updateTranscriptBlock(*workspace.viewModel, 0, QString());
+    ASSERT_EQ(transcriptBlocks(*workspace.viewModel).size(), 2);
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(0).text, QString());
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 1);
     typeInto(workspace, 0, QStringLiteral("Plan"));
 

@@ -2,6 +2,7 @@
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
+#include "TranscriptEditing.h"
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
 #include "workspace/TranscriptSessionController.h"
@@ -24,11 +25,11 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("0 recordings found"));
     EXPECT_EQ(viewModel->navigation().recordingForSidebar(), std::nullopt);
     EXPECT_EQ(currentSavedTranscriptURL(*viewModel), std::nullopt);
-    EXPECT_TRUE(viewModel->transcriptSession().transcriptBlocks().isEmpty());
+    EXPECT_TRUE(transcriptBlocks(*viewModel).isEmpty());
     EXPECT_TRUE(viewModel->transcriptSession().speakerNameEntries().isEmpty());
-    EXPECT_TRUE(viewModel->transcriptSession().visibleSpeakerNames().isEmpty());
+    EXPECT_TRUE(visibleSpeakerNames(*viewModel).isEmpty());
     // The overflow slot of an empty label.
-    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QString()), 5);
+    EXPECT_EQ(speakerPaletteSlot(*viewModel, QString()), 5);
     EXPECT_EQ(viewModel->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
 }
 
@@ -86,11 +87,11 @@ TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowT
         {QStringLiteral("Speaker 10"), QStringLiteral("Speaker 10")},
     };
     EXPECT_EQ(viewModel->transcriptSession().speakerNameEntries(), expected);
-    EXPECT_EQ(viewModel->transcriptSession().visibleSpeakerNames(),
+    EXPECT_EQ(visibleSpeakerNames(*viewModel),
               (QStringList{QStringLiteral("Alice"), QStringLiteral("Speaker 2"), QStringLiteral("Speaker 10")}));
     // A display name finds its label's slot; a label without a stored slot its overflow slot.
-    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Alice")), 3);
-    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Speaker 10")),
+    EXPECT_EQ(speakerPaletteSlot(*viewModel, QStringLiteral("Alice")), 3);
+    EXPECT_EQ(speakerPaletteSlot(*viewModel, QStringLiteral("Speaker 10")),
               SpeakerPaletteAssignments::stableOverflowSlot(QStringLiteral("Speaker 10")));
 }
 
