@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
@@ -10,7 +11,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -217,9 +217,9 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
     QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(isViewingArchiveSearch(*viewModel));
     EXPECT_EQ(statusText(*viewModel), recordingChoicesStatusText(*viewModel));
 }
 

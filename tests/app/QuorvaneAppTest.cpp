@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "MeetingFolders.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
@@ -18,7 +19,6 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,10 +102,10 @@ TEST_F(QuorvaneAppTest, TheViewMenuTogglesTheWindowsSidebar)
     rememberMeeting(QStringLiteral("Standup"));
     const auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->viewModel().navigation().isSidebarAvailable(); }));
-    const bool visible = app->viewModel().navigation().isSidebarVisible();
+    ASSERT_TRUE(waitUntil([&] { return isSidebarAvailable(app->viewModel()); }));
+    const bool visible = isSidebarVisible(app->viewModel());
     menuItem(*app, QStringLiteral("&View"), QStringLiteral("Toggle Sidebar"))->trigger();
-    EXPECT_EQ(app->viewModel().navigation().isSidebarVisible(), !visible);
+    EXPECT_EQ(isSidebarVisible(app->viewModel()), !visible);
 }
 
 TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStartedWithTheReasons)

@@ -2,12 +2,12 @@
 // and the person filter opened over it.
 
 #include "ArchiveSearchReading.h"
+#include "NavigationReading.h"
 #include "ScreenRegistry.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,13 +36,13 @@ void damageArchive(ScreenshotStage &stage)
 
 void showHealth(ScreenshotStage &stage)
 {
-    stage.viewModel().navigation().showArchiveHealth();
+    showArchiveHealth(stage.viewModel());
     stage.waitUntil([&] { return !stage.viewModel().archiveHealth().isRefreshing(); }, QStringLiteral("the inspection"));
 }
 
 void searchFor(ScreenshotStage &stage, const QString &query)
 {
-    stage.viewModel().navigation().showArchiveSearch();
+    showArchiveSearch(stage.viewModel());
     updateArchiveSearchQuery(stage.viewModel(), query);
 }
 

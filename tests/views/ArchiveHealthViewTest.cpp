@@ -2,6 +2,7 @@
 // clicked and keyed as the user does, its figures, and when it asks for an inspection.
 
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"
 #include "ShownTranscriptReading.h"
@@ -18,7 +19,6 @@
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/WorkspaceCollaborators.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -248,7 +248,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     const TranscriptDocument partly = save(QStringLiteral("Partly missing"), {QStringLiteral("kept.m4a"), QStringLiteral("gone.m4a")});
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
-    viewModel->navigation().showArchiveHealth();
+    showArchiveHealth(*viewModel);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     const auto screen = showScreen();
 
@@ -256,7 +256,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     click(*screen, QStringLiteral("Broken"), QStringLiteral("Reveal Record"));
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     // A press taken off the button before its release does nothing.
@@ -269,8 +269,8 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
     ASSERT_TRUE(shownTranscript(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Reachable"));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealthResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(isViewingArchiveHealthResult(*viewModel));
+    EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
 
     // The chooser relinks the first missing reference of the opened record; cancelled, the record stays open.
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));

@@ -1,12 +1,12 @@
 // The switch between the archive's search and health surfaces, over a real view model that may refuse it.
 
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "RecordingsReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/TranscriptionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QToolButton>
 #include <QSignalSpy>
@@ -39,11 +39,11 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_TRUE(search->isChecked());
 
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
     EXPECT_TRUE(health->isChecked());
     QTest::mouseClick(search, Qt::LeftButton);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
+    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
     EXPECT_TRUE(search->isChecked());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
 
@@ -64,7 +64,7 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
     EXPECT_FALSE(health->isChecked());
     EXPECT_TRUE(search->isChecked());
 

@@ -1,5 +1,6 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
@@ -12,7 +13,6 @@
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QUndoStack>
 
@@ -58,9 +58,9 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     viewModel->recordingOpening().selectRecording(review);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a recording with its transcript";
 
-    viewModel->navigation().showArchiveHealth();
+    showArchiveHealth(*viewModel);
     EXPECT_TRUE(shows<ArchiveHealthView>());
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
     ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
@@ -74,13 +74,13 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
     ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_TRUE(shownTranscript(*viewModel));
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
-    viewModel->navigation().showArchiveHealth();
+    showArchiveHealth(*viewModel);
     EXPECT_TRUE(shows<ArchiveHealthView>());
     settle();
 }

@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "NativeTreeRemoval.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
@@ -12,7 +13,6 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
@@ -92,7 +92,7 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
     EXPECT_TRUE(sidebarShown());
     resizeTo(759);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(isSidebarVisible(*viewModel));
     EXPECT_FALSE(sidebarShown());
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
@@ -146,7 +146,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     EXPECT_FALSE(sidebarShown());
 
     // The list has no inspector: leaving the transcript crosses the line back.
-    viewModel->navigation().returnToRecordingChoices();
+    returnToRecordingChoices(*viewModel);
     settle();
     EXPECT_FALSE(window.isCompactLayout());
     EXPECT_TRUE(sidebarShown());
@@ -155,16 +155,16 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
 TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListedOneBringsItUnlessCompact)
 {
     showAt(900);
-    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
+    EXPECT_FALSE(isSidebarAvailable(*viewModel));
     EXPECT_FALSE(sidebarShown());
     resizeTo(740);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible()) << "with no sidebar available the view model is left alone";
+    EXPECT_TRUE(isSidebarVisible(*viewModel)) << "with no sidebar available the view model is left alone";
 
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->navigation().isSidebarAvailable());
+    ASSERT_TRUE(isSidebarAvailable(*viewModel));
     EXPECT_FALSE(sidebarShown()) << "too narrow";
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(isSidebarVisible(*viewModel));
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
 }

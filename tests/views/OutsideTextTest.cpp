@@ -4,6 +4,7 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
@@ -18,7 +19,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -186,11 +186,11 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
         look(QStringLiteral("an inspector"));
     }
 
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     updateArchiveSearchQuery(*viewModel, QStringLiteral("morning"));
     ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     look(QStringLiteral("the archive search"));
-    viewModel->navigation().showArchiveHealth();
+    showArchiveHealth(*viewModel);
     look(QStringLiteral("the archive health"));
 
     setErrorMessage(*viewModel, QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));

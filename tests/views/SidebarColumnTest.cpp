@@ -1,5 +1,6 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
@@ -15,7 +16,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -110,7 +110,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     // Choosing Transcripts closes the recording and shows the archive with its count.
     column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_EQ(openedRecording(*viewModel), std::nullopt);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
     refreshSavedTranscriptCount(*viewModel);
@@ -140,12 +140,12 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
     EXPECT_TRUE(pickerShows(false));
 
     column().sectionPicker()->segment(transcriptsSection)->click();
-    ASSERT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    ASSERT_TRUE(isViewingArchiveSearch(*viewModel));
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
     ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult()) << "the transcript from the search stays open";
+    EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel)) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));
     settle();
 }
@@ -186,7 +186,7 @@ TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRu
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     column.sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(isViewingArchiveSearch(*viewModel));
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
     EXPECT_TRUE(column.sectionPicker()->segment(recordingsSection)->isChecked());
 

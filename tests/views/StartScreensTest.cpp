@@ -2,13 +2,13 @@
 // section's search screen.
 
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "ShownTranscriptReading.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/SavedTranscriptSearchView.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/EmptyRecordingView.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +60,7 @@ TEST_F(StartScreensTest, TheEmptyScreenOffersImportTheSampleTheSearchAndTheHealt
     ASSERT_TRUE(waitUntil([&] { return isSampleTranscript(*viewModel); }));
 
     QTest::mouseClick(button(screen, QStringLiteral("View Archive Health")), Qt::LeftButton);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 // keyboard-driven field and clicks on results.
 
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
 #include "ShownTranscriptReading.h"
@@ -11,7 +12,6 @@
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/PeopleController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -189,11 +189,11 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 2"));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel));
 
     // Escape clears the query, the person filter and the list, even with an empty query.
     const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     search().updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);
     EXPECT_EQ(search().archiveSearchQuery(), QString());
@@ -221,7 +221,7 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     // Its file is read in the background.
     ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 3"));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel));
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, ARowNamesWhereTheHitLiesAndOnlyAPositionInTheListIsHighlighted)

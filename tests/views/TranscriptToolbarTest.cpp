@@ -5,6 +5,7 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
+#include "NavigationReading.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
@@ -17,7 +18,6 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -327,14 +327,14 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     importAndWait(folders.path(QStringLiteral("Inbox")));
     showToolbar();
 
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Monday"));
     ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
@@ -342,7 +342,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
     ASSERT_TRUE(openedRecording(*viewModel));
     EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(isViewingArchiveSearchResult(*viewModel));
 }
 
 TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)

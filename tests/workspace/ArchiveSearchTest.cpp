@@ -2,6 +2,7 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
 #include "ShownTranscriptReading.h"
@@ -34,7 +35,7 @@ class ArchiveSearchTest : public SearchableArchiveTest {};
 
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No saved transcripts yet"));
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
@@ -119,7 +120,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 {
     const TranscriptDocument older = save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -131,10 +132,10 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     EXPECT_EQ(shownTranscript(*viewModel)->title, older.title);
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), std::nullopt);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(isViewingArchiveSearch(*viewModel));
+    EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
+    EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel));
+    EXPECT_FALSE(isViewingArchiveHealthResult(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened"));
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
 
@@ -165,7 +166,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
     // Typing while a result is open goes back to the list and searches again.
     search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(isViewingArchiveSearchResult(*viewModel));
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
 
@@ -175,7 +176,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -211,7 +212,7 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe launch holds."));
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -223,12 +224,12 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     EXPECT_EQ(shownTranscript(*viewModel)->recordingFolderPath, results.at(1).recordingFolderPath);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
-    viewModel->navigation().returnToArchiveSearchResults();
+    returnToArchiveSearchResults(*viewModel);
     QCoro::Task<> abandoned = search().openArchiveSearchResult(results.at(0));
-    viewModel->navigation().showArchiveHealth();
+    showArchiveHealth(*viewModel);
     QCoro::waitFor(std::move(abandoned));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
+    EXPECT_FALSE(isViewingArchiveSearchResult(*viewModel));
 }
 
 TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarning)
@@ -247,7 +248,7 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
 TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScreen)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget."));
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     openFirstSearchResult(QStringLiteral("budget"));
     save(2, QStringLiteral("[00:00] Speaker 1\nAnother one."));
 
@@ -256,9 +257,9 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     EXPECT_EQ(search().archiveSearchPersonID(), std::nullopt);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch()) << "the flags of the screens stay as they were";
+    EXPECT_FALSE(isViewingArchiveSearchResult(*viewModel));
+    EXPECT_FALSE(isViewingArchiveHealthResult(*viewModel));
+    EXPECT_FALSE(isViewingArchiveSearch(*viewModel)) << "the flags of the screens stay as they were";
     // No recount ran: the second transcript is not counted yet.
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 saved transcript available"));
 }
@@ -317,7 +318,7 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     // A later start, whose index has not yet compared itself with the archive.
     viewModel = fixture.makeViewModel();
     store = viewModel->store();
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
 
@@ -354,7 +355,7 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     // Two hits a meeting, far more than a screenful.
     for (int number = 1; number <= 40; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."), {captionsHolding(QStringLiteral("budget"))});
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     const QList<TranscriptSearchResult> whole = store.searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
 

@@ -3,6 +3,7 @@
 #include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"
 #include "ShownTranscriptReading.h"
@@ -15,7 +16,6 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceCollaborators.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -72,9 +72,8 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
 
 ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
 {
-    const WorkspaceNavigationController &navigation = viewModel.navigation();
-    return {navigation.isViewingArchiveSearch(), navigation.isViewingArchiveHealth(),
-            navigation.isViewingArchiveSearchResult(), navigation.isViewingArchiveHealthResult()};
+    return {isViewingArchiveSearch(viewModel), isViewingArchiveHealth(viewModel),
+            isViewingArchiveSearchResult(viewModel), isViewingArchiveHealthResult(viewModel)};
 }
 
 class ArchiveSurfacesTest : public ReviewMediaArchiveTest {
@@ -100,43 +99,43 @@ protected:
 TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 {
     save(QStringLiteral("Weekly"));
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No saved transcripts yet"));
 
-    viewModel->navigation().showArchiveHealth();
+    showArchiveHealth(*viewModel);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 archive item inspected"));
 
-    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    openArchiveHealthItem(*viewModel, item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Weekly"));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
-    viewModel->navigation().returnToArchiveSearchResults();
+    returnToArchiveSearchResults(*viewModel);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 archive items inspected"));
 
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     openFirstSearchResult(QStringLiteral("good morning"));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, false}));
 
     // Back from a transcript of the search list: the list as it was, not searched again.
     save(QStringLiteral("Monthly"));
-    viewModel->navigation().returnToArchiveSearchResults();
+    returnToArchiveSearchResults(*viewModel);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(archiveSearchResults(*viewModel).size(), 2);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
-    viewModel->navigation().returnToArchiveSearchResults();
-    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
+    returnToArchiveSearchResults(*viewModel);
+    returnToRecordingChoicesFromArchiveSearch(*viewModel);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 saved transcripts found"));
 }
@@ -148,16 +147,16 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
     refreshHealth();
     ReviewPlaybackController &player = viewModel->playbackController();
     const auto openAndPlay = [&] {
-        viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
+        openArchiveHealthItem(*viewModel, item(QStringLiteral("Weekly")));
         viewModel->review().prepareReviewPlayback();
         player.togglePlayback();
         ASSERT_TRUE(player.isPlaying());
     };
 
     const std::function<void()> ways[] = {
-        [&] { viewModel->navigation().returnToArchiveSearchResults(); },
-        [&] { viewModel->navigation().showArchiveSearch(); },
-        [&] { viewModel->navigation().showArchiveHealth(); },
+        [&] { returnToArchiveSearchResults(*viewModel); },
+        [&] { showArchiveSearch(*viewModel); },
+        [&] { showArchiveHealth(*viewModel); },
     };
     for (const std::function<void()> &leave : ways) {
         openAndPlay();
@@ -180,11 +179,11 @@ TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
     save(QStringLiteral("No media"));
     refreshHealth();
 
-    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Partly missing")));
+    openArchiveHealthItem(*viewModel, item(QStringLiteral("Partly missing")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
-    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Reachable")));
+    openArchiveHealthItem(*viewModel, item(QStringLiteral("Reachable")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
-    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("No media")));
+    openArchiveHealthItem(*viewModel, item(QStringLiteral("No media")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
 }
@@ -196,12 +195,12 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     save(QStringLiteral("Reachable"), {QStringLiteral("gone.m4a"), QStringLiteral("kept.m4a")});
     save(QStringLiteral("Missing"), {QStringLiteral("gone.m4a")});
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     refreshHealth();
 
     const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
     ASSERT_TRUE(broken.invalidExplanation);
-    viewModel->navigation().openArchiveHealthItem(broken);
+    openArchiveHealthItem(*viewModel, broken);
     EXPECT_EQ(errorMessage(*viewModel), broken.invalidExplanation);
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
@@ -233,7 +232,7 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
 {
     save(QStringLiteral("Weekly"));
     refreshHealth();
-    viewModel->navigation().openArchiveHealthItem(item(QStringLiteral("Weekly")));
+    openArchiveHealthItem(*viewModel, item(QStringLiteral("Weekly")));
     save(QStringLiteral("Planning"));
     refreshHealth();
     EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 2);

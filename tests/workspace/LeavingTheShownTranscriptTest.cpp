@@ -1,12 +1,12 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ReviewPlaybackController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -56,14 +56,14 @@ protected:
 TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 {
     openSelectAndPlay(weekly);
-    viewModel->navigation().showArchiveSearch();
+    showArchiveSearch(*viewModel);
     expectLeft("to the archive search");
 
     openSelectAndPlay(weekly);
-    viewModel->navigation().showArchiveSearch();
-    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
+    showArchiveSearch(*viewModel);
+    returnToRecordingChoicesFromArchiveSearch(*viewModel);
     openSelectAndPlay(monthly);
-    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
+    returnToRecordingChoicesFromArchiveSearch(*viewModel);
     expectLeft("back to the list");
     settle();
 }

@@ -1,13 +1,13 @@
 #include "ArchiveSearchReading.h"
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "StatusLineReading.h"
 #include "TranscriptEditing.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -61,7 +61,7 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 {
     const std::vector<std::pair<const char *, std::function<void(EditingWorkspace &)>>> nextSteps = {
         {"the archive screen",
-         [](EditingWorkspace &workspace) { workspace.viewModel->navigation().showArchiveHealth(); }},
+         [](EditingWorkspace &workspace) { showArchiveHealth(*workspace.viewModel); }},
         {"opening the recording again",
          [](EditingWorkspace &workspace) {
              workspace.viewModel->recordingOpening().selectRecording(workspace.recording);

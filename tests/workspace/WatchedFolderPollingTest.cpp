@@ -1,5 +1,6 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "NavigationReading.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
@@ -11,7 +12,6 @@
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -447,7 +447,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
-    viewModel->navigation().setSidebarVisible(false);
+    setSidebarVisible(*viewModel, false);
     ASSERT_EQ(statusText(*viewModel), watchingNotice);
     ASSERT_EQ(openedRecording(*viewModel), std::nullopt) << "the list is shown, as after a reload";
 
@@ -458,7 +458,7 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     EXPECT_TRUE(isListed(planning));
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
     EXPECT_EQ(statusText(*viewModel), watchingNotice);
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(isSidebarVisible(*viewModel));
 }
 
 // A folder stored as watched that no switch and no pass has looked at (no last scan) starts from what it

@@ -1,4 +1,5 @@
 #include "ArchiveSearchReading.h"
+#include "NavigationReading.h"
 #include "RecordingBuilders.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
@@ -11,7 +12,6 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -36,7 +36,7 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
     const auto viewModel = fixture.makeViewModel();
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_TRUE(isSidebarVisible(*viewModel));
     EXPECT_EQ(inboxFilter(*viewModel), RecordingInboxFilter::all);
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), AutoTranscriptionQueueSnapshot{});

@@ -1,3 +1,4 @@
+#include "NavigationReading.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
@@ -18,7 +19,7 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     WorkspaceFixture fixture;
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
+    EXPECT_FALSE(isSidebarAvailable(*viewModel));
     EXPECT_FALSE(viewModel->navigation().canSwitchWorkspaceSections());
     EXPECT_FALSE(viewModel->navigation().canReturnToRecordingChoices());
     EXPECT_FALSE(viewModel->navigation().isInTranscriptArchive());
@@ -60,7 +61,7 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
     folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox/Standup")));
     EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("1 recording and included sample"));
-    EXPECT_TRUE(viewModel->navigation().isSidebarAvailable());
+    EXPECT_TRUE(isSidebarAvailable(*viewModel));
 
     folders.meeting(QStringLiteral("Team/Retro"), at(10));
     folders.meeting(QStringLiteral("Team/Planning"), at(11));

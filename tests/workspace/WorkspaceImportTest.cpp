@@ -1,5 +1,6 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "NavigationReading.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
@@ -7,7 +8,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,7 +53,7 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     ASSERT_TRUE(openedRecording(*viewModel));
     EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
     EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_TRUE(isSidebarVisible(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recording files indexed"));
     EXPECT_EQ(recordingStatuses(*viewModel).value(openedRecording(*viewModel)->recordingID()),
               RecordingStatus::notTranscribed);
@@ -240,7 +240,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
     EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
     EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(isSidebarVisible(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
     EXPECT_EQ(recordingStatuses(*viewModel).size(), 2) << "statuses are not forgotten";
 
@@ -251,7 +251,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Product Planning")});
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_TRUE(isSidebarVisible(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample ready"));
 }
 

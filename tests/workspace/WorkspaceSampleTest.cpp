@@ -1,11 +1,11 @@
 #include "ArchiveSearchReading.h"
 #include "MediaFixtures.h"
+#include "NavigationReading.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,7 +141,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
     EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(isSidebarVisible(*viewModel));
     EXPECT_FALSE(hasSampleArchive(*viewModel));
     EXPECT_FALSE(savedSample());
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
@@ -161,7 +161,7 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_TRUE(isSidebarVisible(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
 }
 
