@@ -3,11 +3,11 @@
 // A generated library watched through the workspace view model, and the two halves of a watch benchmark: the
 // inbox watcher's own scan of the folder, and one pass of the view model's watch loop over it.
 
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -39,7 +39,7 @@ inline std::optional<std::string> watchLibrary(WatchedLibrary &watched, const QS
     // Passes come from the benchmark alone.
     collaborators.watchInterval = std::chrono::hours(1);
     watched.viewModel = watched.fixture->makeViewModel(std::move(collaborators));
-    watched.viewModel->recordingImport().importFolderInBackground(library);
+    importFolderInBackground(*watched.viewModel, library);
     while (isImporting(*watched.viewModel))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoro::waitFor(watched.viewModel->setWatching(true, library));

@@ -23,6 +23,7 @@
 #include "ArchiveSearchReading.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "TimingSamples.h"
 #include "TranscriptBuilders.h"
@@ -33,7 +34,6 @@
 #include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
-#include "workspace/RecordingImportController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -145,7 +145,7 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     MainThreadLateness lateness;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
     refreshSavedTranscriptCountInBackground(*viewModel);
-    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+    loadRememberedRecordingSourcesInBackground(*viewModel, false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return recordingChoices(*viewModel).size() == recordingCount; });

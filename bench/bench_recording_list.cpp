@@ -7,13 +7,13 @@
 
 #include "BenchmarkRatio.h"
 #include "GeneratedRecordings.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "models/NaturalSort.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
-#include "workspace/RecordingImportController.h"
 
 #include <QApplication>
 #include <QListView>
@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     useHomeBelow(scratch.path());
     g_fixture = std::make_unique<WorkspaceFixture>();
     g_viewModel = g_fixture->makeViewModel();
-    g_viewModel->recordingImport().applyRememberedRecordings(generatedRecordings(recordingCount), false);
+    applyRememberedRecordings(*g_viewModel, generatedRecordings(recordingCount), false);
     if (recordingChoices(*g_viewModel).size() != recordingCount)
         return reportFailure("recording_list", "the recordings were not listed", "<= 3x");
     g_window = std::make_unique<QWidget>();

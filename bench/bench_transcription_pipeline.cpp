@@ -8,12 +8,12 @@
 #include "GeneratedConversation.h"
 #include "MediaFixtures.h"
 #include "ProcessMemory.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
             if (!isImporting(*g_viewModel))
                 loop.quit();
         });
-        g_viewModel->recordingImport().importFolderInBackground(QFileInfo(meeting).absolutePath());
+        importFolderInBackground(*g_viewModel, QFileInfo(meeting).absolutePath());
         loop.exec();
     }
     if (!openedRecording(*g_viewModel))

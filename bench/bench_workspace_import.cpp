@@ -4,11 +4,11 @@
 // how long the main thread was kept from its events at most: a window that stays responsive during an import
 // is the point of parsing on a worker thread.
 
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QElapsedTimer>
@@ -52,7 +52,7 @@ std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
     QElapsedTimer timer;
     timer.start();
     MainThreadLateness lateness;
-    viewModel->recordingImport().importFolderInBackground(g_library);
+    importFolderInBackground(*viewModel, g_library);
     loop.exec();
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
     if (recordingChoices(*viewModel).size() != generatedMeetingCount) {

@@ -2,13 +2,13 @@
 #include "MediaFixtures.h"
 #include "NavigationReading.h"
 #include "QStringPrinting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "app/ApplicationMenus.h"
 #include "app/UpdateController.h"
 #include "views/widgets/SymbolIcons.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptionController.h"
 
@@ -87,7 +87,7 @@ protected:
     {
         const auto installed = SampleArchiveProvider(fixture.archive).installWithRefreshState(QStringLiteral(QUORVANE_SOURCE_RESOURCES));
         ASSERT_TRUE(installed);
-        viewModel->recordingImport().applyRememberedRecordings({}, false);
+        applyRememberedRecordings(*viewModel, {}, false);
         ASSERT_TRUE(hasIncludedSampleRecording(*viewModel));
     }
 

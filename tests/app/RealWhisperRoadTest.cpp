@@ -1,11 +1,11 @@
 #include "ArchiveSearchReading.h"
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "WindowDriving.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     e2e.start();
     e2e.folders.meeting(QStringLiteral("Meetings/Design Review"), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-    viewModel.recordingImport().importFolderInBackground(e2e.folders.path(QStringLiteral("Meetings")));
+    importFolderInBackground(viewModel, e2e.folders.path(QStringLiteral("Meetings")));
     // The only meeting of a folder opens at once.
     ASSERT_TRUE(waitUntil([&] {
         return openedRecording(viewModel)

@@ -2,10 +2,10 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "app/QuorvaneApp.h"
 #include "views/frame/MainWindow.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
@@ -46,7 +46,7 @@ MeetingRecording ScreenshotStage::recording(const QString &folderName) const
 
 void ScreenshotStage::relistMeetings() const
 {
-    QCoro::waitFor(viewModel().recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(viewModel(), false));
     settle();
 }
 

@@ -4,6 +4,7 @@
 
 #include "FixtureArchive.h"
 #include "RealWhisperTool.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
@@ -13,7 +14,6 @@
 #include "services/RecordingSourceStore.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/AutoTranscriptionQueueController.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptionController.h"
 
@@ -33,7 +33,7 @@ void watchTwoFolders(ScreenshotStage &stage)
     QDir().mkpath(second);
     QDir().rename(FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call")),
                   second + QStringLiteral("/Customer Call"));
-    viewModel.recordingImport().importFolderInBackground(second);
+    importFolderInBackground(viewModel, second);
     stage.waitUntil([&] { return recordingSources(viewModel).size() == 2; },
                     QStringLiteral("the second folder"));
     stage.settle();

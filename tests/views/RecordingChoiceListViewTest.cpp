@@ -4,6 +4,7 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
@@ -15,7 +16,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractItemModelTester>
@@ -376,7 +376,7 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
 
     for (int hour = 8; hour < 20; ++hour)
         folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(hour, 2, 10, QLatin1Char('0')), at(hour));
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     refreshed();
     ASSERT_TRUE(waitUntil([&] { return scrollBar->isVisible() && scrollBar->maximum() > 0; }));
 

@@ -2,6 +2,7 @@
 #include "EventLoopWaiting.h"
 #include "NavigationReading.h"
 #include "QStringPrinting.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
@@ -13,7 +14,6 @@
 #include "views/inbox/RecordingSummarySidebar.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -88,7 +88,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     EXPECT_TRUE(pickerShows(false));
 
     installSample();
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     EXPECT_TRUE(showsText(column(), QStringLiteral("2 plus sample")));
 
     viewModel->recordingOpening().selectRecording(review);

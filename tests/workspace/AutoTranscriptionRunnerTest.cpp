@@ -2,13 +2,13 @@
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "workspace/AutoTranscriptionQueueController.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -260,7 +260,7 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
 
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     EXPECT_EQ(recordingStatusDetails(*viewModel).value(planning.recordingID()), QString());
 

@@ -6,6 +6,7 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
@@ -13,7 +14,6 @@
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -338,7 +338,7 @@ TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithout
     viewModel->recordingOpening().selectRecording(recording);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     // A reload without the open recording (its folder went), before the search comes back.
-    viewModel->recordingImport().applyRememberedRecordings({other}, false);
+    applyRememberedRecordings(*viewModel, {other}, false);
     held->discoveryReleases.release();
     ASSERT_EQ(openedRecording(*viewModel), std::nullopt);
 

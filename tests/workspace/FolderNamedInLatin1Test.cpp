@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
@@ -14,7 +15,6 @@
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 #include "services/RecordingSourceStore.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/TranscriptSharingController.h"
@@ -76,7 +76,7 @@ protected:
     {
         viewModel.reset();
         viewModel = fixture.makeViewModel();
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     }
 
     // Moves the clock past the watch loop's four seconds and runs one pass to its end.
@@ -105,7 +105,7 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
 {
     meeting(root, "Caf\xe9 weekly", "m4a", at(9));
     fixture.platform->folderAnswers.append(root);
-    viewModel->recordingImport().openRecordingFolderImporter();
+    openRecordingFolderImporter(*viewModel);
     settle();
     EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
     ASSERT_TRUE(openedRecording(*viewModel)) << "the one recording of the folder opens";

@@ -1,10 +1,10 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "NavigationReading.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ReviewPlaybackController.h"
 
@@ -82,7 +82,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
 {
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
     expectLeft("a reload");
 }
@@ -90,7 +90,7 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
 TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
-    viewModel->recordingImport().forgetRecordingSources();
+    forgetRecordingSources(*viewModel);
     ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
     expectLeft("forgetting the folders");
 }
@@ -99,7 +99,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
 {
     const MeetingRecording sample = installSample();
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     openSelectAndPlay(sample);
     viewModel->removeSampleArchive();
     ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);

@@ -4,6 +4,7 @@
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
@@ -14,7 +15,6 @@
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -199,7 +199,7 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
             viewModel->recordingOpening().selectRecording(*testCase.openedMeanwhile);
 
         // A reload while the run goes on keeps the recording in progress.
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
         EXPECT_EQ(status(testCase.transcribed), RecordingStatus::inProgress);
         // A batch waits for the run: it would take the run's cancel away.
         viewModel->transcription().transcribeAllRecordings();
@@ -415,7 +415,7 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
         viewModel->transcription().transcribeAllRecordings();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         // A reload while the batch transcribes it keeps it in progress.
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
         ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
         viewModel->existingTranscriptIntake().promote(notes);
         ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
@@ -470,7 +470,7 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     for (const auto &start : starts) {
         QFile::remove(toolLog);
         viewModel = fixture.makeViewModel();
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
         start(*viewModel);
         ASSERT_TRUE(viewModel->transcription().isTranscribing() || viewModel->transcription().isBatchTranscribing());
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));

@@ -1,8 +1,8 @@
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "workspace/AutoTranscriptionQueueController.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 
 #include <QPromise>
@@ -70,7 +70,7 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(unwatched.lastScanAt, std::nullopt);
     EXPECT_EQ(statusText(*viewModel), watchingOffNotice);
     arrive(inbox, QStringLiteral("G"), longAgo());
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     EXPECT_EQ(listedNames().size(), 7);
 
     // A meeting that arrived while watching was off is part of the next baseline.
@@ -158,7 +158,7 @@ TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNo
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->recordingImport().forgetRecordingSources();
+    forgetRecordingSources(*viewModel);
     const QString status = statusText(*viewModel);
 
     QCoro::waitFor(viewModel->setWatching(true, inbox));

@@ -5,10 +5,10 @@
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -171,7 +171,7 @@ TEST_F(WatchedFolderBurstTest, MeetingsThatArrivedWhileTheApplicationWasClosedAr
     rebuild(std::move(live));
     const MainThreadWatchdog watchdog;
     // As the main window starts the application's work when it first appears.
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     pass();
     pass();
     EXPECT_LE(watchdog.longestGapMilliseconds(), responsiveMilliseconds);

@@ -1,6 +1,7 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "NavigationReading.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
@@ -8,7 +9,6 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "workspace/AutoTranscriptionQueueController.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -245,7 +245,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
     QMetaObject::Connection forgetting;
     const auto forget = [&] {
         QObject::disconnect(forgetting);
-        viewModel->recordingImport().forgetRecordingSources();
+        forgetRecordingSources(*viewModel);
     };
     forgetting = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                   viewModel.get(), forget);
@@ -268,7 +268,7 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
     const auto import = [&] {
         QObject::disconnect(importing);
         reloads.emplace(BackgroundPriority::utility);
-        viewModel->recordingImport().importFolderInBackground(other);
+        importFolderInBackground(*viewModel, other);
     };
     importing = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                  viewModel.get(), import);
@@ -514,7 +514,7 @@ TEST_F(WatchedFolderPollingTest, ASwitchStartedBeforeAForgetIsDroppedAfterTheFol
 
     std::optional<HeldWorkers> parses(std::in_place);
     QCoro::Task<> watchingOn = viewModel->setWatching(true, inbox);
-    viewModel->recordingImport().forgetRecordingSources();
+    forgetRecordingSources(*viewModel);
     sourceStore().add(inbox);
     QCoro::Task<> watchingOff = viewModel->setWatching(false, inbox);
     parses.reset();
@@ -535,7 +535,7 @@ TEST_F(WatchedFolderPollingTest, APassAskedForBeforeAForgetRecordsNothingAfterTh
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> checking = viewModel->watching().scanWatchedRecordingSourcesNow();
-    viewModel->recordingImport().forgetRecordingSources();
+    forgetRecordingSources(*viewModel);
     watch(inbox);
     const RecordingSource rewatched = stored(inbox);
     scans.reset();

@@ -1,11 +1,11 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "NavigationReading.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 
@@ -32,7 +32,7 @@ protected:
 
     void reload(bool selectSingleRecording = false)
     {
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(selectSingleRecording));
+        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, selectSingleRecording));
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     QSignalSpy importing(&viewModel->recordings(), &RecordingsController::isImportingChanged);
 
     HeldWorkers workers;
-    viewModel->recordingImport().importFolderInBackground(standup);
+    importFolderInBackground(*viewModel, standup);
     EXPECT_TRUE(isImporting(*viewModel));
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
@@ -167,8 +167,8 @@ TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
     QSignalSpy opened(&viewModel->recordings(), &RecordingsController::recordingChanged);
 
     HeldWorkers workers;
-    viewModel->recordingImport().importFolderInBackground(first);
-    viewModel->recordingImport().importFolderInBackground(second);
+    importFolderInBackground(*viewModel, first);
+    importFolderInBackground(*viewModel, second);
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
     settle();
@@ -189,9 +189,9 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
 
     // Two reloads with nothing between them both apply, each with the folders it read.
     QSignalSpy sourcesApplied(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged);
-    QCoro::Task<> firstReload = viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+    QCoro::Task<> firstReload = loadRememberedRecordingSourcesInBackground(*viewModel, false);
     sourceStore().add(tuesday);
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     QCoro::waitFor(std::move(firstReload));
     EXPECT_EQ(sourcesApplied.count(), 2);
 
@@ -200,8 +200,8 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     const QString wednesday = folders.meeting(QStringLiteral("Wednesday"), at(11));
     QSignalSpy listApplied(&viewModel->recordings(), &RecordingsController::recordingChoicesChanged);
     HeldWorkers workers;
-    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
-    viewModel->recordingImport().importFolderInBackground(wednesday);
+    loadRememberedRecordingSourcesInBackground(*viewModel, false);
+    importFolderInBackground(*viewModel, wednesday);
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
     settle();
@@ -214,8 +214,8 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
 TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNothingLater)
 {
     HeldWorkers workers;
-    viewModel->recordingImport().importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
-    viewModel->recordingImport().forgetRecordingSources();
+    importFolderInBackground(*viewModel, folders.meeting(QStringLiteral("Standup"), at(9)));
+    forgetRecordingSources(*viewModel);
     EXPECT_FALSE(isImporting(*viewModel));
 
     workers.release();
@@ -235,7 +235,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
 
     importAndWait(team);
     fixture.whisper.settings.setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{team});
-    viewModel->recordingImport().forgetRecordingSources();
+    forgetRecordingSources(*viewModel);
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
     EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
@@ -247,7 +247,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
     installSample();
     importAndWait(team);
     viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).last());
-    viewModel->recordingImport().forgetRecordingSources();
+    forgetRecordingSources(*viewModel);
     EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Product Planning")});
@@ -328,7 +328,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     {
         HeldWorkers workers;
-        viewModel->recordingImport().importFolderInBackground(standup);
+        importFolderInBackground(*viewModel, standup);
         viewModel.reset();
     }
     settle();
@@ -338,7 +338,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
     viewModel = fixture.makeViewModel();
     {
         HeldWorkers workers;
-        viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+        loadRememberedRecordingSourcesInBackground(*viewModel, false);
         viewModel.reset();
     }
     settle();
@@ -348,7 +348,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
 
 TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThereIsOne)
 {
-    viewModel->recordingImport().openRecordingFolderImporter();
+    openRecordingFolderImporter(*viewModel);
     ASSERT_EQ(fixture.platform->folderChoosers.size(), 1);
     const WorkspacePlatformPort::Chooser &chooser = fixture.platform->folderChoosers.first();
     EXPECT_EQ(chooser.title, QStringLiteral("Import Recording Folder"));
@@ -362,7 +362,7 @@ TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThe
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     fixture.platform->folderAnswers.append(standup);
     HeldWorkers workers;
-    viewModel->recordingImport().openRecordingFolderImporter();
+    openRecordingFolderImporter(*viewModel);
     EXPECT_EQ(fixture.platform->folderChoosers.last().startFolder, meetingTool);
     EXPECT_TRUE(isImporting(*viewModel));
     workers.release();

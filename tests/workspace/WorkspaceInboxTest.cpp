@@ -1,10 +1,10 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 
 #include <qcoro/qcorotask.h>
@@ -66,7 +66,7 @@ TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFil
     setInboxFilter(*viewModel, RecordingInboxFilter::saved);
     ASSERT_TRUE(filteredRecordingChoices(*viewModel).isEmpty());
 
-    viewModel->recordingImport().openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
+    openRecordingNotification(*viewModel, listed(QStringLiteral("Monday")).recordingID());
 
     ASSERT_TRUE(openedRecording(*viewModel));
     EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
@@ -80,7 +80,7 @@ TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsReco
     sourceStore().add(standup);
     sourceStore().add(folders.path(QStringLiteral("Retro")));
 
-    viewModel->recordingImport().openRecordingNotification(parsed(standup).recordingID());
+    openRecordingNotification(*viewModel, parsed(standup).recordingID());
 
     ASSERT_TRUE(waitUntil([&] { return openedRecording(*viewModel).has_value(); }));
     EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
@@ -93,19 +93,19 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     sourceStore().add(folders.meeting(QStringLiteral("Retro"), at(10)));
     const QString forgotten = folders.meeting(QStringLiteral("Forgotten"), at(9));
 
-    viewModel->recordingImport().openRecordingNotification(parsed(forgotten).recordingID());
+    openRecordingNotification(*viewModel, parsed(forgotten).recordingID());
     ASSERT_TRUE(waitUntil([&] { return !recordingChoices(*viewModel).isEmpty(); }));
     EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(errorMessage(*viewModel));
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     ASSERT_TRUE(openedRecording(*viewModel));
     EXPECT_EQ(openedRecording(*viewModel)->folderPath, forgotten);
 
     // Opened once: a further load keeps what is open and opens nothing of its own.
     viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Retro")));
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Retro"));
 }

@@ -1,10 +1,11 @@
 #include "RecordingListTest.h"
 
 #include "EventLoopWaiting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
+#include "services/RecordingFolderParser.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/RecordingImportController.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +58,7 @@ MeetingRecording RecordingListTest::parsed(const QString &meetingFolder)
 
 void RecordingListTest::importAndWait(const QString &folder)
 {
-    viewModel->recordingImport().importFolderInBackground(folder);
+    importFolderInBackground(*viewModel, folder);
     EXPECT_TRUE(waitUntil([this] { return !isImporting(*viewModel); })) << folder.toStdString();
 }
 
