@@ -127,7 +127,8 @@ void typeIntoOneTurn(benchmark::State &state)
     finishTypedTextSaving(*g_bench->meeting.viewModel);
     const QString turn
         = transcriptBlocks(*g_bench->meeting.viewModel).at(EditedMeeting::typedTurn).text;
-    if (statusText(*g_bench->meeting.viewModel) != QStringLiteral("Edits saved locally") || !turn.endsWith(QStringLiteral("abcdefghij")))
+    if (statusText(*g_bench->meeting.viewModel) != QStringLiteral("Edits saved locally")
+        || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
 }
 

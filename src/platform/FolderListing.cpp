@@ -41,8 +41,8 @@ VoidResult listEntries(const QString &folderPath, bool includeHidden, Found foun
 Result<QStringList> visibleEntryNames(const QString &folderPath)
 {
     QStringList names;
-    if (VoidResult listed = listEntries(folderPath, false, [&](QString name, unsigned char) { names.append(std::move(name)); });
-        !listed)
+    const auto note = [&](QString name, unsigned char) { names.append(std::move(name)); };
+    if (VoidResult listed = listEntries(folderPath, false, note); !listed)
         return std::unexpected(listed.error());
     std::ranges::sort(names);
     return names;

@@ -282,10 +282,12 @@ TranscriptStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries)
         current.append(*query.recordingID).append(transcriptFileSuffix);
         // A link whose target is gone counts as no file: only a link, or an entry of a type the listing did not
         // tell, is looked at. A list of thousands of transcribed meetings would otherwise look at every file.
-        if (transcriptEntries->names.contains(current)
-            && (!transcriptEntries->unsureNames.contains(current) || pathExists(transcriptsFolder.filePath(current)))) {
-            answers.append(transcriptsFolder.filePath(current));
-            continue;
+        if (transcriptEntries->names.contains(current)) {
+            QString path = transcriptsFolder.filePath(current);
+            if (!transcriptEntries->unsureNames.contains(current) || pathExists(path)) {
+                answers.append(std::move(path));
+                continue;
+            }
         }
         if (!mayHaveOlderNames) {
             answers.append(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "workspace/BackgroundTranscription.h"
+#include "workspace/InboxRecording.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"

@@ -10,7 +10,6 @@
 #include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
-#include "workspace/InboxRecording.h"
 #include "workspace/Observed.h"
 #include "workspace/TranscriptionServiceFactory.h"
 
@@ -29,6 +28,7 @@
 #include <set>
 #include <stop_token>
 
+struct InboxRecording;
 class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;

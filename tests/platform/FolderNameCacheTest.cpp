@@ -53,7 +53,8 @@ TEST(FolderNameCache, EachChangeToAKeptFolderIsListedAnew)
     };
     const QList<Step> steps = {
         {"none", [] { return true; },
-         {QStringLiteral("first.json"), QStringLiteral("second.json"), QStringLiteral(".hidden"), QStringLiteral("link.json")},
+         {QStringLiteral("first.json"), QStringLiteral("second.json"), QStringLiteral(".hidden"),
+          QStringLiteral("link.json")},
          {QStringLiteral("link.json")}},
         {"files added, renamed and removed",
          [&] {
@@ -61,7 +62,8 @@ TEST(FolderNameCache, EachChangeToAKeptFolderIsListedAnew)
                  && QFile::rename(folder + QStringLiteral("/second.json"), folder + QStringLiteral("/renamed.json"))
                  && QFile::remove(folder + QStringLiteral("/first.json"));
          },
-         {QStringLiteral("renamed.json"), QStringLiteral("third.json"), QStringLiteral(".hidden"), QStringLiteral("link.json")},
+         {QStringLiteral("renamed.json"), QStringLiteral("third.json"), QStringLiteral(".hidden"),
+          QStringLiteral("link.json")},
          {QStringLiteral("link.json")}},
         {"the folder replaced by another of its name",
          [&] {

@@ -174,8 +174,9 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupFindsEachKindOfFileAlone)
         const QList<Result<std::optional<QString>>> bulk =
             TranscriptStore(bulkFolder.path()).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
         ASSERT_EQ(bulk.size(), 1);
+        const TranscriptStore single(singleFolder.path());
         EXPECT_EQ(described(bulk.first(), bulkFolder.path()),
-                  described(TranscriptStore(singleFolder.path()).savedTranscriptURL(test.recording), singleFolder.path()));
+                  described(single.savedTranscriptURL(test.recording), singleFolder.path()));
     }
 }
 
