@@ -418,6 +418,14 @@ TEST_F(ArchiveHealthViewTest, EveryCardIsAsTallAsItsLayoutAndTheTextsItWraps)
         }
     };
     expectCardsFit("at first");
+    // The same records, the text-only one now with media and so without its explanation: that card is measured
+    // again, in place.
+    QList<ArchiveHealthItem> oneRelinked = items;
+    oneRelinked[3].mediaHealth = ArchiveMediaHealth::reachable;
+    oneRelinked[3].mediaReferences = {{QStringLiteral("c"), QStringLiteral("c.m4a"), QStringLiteral("/media/c.m4a")}};
+    list.setItems(oneRelinked);
+    expectCardsFit("after a record changed in place");
+    list.setItems(items);
     const int longTitle = delegate.rowHeight(4, 420);
     EXPECT_GT(delegate.layoutCard(list.recordModel()->row(4), QRect(0, 0, 420, 0)).title.height(),
               QFontMetrics(Style::font(Style::TextStyle::headline)).lineSpacing())

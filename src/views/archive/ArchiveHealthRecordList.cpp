@@ -31,8 +31,15 @@ ArchiveHealthRecordList::ArchiveHealthRecordList(QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(QStringLiteral("Transcript records"));
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ArchiveHealthRecordList::relayout);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &ArchiveHealthRecordList::relayout);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_delegate->forgetHeights();
+        relayout();
+    });
+    // A refresh that finds the same records changes a few of them: only those are measured again.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first, const QModelIndex &last) {
+        m_delegate->forgetHeights(first.row(), last.row());
+        relayout();
+    });
 }
 
 void ArchiveHealthRecordList::setItems(const QList<ArchiveHealthItem> &items)
@@ -40,10 +47,9 @@ void ArchiveHealthRecordList::setItems(const QList<ArchiveHealthItem> &items)
     m_model->setItems(items);
 }
 
-// A change of the records or of the fonts changes the cards' heights, and so the list's own.
+// Cards were measured afresh, so the list's own height may have changed.
 void ArchiveHealthRecordList::relayout()
 {
-    m_delegate->forgetHeights();
     m_hovered = {};
     m_pressed = {};
     updateGeometry();
@@ -120,7 +126,7 @@ void ArchiveHealthRecordList::trigger(ActionPlace place)
     if (place.row < 0 || place.row >= m_model->rowCount())
         return;
     const ArchiveHealthRow row = m_model->row(place.row);
-    const QList<ArchiveHealthRow::Action> actions = row.actions();
+    const ArchiveHealthRow::Actions actions = row.actions();
     if (place.action < 0 || place.action >= actions.size())
         return;
     // Copies: the repair may open the record and refresh this list under it.
@@ -226,8 +232,8 @@ bool ArchiveHealthRecordList::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const ActionPlace place = actionAt(help->pos());
-        const QList<ArchiveHealthRow::Action> actions =
-            place.row >= 0 ? m_model->row(place.row).actions() : QList<ArchiveHealthRow::Action>();
+        const ArchiveHealthRow::Actions actions =
+            place.row >= 0 ? m_model->row(place.row).actions() : ArchiveHealthRow::Actions();
         if (place.action >= 0 && place.action < actions.size())
             QToolTip::showText(help->globalPos(), ArchiveHealthRow::actionHelp(actions.at(place.action)), viewport(),
                                actionRect(place));

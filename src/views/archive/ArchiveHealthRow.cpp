@@ -73,12 +73,12 @@ QList<HealthBadge> ArchiveHealthRow::badges() const
     return {transcriptBadge(*this), mediaBadge(item), playbackBadge(item)};
 }
 
-QList<ArchiveHealthRow::Action> ArchiveHealthRow::actions() const
+ArchiveHealthRow::Actions ArchiveHealthRow::actions() const
 {
     // An unreadable record is never opened or changed: it can only be shown where it lies.
     if (isInvalid())
         return {Action::revealRecord};
-    QList<Action> actions{Action::open};
+    Actions actions{Action::open};
     if (reachableCount(item) > 0)
         actions.append(Action::revealMedia);
     if (missingCount(item) > 0)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -13,6 +14,8 @@
 // reads the record where the list's model keeps it, for as long as the model keeps it.
 struct ArchiveHealthRow {
     enum class Action { revealRecord, open, revealMedia, locateMedia };
+    // Every card is measured whenever the records change: its buttons are listed without the heap.
+    using Actions = QVarLengthArray<Action, 3>;
 
     const ArchiveHealthItem &item;
 
@@ -23,7 +26,7 @@ struct ArchiveHealthRow {
     std::optional<QString> updatedLine() const;
     QList<HealthBadge> badges() const;
     // The repairs, in the order their buttons stand.
-    QList<Action> actions() const;
+    Actions actions() const;
     // What the card says beyond its title, for assistive technology.
     QString accessibleDescription() const;
 

@@ -54,6 +54,7 @@ void ArchiveHealthRowDelegate::restyle()
     style.badge = HealthBadge::font();
     style.iconSide = QFontMetrics(Style::font(Style::TextStyle::title3)).height();
     style.headlineHeight = QFontMetrics(style.headline).lineSpacing();
+    style.headlineWidestGlyph = QFontMetrics(style.headline).maxWidth();
     // As tall as a label of the same text: a line and its leading.
     style.captionHeight = QFontMetrics(style.caption2).lineSpacing();
     // Every badge is one line of the same font.
@@ -66,6 +67,7 @@ void ArchiveHealthRowDelegate::restyle()
     m_titleAdvances.clear();
     m_wrappedHeights.clear();
     m_badgeSizes.clear();
+    m_lastExplanation = {};
     forgetHeights();
 }
 
@@ -87,6 +89,12 @@ int ArchiveHealthRowDelegate::wrappedHeight(const QString &text, const QFont &fo
 
 int ArchiveHealthRowDelegate::titleHeight(const QString &title, int width) const
 {
+    // Every card is measured whenever the records change, and most titles are short: one that would fit even in
+    // the font's widest glyph needs neither shaping nor a lookup. Only Latin-1 text is sure to be drawn in the
+    // font itself; a glyph of another script may come from a wider font.
+    if (qint64(title.size()) * m_style.headlineWidestGlyph <= width
+        && std::ranges::all_of(title, [](QChar character) { return character.unicode() < 0x100; }))
+        return m_style.headlineHeight;
     auto advance = m_titleAdvances.constFind(title);
     if (advance == m_titleAdvances.constEnd())
         advance = m_titleAdvances.insert(title, QFontMetrics(m_style.headline).horizontalAdvance(title));
@@ -98,7 +106,11 @@ int ArchiveHealthRowDelegate::titleHeight(const QString &title, int width) const
 
 int ArchiveHealthRowDelegate::explanationHeight(const std::optional<QString> &explanation, int contentWidth) const
 {
-    return explanation ? wrappedHeight(*explanation, m_style.caption, contentWidth) : 0;
+    if (!explanation)
+        return 0;
+    if (m_lastExplanation.width != contentWidth || m_lastExplanation.text != *explanation)
+        m_lastExplanation = {*explanation, contentWidth, wrappedHeight(*explanation, m_style.caption, contentWidth)};
+    return m_lastExplanation.height;
 }
 
 QSize ArchiveHealthRowDelegate::badgeSize(const HealthBadge &badge) const
@@ -203,6 +215,14 @@ void ArchiveHealthRowDelegate::forgetHeights()
     m_measured.clear();
 }
 
+void ArchiveHealthRowDelegate::forgetHeights(int first, int last)
+{
+    for (MeasuredWidth &measured : m_measured) {
+        for (int row = first; row <= last && row < measured.heights.size(); ++row)
+            measured.heights[row] = 0;
+    }
+}
+
 QSize ArchiveHealthRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const int width = m_list->viewport()->width();
@@ -274,7 +294,7 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     if (const std::optional<QString> updated = row.updatedLine())
         painter->drawText(layout.updated, Qt::AlignLeft | Qt::AlignVCenter, *updated);
 
-    const QList<ArchiveHealthRow::Action> actions = row.actions();
+    const ArchiveHealthRow::Actions actions = row.actions();
     for (qsizetype action = 0; action < actions.size(); ++action)
         paintButton(painter, option, layout.buttons.at(action), ArchiveHealthRow::actionText(actions.at(action)),
                     index.row(), int(action));

@@ -45,6 +45,8 @@ public:
     int rowHeight(int row, int width) const;
     // Forgets every measured height: the records changed.
     void forgetHeights();
+    // Forgets the heights of the rows from `first` to `last`: their records changed in place.
+    void forgetHeights(int first, int last);
     // Measures the fonts and the buttons again, and with them every card: the list's font or style changed.
     void restyle();
 
@@ -60,6 +62,8 @@ private:
         int iconSide = 0;
         // A line of the title and of the file name: a line and its leading, as a label of the same text.
         int headlineHeight = 0;
+        // The widest glyph of the title's font.
+        int headlineWidestGlyph = 0;
         int captionHeight = 0;
         int badgeHeight = 0;
         // By action, in the order of its cases.
@@ -67,7 +71,7 @@ private:
     };
     // The heading's parts across a card's content: the texts beside the icon and the buttons at the end.
     struct Heading {
-        QList<ArchiveHealthRow::Action> actions;
+        ArchiveHealthRow::Actions actions;
         int actionsWidth = 0;
         int textWidth = 0;
         int titleHeight = 0;
@@ -91,6 +95,14 @@ private:
     // The few texts that wrap (explanations, long titles), by width.
     mutable QHash<std::pair<QString, int>, int> m_wrappedHeights;
     mutable QHash<QString, QSize> m_badgeSizes;
+    // Most cards say the same thing (every text-only transcript does): the explanation measured last is compared
+    // before the texts are hashed to look one up.
+    struct MeasuredText {
+        QString text;
+        int width = -1;
+        int height = 0;
+    };
+    mutable MeasuredText m_lastExplanation;
     // The card heights at the widths last asked for: the page's layout asks at a width or two while it settles.
     struct MeasuredWidth {
         int width = 0;
