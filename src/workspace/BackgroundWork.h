@@ -4,6 +4,9 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
 #include <utility>
 
 // How urgently the user waits for a piece of background work. Utility work (watch scans, counts, archive
@@ -23,4 +26,23 @@ auto runInBackground(BackgroundPriority priority, Work work)
         enterBackgroundPriority(priority);
         return work();
     });
+}
+
+// Awaits the future and moves its result out of it, so that the caller holds the only copy: otherwise the
+// future's own copy goes with its watcher, later, on the window's thread. The caller keeps the future until then.
+template <typename T>
+QCoro::Task<T> takeResult(QFuture<T> &future)
+{
+    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
+    const QFuture<void> finished(future);
+    co_await finished;
+    co_return future.takeResult();
+}
+
+// Lets go of the value on a worker thread: ten thousand recordings, statuses or fingerprints take longer to free
+// than a frame lasts.
+template <typename T>
+void releaseInBackground(T value)
+{
+    runInBackground(BackgroundPriority::utility, [released = std::move(value)]() mutable { T gone = std::move(released); });
 }

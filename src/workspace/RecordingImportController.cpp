@@ -66,12 +66,13 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
     QFuture<RecordingsController::RememberedList> parse =
         recordings.readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
-    const RecordingsController::RememberedList parsed = co_await parse;
+    RecordingsController::RememberedList parsed = co_await takeResult(parse);
     if (!self || task.stop_requested() || generation != recordings.listGeneration())
         co_return;
 
     recordings.setRecordingSources(sources);
     applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
+    releaseInBackground(std::move(parsed));
     m_controllers.watching.restartIfNeeded();
     // Whoever awaits the load then finds the index holding what the list shows.
     if (recordings.isStoringStatuses())

@@ -239,13 +239,15 @@ QCoro::Task<> RecordingWatchController::scanWatchedRecordingSources(std::stop_to
     // The watched folders were parsed a moment ago by their scans; only the others are read again.
     QFuture<RecordingsController::RememberedList> reload =
         m_recordings.readRememberedList(BackgroundPriority::utility, sources, std::move(parsedFolders));
-    const RecordingsController::RememberedList reloaded = co_await reload;
+    RecordingsController::RememberedList reloaded = co_await takeResult(reload);
     if (!self)
         co_return;
     m_isScanning = false;
     if (task.stop_requested() || listGeneration != m_recordings.listGeneration())
         co_return;
     emit passReloaded(reloaded.listed, reloaded.statuses);
+    // What the list and the statuses did not keep is freed on a worker.
+    releaseInBackground(std::move(reloaded));
 }
 
 // ---- One folder ----
@@ -264,7 +266,7 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
         BackgroundPriority::utility,
         [parser = m_collaborators.parser, watcher = m_collaborators.watcher, source = *source, now,
          previous = m_fingerprints.value(sourceID)] { return scanFolder(parser, watcher, source, previous, now); });
-    Result<WatchedFolderScan> scanned = co_await scan;
+    Result<WatchedFolderScan> scanned = co_await takeResult(scan);
     if (!self || task.stop_requested())
         co_return std::nullopt;
     if (!scanned) {
@@ -275,7 +277,7 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
 
     if (!watchedSource(sourceID, configuration))
         co_return std::move(scanned->recordings);
-    m_fingerprints.insert(sourceID, std::move(scanned->fingerprints));
+    releaseInBackground(std::exchange(m_fingerprints[sourceID], std::move(scanned->fingerprints)));
 
     const QList<MeetingRecording> &stableNew = scanned->stableNew;
     // Each new recording is known only once it is in the index as discovered: one whose discovery could not
