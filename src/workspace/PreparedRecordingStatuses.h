@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The status of one listed recording as one reading of the index gives it.
@@ -22,11 +23,23 @@ struct ResolvedRecordingStatus {
     bool needsWrite = false;
 };
 
+// Which of the three tables of shown statuses a change replaced.
+struct ChangedStatusTables {
+    bool statuses = false;
+    bool details = false;
+    bool entries = false;
+};
+
 // What the recording list shows of its recordings' statuses at one moment.
 struct ShownRecordingStatuses {
     QHash<QString, RecordingStatus> statuses;
     QHash<QString, QString> details;
     QHash<QString, RecordingIndexEntry> entries;
+
+    // Puts the statuses in, but those `skips` turns down. A table is copied and changed only where a status
+    // differs from it, so one that changes in nothing stays shared with whatever it was copied from.
+    ChangedStatusTables apply(const QList<ResolvedRecordingStatus> &resolved,
+                              const std::function<bool(const ResolvedRecordingStatus &)> &skips);
 };
 
 // A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
@@ -40,4 +53,8 @@ struct PreparedRecordingStatuses {
     // long list that changed nothing costs the window nothing.
     ShownRecordingStatuses shown;
     QList<ResolvedRecordingStatus> differing;
+    // `shown` with `differing` put in, and what that changed: the window takes these tables whole while the same
+    // is shown and none of those recordings is being transcribed, since a first list puts in thousands.
+    ShownRecordingStatuses applied;
+    ChangedStatusTables appliedChanges;
 };

@@ -179,6 +179,8 @@ private:
     // from what is shown is changed, so a reload that finds every status as it was tells no one.
     void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved,
                                const std::function<bool(const ResolvedRecordingStatus &)> &applies = {});
+    // Shows the tables that changed.
+    void showStatusTables(ShownRecordingStatuses tables, ChangedStatusTables changed);
     static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
                                                      const QList<MeetingRecording> &recordings,
                                                      const std::optional<QString> &sampleFolder,

@@ -127,8 +127,16 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
         return;
     }
     // Asked before applying, which replaces the shown tables.
-    QList<ResolvedRecordingStatus> resolved = showsStill(prepared.shown) ? prepared.differing : prepared.resolved;
-    applyResolvedStatuses(resolved);
+    const bool showsSame = showsStill(prepared.shown);
+    QList<ResolvedRecordingStatus> resolved = showsSame ? prepared.differing : prepared.resolved;
+    const bool noneBeingTranscribed =
+        m_recordingsBeingTranscribed.isEmpty() || std::ranges::none_of(resolved, [this](const ResolvedRecordingStatus &status) {
+            return m_recordingsBeingTranscribed.contains(status.recordingID);
+        });
+    if (showsSame && noneBeingTranscribed)
+        showStatusTables(prepared.applied, prepared.appliedChanges);
+    else
+        applyResolvedStatuses(resolved);
     // Stored only now that the list is applied: a reload dropped on the way stores nothing.
     storeResolvedStatusesInBackground(std::move(resolved));
 }
@@ -190,7 +198,7 @@ PreparedRecordingStatuses RecordingsController::prepareStatuses(const Transcript
                                                                 quint64 statusSaveCount, ShownRecordingStatuses shown)
 {
     PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount,
-                                       std::move(shown), {}};
+                                       std::move(shown), {}, {}, {}};
     prepared.resolved =
         resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
     const ShownRecordingStatuses &before = prepared.shown;
@@ -207,6 +215,8 @@ PreparedRecordingStatuses RecordingsController::prepareStatuses(const Transcript
         if (status.needsWrite || !sameStatus || !sameDetail || !sameEntry)
             prepared.differing.append(status);
     }
+    prepared.applied = prepared.shown;
+    prepared.appliedChanges = prepared.applied.apply(prepared.differing, {});
     return prepared;
 }
 
@@ -288,47 +298,59 @@ void RecordingsController::storeResolvedStatuses(const TranscriptStore &store, Q
 void RecordingsController::applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved,
                                                  const std::function<bool(const ResolvedRecordingStatus &)> &applies)
 {
-    // Read through const views, so that the copies detach from what is shown only at their first change.
-    auto statuses = m_recordingStatuses.get();
-    auto details = m_recordingStatusDetails.get();
-    auto entries = m_recordingIndexEntries.get();
+    ShownRecordingStatuses tables{m_recordingStatuses.get(), m_recordingStatusDetails.get(),
+                                  m_recordingIndexEntries.get()};
+    const ChangedStatusTables changed = tables.apply(resolved, [&](const ResolvedRecordingStatus &status) {
+        // Its run is going on right now: it shows the run's status, not one read before the run began.
+        return m_recordingsBeingTranscribed.contains(status.recordingID) || (applies && !applies(status));
+    });
+    showStatusTables(std::move(tables), changed);
+}
+
+void RecordingsController::showStatusTables(ShownRecordingStatuses tables, ChangedStatusTables changed)
+{
+    if (changed.statuses)
+        m_recordingStatuses.set(std::move(tables.statuses));
+    if (changed.details)
+        m_recordingStatusDetails.set(std::move(tables.details));
+    if (changed.entries)
+        m_recordingIndexEntries.set(std::move(tables.entries));
+}
+
+ChangedStatusTables ShownRecordingStatuses::apply(const QList<ResolvedRecordingStatus> &resolved,
+                                                  const std::function<bool(const ResolvedRecordingStatus &)> &skips)
+{
+    // Read through const views, so that the tables detach from what they were copied from only at their first
+    // change.
     const auto &shownStatuses = std::as_const(statuses);
     const auto &shownDetails = std::as_const(details);
     const auto &shownEntries = std::as_const(entries);
-    bool statusesChanged = false;
-    bool detailsChanged = false;
-    bool entriesChanged = false;
+    ChangedStatusTables changed;
     for (const ResolvedRecordingStatus &status : resolved) {
-        // Its run is going on right now: it shows the run's status, not one read before the run began.
-        if (m_recordingsBeingTranscribed.contains(status.recordingID) || (applies && !applies(status)))
+        if (skips && skips(status))
             continue;
         const QString &id = status.recordingID;
         if (const auto shown = shownStatuses.constFind(id); shown == shownStatuses.constEnd() || *shown != status.status) {
             statuses.insert(id, status.status);
-            statusesChanged = true;
+            changed.statuses = true;
         }
         const auto shownDetail = shownDetails.constFind(id);
         const bool hasShownDetail = shownDetail != shownDetails.constEnd();
         if (status.detail && (!hasShownDetail || *shownDetail != *status.detail)) {
             details.insert(id, *status.detail);
-            detailsChanged = true;
+            changed.details = true;
         } else if (!status.detail && hasShownDetail) {
             details.remove(id);
-            detailsChanged = true;
+            changed.details = true;
         }
         if (!status.entry)
             continue;
         if (const auto shown = shownEntries.constFind(id); shown == shownEntries.constEnd() || *shown != *status.entry) {
             entries.insert(id, *status.entry);
-            entriesChanged = true;
+            changed.entries = true;
         }
     }
-    if (statusesChanged)
-        m_recordingStatuses.set(std::move(statuses));
-    if (detailsChanged)
-        m_recordingStatusDetails.set(std::move(details));
-    if (entriesChanged)
-        m_recordingIndexEntries.set(std::move(entries));
+    return changed;
 }
 
 RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &recording) const
