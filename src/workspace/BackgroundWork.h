@@ -44,5 +44,6 @@ QCoro::Task<T> takeResult(QFuture<T> &future)
 template <typename T>
 void releaseInBackground(T value)
 {
-    runInBackground(BackgroundPriority::utility, [released = std::move(value)]() mutable { T gone = std::move(released); });
+    runInBackground(BackgroundPriority::utility,
+                    [released = std::move(value)]() mutable { T gone = std::move(released); });
 }

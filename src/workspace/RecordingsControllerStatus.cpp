@@ -129,10 +129,10 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
     // Asked before applying, which replaces the shown tables.
     const bool showsSame = showsStill(prepared.shown);
     QList<ResolvedRecordingStatus> resolved = showsSame ? prepared.differing : prepared.resolved;
-    const bool noneBeingTranscribed =
-        m_recordingsBeingTranscribed.isEmpty() || std::ranges::none_of(resolved, [this](const ResolvedRecordingStatus &status) {
-            return m_recordingsBeingTranscribed.contains(status.recordingID);
-        });
+    const bool noneBeingTranscribed = m_recordingsBeingTranscribed.isEmpty()
+        || std::ranges::none_of(resolved, [this](const ResolvedRecordingStatus &status) {
+               return m_recordingsBeingTranscribed.contains(status.recordingID);
+           });
     if (showsSame && noneBeingTranscribed)
         showStatusTables(prepared.applied, prepared.appliedChanges);
     else
