@@ -42,6 +42,14 @@ struct ShownRecordingStatuses {
                               const std::function<bool(const ResolvedRecordingStatus &)> &skips);
 };
 
+// Statuses a worker wrote to the index, as the write left them, and the tables shown when the write began with
+// them put in.
+struct StoredStatuses {
+    QList<ResolvedRecordingStatus> statuses;
+    ShownRecordingStatuses applied;
+    ChangedStatusTables appliedChanges;
+};
+
 // A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
 // `statusSaveCount` was taken.
 struct PreparedRecordingStatuses {

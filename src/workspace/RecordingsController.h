@@ -187,6 +187,7 @@ private:
                                                      quint64 statusSaveCount, ShownRecordingStatuses shown);
     // Whether the statuses shown are still those `shown` holds: each change replaces a shown table.
     bool showsStill(const ShownRecordingStatuses &shown) const;
+    bool isAnyBeingTranscribed(const QList<ResolvedRecordingStatus> &statuses) const;
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingsController::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingsController::recordingChoicesChanged};

@@ -129,11 +129,7 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
     // Asked before applying, which replaces the shown tables.
     const bool showsSame = showsStill(prepared.shown);
     QList<ResolvedRecordingStatus> resolved = showsSame ? prepared.differing : prepared.resolved;
-    const bool noneBeingTranscribed = m_recordingsBeingTranscribed.isEmpty()
-        || std::ranges::none_of(resolved, [this](const ResolvedRecordingStatus &status) {
-               return m_recordingsBeingTranscribed.contains(status.recordingID);
-           });
-    if (showsSame && noneBeingTranscribed)
+    if (showsSame && !isAnyBeingTranscribed(resolved))
         showStatusTables(prepared.applied, prepared.appliedChanges);
     else
         applyResolvedStatuses(resolved);
@@ -152,33 +148,40 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<Reso
     const QPointer self(this);
     // What was shown when the write began: a recording that shows otherwise once it is done was saved or
     // reloaded since, and what the write read is older than that.
-    const QHash<QString, RecordingStatus> statusesBefore = m_recordingStatuses.get();
-    const QHash<QString, QString> detailsBefore = m_recordingStatusDetails.get();
-    const QHash<QString, RecordingIndexEntry> entriesBefore = m_recordingIndexEntries.get();
+    const ShownRecordingStatuses before{m_recordingStatuses.get(), m_recordingStatusDetails.get(),
+                                        m_recordingIndexEntries.get()};
     ++m_statusWritesRunning;
     // The list goes to the worker whole and is sifted there: picking out a first list's thousands of recordings
-    // copies each of them, too long for the window's thread.
-    // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
-    QFuture<QList<ResolvedRecordingStatus>> storing = runInBackground(
-        BackgroundPriority::userInitiated, [store = m_store, resolved = std::move(resolved), unstored]() mutable {
+    // copies each of them, too long for the window's thread. The worker also puts what it stored into copies of
+    // the tables shown when it began, which the window takes whole while it still shows those.
+    QFuture<StoredStatuses> storing = runInBackground(
+        BackgroundPriority::userInitiated,
+        [store = m_store, resolved = std::move(resolved), unstored, before]() mutable {
             resolved.removeIf([&](const ResolvedRecordingStatus &status) { return !unstored(status); });
             storeResolvedStatuses(store, resolved, {});
-            return std::move(resolved);
+            StoredStatuses stored{std::move(resolved), before, {}};
+            stored.appliedChanges = stored.applied.apply(stored.statuses, {});
+            return stored;
         });
-    const QList<ResolvedRecordingStatus> stored = co_await storing;
+    StoredStatuses stored = co_await takeResult(storing);
     if (!self)
         co_return;
 
-    const auto unchangedSince = [](const auto &before, const auto &now, const QString &id) {
-        const auto was = before.constFind(id);
-        const auto is = now.constFind(id);
-        return was == before.constEnd() ? is == now.constEnd() : is != now.constEnd() && *is == *was;
-    };
-    applyResolvedStatuses(stored, [&](const ResolvedRecordingStatus &status) {
-        return unchangedSince(statusesBefore, m_recordingStatuses.get(), status.recordingID)
-            && unchangedSince(detailsBefore, m_recordingStatusDetails.get(), status.recordingID)
-            && unchangedSince(entriesBefore, m_recordingIndexEntries.get(), status.recordingID);
-    });
+    if (showsStill(before) && !isAnyBeingTranscribed(stored.statuses)) {
+        showStatusTables(stored.applied, stored.appliedChanges);
+    } else {
+        const auto unchangedSince = [](const auto &was, const auto &now, const QString &id) {
+            const auto found = was.constFind(id);
+            const auto is = now.constFind(id);
+            return found == was.constEnd() ? is == now.constEnd() : is != now.constEnd() && *is == *found;
+        };
+        applyResolvedStatuses(stored.statuses, [&](const ResolvedRecordingStatus &status) {
+            return unchangedSince(before.statuses, m_recordingStatuses.get(), status.recordingID)
+                && unchangedSince(before.details, m_recordingStatusDetails.get(), status.recordingID)
+                && unchangedSince(before.entries, m_recordingIndexEntries.get(), status.recordingID);
+        });
+    }
+    releaseInBackground(std::move(stored));
     if (--m_statusWritesRunning == 0)
         emit statusesStored();
 }
@@ -218,6 +221,14 @@ PreparedRecordingStatuses RecordingsController::prepareStatuses(const Transcript
     prepared.applied = prepared.shown;
     prepared.appliedChanges = prepared.applied.apply(prepared.differing, {});
     return prepared;
+}
+
+bool RecordingsController::isAnyBeingTranscribed(const QList<ResolvedRecordingStatus> &statuses) const
+{
+    return !m_recordingsBeingTranscribed.isEmpty()
+        && std::ranges::any_of(statuses, [this](const ResolvedRecordingStatus &status) {
+               return m_recordingsBeingTranscribed.contains(status.recordingID);
+           });
 }
 
 bool RecordingsController::showsStill(const ShownRecordingStatuses &shown) const

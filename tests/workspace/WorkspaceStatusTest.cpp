@@ -8,6 +8,7 @@
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,30 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     EXPECT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_FALSE(list.recordingStatusDetails().contains(kept.recordingID()));
     EXPECT_EQ(list.recordingStatusDetails().value(changed.recordingID()), QStringLiteral("Boom"));
+}
+
+// A reload stores the statuses the index lacks on a worker; what the write stored shows once it is done, but for a
+// recording whose status was saved while it ran.
+TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanwhile)
+{
+    const MeetingRecording stored = recordingWithAudio(QStringLiteral("Stored"));
+    const MeetingRecording savedMeanwhile = recordingWithAudio(QStringLiteral("Saved meanwhile"));
+    const QList<MeetingRecording> recordings{stored, savedMeanwhile};
+    RecordingsController &list = viewModel->recordings();
+    const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
+    const RecordingsController::RememberedList reloaded =
+        list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}}).result();
+
+    QSignalSpy done(&list, &RecordingsController::statusesStored);
+    list.refreshStatuses(reloaded.listed.recordings, reloaded.statuses);
+    ASSERT_TRUE(list.isStoringStatuses()) << "neither recording had a stored status";
+    list.saveStatus(RecordingStatus::needsAttention, savedMeanwhile, QStringLiteral("Busy"));
+    ASSERT_TRUE(done.wait(10'000));
+
+    EXPECT_EQ(list.recordingStatuses().value(stored.recordingID()), RecordingStatus::notTranscribed);
+    ASSERT_TRUE(storedEntry(stored));
+    EXPECT_EQ(list.recordingIndexEntries().value(stored.recordingID()), storedEntry(stored));
+    EXPECT_EQ(list.recordingStatuses().value(savedMeanwhile.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(list.recordingStatusDetails().value(savedMeanwhile.recordingID()), QStringLiteral("Busy"));
+    EXPECT_EQ(list.recordingIndexEntries().value(savedMeanwhile.recordingID()).status, RecordingStatus::needsAttention);
 }
