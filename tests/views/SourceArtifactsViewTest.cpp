@@ -83,12 +83,15 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The view's cards once every one has judged its file.
+    // The view's cards once every one has judged its file and is shown. Their layout shows new cards through a
+    // queued call, and a file whose worker was done before the window asked for its verdict (a busy machine can
+    // hold the window that long) is judged at once, before that call has run.
     QList<SourceArtifactCard *> judgedCards()
     {
         EXPECT_TRUE(waitUntil([&] {
             return std::ranges::all_of(view.cards(), [](const SourceArtifactCard *card) { return card->availability().has_value(); });
         }));
+        EXPECT_TRUE(waitForQueuedEvents());
         return view.cards();
     }
 
