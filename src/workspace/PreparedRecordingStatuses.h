@@ -42,12 +42,19 @@ struct ShownRecordingStatuses {
                               const std::function<bool(const ResolvedRecordingStatus &)> &skips);
 };
 
-// Statuses a worker wrote to the index, as the write left them, and the tables shown when the write began with
-// them put in.
+// Copies of shown tables with statuses put in, made on a worker, and what that changed: a first list puts in
+// thousands, which the window takes whole while it still shows the tables they were copied from.
+struct MadeStatusTables {
+    ShownRecordingStatuses tables;
+    ChangedStatusTables changes;
+
+    static MadeStatusTables from(ShownRecordingStatuses shown, const QList<ResolvedRecordingStatus> &statuses);
+};
+
+// Statuses a worker wrote to the index, as the write left them, put into the tables shown when the write began.
 struct StoredStatuses {
     QList<ResolvedRecordingStatus> statuses;
-    ShownRecordingStatuses applied;
-    ChangedStatusTables appliedChanges;
+    MadeStatusTables applied;
 };
 
 // A reload's statuses, worked out on its worker thread: they stand only while no status was saved since
@@ -61,8 +68,6 @@ struct PreparedRecordingStatuses {
     // long list that changed nothing costs the window nothing.
     ShownRecordingStatuses shown;
     QList<ResolvedRecordingStatus> differing;
-    // `shown` with `differing` put in, and what that changed: the window takes these tables whole while the same
-    // is shown and none of those recordings is being transcribed, since a first list puts in thousands.
-    ShownRecordingStatuses applied;
-    ChangedStatusTables appliedChanges;
+    // `shown` with `differing` put in.
+    MadeStatusTables applied;
 };

@@ -180,14 +180,17 @@ private:
     void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved,
                                const std::function<bool(const ResolvedRecordingStatus &)> &applies = {});
     // Shows the tables that changed.
-    void showStatusTables(ShownRecordingStatuses tables, ChangedStatusTables changed);
+    void showStatusTables(MadeStatusTables made);
+    // Shows tables a worker made from `madeFrom` with `statuses` put in, while `madeFrom` is still what is shown
+    // and none of those recordings is being transcribed; whether it did.
+    bool showStatusTablesMadeFrom(const ShownRecordingStatuses &madeFrom, const MadeStatusTables &made,
+                                  const QList<ResolvedRecordingStatus> &statuses);
     static PreparedRecordingStatuses prepareStatuses(const TranscriptStore &store,
                                                      const QList<MeetingRecording> &recordings,
                                                      const std::optional<QString> &sampleFolder,
                                                      quint64 statusSaveCount, ShownRecordingStatuses shown);
     // Whether the statuses shown are still those `shown` holds: each change replaces a shown table.
     bool showsStill(const ShownRecordingStatuses &shown) const;
-    bool isAnyBeingTranscribed(const QList<ResolvedRecordingStatus> &statuses) const;
 
     Property<std::optional<MeetingRecording>> m_recording{this, &RecordingsController::recordingChanged};
     Property<QList<MeetingRecording>> m_recordingChoices{this, &RecordingsController::recordingChoicesChanged};

@@ -127,11 +127,8 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
         return;
     }
     // Asked before applying, which replaces the shown tables.
-    const bool showsSame = showsStill(prepared.shown);
-    QList<ResolvedRecordingStatus> resolved = showsSame ? prepared.differing : prepared.resolved;
-    if (showsSame && !isAnyBeingTranscribed(resolved))
-        showStatusTables(prepared.applied, prepared.appliedChanges);
-    else
+    QList<ResolvedRecordingStatus> resolved = showsStill(prepared.shown) ? prepared.differing : prepared.resolved;
+    if (!showStatusTablesMadeFrom(prepared.shown, prepared.applied, resolved))
         applyResolvedStatuses(resolved);
     // Stored only now that the list is applied: a reload dropped on the way stores nothing.
     storeResolvedStatusesInBackground(std::move(resolved));
@@ -159,17 +156,14 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<Reso
         [store = m_store, resolved = std::move(resolved), unstored, before]() mutable {
             resolved.removeIf([&](const ResolvedRecordingStatus &status) { return !unstored(status); });
             storeResolvedStatuses(store, resolved, {});
-            StoredStatuses stored{std::move(resolved), before, {}};
-            stored.appliedChanges = stored.applied.apply(stored.statuses, {});
-            return stored;
+            MadeStatusTables applied = MadeStatusTables::from(before, resolved);
+            return StoredStatuses{std::move(resolved), std::move(applied)};
         });
     StoredStatuses stored = co_await takeResult(storing);
     if (!self)
         co_return;
 
-    if (showsStill(before) && !isAnyBeingTranscribed(stored.statuses)) {
-        showStatusTables(stored.applied, stored.appliedChanges);
-    } else {
+    if (!showStatusTablesMadeFrom(before, stored.applied, stored.statuses)) {
         const auto unchangedSince = [](const auto &was, const auto &now, const QString &id) {
             const auto found = was.constFind(id);
             const auto is = now.constFind(id);
@@ -201,7 +195,7 @@ PreparedRecordingStatuses RecordingsController::prepareStatuses(const Transcript
                                                                 quint64 statusSaveCount, ShownRecordingStatuses shown)
 {
     PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount,
-                                       std::move(shown), {}, {}, {}};
+                                       std::move(shown), {}, {}};
     prepared.resolved =
         resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
     const ShownRecordingStatuses &before = prepared.shown;
@@ -218,17 +212,22 @@ PreparedRecordingStatuses RecordingsController::prepareStatuses(const Transcript
         if (status.needsWrite || !sameStatus || !sameDetail || !sameEntry)
             prepared.differing.append(status);
     }
-    prepared.applied = prepared.shown;
-    prepared.appliedChanges = prepared.applied.apply(prepared.differing, {});
+    prepared.applied = MadeStatusTables::from(prepared.shown, prepared.differing);
     return prepared;
 }
 
-bool RecordingsController::isAnyBeingTranscribed(const QList<ResolvedRecordingStatus> &statuses) const
+bool RecordingsController::showStatusTablesMadeFrom(const ShownRecordingStatuses &madeFrom,
+                                                    const MadeStatusTables &made,
+                                                    const QList<ResolvedRecordingStatus> &statuses)
 {
-    return !m_recordingsBeingTranscribed.isEmpty()
+    const bool anyBeingTranscribed = !m_recordingsBeingTranscribed.isEmpty()
         && std::ranges::any_of(statuses, [this](const ResolvedRecordingStatus &status) {
                return m_recordingsBeingTranscribed.contains(status.recordingID);
            });
+    if (anyBeingTranscribed || !showsStill(madeFrom))
+        return false;
+    showStatusTables(made);
+    return true;
 }
 
 bool RecordingsController::showsStill(const ShownRecordingStatuses &shown) const
@@ -315,17 +314,23 @@ void RecordingsController::applyResolvedStatuses(const QList<ResolvedRecordingSt
         // Its run is going on right now: it shows the run's status, not one read before the run began.
         return m_recordingsBeingTranscribed.contains(status.recordingID) || (applies && !applies(status));
     });
-    showStatusTables(std::move(tables), changed);
+    showStatusTables({std::move(tables), changed});
 }
 
-void RecordingsController::showStatusTables(ShownRecordingStatuses tables, ChangedStatusTables changed)
+void RecordingsController::showStatusTables(MadeStatusTables made)
 {
-    if (changed.statuses)
-        m_recordingStatuses.set(std::move(tables.statuses));
-    if (changed.details)
-        m_recordingStatusDetails.set(std::move(tables.details));
-    if (changed.entries)
-        m_recordingIndexEntries.set(std::move(tables.entries));
+    if (made.changes.statuses)
+        m_recordingStatuses.set(std::move(made.tables.statuses));
+    if (made.changes.details)
+        m_recordingStatusDetails.set(std::move(made.tables.details));
+    if (made.changes.entries)
+        m_recordingIndexEntries.set(std::move(made.tables.entries));
+}
+
+MadeStatusTables MadeStatusTables::from(ShownRecordingStatuses shown, const QList<ResolvedRecordingStatus> &statuses)
+{
+    const ChangedStatusTables changes = shown.apply(statuses, {});
+    return {std::move(shown), changes};
 }
 
 ChangedStatusTables ShownRecordingStatuses::apply(const QList<ResolvedRecordingStatus> &resolved,

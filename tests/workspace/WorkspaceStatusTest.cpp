@@ -7,8 +7,10 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,11 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     QSignalSpy done(&list, &RecordingsController::statusesStored);
     list.refreshStatuses(reloaded.listed.recordings, reloaded.statuses);
     ASSERT_TRUE(list.isStoringStatuses()) << "neither recording had a stored status";
+    // Saved once the worker has written both entries, and before the window has heard back from it.
+    const QDeadlineTimer deadline(10'000);
+    while (!storedEntry(savedMeanwhile) && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(storedEntry(savedMeanwhile));
     list.saveStatus(RecordingStatus::needsAttention, savedMeanwhile, QStringLiteral("Busy"));
     ASSERT_TRUE(done.wait(10'000));
 
