@@ -42,130 +42,171 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
     return TranscriptDocument::fromJson(*object);
 }
 
-// What an entry knows of its document: the document itself, or, for an entry reused from the index file, the
-// place of its stored form in that file until the first use decodes it.
+// What an entry keeps of its document: its compact JSON, or, for an entry reused from the index file, the place
+// of its stored form in that file. The first use of a reused entry checks that it decodes; one that does not is
+// read from its transcript file instead, as a build reads it, and kept as that file's compact JSON.
 class IndexedTranscript::Content {
 public:
-    explicit Content(TranscriptDocument transcript)
-        : m_decoded(true)
-        , m_searchTextPending(true)
-        , m_transcript(std::move(transcript))
+    explicit Content(const TranscriptDocument &transcript)
+        : m_state(State::compact)
+        , m_json(QJsonDocument(transcript.toJson()).toJson(QJsonDocument::Compact))
     {
     }
 
     Content(std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path)
-        : m_decoded(false)
+        : m_state(State::unchecked)
         , m_file(std::move(file))
         , m_entry(entry)
         , m_path(std::move(path))
     {
     }
 
-    // What is read from here never changes once it has been decoded.
-    Content &decoded()
+    std::optional<TranscriptDocument> document()
     {
-        if (!m_decoded.load(std::memory_order_acquire))
-            decode();
-        return *this;
+        check();
+        return held();
     }
-
-    const TranscriptDocument &transcript() const { return m_transcript; }
-    // The document when it is decoded and decodable; none otherwise, and nothing is decoded here.
-    const TranscriptDocument *heldTranscript() const
+    std::optional<TranscriptDocument> heldDocument()
     {
-        return m_decoded.load(std::memory_order_acquire) && m_decodable ? &m_transcript : nullptr;
+        if (m_state.load(std::memory_order_acquire) == State::unchecked)
+            return std::nullopt;
+        return held();
+    }
+    QString searchText()
+    {
+        check();
+        if (m_state.load(std::memory_order_acquire) == State::stored) {
+            if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry))
+                return std::move(stored->normalizedSearchText);
+            return QString();
+        }
+        const std::optional<TranscriptDocument> transcript = held();
+        return transcript ? IndexedTranscript::searchText(*transcript) : QString();
+    }
+    bool isDecodable()
+    {
+        check();
+        return m_state.load(std::memory_order_acquire) != State::undecodable;
     }
     bool isFromIndexFile() const { return !m_path.isEmpty(); }
-    // Of a decoded entry.
-    const QString &normalizedSearchText()
-    {
-        if (m_searchTextPending.load(std::memory_order_acquire)) {
-            const std::lock_guard lock(m_lock);
-            if (m_searchTextPending.load(std::memory_order_relaxed)) {
-                m_normalizedSearchText = IndexedTranscript::searchText(m_transcript);
-                m_searchTextPending.store(false, std::memory_order_release);
-            }
-        }
-        return m_normalizedSearchText;
-    }
-    bool isDecodable() const { return m_decodable; }
 
-    // The entry's stored JSON while it has not been decoded; none after, or when it cannot be read back.
-    std::optional<QByteArray> undecodedJson()
+    // The stored form of a reused entry, as the index file holds it, until its use finds it does not decode.
+    std::optional<QByteArray> storedEntryJson()
     {
-        if (m_decoded.load(std::memory_order_acquire))
-            return std::nullopt;
-        const std::lock_guard lock(m_lock);
-        if (m_decoded.load(std::memory_order_relaxed))
+        const State state = m_state.load(std::memory_order_acquire);
+        if (state != State::unchecked && state != State::stored)
             return std::nullopt;
         return readIndexFileEntryText(*m_file, m_entry);
     }
+    // The document's compact JSON, for an entry that keeps it.
+    std::optional<QByteArray> compactJson()
+    {
+        check();
+        if (m_state.load(std::memory_order_acquire) != State::compact)
+            return std::nullopt;
+        return m_json;
+    }
 
 private:
-    void decode()
+    enum class State { unchecked, stored, compact, undecodable };
+
+    // Once checked, the state and what it says is kept never change again.
+    void check()
     {
-        const std::lock_guard lock(m_lock);
-        if (m_decoded.load(std::memory_order_relaxed))
+        if (m_state.load(std::memory_order_acquire) != State::unchecked)
             return;
-        if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry)) {
-            m_transcript = std::move(stored->transcript);
-            m_normalizedSearchText = std::move(stored->normalizedSearchText);
-        } else if (Result<TranscriptDocument> read = readTranscriptDocument(m_path)) {
-            // A stored entry that does not decode counts for nothing, as a damaged index file does: the file
-            // itself is read, as a build reads it.
-            m_transcript = std::move(*read);
-            m_normalizedSearchText = IndexedTranscript::searchText(m_transcript);
-        } else {
-            m_decodable = false;
+        const std::lock_guard lock(m_lock);
+        if (m_state.load(std::memory_order_relaxed) != State::unchecked)
+            return;
+        if (readIndexFileContent(*m_file, m_entry)) {
+            m_state.store(State::stored, std::memory_order_release);
+            return;
         }
-        // The index file is closed once every entry read from it is decoded.
+        // A stored entry that does not decode counts for nothing, as a damaged index file does: the file
+        // itself is read, as a build reads it.
+        State checked = State::undecodable;
+        if (Result<TranscriptDocument> read = readTranscriptDocument(m_path)) {
+            m_json = QJsonDocument(read->toJson()).toJson(QJsonDocument::Compact);
+            checked = State::compact;
+        }
         m_file.reset();
-        m_decoded.store(true, std::memory_order_release);
+        m_state.store(checked, std::memory_order_release);
+    }
+
+    // Of a checked entry.
+    std::optional<TranscriptDocument> held() const
+    {
+        switch (m_state.load(std::memory_order_acquire)) {
+        case State::stored:
+            if (std::optional<IndexFileContent> stored = readIndexFileContent(*m_file, m_entry))
+                return std::move(stored->transcript);
+            return std::nullopt;
+        case State::compact: {
+            const Result<QJsonObject> json = parseJsonObject(m_json);
+            if (!json)
+                return std::nullopt;
+            Result<TranscriptDocument> transcript = TranscriptDocument::fromJson(*json);
+            return transcript ? std::optional(std::move(*transcript)) : std::nullopt;
+        }
+        case State::unchecked:
+        case State::undecodable:
+            return std::nullopt;
+        }
+        return std::nullopt;
     }
 
     std::mutex m_lock;
-    std::atomic<bool> m_decoded;
-    // The document is known but its search text not yet worked out.
-    std::atomic<bool> m_searchTextPending{false};
-    TranscriptDocument m_transcript;
-    QString m_normalizedSearchText;
-    bool m_decodable = true;
+    std::atomic<State> m_state;
+    // The document's compact JSON, once the state is `compact`.
+    QByteArray m_json;
+    // The index file and the entry's place in it, while the state is `unchecked` or `stored`.
     std::shared_ptr<const OpenedFile> m_file;
     JsonSpan m_entry;
     QString m_path;
 };
 
-IndexedTranscript::IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript)
+IndexedTranscript::IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, const TranscriptDocument &transcript)
     : sourceURL(std::move(sourceURL))
     , sourceModifiedAt(std::move(sourceModifiedAt))
-    , m_content(std::make_shared<Content>(std::move(transcript)))
+    , m_content(std::make_shared<Content>(transcript))
 {
 }
 
-const TranscriptDocument &IndexedTranscript::transcript() const
+TranscriptDocument IndexedTranscript::transcript() const
 {
-    static const TranscriptDocument none;
-    return m_content ? m_content->decoded().transcript() : none;
+    std::optional<TranscriptDocument> document = m_content ? m_content->document() : std::nullopt;
+    return document ? std::move(*document) : TranscriptDocument();
 }
 
-const QString &IndexedTranscript::normalizedSearchText() const
+QString IndexedTranscript::normalizedSearchText() const
 {
-    static const QString none;
-    return m_content ? m_content->decoded().normalizedSearchText() : none;
+    return m_content ? m_content->searchText() : QString();
 }
 
 std::optional<TranscriptSummary> IndexedTranscript::summary() const
 {
     if (m_summary)
         return m_summary;
-    if (!isDecodable())
+    if (!m_content)
+        return TranscriptSummary::of(TranscriptDocument());
+    const std::optional<TranscriptDocument> document = m_content->document();
+    if (!document)
         return std::nullopt;
-    return TranscriptSummary::of(transcript());
+    return TranscriptSummary::of(*document);
 }
 
-const TranscriptDocument *IndexedTranscript::heldTranscript() const
+std::optional<TranscriptSummary> IndexedTranscript::summaryIfKnown() const
 {
-    return m_content ? m_content->heldTranscript() : nullptr;
+    if (m_summary)
+        return m_summary;
+    if (const std::optional<TranscriptDocument> held = heldTranscript())
+        return TranscriptSummary::of(*held);
+    return std::nullopt;
+}
+
+std::optional<TranscriptDocument> IndexedTranscript::heldTranscript() const
+{
+    return m_content ? m_content->heldDocument() : std::nullopt;
 }
 
 bool IndexedTranscript::isFromIndexFile() const
@@ -175,7 +216,7 @@ bool IndexedTranscript::isFromIndexFile() const
 
 bool IndexedTranscript::isDecodable() const
 {
-    return !m_content || m_content->decoded().isDecodable();
+    return !m_content || m_content->isDecodable();
 }
 
 bool IndexedTranscript::operator==(const IndexedTranscript &other) const
@@ -196,25 +237,29 @@ QString IndexedTranscript::searchText(const TranscriptDocument &transcript)
     return searchLowercased(text);
 }
 
-QJsonObject IndexedTranscript::toJson() const
-{
-    return QJsonObject{
-        {QStringLiteral("sourceURL"), QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded)},
-        {QStringLiteral("sourceModifiedAt"), toIso8601(sourceModifiedAt)},
-        {QStringLiteral("transcript"), transcript().toJson()},
-        {QStringLiteral("normalizedSearchText"), normalizedSearchText()},
-    };
-}
-
 QByteArray IndexedTranscript::storedJson() const
 {
-    if (m_content) {
-        if (std::optional<QByteArray> stored = m_content->undecodedJson())
-            return *stored;
-    }
-    if (!isDecodable())
+    if (!m_content)
         return QByteArray();
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+    if (std::optional<QByteArray> stored = m_content->storedEntryJson())
+        return *stored;
+    const std::optional<QByteArray> transcript = m_content->compactJson();
+    if (!transcript)
+        return QByteArray();
+    // As the JSON writer writes the entry, keys in order, without decoding the document to encode it again.
+    QByteArray json;
+    const QString searchText = normalizedSearchText();
+    json.reserve(transcript->size() + searchText.size() + 256);
+    json += "{\"normalizedSearchText\":";
+    json += jsonStringText(searchText);
+    json += ",\"sourceModifiedAt\":";
+    json += jsonStringText(toIso8601(sourceModifiedAt));
+    json += ",\"sourceURL\":";
+    json += jsonStringText(QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded));
+    json += ",\"transcript\":";
+    json += *transcript;
+    json += '}';
+    return json;
 }
 
 IndexedTranscript IndexedTranscript::fromIndexFile(QString sourceURL, QDateTime sourceModifiedAt,
@@ -237,28 +282,32 @@ Result<QString> TranscriptSearchIndex::storageDirectory() const
     return archiveFolder(m_storageDirectoryOverride);
 }
 
-std::optional<TranscriptSearchIndex::StoredIndex> TranscriptSearchIndex::storedIndex() const
+TranscriptSearchIndex::StoredIndex TranscriptSearchIndex::storedIndex() const
 {
     // The index only saves work: whatever is wrong with its file, the files themselves are read again.
     const Result<QString> root = storageDirectory();
+    StoredIndex stored;
+    stored.owesWrite = true;
     if (!root)
-        return std::nullopt;
+        return stored;
+    stored.grams = TranscriptGramIndex::read(QDir(*root).filePath(gramsFileName));
     Result<OpenedFile> opened = OpenedFile::open(QDir(*root).filePath(fileName));
     if (!opened)
-        return std::nullopt;
+        return stored;
     // Kept open for the entries, which read their documents from it when first used; what a later write puts
     // in its place does not change what they read.
     const auto file = std::make_shared<const OpenedFile>(std::move(*opened));
     std::optional<QList<IndexFileEntry>> entries = readIndexFileEntries(*file);
     if (!entries)
-        return std::nullopt;
+        return stored;
 
-    StoredIndex stored{.entries = {}, .writtenAt = file->modifiedAt()};
+    stored.writtenAt = file->modifiedAt();
+    stored.owesWrite = false;
     for (IndexFileEntry &entry : *entries) {
         // The store writes a document to its entry's file: an entry that names another file than the one it
         // is stored under (an index file edited by someone) would have it write over that file.
         if (entry.sourceURL != entry.key) {
-            stored.leftOut = true;
+            stored.owesWrite = true;
             continue;
         }
         stored.entries.insert(entry.key, IndexedTranscript::fromIndexFile(std::move(entry.sourceURL),
@@ -268,7 +317,7 @@ std::optional<TranscriptSearchIndex::StoredIndex> TranscriptSearchIndex::storedI
     return stored;
 }
 
-VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
+VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries, const TranscriptGramIndex &grams) const
 {
     // Written piece by piece, as the JSON writer would write the whole object, so that an entry that was
     // never decoded is copied as stored instead of being decoded to be encoded again.
@@ -300,111 +349,191 @@ VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries) const
         return std::unexpected(root.error());
     if (VoidResult written = writeFileAtomically(QDir(*root).filePath(fileName), encoded); !written)
         return written;
-    return m_grams.write(QDir(*root).filePath(gramsFileName));
+    return grams.write(QDir(*root).filePath(gramsFileName));
 }
 
-TranscriptSearchIndex::Entries TranscriptSearchIndex::loadStoredIndex()
+void TranscriptSearchIndex::apply(const Change &change, Entries &entries, TranscriptGramIndex &grams)
 {
-    std::optional<StoredIndex> stored = storedIndex();
-    const Result<QString> root = storageDirectory();
-    m_grams = root ? TranscriptGramIndex::read(QDir(*root).filePath(gramsFileName)) : TranscriptGramIndex();
-    m_unwritten = !stored || stored->leftOut;
-    m_storedIndexWrittenAt = stored ? stored->writtenAt : QDateTime();
-    return stored ? std::move(stored->entries) : Entries();
+    if (!change.entry) {
+        entries.remove(change.path);
+        grams.remove(change.path);
+        return;
+    }
+    entries.insert(change.path, *change.entry);
+    grams.setPending(change.path, change.entry->sourceModifiedAt, *change.summary);
 }
 
-TranscriptSearchIndex::Entries &TranscriptSearchIndex::cachedEntries()
+void TranscriptSearchIndex::record(Change change)
 {
-    if (!m_cachedEntries)
-        m_cachedEntries = loadStoredIndex();
-    return *m_cachedEntries;
+    ++m_changeCount;
+    m_unwritten = true;
+    if (m_cachedEntries)
+        apply(change, *m_cachedEntries, m_grams);
+    if (!m_cachedEntries || m_replacing)
+        m_pendingChanges.append(std::move(change));
+}
+
+void TranscriptSearchIndex::loadCacheIfNeeded()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_cachedEntries)
+            return;
+    }
+    // Read without the state's lock: an index file of a large archive takes seconds to go through.
+    StoredIndex stored = storedIndex();
+    const std::lock_guard lock(m_lock);
+    for (const Change &change : std::as_const(m_pendingChanges))
+        apply(change, stored.entries, stored.grams);
+    m_unwritten = stored.owesWrite || !m_pendingChanges.isEmpty();
+    m_pendingChanges.clear();
+    m_cachedEntries = std::move(stored.entries);
+    m_grams = std::move(stored.grams);
+    m_storedIndexWrittenAt = stored.writtenAt;
 }
 
 // Dates are compared at whole seconds, as the index file stores them. A file written again within the second
 // in which the index file was written keeps its entry's date with other content, so an entry is trusted only
 // for a file last changed in an earlier second; one changed in that second or later (or any file, when there
 // was no index file) is read again.
-bool TranscriptSearchIndex::isCurrent(const IndexedTranscript &entry, const QDateTime &modified) const
+bool TranscriptSearchIndex::isCurrent(const IndexedTranscript &entry, const QDateTime &modified,
+                                      const QDateTime &indexWrittenAt)
 {
     const QDateTime second = toWholeSecond(modified);
-    return toWholeSecond(entry.sourceModifiedAt) == second && m_storedIndexWrittenAt.isValid()
-        && second < toWholeSecond(m_storedIndexWrittenAt);
+    return toWholeSecond(entry.sourceModifiedAt) == second && indexWrittenAt.isValid()
+        && second < toWholeSecond(indexWrittenAt);
 }
 
-bool TranscriptSearchIndex::reconcileGrams(Entries &entries, const QSet<QString> &read)
+bool TranscriptSearchIndex::reconcileGrams(Entries &entries, TranscriptGramIndex &grams, const QSet<QString> &read)
 {
-    bool changed = m_grams.keepOnly(QSet<QString>(entries.keyBegin(), entries.keyEnd()));
+    bool changed = grams.keepOnly(QSet<QString>(entries.keyBegin(), entries.keyEnd()));
     for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-        if (!read.contains(entry.key())) {
-            if (std::optional<TranscriptSummary> summary = m_grams.currentSummary(entry.key(), entry->sourceModifiedAt)) {
-                entry->setSummary(std::move(*summary));
-                continue;
-            }
+        // Read in this listing: its runs were set as it was read.
+        if (read.contains(entry.key()))
+            continue;
+        if (std::optional<TranscriptSummary> summary = grams.currentSummary(entry.key(), entry->sourceModifiedAt)) {
+            entry->setSummary(std::move(*summary));
+            continue;
         }
-        // Read in this listing, or stored without runs that still stand for it: worked out from the document.
+        // Stored without runs that still stand for it: worked out from the document.
         std::optional<TranscriptSummary> summary = entry->summary();
         if (!summary) {
             // Archive search lists what the runs name: a file without a document is in no listing.
-            m_grams.remove(entry.key());
+            grams.remove(entry.key());
             continue;
         }
-        m_grams.set(entry.key(), entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
+        grams.set(entry.key(), entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
         entry->setSummary(std::move(*summary));
         changed = true;
     }
     return changed;
 }
 
-VoidResult TranscriptSearchIndex::writeCache()
+VoidResult TranscriptSearchIndex::writeOwed()
 {
-    // The files saved since the runs were last worked out, whose documents the cache holds.
-    for (const QString &path : m_grams.pendingPaths()) {
-        const auto entry = m_cachedEntries->constFind(path);
-        const std::optional<TranscriptSummary> summary =
-            entry == m_cachedEntries->constEnd() ? std::nullopt : entry->summary();
-        if (summary)
-            m_grams.set(path, entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
-        else
-            m_grams.remove(path);
-    }
-    VoidResult written = writeEntries(*m_cachedEntries);
-    m_writeFailed = !written;
-    if (written)
+    Entries entries;
+    TranscriptGramIndex grams;
+    quint64 changeCount = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_cachedEntries || (!m_unwritten && !m_writeFailed))
+            return {};
+        entries = *m_cachedEntries;
+        grams = m_grams;
+        changeCount = m_changeCount;
         m_unwritten = false;
+    }
+    // The files saved since the runs were last worked out, whose documents the copy holds.
+    for (const QString &path : grams.pendingPaths()) {
+        const auto entry = entries.constFind(path);
+        const std::optional<TranscriptSummary> summary =
+            entry == entries.constEnd() ? std::nullopt : entry->summary();
+        if (summary)
+            grams.set(path, entry->sourceModifiedAt, *summary, searchGrams(entry->normalizedSearchText()));
+        else
+            grams.remove(path);
+    }
+    VoidResult written = writeEntries(entries, grams);
+    const std::lock_guard lock(m_lock);
+    m_writeFailed = !written;
+    if (!written)
+        m_unwritten = true;
+    // The runs worked out for the write stand for the cache unless it changed meanwhile; else they are worked
+    // out again at the next write.
+    else if (m_changeCount == changeCount)
+        m_grams = std::move(grams);
     return written;
 }
 
 Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileListing &fileURLs)
 {
+    if (VoidResult reconciled = reconcile(fileURLs); !reconciled)
+        return std::unexpected(reconciled.error());
     const std::lock_guard lock(m_lock);
-    const Result<const Entries *> entries = listedEntries(fileURLs);
-    if (!entries)
-        return std::unexpected(entries.error());
-    return (*entries)->values();
+    return m_cachedEntries->values();
 }
 
 Result<QList<SearchCandidate>> TranscriptSearchIndex::candidates(const FileListing &fileURLs, QStringView query)
 {
-    const std::lock_guard lock(m_lock);
     // The runs name exactly the listed entries that have a document.
-    if (const Result<const Entries *> listed = listedEntries(fileURLs); !listed)
-        return std::unexpected(listed.error());
+    if (VoidResult reconciled = reconcile(fileURLs); !reconciled)
+        return std::unexpected(reconciled.error());
+    const std::lock_guard lock(m_lock);
     return m_grams.candidates(query);
 }
 
-Result<const TranscriptSearchIndex::Entries *> TranscriptSearchIndex::listedEntries(const FileListing &fileURLs)
+VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
 {
-    if (m_cachedEntries && m_reconciled) {
-        if (m_writeFailed)
-            (void)writeCache();
-        return &*m_cachedEntries;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_cachedEntries && m_reconciled && !m_writeFailed)
+            return {};
+    }
+    const std::lock_guard work(m_workLock);
+    Entries entries;
+    TranscriptGramIndex grams;
+    QDateTime indexWrittenAt;
+    bool owesWrite = false;
+    bool hadCache = false;
+    bool compared = false;
+    {
+        const std::lock_guard lock(m_lock);
+        compared = m_cachedEntries && m_reconciled;
+        if (!compared)
+            m_replacing = true;
+        if (!compared && m_cachedEntries) {
+            // A copy of a cache that updates made, so that a listing that fails leaves it as it was.
+            entries = *m_cachedEntries;
+            grams = m_grams;
+            indexWrittenAt = m_storedIndexWrittenAt;
+            owesWrite = m_unwritten;
+            hadCache = true;
+        }
+    }
+    // Compared meanwhile, or compared before and only its write still owed.
+    if (compared) {
+        (void)writeOwed();
+        return {};
+    }
+    m_comparing = true;
+    const auto done = qScopeGuard([this] {
+        m_comparing = false;
+        const std::lock_guard lock(m_lock);
+        m_replacing = false;
+        // What the cache took while the work ran is in the cache already; without a cache it waits for one.
+        if (m_cachedEntries)
+            m_pendingChanges.clear();
+    });
+    if (!hadCache) {
+        // Read without the state's lock: an index file of a large archive takes seconds to go through.
+        StoredIndex stored = storedIndex();
+        entries = std::move(stored.entries);
+        grams = std::move(stored.grams);
+        indexWrittenAt = stored.writtenAt;
+        owesWrite = stored.owesWrite;
     }
 
-    m_comparing = true;
-    const auto compared = qScopeGuard([this] { m_comparing = false; });
-    // A copy of a cache that updates made, so that a listing that fails leaves it as it was.
-    Entries entries = m_cachedEntries ? *m_cachedEntries : loadStoredIndex();
-    bool changed = m_unwritten;
+    bool changed = owesWrite;
     const Result<QStringList> listed = fileURLs();
     if (!listed)
         return std::unexpected(listed.error());
@@ -423,47 +552,64 @@ Result<const TranscriptSearchIndex::Entries *> TranscriptSearchIndex::listedEntr
             continue;
         }
         const auto known = entries.constFind(path);
-        if (known != entries.constEnd() && isCurrent(*known, **modified))
+        if (known != entries.constEnd() && isCurrent(*known, **modified, indexWrittenAt))
             continue;
         // A file that cannot be decoded now keeps what was known of it, and is tried again once it changes.
         const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
         if (!transcript)
             continue;
+        // Its runs worked out from the document at hand; the entry keeps only its compact form.
         IndexedTranscript entry(path, **modified, *transcript);
-        // Worked out with the reading of the file, as before any search: a build reads many files at once.
-        (void)entry.normalizedSearchText();
+        TranscriptSummary summary = TranscriptSummary::of(*transcript);
+        grams.set(path, **modified, summary, searchGrams(IndexedTranscript::searchText(*transcript)));
+        entry.setSummary(std::move(summary));
         entries.insert(path, std::move(entry));
         read.insert(path);
         changed = true;
     }
-    const bool gramsChanged = reconcileGrams(entries, read);
+    const bool gramsChanged = reconcileGrams(entries, grams, read);
 
-    m_cachedEntries = std::move(entries);
-    m_reconciled = true;
-    if (changed)
-        ++m_fileSetGeneration;
-    m_unwritten = changed;
+    {
+        const std::lock_guard lock(m_lock);
+        // Saves and removals made while the archive was compared came after what it read.
+        for (const Change &change : std::as_const(m_pendingChanges))
+            apply(change, entries, grams);
+        changed |= !m_pendingChanges.isEmpty();
+        m_pendingChanges.clear();
+        m_cachedEntries = std::move(entries);
+        m_grams = std::move(grams);
+        m_storedIndexWrittenAt = indexWrittenAt;
+        m_reconciled = true;
+        m_replacing = false;
+        if (changed)
+            ++m_fileSetGeneration;
+        m_unwritten = changed || gramsChanged;
+        ++m_changeCount;
+    }
     // An index that still matches every file stays as it is: rewriting it would cost as much as a build. A
     // failed write is no failure of the listing, whose answer is in memory.
-    if (changed || gramsChanged)
-        (void)writeCache();
-    return &*m_cachedEntries;
+    (void)writeOwed();
+    return {};
 }
 
 VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, const QString &sourceURL)
 {
-    const std::lock_guard lock(m_lock);
     const Result<QDateTime> modified = fileModificationDate(sourceURL);
     if (!modified)
         return std::unexpected(modified.error());
-    Entries &entries = cachedEntries();
-    const auto known = entries.constFind(sourceURL);
-    if (known == entries.constEnd() || known->transcript().origin != transcript.origin
-        || known->transcript().recordingFolderPath != transcript.recordingFolderPath)
+    TranscriptSummary summary = TranscriptSummary::of(transcript);
+    IndexedTranscript entry(sourceURL, *modified, transcript);
+    const std::lock_guard lock(m_lock);
+    // Where it is not known what the file was counted as, counting again costs little; nothing is decoded here.
+    std::optional<TranscriptSummary> knownSummary;
+    if (m_cachedEntries) {
+        if (const auto known = m_cachedEntries->constFind(sourceURL); known != m_cachedEntries->constEnd())
+            knownSummary = known->summaryIfKnown();
+    }
+    if (!knownSummary || knownSummary->origin != summary.origin
+        || knownSummary->recordingFolderPath != summary.recordingFolderPath)
         ++m_fileSetGeneration;
-    entries.insert(sourceURL, IndexedTranscript(sourceURL, *modified, transcript));
-    m_grams.setPending(sourceURL, *modified, TranscriptSummary::of(transcript));
-    m_unwritten = true;
+    record(Change{.path = sourceURL, .entry = std::move(entry), .summary = std::move(summary)});
     return {};
 }
 
@@ -473,32 +619,38 @@ std::optional<TranscriptDocument> TranscriptSearchIndex::heldTranscript(const QS
     const Result<std::optional<QDateTime>> modified = existingFileModificationDate(path);
     if (!modified || !*modified)
         return std::nullopt;
-    const std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     if (!m_cachedEntries)
         return std::nullopt;
     const auto entry = m_cachedEntries->constFind(path);
     if (entry == m_cachedEntries->constEnd())
         return std::nullopt;
-    const TranscriptDocument *held = entry->heldTranscript();
-    if (!held)
-        return std::nullopt;
     // A document read from the file or saved in this run carries the file's own date, to the file system's
     // precision; one from the index file only its whole second, trusted as a listing trusts it.
-    const bool current =
-        entry->isFromIndexFile() ? isCurrent(*entry, **modified) : entry->sourceModifiedAt == **modified;
+    const bool current = entry->isFromIndexFile() ? isCurrent(*entry, **modified, m_storedIndexWrittenAt)
+                                                  : entry->sourceModifiedAt == **modified;
     if (!current)
         return std::nullopt;
-    return *held;
+    // Decoded once the lock is let go: the entry's copy keeps what it needs.
+    const IndexedTranscript held = *entry;
+    lock.unlock();
+    return held.heldTranscript();
 }
 
 VoidResult TranscriptSearchIndex::remove(const QString &sourceURL)
 {
-    const std::lock_guard lock(m_lock);
-    if (cachedEntries().remove(sourceURL))
-        ++m_fileSetGeneration;
-    m_grams.remove(sourceURL);
-    m_unwritten = true;
-    return writeCache();
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_cachedEntries || m_cachedEntries->contains(sourceURL))
+            ++m_fileSetGeneration;
+        record(Change{.path = sourceURL, .entry = std::nullopt, .summary = std::nullopt});
+    }
+    // Whole-archive work running now writes the file when it is done, this removal with it.
+    std::unique_lock work(m_workLock, std::try_to_lock);
+    if (!work.owns_lock())
+        return {};
+    loadCacheIfNeeded();
+    return writeOwed();
 }
 
 quint64 TranscriptSearchIndex::fileSetGeneration()

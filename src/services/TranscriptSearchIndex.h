@@ -22,13 +22,13 @@
 
 class OpenedFile;
 
-// One transcript file as the search index knows it: the document decoded from it and its lower-cased search
-// text, valid while the file's modification date is the one recorded.
+// One transcript file as the search index knows it: its document and its lower-cased search text, valid while
+// the file's modification date is the one recorded.
 //
-// An entry reused from the index file holds only its place in that file, which is kept open, and reads and
-// decodes its document and search text on first use, so that a run that only compares the index with the
-// archive never decodes a document, nor keeps the file's text. Copies share what is decoded, and the first use
-// from any thread decodes it once.
+// An entry holds its text once and compactly: one read or saved in this run keeps its document as compact UTF-8
+// JSON, and one reused from the index file only its place in that file, which is kept open. Each use decodes the
+// document from there, and the search text is worked out or read back when it is asked for, so that ten
+// thousand transcripts take less memory than their files. Copies share what is kept; any thread may use them.
 class IndexedTranscript {
 public:
     QString sourceURL;
@@ -36,22 +36,24 @@ public:
     QDateTime sourceModifiedAt;
 
     IndexedTranscript() = default;
-    // The search text is worked out when it is first asked for: a transcript being edited is saved, and so
-    // entered here, at every keystroke, and searched far more rarely.
-    IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, TranscriptDocument transcript);
+    IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, const TranscriptDocument &transcript);
 
-    const TranscriptDocument &transcript() const;
-    // The document while it is decoded in memory, without decoding it; none for an entry not yet decoded or not
-    // decodable.
-    const TranscriptDocument *heldTranscript() const;
+    // Decoded anew at each call; an empty document for an entry that is not decodable.
+    TranscriptDocument transcript() const;
+    // The document when the entry knows it decodes, without reading its transcript file; none for a reused entry
+    // not used yet, or one that is not decodable.
+    std::optional<TranscriptDocument> heldTranscript() const;
     // Whether the entry was stored in the index file, and so knows its file's date only to the whole second,
     // rather than read from its transcript file or saved in this run.
     bool isFromIndexFile() const;
     // What listings, counts and search order need, without decoding the document when the index knew it;
     // none for an entry that is not decodable.
     std::optional<TranscriptSummary> summary() const;
+    // The same, but none where it would have to decode the document.
+    std::optional<TranscriptSummary> summaryIfKnown() const;
     void setSummary(TranscriptSummary summary) { m_summary = std::move(summary); }
-    const QString &normalizedSearchText() const;
+    // Worked out from the document, or read back from the index file, at each call.
+    QString normalizedSearchText() const;
     // False only for a reused entry whose stored document does not decode and whose file, read in its place,
     // does not decode either; its document and search text are then empty, and the index file drops it.
     bool isDecodable() const;
@@ -60,15 +62,13 @@ public:
     // in archive search's lower-cased and composed form; nothing else is folded.
     static QString searchText(const TranscriptDocument &transcript);
 
-    // "sourceURL" is stored as a file URL; the date to the whole second.
-    QJsonObject toJson() const;
     // The entry that lies at `entry` in the index file `file`, stored there for the transcript file `path`, whose
     // file URL and date have been read from it. A document that turns out not to decode when it is first used
     // is read from `path` instead.
     static IndexedTranscript fromIndexFile(QString sourceURL, QDateTime sourceModifiedAt,
                                            std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path);
-    // The entry's compact JSON as the index file holds it: the stored text itself while it is not decoded.
-    // Empty for an entry that is not decodable.
+    // The entry's compact JSON as the index file holds it ("sourceURL" as a file URL, the date to the whole
+    // second): the stored text itself for a reused entry. Empty for an entry that is not decodable.
     QByteArray storedJson() const;
 
     bool operator==(const IndexedTranscript &other) const;
@@ -83,9 +83,11 @@ private:
 // "TranscriptSearchIndex.json" between runs, so that search and counts need not decode every transcript file
 // on each use, and a restart reads again only the files whose date changed.
 //
-// One index is shared by every copy of the transcript store and may be used from any thread: each operation
-// holds the lock for its whole run, the listing callback and the file I/O included. No operation calls
-// another, and nothing else is locked while the lock is held.
+// One index is shared by every copy of the transcript store and may be used from any thread. Whole-archive work
+// (the first listing's comparison with the archive, reading the index file, writing it) runs one at a time and
+// holds the state's lock only to take a copy and to swap in its finished result; updates made meanwhile are
+// applied to that result before it is swapped in. So a save, a removal or a look at a held document never waits
+// for a build, however many transcripts the build reads.
 class TranscriptSearchIndex {
 public:
     // Returns the paths of the transcript files now in the archive.
@@ -105,7 +107,8 @@ public:
     Result<QList<IndexedTranscript>> transcripts(const FileListing &fileURLs);
     // Replaces the entry of a file just written. The index file is written by the next removal or run.
     VoidResult upsert(const TranscriptDocument &transcript, const QString &sourceURL);
-    // Drops the entry of a file just removed, if any, and writes the index file.
+    // Drops the entry of a file just removed, if any, and writes the index file; while a build runs, the build
+    // writes it once it is done.
     VoidResult remove(const QString &sourceURL);
     // Changes whenever a file comes or goes, or a file's document changes what it is counted as (its origin,
     // its recording folder); the same number means the saved transcripts count as they did.
@@ -134,37 +137,51 @@ private:
     // What the index file holds.
     struct StoredIndex {
         Entries entries;
-        // When the file was written, as its date says.
+        TranscriptGramIndex grams;
+        // When the file was written, as its date says; invalid when there was none.
         QDateTime writtenAt;
-        // Whether entries were left out: an entry stands only for the file it is stored under.
-        bool leftOut = false;
+        // Whether the file was missing or damaged, or entries were left out: an entry stands only for the file
+        // it is stored under.
+        bool owesWrite = false;
+    };
+    // An update that whole-archive work, running or still to come, has to apply to what it makes.
+    struct Change {
+        QString path;
+        // None for a removal.
+        std::optional<IndexedTranscript> entry;
+        std::optional<TranscriptSummary> summary;
     };
 
     Result<QString> storageDirectory() const;
-    // None when the index file is missing, unreadable or undecodable, which counts as an empty index.
-    std::optional<StoredIndex> storedIndex() const;
-    VoidResult writeEntries(const Entries &entries) const;
-    // Writes the cache, and notes whether the write is still owed. Call with the lock held.
-    VoidResult writeCache();
-    // The index file's entries; notes when it was written and whether it holds all they say. Call with the
-    // lock held.
-    Entries loadStoredIndex();
-    // The cache, read from the index file when the run has none yet. Call with the lock held.
-    Entries &cachedEntries();
-    // Whether a stored entry still stands for the file, dated as given, without reading the file. Call with the
-    // lock held.
-    bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified) const;
+    // An empty index when the index file is missing, unreadable or undecodable.
+    StoredIndex storedIndex() const;
+    VoidResult writeEntries(const Entries &entries, const TranscriptGramIndex &grams) const;
+    static void apply(const Change &change, Entries &entries, TranscriptGramIndex &grams);
+    // Applies an update to the cache, and keeps it for the whole-archive work that will replace the cache. Call
+    // with the state's lock held.
+    void record(Change change);
+    // Whether a stored entry still stands for the file, dated as given, without reading the file.
+    static bool isCurrent(const IndexedTranscript &entry, const QDateTime &modified, const QDateTime &indexWrittenAt);
     // Gives every entry its summary and brings the runs of characters in line with the entries: those read
-    // in this listing (`read`) from their documents, the others from the stored runs where those still stand
-    // for them; an entry without a document has none. Whether the stored runs changed. Call with the lock held.
-    bool reconcileGrams(Entries &entries, const QSet<QString> &read);
-    // The cache, compared with the archive's files by the first call of a run (see `transcripts`). Call with the
-    // lock held.
-    Result<const Entries *> listedEntries(const FileListing &fileURLs);
+    // in this listing (`read`) have theirs already, the others take the stored runs where those still stand
+    // for them, else their documents'; an entry without a document has none. Whether the stored runs changed.
+    static bool reconcileGrams(Entries &entries, TranscriptGramIndex &grams, const QSet<QString> &read);
+    // The cache, compared with the archive's files by the first call of a run (see `transcripts`); afterwards
+    // a failed write of the index file is tried again. Runs as whole-archive work.
+    VoidResult reconcile(const FileListing &fileURLs);
+    // The cache, read from the index file when the run has none yet. Call with the work lock held.
+    void loadCacheIfNeeded();
+    // Writes the index file from a copy of the cache while the cache holds what the file lacks. Call with the
+    // work lock held.
+    VoidResult writeOwed();
 
     const std::optional<QString> m_storageDirectoryOverride;
+    // Held by whole-archive work for its whole run; never taken while the state's lock is held.
+    std::mutex m_workLock;
+    // Guards the state below, and is held only to read it, to apply an update and to swap in finished work.
     std::mutex m_lock;
     std::optional<Entries> m_cachedEntries;
+    TranscriptGramIndex m_grams;
     // When the index file the cache was read from was written; invalid when there was none.
     QDateTime m_storedIndexWrittenAt;
     // Whether the cache has been compared with the archive's files in this run. An update that comes first
@@ -174,11 +191,17 @@ private:
     bool m_unwritten = false;
     // Whether the last write of the index file failed; the next listing tries again.
     bool m_writeFailed = false;
+    // Whether whole-archive work has taken a copy of the cache that it will replace.
+    bool m_replacing = false;
+    // The updates that the cache's replacement still has to take: made while whole-archive work was running,
+    // or while there was no cache yet.
+    QList<Change> m_pendingChanges;
+    // Counts the updates, so that a write can tell whether the cache changed while it wrote.
+    quint64 m_changeCount = 0;
     // Read without the lock: the window's thread asks for it after saves, and must not wait for a listing that
     // is building the index.
     std::atomic<quint64> m_fileSetGeneration = 0;
     std::atomic<bool> m_comparing = false;
-    TranscriptGramIndex m_grams;
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the

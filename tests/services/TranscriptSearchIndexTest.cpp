@@ -401,28 +401,36 @@ TEST_F(TranscriptSearchIndexTest, AReusedEntryReadsTheIndexFileItCameFromAfterTh
 }
 
 // One decoding, whichever copy in whichever thread asks first.
-TEST_F(TranscriptSearchIndexTest, AReusedEntryIsDecodedOnceForEveryCopyAndThread)
+// Copies of a reused entry share one check of its stored form, made by whichever thread uses it first; every
+// thread then decodes the same document from the index file, nothing of it being kept in memory.
+TEST_F(TranscriptSearchIndexTest, CopiesOfAReusedEntryDecodeTheSameDocumentOnEveryThread)
 {
     write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
     EXPECT_EQ(titles(*newRun()).size(), 1);
     const QList<IndexedTranscript> entries = newRun()->transcripts(listing()).value_or(QList<IndexedTranscript>());
     ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(entries.first().heldTranscript()) << "a reused entry is not held before its first use";
 
     constexpr int threadCount = 8;
     std::latch start(threadCount);
-    std::vector<const TranscriptDocument *> seen(threadCount);
+    std::vector<TranscriptDocument> seen(threadCount);
+    std::vector<QString> searchTexts(threadCount);
     std::vector<std::thread> threads;
     for (int index = 0; index < threadCount; ++index) {
         threads.emplace_back([&, index, copy = entries.first()] {
             start.arrive_and_wait();
-            seen[index] = &copy.transcript();
+            seen[index] = copy.transcript();
+            searchTexts[index] = copy.normalizedSearchText();
         });
     }
     for (std::thread &thread : threads)
         thread.join();
-    for (const TranscriptDocument *transcript : seen)
-        EXPECT_EQ(transcript, &entries.first().transcript());
-    EXPECT_EQ(entries.first().transcript().title, QStringLiteral("Alpha"));
+    const TranscriptDocument expected = readTranscriptDocument(file(QStringLiteral("a.quorvane.json"))).value();
+    for (int index = 0; index < threadCount; ++index) {
+        EXPECT_EQ(seen[index], expected);
+        EXPECT_EQ(searchTexts[index], IndexedTranscript::searchText(expected));
+    }
+    EXPECT_EQ(entries.first().heldTranscript(), expected) << "once checked, it is held in its stored form";
 }
 
 // A stored document that does not decode counts for nothing, as a damaged index file does: the entry reads
@@ -646,4 +654,49 @@ TEST_F(TranscriptSearchIndexTest, AHeldDocumentIsGivenOnlyWhileItsFileIsAsItWasA
     EXPECT_EQ(heldTitle(*laterRun, beta), QStringLiteral("Beta 2"));
     ASSERT_TRUE(setModificationTime(file(beta), QDateTime(QDate(2026, 3, 2), QTime(10, 0, 1), Qt::UTC)));
     EXPECT_EQ(heldTitle(*laterRun, beta), fromFile);
+}
+
+// A first build reads every transcript of the archive; saves, removals and looks at held documents made
+// meanwhile, some of them on the window's thread, answer at once, and the build's result keeps what they did.
+TEST_F(TranscriptSearchIndexTest, SavesRemovalsAndHeldDocumentsDoNotWaitForABuildThatKeepsWhatTheyDid)
+{
+    const QString alpha = QStringLiteral("alpha.quorvane.json");
+    const QString beta = QStringLiteral("beta.quorvane.json");
+    const QString saved = QStringLiteral("saved.quorvane.json");
+    write(alpha, QStringLiteral("Alpha"));
+    write(beta, QStringLiteral("Beta"));
+    const std::unique_ptr<TranscriptSearchIndex> index = newRun();
+    std::latch listing(1);
+    std::latch released(1);
+    std::thread build([&] {
+        (void)index->transcripts([&]() -> Result<QStringList> {
+            listing.count_down();
+            released.wait();
+            return m_files;
+        });
+    });
+    listing.wait();
+    std::future<bool> meanwhile = std::async(std::launch::async, [&] {
+        // Saved during the build: the listing it took does not name it yet.
+        const TranscriptDocument savedDocument = transcriptOf(QStringLiteral("/meetings/Saved"), QStringLiteral("Saved"));
+        const bool upserted = writeTranscriptFile(file(saved), savedDocument)
+            && index->upsert(savedDocument, file(saved)).has_value();
+        const bool held = index->heldTranscript(file(saved)).has_value();
+        // Dropped during the build, which has listed its file and will read it.
+        const bool removed = index->remove(file(beta)).has_value();
+        return upserted && !held && removed;
+    });
+    const bool answered = meanwhile.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    released.count_down();
+    build.join();
+    ASSERT_TRUE(answered) << "an update waited for the build";
+    EXPECT_TRUE(meanwhile.get()) << "nothing is held before the first listing, and the updates succeed";
+
+    m_files.append(file(saved));
+    EXPECT_EQ(titles(*index), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Saved")}));
+    EXPECT_EQ(m_listings, 0) << "the build's result answers without listing the archive again";
+    EXPECT_EQ(index->heldTranscript(file(saved)).value().title, QStringLiteral("Saved"));
+    QStringList stored = storedKeys();
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{file(alpha), file(saved)})) << "the build wrote what the updates left";
 }
