@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -199,9 +200,29 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRec
     return loadCandidate(recording, *candidates, *found);
 }
 
-Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording &recording,
-                                                          const QStringList &candidates, const QString &found) const
+Result<std::optional<TranscriptStore::ReadTranscript>> TranscriptStore::read(const MeetingRecording &recording,
+                                                                           qint64 largestSize) const
 {
+    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
+    if (!candidates)
+        return std::unexpected(candidates.error());
+    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
+    if (!found)
+        return std::nullopt;
+    return readCandidate(recording, *candidates, *found, largestSize);
+}
+
+Result<TranscriptStore::ReadTranscript> TranscriptStore::readCandidate(const MeetingRecording &recording,
+                                                                       const QStringList &candidates,
+                                                                       const QString &found, qint64 largestSize)
+{
+    if (const qint64 size = QFileInfo(found).size(); size > largestSize) {
+        const QLocale locale = QLocale::system();
+        return std::unexpected(Error::failure(
+            QStringLiteral("The saved transcript is %1, more than the %2 Quorvane can open for editing, so it was not "
+                           "opened. It was left unchanged at “%3”.")
+                .arg(locale.formattedDataSize(size), locale.formattedDataSize(largestSize), found)));
+    }
     // A file that cannot be decoded is reported, never passed over for an older one that might hold less; the
     // JSON reader's words alone would not tell the user which file it is or that it is still there.
     Result<TranscriptDocument> transcript = readTranscriptDocument(found);
@@ -216,11 +237,21 @@ Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording
         || transcript->title != recording.folderName;
     transcript->recordingFolderPath = recording.folderPath;
     transcript->title = recording.folderName;
-    if (raised || renamed || found != candidates.first()) {
-        if (const Result<QString> persisted = persistAssociatedTranscript(*transcript, recording); !persisted)
+    return ReadTranscript{.transcript = std::move(*transcript),
+                          .needsStoring = raised || renamed || found != candidates.first()};
+}
+
+Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording &recording,
+                                                          const QStringList &candidates, const QString &found) const
+{
+    Result<ReadTranscript> read = readCandidate(recording, candidates, found);
+    if (!read)
+        return std::unexpected(read.error());
+    if (read->needsStoring) {
+        if (const Result<QString> persisted = persistAssociatedTranscript(read->transcript, recording); !persisted)
             return std::unexpected(persisted.error());
     }
-    return transcript;
+    return std::move(read->transcript);
 }
 
 Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const MeetingRecording &recording) const

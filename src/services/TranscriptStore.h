@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,6 +53,16 @@ public:
     // stored under the current name whenever it was raised, read from an older name, or did not name the
     // recording's folder and title; its update time is never touched.
     Result<std::optional<TranscriptDocument>> load(const MeetingRecording &recording) const;
+    // What `load` gives, read without writing anything: the document as `load` returns it, and whether `load`
+    // would have stored it under the current name. Opening a recording reads it so, on a worker, shows it at
+    // once and leaves the store to a later write.
+    struct ReadTranscript {
+        TranscriptDocument transcript;
+        bool needsStoring = false;
+    };
+    // A file larger than `largestSize` is refused unread, with a message that says so.
+    Result<std::optional<ReadTranscript>> read(const MeetingRecording &recording,
+                                               qint64 largestSize = std::numeric_limits<qint64>::max()) const;
     // The current file of the recording's transcript, moving an older file to the current name first; none
     // when the recording has no transcript.
     Result<std::optional<QString>> savedTranscriptURL(const MeetingRecording &recording) const;
@@ -230,8 +241,12 @@ private:
     // the folder name with the first twelve digits of the older identifier, both in "Transcripts" (created
     // here); then the folder name alone in the archive folder.
     Result<QStringList> transcriptCandidateURLs(const MeetingRecording &recording) const;
-    // Reads the first existing candidate, brings it to the current version, folder and title, and moves it to
-    // the current name when any of that changed.
+    // Reads the first existing candidate and brings it to the current version, folder and title; whether any
+    // of that changed or it was found under an older name.
+    static Result<ReadTranscript> readCandidate(const MeetingRecording &recording, const QStringList &candidates,
+                                                const QString &found,
+                                                qint64 largestSize = std::numeric_limits<qint64>::max());
+    // The same, moved to the current name when it needs storing.
     Result<TranscriptDocument> loadCandidate(const MeetingRecording &recording, const QStringList &candidates,
                                              const QString &found) const;
     Result<QString> sampleTranscriptURL() const;
