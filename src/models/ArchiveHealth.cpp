@@ -19,7 +19,7 @@ bool isMissing(const ArchiveHealthMediaReference &reference)
 bool ArchiveHealthItem::operator==(const ArchiveHealthItem &other) const
 {
     return id == other.id && transcriptRecordURL == other.transcriptRecordURL
-        && recordFingerprint == other.recordFingerprint && transcript.has_value() == other.transcript.has_value()
+        && recordFingerprint == other.recordFingerprint
         && title == other.title && updatedAt == other.updatedAt && transcriptHealth == other.transcriptHealth
         && mediaHealth == other.mediaHealth && mediaReferences == other.mediaReferences
         && invalidExplanation == other.invalidExplanation;

@@ -39,11 +39,9 @@ struct ArchiveHealthItem {
     QString id;
     // The record file as the listing produced it.
     QString transcriptRecordURL;
-    // None for an invalid record.
-    std::optional<TranscriptDocument> transcript;
-    // A digest of the record file's bytes as inspected; 0 when they could not be read. The transcript is
-    // decoded from those bytes, so two inspections of one record with the same fingerprint hold the same
-    // transcript: a refresh that finds the archive unchanged compares fingerprints, not whole transcripts.
+    // A digest of the record file's bytes as inspected; 0 when they could not be read. Everything below is
+    // decoded from those bytes, so two inspections of one record with the same fingerprint found the same. The
+    // transcript itself is not kept: ten thousand records would hold the whole archive; opening one reads it.
     quint64 recordFingerprint = 0;
     // The document's title; for an invalid record, its file name without ".quorvane.json".
     QString title;

@@ -295,7 +295,6 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
         item.mediaHealth = ArchiveMediaHealth::reachable;
     else
         item.mediaHealth = ArchiveMediaHealth::missing;
-    item.transcript = std::move(*document);
     return item;
 }
 

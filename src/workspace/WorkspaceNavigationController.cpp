@@ -1,7 +1,9 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include "models/ArchiveHealth.h"
+#include "services/TranscriptSearchIndex.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -110,25 +112,45 @@ void WorkspaceNavigationController::returnToArchiveSearchResults()
 
 void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthItem &item)
 {
-    if (!item.transcript) {
+    if (item.transcriptHealth == ArchiveTranscriptHealth::invalid) {
         m_controllers.statusAlerts.setErrorMessage(item.invalidExplanation);
         return;
     }
-    const TranscriptDocument &transcript = *item.transcript;
-    // The first source that needs relinking, so that relinking from the health list acts on it.
+    // The first source that needs relinking, so that relinking from the health list acts on it; the record's
+    // references are its review media sources, in their order.
     const QList<ArchiveHealthMediaReference> missing = item.missingMediaReferences();
     std::optional<QString> reviewSource;
     if (!missing.isEmpty())
         reviewSource = missing.first().id;
-    else if (!transcript.reviewMediaSources.isEmpty())
-        reviewSource = transcript.reviewMediaSources.first().id;
+    else if (!item.mediaReferences.isEmpty())
+        reviewSource = item.mediaReferences.first().id;
 
-    leaveShownTranscript();
-    m_controllers.recordings.setRecording(std::nullopt);
-    m_controllers.shown.setTranscript(transcript);
-    m_controllers.review.setSelectedReviewSourceID(reviewSource);
-    m_archiveScreen.set(ArchiveScreen::openedFromHealth);
-    m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
+    // What was typed into the shown transcript reaches its file first: the record may be that same file.
+    m_controllers.session.finishTypedTextSaving();
+    const quint64 opening = ++m_healthItemOpening;
+    m_isOpeningHealthItem = true;
+    const ArchiveScreen screen = m_archiveScreen.get();
+    runInBackground(BackgroundPriority::userInitiated,
+                    [path = item.transcriptRecordURL] { return readTranscriptDocument(path); })
+        .then(this, [this, opening, screen, reviewSource](const Result<TranscriptDocument> &transcript) {
+            if (opening != m_healthItemOpening)
+                return;
+            m_isOpeningHealthItem = false;
+            // Another screen chosen while it was read wins.
+            if (screen != m_archiveScreen.get())
+                return;
+            if (!transcript) {
+                m_controllers.statusAlerts.reportFailure(transcript.error().message,
+                                                         QStringLiteral("Saved transcript could not be loaded"));
+                return;
+            }
+            leaveShownTranscript();
+            m_controllers.recordings.setRecording(std::nullopt);
+            m_controllers.shown.setTranscript(*transcript);
+            m_controllers.review.setSelectedReviewSourceID(reviewSource);
+            m_archiveScreen.set(ArchiveScreen::openedFromHealth);
+            m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
+        });
 }
 
 // ---- Leaving the shown transcript ----

@@ -78,7 +78,10 @@ public:
     void returnToRecordingChoices();
     void returnToRecordingChoicesFromArchiveSearch();
     void returnToArchiveSearchResults();
+    // Reads the record's transcript on a worker and shows it once read, unless the window moved on meanwhile.
     void openArchiveHealthItem(const ArchiveHealthItem &item);
+    // Whether a record opened from the health list is still being read.
+    bool isOpeningArchiveHealthItem() const { return m_isOpeningHealthItem; }
 
     // ---- Leaving the shown transcript ----
 
@@ -100,6 +103,9 @@ signals:
 private:
     Controllers m_controllers;
     std::function<QString()> m_archiveSearchStatusText;
+    // Counts the records opened from the health list: a record read for an earlier one is dropped.
+    quint64 m_healthItemOpening = 0;
+    bool m_isOpeningHealthItem = false;
 
     Observed<WorkspaceNavigationController, bool> m_isSidebarVisible{
         this, &WorkspaceNavigationController::isSidebarVisibleChanged, true};

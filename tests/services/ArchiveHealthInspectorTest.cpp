@@ -142,7 +142,7 @@ TEST(ArchiveHealthInspector, ReportsEachRecordWithItsMediaAndLeavesUnreadableOne
     EXPECT_EQ(both.missingMediaReferences().size(), 1);
     EXPECT_EQ(both.updatedAt, document(QString()).updatedAt);
     EXPECT_EQ(both.id, archive.path(QStringLiteral("Transcripts/Recording-both.quorvane.json")));
-    EXPECT_EQ(both.transcript->title, QStringLiteral("Both"));
+    EXPECT_EQ(both.title, QStringLiteral("Both"));
     EXPECT_FALSE(both.invalidExplanation);
 
     const ArchiveHealthItem &moved = itemTitled(snapshot, QStringLiteral("Moved"));
@@ -159,7 +159,6 @@ TEST(ArchiveHealthInspector, ReportsEachRecordWithItsMediaAndLeavesUnreadableOne
     const ArchiveHealthItem &invalid = itemTitled(snapshot, QStringLiteral("Recording-abc"));
     EXPECT_EQ(invalid.transcriptHealth, ArchiveTranscriptHealth::invalid);
     EXPECT_EQ(invalid.mediaHealth, ArchiveMediaHealth::unknown);
-    EXPECT_FALSE(invalid.transcript);
     EXPECT_TRUE(invalid.mediaReferences.isEmpty());
     EXPECT_EQ(invalid.updatedAt, brokenTime);
     EXPECT_EQ(invalid.invalidExplanation, invalidExplanation);
@@ -304,7 +303,7 @@ TEST(ArchiveHealthInspector, RecordsCompareEqualExactlyWhenTheirFilesAreUnchange
     const ArchiveHealthSnapshot afterEdit = archive.inspector().inspect().value();
     const ArchiveHealthItem &editedItem = itemTitled(afterEdit, QStringLiteral("Weekly"));
     const ArchiveHealthItem &shownItem = itemTitled(first, QStringLiteral("Weekly"));
-    EXPECT_EQ(editedItem.transcript->body, edited.body);
+    EXPECT_NE(editedItem.recordFingerprint, shownItem.recordFingerprint) << "the same title, other bytes";
     EXPECT_NE(editedItem, shownItem);
     EXPECT_EQ(itemTitled(afterEdit, QStringLiteral("Recording-abc")), itemTitled(first, QStringLiteral("Recording-abc")));
 }

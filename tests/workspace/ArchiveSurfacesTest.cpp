@@ -239,15 +239,15 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
-// A refresh hands on the records it finds unchanged as they are shown, decoded transcripts and all, so the
-// window never has to free a whole archive's duplicates; one that finds nothing changed changes nothing.
+// A refresh hands on the records it finds unchanged as they are shown, their texts and all, so the window never
+// has to free a whole archive's duplicates; one that finds nothing changed changes nothing.
 TEST_F(ArchiveSurfacesTest, ARefreshKeepsTheRecordsItFindsUnchanged)
 {
     save(QStringLiteral("Weekly"));
     TranscriptDocument planning = save(QStringLiteral("Planning"));
     refreshHealth();
     const ArchiveHealthItem shownWeekly = item(QStringLiteral("Weekly"));
-    ASSERT_TRUE(shownWeekly.transcript);
+    const quint64 planningBytes = item(QStringLiteral("Planning")).recordFingerprint;
     int changes = 0;
     QObject::connect(&viewModel->archiveHealth(), &ArchiveHealthController::snapshotChanged, [&] { ++changes; });
 
@@ -260,10 +260,8 @@ TEST_F(ArchiveSurfacesTest, ARefreshKeepsTheRecordsItFindsUnchanged)
     refreshHealth();
     EXPECT_EQ(changes, 1);
     const ArchiveHealthItem laterWeekly = item(QStringLiteral("Weekly"));
-    ASSERT_TRUE(laterWeekly.transcript);
-    EXPECT_TRUE(laterWeekly.transcript->body.isSharedWith(shownWeekly.transcript->body));
-    ASSERT_TRUE(item(QStringLiteral("Planning")).transcript);
-    EXPECT_EQ(item(QStringLiteral("Planning")).transcript->body, planning.body);
+    EXPECT_TRUE(laterWeekly.title.isSharedWith(shownWeekly.title));
+    EXPECT_NE(item(QStringLiteral("Planning")).recordFingerprint, planningBytes);
 }
 
 TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)

@@ -1,5 +1,7 @@
 #include "NavigationReading.h"
 
+#include "EventLoopWaiting.h"
+
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -51,6 +53,8 @@ void showArchiveHealth(RecordingWorkspaceViewModel &viewModel)
 void openArchiveHealthItem(RecordingWorkspaceViewModel &viewModel, const ArchiveHealthItem &item)
 {
     viewModel.navigation().openArchiveHealthItem(item);
+    // The record's transcript is read on a worker.
+    (void)waitUntil([&viewModel] { return !viewModel.navigation().isOpeningArchiveHealthItem(); });
 }
 
 void returnToArchiveSearchResults(RecordingWorkspaceViewModel &viewModel)
