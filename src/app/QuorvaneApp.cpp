@@ -55,6 +55,8 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
         std::make_shared<URLSessionWhisperModelDownloader>(environment.modelHubURL));
     RecordingSourceStore recordingSourceStore(m_settings);
     SampleArchiveProvider sampleArchiveProvider;
+    // Started now, so the first recording opened finds the media framework ready.
+    MediaReviewPlayer::prepareFramework();
     auto *playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
     AutoTranscriptionQueueStore autoTranscriptionQueueStore;
     m_notificationService = std::make_shared<RecordingNotificationService>(environment.sessionBus);

@@ -2,25 +2,89 @@
 
 #include "models/PlaybackTime.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <dlfcn.h>
 
 #include <limits>
 #include <utility>
 
+namespace {
+
+// Started by `prepareFramework`, and by the first player when nothing started it.
+QFuture<void> &frameworkStart()
+{
+    static QFuture<void> started;
+    return started;
+}
+
+// The desktop's media framework as Qt's multimedia backend uses it. Its initialization builds the plugin registry
+// when there is none, and is safe to run on any thread; once done, the backend's own call returns at once.
+void startMediaFramework()
+{
+    using Initializer = void (*)(int *, char ***);
+    void *library = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return;
+    if (const auto initialize = reinterpret_cast<Initializer>(::dlsym(library, "gst_init")))
+        initialize(nullptr, nullptr);
+    // Left loaded: the backend uses the same library for the life of the process.
+}
+
+} // namespace
+
+void MediaReviewPlayer::prepareFramework()
+{
+    QFuture<void> &started = frameworkStart();
+    if (!started.isValid())
+        started = QtConcurrent::run(startMediaFramework);
+}
+
+bool MediaReviewPlayer::isFrameworkReady()
+{
+    return frameworkStart().isValid() && frameworkStart().isFinished();
+}
+
 MediaReviewPlayer::MediaReviewPlayer(const QString &filePath, QObject *parent)
     : ReviewMediaPlayer(parent)
 {
-    m_player.setAudioOutput(&m_audioOutput);
-    connect(&m_player, &QMediaPlayer::seekableChanged, this, &MediaReviewPlayer::positionWhenSeekable);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &MediaReviewPlayer::reportDuration);
-    // A seek is over once the framework reports a position, or once the media's state moved on without one
-    // (it ended, or turned out unplayable).
-    connect(&m_player, &QMediaPlayer::positionChanged, this, [this] { m_isSeeking = false; });
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this] { m_isSeeking = false; });
     // The framework opens the file by a name it decodes as text, which a name that is not UTF-8 does not survive.
     if (Result<PathForTextReaders> readable = PathForTextReaders::of(filePath))
         m_readablePath.emplace(std::move(*readable));
-    m_player.setSource(QUrl::fromLocalFile(m_readablePath ? m_readablePath->path() : filePath));
+    const QString path = m_readablePath ? m_readablePath->path() : filePath;
+    prepareFramework();
+    if (isFrameworkReady()) {
+        makeFrameworkPlayer(path);
+        return;
+    }
+    // A watcher of its own: a future runs only one continuation, and several players may wait.
+    auto *ready = new QFutureWatcher<void>(this);
+    connect(ready, &QFutureWatcher<void>::finished, this, [this, ready, path] {
+        ready->deleteLater();
+        makeFrameworkPlayer(path);
+    });
+    ready->setFuture(frameworkStart());
+}
+
+MediaReviewPlayer::~MediaReviewPlayer() = default;
+
+void MediaReviewPlayer::makeFrameworkPlayer(const QString &path)
+{
+    m_audioOutput = std::make_unique<QAudioOutput>();
+    m_player = std::make_unique<QMediaPlayer>();
+    m_player->setAudioOutput(m_audioOutput.get());
+    connect(m_player.get(), &QMediaPlayer::seekableChanged, this, &MediaReviewPlayer::positionWhenSeekable);
+    connect(m_player.get(), &QMediaPlayer::durationChanged, this, &MediaReviewPlayer::reportDuration);
+    // A seek is over once the framework reports a position, or once the media's state moved on without one
+    // (it ended, or turned out unplayable).
+    connect(m_player.get(), &QMediaPlayer::positionChanged, this, [this] { m_isSeeking = false; });
+    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] { m_isSeeking = false; });
+    m_player->setSource(QUrl::fromLocalFile(path));
+    if (m_playsWhenMade)
+        m_player->play();
 }
 
 ReviewMediaPlayerFactory MediaReviewPlayer::factory()
@@ -30,12 +94,18 @@ ReviewMediaPlayerFactory MediaReviewPlayer::factory()
 
 void MediaReviewPlayer::play()
 {
-    m_player.play();
+    if (!m_player) {
+        m_playsWhenMade = true;
+        return;
+    }
+    m_player->play();
 }
 
 void MediaReviewPlayer::pause()
 {
-    m_player.pause();
+    m_playsWhenMade = false;
+    if (m_player)
+        m_player->pause();
 }
 
 void MediaReviewPlayer::seek(double seconds)
@@ -48,26 +118,28 @@ double MediaReviewPlayer::currentSeconds() const
 {
     if (!hasLoadedMedia() || m_pendingPosition || m_isSeeking)
         return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(m_player.position()) / 1000.0;
+    return static_cast<double>(m_player->position()) / 1000.0;
 }
 
 bool MediaReviewPlayer::isPlaying() const
 {
+    if (!m_player)
+        return m_playsWhenMade;
     // The framework stays in its playing state for a file it cannot play.
-    return m_player.playbackState() == QMediaPlayer::PlayingState
-        && m_player.mediaStatus() != QMediaPlayer::InvalidMedia;
+    return m_player->playbackState() == QMediaPlayer::PlayingState
+        && m_player->mediaStatus() != QMediaPlayer::InvalidMedia;
 }
 
 void MediaReviewPlayer::positionWhenSeekable()
 {
-    if (!m_pendingPosition || !m_player.isSeekable())
+    if (!m_pendingPosition || !m_player || !m_player->isSeekable())
         return;
     const qint64 position = *std::exchange(m_pendingPosition, std::nullopt);
     // The framework reports nothing for a seek to where it already is.
-    if (position == m_player.position())
+    if (position == m_player->position())
         return;
     m_isSeeking = true;
-    m_player.setPosition(position);
+    m_player->setPosition(position);
 }
 
 void MediaReviewPlayer::reportDuration(qint64 milliseconds)
@@ -81,7 +153,9 @@ void MediaReviewPlayer::reportDuration(qint64 milliseconds)
 
 bool MediaReviewPlayer::hasLoadedMedia() const
 {
-    switch (m_player.mediaStatus()) {
+    if (!m_player)
+        return false;
+    switch (m_player->mediaStatus()) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:

@@ -7,6 +7,7 @@
 #include <QMediaPlayer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The review player on the desktop's media framework: one QMediaPlayer for one file, its sound going to the
@@ -15,14 +16,23 @@
 // The framework drops a position asked for before the media can be positioned, and reports positions of its
 // own while it loads and right after a seek; this player keeps the asked-for position until the media can be
 // positioned and answers "cannot tell" meanwhile, so the controller never shows a position it did not ask for.
+//
+// The framework's first use builds its plugin registry, seconds on a machine that never ran it: the framework is
+// started on a worker when the application starts, and a player asked for before that is done makes its
+// QMediaPlayer once it is, keeping what it was asked meanwhile.
 class MediaReviewPlayer final : public ReviewMediaPlayer {
     Q_OBJECT
 
 public:
     explicit MediaReviewPlayer(const QString &filePath, QObject *parent = nullptr);
+    ~MediaReviewPlayer() override;
 
     // Makes a new player for every load.
     static ReviewMediaPlayerFactory factory();
+    // Starts the media framework on a worker, once; later calls do nothing.
+    static void prepareFramework();
+    // Whether the framework is ready, so that a player made now plays at once.
+    static bool isFrameworkReady();
 
     void play() override;
     void pause() override;
@@ -31,14 +41,18 @@ public:
     bool isPlaying() const override;
 
 private:
+    void makeFrameworkPlayer(const QString &filePath);
     void positionWhenSeekable();
     void reportDuration(qint64 milliseconds);
     bool hasLoadedMedia() const;
 
     // Outlives the player, which reads the file through it.
     std::optional<PathForTextReaders> m_readablePath;
-    QAudioOutput m_audioOutput;
-    QMediaPlayer m_player;
+    // Made once the framework is ready.
+    std::unique_ptr<QAudioOutput> m_audioOutput;
+    std::unique_ptr<QMediaPlayer> m_player;
+    // Asked to play before the framework was ready.
+    bool m_playsWhenMade = false;
     // A position asked for that waits until the media can be positioned.
     std::optional<qint64> m_pendingPosition;
     // A position asked for that the framework has not confirmed yet.
