@@ -1,8 +1,10 @@
 #include "workspace/RecordingOpeningController.h"
 
 #include "models/MeetingRecording.h"
+#include "models/ParsedTranscriptBody.h"
 #include "platform/FileIdentity.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -11,6 +13,8 @@
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -22,14 +26,29 @@ RecordingOpeningController::RecordingOpeningController(Collaborators collaborato
 {
 }
 
-void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
+// What a worker reads for an opened recording: its transcript as the store gives it, and fresh snapshots of its
+// supporting files when it has one.
+struct RecordingOpeningController::ReadRecording {
+    Result<std::optional<TranscriptStore::ReadTranscript>> transcript = std::nullopt;
+    QList<SourceArtifact> freshArtifacts;
+    // The body read into blocks, which the editor shows and edits.
+    ParsedTranscriptBody parsedBody;
+};
+
+namespace {
+
+// Held in memory as its text, its blocks and the editor's rows, a transcript takes several times its file; a
+// file of this size is a meeting of many days, and larger ones are refused with a message rather than read.
+constexpr qint64 largestOpenedTranscriptBytes = qint64(64) * 1024 * 1024;
+
+} // namespace
+
+void RecordingOpeningController::selectRecording(const MeetingRecording &chosen, std::function<void()> whenShown)
 {
     // A copy: the caller's reference may point into state that opening replaces.
     const MeetingRecording recording = chosen;
-    const QString id = recording.recordingID();
     RecordingsController &recordings = m_controllers.recordings;
     ShownTranscriptController &shown = m_controllers.shown;
-    StatusAlertsController &statusAlerts = m_controllers.statusAlerts;
     m_controllers.session.finishTypedTextSaving();
     m_controllers.playback.unload();
     m_controllers.intake.cancel();
@@ -38,31 +57,78 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
     m_controllers.review.setSelectedSourceArtifactID(std::nullopt);
     shown.clearTranscriptBlockSelection();
     m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);
+    // The previous transcript would otherwise stay editable under this recording, and be saved as its own.
+    shown.setTranscript(std::nullopt);
 
+    const quint64 opening = ++m_openingGeneration;
+    m_isOpening = true;
+    const TranscriptStore store = m_collaborators.store;
     if (recordings.isIncludedSample(recording)) {
-        const Result<std::optional<TranscriptDocument>> sample = m_collaborators.store.loadSample();
-        if (!sample) {
-            showUnreadableTranscript(recording, true, sample.error());
-            return;
-        }
-        shown.setTranscript(*sample);
-        // The sample's status lives in memory only: it never gets an entry in the recording index here.
-        const bool found = sample->has_value();
-        recordings.showUnstoredStatus(id, found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention,
-                                      std::nullopt);
-        statusAlerts.setStatusText(found ? QStringLiteral("Included sample loaded")
-                                         : QStringLiteral("Included sample transcript is missing"));
-        m_controllers.review.prepareReviewPlayback();
+        QtConcurrent::run(openingThreadPool(), [store] { return store.loadSample(); })
+            .then(this, [this, opening, recording, whenShown](const Result<std::optional<TranscriptDocument>> &sample) {
+                if (opening != m_openingGeneration)
+                    return;
+                showSample(recording, sample);
+                finishOpening(whenShown);
+            });
         return;
     }
 
-    const Result<std::optional<TranscriptDocument>> loaded = m_collaborators.store.load(recording);
-    if (!loaded) {
-        showUnreadableTranscript(recording, false, loaded.error());
+    const SourceArtifactParser parser = m_collaborators.sourceArtifactParser;
+    const QDateTime now = m_collaborators.now();
+    const auto readRecording = [store, parser, recording, now] {
+        ReadRecording read{.transcript = store.read(recording, largestOpenedTranscriptBytes), .freshArtifacts = {},
+                           .parsedBody = {}};
+        if (read.transcript && *read.transcript) {
+            read.freshArtifacts = parser.snapshotArtifacts(recording, now);
+            read.parsedBody = ParsedTranscriptBody((*read.transcript)->transcript.body);
+        }
+        return read;
+    };
+    QtConcurrent::run(openingThreadPool(), readRecording)
+        .then(this, [this, opening, recording, now, whenShown](ReadRecording read) {
+            if (opening != m_openingGeneration)
+                return;
+            showRead(recording, std::move(read), now);
+            finishOpening(whenShown);
+        });
+}
+
+void RecordingOpeningController::finishOpening(const std::function<void()> &whenShown)
+{
+    m_isOpening = false;
+    if (whenShown)
+        whenShown();
+    emit openingFinished();
+}
+
+void RecordingOpeningController::showSample(const MeetingRecording &recording,
+                                            const Result<std::optional<TranscriptDocument>> &sample)
+{
+    if (!sample) {
+        showUnreadableTranscript(recording, true, sample.error());
         return;
     }
-    shown.setTranscript(*loaded);
-    if (!*loaded) {
+    m_controllers.shown.setTranscript(*sample);
+    // The sample's status lives in memory only: it never gets an entry in the recording index here.
+    const bool found = sample->has_value();
+    m_controllers.recordings.showUnstoredStatus(
+        recording.recordingID(), found ? RecordingStatus::transcriptSaved : RecordingStatus::needsAttention,
+        std::nullopt);
+    m_controllers.statusAlerts.setStatusText(found ? QStringLiteral("Included sample loaded")
+                                                   : QStringLiteral("Included sample transcript is missing"));
+    m_controllers.review.prepareReviewPlayback();
+}
+
+void RecordingOpeningController::showRead(const MeetingRecording &recording, ReadRecording read, const QDateTime &now)
+{
+    RecordingsController &recordings = m_controllers.recordings;
+    StatusAlertsController &statusAlerts = m_controllers.statusAlerts;
+    if (!read.transcript) {
+        showUnreadableTranscript(recording, false, read.transcript.error());
+        return;
+    }
+    if (!*read.transcript) {
         recordings.saveStatus(recordings.defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
         statusAlerts.setStatusText(
@@ -71,10 +137,20 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
         return;
     }
 
+    TranscriptStore::ReadTranscript &loaded = **read.transcript;
+    const bool refreshed = refreshSourceArtifacts(loaded.transcript, read.freshArtifacts, now);
+    m_controllers.session.adoptParsedBody(std::move(read.parsedBody));
+    m_controllers.shown.setTranscript(loaded.transcript);
+    // Fresh snapshots are saved silently, as the next opening compares them again; a document that had to be
+    // raised or moved says so when that fails.
+    if (loaded.needsStoring || refreshed)
+        m_controllers.session.storeOpenedTranscript(
+            loaded.transcript, recording,
+            loaded.needsStoring ? std::optional(QStringLiteral("Save failed")) : std::nullopt);
     m_controllers.intake.clearCandidates();
-    refreshSourceArtifacts(recording);
-    recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    const std::optional<TranscriptImportProvenance> &provenance = (*loaded)->importProvenance;
+    if (!recordings.isStoredAs(recording, RecordingStatus::transcriptSaved))
+        recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    const std::optional<TranscriptImportProvenance> &provenance = loaded.transcript.importProvenance;
     if (!provenance)
         statusAlerts.setStatusText(QStringLiteral("Saved transcript loaded"));
     else if (provenance->hasMediaTimestamps)
@@ -98,24 +174,17 @@ void RecordingOpeningController::showUnreadableTranscript(const MeetingRecording
     m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript could not be loaded"));
 }
 
-void RecordingOpeningController::refreshSourceArtifacts(const MeetingRecording &recording)
+bool RecordingOpeningController::refreshSourceArtifacts(TranscriptDocument &transcript,
+                                                        const QList<SourceArtifact> &fresh, const QDateTime &now) const
 {
-    if (!m_controllers.shown.transcript())
-        return;
-    const QDateTime now = m_collaborators.now();
-    TranscriptDocument transcript = *m_controllers.shown.transcript();
-    QList<SourceArtifact> refreshed = refreshedSourceArtifacts(
-        transcript.sourceArtifacts, m_collaborators.sourceArtifactParser.snapshotArtifacts(recording, now));
+    QList<SourceArtifact> refreshed = refreshedSourceArtifacts(transcript.sourceArtifacts, fresh);
     // Every stored snapshot stays unless it is replaced, so the same snapshots in any order mean nothing
     // changed and nothing was added.
     if (std::ranges::is_permutation(refreshed, transcript.sourceArtifacts))
-        return;
+        return false;
     transcript.sourceArtifacts = std::move(refreshed);
     transcript.updatedAt = now;
-    m_controllers.shown.setTranscript(transcript);
-    // The shown transcript keeps the fresh snapshots either way; a failed save is made again at the next
-    // opening, which compares the snapshots anew.
-    (void)m_collaborators.store.persistAssociatedTranscript(std::move(transcript), recording);
+    return true;
 }
 
 void RecordingOpeningController::revealInFinder(const MeetingRecording &recording)

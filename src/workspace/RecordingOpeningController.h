@@ -22,6 +22,11 @@ struct MeetingRecording;
 
 // Opening a listed recording: its saved transcript read and shown with fresh snapshots of its supporting files,
 // its status stored, its existing transcripts looked for when it has none, its media made ready to play.
+//
+// The transcript and the supporting files are read on a worker, and shown once read: a large transcript, or one
+// read while the archive is being indexed, never holds the window. What opening has to write back (a document
+// raised to the current version or moved to its current name, fresh snapshots) is written after it is shown,
+// off the window's thread and in order with the edits that follow.
 class RecordingOpeningController : public QObject {
     Q_OBJECT
 
@@ -45,13 +50,31 @@ public:
 
     RecordingOpeningController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);
 
-    void selectRecording(const MeetingRecording &recording);
+    // Opens the recording at once and shows its transcript once it is read; `whenShown` runs then, unless
+    // another recording was opened meanwhile.
+    void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {});
     void revealInFinder(const MeetingRecording &recording);
+    // Whether an opened recording's transcript is still being read.
+    bool isOpening() const { return m_isOpening; }
+
+signals:
+    // The opened recording's transcript, or what stands in its place, is shown.
+    void openingFinished();
 
 private:
-    void refreshSourceArtifacts(const MeetingRecording &recording);
+    struct ReadRecording;
+
+    void showSample(const MeetingRecording &recording, const Result<std::optional<TranscriptDocument>> &sample);
+    void showRead(const MeetingRecording &recording, ReadRecording read, const QDateTime &now);
+    // The transcript with its snapshots brought up to date; whether they changed.
+    bool refreshSourceArtifacts(TranscriptDocument &transcript, const QList<SourceArtifact> &fresh,
+                                const QDateTime &now) const;
     void showUnreadableTranscript(const MeetingRecording &recording, bool isSample, const Error &error);
+    void finishOpening(const std::function<void()> &whenShown);
 
     Collaborators m_collaborators;
     Controllers m_controllers;
+    // Counts the openings: what a worker read for an earlier one is dropped.
+    quint64 m_openingGeneration = 0;
+    bool m_isOpening = false;
 };

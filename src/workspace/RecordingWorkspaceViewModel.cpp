@@ -149,6 +149,9 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             });
     connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_archiveSearch.get(),
             &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
+    // A first save, or one that moved an older file to its current name, changes the recording's saved file.
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_recordings.get(),
+            &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved,
             m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,

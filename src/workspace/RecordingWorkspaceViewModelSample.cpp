@@ -51,9 +51,9 @@ void RecordingWorkspaceViewModel::openSampleArchive()
         choices.append(*m_recordings->recording());
     choices.append(sample);
     m_recordingImport->applyRememberedRecordings(choices, false);
-    m_recordingOpening->selectRecording(sample);
     m_archiveSearch->setHasSampleArchive(true);
-    m_statusAlerts->setStatusText(QStringLiteral("Included sample opened"));
+    m_recordingOpening->selectRecording(
+        sample, [this] { m_statusAlerts->setStatusText(QStringLiteral("Included sample opened")); });
 }
 
 void RecordingWorkspaceViewModel::resetSampleArchive()
@@ -78,12 +78,14 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     QList<MeetingRecording> choices = m_recordings->userRecordingChoices();
     choices.prepend(sample);
     m_recordings->setRecordingChoices(choices);
-    if (wasOpen)
-        m_recordingOpening->selectRecording(sample);
     m_shownTranscript->clearTranscriptBlockSelection();
     m_archiveSearch->setHasSampleArchive(true);
     m_archiveSearch->refreshSavedTranscriptCount();
-    m_statusAlerts->setStatusText(QStringLiteral("Included sample reset"));
+    const auto reset = [this] { m_statusAlerts->setStatusText(QStringLiteral("Included sample reset")); };
+    if (wasOpen)
+        m_recordingOpening->selectRecording(sample, reset);
+    else
+        reset();
 }
 
 void RecordingWorkspaceViewModel::removeSampleArchive()

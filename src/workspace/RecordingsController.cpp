@@ -26,6 +26,22 @@ RecordingsController::RecordingsController(RecordingFolderParser parser, Transcr
     , m_store(std::move(store))
     , m_sampleArchiveProvider(std::move(sampleArchiveProvider))
 {
+    connect(this, &RecordingsController::recordingChoicesChanged, this,
+            &RecordingsController::refreshSavedTranscriptFiles);
+    // An open recording that is not listed (one import of a single meeting lists none) is looked up on its own.
+    connect(this, &RecordingsController::recordingChanged, this, [this] {
+        const std::optional<MeetingRecording> &open = m_recording.get();
+        const bool listed = open
+            && std::ranges::find(m_recordingChoiceKeys, open->recordingID(), &ListedRecordingKey::recordingID)
+                != m_recordingChoiceKeys.end();
+        if (open && !listed)
+            refreshSavedTranscriptFiles();
+        else
+            refreshSavedTranscriptFilesIfStoreChanged();
+    });
+    // A transcript saved for the first time, promoted or transcribed changes its recording's status.
+    connect(this, &RecordingsController::recordingStatusesChanged, this,
+            &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
 }
 
 // ---- The recording list ----
@@ -204,7 +220,5 @@ std::optional<QString> RecordingsController::currentSavedTranscriptURL() const
 {
     if (!recording())
         return std::nullopt;
-    const Result<std::optional<QString>> url =
-        isIncludedSample(*recording()) ? m_store.savedSampleTranscriptURL() : m_store.savedTranscriptURL(*recording());
-    return url ? *url : std::nullopt;
+    return savedTranscriptFile(recording()->recordingID());
 }

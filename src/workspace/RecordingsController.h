@@ -126,10 +126,25 @@ public:
     // The status worked out for the recording, as it stands, else its default.
     RecordingStatus shownStatus(const MeetingRecording &recording, const QString &recordingID) const;
     std::optional<QString> shownStatusDetail(const QString &recordingID) const;
+    // Whether the recording is shown with the status, without detail, and its index entry, under its current
+    // identifier, says so already: storing that status again would change nothing.
+    bool isStoredAs(const MeetingRecording &recording, RecordingStatus status) const;
+    // ---- Saved transcript files ----
+
+    // The saved transcript file of each listed recording and of the open one (the included sample's too), by
+    // identifier, as the last lookup found it; a recording without one is absent. The views show these and never
+    // look at the archive themselves. Looked up on a worker, which moves an older-named file to its current name,
+    // whenever the list or the open recording changes, or a transcript file came or went.
+    std::optional<QString> savedTranscriptFile(const QString &recordingID) const;
+    const QHash<QString, QString> &savedTranscriptFiles() const { return m_savedTranscriptFiles.get(); }
+    // Looks them up again, after the lookup running now, if any.
+    void refreshSavedTranscriptFiles();
+    // The same when the store's transcript files came, went or moved since the last lookup began.
+    void refreshSavedTranscriptFilesIfStoreChanged();
+
     // Whether the store has a transcript file of the recording; a failed lookup counts as none.
     bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
-    // The open recording's saved transcript file. Asks the transcript store, which may move an older file to its
-    // current name first.
+    // The open recording's saved transcript file, as the last lookup found it.
     std::optional<QString> currentSavedTranscriptURL() const;
     // The recordings that have a saved transcript file, by identifier, in one look at the archive.
     QSet<QString> recordingsWithSavedTranscripts(const QList<MeetingRecording> &recordings) const
@@ -150,6 +165,7 @@ signals:
     void recordingIndexEntriesChanged();
     void inboxFilterChanged();
     void statusesStored();
+    void savedTranscriptFilesChanged();
 
 private:
     template <typename T> using Property = Observed<RecordingsController, T>;
@@ -205,6 +221,13 @@ private:
         this, &RecordingsController::recordingIndexEntriesChanged};
     Property<RecordingInboxFilter> m_inboxFilter{this, &RecordingsController::inboxFilterChanged,
                                                  RecordingInboxFilter::all};
+
+    Property<QHash<QString, QString>> m_savedTranscriptFiles{this, &RecordingsController::savedTranscriptFilesChanged};
+    // One lookup runs at a time; one asked for meanwhile runs after it, for the list as it is then.
+    bool m_isLookingUpSavedFiles = false;
+    bool m_owesSavedFilesLookup = false;
+    // The store's transcript files as the last lookup began: a status change looks again only when they changed.
+    std::optional<quint64> m_savedFilesLookedUpAt;
 
     quint64 m_listGeneration = 0;
     QSet<QString> m_recordingsBeingTranscribed;

@@ -79,6 +79,16 @@ void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecor
     });
 }
 
+bool RecordingsController::isStoredAs(const MeetingRecording &recording, RecordingStatus status) const
+{
+    const QString id = recording.recordingID();
+    const auto shown = m_recordingStatuses.get().constFind(id);
+    const auto entry = m_recordingIndexEntries.get().constFind(id);
+    return shown != m_recordingStatuses.get().cend() && *shown == status && !m_recordingStatusDetails.get().contains(id)
+        && entry != m_recordingIndexEntries.get().cend() && entry->recordingID == id && entry->status == status
+        && !entry->statusDetail;
+}
+
 void RecordingsController::showUnstoredStatus(const QString &recordingID, RecordingStatus status,
                                               const std::optional<QString> &detail)
 {

@@ -102,7 +102,9 @@ void ReviewController::prepareReviewPlayback()
             derived.reviewMediaSources = ReviewMediaSource::sources(
                 *recording, ReviewMediaSource::Provenance::inferredFromCurrentRecording);
             m_shown.setTranscript(derived);
-            persistReviewEdit(derived);
+            // Written after the transcript shows, as opening writes what it brought up to date.
+            m_session.storeOpenedTranscript(std::move(derived), recording,
+                                            QStringLiteral("Review changes could not be saved"));
         }
     }
 

@@ -69,6 +69,10 @@ public:
 
     // ---- Transcript editing ----
 
+    // Takes a body that a worker read into blocks for a transcript about to be shown, so that showing and
+    // editing it never read a long body on the window's thread.
+    void adoptParsedBody(ParsedTranscriptBody parsed) { m_parsedBody = std::move(parsed); }
+
     // Typing: the shown transcript changes at once, and is saved a moment later, off the window's thread,
     // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
     // keystrokes in the same turn.
@@ -109,6 +113,12 @@ public:
     // after every keystroke, and reading a two-hour body again each time would cost more than saving it.
     QList<TranscriptBlock> shownBodyBlocks() const;
 
+    // Writes a transcript that opening brought up to date without an edit of the user's (raised, moved to its
+    // current name, fresh snapshots, derived review media), off the window's thread and in order with the edits
+    // that follow. A failure is shown, with the status given, only when one is given.
+    void storeOpenedTranscript(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
+                               std::optional<QString> failureStatus);
+
     // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
     // plain saved transcript. Runs on any thread.
     static Result<QString> writeShownTranscript(const TranscriptStore &store, const TranscriptDocument &transcript,
@@ -126,9 +136,6 @@ private:
     // recording it was saved as.
     void reportTranscriptSave(const Result<QString> &written, const std::optional<MeetingRecording> &recording,
                               const QString &status);
-    // Whether the recording is shown as saved and its index entry, under its current identifier, says so
-    // already: saving its transcript again then leaves its status as it is.
-    bool isRecordedAsSaved(const MeetingRecording &recording) const;
     void registerSpeakerRepairUndo(SpeakerEdit edit, QUndoStack *undoManager, const QString &actionName);
     // Puts back what the edit changed, when the edit's transcript is shown and its body is still the one the
     // edit left, and returns the inverse edit; none when it did nothing.

@@ -66,10 +66,28 @@ void TranscriptSessionController::reportTranscriptSave(const Result<QString> &wr
         return;
     }
     // Rewriting an index entry that already says so would double the cost of each keystroke's save.
-    if (recording && !isRecordedAsSaved(*recording))
+    if (recording && !m_recordings.isStoredAs(*recording, RecordingStatus::transcriptSaved))
         m_recordings.saveStatus(RecordingStatus::transcriptSaved, *recording, std::nullopt);
     emit transcriptWritten();
     m_statusAlerts.setStatusText(status);
+}
+
+void TranscriptSessionController::storeOpenedTranscript(TranscriptDocument transcript,
+                                                        std::optional<MeetingRecording> recording,
+                                                        std::optional<QString> failureStatus)
+{
+    const TranscriptStore store = m_store;
+    m_typedTextWriter.schedule([this, store, transcript = std::move(transcript), recording = std::move(recording),
+                                failureStatus = std::move(failureStatus)]() -> SerialFileWriter::Finish {
+        const Result<QString> written = writeShownTranscript(store, transcript, recording);
+        return [this, written, failureStatus] {
+            if (written)
+                emit transcriptWritten();
+            else if (failureStatus)
+                m_statusAlerts.reportFailure(written.error().message, *failureStatus);
+        };
+    });
+    m_typedTextWriter.flush();
 }
 
 void TranscriptSessionController::persistCurrentTranscript(const QString &status)
@@ -83,15 +101,6 @@ void TranscriptSessionController::persistCurrentTranscript(const QString &status
     reportTranscriptSave(writeShownTranscript(m_store, *m_shown.transcript(), recording), recording, status);
 }
 
-bool TranscriptSessionController::isRecordedAsSaved(const MeetingRecording &recording) const
-{
-    const QString id = recording.recordingID();
-    const auto status = m_recordings.recordingStatuses().constFind(id);
-    const auto entry = m_recordings.recordingIndexEntries().constFind(id);
-    return status != m_recordings.recordingStatuses().cend() && *status == RecordingStatus::transcriptSaved
-        && !m_recordings.recordingStatusDetails().contains(id) && entry != m_recordings.recordingIndexEntries().cend()
-        && entry->recordingID == id && entry->status == RecordingStatus::transcriptSaved && !entry->statusDetail;
-}
 
 bool TranscriptSessionController::relabelSelectedBlocks(QList<TranscriptBlock> &blocks, const QString &label) const
 {

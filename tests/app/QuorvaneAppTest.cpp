@@ -1,3 +1,4 @@
+#include "RecordingImporting.h"
 #include "ApplicationFixture.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
@@ -154,7 +155,7 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
     auto app = fixture.makeApp();
     app->showMainWindow();
     ASSERT_TRUE(waitUntil([&] { return recordingChoices(app->viewModel()).size() == 1; }));
-    app->viewModel().recordingOpening().selectRecording(standup);
+    openRecordingAndWait(app->viewModel(), standup);
     app->viewModel().transcription().transcribe();
     ASSERT_TRUE(waitUntil([&] { return readStandInLog(log).contains(QStringLiteral("running")); }, 60000));
     const qint64 tool = standInLoggedPid(log);

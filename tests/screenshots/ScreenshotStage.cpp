@@ -52,7 +52,7 @@ void ScreenshotStage::relistMeetings() const
 
 void ScreenshotStage::openRecording(const QString &folderName)
 {
-    viewModel().recordingOpening().selectRecording(recording(folderName));
+    openRecordingAndWait(viewModel(), recording(folderName));
     settle();
 }
 

@@ -1,3 +1,4 @@
+#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "NavigationReading.h"
@@ -53,9 +54,9 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     EXPECT_TRUE(shows<RecordingChoiceListView>());
     setInboxFilter(*viewModel, RecordingInboxFilter::all);
 
-    viewModel->recordingOpening().selectRecording(standup);
+    openRecordingAndWait(*viewModel, standup);
     EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
-    viewModel->recordingOpening().selectRecording(review);
+    openRecordingAndWait(*viewModel, review);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a recording with its transcript";
 
     showArchiveHealth(*viewModel);
@@ -89,12 +90,12 @@ TEST_F(DetailAreaTest, PanesAreMadeOnceAndKeptWhileTheyAreSwitched)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordingOpening().selectRecording(review);
+    openRecordingAndWait(*viewModel, review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
     QWidget *const workspace = area.currentPane();
-    viewModel->recordingOpening().selectRecording(standup);
+    openRecordingAndWait(*viewModel, standup);
     ASSERT_TRUE(shows<RecordingReadyView>());
-    viewModel->recordingOpening().selectRecording(review);
+    openRecordingAndWait(*viewModel, review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
     EXPECT_EQ(area.currentPane(), workspace);
 }

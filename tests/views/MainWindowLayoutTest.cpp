@@ -1,3 +1,4 @@
+#include "RecordingImporting.h"
 #include "EventLoopWaiting.h"
 #include "NativeTreeRemoval.h"
 #include "NavigationReading.h"
@@ -118,7 +119,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     rememberInbox();
     showAt(roomForReview - 30);
     ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
-    viewModel->recordingOpening().selectRecording(review);
+    openRecordingAndWait(*viewModel, review);
     ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     settle();
     ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";

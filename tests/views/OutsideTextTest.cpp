@@ -1,6 +1,7 @@
 // Names that come from outside (folder and file names, speaker and person names, error texts) are shown as
 // written on every screen, however much they look like markup or hold an "&".
 
+#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
@@ -165,7 +166,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
     look(QStringLiteral("the recording list"));
 
-    viewModel->recordingOpening().selectRecording(plan);
+    openRecordingAndWait(*viewModel, plan);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
     look(QStringLiteral("a recording with a caption file"));
     QPushButton *use = buttonTitled<QPushButton>(window.detailArea(), QStringLiteral("Use as Transcript"));
@@ -176,7 +177,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     look(QStringLiteral("the promotion confirmation"));
     confirmation->reject();
 
-    viewModel->recordingOpening().selectRecording(sync);
+    openRecordingAndWait(*viewModel, sync);
     ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();

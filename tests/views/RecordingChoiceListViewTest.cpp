@@ -2,6 +2,7 @@
 // batch button's wording, the watched-folder box, and what a click on a card or on "Remove Sample" does.
 
 #include "ArchiveSearchReading.h"
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
@@ -16,6 +17,7 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractItemModelTester>
@@ -454,4 +456,39 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     QFile stored(file);
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), damage);
+}
+
+// The cards show the saved transcripts that a lookup on a worker found. A refresh of the list never looks at the
+// archive on the window's thread, so a transcript found under an older name is moved to its current name there,
+// on the worker, and not by the window.
+TEST_F(RecordingChoiceListViewTest, CardsShowTheSavedTranscriptsAWorkerFoundAndItMovesAnOlderFile)
+{
+    const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
+    folders.meeting(QStringLiteral("Inbox/Daily"), at(10));
+    saveTranscript(weekly);
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    const QString current = viewModel->store().savedTranscriptURL(weekly).value().value();
+    const QString savedText = QStringLiteral("Saved transcript: ") + QFileInfo(current).fileName();
+    EXPECT_TRUE(card(QStringLiteral("Weekly")).details().contains(
+        RecordingChoiceDetail{QStringLiteral("doc.text.fill"), savedText}));
+
+    // Put back under the name an older version gave it, behind the application's back.
+    const QString older = QFileInfo(current).dir().filePath(QStringLiteral("Weekly-") + weekly.legacyRecordingID().left(12)
+                                                            + QStringLiteral(".quorvane.json"));
+    ASSERT_TRUE(QFile::rename(current, older));
+    HeldWorkers workers;
+    saveStatus(*viewModel, RecordingStatus::needsAttention, weekly, QStringLiteral("Transcription failed."));
+    viewModel->recordings().refreshSavedTranscriptFiles();
+    refreshed();
+    EXPECT_EQ(card(QStringLiteral("Weekly")).details().last().text,
+              QStringLiteral("Needs attention: Transcription failed."));
+    EXPECT_TRUE(QFile::exists(older)) << "the window's thread looked the transcript up and moved it";
+
+    workers.release();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(current) && !QFile::exists(older); }));
+    ASSERT_TRUE(waitForBackgroundWork());
+    refreshed();
+    EXPECT_TRUE(card(QStringLiteral("Weekly")).details().contains(
+        RecordingChoiceDetail{QStringLiteral("doc.text.fill"), savedText}));
 }

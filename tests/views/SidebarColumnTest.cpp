@@ -91,7 +91,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     EXPECT_TRUE(showsText(column(), QStringLiteral("2 plus sample")));
 
-    viewModel->recordingOpening().selectRecording(review);
+    openRecordingAndWait(*viewModel, review);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(false));
     EXPECT_TRUE(showsText(column(), QStringLiteral("Review")));
@@ -134,7 +134,7 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordingOpening().selectRecording(review);
+    openRecordingAndWait(*viewModel, review);
     column().sectionPicker()->segment(recordingsSection)->click();
     EXPECT_EQ(openedRecording(*viewModel), review) << "the recording stays open";
     EXPECT_TRUE(pickerShows(false));
@@ -162,12 +162,12 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
             return std::nullopt;
         return (*saved)->value();
     };
-    viewModel->recordingOpening().selectRecording(standup);
+    openRecordingAndWait(*viewModel, standup);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_EQ(savedMetric(), std::nullopt);
 
     saveTranscript(standup);
-    viewModel->recordingOpening().selectRecording(standup);
+    openRecordingAndWait(*viewModel, standup);
     ASSERT_TRUE(shownTranscript(*viewModel).has_value());
     EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
 }
@@ -179,7 +179,7 @@ TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRu
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     folders.meeting(QStringLiteral("Inbox/Monthly"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Weekly")));
+    openRecordingAndWait(*viewModel, listed(QStringLiteral("Weekly")));
     SidebarColumn column(*viewModel);
     column.flush();
 

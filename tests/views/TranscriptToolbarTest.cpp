@@ -2,6 +2,7 @@
 // stand-in: which controls show in each state, what they call, the confirmation before a retranscription,
 // the language and share menus, and the model download sheet over a download server of the test's own.
 
+#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
@@ -149,7 +150,7 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
-        viewModel->recordingOpening().selectRecording(monday);
+        openRecordingAndWait(*viewModel, monday);
         refreshed();
         EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
         EXPECT_TRUE(button(QStringLiteral("Transcribe"))->isEnabled());
@@ -165,7 +166,7 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
 {
     importTwoMeetings();
     showToolbar();
-    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
     refreshed();
     // A field of the same window, as a speaker's rename field beside the transcript.
     auto *field = new QLineEdit(toolbar.get());
@@ -188,7 +189,7 @@ TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
 {
     importTwoMeetings();
     showToolbar();
-    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
     refreshed();
     QList<QWidget *> items;
     for (int index = 0; index < toolbar->layout()->count(); ++index) {
@@ -205,7 +206,7 @@ TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWord
 {
     importTwoMeetings();
     showToolbar();
-    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
     refreshed();
     auto *back = qobject_cast<CollapsibleTextButton *>(button(QStringLiteral("Back to Recordings")));
     ASSERT_TRUE(back);
@@ -231,7 +232,7 @@ TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWord
 TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
 {
     importTwoMeetings();
-    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
     showToolbar();
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Transcribe")), Qt::LeftButton);
@@ -272,7 +273,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
     ASSERT_TRUE(shownTranscript(*viewModel));
     showToolbar();
 
@@ -312,7 +313,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
 TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     ASSERT_TRUE(waitUntil([&] { return isSampleTranscript(*viewModel); }));
     showToolbar();
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});

@@ -115,7 +115,7 @@ protected:
     // Opens the recording and waits for its files to be offered.
     QList<SourceArtifact> openAndDiscover(const MeetingRecording &recording)
     {
-        viewModel->recordingOpening().selectRecording(recording);
+        openRecordingAndWait(*viewModel, recording);
         EXPECT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
         return viewModel->existingTranscriptIntake().candidates();
     }
@@ -176,8 +176,8 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
     QList<QList<SourceArtifact>> shown;
     QObject::connect(&viewModel->existingTranscriptIntake(), &ExistingTranscriptIntakeController::candidatesChanged,
                      viewModel.get(), [&] { shown.append(viewModel->existingTranscriptIntake().candidates()); });
-    viewModel->recordingOpening().selectRecording(first);
-    viewModel->recordingOpening().selectRecording(second);
+    openRecordingAndWait(*viewModel, first);
+    openRecordingAndWait(*viewModel, second);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     ASSERT_TRUE(waitForBackgroundWork());
@@ -335,7 +335,7 @@ TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithout
     const std::shared_ptr<HeldImporter> held = holdPromotions(true);
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     const MeetingRecording other = meeting(QStringLiteral("Other"));
-    viewModel->recordingOpening().selectRecording(recording);
+    openRecordingAndWait(*viewModel, recording);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     // A reload without the open recording (its folder went), before the search comes back.
     applyRememberedRecordings(*viewModel, {other}, false);
@@ -353,7 +353,7 @@ TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
         return installed ? std::optional(installed->recording) : std::nullopt;
     }();
     ASSERT_TRUE(sample);
-    viewModel->recordingOpening().selectRecording(*sample);
+    openRecordingAndWait(*viewModel, *sample);
     const QString status = statusText(*viewModel);
     QCoro::waitFor(viewModel->existingTranscriptIntake().promoteAndWait(SourceArtifact{}));
     EXPECT_EQ(statusText(*viewModel), status);
@@ -374,7 +374,7 @@ TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothin
 
     // Nor does a search that outlives its view model touch anything.
     viewModel = fixture.makeViewModel();
-    viewModel->recordingOpening().selectRecording(recording);
+    openRecordingAndWait(*viewModel, recording);
     viewModel.reset();
     EXPECT_TRUE(waitForBackgroundWork());
 }

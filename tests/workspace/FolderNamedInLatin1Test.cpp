@@ -88,7 +88,7 @@ protected:
 
     void transcribe(const MeetingRecording &recording)
     {
-        viewModel->recordingOpening().selectRecording(recording);
+        openRecordingAndWait(*viewModel, recording);
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
         EXPECT_EQ(errorMessage(*viewModel), std::nullopt);

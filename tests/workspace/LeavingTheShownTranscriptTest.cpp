@@ -32,7 +32,7 @@ protected:
     // Opens the recording's transcript, selects its first turn and plays its media.
     void openSelectAndPlay(const MeetingRecording &recording)
     {
-        viewModel->recordingOpening().selectRecording(recording);
+        openRecordingAndWait(*viewModel, recording);
         ASSERT_TRUE(shownTranscript(*viewModel));
         toggleTranscriptBlockSelection(*viewModel, 0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";

@@ -1,6 +1,7 @@
 // Review bookmarks, choosing what the review player plays and relinking moved media, on a transcript saved
 // in a real archive and opened from the archive search.
 
+#include "RecordingImporting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
@@ -218,7 +219,7 @@ TEST_F(ReviewTest, AnOpenRecordingsTranscriptWithoutSourcesGetsOnePerCandidateSa
     ASSERT_TRUE(store.persistAssociatedTranscript(transcript, recording));
     fixture.now = fixture.now.addSecs(3600);
 
-    viewModel->recordingOpening().selectRecording(recording);
+    openRecordingAndWait(*viewModel, recording);
     const QList<ReviewMediaSource> derived =
         ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::inferredFromCurrentRecording);
     ASSERT_EQ(derived.size(), 2);

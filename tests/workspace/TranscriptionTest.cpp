@@ -173,7 +173,7 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     viewModel->transcription().cancelTranscription();
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
     // Opening it first completes its file, which the runs below must leave as it is then.
-    viewModel->recordingOpening().selectRecording(saved);
+    openRecordingAndWait(*viewModel, saved);
     const QByteArray savedFile = savedTranscriptBytes(saved);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
 
@@ -192,11 +192,11 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         QFile::remove(toolLog);
-        viewModel->recordingOpening().selectRecording(testCase.transcribed);
+        openRecordingAndWait(*viewModel, testCase.transcribed);
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         if (testCase.openedMeanwhile)
-            viewModel->recordingOpening().selectRecording(*testCase.openedMeanwhile);
+            openRecordingAndWait(*viewModel, *testCase.openedMeanwhile);
 
         // A reload while the run goes on keeps the recording in progress.
         QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
@@ -227,15 +227,15 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
     save(reviewedTranscript(second, 3, bookmarkAt(3, QStringLiteral("Second decision"))), second);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Opened once before, so that its file is complete and the run must leave it as it is.
-    viewModel->recordingOpening().selectRecording(second);
+    openRecordingAndWait(*viewModel, second);
     const QByteArray secondFile = savedTranscriptBytes(second);
 
-    viewModel->recordingOpening().selectRecording(first);
+    openRecordingAndWait(*viewModel, first);
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
-        viewModel->recordingOpening().selectRecording(second);
+        openRecordingAndWait(*viewModel, second);
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
@@ -265,7 +265,7 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
     installSample();
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     ASSERT_TRUE(openedRecording(*viewModel));
     const RecordingStatus before = status(*openedRecording(*viewModel));
     EXPECT_FALSE(viewModel->transcription().canTranscribe());
@@ -296,7 +296,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     EXPECT_TRUE(viewModel->transcription().canTranscribeAll());
     EXPECT_TRUE(viewModel->transcription().hasSavedTranscriptsInInbox());
     // The open recording shows its new transcript as soon as it is saved.
-    viewModel->recordingOpening().selectRecording(echo);
+    openRecordingAndWait(*viewModel, echo);
     QStringList batchLines;
     QObject::connect(&viewModel->transcription(), &TranscriptionController::batchProgressTextChanged, viewModel.get(),
                      [&] {
@@ -378,7 +378,7 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     viewModel->transcription().transcribeAllRecordings();
     ASSERT_TRUE(waitUntil([&] { return status(second) == RecordingStatus::inProgress; }, runTimeoutMs));
     // Also a manual run waits for the batch: it would take the batch's cancel away.
-    viewModel->recordingOpening().selectRecording(third);
+    openRecordingAndWait(*viewModel, third);
     viewModel->transcription().transcribe();
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
     viewModel->transcription().cancelTranscription();
@@ -405,7 +405,7 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     folders.meeting(QStringLiteral("Inbox/Other"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording weekly = listed(QStringLiteral("Weekly"));
-    viewModel->recordingOpening().selectRecording(weekly);
+    openRecordingAndWait(*viewModel, weekly);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
     const SourceArtifact notes = viewModel->existingTranscriptIntake().candidates().first();
@@ -462,7 +462,7 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
 
     const std::function<void(RecordingWorkspaceViewModel &)> starts[] = {
         [&](RecordingWorkspaceViewModel &subject) {
-            subject.recordingOpening().selectRecording(first);
+            openRecordingAndWait(subject, first);
             subject.transcription().transcribe();
         },
         [](RecordingWorkspaceViewModel &subject) { subject.transcription().transcribeAllRecordings(); },

@@ -1,3 +1,4 @@
+#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
@@ -64,7 +65,7 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
          [](EditingWorkspace &workspace) { showArchiveHealth(*workspace.viewModel); }},
         {"opening the recording again",
          [](EditingWorkspace &workspace) {
-             workspace.viewModel->recordingOpening().selectRecording(workspace.recording);
+             openRecordingAndWait(*workspace.viewModel, workspace.recording);
          }},
         {"another edit",
          [](EditingWorkspace &workspace) {

@@ -1,3 +1,4 @@
+#include "RecordingImporting.h"
 #include "NavigationReading.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
@@ -53,7 +54,7 @@ class WorkspaceDerivedListTest : public RecordingListTest {};
 
 TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncludedSample)
 {
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     ASSERT_TRUE(hasIncludedSampleRecording(*viewModel));
     EXPECT_TRUE(userRecordingChoices(*viewModel).isEmpty());
     EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("Included sample ready"));
@@ -74,7 +75,7 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
 
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)
 {
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     ASSERT_TRUE(shownTranscript(*viewModel));
     TranscriptDocument transcript = *shownTranscript(*viewModel);
     transcript.body = QStringLiteral("[00:00] Alice\nHello\n\n[00:04] Speaker 10\nYes\n\n[00:08] Speaker 2\nNo");

@@ -246,7 +246,7 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
 
     installSample();
     importAndWait(team);
-    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).last());
+    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).last());
     forgetRecordingSources(*viewModel);
     EXPECT_FALSE(openedRecording(*viewModel));
     EXPECT_FALSE(shownTranscript(*viewModel));
@@ -289,7 +289,7 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).last());
+    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).last());
     ASSERT_TRUE(shownTranscript(*viewModel));
     const TranscriptDocument shown = *shownTranscript(*viewModel);
 
@@ -309,7 +309,7 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).first());
+    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).first());
     const QList<MeetingRecording> listed = recordingChoices(*viewModel);
     const std::optional<MeetingRecording> open = openedRecording(*viewModel);
     const QString status = statusText(*viewModel);

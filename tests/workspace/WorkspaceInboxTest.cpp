@@ -105,7 +105,7 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     EXPECT_EQ(openedRecording(*viewModel)->folderPath, forgotten);
 
     // Opened once: a further load keeps what is open and opens nothing of its own.
-    viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Retro")));
+    openRecordingAndWait(*viewModel, listed(QStringLiteral("Retro")));
     QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
     EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Retro"));
 }

@@ -1,3 +1,4 @@
+#include "RecordingImporting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingListTest.h"
@@ -10,8 +11,21 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +65,7 @@ protected:
 TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksForOnesToPromote)
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
-    viewModel->recordingOpening().selectRecording(solo);
+    openRecordingAndWait(*viewModel, solo);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(recordingStatuses(*viewModel).value(solo.recordingID()), RecordingStatus::notTranscribed);
@@ -61,7 +75,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
                                                          {{QStringLiteral("Team Sync.vtt"), captions},
                                                           {QStringLiteral("chat.txt"), chat}}));
     HeldWorkers workers;
-    viewModel->recordingOpening().selectRecording(team);
+    openRecordingAndWait(*viewModel, team);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     workers.release();
@@ -77,7 +91,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     const MeetingRecording retro = parsed(folder);
     saveTranscript(retro);
 
-    viewModel->recordingOpening().selectRecording(retro);
+    openRecordingAndWait(*viewModel, retro);
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
     ASSERT_TRUE(shownTranscript(*viewModel));
@@ -113,7 +127,7 @@ TEST_F(WorkspaceOpeningTest, APromotedTranscriptSaysWhetherItsTimestampsCanBeFol
         ASSERT_EQ(candidates.size(), 1);
         saveTranscript(recording, importer.makeTranscript(candidates.first(), recording, fixture.now).value());
 
-        viewModel->recordingOpening().selectRecording(recording);
+        openRecordingAndWait(*viewModel, recording);
         EXPECT_EQ(statusText(*viewModel), promoted.status);
     }
 }
@@ -126,7 +140,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     writeTextFile(file, "{ \"schemaVersion\": ");
     const QString reason = viewModel->store().load(retro).error().message;
 
-    viewModel->recordingOpening().selectRecording(retro);
+    openRecordingAndWait(*viewModel, retro);
 
     EXPECT_EQ(errorMessage(*viewModel), reason);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
@@ -145,13 +159,13 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
 {
     const MeetingRecording sample = installSample();
 
-    viewModel->recordingOpening().selectRecording(sample);
+    openRecordingAndWait(*viewModel, sample);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample transcript is missing"));
     EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    viewModel->recordingOpening().selectRecording(sample);
+    openRecordingAndWait(*viewModel, sample);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample loaded"));
     ASSERT_TRUE(shownTranscript(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel)->origin, TranscriptDocument::Origin::sample);
@@ -176,7 +190,7 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     writeTextFile(folder + QStringLiteral("/chat.txt"), chat);
     const MeetingRecording withChat = parsed(folder);
     fixture.now = at(12);
-    viewModel->recordingOpening().selectRecording(withChat);
+    openRecordingAndWait(*viewModel, withChat);
 
     ASSERT_TRUE(shownTranscript(*viewModel));
     const QList<SourceArtifact> refreshed = shownTranscript(*viewModel)->sourceArtifacts;
@@ -190,12 +204,12 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
 
     // Nothing new: nothing is saved.
     fixture.now = at(13);
-    viewModel->recordingOpening().selectRecording(withChat);
+    openRecordingAndWait(*viewModel, withChat);
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
     // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
     writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
-    viewModel->recordingOpening().selectRecording(parsed(folder));
+    openRecordingAndWait(*viewModel, parsed(folder));
     EXPECT_EQ(snapshotSummary(shownTranscript(*viewModel)->sourceArtifacts),
               snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
@@ -214,7 +228,7 @@ TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace
     ASSERT_TRUE(QDir().rename(before, after));
     const MeetingRecording moved = parsed(after);
     fixture.now = at(12);
-    viewModel->recordingOpening().selectRecording(moved);
+    openRecordingAndWait(*viewModel, moved);
 
     ASSERT_TRUE(shownTranscript(*viewModel));
     ASSERT_EQ(shownTranscript(*viewModel)->sourceArtifacts.size(), 1);
@@ -229,11 +243,11 @@ TEST_F(WorkspaceOpeningTest, OpeningAnotherRecordingStopsThePlayback)
 {
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     saveTranscript(retro);
-    viewModel->recordingOpening().selectRecording(retro);
+    openRecordingAndWait(*viewModel, retro);
     viewModel->playbackController().togglePlayback();
     ASSERT_TRUE(viewModel->playbackController().isPlaying());
 
-    viewModel->recordingOpening().selectRecording(parsed(folders.meeting(QStringLiteral("Standup"), at(10))));
+    openRecordingAndWait(*viewModel, parsed(folders.meeting(QStringLiteral("Standup"), at(10))));
 
     EXPECT_FALSE(viewModel->playbackController().isPlaying());
     EXPECT_FALSE(viewModel->playbackController().sourceURL());
@@ -252,4 +266,63 @@ TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)
     viewModel->recordingOpening().revealInFinder(retro);
     EXPECT_EQ(fixture.platform->openedPaths, QStringList{folder});
     EXPECT_EQ(fixture.platform->revealedFiles.size(), 1);
+}
+
+// A first start reads every transcript into the search index. Opening a recording meanwhile shows its transcript
+// as soon as it is read, and the rewrite its older document needs waits neither for that build nor on the
+// window's thread. A named pipe in the archive holds the build inside its reading, where it stays until the pipe
+// is written; the test writes it when it is done, or after a while, should the opening wait for the build.
+TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAtOnceAndRewritesItLater)
+{
+    const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
+    TranscriptDocument older = transcriptOf(retro.folderPath, retro.folderName);
+    older.schemaVersion = 8;
+    const QString transcriptFile = viewModel->store().persistAssociatedTranscript(older, retro).value();
+    const QString pipe = QFileInfo(transcriptFile).dir().filePath(QStringLiteral("held.quorvane.json"));
+    ASSERT_EQ(::mkfifo(nativePath(pipe).constData(), 0600), 0);
+
+    std::mutex releaseLock;
+    std::condition_variable releaseAsked;
+    bool released = false;
+    std::thread pipeWriter([&] {
+        std::unique_lock lock(releaseLock);
+        releaseAsked.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        lock.unlock();
+        const int descriptor = ::open(nativePath(pipe).constData(), O_WRONLY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            (void)::write(descriptor, "{}", 2);
+            ::close(descriptor);
+        }
+    });
+    const auto release = [&] {
+        {
+            const std::lock_guard lock(releaseLock);
+            released = true;
+        }
+        releaseAsked.notify_one();
+    };
+    const TranscriptStore store = viewModel->store();
+    std::thread build([store] { (void)store.savedTranscriptCount(); });
+    ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
+
+    QElapsedTimer opening;
+    opening.start();
+    viewModel->recordingOpening().selectRecording(retro);
+    const qint64 selected = opening.elapsed();
+    const bool opened = waitForOpening(*viewModel);
+    const qint64 shown = opening.elapsed();
+    release();
+    build.join();
+    pipeWriter.join();
+
+    EXPECT_LT(selected, 1000) << "opening waited for the build";
+    ASSERT_TRUE(opened);
+    EXPECT_LT(shown, 2000) << "the transcript was shown only after the build";
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(shownTranscript(*viewModel)->schemaVersion, TranscriptDocument::currentSchemaVersion);
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
+    EXPECT_TRUE(waitUntil([&] {
+        const Result<TranscriptDocument> stored = readTranscriptDocument(transcriptFile);
+        return stored && stored->schemaVersion == TranscriptDocument::currentSchemaVersion;
+    })) << "the raised document was written back";
 }

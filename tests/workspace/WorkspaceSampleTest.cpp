@@ -1,3 +1,4 @@
+#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "MediaFixtures.h"
 #include "NavigationReading.h"
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningKeepsTheUsersWork)
 {
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
 
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample opened"));
     EXPECT_TRUE(hasSampleArchive(*viewModel));
@@ -50,7 +51,7 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
     EXPECT_EQ(savedSample()->body, freshBody(*openedRecording(*viewModel)));
 
     const TranscriptDocument edited = editSavedSample();
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     EXPECT_EQ(shownTranscript(*viewModel)->body, edited.body);
     EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, edited.reviewBookmarks);
     EXPECT_EQ(recordingChoices(*viewModel).size(), 1);
@@ -58,7 +59,7 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
 
 TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookmarks)
 {
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     const MeetingRecording sample = *openedRecording(*viewModel);
     const TranscriptDocument edited = editSavedSample();
     QFile audio(sample.assets.first().path);
@@ -66,7 +67,7 @@ TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookma
     audio.write("edited");
     audio.close();
 
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
 
     EXPECT_EQ(shownTranscript(*viewModel)->body, freshBody(sample));
     EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, edited.reviewBookmarks);
@@ -75,29 +76,29 @@ TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookma
 
 TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtTheSample)
 {
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     const QString sampleFolder = openedRecording(*viewModel)->folderPath;
     TranscriptDocument elsewhere = savedSample().value();
     elsewhere.recordingFolderPath = QStringLiteral("/home/someone/Old Archive/Product Planning");
     ASSERT_TRUE(viewModel->store().saveSample(elsewhere));
 
     fixture.now = at(14);
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     EXPECT_EQ(savedSample()->recordingFolderPath, sampleFolder);
     EXPECT_EQ(savedSample()->updatedAt, at(14));
 
     fixture.now = at(15);
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     EXPECT_EQ(savedSample()->updatedAt, at(14)) << "a transcript that names the sample already is saved as it is";
 }
 
 TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed)
 {
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
-    viewModel->recordingOpening().selectRecording(standup);
+    openRecordingAndWait(*viewModel, standup);
     ASSERT_TRUE(recordingChoices(*viewModel).isEmpty());
 
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
 
     EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
@@ -105,13 +106,13 @@ TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed
 
 TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItOnlyWhenItWasOpen)
 {
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     const MeetingRecording sample = *openedRecording(*viewModel);
     editSavedSample();
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     ASSERT_FALSE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
 
-    viewModel->resetSampleArchive();
+    resetSampleArchiveAndWait(*viewModel);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample reset"));
     // The folder was made anew, so the recording is the new one in the same place.
     ASSERT_TRUE(openedRecording(*viewModel));
@@ -124,15 +125,15 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     EXPECT_TRUE(hasSampleArchive(*viewModel));
 
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
-    viewModel->recordingOpening().selectRecording(standup);
-    viewModel->resetSampleArchive();
+    openRecordingAndWait(*viewModel, standup);
+    resetSampleArchiveAndWait(*viewModel);
     EXPECT_EQ(openedRecording(*viewModel), standup);
     EXPECT_EQ(folderNames(recordingChoices(*viewModel)).first(), QStringLiteral("Product Planning"));
 }
 
 TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSidebar)
 {
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     const QString sampleFolder = openedRecording(*viewModel)->folderPath;
 
     viewModel->removeSampleArchive();
@@ -152,9 +153,9 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    viewModel->openSampleArchive();
+    openSampleArchiveAndWait(*viewModel);
     ASSERT_EQ(recordingChoices(*viewModel).size(), 3);
-    viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).last());
+    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).last());
 
     viewModel->removeSampleArchive();
 

@@ -94,8 +94,11 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, this,
             [this] { m_recordingFiles.reset(); });
     for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
-                             &RecordingsController::recordingStatusesChanged})
+                             &RecordingsController::recordingStatusesChanged,
+                             &RecordingsController::savedTranscriptFilesChanged})
         connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
+    connect(&m_viewModel.recordings(), &RecordingsController::savedTranscriptFilesChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this,
             &SidebarColumn::followShownTranscript);
     followShownTranscript();
@@ -118,12 +121,8 @@ const SidebarColumn::RecordingFiles &SidebarColumn::recordingFiles(const Meeting
     const QString id = recording.recordingID();
     if (m_recordingFiles && m_recordingFiles->recordingID == id)
         return *m_recordingFiles;
-    const bool isSample = m_viewModel.recordings().isIncludedSample(recording);
-    const TranscriptStore &store = m_viewModel.store();
-    // A lookup that fails counts as no saved transcript.
-    const Result<std::optional<QString>> saved =
-        isSample ? store.savedSampleTranscriptURL() : store.savedTranscriptURL(recording);
-    m_recordingFiles = RecordingFiles{id, isSample, saved ? *saved : std::nullopt};
+    const RecordingsController &recordings = m_viewModel.recordings();
+    m_recordingFiles = RecordingFiles{id, recordings.isIncludedSample(recording), recordings.savedTranscriptFile(id)};
     return *m_recordingFiles;
 }
 

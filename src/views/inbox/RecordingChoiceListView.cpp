@@ -169,7 +169,8 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,
-          &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged})
+          &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged,
+          &RecordingsController::savedTranscriptFilesChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
     // Every watch pass changes the folders (the time of their last scan); the cards do not depend on them, and
     // refreshing every card of a long inbox after each pass would keep the window busy for nothing.
@@ -265,21 +266,11 @@ void RecordingChoiceListView::revealImportedFolder()
 
 QList<std::optional<QString>> RecordingChoiceListView::savedTranscriptFiles(const QList<InboxRecording> &listed) const
 {
-    const TranscriptStore &store = m_viewModel.store();
-    QList<TranscriptStore::SavedTranscriptQuery> userRecordings;
-    userRecordings.reserve(listed.size());
-    for (const InboxRecording &recording : listed) {
-        if (!recording.isIncludedSample)
-            userRecordings.append({&recording.recording, &recording.recordingID});
-    }
-    const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(userRecordings);
-    // A lookup that fails counts as no transcript.
-    const auto fileOf = [](const Result<std::optional<QString>> &answer) { return answer.value_or(std::nullopt); };
+    const RecordingsController &recordings = m_viewModel.recordings();
     QList<std::optional<QString>> files;
     files.reserve(listed.size());
-    auto userAnswer = answers.cbegin();
     for (const InboxRecording &recording : listed)
-        files.append(fileOf(recording.isIncludedSample ? store.savedSampleTranscriptURL() : *userAnswer++));
+        files.append(recordings.savedTranscriptFile(recording.recordingID));
     return files;
 }
 

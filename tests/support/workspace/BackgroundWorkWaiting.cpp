@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/OpeningThreadPool.h"
 
 #include <QDeadlineTimer>
 
@@ -12,7 +13,8 @@ namespace {
 int runningWorkers()
 {
     return backgroundThreadPool(BackgroundPriority::utility)->activeThreadCount()
-        + backgroundThreadPool(BackgroundPriority::userInitiated)->activeThreadCount();
+        + backgroundThreadPool(BackgroundPriority::userInitiated)->activeThreadCount()
+        + openingThreadPool()->activeThreadCount();
 }
 
 int remainingMilliseconds(const QDeadlineTimer &deadline)

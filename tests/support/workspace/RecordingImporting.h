@@ -20,3 +20,11 @@ void applyRememberedRecordings(RecordingWorkspaceViewModel &viewModel, const QLi
                                bool selectSingleRecording);
 void forgetRecordingSources(RecordingWorkspaceViewModel &viewModel);
 void openRecordingNotification(RecordingWorkspaceViewModel &viewModel, const QString &recordingID);
+// Opens the recording as the list does and waits until its transcript, read on a worker, is shown and what
+// opening wrote back is written.
+void openRecordingAndWait(RecordingWorkspaceViewModel &viewModel, const MeetingRecording &recording);
+// The sample commands, waiting as `openRecordingAndWait` does for the sample they open.
+void openSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel);
+void resetSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel);
+// Waits until a recording being opened is shown, however it was opened; whether it was in time.
+bool waitForOpening(RecordingWorkspaceViewModel &viewModel);

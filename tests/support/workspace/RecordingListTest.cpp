@@ -6,6 +6,7 @@
 #include "TranscriptBuilders.h"
 #include "services/RecordingFolderParser.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/OpeningThreadPool.h"
 
 #include <QCoreApplication>
 
@@ -60,6 +61,8 @@ void RecordingListTest::importAndWait(const QString &folder)
 {
     importFolderInBackground(*viewModel, folder);
     EXPECT_TRUE(waitUntil([this] { return !isImporting(*viewModel); })) << folder.toStdString();
+    // An import of one meeting opens it.
+    EXPECT_TRUE(waitForOpening(*viewModel));
 }
 
 void RecordingListTest::settle()
@@ -68,8 +71,9 @@ void RecordingListTest::settle()
     // A flow that resumes may start the next piece of work, so this goes on until a round starts none.
     for (int quietRounds = 0; quietRounds < 3;) {
         pool->waitForDone();
+        openingThreadPool()->waitForDone();
         QCoreApplication::processEvents();
-        quietRounds = pool->activeThreadCount() == 0 ? quietRounds + 1 : 0;
+        quietRounds = pool->activeThreadCount() + openingThreadPool()->activeThreadCount() == 0 ? quietRounds + 1 : 0;
     }
 }
 
