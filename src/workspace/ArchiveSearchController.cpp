@@ -121,8 +121,10 @@ void ArchiveSearchController::refreshSavedTranscriptCount()
 
 void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 {
+    // Counted on a worker: a save made while the first start builds the search index would otherwise hold the
+    // window until the build is done.
     if (m_countedTranscriptFiles != m_store.storedTranscriptsGeneration())
-        refreshSavedTranscriptCount();
+        runSavedTranscriptCount();
 }
 
 void ArchiveSearchController::updateArchiveSearchQuery(const QString &query)
