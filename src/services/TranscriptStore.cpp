@@ -143,6 +143,18 @@ Result<QString> folderBelow(const Result<QString> &root, const QString &name)
     return folder;
 }
 
+// The document as read, once stored under the current name when it had to be: raised, renamed or found under
+// an older name.
+Result<TranscriptDocument> storedWhenNeeded(const TranscriptStore &store, TranscriptStore::ReadTranscript read,
+                                            const MeetingRecording &recording)
+{
+    if (read.needsStoring) {
+        if (const Result<QString> persisted = store.persistAssociatedTranscript(read.transcript, recording); !persisted)
+            return std::unexpected(persisted.error());
+    }
+    return std::move(read.transcript);
+}
+
 } // namespace
 
 TranscriptStore::TranscriptStore(std::optional<QString> storageDirectory, std::shared_ptr<PersonStore> personStore)
@@ -191,13 +203,12 @@ Result<QStringList> TranscriptStore::transcriptCandidateURLs(const MeetingRecord
 
 Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRecording &recording) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
-        return std::unexpected(candidates.error());
-    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
+    Result<std::optional<ReadTranscript>> found = read(recording);
     if (!found)
+        return std::unexpected(found.error());
+    if (!*found)
         return std::nullopt;
-    return loadCandidate(recording, *candidates, *found);
+    return storedWhenNeeded(*this, std::move(**found), recording);
 }
 
 Result<std::optional<TranscriptStore::ReadTranscript>> TranscriptStore::read(const MeetingRecording &recording,
@@ -247,11 +258,7 @@ Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording
     Result<ReadTranscript> read = readCandidate(recording, candidates, found);
     if (!read)
         return std::unexpected(read.error());
-    if (read->needsStoring) {
-        if (const Result<QString> persisted = persistAssociatedTranscript(read->transcript, recording); !persisted)
-            return std::unexpected(persisted.error());
-    }
-    return std::move(read->transcript);
+    return storedWhenNeeded(*this, std::move(*read), recording);
 }
 
 Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const MeetingRecording &recording) const

@@ -76,6 +76,21 @@ protected:
         return QJsonDocument::fromJson(stored.readAll()).object().keys();
     }
 
+    // A build of the index on a thread of its own, held inside its listing until `released` counts down; returns
+    // once the build is there.
+    std::thread heldBuild(TranscriptSearchIndex &index, std::latch &listing, std::latch &released)
+    {
+        std::thread build([&] {
+            (void)index.transcripts([&]() -> Result<QStringList> {
+                listing.count_down();
+                released.wait();
+                return m_files;
+            });
+        });
+        listing.wait();
+        return build;
+    }
+
     QTemporaryDir m_folder;
     QStringList m_files;
     int m_listings = 0;
@@ -314,14 +329,7 @@ TEST_F(TranscriptSearchIndexTest, TheFileSetGenerationAnswersWhileABuildRuns)
     const quint64 before = index->fileSetGeneration();
     std::latch listing(1);
     std::latch released(1);
-    std::thread build([&] {
-        (void)index->transcripts([&]() -> Result<QStringList> {
-            listing.count_down();
-            released.wait();
-            return m_files;
-        });
-    });
-    listing.wait();
+    std::thread build = heldBuild(*index, listing, released);
     std::future<quint64> generation = std::async(std::launch::async, [&] { return index->fileSetGeneration(); });
     const bool answered = generation.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     released.count_down();
@@ -668,14 +676,7 @@ TEST_F(TranscriptSearchIndexTest, SavesRemovalsAndHeldDocumentsDoNotWaitForABuil
     const std::unique_ptr<TranscriptSearchIndex> index = newRun();
     std::latch listing(1);
     std::latch released(1);
-    std::thread build([&] {
-        (void)index->transcripts([&]() -> Result<QStringList> {
-            listing.count_down();
-            released.wait();
-            return m_files;
-        });
-    });
-    listing.wait();
+    std::thread build = heldBuild(*index, listing, released);
     std::future<bool> meanwhile = std::async(std::launch::async, [&] {
         // Saved during the build: the listing it took does not name it yet.
         const TranscriptDocument savedDocument = transcriptOf(QStringLiteral("/meetings/Saved"), QStringLiteral("Saved"));
