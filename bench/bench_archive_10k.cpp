@@ -13,14 +13,20 @@
 // - the archive health screen: its first paint over the finished inspection, its records replaced, the
 //   frames of scrolling through them, and the longest block of the window's thread in a refresh that finds the
 //   same records;
-// - the peak memory of the process, and what the search holds against the archive's text.
+// - opening a recording while the first start builds the search index: the longest block of the window's thread
+//   from the click until its transcript shows, and how long that takes;
+// - the memory of the process: its peak during the first start and what it holds once a later start has
+//   settled, each against the archive's transcript bytes, and what the search holds against the archive's text;
+// - 1,500 new meetings arriving at once in the watched folder: the longest block of the window's thread until
+//   every one is listed.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating, and QUORVANE_ARCHIVE_SECTIONS the parts to run,
 // separated by commas: "list" and "health" (each after the starts and the search, which write the saved
-// transcripts they need), "archive" (the starts and the search with both of them) and "watch" (which needs only
-// the folder); all of them when unset.
+// transcripts they need), "archive" (the starts and the search with both of them), "watch" and "burst" (which
+// need only the folder); all of them when unset.
 
 #include "ArchiveHealthScreenFigures.h"
 #include "ArchiveSearchReading.h"
+#include "BackgroundWorkWaiting.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
 #include "RecordingImporting.h"
@@ -34,9 +40,11 @@
 #include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/RecordingOpeningController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QListView>
 #include <QWidget>
@@ -69,6 +77,10 @@ constexpr double blockGoalMilliseconds = 50;
 constexpr double healthFirstPaintGoalMilliseconds = 300;
 // One frame of a 60 Hz display.
 constexpr double frameGoalMilliseconds = 1000.0 / 60;
+constexpr double openedGoalMilliseconds = 1000;
+constexpr double settledMemoryGoalRatio = 1.0;
+constexpr double firstStartPeakGoalRatio = 1.5;
+constexpr int burstMeetingCount = 1500;
 
 int archiveCount()
 {
@@ -133,13 +145,16 @@ struct StartFigures {
     double listedMilliseconds = 0;
     double countedMilliseconds = 0;
     double longestBlockMilliseconds = 0;
+    // Of a recording opened once the list shows, while the search index is still being built.
+    std::optional<double> openedMilliseconds;
+    std::optional<double> openingBlockMilliseconds;
 };
 
 // A start as the application makes it: the view model, then the remembered folder's recordings read and
 // listed, and the archive counted from the search index, both in the background. The window's thread is
 // watched from before the view model is made until both are done.
 std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, int recordingCount, int transcriptCount,
-                                                   StartFigures &figures)
+                                                   StartFigures &figures, bool openWhileIndexing = false)
 {
     const auto began = std::chrono::steady_clock::now();
     MainThreadLateness lateness;
@@ -150,6 +165,14 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     figures.answersInputMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return recordingChoices(*viewModel).size() == recordingCount; });
     figures.listedMilliseconds = millisecondsSince(began);
+    if (openWhileIndexing && viewModel->store().isSearchIndexBuilding()) {
+        MainThreadLateness opening;
+        const auto clicked = std::chrono::steady_clock::now();
+        viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).at(recordingCount / 2));
+        processEventsUntil([&] { return !viewModel->recordingOpening().isOpening(); });
+        figures.openedMilliseconds = millisecondsSince(clicked);
+        figures.openingBlockMilliseconds = opening.longestMilliseconds();
+    }
     processEventsUntil([&] { return savedTranscriptCount(*viewModel) == transcriptCount; });
     figures.countedMilliseconds = millisecondsSince(began);
     figures.longestBlockMilliseconds = lateness.longestMilliseconds();
@@ -278,9 +301,27 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
                     verdict(figures.longestBlockMilliseconds <= blockGoalMilliseconds));
         std::fflush(stdout);
     };
+    const double archiveMegabytes = static_cast<double>(*archiveBytes) / (1024.0 * 1024.0);
+    malloc_trim(0);
+    resetPeakMemory();
     StartFigures first;
-    start(fixture, count, count, first);
+    start(fixture, count, count, first, true);
+    const double firstPeakRatio = statusKilobytes("VmHWM") / 1024.0 / archiveMegabytes;
     printStart("first start (index built, statuses first stored)", first);
+    const bool openingMet = first.openedMilliseconds && *first.openedMilliseconds <= openedGoalMilliseconds
+        && *first.openingBlockMilliseconds <= blockGoalMilliseconds;
+    if (first.openedMilliseconds)
+        std::printf("opening a recording while the first start builds the search index: shown after %.0f ms (goal: "
+                    "<= %.0f ms), longest block of the window's thread %.1f ms (goal: <= %.0f ms), %s\n",
+                    *first.openedMilliseconds, openedGoalMilliseconds, *first.openingBlockMilliseconds,
+                    blockGoalMilliseconds, verdict(openingMet));
+    else
+        std::printf("opening a recording while the first start builds the search index: the build was over before "
+                    "the list showed, MISSED\n");
+    const bool firstPeakMet = firstPeakRatio <= firstStartPeakGoalRatio;
+    std::printf("first start: peak memory of the process %.0f MB, %.2fx the archive's %.0f MB (goal: <= %.1fx, %s)\n",
+                statusKilobytes("VmHWM") / 1024.0, firstPeakRatio, archiveMegabytes, firstStartPeakGoalRatio,
+                verdict(firstPeakMet));
 
     // A later start is a new process; here, a new store and so a new search index read from its file. The heap
     // first gives back what the first start freed, so that the later start's own memory counts.
@@ -292,6 +333,13 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     printStart("later start (index reused)", later);
     std::printf("later start: window answers input after %.0f ms (goal: <= %.0f ms, %s)\n",
                 later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet));
+    // Settled: whatever the start left running in the background is done, as a few seconds later it is.
+    waitForBackgroundWork(0, 600000);
+    const double settledRatio = statusKilobytes("VmRSS") / 1024.0 / archiveMegabytes;
+    const bool settledMet = settledRatio <= settledMemoryGoalRatio;
+    std::printf("later start, settled: resident memory of the process %.0f MB, %.2fx the archive (goal: <= %.1fx, "
+                "%s)\n",
+                statusKilobytes("VmRSS") / 1024.0, settledRatio, settledMemoryGoalRatio, verdict(settledMet));
 
     began = std::chrono::steady_clock::now();
     updateArchiveSearchQuery(*viewModel, rareWord);
@@ -319,12 +367,16 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     std::fflush(stdout);
 
     bool met = startMet && searchMet && memoryMet && first.longestBlockMilliseconds <= blockGoalMilliseconds
-        && later.longestBlockMilliseconds <= blockGoalMilliseconds;
-    std::string figures = formatted("start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%",
+        && later.longestBlockMilliseconds <= blockGoalMilliseconds && openingMet && firstPeakMet && settledMet;
+    std::string figures = formatted("start %.0f ms, keystroke p95 %.1f/%.1f ms, search memory %.0f %%, opening "
+                                    "while indexing %.0f ms/%.1f ms, first start peak %.2fx, settled %.2fx",
                                     later.answersInputMilliseconds, rare->percentile95(), common->percentile95(),
-                                    100 * searchShare);
-    std::string goals = formatted("<= %.0f ms, <= %.0f ms, <= %.0f %%", startGoalMilliseconds,
-                                  keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare);
+                                    100 * searchShare, first.openedMilliseconds.value_or(-1),
+                                    first.openingBlockMilliseconds.value_or(-1), firstPeakRatio, settledRatio);
+    std::string goals = formatted("<= %.0f ms, <= %.0f ms, <= %.0f %%, <= %.0f ms/%.0f ms, <= %.1fx, <= %.1fx",
+                                  startGoalMilliseconds, keystrokeGoalMilliseconds, 100 * searchMemoryGoalShare,
+                                  openedGoalMilliseconds, blockGoalMilliseconds, firstStartPeakGoalRatio,
+                                  settledMemoryGoalRatio);
     if (archivePartRequested(QStringLiteral("list"))) {
         const std::optional<std::pair<double, double>> list = listAgainstSort(*viewModel, count);
         if (!list)
@@ -376,6 +428,59 @@ std::expected<SectionVerdict, std::string> measureWatch(const QString &library, 
                           formatted("<= %.1fx/%.0f ms", watchGoalRatio, blockGoalMilliseconds)};
 }
 
+// Dates every entry below the folder, the folder too, so that the watch finds its meetings settled.
+bool dateTree(const QString &folder, const QDateTime &at)
+{
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        if (!setModificationTime(entries.next(), at))
+            return false;
+    }
+    return setModificationTime(folder, at);
+}
+
+// `burstMeetingCount` new meetings moved at once into a watched folder of `count`, dated a minute before the watch's
+// clock: the passes until every one is listed, and the longest block of the window's thread meanwhile.
+std::expected<SectionVerdict, std::string> measureBurst(const QString &scratch, const QString &library, int count)
+{
+    WatchedLibrary watched;
+    watched.meetingCount = count;
+    if (const std::optional<std::string> failure = watchLibrary(watched, library))
+        return std::unexpected(*failure);
+    const std::optional<QString> arriving = generateMeetingLibrary(scratch + QStringLiteral("/burst"), burstMeetingCount);
+    if (!arriving)
+        return std::unexpected("the new meetings could not be generated");
+    const QDateTime settled = watched.fixture->now.addSecs(-60);
+    for (int number = 1; number <= burstMeetingCount; ++number) {
+        const QString from = *arriving + QStringLiteral("/Meeting %1").arg(number, 3, 10, QLatin1Char('0'));
+        const QString to = library + QStringLiteral("/Arrived %1").arg(number, 4, 10, QLatin1Char('0'));
+        if (!QDir().rename(from, to) || !dateTree(to, settled))
+            return std::unexpected("the new meetings could not be moved into the watched folder");
+    }
+
+    const int expected = count + burstMeetingCount;
+    const auto began = std::chrono::steady_clock::now();
+    MainThreadLateness lateness;
+    // The first pass takes the new meetings' fingerprints; one four seconds later finds them unchanged.
+    for (int pass = 0; pass < 3 && recordingChoices(*watched.viewModel).size() != expected; ++pass) {
+        watched.fixture->now = watched.fixture->now.addSecs(4);
+        QCoro::waitFor(watched.viewModel->watching().scanWatchedRecordingSourcesNow());
+    }
+    waitForBackgroundWork(0, 600000);
+    const double listedMilliseconds = millisecondsSince(began);
+    const double longestBlock = lateness.longestMilliseconds();
+    if (recordingChoices(*watched.viewModel).size() != expected)
+        return std::unexpected("the new meetings were not all listed");
+    const bool met = longestBlock <= blockGoalMilliseconds;
+    std::printf("%d new meetings at once in a watched folder of %d: all listed after %.0f ms, longest block of the "
+                "window's thread %.1f ms (goal: <= %.0f ms, %s)\n",
+                burstMeetingCount, count, listedMilliseconds, longestBlock, blockGoalMilliseconds, verdict(met));
+    // The library is left as it was found, for the sections that follow.
+    for (int number = 1; number <= burstMeetingCount; ++number)
+        QDir(library + QStringLiteral("/Arrived %1").arg(number, 4, 10, QLatin1Char('0'))).removeRecursively();
+    return SectionVerdict{met, formatted("burst %.1f ms", longestBlock), formatted("<= %.0f ms", blockGoalMilliseconds)};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -403,6 +508,13 @@ int main(int argc, char *argv[])
         if (!archive)
             return reportFailure("archive_10k", archive.error().c_str(), "see above");
         verdicts.push_back(*archive);
+        std::fflush(stdout);
+    }
+    if (sectionRequested(QStringLiteral("burst"))) {
+        const std::expected<SectionVerdict, std::string> burst = measureBurst(scratch.path(), *library, count);
+        if (!burst)
+            return reportFailure("archive_10k", burst.error().c_str(), "see above");
+        verdicts.push_back(*burst);
         std::fflush(stdout);
     }
     if (sectionRequested(QStringLiteral("watch"))) {
