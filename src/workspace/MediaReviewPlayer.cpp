@@ -123,8 +123,9 @@ double MediaReviewPlayer::currentSeconds() const
 
 bool MediaReviewPlayer::isPlaying() const
 {
+    // Nothing plays before the framework is ready; a play asked for meanwhile starts once it is.
     if (!m_player)
-        return m_playsWhenMade;
+        return false;
     // The framework stays in its playing state for a file it cannot play.
     return m_player->playbackState() == QMediaPlayer::PlayingState
         && m_player->mediaStatus() != QMediaPlayer::InvalidMedia;
