@@ -1,7 +1,7 @@
-#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "NavigationReading.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
@@ -64,7 +64,8 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     showArchiveSearch(*viewModel);
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
-    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    // A search typed while the archive is counted on a worker runs once the count is done.
+    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_EQ(openedRecording(*viewModel), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
@@ -77,7 +78,8 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     showArchiveSearch(*viewModel);
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
-    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    // A search typed while the archive is counted on a worker runs once the count is done.
+    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_TRUE(shownTranscript(*viewModel));
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.

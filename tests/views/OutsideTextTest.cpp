@@ -1,12 +1,12 @@
 // Names that come from outside (folder and file names, speaker and person names, error texts) are shown as
 // written on every screen, however much they look like markup or hold an "&".
 
-#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
 #include "NavigationReading.h"
 #include "QStringPrinting.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"

@@ -14,6 +14,7 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -122,13 +123,15 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     EXPECT_EQ(states, (QStringList{QStringLiteral("Media timestamps recognized"),
                                    QStringLiteral("No media timestamps; seeking will be unavailable")}));
 
-    // Saved behind the screen's back: the next refresh names the file.
+    // Saved behind the screen's back: the next lookup of the saved files names it.
     saveTranscript(weekly);
-    refreshSavedTranscriptCount(*viewModel);
-    refreshed();
+    viewModel->recordings().refreshSavedTranscriptFiles();
     const std::optional<QString> saved = *viewModel->store().savedTranscriptURL(weekly);
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(shownLines().contains(QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName()));
+    EXPECT_TRUE(waitUntil([&] {
+        refreshed();
+        return shownLines().contains(QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName());
+    }));
 }
 
 TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScroll)

@@ -119,7 +119,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
 
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
-    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(true));
@@ -142,7 +142,7 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
     column().sectionPicker()->segment(transcriptsSection)->click();
     ASSERT_TRUE(isViewingArchiveSearch(*viewModel));
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
-    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
     EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel)) << "the transcript from the search stays open";
@@ -169,7 +169,9 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
     saveTranscript(standup);
     openRecordingAndWait(*viewModel, standup);
     ASSERT_TRUE(shownTranscript(*viewModel).has_value());
-    EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
+    // As the lookup of the saved files on a worker finds it.
+    const QString saved = QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json");
+    EXPECT_TRUE(waitUntil([&] { return savedMetric() == saved; })) << savedMetric().value_or(QString()).toStdString();
 }
 
 class SectionPickerDuringTranscriptionTest : public TranscriptionWorkspaceTest {};

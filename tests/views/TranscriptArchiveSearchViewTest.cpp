@@ -103,9 +103,10 @@ TEST_F(TranscriptArchiveSearchViewTest, TheCaptionSaysWhatTheSearchCovers)
     EXPECT_EQ(caption(*screen), QStringLiteral("No saved transcripts yet"));
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe budget needs work."));
-    // A search counts the archive again.
+    // A search counts the archive again, on a worker.
     type(field(*screen), QStringLiteral("b"));
-    EXPECT_EQ(caption(*screen), QStringLiteral("Search across 2 saved transcripts"));
+    EXPECT_TRUE(waitUntil([&] { return caption(*screen) == QStringLiteral("Search across 2 saved transcripts"); }))
+        << caption(*screen).toStdString();
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFocusAndInsertionPoint)

@@ -2,11 +2,11 @@
 // stand-in: which controls show in each state, what they call, the confirmation before a retranscription,
 // the language and share menus, and the model download sheet over a download server of the test's own.
 
-#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "NavigationReading.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
@@ -330,7 +330,7 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
 
     showArchiveSearch(*viewModel);
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Monday"));
-    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));

@@ -104,8 +104,8 @@ TEST_F(TranscriptWorkspaceTest, TheSampleMenuActsAtOnceAfterClearingTheEditsThat
         QSignalSpy statusChanges(&viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged);
         (*action)->trigger();
         EXPECT_EQ(editing.undoStack.count(), 0) << item.toStdString();
-        // It ran at once, with no question first, and said how it went.
-        EXPECT_GE(statusChanges.size(), 1) << item.toStdString();
+        // It ran at once, with no question first, and said how it went once the sample it reopens was read.
+        EXPECT_TRUE(!statusChanges.isEmpty() || statusChanges.wait(10000)) << item.toStdString();
     }
 }
 

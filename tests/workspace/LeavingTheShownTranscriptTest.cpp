@@ -72,7 +72,7 @@ TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
 {
     openSelectAndPlay(weekly);
     updateArchiveSearchQuery(*viewModel, QStringLiteral("Monthly"));
-    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
     QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
     ASSERT_EQ(shownTranscript(*viewModel)->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");

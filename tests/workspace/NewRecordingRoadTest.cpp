@@ -3,6 +3,7 @@
 #include "FakeNotificationServer.h"
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
+#include "RecordingImporting.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
@@ -146,5 +147,6 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
         return openedRecording(*viewModel)
             && openedRecording(*viewModel)->recordingID() == recording.recordingID();
     }));
+    ASSERT_TRUE(waitForOpening(*viewModel));
     EXPECT_EQ(shownTranscript(*viewModel), *saved);
 }

@@ -1,10 +1,10 @@
 // Review bookmarks, choosing what the review player plays and relinking moved media, on a transcript saved
 // in a real archive and opened from the archive search.
 
-#include "RecordingImporting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
+#include "RecordingImporting.h"
 #include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"

@@ -1,4 +1,5 @@
 #include "ArchiveSearchReading.h"
+#include "BackgroundWorkWaiting.h"
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "RecordingsReading.h"
@@ -55,6 +56,8 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     ASSERT_TRUE(recordingIndexEntries(*workspace.viewModel).contains(id));
     EXPECT_EQ(recordingIndexEntries(*workspace.viewModel).value(id).status,
               RecordingStatus::transcriptSaved);
+    // The count is taken again on a worker after a save.
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
 }
 
@@ -90,6 +93,8 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
+    // The count is taken again on a worker after a save.
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_TRUE(hasSampleArchive(*workspace.viewModel));
     EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 0);
 }
@@ -111,6 +116,8 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     const Result<TranscriptDocument> saved = readTranscriptDocument(workspace.fixture.archive + QLatin1Char('/') + files.first());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody + QStringLiteral(" Welcome."));
+    // The count is taken again on a worker after a save.
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
 }
 
@@ -141,6 +148,8 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     EXPECT_FALSE(errorMessage(*workspace.viewModel)->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
+    // The count is taken again on a worker after a save.
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 0);
 }
 

@@ -1,5 +1,5 @@
-#include "RecordingImporting.h"
 #include "NavigationReading.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"

@@ -1,6 +1,6 @@
-#include "RecordingImporting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"

@@ -1,7 +1,7 @@
-#include "RecordingImporting.h"
 #include "ArchiveSearchReading.h"
 #include "MediaFixtures.h"
 #include "NavigationReading.h"
+#include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
