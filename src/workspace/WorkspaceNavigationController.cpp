@@ -110,7 +110,8 @@ void WorkspaceNavigationController::returnToArchiveSearchResults()
     }
 }
 
-void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthItem &item)
+void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthItem &item,
+                                                          std::function<void()> whenShown)
 {
     if (item.transcriptHealth == ArchiveTranscriptHealth::invalid) {
         m_controllers.statusAlerts.setErrorMessage(item.invalidExplanation);
@@ -132,7 +133,8 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
     const ArchiveScreen screen = m_archiveScreen.get();
     runInBackground(BackgroundPriority::userInitiated,
                     [path = item.transcriptRecordURL] { return readTranscriptDocument(path); })
-        .then(this, [this, opening, screen, reviewSource](const Result<TranscriptDocument> &transcript) {
+        .then(this, [this, opening, screen, reviewSource,
+                     whenShown = std::move(whenShown)](const Result<TranscriptDocument> &transcript) {
             if (opening != m_healthItemOpening)
                 return;
             m_isOpeningHealthItem = false;
@@ -150,6 +152,8 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
             m_controllers.review.setSelectedReviewSourceID(reviewSource);
             m_archiveScreen.set(ArchiveScreen::openedFromHealth);
             m_controllers.statusAlerts.setStatusText(QStringLiteral("Saved transcript opened from Archive Health"));
+            if (whenShown)
+                whenShown();
         });
 }
 

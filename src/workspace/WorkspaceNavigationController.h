@@ -78,8 +78,9 @@ public:
     void returnToRecordingChoices();
     void returnToRecordingChoicesFromArchiveSearch();
     void returnToArchiveSearchResults();
-    // Reads the record's transcript on a worker and shows it once read, unless the window moved on meanwhile.
-    void openArchiveHealthItem(const ArchiveHealthItem &item);
+    // Reads the record's transcript on a worker and shows it once read, unless the window moved on meanwhile;
+    // `whenShown` runs then.
+    void openArchiveHealthItem(const ArchiveHealthItem &item, std::function<void()> whenShown = {});
     // Whether a record opened from the health list is still being read.
     bool isOpeningArchiveHealthItem() const { return m_isOpeningHealthItem; }
 

@@ -267,14 +267,16 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
 
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    // The record's transcript is read on a worker.
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Reachable"));
     EXPECT_TRUE(isViewingArchiveHealthResult(*viewModel));
     EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
 
     // The chooser relinks the first missing reference of the opened record; cancelled, the record stays open.
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));
-    ASSERT_EQ(fixture.platform->fileChoosers.size(), 1);
+    // The chooser comes once the record is open.
+    ASSERT_TRUE(waitUntil([&] { return fixture.platform->fileChoosers.size() == 1; }));
     EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Partly missing"));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
@@ -317,7 +319,7 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
 
     QTest::keyClick(list, Qt::Key_Left);
     QTest::keyClick(list, Qt::Key_Space);
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
     EXPECT_EQ(shownTranscript(*viewModel)->title, shown.title);
 }
 

@@ -299,8 +299,7 @@ void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::
     case ArchiveHealthRow::Action::revealMedia: m_health.revealMedia(item); return;
     case ArchiveHealthRow::Action::locateMedia:
         // Opened first, the item's first missing reference is the review source the chooser relinks.
-        m_viewModel.navigation().openArchiveHealthItem(item);
-        m_viewModel.review().locateReviewMedia();
+        m_viewModel.navigation().openArchiveHealthItem(item, [this] { m_viewModel.review().locateReviewMedia(); });
         return;
     }
 }
