@@ -121,10 +121,14 @@ void ArchiveSearchController::refreshSavedTranscriptCount()
 
 void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 {
-    // Counted on a worker: a save made while the first start builds the search index would otherwise hold the
-    // window until the build is done.
-    if (m_countedTranscriptFiles != m_store.storedTranscriptsGeneration())
+    if (m_countedTranscriptFiles == m_store.storedTranscriptsGeneration())
+        return;
+    // While the first start builds the search index a count would hold the window until the build is done: it is
+    // taken on a worker then. Otherwise the index answers from memory.
+    if (m_store.isSearchIndexBuilding())
         runSavedTranscriptCount();
+    else
+        refreshSavedTranscriptCount();
 }
 
 void ArchiveSearchController::updateArchiveSearchQuery(const QString &query)
