@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // Lets the editor's queued refresh and the rows' layout run.
@@ -171,6 +173,64 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
     EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x y\nz"));
     EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
               stored + QStringLiteral(" x y\nz"));
+}
+
+// Lines that would open a turn or a section of their own, typed a key at a time at random places in the turns,
+// with the view model's refreshes arriving between some of the keys: each turn shows and keeps exactly what was
+// typed, the caret stays after the last key, and the saved body reads back as the same turns.
+TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped)
+{
+    open();
+    const QStringList headings = {
+        QStringLiteral("[00:05] Someone: said this"), QStringLiteral("[1:02:03]"), QStringLiteral("[00:07]  "),
+        QStringLiteral("[::] Speaker 2"), QStringLiteral("## Notes"), QStringLiteral("## "),
+        QStringLiteral("## [Untimed split]"), QStringLiteral("## [Untimed split] Bob"),
+    };
+    const QList<TranscriptBlock> turnsBefore = transcriptBlocks(*workspace.viewModel);
+    std::mt19937 random(58);
+    const auto below = [&random](qsizetype bound) {
+        return std::uniform_int_distribution<qsizetype>(0, bound - 1)(random);
+    };
+
+    for (int round = 0; round < 24; ++round) {
+        const qsizetype turn = below(turnsBefore.size());
+        TranscriptBlockTextView *text = textOf(turn);
+        const QString before = text->text();
+        const qsizetype offset = below(before.size() + 1);
+        // On a line of its own, or running into the rest of the line, which then reads as its speaker or title.
+        const QString typed = (offset > 0 ? QStringLiteral("\n") : QString()) + QString(below(3), QLatin1Char(' '))
+            + headings.at(below(headings.size())) + (below(2) == 0 ? QStringLiteral("\n") : QString());
+        const std::string context = "turn " + std::to_string(turn) + " at " + std::to_string(offset) + ": "
+            + QString(typed).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString();
+        editAt(turn, offset);
+        for (const QChar key : typed) {
+            if (key == QLatin1Char('\n'))
+                QTest::keyClick(text, Qt::Key_Return);
+            else
+                QTest::keyClicks(text, QString(key));
+            if (below(2) == 0)
+                settle();
+        }
+        settle();
+
+        const QString expected = before.first(offset) + typed + before.sliced(offset);
+        ASSERT_EQ(text->text(), expected) << context;
+        ASSERT_EQ(text->textCursor().position(), offset + typed.size()) << context;
+        const QList<TranscriptBlock> turns = transcriptBlocks(*workspace.viewModel);
+        ASSERT_EQ(turns.size(), turnsBefore.size()) << context;
+        ASSERT_EQ(turns.at(turn).text, expected.trimmed()) << context;
+    }
+
+    finishTypedTextSaving(*workspace.viewModel);
+    const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
+    ASSERT_TRUE(saved);
+    const QList<TranscriptBlock> savedTurns = TranscriptBlockParser::parse(saved->body);
+    ASSERT_EQ(savedTurns.size(), turnsBefore.size()) << saved->body.toStdString();
+    for (qsizetype turn = 0; turn < savedTurns.size(); ++turn) {
+        EXPECT_EQ(savedTurns.at(turn).headingStyle, turnsBefore.at(turn).headingStyle);
+        EXPECT_EQ(savedTurns.at(turn).speaker, turnsBefore.at(turn).speaker);
+        EXPECT_EQ(savedTurns.at(turn).text, textOf(turn)->text().trimmed());
+    }
 }
 
 // Typing the passage before the first heading away leaves its row, and what is typed next goes into it.
