@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPauseAnimation>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -571,6 +573,55 @@ TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEdite
     EXPECT_EQ(row(1)->textView()->height(), TranscriptBlockTextView::maximumHeight);
     ASSERT_NE(row(2), nullptr);
     EXPECT_EQ(row(2)->textView(), nullptr);
+}
+
+// A turn that grows while it is typed in shows its text from the first line, with nothing left to scroll
+// inside it, while it still has the keyboard.
+TEST_F(StructuredTranscriptEditorTest, ATurnThatGrowsShowsItsFirstLine)
+{
+    open();
+    const struct {
+        const char *name;
+        std::function<void(TranscriptBlockTextView *)> type;
+    } growths[] = {
+        {"line breaks and words at the end",
+         [](TranscriptBlockTextView *text) {
+             text->moveCursor(QTextCursor::End);
+             for (const QString &line : {QStringLiteral("More"), QStringLiteral("And more")}) {
+                 QTest::keyClick(text, Qt::Key_Return);
+                 QTest::keyClicks(text, line);
+             }
+         }},
+        {"words that wrap onto further lines",
+         [](TranscriptBlockTextView *text) {
+             text->moveCursor(QTextCursor::End);
+             for (int word = 0; word < 30; ++word) {
+                 QTest::keyClicks(text, QStringLiteral(" words"));
+                 settle();
+             }
+         }},
+        {"lines pasted in the middle",
+         [](TranscriptBlockTextView *text) {
+             QApplication::clipboard()->setText(QStringLiteral("one\ntwo\nthree\n"));
+             QTextCursor cursor = text->textCursor();
+             cursor.setPosition(7);
+             text->setTextCursor(cursor);
+             QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+         }},
+    };
+    for (const auto &growth : growths) {
+        editAt(1, 0);
+        TranscriptBlockTextView *text = textOf(1);
+        const int heightBefore = text->height();
+        growth.type(text);
+        settle();
+        ASSERT_TRUE(text->hasFocus()) << growth.name;
+        EXPECT_GT(text->height(), heightBefore) << growth.name;
+        EXPECT_EQ(text->height(), text->heightForWidth(text->width())) << growth.name;
+        EXPECT_EQ(text->verticalScrollBar()->value(), 0) << growth.name;
+        EXPECT_EQ(text->verticalScrollBar()->maximum(), 0) << growth.name;
+        EXPECT_TRUE(text->viewport()->rect().contains(text->cursorRect())) << growth.name;
+    }
 }
 
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)

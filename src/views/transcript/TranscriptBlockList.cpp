@@ -100,9 +100,8 @@ int TranscriptBlockList::estimatedHeight(const TranscriptBlockRowContent &row, i
     const qsizetype paragraphs = text.count(QLatin1Char('\n')) + 1;
     const double wrapped = std::ceil(static_cast<double>(text.size()) * m_averageCharacterWidth / textWidth);
     const int lines = static_cast<int>(std::max<double>(static_cast<double>(paragraphs), wrapped));
-    const int textHeight = std::clamp(lines * m_lineSpacing + 2 * TranscriptBlockTextView::verticalInset,
-                                      TranscriptBlockTextView::minimumHeight, TranscriptBlockTextView::maximumHeight);
-    return rowVerticalInsets + m_topLineHeight + rowSpacing + textHeight;
+    return rowVerticalInsets + m_topLineHeight + rowSpacing
+        + TranscriptBlockTextView::heightForTextHeight(lines * m_lineSpacing);
 }
 
 void TranscriptBlockList::recomputeTops()
