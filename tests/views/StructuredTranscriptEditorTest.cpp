@@ -624,6 +624,60 @@ TEST_F(StructuredTranscriptEditorTest, ATurnThatGrowsShowsItsFirstLine)
     }
 }
 
+// A turn growing past the view's bottom edge, and a turn far taller than the view (50 KB pasted): wherever typing,
+// pasting or the keys take the caret, the column scrolls it into view.
+TEST_F(StructuredTranscriptEditorTest, TheCaretStaysInViewWhereverTheKeysTakeIt)
+{
+    open(QSize(600, 300));
+    QWidget *listViewport = editor->blockList()->viewport();
+    const auto caretShown = [&](TranscriptBlockTextView *text) {
+        const QRect caret = text->cursorRect();
+        return text->viewport()->rect().contains(caret)
+            && listViewport->rect().contains(caret.translated(text->viewport()->mapTo(listViewport, QPoint())));
+    };
+    const QString monologue = QStringLiteral("A long monologue that goes on and on. ").repeated(1350);
+    const struct {
+        const char *name;
+        qsizetype turn;
+        std::function<void(TranscriptBlockTextView *)> keys;
+    } moves[] = {
+        {"lines typed at the end of the last turn", 2,
+         [](TranscriptBlockTextView *text) {
+             text->moveCursor(QTextCursor::End);
+             for (int line = 0; line < 6; ++line) {
+                 QTest::keyClick(text, Qt::Key_Return);
+                 QTest::keyClicks(text, QStringLiteral("and more"));
+                 settle();
+             }
+         }},
+        {"50 KB pasted at the end of a turn", 1,
+         [&](TranscriptBlockTextView *text) {
+             QApplication::clipboard()->setText(monologue);
+             text->moveCursor(QTextCursor::End);
+             QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"typing on after the paste", 1,
+         [](TranscriptBlockTextView *text) { QTest::keyClicks(text, QStringLiteral("Yes")); }},
+        {"to the start of the tall turn", 1,
+         [](TranscriptBlockTextView *text) { QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier); }},
+        {"to its end again", 1,
+         [](TranscriptBlockTextView *text) { QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier); }},
+        {"a page up within it", 1, [](TranscriptBlockTextView *text) { QTest::keyClick(text, Qt::Key_PageUp); }},
+    };
+    for (const auto &move : moves) {
+        TranscriptBlockTextView *text = textOf(move.turn);
+        text->setFocus();
+        move.keys(text);
+        settle();
+        ASSERT_TRUE(text->hasFocus()) << move.name;
+        EXPECT_TRUE(caretShown(text)) << move.name;
+    }
+    ASSERT_EQ(textOf(1)->height(), TranscriptBlockTextView::maximumHeight);
+    EXPECT_GT(row(1)->height(), listViewport->height());
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
+              (QStringLiteral("Let us begin with the budget.") + monologue + QStringLiteral("Yes")).trimmed());
+}
+
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)
 {
     const struct {

@@ -95,6 +95,10 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
     // Leaving the turn saves what was typed in it without waiting for more.
     connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_viewModel.transcriptSession(),
             &TranscriptSessionController::saveTypedTextNow);
+    connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_textView->hasFocus())
+            emit caretMoved();
+    });
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
                 m_selectedTextRange = range;

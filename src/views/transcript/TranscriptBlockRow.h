@@ -68,6 +68,8 @@ public:
 signals:
     void timestampActivated(double seconds);
     void bookmarkActivated(const ReviewBookmark &bookmark);
+    // The caret moved in the turn's text while the user edits it.
+    void caretMoved();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
