@@ -120,6 +120,8 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
     // Counted from the request and from every sign of life since: a redirect, the headers, each part of the body.
     QTimer silence;
     silence.setSingleShot(true);
+    // A coarse timer may fire a twentieth early: a download would then end before the limit it was given.
+    silence.setTimerType(Qt::PreciseTimer);
     silence.setInterval(m_silenceLimit);
     QObject::connect(&silence, &QTimer::timeout, &loop, [&] { refuse(silentHub(*reply, model, folder)); });
     const auto heard = [&silence] { silence.start(); };
