@@ -2,6 +2,7 @@
 
 #include "app/ApplicationMenus.h"
 #include "app/QuorvaneAppDelegate.h"
+#include "platform/ApplicationSettingsFile.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingNotificationService.h"
@@ -45,6 +46,7 @@ QuorvaneApp::QuorvaneApp()
 
 QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     : QObject(parent)
+    , m_settingsFileNotice(prepareApplicationSettingsFile(&RecordingSourceStore::holdsTruncatedSources))
     , m_updaterController(QVersionNumber::fromString(QStringLiteral(QUORVANE_VERSION)), environment.updateFeedURL)
 {
     // Each collaborator is only constructed here; the first reads of stored state are the view model's.
