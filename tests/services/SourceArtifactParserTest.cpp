@@ -228,12 +228,13 @@ TEST(SourceArtifactParser, DecodesCharacterReferencesInCueText)
 
 TEST(SourceArtifactParser, EveryReaderDecodesTheWholeReferenceTableAlike)
 {
-    // Named references of every kind, numeric ones, and those that would break a line or hide a control
-    // character, which show as blanks.
+    // Named references of every kind, numeric ones, those from 128 to 159 as HTML reads them (windows-1252),
+    // and those that would break a line or hide a control character, which show as blanks.
     const QByteArray references("&lrm;a&rlm; &quot;q&quot; &apos;s &eacute;t&eacute; &hellip; 2&times;3 it&#8217;s "
-                                "&acE; &frac12; one&#10;two&#x85;three&NewLine;four&#9;five");
+                                "&acE; &frac12; don&#146;t &#150; &#x80;5 &#X9f;&#x85; one&#10;two&#x2028;three&NewLine;"
+                                "four&#9;five&#129;six");
     const QString decoded = text("\u200Ea\u200F \"q\" 's \u00E9t\u00E9 \u2026 2\u00D73 it\u2019s \u223E\u0333 \u00BD "
-                                 "one two three four five");
+                                 "don\u2019t \u2013 \u20AC5 \u0178\u2026 one two three four five six");
     checkSnapshots({
         {"references.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
         {"references.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
@@ -395,6 +396,16 @@ TEST(SourceArtifactParser, HTMLGivesTheTextAReaderSees)
         // A "<" that opens no tag is text, as a browser shows it.
         {"brackets.html", "<p>2 < 3 and 5 > 4</p><p>a <<b>b</b></p><p>tail <",
          {{nullptr, nullptr, "2 < 3 and 5 > 4"}, {nullptr, nullptr, "a <b"}, {nullptr, nullptr, "tail <"}}},
+        // Empty comments close at once; a ">" inside a quoted attribute value is no end of its tag.
+        {"empty-comments.html", "<p>one<!-->, two<!--->, three</p><p>four<!-- x -->five</p>",
+         {{nullptr, nullptr, "one, two, three"}, {nullptr, nullptr, "fourfive"}}},
+        {"quoted-attributes.html",
+         "<p><a title=\"x > y\" data-x='a>b' href=link>shown</a> text</p><p class=x\">unquoted</p>"
+         "<p title=\"never closed>after</p><p>next</p>",
+         {{nullptr, nullptr, "shown text"},
+          {nullptr, nullptr, "unquoted"},
+          {nullptr, nullptr, "after"},
+          {nullptr, nullptr, "next"}}},
     });
 }
 
