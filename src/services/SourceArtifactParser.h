@@ -4,6 +4,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingAsset.h"
 #include "models/SourceArtifact.h"
+#include "models/TranscriptBlock.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -44,6 +45,10 @@ public:
     // "htm") reduced to text, anything else as plain text or chat. `fileExtension` is lower case.
     Result<QList<SourceArtifactEntry>> parse(const QByteArray &data, const QString &fileExtension,
                                              SourceArtifactKind kind) const;
+
+    // The blocks of a text transcript that is read in the body format (a turn heading right above its text,
+    // and at least one timed turn), one per entry; none when the text is read line by line.
+    static std::optional<QList<TranscriptBlock>> bodyFormatBlocks(const QString &text);
 
     // The bytes as text when they are UTF-8 to the byte and hold no NUL, a leading byte-order mark kept as a
     // character.
