@@ -56,6 +56,31 @@ TranscriptBlock turnOf(const SourceArtifactEntry &entry)
     return TranscriptBlock{.id = 0, .headingStyle = style, .speaker = std::move(speaker), .text = entry.text};
 }
 
+// A text file's content as its entries were read from it. Only a file that parsed reaches here, so its bytes
+// are UTF-8; a leading byte-order mark only told the encoding.
+QString textOfParsedFile(const QByteArray &data)
+{
+    QString text = SourceArtifactParser::utf8Text(data).value_or(QString());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// Which entries of a text file in the body format were untimed splits: an entry cannot tell one from a
+// section, and promoted as a section "## [Untimed split] Bob" would come back as a section named "Bob".
+QList<bool> untimedSplits(const QList<SourceArtifactEntry> &entries, SourceType sourceType, const QByteArray &data)
+{
+    QList<bool> splits(entries.size(), false);
+    if (sourceType != SourceType::text)
+        return splits;
+    const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(textOfParsedFile(data));
+    if (!blocks || blocks->size() != entries.size())
+        return splits;
+    for (qsizetype index = 0; index < blocks->size(); ++index)
+        splits[index] = blocks->at(index).headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+    return splits;
+}
+
 } // namespace
 
 bool ExistingTranscriptImporter::isSupportedCandidate(const SourceArtifact &candidate)
@@ -96,7 +121,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
     // One read serves the snapshot, its digest and the body, so a file that changes while it is being
     // promoted cannot give a body other than the bytes that were checked. An unreadable file is snapshotted
     // as zero bytes, as a listing snapshots it.
-    const Result<QByteArray> data = readFileContents(asset->path);
+    Result<QByteArray> data = readFileContents(asset->path);
     const SourceArtifact fresh = parser.snapshot(*asset, recording.folderPath, now, data.value_or(QByteArray()));
     if (fresh.sha256 != candidate.sha256)
         return failure(ExistingTranscriptImportError::sourceChanged);
@@ -112,6 +137,10 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         return std::unexpected(type.error());
     const bool hasMediaTimestamps = std::ranges::any_of(
         fresh.entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
+    // Only a text file's body takes its bytes; a caption file's lets them go first, since a long one would
+    // otherwise stand in memory as bytes, entries and body at once.
+    if (*type != SourceType::text)
+        *data = QByteArray();
     QString body = authoritativeBody(fresh.entries, *type, *data);
     if (body.trimmed().isEmpty())
         return std::unexpected(malformedSourceError(noUsableText()));
@@ -132,7 +161,10 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         .generatedByQuorvane = false,
     };
     document.origin = TranscriptDocument::Origin::user;
-    document.sourceArtifacts = parser.snapshotArtifacts(recording, now);
+    // The promoted file's own snapshot is the one just taken of the bytes that were checked: read and parsed
+    // again it would cost the promotion a second pass over what may be a long file.
+    for (const RecordingAsset &file : supportingFiles)
+        document.sourceArtifacts.append(&file == &*asset ? fresh : parser.snapshot(file, recording.folderPath, now));
     document.reviewMediaSources =
         ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::associatedAtTranscriptImport);
     return document;
@@ -157,11 +189,30 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
         return entry.timestamp.has_value() || entry.author.has_value();
     });
     if (attributed) {
-        QList<TranscriptBlock> turns;
-        turns.reserve(entries.size());
-        for (const SourceArtifactEntry &entry : entries)
-            turns.append(turnOf(entry));
-        return TranscriptBlockParser::serialize(turns);
+        const QList<bool> splits = untimedSplits(entries, sourceType, data);
+        // Written a run of turns at a time, so that the turns of a long file never stand in memory all at
+        // once beside its entries. Only the last run is written as a body's end, which may need more.
+        constexpr qsizetype turnsPerRun = 4096;
+        QString body;
+        for (qsizetype runStart = 0; runStart < entries.size(); runStart += turnsPerRun) {
+            const qsizetype runEnd = std::min(entries.size(), runStart + turnsPerRun);
+            QList<TranscriptBlock> turns;
+            turns.reserve(runEnd - runStart);
+            for (qsizetype index = runStart; index < runEnd; ++index) {
+                turns.append(turnOf(entries.at(index)));
+                if (splits.at(index))
+                    turns.last().headingStyle = TranscriptBlock::HeadingStyle::derivedSplit();
+            }
+            if (runStart > 0)
+                body += QStringLiteral("\n\n");
+            if (runEnd == entries.size()) {
+                body += TranscriptBlockParser::serialize(turns);
+                break;
+            }
+            for (qsizetype index = 0; index < turns.size(); ++index)
+                body += (index > 0 ? QStringLiteral("\n\n") : QString()) + TranscriptBlockParser::serializeBlock(turns.at(index));
+        }
+        return body;
     }
     if (sourceType != SourceType::text) {
         QStringList parts;
@@ -169,11 +220,8 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
             parts.append(entry.text);
         return parts.join(QLatin1Char('\n'));
     }
-    // Only a file that parsed reaches here, so its bytes are UTF-8. A leading byte-order mark only told the
-    // encoding: kept, it would open every export and hide a first "## " heading.
-    QString text = SourceArtifactParser::utf8Text(data).value_or(QString());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // Without its byte-order mark, which would open every export and hide a first "## " heading.
+    QString text = textOfParsedFile(data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.trimmed();
