@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -122,10 +123,16 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
     // promoted cannot give a body other than the bytes that were checked. An unreadable file is snapshotted
     // as zero bytes, as a listing snapshots it.
     Result<QByteArray> data = readFileContents(asset->path);
-    const SourceArtifact fresh = parser.snapshot(*asset, recording.folderPath, now, data.value_or(QByteArray()));
+    const bool read = data.has_value();
+    QByteArray bytes = read ? std::move(*data) : QByteArray();
+    // Only a text file's body takes its bytes. A caption file's go into its snapshot, which lets them go once
+    // they are decoded, so that a long file never stands in memory as bytes, text and entries at once.
+    const bool bodyTakesBytes = lowerCasedExtension(asset->fileName) == QLatin1String("txt");
+    const SourceArtifact fresh =
+        parser.snapshot(*asset, recording.folderPath, now, bodyTakesBytes ? bytes : std::exchange(bytes, {}));
     if (fresh.sha256 != candidate.sha256)
         return failure(ExistingTranscriptImportError::sourceChanged);
-    if (!data)
+    if (!read)
         return failure(ExistingTranscriptImportError::sourceMissing);
 
     if (fresh.parseError)
@@ -137,11 +144,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         return std::unexpected(type.error());
     const bool hasMediaTimestamps = std::ranges::any_of(
         fresh.entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
-    // Only a text file's body takes its bytes; a caption file's lets them go first, since a long one would
-    // otherwise stand in memory as bytes, entries and body at once.
-    if (*type != SourceType::text)
-        *data = QByteArray();
-    QString body = authoritativeBody(fresh.entries, *type, *data);
+    QString body = authoritativeBody(fresh.entries, *type, bytes);
     if (body.trimmed().isEmpty())
         return std::unexpected(malformedSourceError(noUsableText()));
 
@@ -194,24 +197,33 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
         // once beside its entries. Only the last run is written as a body's end, which may need more.
         constexpr qsizetype turnsPerRun = 4096;
         QString body;
-        for (qsizetype runStart = 0; runStart < entries.size(); runStart += turnsPerRun) {
-            const qsizetype runEnd = std::min(entries.size(), runStart + turnsPerRun);
-            QList<TranscriptBlock> turns;
-            turns.reserve(runEnd - runStart);
-            for (qsizetype index = runStart; index < runEnd; ++index) {
-                turns.append(turnOf(entries.at(index)));
-                if (splits.at(index))
-                    turns.last().headingStyle = TranscriptBlock::HeadingStyle::derivedSplit();
-            }
-            if (runStart > 0)
+        QList<TranscriptBlock> run;
+        const auto write = [&](bool last) {
+            if (!body.isEmpty())
                 body += QStringLiteral("\n\n");
-            if (runEnd == entries.size()) {
-                body += TranscriptBlockParser::serialize(turns);
-                break;
+            if (last) {
+                body += TranscriptBlockParser::serialize(run);
+                return;
             }
-            for (qsizetype index = 0; index < turns.size(); ++index)
-                body += (index > 0 ? QStringLiteral("\n\n") : QString()) + TranscriptBlockParser::serializeBlock(turns.at(index));
+            for (qsizetype index = 0; index < run.size(); ++index)
+                body += (index > 0 ? QStringLiteral("\n\n") : QString()) + TranscriptBlockParser::serializeBlock(run.at(index));
+            run.clear();
+        };
+        for (qsizetype index = 0; index < entries.size(); ++index) {
+            TranscriptBlock turn = turnOf(entries.at(index));
+            if (splits.at(index))
+                turn.headingStyle = TranscriptBlock::HeadingStyle::derivedSplit();
+            // Text without a heading after a turn reads as more of that turn's text: written into it, its
+            // lines get the protection of a turn's text, and a line such as "## [Untimed split]" stays text.
+            if (turn.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::none && !run.isEmpty()) {
+                run.last().text += QStringLiteral("\n\n") + turn.text;
+                continue;
+            }
+            if (run.size() >= turnsPerRun)
+                write(false);
+            run.append(std::move(turn));
         }
+        write(true);
         return body;
     }
     if (sourceType != SourceType::text) {

@@ -530,7 +530,7 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
 }
 
 SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
-                                              const QDateTime &now, const QByteArray &bytes) const
+                                              const QDateTime &now, QByteArray bytes) const
 {
     const QString relativePath = relativePathWithin(asset.path, recordingFolderPath);
     const SourceArtifactKind kind = sourceArtifactKind(asset.kind);
@@ -550,17 +550,18 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
         .entries = {},
         .parseError = std::nullopt,
     };
-    if (Result<Entries> entries = parse(bytes, QFileInfo(asset.path).suffix().toLower(), kind))
+    if (Result<Entries> entries = parse(std::move(bytes), QFileInfo(asset.path).suffix().toLower(), kind))
         artifact.entries = std::move(*entries);
     else
         artifact.parseError = entries.error().message;
     return artifact;
 }
 
-Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray &data, const QString &fileExtension,
+Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(QByteArray data, const QString &fileExtension,
                                                                SourceArtifactKind kind) const
 {
     std::optional<QString> decoded = utf8Text(data);
+    data = QByteArray();
     if (!decoded)
         return std::unexpected(Error::from(SourceArtifactParserError::notUTF8));
     QString text = std::move(*decoded);
