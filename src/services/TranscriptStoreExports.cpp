@@ -52,13 +52,13 @@ Indentation indentationAt(const QString &text, qsizetype lineStart)
 
 // Text as a Markdown viewer should show it, character for character: a backslash goes before every
 // character that opens emphasis, code, a link, raw HTML (a caption's "<script>"), a character reference or a
-// table cell, and before whatever makes a line a heading, quote, list item or rule ("- Who?", "1. First",
-// "==="). An indentation of four columns would make the line code, where the backslashes show: it is
+// table cell, and before whatever makes a line a heading, quote, list item, rule or a table's delimiter row
+// ("- Who?", "1. First", "===", ":-"). An indentation of four columns would make the line code, where the backslashes show: it is
 // written in non-breaking spaces, which keep the line's indentation and make no code.
 QString markdownEscaped(const QString &text)
 {
     static const QString inlineMarks = QStringLiteral("\\`*_[]<>&~|");
-    static const QString lineOpeningMarks = QStringLiteral("#-+=");
+    static const QString lineOpeningMarks = QStringLiteral("#-+=:");
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     bool atLineStart = true;
@@ -125,19 +125,22 @@ QString withTrailingHashesKept(QString title)
 }
 
 // The body in Markdown: its headings stay the body format's own, while speaker names, section titles and
-// turn text are escaped so that none of them renders as markup.
+// turn text are escaped so that none of them renders as markup. The blocks are written one after the other
+// without what a body's end may need to read back the same (a closing "## [Untimed split]" after an empty
+// section title), which a viewer would show as a heading of its own.
 QString markdownBody(const QString &body)
 {
     using Kind = TranscriptBlock::HeadingStyle::Kind;
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
-    for (TranscriptBlock &block : blocks) {
+    QStringList written;
+    for (TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
         const bool markdownHeading = block.headingStyle.kind() == Kind::section || block.headingStyle.kind() == Kind::derivedSplit;
         if (block.speaker)
             block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
                                             : markdownEscaped(*block.speaker);
         block.text = markdownEscaped(block.text);
+        written.append(TranscriptBlockParser::serializeBlock(block));
     }
-    return TranscriptBlockParser::serialize(blocks);
+    return written.join(QStringLiteral("\n\n"));
 }
 
 QString bookmarkTimestamp(double seconds)

@@ -157,8 +157,8 @@ TEST(TranscriptStoreExports, MarkdownShowsTextAsWrittenNotAsMarkup)
         {"indentation", "[00:10] Ed\nIntro\n\n    four spaces\n\n\ttab, - no list\n  two\n      deeper\n    \nend",
          "[00:10] Ed\nIntro\n\n\u00A0\u00A0\u00A0\u00A0four spaces\n\n\u00A0\u00A0\u00A0\u00A0tab, - no list\n  two\n"
          "\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0deeper\n    \nend"},
-        {"tables", "[00:11] Fay\n| a | b |\n|---|:-:|\nc | d\n--- | ---",
-         "[00:11] Fay\n\\| a \\| b \\|\n\\|---\\|:-:\\|\nc \\| d\n\\--- \\| ---"},
+        {"tables", "[00:11] Fay\n| a | b |\n|---|:-:|\nc | d\n--- | ---\none column\n:-",
+         "[00:11] Fay\n\\| a \\| b \\|\n\\|---\\|:-:\\|\nc \\| d\n\\--- \\| ---\none column\n\\:-"},
         {"speakers and titles", "[00:09] *Dana* <Lead>\nHi\n\n## Q&A <b>\n\n## [Untimed split] _Bo_\n\nok",
          "[00:09] \\*Dana\\* \\<Lead\\>\nHi\n\n## Q\\&A \\<b\\>\n\n\n\n## [Untimed split] \\_Bo\\_\n\nok"},
         // A heading would take a final run of "#" after a blank for its closing marks.
