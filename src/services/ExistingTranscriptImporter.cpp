@@ -198,15 +198,18 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
         constexpr qsizetype turnsPerRun = 4096;
         QString body;
         QList<TranscriptBlock> run;
-        const auto write = [&](bool last) {
+        const auto write = [&](bool bodyEnd) {
             if (!body.isEmpty())
                 body += QStringLiteral("\n\n");
-            if (last) {
+            if (bodyEnd) {
                 body += TranscriptBlockParser::serialize(run);
                 return;
             }
-            for (qsizetype index = 0; index < run.size(); ++index)
-                body += (index > 0 ? QStringLiteral("\n\n") : QString()) + TranscriptBlockParser::serializeBlock(run.at(index));
+            for (qsizetype index = 0; index < run.size(); ++index) {
+                if (index > 0)
+                    body += QStringLiteral("\n\n");
+                body += TranscriptBlockParser::serializeBlock(run.at(index));
+            }
             run.clear();
         };
         for (qsizetype index = 0; index < entries.size(); ++index) {
