@@ -12,7 +12,8 @@ qsizetype lineEnd(const QString &text, qsizetype from)
 }
 
 // Reading a stretch on its own trims white space off its end. The last line with anything on it must read
-// the same without that white space: "[00:05] " is text, while "[00:05]" would open a turn.
+// the same without that white space: "[00:05] " is text, while "[00:05]" would open a turn. Like the whole
+// body, the stretch loses the white space before that line when nothing comes before it.
 bool endsTheSameTrimmed(const QString &body, qsizetype end)
 {
     qsizetype contentEnd = end;
@@ -21,9 +22,27 @@ bool endsTheSameTrimmed(const QString &body, qsizetype end)
     qsizetype lineStart = contentEnd;
     while (lineStart > 0 && !isNewlineCharacter(body.at(lineStart - 1)))
         --lineStart;
+    qsizetype before = lineStart;
+    while (before > 0 && body.at(before - 1).isSpace())
+        --before;
+    if (before == 0) {
+        while (lineStart < contentEnd && body.at(lineStart).isSpace())
+            ++lineStart;
+    }
     const QString written = body.sliced(lineStart, lineEnd(body, contentEnd) - lineStart);
     const QString read = body.sliced(lineStart, contentEnd - lineStart);
     return TranscriptBlockParser::isHeadingLine(written) == TranscriptBlockParser::isHeadingLine(read);
+}
+
+// Reading the whole body trims white space off its end, which can change its last line ("## " is a heading,
+// "##" text): a stretch may not start at that line.
+bool contentFollows(const QString &body, qsizetype line)
+{
+    for (qsizetype index = lineEnd(body, line); index < body.size(); ++index) {
+        if (!body.at(index).isSpace())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -41,7 +60,7 @@ qsizetype TranscriptBlockStream::stretchEnd(qsizetype start) const
     for (qsizetype line = lineEnd(m_body, std::min(start + m_stretchLength, m_body.size())) + 1; line < m_body.size();
          line = lineEnd(m_body, line) + 1) {
         const QString text = m_body.sliced(line, lineEnd(m_body, line) - line);
-        if (TranscriptBlockParser::isHeadingLine(text) && endsTheSameTrimmed(m_body, line))
+        if (TranscriptBlockParser::isHeadingLine(text) && endsTheSameTrimmed(m_body, line) && contentFollows(m_body, line))
             return line;
     }
     return m_body.size();

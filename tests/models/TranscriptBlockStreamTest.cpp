@@ -28,6 +28,10 @@ TEST(TranscriptBlockStream, GivesTheBlocksOfTheWholeBodyWhereverItCuts)
         "## Empty title with its blank:\n## \n[00:10] Bo\nHi",
         "[00:01] A\n\n\n[00:02]\n[00:03] B\nx\r\n\r\n[00:04] C\ry\u2028[00:05] D\u2029z\n   \n",
         "[00:05]\n[00:06]\n[00:07] Cy\n",
+        // The body's last line loses its trailing blank when the whole body is read: "##" is text, not a heading.
+        "H\n## \n\n",
+        // The body's first line loses its indentation when the whole body is read.
+        "\t[0:30] \n[00:02]\nx",
     };
     for (const char *body : bodies) {
         const QString text = QString::fromUtf8(body);
