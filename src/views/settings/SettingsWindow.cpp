@@ -7,6 +7,7 @@
 
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -45,15 +46,34 @@ SettingsWindow::SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
+QSize SettingsWindow::contentSize()
+{
+    ensurePolished();
+    layout()->activate();
+    // Every tab's title whole, and the largest pane at that width without scrolling: a scroll area asks for
+    // little room of its own, so its pane is asked.
+    int width = 0;
+    for (int index = 0; index < m_panes->count(); ++index)
+        width += m_panes->tabBar()->tabSizeHint(index).width();
+    for (int index = 0; index < m_panes->count(); ++index)
+        width = std::max(width, static_cast<QScrollArea *>(m_panes->widget(index))->widget()->sizeHint().width());
+    int height = 0;
+    for (int index = 0; index < m_panes->count(); ++index) {
+        const QWidget *pane = static_cast<QScrollArea *>(m_panes->widget(index))->widget();
+        height = std::max(height, pane->hasHeightForWidth() ? pane->heightForWidth(width) : pane->sizeHint().height());
+    }
+    // Around the pane: the window's margins and the tab bar, as laid out now.
+    return QSize(width, height) + (size() - m_panes->currentWidget()->size());
+}
+
 void SettingsWindow::present(const QWidget &over)
 {
     if (isHidden()) {
         const QRect available = over.screen()->availableGeometry();
-        ensurePolished();
-        layout()->activate();
-        resize(sizeHint().boundedTo(available.size()));
         // Not framed yet: the main window's frame stands in for the one this window is about to get.
-        QRect placed(QPoint(), size() + over.frameGeometry().size() - over.geometry().size());
+        const QSize frame = over.frameGeometry().size() - over.geometry().size();
+        resize(contentSize().boundedTo(available.size() - frame));
+        QRect placed(QPoint(), size() + frame);
         placed.moveCenter(over.frameGeometry().center());
         // Kept on the screen, however near its edge the main window stands.
         const QPoint lowest = available.topLeft();

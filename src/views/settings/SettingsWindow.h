@@ -25,5 +25,8 @@ public:
     void present(const QWidget &over);
 
 private:
+    // The size that shows every tab's title and the largest pane whole.
+    QSize contentSize();
+
     QTabWidget *m_panes;
 };
