@@ -14,6 +14,7 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
