@@ -90,8 +90,10 @@ TEST(RecordingChoiceRow, TheStatusLineShowsADetailOnlyWhenTheRecordingNeedsAtten
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.text);
         const RecordingChoiceRow row = rowOf(recording, testCase.status, testCase.detail);
-        EXPECT_EQ(row.details().last(), (RecordingChoiceDetail{QString::fromUtf8(testCase.symbol),
-                                                             QString::fromUtf8(testCase.text)}));
+        // A recording that needs attention says so in the warning colour.
+        EXPECT_EQ(row.details().last(),
+                  (RecordingChoiceDetail{QString::fromUtf8(testCase.symbol), QString::fromUtf8(testCase.text),
+                                         testCase.status == RecordingStatus::needsAttention}));
     }
 }
 

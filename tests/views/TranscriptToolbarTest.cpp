@@ -247,6 +247,8 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelAndKeepsTheWayBack)
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Transcribe")), Qt::LeftButton);
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
+    // Wide enough for the way back, every title and the whole progress line.
+    toolbar->resize(1200, toolbar->height());
     refreshed();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe"),
@@ -258,8 +260,8 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelAndKeepsTheWayBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().endsWith(QStringLiteral(" elapsed")); }))
         << progress->shownText().toStdString();
     EXPECT_FALSE(progress->shownText().contains(QChar(0x2026))) << "room enough for all of it";
-    // Short of room, the step is shortened in the middle and the elapsed time stays in sight.
-    toolbar->resize(540, toolbar->height());
+    // A little short of room, the step is shortened in the middle and the elapsed time stays in sight.
+    toolbar->resize(toolbar->layout()->sizeHint().width() - 40, toolbar->height());
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().contains(QChar(0x2026)); }))
         << progress->shownText().toStdString();
     EXPECT_TRUE(progress->shownText().endsWith(QStringLiteral(" elapsed"))) << progress->shownText().toStdString();

@@ -54,7 +54,9 @@ TEST(WorkspaceDerivedState, TheDetectedLanguageIsShownOnlyWhereItWasDetected)
     for (const auto &[requested, reported, shown] : cases) {
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"));
         transcript.transcriptionMetadata = TranscriptMetadata{.requestedLanguage = requested,
-                                                              .detectedLanguage = QString::fromLatin1(reported)};
+                                                              .detectedLanguage = QString::fromLatin1(reported),
+                                                              .transcriptionTask = QStringLiteral("transcribe"),
+                                                              .model = WhisperModel::multilingualQuality};
         ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
         EXPECT_EQ(viewModel->transcription().detectedTranscriptionLanguageText(), shown) << reported;
     }

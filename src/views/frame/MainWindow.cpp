@@ -138,14 +138,15 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::fitFrameOnScreen()
 {
-    // Once, when the window manager has framed the window: a frame larger than the one assumed, or a size kept
-    // from a larger screen, must not leave the title bar or the status line off the screen.
+    // Once, when the window manager has framed the window: a window that fits the screen but for a frame
+    // larger than the one assumed must not lose its title bar or its status line off the screen. A window
+    // made larger than the screen on purpose is left as it is.
     const QRect framed = frameGeometry();
     if (m_didFitFrame || !isVisible() || framed == geometry())
         return;
     m_didFitFrame = true;
     const QRect available = screen()->availableGeometry();
-    if (available.contains(framed))
+    if (available.contains(framed) || size() != size().boundedTo(available.size()))
         return;
     const QMargins frame(geometry().left() - framed.left(), geometry().top() - framed.top(),
                          framed.right() - geometry().right(), framed.bottom() - geometry().bottom());
