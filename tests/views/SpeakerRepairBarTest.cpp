@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -125,15 +126,21 @@ TEST(SpeakerRepairBarWithAnAmpersand, ChooseExistingShowsTheLabelAsWritten)
 TEST_F(SpeakerRepairBarTest, ANarrowBarKeepsEveryButtonWhole)
 {
     select({0});
-    bar.show();
+    // As in the window, whose column can be narrower than the bar would like: the host holds it to the width.
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    auto *narrowBar = new SpeakerRepairBar(viewModel(), workspace.undoStack, &host);
+    column->addWidget(narrowBar);
+    host.show();
     for (const int width : {900, 420, 300}) {
-        bar.resize(width, bar.hasHeightForWidth() ? bar.heightForWidth(width) : bar.sizeHint().height());
+        host.resize(width, 400);
         QCoreApplication::processEvents();
-        for (QAbstractButton *button : bar.findChildren<QAbstractButton *>()) {
+        for (QAbstractButton *button : narrowBar->findChildren<QAbstractButton *>()) {
             if (!button->isVisible())
                 continue;
             EXPECT_GE(button->width(), button->sizeHint().width()) << width << ' ' << button->text().toStdString();
-            EXPECT_TRUE(bar.rect().contains(button->geometry().translated(button->parentWidget()->mapTo(&bar, QPoint()))))
+            EXPECT_LE(button->mapTo(&host, QPoint(button->width(), 0)).x(), width)
                 << width << ' ' << button->text().toStdString();
         }
     }

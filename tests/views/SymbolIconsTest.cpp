@@ -54,11 +54,15 @@ TEST(SymbolIcons, TheSupportingFilesTheTranscriptsAndTheSearchHaveIconsOfTheirOw
 TEST(SymbolIcons, AFaintThemeDrawingIsDrawnAtItsColoursFullStrength)
 {
     const QString savedTheme = QIcon::themeName();
+    const QStringList savedPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(savedPaths + QStringList{QStringLiteral("/usr/share/icons")});
     QIcon::setThemeName(QStringLiteral("Adwaita"));
+    ASSERT_FALSE(QIcon::fromTheme(QStringLiteral("checkbox-symbolic")).isNull()) << "the theme's own faint drawing";
     EXPECT_GE(inkOf(SymbolIcons::icon(QStringLiteral("square"))).alpha(), 250);
     EXPECT_NEAR(inkOf(SymbolIcons::icon(QStringLiteral("square"), QColor(0, 0, 0, 128))).alpha(), 128, 2)
         << "a colour of its own opacity keeps it";
     QIcon::setThemeName(savedTheme);
+    QIcon::setThemeSearchPaths(savedPaths);
 }
 
 TEST(SymbolIcons, IconsTakeTheirColourFromThePaletteWhenTheyArePainted)
