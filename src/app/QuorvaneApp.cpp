@@ -17,6 +17,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/frame/WindowActivation.h"
 #include "views/settings/SettingsWindow.h"
+#include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/MediaReviewPlayer.h"
@@ -98,6 +99,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
                                                           WatchedRecordingNotificationRouter::shared(),
                                                           [this] { showMainWindow(); });
 
+    Style::keepPlaceholderTextReadable();
     m_mainWindow = std::make_unique<MainWindow>(*m_viewModel);
     if (m_desktopPlatformPort)
         m_desktopPlatformPort->setWindow(m_mainWindow.get());

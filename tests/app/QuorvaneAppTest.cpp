@@ -76,7 +76,7 @@ TEST_F(QuorvaneAppTest, TheMainWindowCarriesTheMenusAndTheSettingsWindowIsOneReu
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(window.menuBar()->actions().size(), 4);
 
-    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
+    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings…"))->trigger();
     SettingsWindow &settings = app->settingsWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
     EXPECT_FALSE(settings.isModal());
@@ -84,7 +84,7 @@ TEST_F(QuorvaneAppTest, TheMainWindowCarriesTheMenusAndTheSettingsWindowIsOneReu
     // Asked for again from behind the main window, the same window comes to the front.
     app->showMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
+    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings…"))->trigger();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
     int settingsWindows = 0;
     for (QWidget *topLevel : QApplication::topLevelWidgets())

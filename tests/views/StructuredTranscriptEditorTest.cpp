@@ -9,6 +9,7 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "views/widgets/ElidedLabel.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 
@@ -124,7 +125,7 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
     EXPECT_EQ(buttonNamed(row(1), QStringLiteral("Seek playback to 00:05"))->toolTip(),
               QStringLiteral("Seek review playback to 00:05"));
     QStringList speakers;
-    for (QLabel *label : row(1)->findChildren<QLabel *>()) {
+    for (ElidedLabel *label : row(1)->findChildren<ElidedLabel *>()) {
         if (label->isVisibleTo(row(1)) && !label->text().isEmpty())
             speakers.append(label->text());
     }

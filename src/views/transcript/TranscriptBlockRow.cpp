@@ -7,6 +7,7 @@
 #include "views/transcript/SpeakerColorMarker.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "views/widgets/BareLayouts.h"
+#include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -156,8 +157,9 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
 
     m_speakerMarker = new SpeakerColorMarker(0, this);
 
-    m_speakerName = new QLabel(this);
-    m_speakerName->setTextFormat(Qt::PlainText);
+    // A long name is shortened beside the Split button rather than run under it.
+    m_speakerName = new ElidedLabel(1, Qt::ElideRight, this);
+    m_speakerName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QFont nameFont = Style::font(Style::TextStyle::callout);
     nameFont.setWeight(QFont::DemiBold);
     m_speakerName->setFont(nameFont);
