@@ -129,7 +129,9 @@ void RecordingOpeningController::showRead(const MeetingRecording &recording, Rea
         return;
     }
     if (!*read.transcript) {
-        recordings.saveStatus(recordings.defaultStatus(recording), recording, std::nullopt);
+        // A recording a run is working on is being transcribed, not ready to be.
+        if (!recordings.isBeingTranscribed(recording.recordingID()))
+            recordings.saveStatus(recordings.defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
         statusAlerts.setStatusText(
             QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));

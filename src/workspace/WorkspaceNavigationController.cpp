@@ -10,7 +10,6 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
-#include "workspace/TranscriptionController.h"
 
 WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers,
                                                              std::function<QString()> archiveSearchStatusText,
@@ -28,9 +27,11 @@ bool WorkspaceNavigationController::isSidebarAvailable() const
     return m_controllers.recordings.recording().has_value() || !m_controllers.recordings.recordingChoices().isEmpty();
 }
 
+// A run never holds the user on its recording: it carries its own recording to the end and saves there
+// whatever is shown meanwhile, so leaving is always possible.
 bool WorkspaceNavigationController::canSwitchWorkspaceSections() const
 {
-    return !m_controllers.recordings.recordingChoices().isEmpty() && !m_controllers.transcription.isRunning();
+    return !m_controllers.recordings.recordingChoices().isEmpty();
 }
 
 bool WorkspaceNavigationController::canReturnToRecordingChoices() const
@@ -59,8 +60,6 @@ std::optional<MeetingRecording> WorkspaceNavigationController::recordingForSideb
 
 void WorkspaceNavigationController::showArchiveHealth()
 {
-    if (m_controllers.transcription.isRunning())
-        return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::health);
     m_controllers.statusAlerts.setStatusText(QStringLiteral("Inspecting archive health"));
@@ -69,8 +68,6 @@ void WorkspaceNavigationController::showArchiveHealth()
 
 void WorkspaceNavigationController::showArchiveSearch()
 {
-    if (m_controllers.transcription.isRunning())
-        return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::search);
     m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
@@ -87,7 +84,7 @@ void WorkspaceNavigationController::returnToRecordingChoices()
 
 void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
 {
-    if (m_controllers.recordings.recordingChoices().isEmpty() || m_controllers.transcription.isRunning())
+    if (m_controllers.recordings.recordingChoices().isEmpty())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::none);
@@ -96,8 +93,7 @@ void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
 
 void WorkspaceNavigationController::returnToArchiveSearchResults()
 {
-    // A batch does not hold this back: it shows no transcript of its own.
-    if (!isViewingArchiveSearchResult() || m_controllers.transcription.isTranscribing())
+    if (!isViewingArchiveSearchResult())
         return;
     closeShownTranscript();
     const bool backToHealth = isViewingArchiveHealthResult();
