@@ -9,6 +9,7 @@
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -58,6 +59,9 @@ class MediaReviewPlayerTest : public ::testing::TestWithParam<const char *> {
 protected:
     static void SetUpTestSuite()
     {
+        // These tests are about playing: the framework's start, which a player made before it waits for, is not.
+        MediaReviewPlayer::prepareFramework();
+        waitUntil([] { return MediaReviewPlayer::isFrameworkReady(); }, readyTimeout);
         s_media = new QTemporaryDir;
         for (const char *extension : {"wav", "m4a"})
             makeSpeechFile(s_media->filePath(QStringLiteral("speech.") + QLatin1String(extension)), speech);
@@ -176,6 +180,34 @@ TEST_P(MediaReviewPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
 }
 
 INSTANTIATE_TEST_SUITE_P(SpeechFiles, MediaReviewPlayerTest, ::testing::Values("wav", "m4a"));
+
+// The framework's first start builds its plugin registry, seconds on a machine that never ran it. A player asked
+// for meanwhile answers at once, and plays from the position asked for once the framework is ready.
+TEST(MediaReviewPlayerStart, APlayerAskedForWhileTheFrameworkBuildsItsRegistryAnswersAtOnceAndPlaysOnceReady)
+{
+    QTemporaryDir media;
+    const QString file = media.filePath(QStringLiteral("speech.wav"));
+    makeSpeechFile(file, speech);
+    // A registry of its own, which the framework has to build: as in a home where it never ran.
+    qputenv("GST_REGISTRY", media.filePath(QStringLiteral("registry.bin")).toLocal8Bit());
+
+    ReviewPlaybackController controller{MediaReviewPlayer::factory()};
+    QList<double> positions;
+    QObject::connect(&controller, &ReviewPlaybackController::positionSecondsChanged, &controller,
+                     [&] { positions.append(controller.positionSeconds()); });
+    QElapsedTimer asking;
+    asking.start();
+    controller.load(file, 1.5);
+    controller.togglePlayback();
+    EXPECT_LT(asking.elapsed(), 500) << "the window waited for the framework";
+    EXPECT_EQ(controller.positionSeconds(), 1.5);
+
+    ASSERT_TRUE(waitUntil([&] { return controller.positionSeconds() > 2.2; }, 2 * readyTimeout));
+    EXPECT_TRUE(MediaReviewPlayer::isFrameworkReady());
+    EXPECT_TRUE(controller.isPlaying());
+    for (const double position : positions)
+        EXPECT_GE(position, 1.5) << "playback started before the position asked for";
+}
 
 // The framework takes file names as text; a file in a folder named in Latin-1 plays all the same.
 TEST(MediaReviewPlayerPaths, PlaysAFileInAFolderNamedInLatin1)
