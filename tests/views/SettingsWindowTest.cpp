@@ -47,9 +47,10 @@ TEST_F(SettingsWindowTest, OpensWideEnoughForEveryTabAndTallEnoughForEveryPane)
         EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(index)));
         EXPECT_GT(tabs.tabRect(index).width(), tabs.fontMetrics().horizontalAdvance(panes.tabText(index)));
         panes.setCurrentIndex(index);
-        // Grown, where need be, for what came in after it opened (the whisper tool's description).
+        // Grown, where need be, for what came in after it opened (the whisper tool's description, which asks
+        // the tool itself and so may come late on a busy machine).
         const QScrollBar *scrollBar = qobject_cast<QScrollArea *>(panes.widget(index))->verticalScrollBar();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return scrollBar->maximum() == 0; })) << scrollBar->maximum();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scrollBar->maximum() == 0; }, 30000)) << scrollBar->maximum();
     }
 }
 
