@@ -122,8 +122,8 @@ TEST(RecordingSummarySidebar, MediaGoneFromItsFolderIsToldInsteadOfNamed)
           asset(QStringLiteral("second.mp4"), RecordingAssetKind::video)},
          {at(QStringLiteral("second.mp4"))}, QStringLiteral("meeting.m4a"), QStringLiteral("1 reachable · 1 missing")},
         {"a second audio file gone, the one named still there",
-         {asset(QStringLiteral("meeting.m4a"), RecordingAssetKind::audio), asset(QStringLiteral("backup.m4a"), RecordingAssetKind::audio)},
-         {at(QStringLiteral("backup.m4a"))}, QStringLiteral("meeting.m4a"), QStringLiteral("None")},
+         {asset(QStringLiteral("meeting.m4a"), RecordingAssetKind::audio), asset(QStringLiteral("other.m4a"), RecordingAssetKind::audio)},
+         {at(QStringLiteral("other.m4a"))}, QStringLiteral("meeting.m4a"), QStringLiteral("None")},
     };
     RecordingSummarySidebar sidebar;
     for (const Case &each : cases) {
