@@ -72,6 +72,9 @@ public:
     double transcriptionElapsedSeconds() const { return m_transcriptionElapsedSeconds.get(); }
     // The status line, with the elapsed time while a run goes on.
     QString transcriptionProgressText() const;
+    // The end of that text that tells the elapsed time (" · 4s elapsed"); empty while nothing runs. It matters
+    // less than the step before it, so a short line leaves it out first.
+    QString transcriptionElapsedText() const;
 
     bool canTranscribe() const;
     void transcribe();

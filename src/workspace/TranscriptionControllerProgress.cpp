@@ -40,8 +40,12 @@ void TranscriptionController::showElapsedTime()
 
 QString TranscriptionController::transcriptionProgressText() const
 {
+    return m_statusAlerts.statusText() + transcriptionElapsedText();
+}
+
+QString TranscriptionController::transcriptionElapsedText() const
+{
     if (!isRunning())
-        return m_statusAlerts.statusText();
-    return m_statusAlerts.statusText() + QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get())
-        + QStringLiteral(" elapsed");
+        return QString();
+    return QStringLiteral(" · ") + formatDuration(m_transcriptionElapsedSeconds.get()) + QStringLiteral(" elapsed");
 }

@@ -10,6 +10,7 @@
 #include "WhisperSetup.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
+#include "views/frame/SidebarMetric.h"
 #include "views/inbox/ModelInstallSheet.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
@@ -18,6 +19,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +56,8 @@ const ScreenRegistration manyRecordings{{
     .stage = addManyMeetings,
 }};
 
-// A saved transcript that no longer reads, opened from the list: the alert over the recording's page.
+// A saved transcript that no longer reads, opened from the list: the alert over the recording's page. Its
+// audio was deleted too, so the sidebar tells the media is missing.
 const ScreenRegistration damagedTranscript{{
     .name = QStringLiteral("damaged-transcript"),
     .stage = [](ScreenshotStage &stage) {
@@ -62,7 +66,17 @@ const ScreenRegistration damagedTranscript{{
         if (!file || !*file)
             qFatal("Weekly Sync has no saved transcript to damage");
         writeTextFile(**file, "{\"title\": \"Weekly Sy");
+        for (const RecordingAsset &media : weekly.transcriptionCandidates())
+            QFile::remove(media.path);
         stage.openRecording(QStringLiteral("Weekly Sync"));
+        stage.waitUntil(
+            [&] {
+                const QList<SidebarMetric *> metrics = stage.window().findChildren<SidebarMetric *>();
+                return std::ranges::any_of(metrics, [](const SidebarMetric *metric) {
+                    return metric->isVisible() && metric->value() == QStringLiteral("Media missing");
+                });
+            },
+            QStringLiteral("the sidebar to find the audio missing"));
     },
 }};
 

@@ -91,6 +91,56 @@ TEST(RecordingSummarySidebar, TranscriptionSourceAndVideoTextsFollowTheMedia)
     }
 }
 
+// Files removed or moved since the folder was read are not named as if they were there: the rows say, in the
+// archive health's words, how many are missing, with its warning symbol.
+TEST(RecordingSummarySidebar, MediaGoneFromItsFolderIsToldInsteadOfNamed)
+{
+    const auto participant = [](const QString &name, std::optional<double> duration = std::nullopt) {
+        return asset(QStringLiteral("audio record/") + name, RecordingAssetKind::participantAudio, duration);
+    };
+    const auto at = [](const QString &name) { return QStringLiteral("/meetings/Sync/") + name; };
+    const QString missingSymbol = QStringLiteral("externaldrive.badge.exclamationmark");
+    struct Case {
+        const char *what;
+        QList<RecordingAsset> assets;
+        QSet<QString> missing;
+        QString transcriptionSource;
+        QString video;
+    };
+    const Case cases[] = {
+        {"the mixed audio gone", {asset(QStringLiteral("meeting.m4a"), RecordingAssetKind::audio, 720)},
+         {at(QStringLiteral("meeting.m4a"))}, QStringLiteral("Media missing"), QStringLiteral("None")},
+        {"one of three tracks gone",
+         {participant(QStringLiteral("a.m4a"), 2467), participant(QStringLiteral("b.m4a")), participant(QStringLiteral("c.m4a")),
+          asset(QStringLiteral("meeting.mp4"), RecordingAssetKind::video, 2467)},
+         {at(QStringLiteral("audio record/b.m4a"))}, QStringLiteral("2 reachable · 1 missing"),
+         QStringLiteral("1 file, 41m 7s, ignored for transcription")},
+        {"the only video gone", {asset(QStringLiteral("meeting.mp4"), RecordingAssetKind::video, 65)},
+         {at(QStringLiteral("meeting.mp4"))}, QStringLiteral("Media missing"), QStringLiteral("Media missing")},
+        {"one of two videos gone beside the audio",
+         {asset(QStringLiteral("meeting.m4a"), RecordingAssetKind::audio), asset(QStringLiteral("first.mp4"), RecordingAssetKind::video),
+          asset(QStringLiteral("second.mp4"), RecordingAssetKind::video)},
+         {at(QStringLiteral("second.mp4"))}, QStringLiteral("meeting.m4a"), QStringLiteral("1 reachable · 1 missing")},
+        {"a second audio file gone, the one named still there",
+         {asset(QStringLiteral("meeting.m4a"), RecordingAssetKind::audio), asset(QStringLiteral("other.m4a"), RecordingAssetKind::audio)},
+         {at(QStringLiteral("other.m4a"))}, QStringLiteral("meeting.m4a"), QStringLiteral("None")},
+    };
+    RecordingSummarySidebar sidebar;
+    for (const Case &each : cases) {
+        sidebar.setValues({.recording = recordingOf(each.assets), .missingMediaPaths = each.missing});
+        const QList<SidebarMetric *> metrics = sidebar.findChildren<SidebarMetric *>();
+        for (const auto &[title, text] : {std::pair{QStringLiteral("Transcription source"), each.transcriptionSource},
+                                          std::pair{QStringLiteral("Video"), each.video}}) {
+            const auto metric = std::ranges::find(metrics, title, &SidebarMetric::title);
+            ASSERT_NE(metric, metrics.end());
+            EXPECT_EQ((*metric)->value(), text) << each.what;
+            const bool toldMissing = text.contains(QStringLiteral("missing"));
+            EXPECT_EQ((*metric)->symbolName() == missingSymbol, toldMissing) << each.what << ' ' << title.toStdString();
+            EXPECT_EQ((*metric)->warns(), toldMissing) << each.what << ' ' << title.toStdString();
+        }
+    }
+}
+
 TEST(RecordingSummarySidebar, StatusTextsAndSymbolsAndTheDetailOnlyForAttention)
 {
     struct Case {

@@ -17,6 +17,7 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -172,6 +173,30 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
     // As the lookup of the saved files on a worker finds it.
     EXPECT_TRUE(waitUntil([&] { return savedMetric() == QStringLiteral("In the Quorvane archive"); }))
         << savedMetric().value_or(QString()).toStdString();
+}
+
+// A meeting's audio deleted after its folder was read: the sidebar learns it off the window's thread and
+// stops naming the file; another recording whose file is there is named again.
+TEST_F(SidebarColumnTest, MediaDeletedSinceTheFolderWasReadIsShownMissing)
+{
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const auto transcriptionSource = [&] {
+        const QList<SidebarMetric *> metrics = column().findChildren<SidebarMetric *>();
+        const auto source = std::ranges::find(metrics, QStringLiteral("Transcription source"), &SidebarMetric::title);
+        return source != metrics.end() ? (*source)->value() : QString();
+    };
+    const QString audio = standup.transcriptionCandidates().first().path;
+    ASSERT_TRUE(QFile::remove(audio)) << audio.toStdString();
+
+    openRecordingAndWait(*viewModel, standup);
+    ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
+    EXPECT_TRUE(waitUntil([&] { return transcriptionSource() == QStringLiteral("Media missing"); }))
+        << transcriptionSource().toStdString();
+
+    openRecordingAndWait(*viewModel, review);
+    EXPECT_TRUE(waitUntil([&] { return transcriptionSource().startsWith(QStringLiteral("Review.m4a")); }))
+        << transcriptionSource().toStdString();
+    EXPECT_FALSE(transcriptionSource().contains(QStringLiteral("missing")));
 }
 
 class SectionPickerDuringTranscriptionTest : public TranscriptionWorkspaceTest {};

@@ -261,13 +261,20 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelAndKeepsTheWayBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().endsWith(QStringLiteral(" elapsed")); }))
         << progress->shownText().toStdString();
     EXPECT_FALSE(progress->shownText().contains(QChar(0x2026))) << "room enough for all of it";
-    // A little short of room, the step is shortened in the middle and the elapsed time stays in sight.
-    toolbar->resize(toolbar->layout()->sizeHint().width() - 40, toolbar->height());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().contains(QChar(0x2026)); }))
+    // A little short of room, the elapsed time goes and the step stays whole; shorter still, the step is
+    // shortened at its end, so that it still reads from its start.
+    const int wide = toolbar->layout()->sizeHint().width();
+    toolbar->resize(wide - 40, toolbar->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText() == statusText(*viewModel); }))
         << progress->shownText().toStdString();
-    EXPECT_TRUE(progress->shownText().endsWith(QStringLiteral(" elapsed"))) << progress->shownText().toStdString();
     EXPECT_TRUE(progress->toolTip().endsWith(QStringLiteral(" elapsed"))) << "the whole text in its tooltip";
-    EXPECT_GT(progress->toolTip().size(), progress->shownText().size());
+    const int roomForAFewCharacters = progress->fontMetrics().horizontalAdvance(QStringLiteral("Transcrib"));
+    toolbar->resize(toolbar->width() - progress->width() + roomForAFewCharacters, toolbar->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().endsWith(QChar(0x2026)); }))
+        << progress->shownText().toStdString();
+    EXPECT_TRUE(statusText(*viewModel).startsWith(progress->shownText().chopped(1)))
+        << progress->shownText().toStdString();
+    EXPECT_GT(progress->shownText().size(), 2) << "a few characters of the step, not a bare ellipsis";
     EXPECT_TRUE(button(QStringLiteral("Cancel"))->isVisible());
     // The run never holds the user on its recording: Escape goes back to the list while it goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);

@@ -1,6 +1,7 @@
 #include "views/archive/ArchiveHealthRow.h"
 
 #include "views/widgets/LocalFormats.h"
+#include "views/widgets/MissingMediaTitle.h"
 
 #include <QFileInfo>
 
@@ -101,13 +102,9 @@ QString ArchiveHealthRow::accessibleDescription() const
 QString ArchiveHealthRow::mediaTitle(const ArchiveHealthItem &item)
 {
     switch (item.mediaHealth) {
-    case ArchiveMediaHealth::reachable: {
-        const qsizetype missing = missingCount(item);
-        if (missing == 0)
-            return QStringLiteral("Media reachable");
-        return QStringLiteral("%1 reachable · %2 missing").arg(reachableCount(item)).arg(missing);
-    }
-    case ArchiveMediaHealth::missing: return QStringLiteral("Media missing");
+    case ArchiveMediaHealth::reachable:
+    case ArchiveMediaHealth::missing:
+        return missingMediaTitle(reachableCount(item), missingCount(item)).value_or(QStringLiteral("Media reachable"));
     case ArchiveMediaHealth::notReferenced: return QStringLiteral("No media referenced");
     case ArchiveMediaHealth::unknown: break;
     }

@@ -11,6 +11,7 @@
 #include "views/widgets/Style.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingMediaCheck.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
@@ -32,6 +33,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
+    , m_mediaCheck(new RecordingMediaCheck(this))
 {
     auto *layout = bareColumn(this, 0);
 
@@ -99,6 +101,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
         connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
     connect(&m_viewModel.recordings(), &RecordingsController::savedTranscriptFilesChanged, m_refresh,
             &DeferredRefresh::request);
+    connect(m_mediaCheck, &RecordingMediaCheck::answerChanged, m_refresh, &DeferredRefresh::request);
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this,
             &SidebarColumn::followShownTranscript);
     followShownTranscript();
@@ -123,6 +126,7 @@ const SidebarColumn::RecordingFiles &SidebarColumn::recordingFiles(const Meeting
         return *m_recordingFiles;
     const RecordingsController &recordings = m_viewModel.recordings();
     m_recordingFiles = RecordingFiles{id, recordings.isIncludedSample(recording), recordings.savedTranscriptFile(id)};
+    m_mediaCheck->check(recording);
     return *m_recordingFiles;
 }
 
@@ -168,6 +172,7 @@ void SidebarColumn::refresh()
             .savedTranscriptURL = files.savedTranscriptURL,
             .recordingStatus = listed.shownStatus(*recording, id),
             .recordingStatusDetail = listed.shownStatusDetail(id),
+            .missingMediaPaths = m_mediaCheck->missingPaths(id),
         });
         shown = m_summarySidebar;
     } else if (inArchive && hasChoices) {

@@ -11,6 +11,7 @@
 class DeferredRefresh;
 class QLabel;
 class RecordingChoiceSidebar;
+class RecordingMediaCheck;
 class RecordingSummarySidebar;
 class RecordingWorkspaceViewModel;
 class TranscriptArchiveSidebar;
@@ -42,6 +43,7 @@ private:
     };
     // Looked up again only when the recording or what it has saved may have changed: not at a change of the
     // status line, nor at a keystroke in the shown transcript, which the window's thread must not wait on.
+    // Its media files are then looked for again, on a worker.
     const RecordingFiles &recordingFiles(const MeetingRecording &recording);
     // Forgets the lookup when another transcript is shown, or none.
     void followShownTranscript();
@@ -54,6 +56,7 @@ private:
     TranscriptArchiveSidebar *m_archiveSidebar;
     RecordingChoiceSidebar *m_choiceSidebar;
     QLabel *m_status;
+    RecordingMediaCheck *m_mediaCheck;
     // None when it must be looked up again.
     std::optional<RecordingFiles> m_recordingFiles;
     // The shown transcript's recording folder and origin, which edits of its text leave as they are.

@@ -30,16 +30,18 @@ SidebarMetric::SidebarMetric(const QString &title, QWidget *parent)
     row->addLayout(texts, 1);
 }
 
-void SidebarMetric::setValue(const QString &value, const QString &symbolName)
+void SidebarMetric::setValue(const QString &value, const QString &symbolName, bool warns)
 {
     static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
     // A value of one long word (a file name) cannot wrap: it is shortened in the middle to the width instead.
     m_value->setMaximumLines(value.contains(space) ? ElidedLabel::everyLine : 1);
     m_value->setText(value);
-    if (symbolName != m_symbolName) {
+    if (symbolName != m_symbolName || warns != m_warns) {
         m_symbolName = symbolName;
-        // Drawn in the subdued colour, as the titles are.
-        m_symbol->setPixmap(SymbolIcons::icon(symbolName, Style::secondaryText(palette())).pixmap(14, 14));
+        m_warns = warns;
+        // Drawn in the subdued colour, as the titles are, unless it warns.
+        const QColor colour = warns ? Style::warning(palette()) : Style::secondaryText(palette());
+        m_symbol->setPixmap(SymbolIcons::icon(symbolName, colour).pixmap(14, 14));
     }
     setAccessibleName(title() + QStringLiteral(": ") + value);
 }

@@ -7,6 +7,7 @@
 #include "views/inbox/RecordingStatusText.h"
 #include "views/widgets/Divider.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/MissingMediaTitle.h"
 #include "views/widgets/Style.h"
 #include "workspace/CountedNoun.h"
 
@@ -14,12 +15,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // " · 12m 0s" for a known duration, nothing for an unknown one.
 QString durationSuffix(const RecordingAsset &asset, const QString &separator = QStringLiteral(" · "))
 {
     return asset.durationSeconds ? separator + formatDuration(*asset.durationSeconds) : QString();
+}
+
+// What a row says of its files when some of them are gone, in the archive health's words.
+std::optional<RecordingSummarySidebar::MediaSummary> missingSummary(const QList<RecordingAsset> &files,
+                                                                    const QSet<QString> &missingPaths)
+{
+    const qsizetype missing = std::ranges::count_if(
+        files, [&](const RecordingAsset &file) { return missingPaths.contains(file.path); });
+    if (const std::optional<QString> title = missingMediaTitle(files.size() - missing, missing))
+        return RecordingSummarySidebar::MediaSummary{*title, true};
+    return std::nullopt;
+}
+
+// The row's own symbol, or the archive health's for missing media.
+QString symbolOf(const RecordingSummarySidebar::MediaSummary &summary, const QString &rowSymbol)
+{
+    return summary.isMissing ? QStringLiteral("externaldrive.badge.exclamationmark") : rowSymbol;
 }
 
 } // namespace
@@ -73,8 +93,10 @@ void RecordingSummarySidebar::setValues(const Values &values)
 
     m_status->setValue(recordingStatusSummary(values.recordingStatus, values.recordingStatusDetail),
                        recordingStatusSymbol(values.recordingStatus));
-    m_transcriptionSource->setValue(transcriptionSource(recording), QStringLiteral("waveform"));
-    m_video->setValue(videoSummary(recording), QStringLiteral("video"));
+    const MediaSummary source = transcriptionSource(recording, values.missingMediaPaths);
+    m_transcriptionSource->setValue(source.text, symbolOf(source, QStringLiteral("waveform")), source.isMissing);
+    const MediaSummary video = videoSummary(recording, values.missingMediaPaths);
+    m_video->setValue(video.text, symbolOf(video, QStringLiteral("video")), video.isMissing);
     const qsizetype textFileCount = recording.existingTranscriptAssetCount();
     m_textFiles->setVisible(textFileCount > 0);
     m_textFiles->setValue(supportSummary(textFileCount), QStringLiteral("doc.text"));
@@ -84,35 +106,44 @@ void RecordingSummarySidebar::setValues(const Values &values)
                                 QStringLiteral("doc.text.fill"));
 }
 
-QString RecordingSummarySidebar::transcriptionSource(const MeetingRecording &recording)
+RecordingSummarySidebar::MediaSummary RecordingSummarySidebar::transcriptionSource(const MeetingRecording &recording,
+                                                                                   const QSet<QString> &missingPaths)
 {
     const QList<RecordingAsset> candidates = recording.transcriptionCandidates();
     if (candidates.isEmpty())
-        return QStringLiteral("No transcribable media found");
+        return {QStringLiteral("No transcribable media found")};
     const RecordingAsset &first = candidates.first();
     if (first.kind == RecordingAssetKind::participantAudio) {
-        const qsizetype trackCount = recording.audioCandidates().size();
-        return QString::number(trackCount) + QStringLiteral(" participant track")
-            + (trackCount == 1 ? QString() : QStringLiteral("s")) + durationSuffix(first);
+        const QList<RecordingAsset> tracks = recording.audioCandidates();
+        if (const std::optional<MediaSummary> missing = missingSummary(tracks, missingPaths))
+            return *missing;
+        return {QString::number(tracks.size()) + QStringLiteral(" participant track")
+                + (tracks.size() == 1 ? QString() : QStringLiteral("s")) + durationSuffix(first)};
     }
-    return first.fileName + durationSuffix(first);
+    // Only the first candidate is named, so only its absence is told.
+    if (const std::optional<MediaSummary> missing = missingSummary({first}, missingPaths))
+        return *missing;
+    return {first.fileName + durationSuffix(first)};
 }
 
-QString RecordingSummarySidebar::videoSummary(const MeetingRecording &recording)
+RecordingSummarySidebar::MediaSummary RecordingSummarySidebar::videoSummary(const MeetingRecording &recording,
+                                                                            const QSet<QString> &missingPaths)
 {
     const QList<RecordingAsset> videos = recording.videoAssets();
     const bool hasAudio = !recording.audioCandidates().isEmpty();
     if (videos.isEmpty())
-        return QStringLiteral("None");
+        return {QStringLiteral("None")};
+    if (const std::optional<MediaSummary> missing = missingSummary(videos, missingPaths))
+        return *missing;
     if (videos.size() == 1) {
         if (!hasAudio)
-            return QStringLiteral("1 file, used for transcription") + durationSuffix(videos.first());
-        return QStringLiteral("1 file") + durationSuffix(videos.first(), QStringLiteral(", "))
-            + QStringLiteral(", ignored for transcription");
+            return {QStringLiteral("1 file, used for transcription") + durationSuffix(videos.first())};
+        return {QStringLiteral("1 file") + durationSuffix(videos.first(), QStringLiteral(", "))
+                + QStringLiteral(", ignored for transcription")};
     }
-    return QString::number(videos.size())
-        + (hasAudio ? QStringLiteral(" files, ignored for transcription")
-                    : QStringLiteral(" files, first used for transcription"));
+    return {QString::number(videos.size())
+            + (hasAudio ? QStringLiteral(" files, ignored for transcription")
+                        : QStringLiteral(" files, first used for transcription"))};
 }
 
 QString RecordingSummarySidebar::supportSummary(qsizetype fileCount)

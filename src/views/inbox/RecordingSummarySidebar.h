@@ -3,6 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingIndex.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -22,15 +23,21 @@ public:
         std::optional<QString> savedTranscriptURL{};
         RecordingStatus recordingStatus = RecordingStatus::notTranscribed;
         std::optional<QString> recordingStatusDetail{};
+        // The recording's audio and video files that are no longer where its folder was read.
+        QSet<QString> missingMediaPaths{};
     };
 
     explicit RecordingSummarySidebar(QWidget *parent = nullptr);
 
     void setValues(const Values &values);
 
-    // The texts of the metric rows.
-    static QString transcriptionSource(const MeetingRecording &recording);
-    static QString videoSummary(const MeetingRecording &recording);
+    // The texts of the metric rows. A row whose files are missing says so in place of naming them.
+    struct MediaSummary {
+        QString text;
+        bool isMissing = false;
+    };
+    static MediaSummary transcriptionSource(const MeetingRecording &recording, const QSet<QString> &missingPaths);
+    static MediaSummary videoSummary(const MeetingRecording &recording, const QSet<QString> &missingPaths);
     static QString supportSummary(qsizetype fileCount);
 
 signals:

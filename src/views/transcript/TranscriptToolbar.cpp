@@ -106,8 +106,9 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     , m_installModel(makeButton(QStringLiteral("arrow.down.circle"), QStringLiteral("Install Model"), this))
     , m_detectedLanguage(styledAsCaption(new QLabel(this)))
     , m_progressGroup(new QWidget(this))
-    // Shortened in the middle where the bar is short of room, so the elapsed time at its end stays in sight.
-    , m_progressText(styledAsCaption(new ElidedLabel(1, Qt::ElideMiddle, m_progressGroup)))
+    // Where the bar is short of room the elapsed time goes first, then the step is shortened at its end, so
+    // that what is shown still reads from its start.
+    , m_progressText(styledAsCaption(new ElidedLabel(1, Qt::ElideRight, m_progressGroup)))
     , m_share(makeMenuButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share"), this))
 {
     m_backToArchive->setToolTip(QStringLiteral("Ctrl+Left"));
@@ -255,8 +256,11 @@ void TranscriptToolbar::refreshProgress()
 {
     const bool isRunning = m_transcription.isRunning();
     m_progressGroup->setVisible(isRunning);
-    const QString text = isRunning ? m_transcription.transcriptionProgressText() : QString();
-    m_progressText->setText(text);
+    if (isRunning)
+        m_progressText->setText(m_transcription.transcriptionProgressText(),
+                                m_transcription.transcriptionElapsedText().size());
+    else
+        m_progressText->setText(QString());
     fitButtonTexts();
 }
 

@@ -44,11 +44,13 @@ ElidedLabel::ElidedLabel(int maximumLines, Qt::TextElideMode mode, QWidget *pare
     setSizePolicy(policy);
 }
 
-void ElidedLabel::setText(const QString &text)
+void ElidedLabel::setText(const QString &text, qsizetype droppableEndLength)
 {
-    if (m_text == text)
+    droppableEndLength = std::clamp<qsizetype>(droppableEndLength, 0, text.size());
+    if (m_text == text && m_droppableEndLength == droppableEndLength)
         return;
     m_text = text;
+    m_droppableEndLength = droppableEndLength;
     setAccessibleName(text);
     updateToolTip();
     updateGeometry();
@@ -100,12 +102,15 @@ QString ElidedLabel::fitted(int width, int lines) const
 {
     if (width <= 0 || lineCount(m_text, width) <= lines)
         return m_text;
+    const QString kept = m_text.chopped(m_droppableEndLength);
+    if (m_droppableEndLength > 0 && lineCount(kept, width) <= lines)
+        return kept;
     // Keep as many characters as fit: the start, or half from each end around the ellipsis.
     qsizetype low = 0;
-    qsizetype high = m_text.size();
-    const auto shortened = [&](qsizetype kept) {
-        const qsizetype head = m_elideMode == Qt::ElideRight ? kept : (kept + 1) / 2;
-        return m_text.left(head) + ellipsis + m_text.right(kept - head);
+    qsizetype high = kept.size();
+    const auto shortened = [&](qsizetype keptLength) {
+        const qsizetype head = m_elideMode == Qt::ElideRight ? keptLength : (keptLength + 1) / 2;
+        return kept.left(head) + ellipsis + kept.right(keptLength - head);
     };
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;

@@ -18,7 +18,9 @@ public:
     explicit ElidedLabel(int maximumLines = 1, Qt::TextElideMode mode = Qt::ElideMiddle, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
-    void setText(const QString &text);
+    // Where the whole text does not fit, its last `droppableEndLength` characters (a part that matters less,
+    // such as a running time) are left out first; what remains is shortened only when that is not enough.
+    void setText(const QString &text, qsizetype droppableEndLength = 0);
     void setMaximumLines(int maximumLines);
     // Where the text is shortened: in the middle (for paths) or at its end.
     void setElideMode(Qt::TextElideMode mode);
@@ -49,4 +51,5 @@ private:
     int m_maximumLines;
     Qt::TextElideMode m_elideMode;
     QString m_text;
+    qsizetype m_droppableEndLength = 0;
 };

@@ -1,0 +1,37 @@
+#include "workspace/RecordingMediaCheck.h"
+
+#include "workspace/BackgroundWork.h"
+
+#include <QFileInfo>
+
+RecordingMediaCheck::RecordingMediaCheck(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void RecordingMediaCheck::check(const MeetingRecording &recording)
+{
+    QStringList mediaPaths;
+    for (const QList<RecordingAsset> &media : {recording.audioCandidates(), recording.videoAssets()})
+        for (const RecordingAsset &asset : media)
+            mediaPaths.append(asset.path);
+    const quint64 generation = ++m_generation;
+    runInBackground(BackgroundPriority::userInitiated,
+                    [recordingID = recording.recordingID(), mediaPaths = std::move(mediaPaths)] {
+                        Answer answer{.recordingID = recordingID, .missingPaths = {}};
+                        // A folder at the path counts as there, as it does wherever review media is looked for.
+                        for (const QString &path : mediaPaths)
+                            if (!QFileInfo::exists(path))
+                                answer.missingPaths.insert(path);
+                        return answer;
+                    })
+        .then(this, [this, generation](Answer answer) {
+            if (generation == m_generation)
+                m_answer.set(std::move(answer));
+        });
+}
+
+QSet<QString> RecordingMediaCheck::missingPaths(const QString &recordingID) const
+{
+    return m_answer.get().recordingID == recordingID ? m_answer.get().missingPaths : QSet<QString>();
+}
