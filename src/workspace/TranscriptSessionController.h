@@ -71,7 +71,7 @@ public:
 
     // Takes a body that a worker read into blocks for a transcript about to be shown, so that showing and
     // editing it never read a long body on the window's thread.
-    void adoptParsedBody(ParsedTranscriptBody parsed) { m_parsedBody = std::move(parsed); }
+    void adoptParsedBody(ParsedTranscriptBody parsed);
 
     // Typing: the shown transcript changes at once, and is saved a moment later, off the window's thread,
     // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
