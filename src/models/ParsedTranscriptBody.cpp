@@ -43,23 +43,32 @@ bool ParsedTranscriptBody::vanishesWhenEmpty(const TranscriptBlock &block)
 
 void ParsedTranscriptBody::locateBlocks()
 {
-    // A body is written as its blocks, each on its own, joined by a blank line.
+    // A body is written as its blocks, each on its own, joined by a blank line. Each block's form is compared
+    // with the body where it would stand: the whole written body, made to compare, would hold a long meeting
+    // once more.
+    const QStringView body(m_body);
+    qsizetype position = 0;
+    const auto follows = [&](QStringView piece) {
+        if (body.size() - position < piece.size() || body.sliced(position, piece.size()) != piece)
+            return false;
+        position += piece.size();
+        return true;
+    };
     QList<qsizetype> starts;
-    QString written;
-    written.reserve(m_body.size());
+    starts.reserve(m_blocks.size());
+    m_blockStarts.reset();
     for (const TranscriptBlock &block : std::as_const(m_blocks)) {
-        if (!starts.isEmpty())
-            written += blockSeparator;
-        starts.append(written.size());
-        written += TranscriptBlockParser::serializeBlock(block);
+        if (!starts.isEmpty() && !follows(blockSeparator))
+            return;
+        starts.append(position);
+        if (!follows(TranscriptBlockParser::serializeBlock(block)))
+            return;
     }
-    const QString end = bodyEnd(m_blocks);
-    if (m_body.size() == written.size() + end.size() && m_body.startsWith(written) && m_body.endsWith(end)) {
-        m_blockStarts = std::move(starts);
-        m_formsEnd = written.size();
-    } else {
-        m_blockStarts.reset();
-    }
+    const qsizetype formsEnd = position;
+    if (!follows(bodyEnd(m_blocks)) || position != body.size())
+        return;
+    m_blockStarts = std::move(starts);
+    m_formsEnd = formsEnd;
 }
 
 qsizetype ParsedTranscriptBody::blockEnd(qsizetype index) const

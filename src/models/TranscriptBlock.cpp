@@ -140,12 +140,19 @@ bool TranscriptBlockParser::isHeadingLine(const QString &line)
 QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
 {
     QList<TranscriptBlock> blocks;
-    const QString trimmed = body.trimmed();
+    // Read a line at a time from the body itself: a trimmed copy of a long body, or all its lines at once, would
+    // hold the meeting several times over while it is read.
+    const QStringView trimmed = QStringView(body).trimmed();
     if (trimmed.isEmpty())
         return blocks;
 
     OpenBlock open;
-    for (const QString &line : splitLines(trimmed)) {
+    for (qsizetype lineStart = 0; lineStart <= trimmed.size();) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < trimmed.size() && !isNewlineCharacter(trimmed.at(lineEnd)))
+            ++lineEnd;
+        const QString line = trimmed.sliced(lineStart, lineEnd - lineStart).toString();
+        lineStart = lineEnd + 1;
         if (line.startsWith(QLatin1Char('['))) {
             const QRegularExpressionMatch match = timedHeadingMatch(line);
             if (match.hasMatch()) {

@@ -223,17 +223,34 @@ Result<std::optional<TranscriptStore::ReadTranscript>> TranscriptStore::read(con
     return readCandidate(recording, *candidates, *found, largestSize);
 }
 
+std::optional<Error> TranscriptStore::oversizedTranscriptRefusal(const QString &path, qint64 largestSize)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size <= largestSize)
+        return std::nullopt;
+    const QLocale locale = QLocale::system();
+    return Error::failure(
+        QStringLiteral("The saved transcript is %1, more than the %2 Quorvane can open for editing, so it was not "
+                       "opened. It was left unchanged at “%3”.")
+            .arg(locale.formattedDataSize(size), locale.formattedDataSize(largestSize), path));
+}
+
+std::optional<Error> TranscriptStore::oversizedTranscriptRefusal(const MeetingRecording &recording,
+                                                                 qint64 largestSize) const
+{
+    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
+    if (!candidates)
+        return std::nullopt;
+    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
+    return found ? oversizedTranscriptRefusal(*found, largestSize) : std::nullopt;
+}
+
 Result<TranscriptStore::ReadTranscript> TranscriptStore::readCandidate(const MeetingRecording &recording,
                                                                        const QStringList &candidates,
                                                                        const QString &found, qint64 largestSize)
 {
-    if (const qint64 size = QFileInfo(found).size(); size > largestSize) {
-        const QLocale locale = QLocale::system();
-        return std::unexpected(Error::failure(
-            QStringLiteral("The saved transcript is %1, more than the %2 Quorvane can open for editing, so it was not "
-                           "opened. It was left unchanged at “%3”.")
-                .arg(locale.formattedDataSize(size), locale.formattedDataSize(largestSize), found)));
-    }
+    if (std::optional<Error> refusal = oversizedTranscriptRefusal(found, largestSize))
+        return std::unexpected(std::move(*refusal));
     // A file that cannot be decoded is reported, never passed over for an older one that might hold less; the
     // JSON reader's words alone would not tell the user which file it is, that it is still there, or what to
     // do about it. The path comes last: where the message is shortened, the advice stays.

@@ -63,6 +63,16 @@ public:
     // A file larger than `largestSize` is refused unread, with a message that says so.
     Result<std::optional<ReadTranscript>> read(const MeetingRecording &recording,
                                                qint64 largestSize = std::numeric_limits<qint64>::max()) const;
+    // Held in memory as its text, its turns and the editor's rows, a transcript takes several times its file;
+    // a file larger than this is a meeting of many days, and opening it is refused with a message rather than
+    // read.
+    static constexpr qint64 largestOpenedTranscriptSize = qint64(64) * 1024 * 1024;
+    // The refusal `read` gives when the recording's transcript file is larger than `largestSize`, found with a
+    // look at its size alone: a reader that must first wait for writes of the file refuses so at once. None
+    // when the file fits, when there is none, or when it cannot be looked at (its read then says why).
+    std::optional<Error> oversizedTranscriptRefusal(const MeetingRecording &recording, qint64 largestSize) const;
+    // The same refusal for a transcript file opened by its path.
+    static std::optional<Error> oversizedTranscriptRefusal(const QString &path, qint64 largestSize);
     // The current file of the recording's transcript, moving an older file to the current name first; none
     // when the recording has no transcript.
     Result<std::optional<QString>> savedTranscriptURL(const MeetingRecording &recording) const;

@@ -278,20 +278,33 @@ QCoro::Task<> ArchiveSearchController::openSelectedArchiveSearchResult()
 
 QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchResult result)
 {
-    // What was typed into the shown transcript reaches its file first: the hit may be that same file.
-    m_session.finishTypedTextSaving();
+    // What was typed into the shown transcript reaches its file first, without the window waiting for it: the
+    // hit may be that same file.
+    const QFuture<void> written = m_session.typedTextWritten();
     const QPointer self(this);
     const quint64 opening = ++m_archiveSearchOpening;
     // The window does not wait for the file: the hit only says where it was found, and the file says what the
     // transcript holds now. A move elsewhere while it is read (another hit, a recording, another screen) wins.
     const ArchiveScreen screen = m_workspace.archiveScreen();
     const std::optional<MeetingRecording> recording = m_recordings.recording();
+    const auto stillWanted = [&] {
+        return self && opening == m_archiveSearchOpening && screen == m_workspace.archiveScreen()
+            && recording == m_recordings.recording();
+    };
+    co_await written;
+    if (!stillWanted())
+        co_return;
+    // One too large to open is refused as opening its recording refuses it.
     QFuture<Result<TranscriptDocument>> reading = runInBackground(
-        BackgroundPriority::userInitiated, [path = result.transcriptURL] { return RecentTranscriptFiles::shared().read(path); });
+        BackgroundPriority::userInitiated,
+        [path = result.transcriptURL, largestSize = m_workspace.largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
+            if (std::optional<Error> refusal = TranscriptStore::oversizedTranscriptRefusal(path, largestSize))
+                return std::unexpected(std::move(*refusal));
+            return RecentTranscriptFiles::shared().read(path);
+        });
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
     const Result<TranscriptDocument> transcript = co_await reading;
-    if (!self || opening != m_archiveSearchOpening || screen != m_workspace.archiveScreen()
-        || recording != m_recordings.recording())
+    if (!stillWanted())
         co_return;
     if (!transcript) {
         m_statusAlerts.reportFailure(transcript.error().message, QStringLiteral("Saved transcript could not be loaded"));

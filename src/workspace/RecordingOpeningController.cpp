@@ -35,21 +35,15 @@ struct RecordingOpeningController::ReadRecording {
     ParsedTranscriptBody parsedBody;
 };
 
-namespace {
-
-// Held in memory as its text, its blocks and the editor's rows, a transcript takes several times its file; a
-// file of this size is a meeting of many days, and larger ones are refused with a message rather than read.
-constexpr qint64 largestOpenedTranscriptBytes = qint64(64) * 1024 * 1024;
-
-} // namespace
-
 void RecordingOpeningController::selectRecording(const MeetingRecording &chosen, std::function<void()> whenShown)
 {
     // A copy: the caller's reference may point into state that opening replaces.
     const MeetingRecording recording = chosen;
     RecordingsController &recordings = m_controllers.recordings;
     ShownTranscriptController &shown = m_controllers.shown;
-    m_controllers.session.finishTypedTextSaving();
+    // What was typed into the transcript shown until now is written in the background, and the window goes on;
+    // the read waits for it, as the recording opened may be that same transcript's.
+    QFuture<void> written = m_controllers.session.typedTextWritten();
     m_controllers.playback.unload();
     m_controllers.intake.cancel();
     m_controllers.review.setSelectedReviewSourceID(std::nullopt);
@@ -64,7 +58,7 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen,
     m_isOpening = true;
     const TranscriptStore store = m_collaborators.store;
     if (recordings.isIncludedSample(recording)) {
-        QtConcurrent::run(openingThreadPool(), [store] { return store.loadSample(); })
+        written.then(openingThreadPool(), [store] { return store.loadSample(); })
             .then(this, [this, opening, recording, whenShown](const Result<std::optional<TranscriptDocument>> &sample) {
                 if (opening != m_openingGeneration)
                     return;
@@ -74,18 +68,40 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen,
         return;
     }
 
+    // A transcript too large to open is refused at once, without waiting for any write.
+    const qint64 largestSize = m_collaborators.largestOpenedTranscriptSize;
+    QtConcurrent::run(openingThreadPool(),
+                      [store, recording, largestSize] { return store.oversizedTranscriptRefusal(recording, largestSize); })
+        .then(this, [this, opening, recording, written, whenShown](const std::optional<Error> &refusal) {
+            if (opening != m_openingGeneration)
+                return;
+            if (refusal) {
+                showUnreadableTranscript(recording, false, *refusal);
+                finishOpening(whenShown);
+                return;
+            }
+            readAndShow(recording, written, whenShown);
+        });
+}
+
+void RecordingOpeningController::readAndShow(const MeetingRecording &recording, const QFuture<void> &written,
+                                             const std::function<void()> &whenShown)
+{
+    const quint64 opening = m_openingGeneration;
+    const TranscriptStore store = m_collaborators.store;
     const SourceArtifactParser parser = m_collaborators.sourceArtifactParser;
+    const qint64 largestSize = m_collaborators.largestOpenedTranscriptSize;
     const QDateTime now = m_collaborators.now();
-    const auto readRecording = [store, parser, recording, now] {
-        ReadRecording read{.transcript = store.read(recording, largestOpenedTranscriptBytes), .freshArtifacts = {},
-                           .parsedBody = {}};
+    const auto readRecording = [store, parser, recording, now, largestSize] {
+        ReadRecording read{.transcript = store.read(recording, largestSize), .freshArtifacts = {}, .parsedBody = {}};
         if (read.transcript && *read.transcript) {
             read.freshArtifacts = parser.snapshotArtifacts(recording, now);
             read.parsedBody = ParsedTranscriptBody((*read.transcript)->transcript.body);
         }
         return read;
     };
-    QtConcurrent::run(openingThreadPool(), readRecording)
+    QFuture<void>(written)
+        .then(openingThreadPool(), readRecording)
         .then(this, [this, opening, recording, now, whenShown](ReadRecording read) {
             if (opening != m_openingGeneration)
                 return;

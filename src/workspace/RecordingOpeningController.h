@@ -4,6 +4,7 @@
 #include "services/TranscriptStore.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 
 #include <functional>
@@ -36,6 +37,8 @@ public:
         SourceArtifactParser sourceArtifactParser;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;
+        // A saved transcript larger than this is refused, with a message that says why.
+        qint64 largestOpenedTranscriptSize = TranscriptStore::largestOpenedTranscriptSize;
     };
     struct Controllers {
         RecordingsController &recordings;
@@ -64,6 +67,9 @@ signals:
 private:
     struct ReadRecording;
 
+    // Reads the recording's transcript once the writes it may have to wait for are over, and shows it.
+    void readAndShow(const MeetingRecording &recording, const QFuture<void> &written,
+                     const std::function<void()> &whenShown);
     void showSample(const MeetingRecording &recording, const Result<std::optional<TranscriptDocument>> &sample);
     void showRead(const MeetingRecording &recording, ReadRecording read, const QDateTime &now);
     // The transcript with its snapshots brought up to date; whether they changed.

@@ -81,6 +81,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
                   [this](const std::optional<QString> &id) { m_review->setSelectedSourceArtifactID(id); },
               .showOpenedResult = [this] { m_navigation->setArchiveScreen(ArchiveScreen::openedFromSearch); },
               .forgetOpenedResult = [this] { m_navigation->forgetOpenedArchiveResult(); },
+              .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
           },
           *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts))
     , m_store(collaborators.store)
@@ -176,6 +177,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .platformPort = m_platformPort,
             .now = m_now,
+            .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
         },
         RecordingOpeningController::Controllers{
             .recordings = *m_recordings,

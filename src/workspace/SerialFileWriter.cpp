@@ -19,6 +19,9 @@ SerialFileWriter::~SerialFileWriter()
     if (m_waiting)
         m_thread.start([write = std::move(*m_waiting)] { (void)write(); });
     m_thread.waitForDone();
+    // A worker waiting for these writes goes on: they are over.
+    for (QPromise<void> &promise : m_whenWritten)
+        promise.finish();
 }
 
 void SerialFileWriter::schedule(Write write)
@@ -69,6 +72,26 @@ void SerialFileWriter::finishRunning()
     if (m_waiting && !m_due && !m_coalescing.isActive())
         m_coalescing.start();
     startWaiting();
+    finishWhenWrittenIfIdle();
+}
+
+QFuture<void> SerialFileWriter::whenWritten()
+{
+    flush();
+    QPromise<void> &promise = m_whenWritten.emplace_back();
+    promise.start();
+    QFuture<void> future = promise.future();
+    finishWhenWrittenIfIdle();
+    return future;
+}
+
+void SerialFileWriter::finishWhenWrittenIfIdle()
+{
+    if (m_waiting || m_runningNumber != m_finishedNumber)
+        return;
+    for (QPromise<void> &promise : m_whenWritten)
+        promise.finish();
+    m_whenWritten.clear();
 }
 
 void SerialFileWriter::finishAll()
@@ -81,4 +104,5 @@ void SerialFileWriter::finishAll()
         m_due = m_waiting.has_value();
         startWaiting();
     }
+    finishWhenWrittenIfIdle();
 }

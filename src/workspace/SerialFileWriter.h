@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QFuture>
 #include <QMutex>
 #include <QObject>
+#include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Writes off the window's thread, one write at a time and in the order asked, for a file that changes at
 // every keystroke: a write asked for while another waits replaces it, since each one writes the whole file
@@ -36,12 +39,18 @@ public:
     void flush();
     // Runs every write asked for and waits until they are over, their outcomes handled.
     void finishAll();
+    // Starts the waiting write now, like `flush`, without waiting for it: the future finishes once every write
+    // asked for so far is over and its outcome handled (at once when none is). A worker that reads what these
+    // writes may change waits for it there, and the window's thread goes on.
+    QFuture<void> whenWritten();
 
 private:
     void startWaiting();
     // Handles the outcome of the running write on the window's thread, once; a later call for the same write,
     // queued before it was waited for, finds nothing left to do.
     void finishRunning();
+    // Finishes the futures handed out by `whenWritten` once no write runs or waits.
+    void finishWhenWrittenIfIdle();
 
     std::optional<Write> m_waiting;
     // The waiting write is due: its coalescing time is over or it was flushed.
@@ -54,4 +63,5 @@ private:
     // The outcome the writer's thread hands over; the window's thread takes it.
     QMutex m_outcomeMutex;
     std::optional<Finish> m_outcome;
+    std::vector<QPromise<void>> m_whenWritten;
 };

@@ -71,7 +71,7 @@ public:
 
     // Takes a body that a worker read into blocks for a transcript about to be shown, so that showing and
     // editing it never read a long body on the window's thread.
-    void adoptParsedBody(ParsedTranscriptBody parsed) { m_parsedBody = std::move(parsed); }
+    void adoptParsedBody(ParsedTranscriptBody parsed);
 
     // Typing: the shown transcript changes at once, and is saved a moment later, off the window's thread,
     // together with the keystrokes that follow. With a stack, the typing is a step on it, one per run of
@@ -82,6 +82,9 @@ public:
     // Saves what was typed and waits until it is written: before another transcript is shown or another
     // write of the archive's transcripts, and at quit.
     void finishTypedTextSaving();
+    // Saves what was typed now without waiting for it: the future finishes once it, and every write of the
+    // shown transcript asked for before, is written. A worker that reads a transcript waits for it there.
+    QFuture<void> typedTextWritten() { return m_typedTextWriter.whenWritten(); }
     void updateTranscriptBody(const QString &body);
     SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
     // Registers "Split Turn" on the stack given.

@@ -1,6 +1,7 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/TextLines.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 #include "workspace/StatusAlertsController.h"
@@ -10,6 +11,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,6 +52,12 @@ ParsedTranscriptBody &TranscriptSessionController::parsedBody(const QString &bod
     if (m_parsedBody.body() != body)
         m_parsedBody = ParsedTranscriptBody(body);
     return m_parsedBody;
+}
+
+void TranscriptSessionController::adoptParsedBody(ParsedTranscriptBody parsed)
+{
+    // The previous transcript's turns, for a meeting of many hours, take longer to free than a frame lasts.
+    releaseInBackground(std::exchange(m_parsedBody, std::move(parsed)));
 }
 
 QList<TranscriptBlock> TranscriptSessionController::shownBodyBlocks() const

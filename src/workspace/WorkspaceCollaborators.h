@@ -50,4 +50,7 @@ struct WorkspaceCollaborators {
     // How often the watched folders are checked, and the elapsed-time ticker's step.
     std::chrono::milliseconds watchInterval = std::chrono::seconds(4);
     std::chrono::milliseconds transcriptionTickInterval = std::chrono::seconds(1);
+    // The largest transcript file opened, from a recording or a search hit; tests open small ones over a smaller
+    // bound.
+    qint64 largestOpenedTranscriptSize = TranscriptStore::largestOpenedTranscriptSize;
 };

@@ -16,10 +16,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -168,6 +170,44 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
     EXPECT_FALSE(isViewingArchiveSearchResult(*viewModel));
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
+}
+
+// A hit opens under the same bound as its recording: one whose file is larger is refused with the reason, and the
+// transcript shown stays. The bound is small here, so that a few kilobytes of text cross it.
+TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTranscriptStays)
+{
+    const QString sentence = QStringLiteral("The launch slips again. ");
+    save(1, QStringLiteral("[00:00] Speaker 1\n") + sentence);
+    save(2, QStringLiteral("[00:00] Speaker 1\n") + sentence.repeated(400));
+    WorkspaceCollaborators collaborators = fixture.collaborators();
+    collaborators.largestOpenedTranscriptSize = 4096;
+    viewModel = fixture.makeViewModel(std::move(collaborators));
+    store = viewModel->store();
+    showArchiveSearch(*viewModel);
+    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
+    const QList<TranscriptSearchResult> results = search().archiveSearchResults();
+    const auto hitOf = [&](const QString &title) {
+        return *std::ranges::find(results, title, &TranscriptSearchResult::title);
+    };
+    const TranscriptSearchResult small = hitOf(QStringLiteral("Meeting 1"));
+    const TranscriptSearchResult large = hitOf(QStringLiteral("Meeting 2"));
+    ASSERT_LT(QFileInfo(small.transcriptURL).size(), 4096);
+    ASSERT_GT(QFileInfo(large.transcriptURL).size(), 4096);
+    const QByteArray largeBytes = readFileContents(large.transcriptURL).value();
+
+    QCoro::waitFor(search().openArchiveSearchResult(small));
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    QCoro::waitFor(search().openArchiveSearchResult(large));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 1"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
+    const std::optional<QString> refusal = errorMessage(*viewModel);
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->contains(QStringLiteral("more than the %1 Quorvane can open for editing")
+                                      .arg(QLocale::system().formattedDataSize(4096))))
+        << refusal->toStdString();
+    EXPECT_TRUE(refusal->contains(large.transcriptURL)) << refusal->toStdString();
+    EXPECT_EQ(readFileContents(large.transcriptURL).value(), largeBytes) << "the refused file was changed";
 }
 
 // A screen that follows the archive screen reads the rest of the workspace as it turns: by then the opened hit is

@@ -66,6 +66,9 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
         {"opening the recording again",
          [](EditingWorkspace &workspace) {
              openRecordingAndWait(*workspace.viewModel, workspace.recording);
+             // The read waited for the typed text's write, without the window waiting.
+             EXPECT_EQ(transcriptBlocks(*workspace.viewModel).value(2).text,
+                       QStringLiteral("The numbers are in. Finally."));
          }},
         {"another edit",
          [](EditingWorkspace &workspace) {

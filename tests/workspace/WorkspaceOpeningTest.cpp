@@ -11,12 +11,15 @@
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 
+#include "platform/FileContents.h"
 #include "platform/NativePath.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <chrono>
 #include <condition_variable>
@@ -153,6 +156,42 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     EXPECT_EQ(stored.statusDetail, reason);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering()) << "no search for files to promote";
     EXPECT_FALSE(fixture.players.latest()) << "nothing to play";
+}
+
+// A transcript larger than the bound is refused unread, with the reason, as an unreadable one is; one within it
+// opens as ever. The bound is small here, so that a few kilobytes of text cross it.
+TEST_F(WorkspaceOpeningTest, ATranscriptTooLargeToOpenIsRefusedWithTheReasonAndLeftUnchanged)
+{
+    constexpr qint64 bound = 4096;
+    const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
+    const MeetingRecording offsite = parsed(folders.meeting(QStringLiteral("Offsite"), at(10)));
+    saveTranscript(standup);
+    TranscriptDocument longer = transcriptOf(offsite.folderPath, offsite.folderName);
+    longer.body = QStringLiteral("[00:00] Speaker 1\n") + QStringLiteral("The offsite moves to May. ").repeated(400);
+    saveTranscript(offsite, longer);
+    const QString file = viewModel->store().savedTranscriptURL(offsite).value().value();
+    ASSERT_GT(QFileInfo(file).size(), bound);
+    const QByteArray bytes = readFileContents(file).value();
+    WorkspaceCollaborators collaborators = fixture.collaborators();
+    collaborators.largestOpenedTranscriptSize = bound;
+    viewModel = fixture.makeViewModel(std::move(collaborators));
+
+    openRecordingAndWait(*viewModel, standup);
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    openRecordingAndWait(*viewModel, offsite);
+
+    const std::optional<QString> refusal = errorMessage(*viewModel);
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->contains(QStringLiteral("more than the %1 Quorvane can open for editing")
+                                      .arg(QLocale::system().formattedDataSize(bound))))
+        << refusal->toStdString();
+    EXPECT_TRUE(refusal->contains(file)) << refusal->toStdString();
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_FALSE(shownTranscript(*viewModel));
+    EXPECT_EQ(openedRecording(*viewModel), offsite);
+    EXPECT_EQ(recordingStatusDetails(*viewModel).value(offsite.recordingID()), *refusal);
+    settle();
+    EXPECT_EQ(readFileContents(file).value(), bytes) << "the refused file was changed";
 }
 
 TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithoutAStoredStatus)

@@ -4,6 +4,7 @@
 #include "views/widgets/BandedScrollBarStyle.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Style.h"
+#include "workspace/BackgroundWork.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -70,6 +72,9 @@ void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
 {
     const std::optional<Anchor> anchor = topAnchor();
     const int width = columnWidth();
+    // At another width than the last layout's, the layout below works out every height again: a guess made here
+    // would be thrown away, and for a long meeting it reads all of its text.
+    const bool layoutEstimates = width != m_measuredWidth;
     QList<int> heights;
     QList<bool> measured;
     heights.reserve(rows.size());
@@ -78,7 +83,7 @@ void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
         const bool known = index < m_rows.size();
         const bool same = known && m_rows.at(index) == rows.at(index);
         // A changed row keeps its old height until it is measured again: closer than a guess.
-        heights.append(known ? m_heights.at(index) : estimatedHeight(rows.at(index), width));
+        heights.append(known || layoutEstimates ? m_heights.value(index) : estimatedHeight(rows.at(index), width));
         measured.append(same && m_measured.at(index));
     }
     for (const qsizetype index : m_builtRows.keys()) {
@@ -88,7 +93,8 @@ void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
     // Rows known before keep their heights, so only rows coming or going move the others.
     if (rows.size() != m_rows.size())
         m_topsDirty = true;
-    m_rows = rows;
+    // The rows of a meeting of many hours take longer to free than a frame lasts.
+    releaseInBackground(std::exchange(m_rows, rows));
     m_heights = std::move(heights);
     m_measured = std::move(measured);
     for (auto built = m_builtRows.cbegin(); built != m_builtRows.cend(); ++built)

@@ -1,0 +1,85 @@
+// The writer that saves typed text off the window's thread: a reader can wait for its writes without the window
+// waiting.
+
+#include "EventLoopWaiting.h"
+#include "workspace/SerialFileWriter.h"
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+// The writes in the order they ran on the writer's thread, and their outcomes in the order they were handled.
+struct WriteLog {
+    std::mutex lock;
+    QStringList written;
+    QStringList handled;
+
+    SerialFileWriter::Write write(const QString &name, QSemaphore *held = nullptr)
+    {
+        return [this, name, held]() -> SerialFileWriter::Finish {
+            if (held)
+                held->acquire();
+            {
+                const std::lock_guard locked(lock);
+                written.append(name);
+            }
+            return [this, name] { handled.append(name); };
+        };
+    }
+
+    QStringList writtenSoFar()
+    {
+        const std::lock_guard locked(lock);
+        return written;
+    }
+};
+
+} // namespace
+
+TEST(SerialFileWriter, WhenWrittenFinishesAfterEveryWriteAskedForWithoutTheCallerWaiting)
+{
+    WriteLog log;
+    // Long enough that only the flush of `whenWritten` can start the waiting write within the test.
+    SerialFileWriter writer(std::chrono::hours(1));
+    QSemaphore held;
+    writer.schedule(log.write(QStringLiteral("first"), &held));
+    writer.flush();
+    writer.schedule(log.write(QStringLiteral("second")));
+
+    QElapsedTimer asking;
+    asking.start();
+    const QFuture<void> written = writer.whenWritten();
+    EXPECT_LT(asking.elapsed(), 1000) << "the caller waited for the held write";
+    EXPECT_FALSE(written.isFinished());
+    EXPECT_TRUE(log.writtenSoFar().isEmpty());
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return written.isFinished(); }));
+    EXPECT_EQ(log.writtenSoFar(), QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(log.handled, QStringList({QStringLiteral("first"), QStringLiteral("second")}))
+        << "finished before the outcomes were handled";
+
+    // With nothing to write, there is nothing to wait for.
+    EXPECT_TRUE(writer.whenWritten().isFinished());
+}
+
+TEST(SerialFileWriter, AWriterThatGoesLetsItsWaitersGoOn)
+{
+    WriteLog log;
+    QFuture<void> written;
+    {
+        SerialFileWriter writer(std::chrono::hours(1));
+        writer.schedule(log.write(QStringLiteral("last")));
+        written = writer.whenWritten();
+    }
+    EXPECT_TRUE(written.isFinished());
+    EXPECT_FALSE(written.isCanceled());
+    EXPECT_EQ(log.writtenSoFar(), QStringList({QStringLiteral("last")}));
+}
