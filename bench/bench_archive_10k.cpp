@@ -309,8 +309,10 @@ std::optional<long> settledLaterStartKilobytes(const QString &archive, const QSt
 {
     QProcess laterStart;
     laterStart.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    laterStart.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(settledLaterStartArgument), archive, library});
-    if (!laterStart.waitForFinished(-1) || laterStart.exitStatus() != QProcess::NormalExit || laterStart.exitCode() != 0)
+    laterStart.start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(settledLaterStartArgument), archive, library});
+    if (!laterStart.waitForFinished(-1) || laterStart.exitStatus() != QProcess::NormalExit
+        || laterStart.exitCode() != 0)
         return std::nullopt;
     bool valid = false;
     const long kilobytes = laterStart.readAllStandardOutput().trimmed().toLong(&valid);
