@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 const QString TranscriptSearchIndex::fileName = QStringLiteral("TranscriptSearchIndex.json");
 const QString TranscriptSearchIndex::gramsFileName = QStringLiteral("TranscriptSearchIndex.grams");
@@ -117,20 +118,20 @@ public:
             return std::nullopt;
         return readIndexFileEntryText(*m_file, m_entry);
     }
-    // The document's compact JSON, for an entry that keeps it or its transcript file.
-    std::optional<QByteArray> compactJson()
+    // The document's compact JSON and its search text, for an entry that keeps the one or its transcript file;
+    // the document is decoded once for both.
+    std::optional<std::pair<QByteArray, QString>> compactJsonAndSearchText()
     {
         check();
         const State state = m_state.load(std::memory_order_acquire);
-        if (state == State::inTranscriptFile) {
-            const std::optional<TranscriptDocument> transcript = held();
-            if (!transcript)
-                return std::nullopt;
-            return QJsonDocument(transcript->toJson()).toJson(QJsonDocument::Compact);
-        }
-        if (state != State::compact)
+        if (state != State::compact && state != State::inTranscriptFile)
             return std::nullopt;
-        return m_json;
+        const std::optional<TranscriptDocument> transcript = held();
+        if (!transcript)
+            return std::nullopt;
+        QByteArray json =
+            state == State::compact ? m_json : QJsonDocument(transcript->toJson()).toJson(QJsonDocument::Compact);
+        return std::pair(std::move(json), IndexedTranscript::searchText(*transcript));
     }
 
 private:
@@ -275,13 +276,13 @@ QByteArray IndexedTranscript::storedJson() const
         return QByteArray();
     if (std::optional<QByteArray> stored = m_content->storedEntryJson())
         return *stored;
-    const std::optional<QByteArray> transcript = m_content->compactJson();
-    if (!transcript)
+    const std::optional<std::pair<QByteArray, QString>> content = m_content->compactJsonAndSearchText();
+    if (!content)
         return QByteArray();
-    // As the JSON writer writes the entry, keys in order, without decoding the document to encode it again.
+    const auto &[transcript, searchText] = *content;
+    // As the JSON writer writes the entry, keys in order, without encoding the document's JSON again.
     QByteArray json;
-    const QString searchText = normalizedSearchText();
-    json.reserve(transcript->size() + searchText.size() + 256);
+    json.reserve(transcript.size() + searchText.size() + 256);
     json += "{\"normalizedSearchText\":";
     json += jsonStringText(searchText);
     json += ",\"sourceModifiedAt\":";
@@ -289,7 +290,7 @@ QByteArray IndexedTranscript::storedJson() const
     json += ",\"sourceURL\":";
     json += jsonStringText(QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded));
     json += ",\"transcript\":";
-    json += *transcript;
+    json += transcript;
     json += '}';
     return json;
 }

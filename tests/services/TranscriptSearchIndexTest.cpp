@@ -728,8 +728,7 @@ TEST_F(TranscriptSearchIndexTest, EntriesABuildWroteReadTheirDocumentsFromTheInd
     EXPECT_EQ(held->title, QStringLiteral("Omega"));
     const Result<QList<IndexedTranscript>> entries = run->transcripts(listing());
     ASSERT_TRUE(entries);
-    for (const IndexedTranscript &entry : *entries) {
-        if (entry.sourceURL == file(QStringLiteral("a.quorvane.json")))
-            EXPECT_TRUE(entry.normalizedSearchText().contains(QStringLiteral("omega")));
-    }
+    const auto omega = std::ranges::find(*entries, file(QStringLiteral("a.quorvane.json")), &IndexedTranscript::sourceURL);
+    ASSERT_NE(omega, entries->end());
+    EXPECT_TRUE(omega->normalizedSearchText().contains(QStringLiteral("omega")));
 }
