@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -101,8 +102,12 @@ void startMediaFramework()
 void MediaReviewPlayer::prepareFramework()
 {
     QFuture<void> &started = frameworkStart();
-    if (!started.isValid())
-        started = QtConcurrent::run(startMediaFramework);
+    if (started.isValid())
+        return;
+    // A thread of its own: building the registry takes seconds, which would keep one of the few workers that
+    // the user's work runs on.
+    static QThreadPool *const framework = new QThreadPool;
+    started = QtConcurrent::run(framework, startMediaFramework);
 }
 
 bool MediaReviewPlayer::isFrameworkReady()
