@@ -18,15 +18,18 @@
 // - the memory of the process: its peak during the first start and what it holds once a later start has
 //   settled, each against the archive's transcript bytes, and what the search holds against the archive's text;
 // - 1,500 new meetings arriving at once in the watched folder: the longest block of the window's thread until
-//   every one is listed.
+//   every one is listed;
+// - the included sample opened right after a start in a home that never ran the media framework: the longest
+//   block of the window's thread until its transcript shows and the review player knows the media's length.
 // QUORVANE_ARCHIVE_COUNT sets a smaller archive while iterating, and QUORVANE_ARCHIVE_SECTIONS the parts to run,
 // separated by commas: "list" and "health" (each after the starts and the search, which write the saved
 // transcripts they need), "archive" (the starts and the search with both of them), "watch" and "burst" (which
-// need only the folder); all of them when unset.
+// need only the folder) and "sample"; all of them when unset.
 
 #include "ArchiveHealthScreenFigures.h"
 #include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
+#include "FreshSampleOpening.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
 #include "RecordingImporting.h"
@@ -47,6 +50,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QListView>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
@@ -81,6 +86,8 @@ constexpr double openedGoalMilliseconds = 1000;
 constexpr double settledMemoryGoalRatio = 1.0;
 constexpr double firstStartPeakGoalRatio = 1.5;
 constexpr int burstMeetingCount = 1500;
+// Runs a later start alone in a process of its own, as the application would, and prints its resident memory.
+constexpr char settledLaterStartArgument[] = "--settled-later-start";
 
 int archiveCount()
 {
@@ -280,6 +287,38 @@ std::string formatted(const char *format, auto... values)
     return text;
 }
 
+// A later start of the application over the archive, in a new process that remembers the library: its resident
+// memory once whatever the start left running in the background is done, as a few seconds later it is.
+int reportSettledLaterStart(const QString &archive, const QString &library)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    WorkspaceFixture fixture;
+    fixture.archive = archive;
+    RecordingSourceStore(fixture.whisper.settings).add(library);
+    StartFigures figures;
+    const int count = archiveCount();
+    const std::unique_ptr<RecordingWorkspaceViewModel> viewModel = start(fixture, count, count, figures);
+    if (!waitForBackgroundWork(0, 600000))
+        return 1;
+    std::printf("%ld\n", statusKilobytes("VmRSS"));
+    return 0;
+}
+
+// What `reportSettledLaterStart` reports from a process of its own, in kilobytes; none when it failed.
+std::optional<long> settledLaterStartKilobytes(const QString &archive, const QString &library)
+{
+    QProcess laterStart;
+    laterStart.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    laterStart.start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(settledLaterStartArgument), archive, library});
+    if (!laterStart.waitForFinished(-1) || laterStart.exitStatus() != QProcess::NormalExit
+        || laterStart.exitCode() != 0)
+        return std::nullopt;
+    bool valid = false;
+    const long kilobytes = laterStart.readAllStandardOutput().trimmed().toLong(&valid);
+    return valid ? std::optional(kilobytes) : std::nullopt;
+}
+
 // The starts, the archive search, the recording list and the health screen over the saved transcripts of the
 // library's `count` meetings, written into the fixture's archive.
 std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixture, const QString &library, int count)
@@ -333,13 +372,14 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
     printStart("later start (index reused)", later);
     std::printf("later start: window answers input after %.0f ms (goal: <= %.0f ms, %s)\n",
                 later.answersInputMilliseconds, startGoalMilliseconds, verdict(startMet));
-    // Settled: whatever the start left running in the background is done, as a few seconds later it is.
-    waitForBackgroundWork(0, 600000);
-    const double settledRatio = statusKilobytes("VmRSS") / 1024.0 / archiveMegabytes;
+    const std::optional<long> settledKilobytes = settledLaterStartKilobytes(fixture.archive, library);
+    if (!settledKilobytes)
+        return std::unexpected("a later start in a process of its own did not report its memory");
+    const double settledRatio = *settledKilobytes / 1024.0 / archiveMegabytes;
     const bool settledMet = settledRatio <= settledMemoryGoalRatio;
-    std::printf("later start, settled: resident memory of the process %.0f MB, %.2fx the archive (goal: <= %.1fx, "
-                "%s)\n",
-                statusKilobytes("VmRSS") / 1024.0, settledRatio, settledMemoryGoalRatio, verdict(settledMet));
+    std::printf("later start in a process of its own, settled: resident memory %.0f MB, %.2fx the archive (goal: <= "
+                "%.1fx, %s)\n",
+                *settledKilobytes / 1024.0, settledRatio, settledMemoryGoalRatio, verdict(settledMet));
 
     began = std::chrono::steady_clock::now();
     updateArchiveSearchQuery(*viewModel, rareWord);
@@ -481,6 +521,21 @@ std::expected<SectionVerdict, std::string> measureBurst(const QString &scratch, 
     return SectionVerdict{met, formatted("burst %.1f ms", longestBlock), formatted("<= %.0f ms", blockGoalMilliseconds)};
 }
 
+// Last, as the sample joins the archive the other parts count.
+std::expected<SectionVerdict, std::string> measureFreshSampleOpening(WorkspaceFixture &fixture)
+{
+    const std::expected<FreshSampleOpeningFigures, std::string> opened = openSampleInFreshHome(fixture);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const bool met = opened->longestBlockMilliseconds <= blockGoalMilliseconds;
+    std::printf("the included sample opened at once in a fresh home: shown after %.0f ms, the review player ready "
+                "after %.0f ms, longest block of the window's thread %.1f ms (goal: <= %.0f ms, %s)\n",
+                opened->shownMilliseconds, opened->playerReadyMilliseconds, opened->longestBlockMilliseconds,
+                blockGoalMilliseconds, verdict(met));
+    return SectionVerdict{met, formatted("fresh sample %.1f ms", opened->longestBlockMilliseconds),
+                          formatted("<= %.0f ms", blockGoalMilliseconds)};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -490,12 +545,15 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (argc == 4 && qstrcmp(argv[1], settledLaterStartArgument) == 0)
+        return reportSettledLaterStart(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int count = archiveCount();
 
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvane-bench-XXXXXX"));
     if (!scratch.isValid())
         return reportFailure("archive_10k", "no scratch folder", "see above");
     useHomeBelow(scratch.path());
+    useFreshMediaRegistry(scratch.path());
     WorkspaceFixture fixture;
 
     const std::optional<QString> library = generateMeetingLibrary(scratch.path(), count);
@@ -522,6 +580,12 @@ int main(int argc, char *argv[])
         if (!watch)
             return reportFailure("archive_10k", watch.error().c_str(), "see above");
         verdicts.push_back(*watch);
+    }
+    if (sectionRequested(QStringLiteral("sample"))) {
+        const std::expected<SectionVerdict, std::string> sample = measureFreshSampleOpening(fixture);
+        if (!sample)
+            return reportFailure("archive_10k", sample.error().c_str(), "see above");
+        verdicts.push_back(*sample);
     }
 
     std::printf("peak memory of the process: %.0f MB\n", statusKilobytes("VmHWM") / 1024.0);

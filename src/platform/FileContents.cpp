@@ -116,11 +116,11 @@ VoidResult setAccess(int descriptor, const QString &target, FileUse use)
 
 // Every byte of `contents` reaches the file, or the reason it could not: a full disk shows as a short write or
 // an error at any offset, also only when the data is flushed.
-VoidResult writeCompletely(int descriptor, const QString &target, const QByteArray &contents)
+VoidResult writeAll(int descriptor, const QString &target, QByteArrayView contents)
 {
     qsizetype written = 0;
     while (written < contents.size()) {
-        const ssize_t count = ::write(descriptor, contents.constData() + written,
+        const ssize_t count = ::write(descriptor, contents.data() + written,
                                       static_cast<size_t>(std::min<qsizetype>(contents.size() - written, 1 << 30)));
         if (count < 0 && errno == EINTR)
             continue;
@@ -128,19 +128,56 @@ VoidResult writeCompletely(int descriptor, const QString &target, const QByteArr
             return std::unexpected(errnoFileError(target, count < 0 ? errno : ENOSPC));
         written += count;
     }
+    return {};
+}
+
+// Every byte that `produce` hands over reaches the file, or the reason it could not: a full disk shows as a short
+// write or an error at any offset, also only when the data is flushed.
+VoidResult writeProduced(int descriptor, const QString &target, const ContentProducer &produce)
+{
+    // Pieces are gathered up to this size, so that many small ones cost few writes.
+    constexpr qsizetype batchSize = 1 << 20;
+    QByteArray batch;
+    qint64 total = 0;
+    VoidResult written;
+    const auto flush = [&] {
+        if (written && !batch.isEmpty())
+            written = writeAll(descriptor, target, batch);
+        batch.clear();
+        return written;
+    };
+    VoidResult produced = produce([&](QByteArrayView piece) -> VoidResult {
+        total += piece.size();
+        if (batch.size() + piece.size() > batchSize && !flush())
+            return written;
+        if (piece.size() >= batchSize)
+            return written = writeAll(descriptor, target, piece);
+        batch.append(piece);
+        return {};
+    });
+    if (!produced)
+        return produced;
+    if (!flush())
+        return written;
     if (::fsync(descriptor) != 0)
         return std::unexpected(errnoFileError(target, errno));
     struct stat status {};
     if (::fstat(descriptor, &status) != 0)
         return std::unexpected(errnoFileError(target, errno));
-    if (status.st_size != contents.size())
+    if (status.st_size != total)
         return std::unexpected(errnoFileError(target, EIO));
     return {};
 }
 
-// A complete copy of `contents` in a new temporary file beside `target` (named "." + its name + "." + six
-// letters or digits), synced to disk and closed: its native path. On any failure nothing is left behind.
-Result<QByteArray> writeTemporaryFileBeside(const QString &target, const QByteArray &contents, FileUse use)
+// Hands over the whole content at once; it outlives the producer.
+ContentProducer producerOf(const QByteArray &contents)
+{
+    return [&contents](const ContentWriter &write) { return write(contents); };
+}
+
+// A complete copy of what `produce` hands over in a new temporary file beside `target` (named "." + its name + "."
+// + six letters or digits), synced to disk and closed: its native path. On any failure nothing is left behind.
+Result<QByteArray> writeTemporaryFileBeside(const QString &target, const ContentProducer &produce, FileUse use)
 {
     const QFileInfo targetInfo(target);
     const QString prefix = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QLatin1Char('.');
@@ -159,7 +196,7 @@ Result<QByteArray> writeTemporaryFileBeside(const QString &target, const QByteAr
             return std::unexpected(errnoFileError(target, errno));
         VoidResult written = setAccess(descriptor, target, use);
         if (written)
-            written = writeCompletely(descriptor, target, contents);
+            written = writeProduced(descriptor, target, produce);
         // close(2) is where some file systems report what they could not store.
         if (::close(descriptor) != 0 && written)
             written = std::unexpected(errnoFileError(target, errno));
@@ -278,13 +315,18 @@ VoidResult ensureFolder(const QString &path)
 
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use)
 {
+    return writeFileAtomically(path, producerOf(contents), use);
+}
+
+VoidResult writeFileAtomically(const QString &path, const ContentProducer &produce, FileUse use)
+{
     const QString target = resolvedWriteTarget(path);
     const QString folder = QFileInfo(target).absolutePath();
     if (VoidResult created = ensureFolder(folder); !created)
         return created;
     if (use == FileUse::stored)
         removeStaleTemporaryFiles(folder);
-    Result<QByteArray> temporary = writeTemporaryFileBeside(target, contents, use);
+    Result<QByteArray> temporary = writeTemporaryFileBeside(target, produce, use);
     if (!temporary)
         return std::unexpected(temporary.error());
     if (::rename(temporary->constData(), nativePath(target).constData()) != 0) {
@@ -302,7 +344,7 @@ Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents)
     if (VoidResult folder = ensureFolder(target.absolutePath()); !folder)
         return std::unexpected(folder.error());
     removeStaleTemporaryFiles(target.absolutePath());
-    const Result<QByteArray> temporary = writeTemporaryFileBeside(path, contents, FileUse::stored);
+    const Result<QByteArray> temporary = writeTemporaryFileBeside(path, producerOf(contents), FileUse::stored);
     if (!temporary)
         return std::unexpected(temporary.error());
 

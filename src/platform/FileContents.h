@@ -3,9 +3,11 @@
 #include "models/Error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <limits>
 
 // Whole-file reads and writes. Every write is atomic: a reader (or a crash) sees the old content or the new,
@@ -37,6 +39,15 @@ enum class FileUse { stored, handedOn };
 // beside it that is written in full and synced to disk before it is renamed into place; when any step fails (a
 // full disk, say) the file is left exactly as it was and the error gives the file system's reason.
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use = FileUse::stored);
+
+// Hands a piece of a file's content on to be written; a failure of the write comes back.
+using ContentWriter = std::function<VoidResult(QByteArrayView piece)>;
+// Makes a file's content piece by piece, handing each to the writer it is given, so that content larger than
+// memory should hold is never held whole; an error it returns ends the write.
+using ContentProducer = std::function<VoidResult(const ContentWriter &write)>;
+// The same write, with the content made while it is written: the file is replaced only once every piece is on
+// disk, and left as it was when the producer or the write fails.
+VoidResult writeFileAtomically(const QString &path, const ContentProducer &produce, FileUse use = FileUse::stored);
 
 // Writes a stored file only when nothing exists at `path`: the content goes to a temporary file beside it that
 // is hard-linked into place, so two writers racing for the same path cannot both win. True when written,

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 const QString TranscriptSearchIndex::fileName = QStringLiteral("TranscriptSearchIndex.json");
 const QString TranscriptSearchIndex::gramsFileName = QStringLiteral("TranscriptSearchIndex.grams");
@@ -42,14 +43,22 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
     return TranscriptDocument::fromJson(*object);
 }
 
-// What an entry keeps of its document: its compact JSON, or, for an entry reused from the index file, the place
-// of its stored form in that file. The first use of a reused entry checks that it decodes; one that does not is
+// What an entry keeps of its document: its compact JSON; for an entry a build read, only the transcript file it
+// read, until the index file holds it; or, for an entry reused from the index file, the place of its stored form
+// in that file. The first use of a reused entry checks that it decodes; one that does not is
 // read from its transcript file instead, as a build reads it, and kept as that file's compact JSON.
 class IndexedTranscript::Content {
 public:
     explicit Content(const TranscriptDocument &transcript)
         : m_state(State::compact)
         , m_json(QJsonDocument(transcript.toJson()).toJson(QJsonDocument::Compact))
+    {
+    }
+
+    // Of a transcript file just read and decoded, which is read again whenever it is used.
+    explicit Content(QString transcriptFile)
+        : m_state(State::inTranscriptFile)
+        , m_transcriptFile(std::move(transcriptFile))
     {
     }
 
@@ -90,6 +99,17 @@ public:
     }
     bool isFromIndexFile() const { return !m_path.isEmpty(); }
 
+    // The same entry, read from where a write of the index file put its stored form: one that knew it decodes
+    // still knows, and one reused from an older index file is still checked when first used.
+    std::shared_ptr<Content> writtenTo(std::shared_ptr<const OpenedFile> file, JsonSpan entry)
+    {
+        auto moved = std::make_shared<Content>(std::move(file), entry, m_path);
+        const State state = m_state.load(std::memory_order_acquire);
+        if (state == State::compact || state == State::stored || state == State::inTranscriptFile)
+            moved->m_state.store(State::stored, std::memory_order_release);
+        return moved;
+    }
+
     // The stored form of a reused entry, as the index file holds it, until its use finds it does not decode.
     std::optional<QByteArray> storedEntryJson()
     {
@@ -98,17 +118,24 @@ public:
             return std::nullopt;
         return readIndexFileEntryText(*m_file, m_entry);
     }
-    // The document's compact JSON, for an entry that keeps it.
-    std::optional<QByteArray> compactJson()
+    // The document's compact JSON and its search text, for an entry that keeps the one or its transcript file;
+    // the document is decoded once for both.
+    std::optional<std::pair<QByteArray, QString>> compactJsonAndSearchText()
     {
         check();
-        if (m_state.load(std::memory_order_acquire) != State::compact)
+        const State state = m_state.load(std::memory_order_acquire);
+        if (state != State::compact && state != State::inTranscriptFile)
             return std::nullopt;
-        return m_json;
+        const std::optional<TranscriptDocument> transcript = held();
+        if (!transcript)
+            return std::nullopt;
+        QByteArray json =
+            state == State::compact ? m_json : QJsonDocument(transcript->toJson()).toJson(QJsonDocument::Compact);
+        return std::pair(std::move(json), IndexedTranscript::searchText(*transcript));
     }
 
 private:
-    enum class State { unchecked, stored, compact, undecodable };
+    enum class State { unchecked, stored, compact, inTranscriptFile, undecodable };
 
     // Once checked, the state and what it says is kept never change again.
     void check()
@@ -148,6 +175,10 @@ private:
             Result<TranscriptDocument> transcript = TranscriptDocument::fromJson(*json);
             return transcript ? std::optional(std::move(*transcript)) : std::nullopt;
         }
+        case State::inTranscriptFile: {
+            Result<TranscriptDocument> transcript = readTranscriptDocument(m_transcriptFile);
+            return transcript ? std::optional(std::move(*transcript)) : std::nullopt;
+        }
         case State::unchecked:
         case State::undecodable:
             return std::nullopt;
@@ -159,6 +190,8 @@ private:
     std::atomic<State> m_state;
     // The document's compact JSON, once the state is `compact`.
     QByteArray m_json;
+    // The transcript file, while the state is `inTranscriptFile`.
+    QString m_transcriptFile;
     // The index file and the entry's place in it, while the state is `unchecked` or `stored`.
     std::shared_ptr<const OpenedFile> m_file;
     JsonSpan m_entry;
@@ -243,13 +276,13 @@ QByteArray IndexedTranscript::storedJson() const
         return QByteArray();
     if (std::optional<QByteArray> stored = m_content->storedEntryJson())
         return *stored;
-    const std::optional<QByteArray> transcript = m_content->compactJson();
-    if (!transcript)
+    const std::optional<std::pair<QByteArray, QString>> content = m_content->compactJsonAndSearchText();
+    if (!content)
         return QByteArray();
-    // As the JSON writer writes the entry, keys in order, without decoding the document to encode it again.
+    const auto &[transcript, searchText] = *content;
+    // As the JSON writer writes the entry, keys in order, without encoding the document's JSON again.
     QByteArray json;
-    const QString searchText = normalizedSearchText();
-    json.reserve(transcript->size() + searchText.size() + 256);
+    json.reserve(transcript.size() + searchText.size() + 256);
     json += "{\"normalizedSearchText\":";
     json += jsonStringText(searchText);
     json += ",\"sourceModifiedAt\":";
@@ -257,9 +290,30 @@ QByteArray IndexedTranscript::storedJson() const
     json += ",\"sourceURL\":";
     json += jsonStringText(QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded));
     json += ",\"transcript\":";
-    json += *transcript;
+    json += transcript;
     json += '}';
     return json;
+}
+
+IndexedTranscript IndexedTranscript::readFromTranscriptFile(QString sourceURL, QDateTime sourceModifiedAt)
+{
+    IndexedTranscript indexed;
+    indexed.m_content = std::make_shared<Content>(sourceURL);
+    indexed.sourceURL = std::move(sourceURL);
+    indexed.sourceModifiedAt = std::move(sourceModifiedAt);
+    return indexed;
+}
+
+bool IndexedTranscript::sharesContentWith(const IndexedTranscript &other) const
+{
+    return m_content == other.m_content;
+}
+
+IndexedTranscript IndexedTranscript::readFrom(std::shared_ptr<const OpenedFile> file, JsonSpan entry) const
+{
+    IndexedTranscript moved = *this;
+    moved.m_content = m_content ? m_content->writtenTo(std::move(file), entry) : nullptr;
+    return moved;
 }
 
 IndexedTranscript IndexedTranscript::fromIndexFile(QString sourceURL, QDateTime sourceModifiedAt,
@@ -317,39 +371,43 @@ TranscriptSearchIndex::StoredIndex TranscriptSearchIndex::storedIndex() const
     return stored;
 }
 
-VoidResult TranscriptSearchIndex::writeEntries(const Entries &entries, const TranscriptGramIndex &grams) const
+Result<TranscriptSearchIndex::WrittenPlaces> TranscriptSearchIndex::writeEntries(const Entries &entries,
+                                                                             const TranscriptGramIndex &grams) const
 {
-    // Written piece by piece, as the JSON writer would write the whole object, so that an entry that was
-    // never decoded is copied as stored instead of being decoded to be encoded again.
-    QStringList paths = entries.keys();
-    std::ranges::sort(paths);
-    QList<std::pair<QByteArray, QByteArray>> members;
-    members.reserve(paths.size());
-    qsizetype size = 2;
-    for (const QString &path : paths) {
-        QByteArray entry = entries.value(path).storedJson();
-        if (entry.isEmpty())
-            continue;
-        members.append({jsonStringText(path), std::move(entry)});
-        size += members.last().first.size() + members.last().second.size() + 2;
-    }
-    QByteArray encoded;
-    encoded.reserve(size);
-    encoded += '{';
-    for (const auto &[key, entry] : members) {
-        if (encoded.size() > 1)
-            encoded += ',';
-        encoded += key;
-        encoded += ':';
-        encoded += entry;
-    }
-    encoded += '}';
     const Result<QString> root = storageDirectory();
     if (!root)
         return std::unexpected(root.error());
-    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(fileName), encoded); !written)
-        return written;
-    return grams.write(QDir(*root).filePath(gramsFileName));
+    QStringList paths = entries.keys();
+    std::ranges::sort(paths);
+    WrittenPlaces places;
+    places.reserve(paths.size());
+    // Written piece by piece, as the JSON writer would write the whole object, with one entry in memory at a
+    // time; an entry that was never decoded is copied as stored instead of being decoded to be encoded again.
+    const auto produce = [&](const ContentWriter &write) -> VoidResult {
+        qint64 offset = 0;
+        const auto put = [&](QByteArrayView piece) {
+            offset += piece.size();
+            return write(piece);
+        };
+        VoidResult written = put("{");
+        for (const QString &path : std::as_const(paths)) {
+            if (!written)
+                return written;
+            const QByteArray entry = entries.value(path).storedJson();
+            if (entry.isEmpty())
+                continue;
+            written = put((places.isEmpty() ? QByteArray() : QByteArray(",")) + jsonStringText(path) + ':');
+            places.insert(path, JsonSpan{.begin = offset, .end = offset + entry.size()});
+            if (written)
+                written = put(entry);
+        }
+        return written ? put("}") : written;
+    };
+    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(fileName), produce); !written)
+        return std::unexpected(written.error());
+    if (VoidResult written = grams.write(QDir(*root).filePath(gramsFileName)); !written)
+        return std::unexpected(written.error());
+    return places;
 }
 
 void TranscriptSearchIndex::apply(const Change &change, Entries &entries, TranscriptGramIndex &grams)
@@ -453,16 +511,41 @@ VoidResult TranscriptSearchIndex::writeOwed()
         else
             grams.remove(path);
     }
-    VoidResult written = writeEntries(entries, grams);
+    Result<WrittenPlaces> written = writeEntries(entries, grams);
+    // Each entry written now reads its document from the new file, so that what it held in memory goes.
+    std::shared_ptr<const OpenedFile> file;
+    if (written) {
+        const Result<QString> root = storageDirectory();
+        Result<OpenedFile> opened = root ? OpenedFile::open(QDir(*root).filePath(fileName))
+                                         : Result<OpenedFile>(std::unexpected(root.error()));
+        if (opened)
+            file = std::make_shared<const OpenedFile>(std::move(*opened));
+    }
     const std::lock_guard lock(m_lock);
     m_writeFailed = !written;
-    if (!written)
+    if (!written) {
         m_unwritten = true;
+        return std::unexpected(written.error());
+    }
     // The runs worked out for the write stand for the cache unless it changed meanwhile; else they are worked
     // out again at the next write.
-    else if (m_changeCount == changeCount)
+    if (m_changeCount == changeCount)
         m_grams = std::move(grams);
-    return written;
+    if (file && m_cachedEntries)
+        moveEntriesToWrittenFile(*m_cachedEntries, entries, *written, file);
+    return {};
+}
+
+void TranscriptSearchIndex::moveEntriesToWrittenFile(Entries &cache, const Entries &written, const WrittenPlaces &places,
+                                                     const std::shared_ptr<const OpenedFile> &file)
+{
+    for (auto place = places.cbegin(); place != places.cend(); ++place) {
+        const auto cached = cache.find(place.key());
+        // An entry replaced while the file was written keeps what it holds; it goes into the next write.
+        if (cached == cache.end() || !cached->sharesContentWith(written.value(place.key())))
+            continue;
+        *cached = cached->readFrom(file, *place);
+    }
 }
 
 Result<QList<IndexedTranscript>> TranscriptSearchIndex::transcripts(const FileListing &fileURLs)
@@ -558,8 +641,9 @@ VoidResult TranscriptSearchIndex::reconcile(const FileListing &fileURLs)
         const Result<TranscriptDocument> transcript = readTranscriptDocument(path);
         if (!transcript)
             continue;
-        // Its runs worked out from the document at hand; the entry keeps only its compact form.
-        IndexedTranscript entry(path, **modified, *transcript);
+        // Its runs worked out from the document at hand; the entry keeps nothing of it but the file, which the
+        // write of the index file reads again, so that a build holds one document at a time.
+        IndexedTranscript entry = IndexedTranscript::readFromTranscriptFile(path, **modified);
         TranscriptSummary summary = TranscriptSummary::of(*transcript);
         grams.set(path, **modified, summary, searchGrams(IndexedTranscript::searchText(*transcript)));
         entry.setSummary(std::move(summary));

@@ -25,8 +25,9 @@ class OpenedFile;
 // One transcript file as the search index knows it: its document and its lower-cased search text, valid while
 // the file's modification date is the one recorded.
 //
-// An entry holds its text once and compactly: one read or saved in this run keeps its document as compact UTF-8
-// JSON, and one reused from the index file only its place in that file, which is kept open. Each use decodes the
+// An entry holds its text once and compactly: one saved in this run keeps its document as compact UTF-8 JSON, one
+// read by a build only its transcript file until the index file is written, and one in the index file (reused, or
+// written since) only its place in that file, which is kept open. Each use decodes the
 // document from there, and the search text is worked out or read back when it is asked for, so that ten
 // thousand transcripts take less memory than their files. Copies share what is kept; any thread may use them.
 class IndexedTranscript {
@@ -67,6 +68,14 @@ public:
     // is read from `path` instead.
     static IndexedTranscript fromIndexFile(QString sourceURL, QDateTime sourceModifiedAt,
                                            std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path);
+    // The entry of a transcript file just read and decoded, that keeps nothing of its document but the file, read
+    // again whenever the document is used, until a write of the index file holds it.
+    static IndexedTranscript readFromTranscriptFile(QString sourceURL, QDateTime sourceModifiedAt);
+    // Whether both are the same entry, not only equal ones.
+    bool sharesContentWith(const IndexedTranscript &other) const;
+    // The same entry, reading its document from `entry` in the index file `file`, which a write has just put there.
+    IndexedTranscript readFrom(std::shared_ptr<const OpenedFile> file, JsonSpan entry) const;
+
     // The entry's compact JSON as the index file holds it ("sourceURL" as a file URL, the date to the whole
     // second): the stored text itself for a reused entry. Empty for an entry that is not decodable.
     QByteArray storedJson() const;
@@ -152,10 +161,16 @@ private:
         std::optional<TranscriptSummary> summary;
     };
 
+    // Where each entry went in the index file written, by transcript file.
+    using WrittenPlaces = QHash<QString, JsonSpan>;
+
     Result<QString> storageDirectory() const;
     // An empty index when the index file is missing, unreadable or undecodable.
     StoredIndex storedIndex() const;
-    VoidResult writeEntries(const Entries &entries, const TranscriptGramIndex &grams) const;
+    Result<WrittenPlaces> writeEntries(const Entries &entries, const TranscriptGramIndex &grams) const;
+    // Points the cache's entries that are still those written at their places in the file just written.
+    static void moveEntriesToWrittenFile(Entries &cache, const Entries &written, const WrittenPlaces &places,
+                                         const std::shared_ptr<const OpenedFile> &file);
     static void apply(const Change &change, Entries &entries, TranscriptGramIndex &grams);
     // Applies an update to the cache, and keeps it for the whole-archive work that will replace the cache. Call
     // with the state's lock held.

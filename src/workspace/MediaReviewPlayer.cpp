@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,6 +22,65 @@ QFuture<void> &frameworkStart()
     return started;
 }
 
+// The framework's calls used here, looked up in the library the backend loads.
+template <typename Function>
+Function frameworkCall(void *library, const char *name)
+{
+    return reinterpret_cast<Function>(::dlsym(library, name));
+}
+
+// Makes and drops the elements the backend builds a player and its sound output from, and loads the plugins
+// that list the sound devices: each plugin is loaded from disk the first time one of its parts is used, a
+// stall of tens of milliseconds each, and once loaded it stays for the life of the process.
+void loadPlayerPlugins(void *library)
+{
+    using ElementMaker = void *(*)(const char *, const char *);
+    using Unref = void (*)(void *);
+    using ProviderLister = void *(*)(int);
+    using FeatureLoader = void *(*)(void *);
+    using FeatureListFree = void (*)(void *);
+    using FactoryLister = void *(*)(quint64, int);
+    const auto makeElement = frameworkCall<ElementMaker>(library, "gst_element_factory_make");
+    const auto unref = frameworkCall<Unref>(library, "gst_object_unref");
+    const auto listProviders =
+        frameworkCall<ProviderLister>(library, "gst_device_provider_factory_list_get_device_providers");
+    const auto loadFeature = frameworkCall<FeatureLoader>(library, "gst_plugin_feature_load");
+    const auto freeFeatures = frameworkCall<FeatureListFree>(library, "gst_plugin_feature_list_free");
+    const auto listFactories = frameworkCall<FactoryLister>(library, "gst_element_factory_list_get_elements");
+    if (makeElement && unref) {
+        for (const char *element : {"playbin", "uridecodebin", "decodebin", "input-selector", "queue", "identity",
+                                    "audioconvert", "audioresample", "volume", "autoaudiosink", "pulsesink",
+                                    "fakesink", "typefind"}) {
+            if (void *made = makeElement(element, nullptr))
+                unref(made);
+        }
+    }
+    if (!loadFeature || !unref || !freeFeatures)
+        return;
+    // The GList of the framework: its data, then the next link.
+    struct Link {
+        void *data;
+        Link *next;
+        Link *previous;
+    };
+    const auto loadAll = [&](void *features) {
+        for (const Link *link = static_cast<const Link *>(features); link; link = link->next) {
+            if (void *loaded = loadFeature(link->data))
+                unref(loaded);
+        }
+        freeFeatures(features);
+    };
+    // The sound device monitor starts every device provider; the automatic sound output tries the audio sinks in
+    // turn until one opens.
+    if (listProviders)
+        loadAll(listProviders(0));
+    constexpr quint64 sinks = quint64(1) << 2;
+    constexpr quint64 audio = quint64(1) << 50;
+    constexpr int marginalRank = 64;
+    if (listFactories)
+        loadAll(listFactories(sinks | audio, marginalRank));
+}
+
 // The desktop's media framework as Qt's multimedia backend uses it. Its initialization builds the plugin registry
 // when there is none, and is safe to run on any thread; once done, the backend's own call returns at once.
 void startMediaFramework()
@@ -29,8 +89,11 @@ void startMediaFramework()
     void *library = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return;
-    if (const auto initialize = reinterpret_cast<Initializer>(::dlsym(library, "gst_init")))
-        initialize(nullptr, nullptr);
+    const auto initialize = frameworkCall<Initializer>(library, "gst_init");
+    if (!initialize)
+        return;
+    initialize(nullptr, nullptr);
+    loadPlayerPlugins(library);
     // Left loaded: the backend uses the same library for the life of the process.
 }
 
@@ -39,8 +102,12 @@ void startMediaFramework()
 void MediaReviewPlayer::prepareFramework()
 {
     QFuture<void> &started = frameworkStart();
-    if (!started.isValid())
-        started = QtConcurrent::run(startMediaFramework);
+    if (started.isValid())
+        return;
+    // A thread of its own: building the registry takes seconds, which would keep one of the few workers that
+    // the user's work runs on.
+    static QThreadPool *const framework = new QThreadPool;
+    started = QtConcurrent::run(framework, startMediaFramework);
 }
 
 bool MediaReviewPlayer::isFrameworkReady()

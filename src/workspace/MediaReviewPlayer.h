@@ -17,8 +17,9 @@
 // own while it loads and right after a seek; this player keeps the asked-for position until the media can be
 // positioned and answers "cannot tell" meanwhile, so the controller never shows a position it did not ask for.
 //
-// The framework's first use builds its plugin registry, seconds on a machine that never ran it: the framework is
-// started on a worker when the application starts, and a player asked for before that is done makes its
+// The framework's first use builds its plugin registry, seconds on a machine that never ran it, and each of its
+// plugins is loaded when first used: the framework is started on a worker when the application starts, loading
+// the plugins a player and its sound output are made of, and a player asked for before that is done makes its
 // QMediaPlayer once it is, keeping what it was asked meanwhile.
 class MediaReviewPlayer final : public ReviewMediaPlayer {
     Q_OBJECT

@@ -110,6 +110,28 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
         });
 }
 
+void RecordingOpeningController::prepareAndSelect(std::function<Result<MeetingRecording>()> prepare,
+                                                  std::function<void(const MeetingRecording &)> whenReady,
+                                                  std::function<void(const Error &)> whenFailed,
+                                                  std::function<void()> whenShown)
+{
+    const quint64 opening = ++m_openingGeneration;
+    m_isOpening = true;
+    QtConcurrent::run(openingThreadPool(), std::move(prepare))
+        .then(this, [this, opening, whenReady = std::move(whenReady), whenFailed = std::move(whenFailed),
+                     whenShown = std::move(whenShown)](const Result<MeetingRecording> &prepared) {
+            if (opening != m_openingGeneration)
+                return;
+            if (!prepared) {
+                m_isOpening = false;
+                whenFailed(prepared.error());
+                return;
+            }
+            whenReady(*prepared);
+            selectRecording(*prepared, whenShown);
+        });
+}
+
 void RecordingOpeningController::finishOpening(const std::function<void()> &whenShown)
 {
     m_isOpening = false;

@@ -56,6 +56,12 @@ public:
     // Opens the recording at once and shows its transcript once it is read; `whenShown` runs then, unless
     // another recording was opened meanwhile.
     void selectRecording(const MeetingRecording &recording, std::function<void()> whenShown = {});
+    // Opens the recording that `prepare` makes ready on a worker (installing it, say): once it is, `whenReady` runs
+    // with it on the window's thread and it is opened as `selectRecording` opens one. Counts as opening from the
+    // call on; a failure goes to `whenFailed` instead, and another recording opened meanwhile drops both.
+    void prepareAndSelect(std::function<Result<MeetingRecording>()> prepare,
+                          std::function<void(const MeetingRecording &)> whenReady,
+                          std::function<void(const Error &)> whenFailed, std::function<void()> whenShown = {});
     void revealInFinder(const MeetingRecording &recording);
     // Whether an opened recording's transcript is still being read.
     bool isOpening() const { return m_isOpening; }

@@ -15,25 +15,25 @@ bool RecordingWorkspaceViewModel::isSampleOpen() const
         || (m_recordings->recording() && m_recordings->isIncludedSample(*m_recordings->recording()));
 }
 
-void RecordingWorkspaceViewModel::openSampleArchive()
-{
-    const auto fail = [this](const Error &error) {
-        m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample could not be opened"));
-    };
-    const Result<SampleArchiveProvider::Installation> installation = m_sampleArchiveProvider.installWithRefreshState();
-    if (!installation)
-        return fail(installation.error());
-    const Result<std::optional<TranscriptDocument>> saved = m_store.loadSample();
-    if (!saved)
-        return fail(saved.error());
+namespace {
 
-    const QDateTime now = m_now();
+// The sample's audio installed (or brought back in line) and its transcript saved: new audio gets the transcript
+// made for it, but the user's bookmarks stay; otherwise the saved transcript, with the user's edits, is the one
+// to open. The installed sample meeting.
+Result<MeetingRecording> installSample(const SampleArchiveProvider &provider, const TranscriptStore &store,
+                                       const QDateTime &now)
+{
+    const Result<SampleArchiveProvider::Installation> installation = provider.installWithRefreshState();
+    if (!installation)
+        return std::unexpected(installation.error());
+    const Result<std::optional<TranscriptDocument>> saved = store.loadSample();
+    if (!saved)
+        return std::unexpected(saved.error());
+
     const MeetingRecording &sample = installation->recording;
-    // New audio gets the transcript made for it, but the user's bookmarks stay; otherwise the saved
-    // transcript, with the user's edits, is the one to open.
     TranscriptDocument transcript;
     if (installation->refreshedBundledAudio || !*saved) {
-        transcript = m_sampleArchiveProvider.transcript(sample, now);
+        transcript = provider.transcript(sample, now);
         if (*saved)
             transcript.reviewBookmarks = (*saved)->reviewBookmarks;
     } else {
@@ -43,17 +43,33 @@ void RecordingWorkspaceViewModel::openSampleArchive()
         transcript.recordingFolderPath = sample.folderPath;
         transcript.updatedAt = now;
     }
-    if (const Result<QString> written = m_store.saveSample(transcript); !written)
-        return fail(written.error());
+    if (const Result<QString> written = store.saveSample(transcript); !written)
+        return std::unexpected(written.error());
+    return sample;
+}
 
-    QList<MeetingRecording> choices = m_recordings->recordingChoices();
-    if (m_recordings->recording() && !m_recordings->isIncludedSample(*m_recordings->recording()))
-        choices.append(*m_recordings->recording());
-    choices.append(sample);
-    m_recordingImport->applyRememberedRecordings(choices, false);
-    m_archiveSearch->setHasSampleArchive(true);
-    m_recordingOpening->selectRecording(
-        sample, [this] { m_statusAlerts->setStatusText(QStringLiteral("Included sample opened")); });
+} // namespace
+
+void RecordingWorkspaceViewModel::openSampleArchive()
+{
+    // Installing copies the sample's audio and writes its transcript: a worker does it, and the sample opens once
+    // it is in place.
+    m_recordingOpening->prepareAndSelect(
+        [provider = m_sampleArchiveProvider, store = m_store, now = m_now()] {
+            return installSample(provider, store, now);
+        },
+        [this](const MeetingRecording &sample) {
+            QList<MeetingRecording> choices = m_recordings->recordingChoices();
+            if (m_recordings->recording() && !m_recordings->isIncludedSample(*m_recordings->recording()))
+                choices.append(*m_recordings->recording());
+            choices.append(sample);
+            m_recordingImport->applyRememberedRecordings(choices, false);
+            m_archiveSearch->setHasSampleArchive(true);
+        },
+        [this](const Error &error) {
+            m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample could not be opened"));
+        },
+        [this] { m_statusAlerts->setStatusText(QStringLiteral("Included sample opened")); });
 }
 
 void RecordingWorkspaceViewModel::resetSampleArchive()

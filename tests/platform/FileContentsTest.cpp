@@ -220,3 +220,52 @@ TEST(FileContents, AWriteThatFailsAtAnyOffsetLeavesTheOldFileAndSaysWhy)
     ASSERT_TRUE(writeFileAtomically(path, QByteArray(40'000, 'n')));
     EXPECT_EQ(readFileContents(path).value(), QByteArray(40'000, 'n'));
 }
+
+// Content made piece by piece lands whole and in order, pieces small and larger than what is gathered before a
+// write alike; a producer that fails, or a disk that fills, at any piece leaves the old file and no temporary one.
+TEST(FileContents, AContentMadePieceByPieceLandsWholeOrNotAtAll)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("TranscriptSearchIndex.json"));
+    ASSERT_TRUE(writeFileAtomically(path, "old"));
+    QList<QByteArray> pieces;
+    for (int number = 0; number < 40; ++number)
+        pieces.append(QByteArray(number % 7 == 3 ? 3 << 20 : 50'000 + number, char('a' + number % 26)));
+    const QByteArray whole = pieces.join();
+    const auto producerFailingAt = [&pieces](std::optional<int> failing) -> ContentProducer {
+        return [&pieces, failing](const ContentWriter &write) -> VoidResult {
+            for (int number = 0; number < pieces.size(); ++number) {
+                if (number == failing)
+                    return std::unexpected(Error::failure(QStringLiteral("made no more")));
+                if (VoidResult written = write(pieces.at(number)); !written)
+                    return written;
+            }
+            return {};
+        };
+    };
+
+    for (const int failing : {0, 4, 39}) {
+        SCOPED_TRACE(failing);
+        const VoidResult replaced = writeFileAtomically(path, producerFailingAt(failing));
+        ASSERT_FALSE(replaced);
+        EXPECT_EQ(replaced.error().message, QStringLiteral("made no more"));
+        ASSERT_EQ(readFileContents(path).value(), QByteArray("old"));
+    }
+    for (const rlim_t room : {rlim_t(0), rlim_t(60'000), rlim_t(whole.size() - 1)}) {
+        SCOPED_TRACE(room);
+        VoidResult replaced;
+        {
+            const FileSizeLimit full(room);
+            replaced = writeFileAtomically(path, producerFailingAt(std::nullopt));
+        }
+        ASSERT_FALSE(replaced);
+        EXPECT_TRUE(replaced.error().message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << replaced.error().message.toStdString();
+        ASSERT_EQ(readFileContents(path).value(), QByteArray("old"));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("TranscriptSearchIndex.json")});
+
+    ASSERT_TRUE(writeFileAtomically(path, producerFailingAt(std::nullopt)));
+    EXPECT_EQ(readFileContents(path).value(), whole);
+}

@@ -701,3 +701,34 @@ TEST_F(TranscriptSearchIndexTest, SavesRemovalsAndHeldDocumentsDoNotWaitForABuil
     stored.sort();
     EXPECT_EQ(stored, (QStringList{file(alpha), file(saved)})) << "the build wrote what the updates left";
 }
+
+// A build keeps no document in memory once the index file holds it: every entry it wrote reads its document and
+// search text from that file from then on (so a change made in the file in place shows), and still counts as
+// read in this run, held to its file's precise date.
+TEST_F(TranscriptSearchIndexTest, EntriesABuildWroteReadTheirDocumentsFromTheIndexFileAfterwards)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    write(QStringLiteral("b.quorvane.json"), QStringLiteral("Beta"));
+    const auto run = newRun();
+    ASSERT_EQ(titles(*run), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+
+    QFile stored(indexPath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+    QByteArray content = stored.readAll();
+    ASSERT_EQ(content.count("Alpha"), 2) << "the title and the folder path";
+    ASSERT_EQ(content.count("alpha"), 2) << "the search text's title and folder path";
+    content.replace("Alpha", "Omega").replace("alpha", "omega");
+    ASSERT_TRUE(stored.seek(0));
+    ASSERT_EQ(stored.write(content), content.size());
+    stored.close();
+
+    EXPECT_EQ(titles(*run), (QStringList{QStringLiteral("Beta"), QStringLiteral("Omega")}));
+    const std::optional<TranscriptDocument> held = run->heldTranscript(file(QStringLiteral("a.quorvane.json")));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->title, QStringLiteral("Omega"));
+    const Result<QList<IndexedTranscript>> entries = run->transcripts(listing());
+    ASSERT_TRUE(entries);
+    const auto omega = std::ranges::find(*entries, file(QStringLiteral("a.quorvane.json")), &IndexedTranscript::sourceURL);
+    ASSERT_NE(omega, entries->end());
+    EXPECT_TRUE(omega->normalizedSearchText().contains(QStringLiteral("omega")));
+}

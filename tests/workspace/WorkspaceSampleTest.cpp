@@ -181,6 +181,8 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
         SCOPED_TRACE(failure.status.toStdString());
         setErrorMessage(*viewModel, std::nullopt);
         (viewModel.get()->*failure.operation)();
+        // Opening installs the sample on a worker.
+        ASSERT_TRUE(waitForOpening(*viewModel));
         EXPECT_EQ(statusText(*viewModel), failure.status);
         EXPECT_TRUE(errorMessage(*viewModel));
         EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
