@@ -145,9 +145,10 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
             stretches, spans, *features, p.cepstrumCount(), *levels, p, stopToken);
         if (!refined)
             return std::unexpected(refined.error());
-        spans = SpeakerMerging::join(*refined, windows, embeddings, 2 * p.cepstrumCount(), voting,
-                                     p.speakerMergeDistance);
-        spans = SpeakerMerging::joinAlternating(spans, smoothedGap, p.speakerHandoversPerSecond, 1.0 / secondsPerFrame);
+        const WindowVoices voices{windows, embeddings, 2 * p.cepstrumCount(), voting};
+        spans = SpeakerMerging::join(*refined, voices, p.speakerMergeDistance);
+        spans = SpeakerMerging::joinAlternating(spans, voices, p.alternatingMergeDistance, smoothedGap,
+                                                p.speakerHandoversPerSecond, 1.0 / secondsPerFrame);
     }
 
     // A frame's span of time is its hop, centred in the frame.

@@ -156,20 +156,26 @@ TEST(SpeakerMerging, JoinsSpeakersWhoseWindowsSoundAlikeAndKeepsTheOthers)
             else
                 spans.push_back({first, first + windowFrames, speaker});
         }
-        const std::vector<LabelledSpan> joined = SpeakerMerging::join(
-            spans, windows, embeddings, 4, std::vector<bool>(windows.size(), true), test.mergeDistance);
+        const std::vector<bool> voting(windows.size(), true);
+        const std::vector<LabelledSpan> joined =
+            SpeakerMerging::join(spans, WindowVoices{windows, embeddings, 4, voting}, test.mergeDistance);
         // No expected spans: the speakers as they were found.
         EXPECT_EQ(joined, test.expected.empty() ? spans : test.expected);
     }
 }
 
-TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondAndKeepsThoseThatTakeTurns)
+TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondOnlyWhenTheySoundAlike)
 {
     const DiarizationParameters parameters = DiarizationParameters::standard();
     const double framesPerSecond = double(parameters.sampleRate) / parameters.frameHop;
     const int longestBreak = static_cast<int>(std::lround(parameters.longestSmoothedGapSeconds * framesPerSecond));
     const double handoversPerSecond = parameters.speakerHandoversPerSecond;
+    const double mergeDistance = parameters.alternatingMergeDistance;
     ASSERT_LT(handoversPerSecond, 1.0);
+    // Window embeddings of three voices: the first two as far apart as two voices of a meeting that are
+    // nearly alike, the third plainly different.
+    const std::array<std::array<float, 4>, 3> voiceDirections{
+        {{1.0f, 0.3f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.5f, 0.0f}, {0.2f, 1.0f, 0.0f, 0.6f}}};
 
     // Spans back to back from frame 0, each (speaker, frames, pause after it in frames).
     auto laidOut = [](const std::vector<std::tuple<int, int, int>> &runs) {
@@ -204,21 +210,50 @@ TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondAndKeepsThoseThatTakeTu
             quick.emplace_back(turn % 3, 400 + 10 * (turn % 5), 10);
         }
     }
+    // One voice split in two halves that hand over every 0.8 s, and a third speaker that hands over with
+    // each half every 2.5 s of its speech: less often than the rate with either, more often with both
+    // together once they are joined.
+    std::vector<std::tuple<int, int, int>> besideAJoin;
+    std::vector<std::tuple<int, int, int>> besideAJoinJoined;
+    for (int turn = 0; turn < 12; ++turn) {
+        for (int piece = 0; piece < 8; ++piece)
+            besideAJoin.emplace_back(piece % 2 == 0 ? 0 : 1, 80, 0);
+        besideAJoin.emplace_back(2, 250, 0);
+        besideAJoinJoined.emplace_back(0, 640, 0);
+        besideAJoinJoined.emplace_back(1, 250, 0);
+    }
     struct Case {
         const char *name;
         std::vector<LabelledSpan> spans;
+        std::vector<int> voiceOfSpeaker;
         double handoversPerSecond;
         std::vector<LabelledSpan> expected; // none: the spans as they were
     };
     for (const Case &test : std::vector<Case>{
-             {"one voice as two halves that hand over every 0.8 s", laidOut(echoing), handoversPerSecond,
+             {"one voice as two halves that hand over every 0.8 s", laidOut(echoing), {0, 0, 2}, handoversPerSecond,
               laidOut(echoingJoined)},
-             {"the same, with a rate no speaker reaches", laidOut(echoing), 1000, {}},
-             {"three voices in turns of a few seconds with back-channels", laidOut(quick), handoversPerSecond, {}},
+             {"the same, with a rate no speaker reaches", laidOut(echoing), {0, 0, 2}, 1000, {}},
+             {"two voices alike in pieces that hand over every 0.8 s", laidOut(echoing), {0, 1, 2}, handoversPerSecond, {}},
+             {"three voices in turns of a few seconds with back-channels", laidOut(quick), {0, 1, 2}, handoversPerSecond, {}},
+             {"a speaker that hands over with each half less often than the rate, all alike: the handovers are "
+              "not added up", laidOut(besideAJoin), {0, 0, 0},
+              handoversPerSecond, laidOut(besideAJoinJoined)},
          }) {
         SCOPED_TRACE(test.name);
+        // One window per span, pointing the way of its speaker's voice.
+        std::mt19937 random(9);
+        std::normal_distribution<float> noise(0.0f, 0.05f);
+        std::vector<SpeakerWindow> windows;
+        std::vector<float> embeddings;
+        for (const LabelledSpan &span : test.spans) {
+            windows.push_back({0, span.firstFrame, span.endFrame});
+            for (float value : voiceDirections[size_t(test.voiceOfSpeaker[size_t(span.speaker)])])
+                embeddings.push_back(value + noise(random));
+        }
+        const std::vector<bool> voting(windows.size(), true);
         const std::vector<LabelledSpan> joined =
-            SpeakerMerging::joinAlternating(test.spans, longestBreak, test.handoversPerSecond, framesPerSecond);
+            SpeakerMerging::joinAlternating(test.spans, WindowVoices{windows, embeddings, 4, voting}, mergeDistance,
+                                            longestBreak, test.handoversPerSecond, framesPerSecond);
         EXPECT_EQ(joined, test.expected.empty() ? test.spans : test.expected);
     }
 }
