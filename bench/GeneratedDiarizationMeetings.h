@@ -27,12 +27,14 @@ namespace generated_meetings {
 constexpr int waveRate = speechSampleRate;
 constexpr double charactersPerSecond = 18.0; // espeak-ng's default pace, to plan turn lengths
 
-// The words of one language's meeting sentences: a subject, a verb with its object, and a time (or none).
+// The words of one language's meeting sentences (a subject, a verb with its object, and a time or none), and
+// its back-channels.
 struct SentenceGrammar {
     std::vector<const char *> subjects;
     std::vector<const char *> verbs;
     std::vector<const char *> objects;
     std::vector<const char *> times;
+    QStringList backChannels;
 };
 
 // English for the espeak-ng voices and the English real ones; each other real voice speaks its own language,
@@ -54,7 +56,9 @@ inline const SentenceGrammar &sentenceGrammar(const QString &language)
          "the travel policy", "the test results"},
         {"", "before Friday", "by the end of the month", "next week", "after the holidays", "this afternoon",
          "before the launch", "in the spring", "tomorrow morning", "later today", "over the weekend",
-         "by Thursday noon", "after lunch", "in two weeks", "before the audit", "at the next review", "this quarter"}};
+         "by Thursday noon", "after lunch", "in two weeks", "before the audit", "at the next review", "this quarter"},
+        {QStringLiteral("Yeah."), QStringLiteral("Right."), QStringLiteral("Okay."), QStringLiteral("Mm-hmm."),
+         QStringLiteral("Sure."), QStringLiteral("I see.")}};
     static const SentenceGrammar italian{
         {"Il gruppo di progetto", "Il nostro cliente principale", "Il mio responsabile", "Il nuovo stagista",
          "L'ufficio acquisti", "Il reparto finanziario", "Il nostro partner di Milano", "La squadra di supporto",
@@ -66,7 +70,9 @@ inline const SentenceGrammar &sentenceGrammar(const QString &language)
          "il sondaggio dei clienti", "il piano di formazione", "la migrazione dei server", "il modello dei prezzi",
          "il rapporto sulla sicurezza", "il trasloco dell'ufficio", "la tabella di marcia", "i verbali della riunione"},
         {"", "entro venerdì", "entro la fine del mese", "la settimana prossima", "dopo le vacanze", "oggi pomeriggio",
-         "prima del lancio", "in primavera", "domani mattina", "nel fine settimana", "dopo pranzo"}};
+         "prima del lancio", "in primavera", "domani mattina", "nel fine settimana", "dopo pranzo"},
+        {QStringLiteral("Sì."), QStringLiteral("Certo."), QStringLiteral("Va bene."), QStringLiteral("Esatto."),
+         QStringLiteral("Capisco."), QStringLiteral("Giusto.")}};
     static const SentenceGrammar czech{
         {"Náš tým", "Náš největší zákazník", "Můj vedoucí", "Nový praktikant", "Finanční oddělení",
          "Náš partner v Brně", "Skupina podpory", "Představenstvo", "Vedoucí projektu", "Laboratoř v Olomouci",
@@ -77,7 +83,9 @@ inline const SentenceGrammar &sentenceGrammar(const QString &language)
          "přesun serverů", "cenový model", "zprávu o bezpečnosti", "stěhování kanceláře", "zápis z porady",
          "výsledky testů"},
         {"", "do pátku", "do konce měsíce", "příští týden", "po prázdninách", "dnes odpoledne", "před spuštěním",
-         "na jaře", "zítra ráno", "o víkendu", "po obědě"}};
+         "na jaře", "zítra ráno", "o víkendu", "po obědě"},
+        {QStringLiteral("Jo."), QStringLiteral("Jasně."), QStringLiteral("Dobře."), QStringLiteral("Přesně."),
+         QStringLiteral("Rozumím."), QStringLiteral("Aha.")}};
     static const SentenceGrammar finnish{
         {"Suunnittelutiimi", "Suurin asiakkaamme", "Esimieheni", "Uusi harjoittelija", "Talousosasto",
          "Kumppanimme Tampereella", "Tukiryhmä", "Hallitus", "Projektipäällikkö", "Laboratorio Oulussa", "Myyntitiimi",
@@ -88,7 +96,9 @@ inline const SentenceGrammar &sentenceGrammar(const QString &language)
          "koulutussuunnitelmaa", "palvelinten siirtoa", "hinnoittelumallia", "turvallisuusraporttia",
          "toimiston muuttoa", "tuotesuunnitelmaa", "testituloksia"},
         {"", "ennen perjantaita", "kuun loppuun mennessä", "ensi viikolla", "lomien jälkeen", "tänään iltapäivällä",
-         "ennen julkaisua", "keväällä", "huomenna aamulla", "viikonloppuna", "lounaan jälkeen"}};
+         "ennen julkaisua", "keväällä", "huomenna aamulla", "viikonloppuna", "lounaan jälkeen"},
+        {QStringLiteral("Joo."), QStringLiteral("Selvä."), QStringLiteral("Aivan."), QStringLiteral("Okei."),
+         QStringLiteral("Niin."), QStringLiteral("Totta.")}};
     if (language == QLatin1String("it"))
         return italian;
     if (language == QLatin1String("cs"))
@@ -235,21 +245,7 @@ struct SpokenMeeting {
 
 inline const QStringList &backChannelWords(const QString &language)
 {
-    static const QStringList english{QStringLiteral("Yeah."), QStringLiteral("Right."), QStringLiteral("Okay."),
-                                     QStringLiteral("Mm-hmm."), QStringLiteral("Sure."), QStringLiteral("I see.")};
-    static const QStringList italian{QStringLiteral("Sì."), QStringLiteral("Certo."), QStringLiteral("Va bene."),
-                                     QStringLiteral("Esatto."), QStringLiteral("Capisco."), QStringLiteral("Giusto.")};
-    static const QStringList czech{QStringLiteral("Jo."), QStringLiteral("Jasně."), QStringLiteral("Dobře."),
-                                   QStringLiteral("Přesně."), QStringLiteral("Rozumím."), QStringLiteral("Aha.")};
-    static const QStringList finnish{QStringLiteral("Joo."), QStringLiteral("Selvä."), QStringLiteral("Aivan."),
-                                     QStringLiteral("Okei."), QStringLiteral("Niin."), QStringLiteral("Totta.")};
-    if (language == QLatin1String("it"))
-        return italian;
-    if (language == QLatin1String("cs"))
-        return czech;
-    if (language == QLatin1String("fi"))
-        return finnish;
-    return english;
+    return sentenceGrammar(language).backChannels;
 }
 
 // Speaks through the conversation recorder, one sentence a turn, so that every sound comes trimmed as the

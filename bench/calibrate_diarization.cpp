@@ -332,6 +332,9 @@ const std::vector<SweptConstant> &sweptConstants()
         // service tests hold noise alone to no speech), so the sweep starts there.
         {"speechMarginDecibels", &DiarizationParameters::speechMarginDecibels, {6, 7, 8, 9, 10, 11, 12, 14, 16, 18}, false,
          "conversations"},
+        // Acts only where steady noise or music lies under the speech; 1000 turns it off.
+        {"quietSpeechMarginDecibels", &DiarizationParameters::quietSpeechMarginDecibels, {1.5, 2, 3, 4, 6, 1000}, false,
+         "meetings"},
         // Decides only recordings with too few windows for the criterion.
         {"clusterCutDistance", &DiarizationParameters::clusterCutDistance,
          {0.05, 0.055, 0.06, 0.065, 0.07, 0.075, 0.08, 0.085, 0.09, 0.095, 0.1, 0.105, 0.11, 0.115, 0.12}, false,
@@ -348,6 +351,9 @@ const std::vector<SweptConstant> &sweptConstants()
         // a second of its speech.
         {"speakerHandoversPerSecond", &DiarizationParameters::speakerHandoversPerSecond,
          {0.5, 0.7, 1.0, 1.4, 2.0, 1000}, false, "meetings"},
+        // 2 (the farthest two unit means can lie) lets every pair that hands over often enough join.
+        {"alternatingMergeDistance", &DiarizationParameters::alternatingMergeDistance,
+         {0.025, 0.035, 0.05, 0.07, 0.1, 0.15, 2}, false, "meetings"},
     };
     return constants;
 }
@@ -543,6 +549,17 @@ struct MeetingSources {
     std::vector<float> music;
 };
 
+// The crowd (spoken by calibration voices) and the music that meetings are heard under.
+Result<MeetingSources> meetingSources()
+{
+    VoicePicker babblers(calibrationFamilies, 301);
+    Result<std::vector<float>> babble =
+        generated_meetings::makeBabble(babblers.voices(babblers.leastUsed(8)), 60, 302);
+    if (!babble)
+        return std::unexpected(babble.error());
+    return MeetingSources{std::move(*babble), generated_meetings::makeMusic(64, 303)};
+}
+
 // The conditions whose names start with one of `prefixes`, or all of `fallback` when none is given.
 std::vector<size_t> chosenConditions(const QStringList &prefixes, const std::function<bool(size_t)> &fallback)
 {
@@ -670,11 +687,9 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
     const std::vector<size_t> chosen = chosenConditions(conditionNames, [](size_t) { return true; });
-    VoicePicker babblers(calibrationFamilies, 301);
-    Result<std::vector<float>> babble = makeBabble(babblers.voices(babblers.leastUsed(8)), 60, 302);
-    if (!babble)
-        return std::unexpected(babble.error());
-    const MeetingSources sources{std::move(*babble), makeMusic(64, 303)};
+    const Result<MeetingSources> sources = meetingSources();
+    if (!sources)
+        return std::unexpected(sources.error());
 
     const QString side = QLatin1String(calibrationVoices ? "calibration" : "held-out")
         + QLatin1String(realVoices ? " voices of real people (with espeak-ng voices of the side where a meeting has"
@@ -684,7 +699,7 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
     const std::vector<Result<MeasuredMeeting>> results = measureAtOnce<MeasuredMeeting>(
         plans, threads, scratch, [&](const PlannedMeeting &planned, const QString &folder) -> Result<MeasuredMeeting> {
             MeasuredMeeting measured;
-            const VoidResult heard = hearMeeting(planned, sources, folder,
+            const VoidResult heard = hearMeeting(planned, *sources, folder,
                                                  [&](size_t condition, const MeetingLayout &layout, const std::vector<float> &samples) {
                 measured.minutes = double(layout.sampleCount) / waveRate / 60;
                 if (conditions[condition].timing.overlappedTurnChanges > 0)
@@ -769,6 +784,9 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
         plans.insert(plans.end(), kind.begin(), kind.end());
     }
     const auto aloneMeasured = std::count_if(plans.begin(), plans.end(), [](const PlannedMeeting &plan) { return plan.alone; });
+    const Result<MeetingSources> sources = meetingSources();
+    if (!sources)
+        return std::unexpected(sources.error());
     const DiarizationParameters standard = DiarizationParameters::standard();
     const std::vector<SweptConstant> &constants = sweptConstants();
     auto judgedHere = [&](const SweptConstant &constant) {
@@ -782,7 +800,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<boo
                     swept[constant].resize(constants[constant].values.size());
             }
             const VoidResult heard = hearMeeting(
-                planned, {}, folder, [&](size_t, const MeetingLayout &layout, const std::vector<float> &samples) {
+                planned, *sources, folder, [&](size_t, const MeetingLayout &layout, const std::vector<float> &samples) {
                     for (size_t constant = 0; constant < constants.size(); ++constant) {
                         for (size_t index = 0; index < swept[constant].size(); ++index) {
                             DiarizationParameters parameters = standard;
