@@ -89,7 +89,7 @@ struct DiarizationParameters {
     double speakerHandoversPerSecond = 0.7; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
     // ... provided their windows lie closer than this (measured as for speakerMergeDistance): two people's
     // voices hand over as often where one of them is left in short pieces beside the other.
-    double alternatingMergeDistance = 0.05;
+    double alternatingMergeDistance = 0.125; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.
     double longestSmoothedGapSeconds = 0.5;

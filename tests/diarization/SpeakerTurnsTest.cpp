@@ -172,10 +172,10 @@ TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondOnlyWhenTheySoundAlike)
     const double handoversPerSecond = parameters.speakerHandoversPerSecond;
     const double mergeDistance = parameters.alternatingMergeDistance;
     ASSERT_LT(handoversPerSecond, 1.0);
-    // Window embeddings of three voices: the first two as far apart as two voices of a meeting that are
-    // nearly alike, the third plainly different.
+    // Window embeddings of three voices: the first two nearer each other than either to the third, yet
+    // plainly two voices.
     const std::array<std::array<float, 4>, 3> voiceDirections{
-        {{1.0f, 0.3f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.5f, 0.0f}, {0.2f, 1.0f, 0.0f, 0.6f}}};
+        {{1.0f, 0.3f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.8f, 0.0f}, {0.2f, 1.0f, 0.0f, 0.6f}}};
 
     // Spans back to back from frame 0, each (speaker, frames, pause after it in frames).
     auto laidOut = [](const std::vector<std::tuple<int, int, int>> &runs) {
@@ -233,7 +233,7 @@ TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondOnlyWhenTheySoundAlike)
              {"one voice as two halves that hand over every 0.8 s", laidOut(echoing), {0, 0, 2}, handoversPerSecond,
               laidOut(echoingJoined)},
              {"the same, with a rate no speaker reaches", laidOut(echoing), {0, 0, 2}, 1000, {}},
-             {"two voices alike in pieces that hand over every 0.8 s", laidOut(echoing), {0, 1, 2}, handoversPerSecond, {}},
+             {"two voices in pieces that hand over every 0.8 s", laidOut(echoing), {0, 1, 2}, handoversPerSecond, {}},
              {"three voices in turns of a few seconds with back-channels", laidOut(quick), {0, 1, 2}, handoversPerSecond, {}},
              {"a speaker that hands over with each half less often than the rate, all alike: the handovers are "
               "not added up", laidOut(besideAJoin), {0, 0, 0},
