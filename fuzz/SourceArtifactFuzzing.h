@@ -111,6 +111,87 @@ inline void checkPromotedTurns(const QByteArray &input, const QList<SourceArtifa
     }
 }
 
+// The text split at white space, as a reader tells words apart.
+inline QStringList whitespaceTokens(const QString &text)
+{
+    QStringList tokens;
+    qsizetype start = -1;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        const bool space = index == text.size() || text.at(index).isSpace();
+        if (!space && start < 0)
+            start = index;
+        if (space && start >= 0) {
+            tokens.append(text.sliced(start, index - start));
+            start = -1;
+        }
+    }
+    return tokens;
+}
+
+// The words that promoting a text file must keep, in their order: runs of letters, marks and digits. Left out
+// are the times that promotion moves into turn headings in their canonical form ("12:30.5" becomes
+// "[12:30]") or drops as unreadable ("[5] Bob" becomes Bob's section), the punctuation it takes off a
+// speaker's name ("Ana:"), and the words of the "[Untimed split]" mark wherever they stand: in the body format
+// it marks a turn, and one without speaker or text is no turn at all.
+inline QStringList wordsOutsideTimes(const QString &text)
+{
+    static const QRegularExpression time(
+        QStringLiteral(R"(^(?:\[[0-9:]*\]|\[?[0-9]+:[0-9]+(?::[0-9]+)*(?:[.,][0-9]*)?\]?)$)"));
+    QStringList words;
+    const auto keep = [&](QString &word) {
+        if (!word.isEmpty() && word != QLatin1String("Untimed") && word != QLatin1String("split"))
+            words.append(word);
+        word.clear();
+    };
+    for (const QString &token : whitespaceTokens(text)) {
+        if (time.match(token).hasMatch())
+            continue;
+        QString word;
+        for (const uint codePoint : token.toUcs4()) {
+            const char32_t character = static_cast<char32_t>(codePoint);
+            if (QChar::isLetterOrNumber(character) || QChar::isMark(character))
+                word += QString::fromUcs4(&character, 1);
+            else
+                keep(word);
+        }
+        keep(word);
+    }
+    return words;
+}
+
+// What promoting a plain text file of these bytes gives: its text as read (without the byte-order mark that
+// told the encoding) and the transcript body; none when the file cannot be promoted.
+struct PromotedText {
+    QString text;
+    QString body;
+};
+
+inline std::optional<PromotedText> promotedText(const QByteArray &bytes)
+{
+    const Result<QList<SourceArtifactEntry>> entries =
+        SourceArtifactParser().parse(bytes, QStringLiteral("txt"), SourceArtifactKind::text);
+    if (!entries || entries->isEmpty())
+        return std::nullopt;
+    QString text = SourceArtifactParser::utf8Text(bytes).value_or(QString());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return PromotedText{text, ExistingTranscriptImporter::authoritativeBody(
+                                  *entries, TranscriptImportProvenance::SourceType::text, bytes)};
+}
+
+// Promotion keeps every word of the text file, and its body reads in the body format with the same words.
+inline void checkPromotionKeepsWords(const QByteArray &input, const PromotedText &promoted)
+{
+    const QStringList words = wordsOutsideTimes(promoted.text);
+    if (wordsOutsideTimes(promoted.body) != words)
+        fail("promoting the text lost or changed words", input, promoted.body);
+    QString read;
+    for (const TranscriptBlock &block : TranscriptBlockParser::parse(promoted.body))
+        read += block.speaker.value_or(QString()) + QLatin1Char('\n') + block.text + QLatin1Char('\n');
+    if (wordsOutsideTimes(read) != words)
+        fail("the promoted body reads back with other words", input, promoted.body);
+}
+
 // One cue whose text lines are the input's lines, less the blank ones and those that read as timing lines,
 // which are the only ones allowed to end a cue: any such text, arrows and all, must give that one cue.
 inline QByteArray framedCue(const std::uint8_t *data, std::size_t size, bool webVTT)

@@ -1,6 +1,7 @@
-// Any bytes are a transcript body: parsing must never fail, and writing the parsed blocks and reading them
-// again must give the same blocks.
+// Any bytes are a transcript body: parsing must never fail, writing the parsed blocks and reading them again
+// must give the same blocks, and so must reading the body a stretch at a time, however short the stretches.
 #include "models/TranscriptBlock.h"
+#include "models/TranscriptBlockStream.h"
 
 #include <QString>
 
@@ -35,5 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (TranscriptBlockParser::parse(written) != blocks)
         report("the written blocks read back differently", body, written);
+
+    TranscriptBlockStream stream(body, size % 7 + 1);
+    QList<TranscriptBlock> streamed;
+    for (QList<TranscriptBlock> stretch = stream.next(); !stretch.isEmpty(); stretch = stream.next())
+        streamed += stretch;
+    if (streamed != blocks)
+        report("the body read a stretch at a time gives other blocks", body, written);
     return 0;
 }

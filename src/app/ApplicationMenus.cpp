@@ -58,7 +58,7 @@ void ApplicationMenus::buildFileMenu(QMenu *menu)
     connect(menu, &QMenu::aboutToShow, this, &ApplicationMenus::refreshForgetImportedFolders);
 
     menu->addSeparator();
-    QAction *settings = addAction(menu, QStringLiteral("Settings..."), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QAction *settings = addAction(menu, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &ApplicationMenus::settingsRequested);
     menu->addSeparator();

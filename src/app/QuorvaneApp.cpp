@@ -2,6 +2,7 @@
 
 #include "app/ApplicationMenus.h"
 #include "app/QuorvaneAppDelegate.h"
+#include "platform/ApplicationSettingsFile.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingNotificationService.h"
@@ -16,6 +17,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/frame/WindowActivation.h"
 #include "views/settings/SettingsWindow.h"
+#include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/MediaReviewPlayer.h"
@@ -45,6 +47,7 @@ QuorvaneApp::QuorvaneApp()
 
 QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     : QObject(parent)
+    , m_settingsFileNotice(prepareApplicationSettingsFile(&RecordingSourceStore::holdsTruncatedSources))
     , m_updaterController(QVersionNumber::fromString(QStringLiteral(QUORVANE_VERSION)), environment.updateFeedURL)
 {
     // Each collaborator is only constructed here; the first reads of stored state are the view model's.
@@ -96,6 +99,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
                                                           WatchedRecordingNotificationRouter::shared(),
                                                           [this] { showMainWindow(); });
 
+    Style::keepPlaceholderTextReadable();
     m_mainWindow = std::make_unique<MainWindow>(*m_viewModel);
     if (m_desktopPlatformPort)
         m_desktopPlatformPort->setWindow(m_mainWindow.get());

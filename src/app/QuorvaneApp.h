@@ -3,7 +3,6 @@
 #include "app/UpdateController.h"
 #include "models/WhisperModel.h"
 #include "platform/ApplicationResources.h"
-#include "platform/ApplicationSettingsFile.h"
 #include "services/WhisperSettingsStore.h"
 
 #include <QDBusConnection>
@@ -75,7 +74,7 @@ public:
 
 private:
     // Set before the settings are first read: what the start-up alert says about a damaged settings file.
-    std::optional<QString> m_settingsFileNotice = prepareApplicationSettingsFile();
+    std::optional<QString> m_settingsFileNotice;
     // The user's settings, read and written by the stores that keep their state there.
     QSettings m_settings;
     WhisperSettingsStore m_whisperSettingsStore{m_settings};

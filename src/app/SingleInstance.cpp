@@ -1,9 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include "platform/ApplicationSupport.h"
+#include "platform/NativePath.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <sys/socket.h>
@@ -23,17 +27,26 @@ bool isSameUser(const QLocalSocket &connection)
     return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
+// The same for every path that leads to the folder, and short whatever the folder's path.
+QString socketNameFor(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString path = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const QByteArray digest = QCryptographicHash::hash(nativePath(path), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("quorvane-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest.left(32)));
+}
+
 } // namespace
 
 QString SingleInstance::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return archiveFolder(std::nullopt).value_or(applicationSupportFolder());
 }
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_lock(QDir(folder).filePath(QStringLiteral("quorvane.lock")))
-    , m_socketPath(QDir(folder).filePath(QStringLiteral("quorvane.socket")))
+    , m_lock(QDir(folder).filePath(QStringLiteral(".quorvane.lock")))
+    , m_socketName(socketNameFor(folder))
 {
     // The application runs for hours: only a lock whose process has ended is stale, never an old one.
     m_lock.setStaleLockTime(0);
@@ -52,10 +65,8 @@ bool SingleInstance::claim()
                  qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
         return true;
     }
-    // A socket left behind by a process that ended without cleaning up; holding the lock, nobody listens on it.
-    QLocalServer::removeServer(m_socketPath);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(m_socketPath))
+    m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!m_server.listen(m_socketName))
         qWarning("Quorvane cannot listen for later launches: %s", qPrintable(m_server.errorString()));
     return true;
 }
@@ -65,8 +76,9 @@ bool SingleInstance::activateRunningInstance(int timeoutMilliseconds)
     QElapsedTimer elapsed;
     elapsed.start();
     QLocalSocket connection;
+    connection.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     for (;;) {
-        connection.connectToServer(m_socketPath);
+        connection.connectToServer(m_socketName);
         if (connection.waitForConnected(qMax(0, timeoutMilliseconds - int(elapsed.elapsed()))))
             break;
         if (elapsed.hasExpired(timeoutMilliseconds))
@@ -74,6 +86,9 @@ bool SingleInstance::activateRunningInstance(int timeoutMilliseconds)
         // The running process holds the lock a moment before it listens.
         QThread::msleep(100);
     }
+    // Another user's process that took the name first is not the running one.
+    if (!isSameUser(connection))
+        return false;
     connection.write(activateRequest);
     if (!connection.waitForBytesWritten(timeoutMilliseconds))
         return false;

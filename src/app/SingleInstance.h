@@ -5,14 +5,15 @@
 #include <QObject>
 #include <QString>
 
-// One running application per user, so two processes never poll the same folders or write the same files. The
-// first launch holds a lock file in the user's private runtime folder and listens on a local socket beside it;
-// a later launch finds the lock held, asks the running one to come to the front, and ends.
+// One running application per user and archive, so two processes never poll the same folders or write the same
+// files, whichever session started them: a second login, su or a remote session each have a runtime folder of
+// their own, or none. The first launch holds a lock file in the archive folder and listens on a socket named
+// after that folder; a later launch finds the lock held, asks the running one to come to the front, and ends.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
-    // The user's runtime folder, which only the user can enter.
+    // The user's archive folder, which only the user can enter; made when missing.
     static QString defaultFolder();
 
     explicit SingleInstance(const QString &folder = defaultFolder(), QObject *parent = nullptr);
@@ -26,6 +27,9 @@ public:
     // whether it was reached.
     bool activateRunningInstance(int timeoutMilliseconds = 5000);
 
+    // Where later launches reach the running one.
+    const QString &socketName() const { return m_socketName; }
+
 signals:
     // A later launch asked this one to come to the front.
     void activationRequested();
@@ -34,6 +38,8 @@ private:
     void serve(QLocalSocket *connection);
 
     QLockFile m_lock;
-    QString m_socketPath;
+    // In the abstract namespace, which every session of the machine shares and which holds no file that a
+    // crash could leave behind; it has no access rights of its own, so each end checks who the other is.
+    QString m_socketName;
     QLocalServer m_server;
 };

@@ -12,7 +12,7 @@ UpdateCheckCommand::UpdateCheckCommand(UpdateController &updater, QWidget *windo
     : QObject(parent)
     , m_updater(updater)
     , m_window(window)
-    , m_action(QStringLiteral("Check for Updates..."))
+    , m_action(QStringLiteral("Check for Updates…"))
 {
     m_action.setEnabled(m_updater.canCheckForUpdates());
     connect(&m_updater, &UpdateController::canCheckForUpdatesChanged, this,

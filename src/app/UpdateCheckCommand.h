@@ -9,7 +9,7 @@
 
 class QWidget;
 
-// The "Check for Updates..." menu item: enabled exactly while a check may start, it asks the update
+// The "Check for Updates…" menu item: enabled exactly while a check may start, it asks the update
 // controller to check, and shows the check's outcome in a plain dialog: up to date, a newer version with a
 // link to its page, or why the check failed.
 class UpdateCheckCommand final : public QObject {

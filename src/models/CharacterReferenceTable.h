@@ -12,3 +12,7 @@ struct NamedCharacterReference {
 
 // Every named reference of HTML, sorted by name in byte order.
 std::span<const NamedCharacterReference> namedCharacterReferences();
+
+// The character a numeric reference stands for: HTML reads 128 to 159 as the characters windows-1252 has at
+// those bytes ("&#150;" is an en dash), and the five bytes it has none for as the control characters.
+char32_t numericReferenceCharacter(char32_t code);

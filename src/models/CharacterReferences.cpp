@@ -64,7 +64,8 @@ std::optional<Reference> numericReference(const QString &text, qsizetype hashInd
         return std::nullopt;
     if (!inRange || code == 0 || QChar::isSurrogate(code))
         return std::nullopt;
-    return Reference{QString::fromUcs4(&code, 1), index + 1};
+    const char32_t character = numericReferenceCharacter(code);
+    return Reference{QString::fromUcs4(&character, 1), index + 1};
 }
 
 // A decoded line break or control character would split a line or hide itself; a blank shows the gap.

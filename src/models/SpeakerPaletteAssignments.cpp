@@ -1,7 +1,7 @@
 #include "models/SpeakerPaletteAssignments.h"
 
 #include "models/NaturalSort.h"
-#include "models/TranscriptBlock.h"
+#include "models/TranscriptBlockStream.h"
 
 #include <QHash>
 #include <QSet>
@@ -36,9 +36,13 @@ QStringList SpeakerPaletteAssignments::canonicalIdentities(const QString &body,
 {
     const QHash<QString, QString> labels = labelsByDisplayName(speakerNames);
     QStringList identities;
-    for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
-        if (block.speaker)
-            identities.append(labels.value(*block.speaker, *block.speaker));
+    // A stretch at a time: a long promoted transcript's blocks need not all stand in memory to name its speakers.
+    TranscriptBlockStream blocks(body);
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (const TranscriptBlock &block : std::as_const(stretch)) {
+            if (block.speaker)
+                identities.append(labels.value(*block.speaker, *block.speaker));
+        }
     }
     return identities;
 }

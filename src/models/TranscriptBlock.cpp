@@ -58,13 +58,23 @@ void finish(OpenBlock &open, QList<TranscriptBlock> &blocks)
     });
 }
 
-// A block's text is stored trimmed, so its first line may have lost the indentation that kept it from
-// reading as a heading, and its last line the single trailing blank that did ("[00:05] "). Written back
-// bare, such a line would come back as a heading and the turn's text would turn into a new turn or vanish.
-// Giving the blank back keeps it text, and reading trims the blank off again, so nothing visible changes.
-// Lines further down can hold a heading line only in a text that never came from a parsed body (a promoted
-// caption's line breaks); a leading blank keeps those text as well.
-QString protectedText(const QString &text, bool mayIndentFirstLine)
+// A text line that reads as a heading, or would once the blanks before it were gone.
+bool looksLikeHeading(const QString &line)
+{
+    qsizetype start = 0;
+    while (start < line.size() && line.at(start) == QLatin1Char(' '))
+        ++start;
+    if (start == line.size() || (line.at(start) != QLatin1Char('[') && line.at(start) != QLatin1Char('#')))
+        return false;
+    return TranscriptBlockParser::isHeadingLine(start == 0 ? line : line.sliced(start));
+}
+
+// A line of a turn's text that looks like a heading is written with one blank more before it, which keeps it
+// text, and reading takes that blank off again (`textLine`): the line stays in its turn exactly as typed, blanks
+// before it included, and bodies written before, which put one blank before such a line, read as typed too.
+// The body's first line cannot be kept so, since reading trims the whole body: there a lone time ("[12:30]")
+// keeps the blank after it instead, which trimming the block's text takes off again.
+QString protectedText(const QString &text, bool startsTheBody)
 {
     QString written;
     written.reserve(text.size() + 2);
@@ -73,18 +83,17 @@ QString protectedText(const QString &text, bool mayIndentFirstLine)
         while (lineEnd < text.size() && !isNewlineCharacter(text.at(lineEnd)))
             ++lineEnd;
         const QString line = text.sliced(lineStart, lineEnd - lineStart);
-        const bool first = lineStart == 0;
         const bool last = lineEnd == text.size();
-        // The leading blank of the body's very first line is trimmed with the whole body, so a leading text
-        // block cannot be protected this way.
-        const bool mayIndent = !first || mayIndentFirstLine;
-        const bool heading = TranscriptBlockParser::isHeadingLine(line);
-        const bool trailingBlankProtects = heading && last && !TranscriptBlockParser::isHeadingLine(line + QLatin1Char(' '));
-        if (heading && mayIndent && !(trailingBlankProtects && !first))
-            written += QLatin1Char(' ');
-        written += line;
-        if (trailingBlankProtects && !(first && mayIndent))
-            written += QLatin1Char(' ');
+        if (lineStart > 0 || !startsTheBody) {
+            if (looksLikeHeading(line))
+                written += QLatin1Char(' ');
+            written += line;
+        } else {
+            written += line;
+            if (last && TranscriptBlockParser::isHeadingLine(line)
+                && !TranscriptBlockParser::isHeadingLine(line + QLatin1Char(' ')))
+                written += QLatin1Char(' ');
+        }
         if (!last)
             written += text.at(lineEnd);
         lineStart = lineEnd + 1;
@@ -92,9 +101,15 @@ QString protectedText(const QString &text, bool mayIndentFirstLine)
     return written;
 }
 
+// A line of text as the turn holds it: without the blank that writing put before a line that looks like a heading.
+QString textLine(const QString &line)
+{
+    return line.startsWith(QLatin1Char(' ')) && looksLikeHeading(line) ? line.sliced(1) : line;
+}
+
 // Reading trims the whole body, so white space at its very end is lost. Where that white space is what
-// decides whether the last line is a heading (the blank after a final "[12:30]" text line, the one after an
-// empty section title "## "), the body ends with a heading that makes no block: the line before it is then
+// decides whether the last line is a heading (the blank after a "[12:30]" that is all the leading text, the one
+// after an empty section title "## "), the body ends with a heading that makes no block: the line before it is then
 // read as written, and the heading itself adds nothing.
 QString withLastLineKept(QString body)
 {
@@ -149,7 +164,7 @@ QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
             // An empty section title stays a title: a section heading always makes a block.
             open = OpenBlock{TranscriptBlock::HeadingStyle::section(), line.mid(sectionPrefix().size()).trimmed(), {}};
         } else {
-            open.lines.append(line);
+            open.lines.append(textLine(line));
         }
     }
     finish(open, blocks);
@@ -159,7 +174,7 @@ QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
 QString TranscriptBlockParser::serializeBlock(const TranscriptBlock &block)
 {
     const Kind kind = block.headingStyle.kind();
-    const QString text = protectedText(block.text.trimmed(), kind != Kind::none);
+    const QString text = protectedText(block.text.trimmed(), kind == Kind::none);
     const QString speakerSuffix = block.speaker ? QLatin1Char(' ') + *block.speaker : QString();
     switch (kind) {
     case Kind::timestamp:

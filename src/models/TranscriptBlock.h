@@ -53,14 +53,15 @@ struct TranscriptBlock {
 
 // The transcript body grammar: "[mm:ss] Speaker" opens a timed turn, "## [Untimed split] Speaker" an untimed
 // turn split off an earlier one, any other "## " line a section; every other line is text of the current
-// block. Any text is a valid body, so neither direction fails.
+// block. A blank before a line of text that would otherwise read as a heading is what keeps it text: writing
+// puts it there and reading takes it off. Any text is a valid body, so neither direction fails.
 namespace TranscriptBlockParser {
 
 QList<TranscriptBlock> parse(const QString &body);
 // Parsing what this writes gives the same blocks back, ids renumbered from 0 and the last block included,
-// for every list that `parse` can return. A list no body parses to (leading text after the first block, an
-// untrimmed speaker, a turn with neither speaker nor text, a heading line inside a turn's text) is written
-// as well as the grammar allows.
+// for every list that `parse` can return, and for turns whose text holds lines that look like headings. A list
+// no body parses to (leading text after the first block, an untrimmed speaker, a turn with neither speaker nor
+// text, leading text that opens with a heading line) is written as well as the grammar allows.
 QString serialize(const QList<TranscriptBlock> &blocks);
 // One block as `serialize` writes it among others, joined to them by a blank line: without what only the end of
 // a body needs.

@@ -190,12 +190,13 @@ QJsonObject TranscriptDocument::toJson() const
         object.insert(QStringLiteral("transcriptionMetadata"), transcriptionMetadata->toJson());
     if (importProvenance)
         object.insert(QStringLiteral("importProvenance"), importProvenance->toJson());
+    unknownMembers.addTo(object);
     return object;
 }
 
 Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &object)
 {
-    JsonReader reader(object);
+    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     TranscriptDocument document{
         // Documents older than the version key read as version 0.
         .schemaVersion = reader.optionalInteger(QStringLiteral("schemaVersion")).value_or(0),
@@ -227,6 +228,7 @@ Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &objec
         .reviewMediaSources = optionalRecords<ReviewMediaSource>(reader, QStringLiteral("reviewMediaSources")),
         .reviewBookmarks = optionalRecords<ReviewBookmark>(reader, QStringLiteral("reviewBookmarks")),
         .body = reader.requiredString(QStringLiteral("body")),
+        .unknownMembers = {reader.unreadMembers()},
     };
     if (reader.failed())
         return std::unexpected(reader.error());

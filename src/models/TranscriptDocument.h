@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Error.h"
+#include "models/JsonReader.h"
 #include "models/MeetingRecording.h"
 #include "models/Person.h"
 #include "models/ReviewBookmark.h"
@@ -103,6 +104,9 @@ struct TranscriptDocument {
     QList<ReviewMediaSource> reviewMediaSources;
     QList<ReviewBookmark> reviewBookmarks;
     QString body;
+    // What another version stored in the document that this one does not read, written back as it was read:
+    // a version that added a member without a new schema number must not lose it to this one's next save.
+    RetainedJson unknownMembers{};
 
     // A new document of the current version for a recording's folder, created and updated `now`, with the
     // body's speakers given their colour slots. The title is the folder's name.
@@ -124,7 +128,8 @@ struct TranscriptDocument {
     QList<TranscriptBlock> materializedBlocks(QList<TranscriptBlock> bodyBlocks,
                                               const QHash<QUuid, PersonReferenceResolution> &resolutions) const;
 
-    // Writes exactly the document's keys, leaving out the duration, metadata and provenance when absent.
+    // Writes the document's keys, leaving out the duration, metadata and provenance when absent, and the members
+    // it did not read.
     QJsonObject toJson() const;
     // Fills the defaults of older files and brings the palette slots in line with the body's speakers.
     static Result<TranscriptDocument> fromJson(const QJsonObject &object);

@@ -14,20 +14,29 @@
 
 namespace {
 
-// The settings hold a few folder records and paths; even thousands of remembered folders stay far below this.
-constexpr qint64 largestSettingsFileSize = 10 * 1024 * 1024;
+// Read from the end, so a large file is not read twice.
+bool endsMidLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    char last = '\n';
+    return file.seek(file.size() - 1) && file.getChar(&last) && last != '\n';
+}
 
-bool isDamaged(const QString &path)
+// Its size says nothing: the settings remember every recording of the watched folders, and a file this
+// application wrote is never too large for it to read.
+bool isDamaged(const QString &path, const std::function<bool(const QSettings &)> &holdsTruncatedValue)
 {
     const QFileInfo file(path);
     if (!file.exists())
         return false;
-    if (!file.isFile() || file.size() > largestSettingsFileSize)
+    if (!file.isFile() || endsMidLine(path))
         return true;
     // A settings object that nothing writes to only reads the file, at its first question.
     const QSettings settings(path, QSettings::IniFormat);
     (void)settings.allKeys();
-    return settings.status() != QSettings::NoError;
+    return settings.status() != QSettings::NoError || (holdsTruncatedValue && holdsTruncatedValue(settings));
 }
 
 } // namespace
@@ -41,10 +50,11 @@ QString applicationSettingsPath()
     return QDir(configurationHome).filePath(QStringLiteral("Quorvane/Quorvane.conf"));
 }
 
-std::optional<QString> prepareApplicationSettingsFile(const QString &path)
+std::optional<QString> prepareApplicationSettingsFile(const std::function<bool(const QSettings &)> &holdsTruncatedValue,
+                                                      const QString &path)
 {
     std::optional<QString> notice;
-    if (isDamaged(path)) {
+    if (isDamaged(path, holdsTruncatedValue)) {
         const QString aside = unreadableFileAsideName(path);
         if (QFile::rename(path, aside))
             notice = QStringLiteral("The settings file was damaged, so Quorvane started with fresh settings. The "

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,31 @@ TranscriptBlock turnOf(const SourceArtifactEntry &entry)
     return TranscriptBlock{.id = 0, .headingStyle = style, .speaker = std::move(speaker), .text = entry.text};
 }
 
+// A text file's content as its entries were read from it. Only a file that parsed reaches here, so its bytes
+// are UTF-8; a leading byte-order mark only told the encoding.
+QString textOfParsedFile(const QByteArray &data)
+{
+    QString text = SourceArtifactParser::utf8Text(data).value_or(QString());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// Which entries of a text file in the body format were untimed splits: an entry cannot tell one from a
+// section, and promoted as a section "## [Untimed split] Bob" would come back as a section named "Bob".
+QList<bool> untimedSplits(const QList<SourceArtifactEntry> &entries, SourceType sourceType, const QByteArray &data)
+{
+    QList<bool> splits(entries.size(), false);
+    if (sourceType != SourceType::text)
+        return splits;
+    const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(textOfParsedFile(data));
+    if (!blocks || blocks->size() != entries.size())
+        return splits;
+    for (qsizetype index = 0; index < blocks->size(); ++index)
+        splits[index] = blocks->at(index).headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::derivedSplit;
+    return splits;
+}
+
 } // namespace
 
 bool ExistingTranscriptImporter::isSupportedCandidate(const SourceArtifact &candidate)
@@ -96,11 +122,17 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
     // One read serves the snapshot, its digest and the body, so a file that changes while it is being
     // promoted cannot give a body other than the bytes that were checked. An unreadable file is snapshotted
     // as zero bytes, as a listing snapshots it.
-    const Result<QByteArray> data = readFileContents(asset->path);
-    const SourceArtifact fresh = parser.snapshot(*asset, recording.folderPath, now, data.value_or(QByteArray()));
+    Result<QByteArray> data = readFileContents(asset->path);
+    const bool read = data.has_value();
+    QByteArray bytes = read ? std::move(*data) : QByteArray();
+    // Only a text file's body takes its bytes. A caption file's go into its snapshot, which lets them go once
+    // they are decoded, so that a long file never stands in memory as bytes, text and entries at once.
+    const bool bodyTakesBytes = lowerCasedExtension(asset->fileName) == QLatin1String("txt");
+    const SourceArtifact fresh =
+        parser.snapshot(*asset, recording.folderPath, now, bodyTakesBytes ? bytes : std::exchange(bytes, {}));
     if (fresh.sha256 != candidate.sha256)
         return failure(ExistingTranscriptImportError::sourceChanged);
-    if (!data)
+    if (!read)
         return failure(ExistingTranscriptImportError::sourceMissing);
 
     if (fresh.parseError)
@@ -112,7 +144,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         return std::unexpected(type.error());
     const bool hasMediaTimestamps = std::ranges::any_of(
         fresh.entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
-    QString body = authoritativeBody(fresh.entries, *type, *data);
+    QString body = authoritativeBody(fresh.entries, *type, bytes);
     if (body.trimmed().isEmpty())
         return std::unexpected(malformedSourceError(noUsableText()));
 
@@ -132,7 +164,10 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
         .generatedByQuorvane = false,
     };
     document.origin = TranscriptDocument::Origin::user;
-    document.sourceArtifacts = parser.snapshotArtifacts(recording, now);
+    // The promoted file's own snapshot is the one just taken of the bytes that were checked: read and parsed
+    // again it would cost the promotion a second pass over what may be a long file.
+    for (const RecordingAsset &file : supportingFiles)
+        document.sourceArtifacts.append(&file == &*asset ? fresh : parser.snapshot(file, recording.folderPath, now));
     document.reviewMediaSources =
         ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::associatedAtTranscriptImport);
     return document;
@@ -157,11 +192,42 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
         return entry.timestamp.has_value() || entry.author.has_value();
     });
     if (attributed) {
-        QList<TranscriptBlock> turns;
-        turns.reserve(entries.size());
-        for (const SourceArtifactEntry &entry : entries)
-            turns.append(turnOf(entry));
-        return TranscriptBlockParser::serialize(turns);
+        const QList<bool> splits = untimedSplits(entries, sourceType, data);
+        // Written a run of turns at a time, so that the turns of a long file never stand in memory all at
+        // once beside its entries. Only the last run is written as a body's end, which may need more.
+        constexpr qsizetype turnsPerRun = 4096;
+        QString body;
+        QList<TranscriptBlock> run;
+        const auto write = [&](bool bodyEnd) {
+            if (!body.isEmpty())
+                body += QStringLiteral("\n\n");
+            if (bodyEnd) {
+                body += TranscriptBlockParser::serialize(run);
+                return;
+            }
+            for (qsizetype index = 0; index < run.size(); ++index) {
+                if (index > 0)
+                    body += QStringLiteral("\n\n");
+                body += TranscriptBlockParser::serializeBlock(run.at(index));
+            }
+            run.clear();
+        };
+        for (qsizetype index = 0; index < entries.size(); ++index) {
+            TranscriptBlock turn = turnOf(entries.at(index));
+            if (splits.at(index))
+                turn.headingStyle = TranscriptBlock::HeadingStyle::derivedSplit();
+            // Text without a heading after a turn reads as more of that turn's text: written into it, its
+            // lines get the protection of a turn's text, and a line such as "## [Untimed split]" stays text.
+            if (turn.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::none && !run.isEmpty()) {
+                run.last().text += QStringLiteral("\n\n") + turn.text;
+                continue;
+            }
+            if (run.size() >= turnsPerRun)
+                write(false);
+            run.append(std::move(turn));
+        }
+        write(true);
+        return body;
     }
     if (sourceType != SourceType::text) {
         QStringList parts;
@@ -169,11 +235,8 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
             parts.append(entry.text);
         return parts.join(QLatin1Char('\n'));
     }
-    // Only a file that parsed reaches here, so its bytes are UTF-8. A leading byte-order mark only told the
-    // encoding: kept, it would open every export and hide a first "## " heading.
-    QString text = SourceArtifactParser::utf8Text(data).value_or(QString());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // Without its byte-order mark, which would open every export and hide a first "## " heading.
+    QString text = textOfParsedFile(data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.trimmed();

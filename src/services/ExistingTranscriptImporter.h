@@ -38,8 +38,9 @@ public:
     static bool isSupportedCandidate(const SourceArtifact &candidate);
 
     // The body a file's entries and bytes become. Entries with a time or an author become turns of the body
-    // format, exactly one each, whatever their text; otherwise captions give their lines and a text file its
-    // own content, blank lines and all.
+    // format, exactly one each, whatever their text (an untimed split of a text file in the body format stays
+    // one), and an entry with neither after a turn becomes more of that turn's text; otherwise captions give
+    // their lines and a text file its own content, blank lines and all.
     static QString authoritativeBody(const QList<SourceArtifactEntry> &entries,
                                      TranscriptImportProvenance::SourceType sourceType, const QByteArray &data);
 

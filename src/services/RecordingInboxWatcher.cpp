@@ -79,7 +79,13 @@ RecordingInboxScanResult RecordingInboxWatcher::scan(const RecordingSource &sour
         result.recognizedRecordingIDs.remove(id);
         result.recordings.insert(id, recording);
 
-        const Fingerprint current = fingerprint(recording);
+        Fingerprint current = fingerprint(recording);
+        const auto previous = previousFingerprints.constFind(id);
+        const bool unchanged = previous != previousFingerprints.constEnd() && *previous == current;
+        // A first sighting later than now means the clock was set back since: the watch starts again from now.
+        current.seenSince = unchanged && previous->seenSince.isValid() && previous->seenSince <= now
+            ? previous->seenSince
+            : now;
         result.fingerprints.insert(id, current);
         const QString currentSignature = recordingSignature(recording);
         result.signatures.insert(id, currentSignature);
@@ -90,9 +96,11 @@ RecordingInboxScanResult RecordingInboxWatcher::scan(const RecordingSource &sour
             continue;
         }
 
-        const auto previous = previousFingerprints.constFind(id);
-        const bool unchanged = previous != previousFingerprints.constEnd() && *previous == current;
-        const double quietSeconds = static_cast<double>(current.newestModificationDate.msecsTo(now)) / 1000.0;
+        // A file's date comes from whichever clock wrote it: a camera's or another computer's may run ahead of
+        // ours, or ours may have been set back since, and a date still to come would never be old enough. The
+        // recording changed no later than when a scan first found it as it is now, whatever its files say.
+        const QDateTime lastChange = std::min(current.newestModificationDate, current.seenSince);
+        const double quietSeconds = static_cast<double>(lastChange.msecsTo(now)) / 1000.0;
         if (unchanged && quietSeconds >= stabilityInterval)
             result.stableNewRecordingIDs.insert(id);
     }
@@ -114,7 +122,7 @@ RecordingInboxWatcher::Fingerprint RecordingInboxWatcher::fingerprint(const Meet
     qint64 byteCount = 0;
     for (const RecordingAsset &asset : recording.assets)
         byteCount = saturatingSum(byteCount, asset.byteCount);
-    return {.byteCount = byteCount, .newestModificationDate = newestModificationDate(recording)};
+    return {.byteCount = byteCount, .newestModificationDate = newestModificationDate(recording), .seenSince = {}};
 }
 
 QDateTime RecordingInboxWatcher::newestModificationDate(const MeetingRecording &recording)

@@ -23,17 +23,24 @@ public:
         qint64 byteCount = 0;
         // Its newest file change, or the recording's `importedAt` when no file reports one.
         QDateTime newestModificationDate;
+        // When a scan first found the recording in this state, by the scans' own clock. Not part of the state:
+        // two fingerprints that differ only here are equal.
+        QDateTime seenSince;
 
-        bool operator==(const Fingerprint &) const = default;
+        bool operator==(const Fingerprint &other) const
+        {
+            return byteCount == other.byteCount && newestModificationDate == other.newestModificationDate;
+        }
     };
 
-    // How long a recording's newest file change must lie in the past before an unchanged recording counts
-    // as stable.
+    // How long a recording must have stayed unchanged before it counts as stable.
     double stabilityInterval = 8;
 
     // Parses the folder of `source` and sorts its recordings into known ones and new ones; a new recording
-    // is stable when `previousFingerprints` holds the same fingerprint for it and its newest change lies at
-    // least `stabilityInterval` seconds before `now`. Fails with the parser's failure.
+    // is stable when `previousFingerprints` holds the same fingerprint for it and it has not changed for at
+    // least `stabilityInterval` seconds before `now`: since its newest file change, or since a scan first found
+    // it in this state when that came earlier, as it does for files dated ahead of this computer's clock.
+    // Fails with the parser's failure.
     Result<RecordingInboxScanResult> scan(const RecordingSource &source, const RecordingFolderParser &parser,
                                           const QHash<QString, Fingerprint> &previousFingerprints,
                                           const QDateTime &now) const;

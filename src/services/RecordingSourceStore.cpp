@@ -113,6 +113,16 @@ QString RecordingSourceStore::unreadableSourcesKey(int number)
     return number == 1 ? first : first + QStringLiteral("-%1").arg(number);
 }
 
+bool RecordingSourceStore::holdsTruncatedSources(const QSettings &settings)
+{
+    const QVariant stored = settings.value(sourcesKey);
+    if (!stored.isValid())
+        return false;
+    QJsonParseError parseError;
+    (void)QJsonDocument::fromJson(stored.toByteArray(), &parseError);
+    return parseError.error != QJsonParseError::NoError;
+}
+
 RecordingSourceStore::RecordingSourceStore(const QSettings &settings)
     : m_shared(std::make_shared<Shared>())
 {

@@ -41,6 +41,11 @@ public:
     // Forgets every remembered folder, the older list included. A list kept aside as unreadable stays.
     void removeAll();
 
+    // Whether the settings hold a list of folders that is not whole JSON. Every list this store writes is, so
+    // such a list lost its end: the file was cut, and perhaps written whole again by a writer that read the cut.
+    // Only the JSON's form is read, not the folders, so asking costs little however many recordings they know.
+    static bool holdsTruncatedSources(const QSettings &settings);
+
     static const QString sourcesKey;
     static const QString legacyFolderPathsKey;
     // Where an unreadable "recordingSourcesV2" value is kept before a save writes over it: the first one under

@@ -112,14 +112,14 @@ QStringList captures(const QRegularExpression &pattern, const QString &text)
     return captured;
 }
 
-QStringList trimmedNonEmptyLines(const QString &text)
+QStringList trimmedNonEmptyLines(QStringView text)
 {
     QStringList kept;
     qsizetype lineStart = 0;
     for (qsizetype index = 0; index <= text.size(); ++index) {
         if (index < text.size() && !isNewlineCharacter(text.at(index)))
             continue;
-        const QStringView trimmed = QStringView(text).sliced(lineStart, index - lineStart).trimmed();
+        const QStringView trimmed = text.sliced(lineStart, index - lineStart).trimmed();
         if (!trimmed.isEmpty())
             kept.append(trimmed.toString());
         lineStart = index + 1;
@@ -170,6 +170,17 @@ bool holdsArrow(const QString &line)
     return line.contains(QLatin1String("-->"));
 }
 
+// Where a block's timing line belongs, a line with an arrow is one when it starts as a time does, a digit with
+// a colon after it before the arrow: then a bad time in it fails the file. "Click File --> Save" or "A --> B"
+// opening a block is no timing line, and the block is no cue, skipped as a browser skips it.
+bool startsLikeTimingLine(const QString &line)
+{
+    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    if (arrow < 1 || line.front() < QLatin1Char('0') || line.front() > QLatin1Char('9'))
+        return false;
+    return QStringView(line).first(arrow).contains(QLatin1Char(':'));
+}
+
 // One arrow between two readable times: only such a line starts a cue once a cue's text has begun, so that
 // text with an arrow in it ("Click File --> Save") stays text.
 bool isReadableTimingLine(const QString &line)
@@ -206,6 +217,9 @@ VoidResult appendCue(const QString &timingLine, const QStringList &textLines, Ca
     }
     if (text.isEmpty())
         return {};
+    // Cues mostly repeat the speaker of the cue before: sharing that name keeps a long file's entries small.
+    if (author && !entries.isEmpty() && entries.last().author == author)
+        author = entries.last().author;
     entries.append(SourceArtifactEntry{
         .id = QString::number(entries.size()),
         .timestamp = SourceArtifactParser::canonicalTimestamp(*start),
@@ -223,30 +237,43 @@ bool isCueIdentifier(const QString &line, CaptionMarkup markup)
 }
 
 // Caption blocks, each normally one cue: an optional numeric index or identifier, the timing line, then the
-// text. Some writers leave out the empty line between cues, so a timing line inside a block starts the next
-// cue rather than becoming text of the one before.
-Result<Entries> parseTimedBlocks(const QStringList &blocks, CaptionMarkup markup)
+// text. Blocks end at an empty line ("\n\n"); they are read one at a time from the text, which may be long.
+// Some writers leave out the empty line between cues, so a timing line inside a block starts the next cue
+// rather than becoming text of the one before.
+Result<Entries> parseTimedBlocks(QStringView text, CaptionMarkup markup)
 {
     Entries entries;
-    for (const QString &block : blocks) {
-        QStringList lines = trimmedNonEmptyLines(block);
+    // Whether a line right above a timing line inside a block is the next cue's identifier or the last line of
+    // this cue's text is the writer's habit, seen at the file's first cue: with no identifier there, a cue's
+    // last line is never taken for one.
+    std::optional<bool> cuesCarryIdentifiers;
+    for (qsizetype blockStart = 0; blockStart <= text.size();) {
+        qsizetype blockEnd = text.indexOf(QLatin1String("\n\n"), blockStart);
+        if (blockEnd < 0)
+            blockEnd = text.size();
+        QStringList lines = trimmedNonEmptyLines(text.sliced(blockStart, blockEnd - blockStart));
+        blockStart = blockEnd + 2;
         if (lines.isEmpty())
             continue;
-        if (consistsOfNumbers(lines.first()))
+        const bool indexed = consistsOfNumbers(lines.first());
+        if (indexed)
             lines.removeFirst();
-        // The timing line stands first or under a cue identifier; there a line with an arrow is taken for one,
-        // so that a malformed timing fails the file. Further down only a readable timing line starts a cue.
-        // No timing line: a header, NOTE or STYLE block.
+        // The timing line stands first or under a cue identifier; further down only a readable timing line
+        // starts a cue. No timing line: a header, NOTE or STYLE block, or a stray one, which gives nothing.
         const auto timingPlace = lines.begin() + std::min<qsizetype>(lines.size(), 2);
-        auto timing = std::find_if(lines.begin(), timingPlace, holdsArrow);
+        auto timing = std::find_if(lines.begin(), timingPlace, startsLikeTimingLine);
         if (timing == timingPlace)
             timing = std::find_if(timingPlace, lines.end(), isReadableTimingLine);
+        if (timing == lines.end())
+            continue;
+        if (!cuesCarryIdentifiers)
+            cuesCarryIdentifiers = indexed || timing != lines.begin();
         while (timing != lines.end()) {
             const auto nextTiming = std::find_if(timing + 1, lines.end(), isReadableTimingLine);
             // The line above the next timing line is that cue's identifier only when this cue has other text:
             // a cue of a single number (a countdown's "3") keeps it.
             auto textEnd = nextTiming;
-            if (nextTiming != lines.end() && nextTiming - timing > 2
+            if (*cuesCarryIdentifiers && nextTiming != lines.end() && nextTiming - timing > 2
                 && isCueIdentifier(*(nextTiming - 1), markup))
                 --textEnd;
             if (VoidResult appended = appendCue(*timing, QStringList(timing + 1, textEnd), markup, entries); !appended)
@@ -259,21 +286,24 @@ Result<Entries> parseTimedBlocks(const QStringList &blocks, CaptionMarkup markup
     return entries;
 }
 
+// Both take the text over: it is changed in place rather than copied.
 Result<Entries> parseVTT(QString text)
 {
     text.remove(QChar(0xFEFF));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!QStringView(text).trimmed().startsWith(QLatin1String("WEBVTT")))
         return malformed("Missing WEBVTT header.");
-    QStringList blocks = text.split(QStringLiteral("\n\n"));
-    blocks.removeFirst(); // the header block, with anything written right under it
-    return parseTimedBlocks(blocks, CaptionMarkup::webVTT);
+    // The header block goes, with anything written right under it.
+    const qsizetype headerEnd = text.indexOf(QLatin1String("\n\n"));
+    if (headerEnd < 0)
+        return malformed("No valid caption cues found.");
+    return parseTimedBlocks(QStringView(text).sliced(headerEnd + 2), CaptionMarkup::webVTT);
 }
 
 Result<Entries> parseSRT(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return parseTimedBlocks(text.split(QStringLiteral("\n\n")), CaptionMarkup::subRip);
+    return parseTimedBlocks(text, CaptionMarkup::subRip);
 }
 
 // A heading line "[mm:ss] Name" directly followed by a line of text: the text is in the body format and is
@@ -295,18 +325,15 @@ bool looksLikeStructuredTranscript(const QString &text)
 
 std::optional<Entries> structuredEntries(const QString &text)
 {
-    const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(text);
-    const bool timed = std::ranges::any_of(blocks, [](const TranscriptBlock &block) {
-        return block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::timestamp;
-    });
-    if (!timed)
+    const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(text);
+    if (!blocks)
         return std::nullopt;
     Entries entries;
-    for (qsizetype index = 0; index < blocks.size(); ++index) {
-        const TranscriptBlock &block = blocks.at(index);
+    entries.reserve(blocks->size());
+    for (const TranscriptBlock &block : *blocks) {
         const std::optional<QString> time = block.headingStyle.timestampText();
         entries.append(SourceArtifactEntry{
-            .id = QString::number(index),
+            .id = QString::number(entries.size()),
             .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
             .author = block.speaker,
             .text = block.text,
@@ -315,8 +342,19 @@ std::optional<Entries> structuredEntries(const QString &text)
     return entries;
 }
 
-// The first " to " that begins a recipient ("Ana to Everyone"), or the end of the sender when none does: a
-// recipient is blanks, "to", blanks and at least one more character.
+// Whether a recipient begins at `word` of a chat sender: "to", blanks, and at least one more character.
+bool opensRecipient(QStringView sender, qsizetype word)
+{
+    if (!sender.sliced(word).startsWith(QLatin1String("to"), Qt::CaseInsensitive))
+        return false;
+    qsizetype rest = word + 2;
+    while (rest < sender.size() && sender.at(rest).isSpace())
+        ++rest;
+    const qsizetype blanks = rest - (word + 2);
+    return blanks > 0 && (rest < sender.size() || blanks > 1);
+}
+
+// The first " to " that begins a recipient ("Ana to Everyone"), or the end of the sender when none does.
 qsizetype senderEnd(QStringView sender)
 {
     const qsizetype size = sender.size();
@@ -329,54 +367,93 @@ qsizetype senderEnd(QStringView sender)
         qsizetype word = index;
         while (word < size && sender.at(word).isSpace())
             ++word;
-        if (sender.sliced(word).startsWith(QLatin1String("to"), Qt::CaseInsensitive)) {
-            qsizetype rest = word + 2;
-            while (rest < size && sender.at(rest).isSpace())
-                ++rest;
-            const qsizetype blanks = rest - (word + 2);
-            if (blanks > 0 && (rest < size || blanks > 1))
-                return index;
-        }
+        if (opensRecipient(sender, word))
+            return index;
         index = word;
     }
     return size;
 }
 
-// A chat line "[10:02:03] From Ana to Everyone: see you": its time, the sender without a "From" before it or
-// a " to" recipient after it, and the message after the first colon. Taken apart by hand: as one pattern,
-// a line with many " to " and no message after a colon costs time quadratic in its length.
-std::optional<SourceArtifactEntry> chatEntry(const QString &line, qsizetype index)
+// The canonical time of a chat line's clock time; a 12-hour one ("10:02 PM") is read on the 24-hour clock, as
+// the other lines of a log write it. A mark after an hour that no 12-hour clock shows ("13:00 PM") changes
+// nothing.
+std::optional<QString> chatTimestamp(const QRegularExpressionMatch &time)
 {
-    static const QRegularExpression timePrefix(
-        QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)\]?\s*)"), caseSensitive);
-    const QRegularExpressionMatch time = timePrefix.match(line);
+    const QString meridiem = time.captured(3).toLower();
+    int hours = time.captured(1).toInt();
+    if (!meridiem.isEmpty() && hours >= 1 && hours <= 12)
+        hours = hours % 12 + (meridiem == QLatin1String("pm") ? 12 : 0);
+    return canonicalTimeOf(QString::number(hours) + QLatin1Char(':') + time.captured(2));
+}
+
+// A chat line "[10:02:03] From Ana to Everyone: see you": its time, the sender without a "From" before it or
+// a " to" recipient after it, and the message after the first colon, empty when the message is written on
+// the lines below. Taken apart by hand: as one pattern, a line with many " to " and no message after a colon
+// costs time quadratic in its length.
+struct ChatLine {
+    QString timestamp;
+    // None when the line names only a recipient ("From  to Everyone:").
+    std::optional<QString> author;
+    QString message;
+};
+
+const QRegularExpression &chatTimePrefix()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\[?([0-9]{1,2}):([0-9]{2}(?::[0-9]{2})?)(?:\s*([AaPp][Mm])\b)?\]?\s*)"), caseSensitive);
+    return pattern;
+}
+
+std::optional<ChatLine> chatLine(const QString &line)
+{
+    const QRegularExpressionMatch time = chatTimePrefix().match(line);
     if (!time.hasMatch())
         return std::nullopt;
     const qsizetype colon = line.indexOf(QLatin1Char(':'), time.capturedEnd());
-    if (colon < 0)
+    std::optional<QString> timestamp = chatTimestamp(time);
+    if (colon < 0 || !timestamp)
         return std::nullopt;
-    const QString message = trimmedOfBlanks(line.sliced(colon + 1));
     QStringView sender = QStringView(line).sliced(time.capturedEnd(), colon - time.capturedEnd());
+    bool named = true;
     if (sender.startsWith(QLatin1String("from"), Qt::CaseInsensitive) && sender.size() > 4 && sender.at(4).isSpace()
-        && !sender.sliced(4).trimmed().isEmpty())
+        && !sender.sliced(4).trimmed().isEmpty()) {
         sender = sender.sliced(4).trimmed();
-    const QString author = trimmedOfBlanks(sender.first(senderEnd(sender)).toString());
-    std::optional<QString> timestamp = canonicalTimeOf(time.captured(1));
-    if (message.isEmpty() || author.isEmpty() || !timestamp)
+        named = !opensRecipient(sender, 0);
+    }
+    const QString author = named ? trimmedOfBlanks(sender.first(senderEnd(sender)).toString()) : QString();
+    if (named && author.isEmpty())
         return std::nullopt;
-    return SourceArtifactEntry{.id = QString::number(index), .timestamp = std::move(timestamp), .author = author, .text = message};
+    return ChatLine{.timestamp = std::move(*timestamp),
+                    .author = named ? std::optional(author) : std::nullopt,
+                    .message = trimmedOfBlanks(line.sliced(colon + 1))};
 }
 
-SourceArtifactEntry lineEntry(const QString &line, qsizetype index, SourceArtifactKind kind)
+// One chat message from the line at `index`: a message under its sender's line takes every line down to the
+// next one that starts with a time, and `index` moves to its last line. None when the line is no message.
+std::optional<SourceArtifactEntry> chatMessage(const QStringList &lines, qsizetype &index, qsizetype id)
+{
+    std::optional<ChatLine> chat = chatLine(lines.at(index));
+    if (!chat)
+        return std::nullopt;
+    if (chat->message.isEmpty()) {
+        qsizetype end = index + 1;
+        while (end < lines.size() && !chatTimePrefix().match(lines.at(end)).hasMatch())
+            ++end;
+        if (end == index + 1)
+            return std::nullopt;
+        chat->message = QStringList(lines.begin() + index + 1, lines.begin() + end).join(QLatin1Char('\n'));
+        index = end - 1;
+    }
+    return SourceArtifactEntry{
+        .id = QString::number(id), .timestamp = std::move(chat->timestamp), .author = chat->author, .text = chat->message};
+}
+
+SourceArtifactEntry lineEntry(const QString &line, qsizetype id)
 {
     static const QRegularExpression timedLine(
         QStringLiteral(R"(^\[?([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,3})?)\]?[ \t]+(.+)$)"), caseInsensitive);
 
-    if (kind == SourceArtifactKind::chat) {
-        if (std::optional<SourceArtifactEntry> entry = chatEntry(line, index))
-            return *entry;
-    }
-    SourceArtifactEntry entry{.id = QString::number(index), .timestamp = {}, .author = {}, .text = line};
+    SourceArtifactEntry entry{.id = QString::number(id), .timestamp = {}, .author = {}, .text = line};
     const QStringList captured = captures(timedLine, line);
     if (captured.size() == 2) {
         if (std::optional<QString> time = canonicalTimeOf(captured.at(0))) {
@@ -394,14 +471,19 @@ Result<Entries> parseText(const QString &text, SourceArtifactKind kind)
     const QStringList lines = trimmedNonEmptyLines(text);
     if (lines.isEmpty())
         return std::unexpected(Error::from(SourceArtifactParserError::emptyText));
-    if (looksLikeStructuredTranscript(text)) {
-        if (std::optional<Entries> entries = structuredEntries(text))
-            return *entries;
-    }
+    if (std::optional<Entries> entries = structuredEntries(text))
+        return *entries;
     Entries entries;
     entries.reserve(lines.size());
-    for (qsizetype index = 0; index < lines.size(); ++index)
-        entries.append(lineEntry(lines.at(index), index, kind));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (kind == SourceArtifactKind::chat) {
+            if (std::optional<SourceArtifactEntry> message = chatMessage(lines, index, entries.size())) {
+                entries.append(std::move(*message));
+                continue;
+            }
+        }
+        entries.append(lineEntry(lines.at(index), entries.size()));
+    }
     return entries;
 }
 
@@ -448,7 +530,7 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
 }
 
 SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
-                                              const QDateTime &now, const QByteArray &bytes) const
+                                              const QDateTime &now, QByteArray bytes) const
 {
     const QString relativePath = relativePathWithin(asset.path, recordingFolderPath);
     const SourceArtifactKind kind = sourceArtifactKind(asset.kind);
@@ -468,28 +550,29 @@ SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const
         .entries = {},
         .parseError = std::nullopt,
     };
-    if (Result<Entries> entries = parse(bytes, QFileInfo(asset.path).suffix().toLower(), kind))
+    if (Result<Entries> entries = parse(std::move(bytes), QFileInfo(asset.path).suffix().toLower(), kind))
         artifact.entries = std::move(*entries);
     else
         artifact.parseError = entries.error().message;
     return artifact;
 }
 
-Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(const QByteArray &data, const QString &fileExtension,
+Result<QList<SourceArtifactEntry>> SourceArtifactParser::parse(QByteArray data, const QString &fileExtension,
                                                                SourceArtifactKind kind) const
 {
-    const std::optional<QString> decoded = utf8Text(data);
+    std::optional<QString> decoded = utf8Text(data);
+    data = QByteArray();
     if (!decoded)
         return std::unexpected(Error::from(SourceArtifactParserError::notUTF8));
-    QString text = *decoded;
+    QString text = std::move(*decoded);
     // A leading byte-order mark tells the encoding; it is no part of the first timing line or entry.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
     if (fileExtension == QLatin1String("vtt"))
-        return parseVTT(text);
+        return parseVTT(std::move(text));
     if (fileExtension == QLatin1String("srt"))
-        return parseSRT(text);
+        return parseSRT(std::move(text));
     if (fileExtension == QLatin1String("html") || fileExtension == QLatin1String("htm"))
         return parseText(plainTextFromHTML(text), kind);
     return parseText(text, kind);
@@ -508,6 +591,17 @@ std::optional<QString> SourceArtifactParser::utf8Text(const QByteArray &data)
     if (text.toUtf8() != data)
         return std::nullopt;
     return text;
+}
+
+std::optional<QList<TranscriptBlock>> SourceArtifactParser::bodyFormatBlocks(const QString &text)
+{
+    if (!looksLikeStructuredTranscript(text))
+        return std::nullopt;
+    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(text);
+    const bool timed = std::ranges::any_of(blocks, [](const TranscriptBlock &block) {
+        return block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::timestamp;
+    });
+    return timed ? std::optional(std::move(blocks)) : std::nullopt;
 }
 
 std::optional<double> SourceArtifactParser::timestampSeconds(const QString &text, MinuteRange minuteRange)

@@ -4,6 +4,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingAsset.h"
 #include "models/SourceArtifact.h"
+#include "models/TranscriptBlock.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,17 +34,23 @@ public:
     // The snapshot of one file. A file that cannot be read is snapshotted as zero bytes.
     SourceArtifact snapshot(const RecordingAsset &asset, const QString &recordingFolderPath, const QDateTime &now) const;
     // The snapshot of one file whose bytes the caller has read already, so that the snapshot describes
-    // exactly the bytes the caller goes on to use.
+    // exactly the bytes the caller goes on to use. Bytes handed over (moved in) are let go once decoded, so
+    // that a long file is not held as bytes and text at once.
     SourceArtifact snapshot(const RecordingAsset &asset, const QString &recordingFolderPath, const QDateTime &now,
-                            const QByteArray &bytes) const;
+                            QByteArray bytes) const;
 
     // The id the snapshot of this asset gets: it depends only on the asset's kind and its place in the folder.
     static QString artifactID(const RecordingAsset &asset, const QString &recordingFolderPath);
 
     // The entries of a file's bytes: WebVTT ("vtt") and SubRip ("srt") captions as timed cues, HTML ("html",
-    // "htm") reduced to text, anything else as plain text or chat. `fileExtension` is lower case.
-    Result<QList<SourceArtifactEntry>> parse(const QByteArray &data, const QString &fileExtension,
+    // "htm") reduced to text, anything else as plain text or chat. `fileExtension` is lower case. Bytes handed
+    // over are let go once decoded.
+    Result<QList<SourceArtifactEntry>> parse(QByteArray data, const QString &fileExtension,
                                              SourceArtifactKind kind) const;
+
+    // The blocks of a text transcript that is read in the body format (a turn heading right above its text,
+    // and at least one timed turn), one per entry; none when the text is read line by line.
+    static std::optional<QList<TranscriptBlock>> bodyFormatBlocks(const QString &text);
 
     // The bytes as text when they are UTF-8 to the byte and hold no NUL, a leading byte-order mark kept as a
     // character.

@@ -203,12 +203,14 @@ Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording
                                                           const QStringList &candidates, const QString &found) const
 {
     // A file that cannot be decoded is reported, never passed over for an older one that might hold less; the
-    // JSON reader's words alone would not tell the user which file it is or that it is still there.
+    // JSON reader's words alone would not tell the user which file it is, that it is still there, or what to
+    // do about it. The path comes last: where the message is shortened, the advice stays.
     Result<TranscriptDocument> transcript = readTranscriptDocument(found);
     if (!transcript && transcript.error().kind == Error::Kind::Decoding)
         return std::unexpected(Error::decoding(
-            QStringLiteral("The saved transcript is damaged and was left unchanged. It is at “%1”. %2")
-                .arg(found, transcript.error().message)));
+            QStringLiteral("The saved transcript is damaged (%1) and was left unchanged. Repair or remove the file, "
+                           "and the recording reads it again when it is next opened. It is at “%2”.")
+                .arg(transcript.error().message, found)));
     if (!transcript)
         return std::unexpected(transcript.error());
     const bool raised = raiseSchemaVersion(*transcript);

@@ -205,6 +205,8 @@ public:
 
     // The body, then a "## Review bookmarks" list when there are bookmarks.
     QString markdown(const TranscriptDocument &transcript) const;
+    // The body without the marks of its section and untimed-split headings.
+    QString plainText(const TranscriptDocument &transcript) const;
     struct HTMLReviewContent {
         // One section per block.
         QString body;
@@ -258,7 +260,6 @@ private:
 
     // The copy the exports render: with linked people, the body written anew with their names.
     TranscriptDocument preparedForExport(const TranscriptDocument &transcript) const;
-    QString html(const TranscriptDocument &transcript) const;
 
     std::optional<QString> m_storageDirectoryOverride;
     std::shared_ptr<TranscriptSearchIndex> m_searchIndex;

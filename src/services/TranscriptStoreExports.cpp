@@ -2,6 +2,7 @@
 
 #include "models/PlaybackTime.h"
 #include "models/TextLines.h"
+#include "models/TranscriptBlockStream.h"
 #include "models/TranscriptBookmarkPlacement.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
@@ -27,17 +28,52 @@ QString htmlEscaped(QString text)
     return text;
 }
 
+// Where a line's indentation of spaces and tabs ends, and how many columns it fills (a tab to the next
+// multiple of four, as Markdown counts it).
+struct Indentation {
+    qsizetype end = 0;
+    qsizetype columns = 0;
+};
+
+Indentation indentationAt(const QString &text, qsizetype lineStart)
+{
+    Indentation indentation{lineStart, 0};
+    for (; indentation.end < text.size(); ++indentation.end) {
+        const QChar character = text.at(indentation.end);
+        if (character == QLatin1Char(' '))
+            ++indentation.columns;
+        else if (character == QLatin1Char('\t'))
+            indentation.columns = (indentation.columns / 4 + 1) * 4;
+        else
+            break;
+    }
+    return indentation;
+}
+
 // Text as a Markdown viewer should show it, character for character: a backslash goes before every
-// character that opens emphasis, code, a link, raw HTML (a caption's "<script>") or a character reference,
-// and before whatever makes a line a heading, quote, list item or rule ("- Who?", "1. First", "===").
+// character that opens emphasis, code, a link, raw HTML (a caption's "<script>"), a character reference or a
+// table cell, and before whatever makes a line a heading, quote, list item, rule or a table's delimiter row
+// ("- Who?", "1. First", "===", ":-"). An indentation of four columns would make the line code, where the backslashes show: it is
+// written in non-breaking spaces, which keep the line's indentation and make no code.
 QString markdownEscaped(const QString &text)
 {
-    static const QString inlineMarks = QStringLiteral("\\`*_[]<>&~");
-    static const QString lineOpeningMarks = QStringLiteral("#-+=");
+    static const QString inlineMarks = QStringLiteral("\\`*_[]<>&~|");
+    static const QString lineOpeningMarks = QStringLiteral("#-+=:");
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     bool atLineStart = true;
     for (qsizetype index = 0; index < text.size(); ++index) {
+        if (atLineStart && (index == 0 || isNewlineCharacter(text.at(index - 1)))) {
+            const Indentation indentation = indentationAt(text, index);
+            const bool blankLine = indentation.end == text.size() || isNewlineCharacter(text.at(indentation.end));
+            if (indentation.columns >= 4 && !blankLine)
+                escaped += QString(indentation.columns, QChar(0x00A0));
+            else
+                escaped += QStringView(text).sliced(index, indentation.end - index);
+            index = indentation.end;
+            if (index == text.size())
+                break;
+        }
         const QChar character = text.at(index);
         if (isNewlineCharacter(character) || (atLineStart && isBlankCharacter(character))) {
             atLineStart = true;
@@ -76,17 +112,35 @@ QString reviewMarkdownEscaped(QString text)
     return markdownEscaped(text);
 }
 
+// A Markdown heading drops a run of "#" that ends it after a blank as its closing marks; escaping the run's
+// first "#" keeps a title such as "Issue #" whole.
+QString withTrailingHashesKept(QString title)
+{
+    qsizetype runStart = title.size();
+    while (runStart > 0 && title.at(runStart - 1) == QLatin1Char('#'))
+        --runStart;
+    if (runStart > 0 && runStart < title.size() && isBlankCharacter(title.at(runStart - 1)))
+        title.insert(runStart, QLatin1Char('\\'));
+    return title;
+}
+
 // The body in Markdown: its headings stay the body format's own, while speaker names, section titles and
-// turn text are escaped so that none of them renders as markup.
+// turn text are escaped so that none of them renders as markup. The blocks are written one after the other
+// without what a body's end may need to read back the same (a closing "## [Untimed split]" after an empty
+// section title), which a viewer would show as a heading of its own.
 QString markdownBody(const QString &body)
 {
-    QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
-    for (TranscriptBlock &block : blocks) {
+    using Kind = TranscriptBlock::HeadingStyle::Kind;
+    QStringList written;
+    for (TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
+        const bool markdownHeading = block.headingStyle.kind() == Kind::section || block.headingStyle.kind() == Kind::derivedSplit;
         if (block.speaker)
-            block.speaker = markdownEscaped(*block.speaker);
+            block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
+                                            : markdownEscaped(*block.speaker);
         block.text = markdownEscaped(block.text);
+        written.append(TranscriptBlockParser::serializeBlock(block));
     }
-    return TranscriptBlockParser::serialize(blocks);
+    return written.join(QStringLiteral("\n\n"));
 }
 
 QString bookmarkTimestamp(double seconds)
@@ -249,7 +303,10 @@ const QString htmlStyleSheet = QStringLiteral(
     "    .bookmark-label { font-weight: 600; }\n"
     "    .bookmark-note { color: #555; }\n");
 
-// Heading marks go only where they mark a heading, at the start of a line; a "# " inside a sentence stays.
+// The body as plain text: its section and untimed-split headings lose their "## ", and every other line stays
+// as written, so no word of a turn is lost ("# 1 priority" is text, not a heading). A title that would read as
+// a heading of its own once bare ("[00:05] Bob") keeps a leading blank, so that promoting the exported file
+// again reads it as the text it is.
 QString withoutHeadingMarks(const QString &body)
 {
     QString result;
@@ -259,13 +316,15 @@ QString withoutHeadingMarks(const QString &body)
         qsizetype lineEnd = lineStart;
         while (lineEnd < body.size() && !isNewlineCharacter(body.at(lineEnd)))
             ++lineEnd;
-        QStringView line = QStringView(body).sliced(lineStart, lineEnd - lineStart);
-        // "## [Untimed split]" keeps its bracketed words, like any section title.
-        if (line.startsWith(QLatin1String("## ")))
-            line = line.sliced(3);
-        if (line.startsWith(QLatin1String("# ")))
-            line = line.sliced(2);
-        result += line;
+        const QStringView line = QStringView(body).sliced(lineStart, lineEnd - lineStart);
+        if (line.startsWith(QLatin1String("## "))) {
+            const QString title = line.sliced(3).toString();
+            if (TranscriptBlockParser::isHeadingLine(title))
+                result += QLatin1Char(' ');
+            result += title;
+        } else {
+            result += line;
+        }
         if (lineEnd < body.size())
             result += body.at(lineEnd);
         lineStart = lineEnd + 1;
@@ -273,9 +332,9 @@ QString withoutHeadingMarks(const QString &body)
     return result;
 }
 
-VoidResult writeExport(const QString &path, const QString &text)
+VoidResult writeExport(const QString &path, const QByteArray &utf8)
 {
-    return writeFileAtomically(path, text.toUtf8(), FileUse::handedOn);
+    return writeFileAtomically(path, utf8, FileUse::handedOn);
 }
 
 } // namespace
@@ -284,23 +343,52 @@ namespace {
 
 // Renderers of a prepared document, so that no part of a rendering prepares it a second time.
 
+// Where the bookmarks sit: the blocks each one marks, and the block each one's list item links to.
+struct BookmarkPlacement {
+    QMap<qsizetype, QList<ReviewBookmark>> markers;
+    QHash<QUuid, qsizetype> anchors;
+};
+
+// Placing bookmarks takes only the blocks' headings, so a long body's texts need not stand in memory for it.
+BookmarkPlacement bookmarkPlacement(const TranscriptDocument &prepared)
+{
+    BookmarkPlacement placement;
+    if (prepared.reviewBookmarks.isEmpty())
+        return placement;
+    QList<TranscriptBlock> headings;
+    TranscriptBlockStream blocks(prepared.body);
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (TranscriptBlock &block : stretch) {
+            block.text.clear();
+            headings.append(std::move(block));
+        }
+    }
+    placement.markers = TranscriptBookmarkPlacement::bookmarksByBlock(prepared.reviewBookmarks, headings);
+    // Two bookmarks with one id exist only in a hand-edited file; the later one's block is linked for both.
+    for (const ReviewBookmark &bookmark : prepared.reviewBookmarks) {
+        if (const std::optional<qsizetype> block = TranscriptBookmarkPlacement::nearestBlockID(bookmark.timeSeconds, headings))
+            placement.anchors.insert(bookmark.id, *block);
+    }
+    return placement;
+}
+
+// Hands each block's section to `take`, in block order, a stretch of the body at a time.
+template <typename Take>
+void forEachHTMLSection(const TranscriptDocument &prepared, const BookmarkPlacement &placement, Take take)
+{
+    TranscriptBlockStream blocks(prepared.body);
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
+        for (const TranscriptBlock &block : std::as_const(stretch))
+            take(htmlSection(block, placement.markers.value(block.id)));
+    }
+}
+
 TranscriptStore::HTMLReviewContent renderedReviewContent(const TranscriptDocument &prepared)
 {
-    const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(prepared.body);
-    const QMap<qsizetype, QList<ReviewBookmark>> markers =
-        TranscriptBookmarkPlacement::bookmarksByBlock(prepared.reviewBookmarks, blocks);
-    // Two bookmarks with one id exist only in a hand-edited file; the later one's block is linked for both.
-    QHash<QUuid, qsizetype> anchors;
-    for (const ReviewBookmark &bookmark : prepared.reviewBookmarks) {
-        if (const std::optional<qsizetype> block = TranscriptBookmarkPlacement::nearestBlockID(bookmark.timeSeconds, blocks))
-            anchors.insert(bookmark.id, *block);
-    }
-
+    const BookmarkPlacement placement = bookmarkPlacement(prepared);
     QStringList sections;
-    sections.reserve(blocks.size());
-    for (const TranscriptBlock &block : blocks)
-        sections.append(htmlSection(block, markers.value(block.id)));
-    return {sections.join(QLatin1Char('\n')), htmlBookmarks(prepared.reviewBookmarks, anchors)};
+    forEachHTMLSection(prepared, placement, [&](const QString &section) { sections.append(section); });
+    return {sections.join(QLatin1Char('\n')), htmlBookmarks(prepared.reviewBookmarks, placement.anchors)};
 }
 
 QString renderedMarkdown(const TranscriptDocument &prepared)
@@ -322,26 +410,33 @@ QString renderedMarkdown(const TranscriptDocument &prepared)
         + QLatin1Char('\n');
 }
 
-QString renderedHTML(const TranscriptDocument &prepared)
+// The page in UTF-8, written a section at a time: the page of a long transcript never stands in memory
+// twice, as text and as bytes.
+QByteArray renderedHTML(const TranscriptDocument &prepared)
 {
-    const TranscriptStore::HTMLReviewContent content = renderedReviewContent(prepared);
+    const BookmarkPlacement placement = bookmarkPlacement(prepared);
     const QString pathLine = prepared.origin == TranscriptDocument::Origin::sample
         ? QStringLiteral("Included Quorvane sample")
         : prepared.recordingFolderPath;
     const std::optional<QString> language = htmlLanguage(prepared);
     const QString languageAttribute = language ? QStringLiteral(" lang=\"") + *language + QLatin1Char('"') : QString();
-    return QStringLiteral("<!doctype html>\n<html") + languageAttribute
-        + QStringLiteral(">\n<head>\n  <meta charset=\"utf-8\">\n  <meta name=\"viewport\" "
-                         "content=\"width=device-width, initial-scale=1\">\n  <title>")
-        + htmlEscaped(prepared.title) + QStringLiteral("</title>\n  <style>\n") + htmlStyleSheet
-        + QStringLiteral("  </style>\n</head>\n<body>\n  <h1>") + htmlEscaped(prepared.title)
-        + QStringLiteral("</h1>\n  <div class=\"path\">") + htmlEscaped(pathLine) + QStringLiteral("</div>\n")
-        + content.body + QLatin1Char('\n') + content.bookmarks + QStringLiteral("\n</body>\n</html>");
-}
-
-QString renderedText(const TranscriptDocument &prepared)
-{
-    return withoutHeadingMarks(prepared.body);
+    QByteArray page = (QStringLiteral("<!doctype html>\n<html") + languageAttribute
+                       + QStringLiteral(">\n<head>\n  <meta charset=\"utf-8\">\n  <meta name=\"viewport\" "
+                                        "content=\"width=device-width, initial-scale=1\">\n  <title>")
+                       + htmlEscaped(prepared.title) + QStringLiteral("</title>\n  <style>\n") + htmlStyleSheet
+                       + QStringLiteral("  </style>\n</head>\n<body>\n  <h1>") + htmlEscaped(prepared.title)
+                       + QStringLiteral("</h1>\n  <div class=\"path\">") + htmlEscaped(pathLine)
+                       + QStringLiteral("</div>\n"))
+                          .toUtf8();
+    bool first = true;
+    forEachHTMLSection(prepared, placement, [&](const QString &section) {
+        if (!first)
+            page += '\n';
+        first = false;
+        page += section.toUtf8();
+    });
+    page += '\n' + htmlBookmarks(prepared.reviewBookmarks, placement.anchors).toUtf8() + "\n</body>\n</html>";
+    return page;
 }
 
 } // namespace
@@ -359,29 +454,29 @@ QString TranscriptStore::markdown(const TranscriptDocument &transcript) const
     return renderedMarkdown(preparedForExport(transcript));
 }
 
+QString TranscriptStore::plainText(const TranscriptDocument &transcript) const
+{
+    return withoutHeadingMarks(preparedForExport(transcript).body);
+}
+
 TranscriptStore::HTMLReviewContent TranscriptStore::htmlReviewContent(const TranscriptDocument &transcript) const
 {
     return renderedReviewContent(preparedForExport(transcript));
 }
 
-QString TranscriptStore::html(const TranscriptDocument &transcript) const
-{
-    return renderedHTML(preparedForExport(transcript));
-}
-
 VoidResult TranscriptStore::exportHTML(const TranscriptDocument &transcript, const QString &path) const
 {
-    return writeExport(path, html(transcript));
+    return writeExport(path, renderedHTML(preparedForExport(transcript)));
 }
 
 VoidResult TranscriptStore::exportMarkdown(const TranscriptDocument &transcript, const QString &path) const
 {
-    return writeExport(path, markdown(transcript));
+    return writeExport(path, markdown(transcript).toUtf8());
 }
 
 VoidResult TranscriptStore::exportText(const TranscriptDocument &transcript, const QString &path) const
 {
-    return writeExport(path, renderedText(preparedForExport(transcript)));
+    return writeExport(path, plainText(transcript).toUtf8());
 }
 
 Result<QString> TranscriptStore::temporaryExportURL(const TranscriptDocument &transcript, TranscriptExportFormat format) const

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -37,13 +38,22 @@ Error oversizedBody()
 }
 
 // Without the hub the user can still fetch the file elsewhere and put it where the resolver looks for it.
-Error unreachableHub(const QNetworkReply &reply, WhisperModel model, const QString &folder)
+Error hubGaveNoFile(const QString &why, const QUrl &address, WhisperModel model, const QString &folder)
 {
     return Error::failure(describe(WhisperModelDownloadError::invalidResponse)
-                          + QStringLiteral(" The model hub could not be reached (%1). Download %2 and put the file "
-                                           "in “%3” as “%4”.")
-                                .arg(reply.errorString(), reply.request().url().toString(),
-                                     QDir::toNativeSeparators(folder), fileName(model)));
+                          + QStringLiteral(" %1 Download %2 and put the file in “%3” as “%4”.")
+                                .arg(why, address.toString(), QDir::toNativeSeparators(folder), fileName(model)));
+}
+
+Error unreachableHub(const QNetworkReply &reply, WhisperModel model, const QString &folder)
+{
+    return hubGaveNoFile(QStringLiteral("The model hub could not be reached (%1).").arg(reply.errorString()),
+                         reply.request().url(), model, folder);
+}
+
+Error silentHub(const QNetworkReply &reply, WhisperModel model, const QString &folder)
+{
+    return hubGaveNoFile(QStringLiteral("The model hub stopped sending."), reply.request().url(), model, folder);
 }
 
 std::optional<qint64> announcedLength(const QNetworkReply &reply)
@@ -54,9 +64,11 @@ std::optional<qint64> announcedLength(const QNetworkReply &reply)
 
 } // namespace
 
-URLSessionWhisperModelDownloader::URLSessionWhisperModelDownloader(QUrl modelHubURL, qint64 largestBody)
+URLSessionWhisperModelDownloader::URLSessionWhisperModelDownloader(QUrl modelHubURL, qint64 largestBody,
+                                                                   std::chrono::milliseconds silenceLimit)
     : m_modelHubURL(std::move(modelHubURL))
     , m_largestBody(largestBody)
+    , m_silenceLimit(silenceLimit)
 {
 }
 
@@ -105,6 +117,19 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
         if (!refusal && progress && !chunk.isEmpty())
             progress({.received = file.size(), .total = announcedLength(*reply)});
     };
+    // Counted from the request and from every sign of life since: a redirect, the headers, each part of the body.
+    QTimer silence;
+    silence.setSingleShot(true);
+    // A coarse timer may fire a twentieth early: a download would then end before the limit it was given.
+    silence.setTimerType(Qt::PreciseTimer);
+    silence.setInterval(m_silenceLimit);
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] { refuse(silentHub(*reply, model, folder)); });
+    const auto heard = [&silence] { silence.start(); };
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, heard);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, heard);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, heard);
+    silence.start();
+
     // A body announced larger than any model is refused before any of it is stored.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop,
                      [&] { refuseOversized(announcedLength(*reply).value_or(0)); });

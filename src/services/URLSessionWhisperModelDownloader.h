@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <chrono>
+
 // Downloads model files over HTTP with QNetworkAccessManager: redirects are followed (never from HTTPS to
 // plain HTTP), the body is streamed straight to the temporary file through a small buffer, whatever its size,
 // and a stop aborts the transfer. Runs a local event loop on the calling thread, so it serves a worker thread
@@ -13,18 +15,26 @@ public:
     // No whisper model file is larger: the full-precision large models are just under 3.1 GB.
     static constexpr qint64 largestModelFileSize = 3'100'000'000;
 
-    // The repository that holds the model files, and the most a body may hold; tests give their own.
+    // How long a download may go without a byte before it is given up: a server that keeps the connection open
+    // and sends nothing would otherwise hold the install in "Downloading" for good.
+    static constexpr std::chrono::milliseconds longestSilence = std::chrono::seconds(60);
+
+    // The repository that holds the model files, the most a body may hold and the longest silence; tests give
+    // their own.
     explicit URLSessionWhisperModelDownloader(QUrl modelHubURL = defaultModelHubURL(),
-                                              qint64 largestBody = largestModelFileSize);
+                                              qint64 largestBody = largestModelFileSize,
+                                              std::chrono::milliseconds silenceLimit = longestSilence);
 
     // Fails with invalidResponse for any status outside 200 to 299, for a response that is not HTTP, for a
     // body that broke off or does not match its announced length, and for a body (announced or sent) larger
-    // than the largest body, as soon as that is known; with a cancellation when the token is stopped; when no response came at all,
-    // with a failure that says the model hub could not be reached, why, and how to install the file by hand.
+    // than the largest body, as soon as that is known; with a cancellation when the token is stopped; when no
+    // response came at all, or nothing came for the silence limit, with a failure that says why the model hub
+    // gave no file and how to install the file by hand.
     Result<QString> download(WhisperModel model, const QString &folder, std::stop_token stopToken,
                              const WhisperModelDownloadProgressHandler &progress) override;
 
 private:
     QUrl m_modelHubURL;
     qint64 m_largestBody;
+    std::chrono::milliseconds m_silenceLimit;
 };

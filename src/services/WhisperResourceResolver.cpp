@@ -169,9 +169,14 @@ std::optional<WhisperCommandConfiguration> WhisperResourceResolver::toolConfigur
     return localToolConfiguration(*local, QString(), std::nullopt);
 }
 
-QString WhisperResourceResolver::setUpGuidance()
+QString WhisperResourceResolver::setUpGuidance() const
 {
-    return QStringLiteral("The README's section “The whisper tool” says how to set it up.");
+    // Installed as share/doc/quorvane beside share/quorvane; a build that was never installed has none.
+    const QString installed =
+        QDir::cleanPath(QDir(m_resourceFolder).filePath(QStringLiteral("../doc/quorvane/README.md")));
+    const QString readme = QFileInfo(installed).isFile() ? QStringLiteral("The section “The whisper tool” of ") + installed
+                                                         : QStringLiteral("The section “The whisper tool” of Quorvane's README");
+    return readme + QStringLiteral(" says how to set it up.");
 }
 
 QString WhisperResourceResolver::missingConfigurationReason(WhisperModel model) const

@@ -69,8 +69,9 @@ public:
     // tool with the local ones; none when there is no tool. Reads the settings: main thread only.
     std::optional<WhisperCommandConfiguration> toolConfiguration() const;
 
-    // Where the user is sent to set the tool and its models up.
-    static QString setUpGuidance();
+    // Where the user is sent to set the tool and its models up: the README installed beside the application's
+    // resources, named by its path so that it can be found.
+    QString setUpGuidance() const;
 
     // Why `resolve` finds nothing for the model, in the user's words: no tool at any of its places, or no file
     // of the model where the tool found looks for one; with where the README says how to set it up.

@@ -2,7 +2,6 @@
 
 #include "models/TextLines.h"
 #include "services/WhisperCommandTranscriptionService.h"
-#include "services/WhisperResourceResolver.h"
 
 #include <QProcess>
 
@@ -38,10 +37,11 @@ QString askVersion(const WhisperCommandConfiguration &tool)
 } // namespace
 
 WhisperToolDescription WhisperToolDescription::inspect(const std::optional<WhisperCommandConfiguration> &tool,
-                                                      const QStringList &searchedPaths)
+                                                      const QStringList &searchedPaths, const QString &setUpGuidance)
 {
     WhisperToolDescription description;
     description.searchedPaths = searchedPaths;
+    description.setUpGuidance = setUpGuidance;
     if (tool) {
         description.executablePath = tool->executablePath;
         description.version = askVersion(*tool);
@@ -51,11 +51,10 @@ WhisperToolDescription WhisperToolDescription::inspect(const std::optional<Whisp
 
 QString WhisperToolDescription::text() const
 {
-    const QString readme = WhisperResourceResolver::setUpGuidance();
     if (!executablePath)
         return QStringLiteral("Transcription tool not found. whisper-cli was looked for at: %1. ")
                    .arg(searchedPaths.join(QStringLiteral(", ")))
-            + readme;
+            + setUpGuidance;
     const QString version = this->version.isEmpty() ? QStringLiteral("its version unknown") : this->version;
-    return QStringLiteral("Transcription tool: %1 (%2). ").arg(*executablePath, version) + readme;
+    return QStringLiteral("Transcription tool: %1 (%2).").arg(*executablePath, version);
 }

@@ -16,15 +16,17 @@ struct WhisperToolDescription {
     QString version;
     // Every place the tool is looked for, in lookup order.
     QStringList searchedPaths;
+    // Where the README tells how to set the tool up, for when there is none.
+    QString setUpGuidance;
 
     bool operator==(const WhisperToolDescription &) const = default;
 
     // Runs the tool, when there is one, with "--version" and waits for its answer, a few seconds at most: for
     // a worker thread, never the main thread.
     static WhisperToolDescription inspect(const std::optional<WhisperCommandConfiguration> &tool,
-                                          const QStringList &searchedPaths);
+                                          const QStringList &searchedPaths, const QString &setUpGuidance);
 
-    // One paragraph for the settings: the tool's path and version, or that none was found and where it was
-    // looked for; either way where the README tells how to set it up.
+    // One paragraph for the settings: the tool's path and version, or that none was found, where it was
+    // looked for and where the README tells how to set it up.
     QString text() const;
 };

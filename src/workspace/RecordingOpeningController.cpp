@@ -63,7 +63,9 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen)
     }
     shown.setTranscript(*loaded);
     if (!*loaded) {
-        recordings.saveStatus(recordings.defaultStatus(recording), recording, std::nullopt);
+        // A recording a run is working on is being transcribed, not ready to be.
+        if (!recordings.isBeingTranscribed(id))
+            recordings.saveStatus(recordings.defaultStatus(recording), recording, std::nullopt);
         const qsizetype files = recording.assets.size();
         statusAlerts.setStatusText(
             QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));

@@ -161,7 +161,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .recordings = *m_recordings,
             .shown = *m_shownTranscript,
             .session = *m_transcriptSession,
-            .transcription = *m_transcription,
             .review = *m_review,
             .archiveHealth = *m_archiveHealth,
             .playback = *m_playbackController,

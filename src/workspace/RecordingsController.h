@@ -139,6 +139,7 @@ public:
     // While a recording's transcription (manual, batch or queued) runs in this process, a reload keeps its
     // status as it is.
     void setBeingTranscribed(const QString &recordingID, bool transcribing);
+    bool isBeingTranscribed(const QString &recordingID) const { return m_recordingsBeingTranscribed.contains(recordingID); }
 
 signals:
     void recordingChanged();

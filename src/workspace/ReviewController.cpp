@@ -10,6 +10,7 @@
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -161,13 +162,23 @@ void ReviewController::selectReviewSource(const QString &sourceID, std::optional
 
 void ReviewController::locateReviewMedia()
 {
-    if (!m_shown.transcript() || !activeReviewSource())
+    const std::optional<ReviewMediaSource> source = activeReviewSource();
+    if (!m_shown.transcript() || !source)
         return;
+    // Where the media most likely is: beside the recording, else where it was last seen; the home folder when
+    // both are gone, never the program's working folder.
+    QString startFolder = QDir::homePath();
+    for (const QString &folder : {m_shown.transcript()->recordingFolderPath, QFileInfo(source->originalPath).path()}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            startFolder = folder;
+            break;
+        }
+    }
     const std::optional<QString> file = m_platformPort->chooseFile({
         .chooser = {.title = QStringLiteral("Locate Review Media"),
                     .message = QStringLiteral("Choose the local media file used for this review source."),
                     .acceptLabel = QStringLiteral("Use Media"),
-                    .startFolder = std::nullopt},
+                    .startFolder = startFolder},
         .nameFilters = mediaFileNamePatterns(),
     });
     if (file)

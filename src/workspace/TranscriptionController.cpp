@@ -156,7 +156,10 @@ VoidResult TranscriptionController::publishTranscription(TranscriptDocument tran
         return std::unexpected(saved.error());
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     emit transcriptsSaved();
-    m_statusAlerts.setStatusText(QStringLiteral("Transcript saved locally"));
+    // An empty transcript is kept as the run's result, but announced as what it is.
+    m_statusAlerts.setStatusText(transcript.body.trimmed().isEmpty()
+                                     ? QStringLiteral("No speech found; an empty transcript was saved locally")
+                                     : QStringLiteral("Transcript saved locally"));
     return {};
 }
 
@@ -194,6 +197,9 @@ std::optional<QString> TranscriptionController::detectedTranscriptionLanguageTex
 {
     const std::optional<TranscriptDocument> &shown = m_shown.transcript();
     if (!shown || !shown->transcriptionMetadata || !shown->transcriptionMetadata->detectedLanguage)
+        return std::nullopt;
+    // A language the user chose was not detected: the tool only repeats it.
+    if (shown->transcriptionMetadata->requestedLanguage != TranscriptionLanguage::autoDetect)
         return std::nullopt;
     const QString &detected = *shown->transcriptionMetadata->detectedLanguage;
     const QString code = detected.toLower();

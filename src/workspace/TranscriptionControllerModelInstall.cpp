@@ -217,9 +217,8 @@ QCoro::Task<> TranscriptionController::runWhisperToolRefresh()
     const WhisperResourceResolver &resolver = m_collaborators.provisioner->resolver();
     QFuture<WhisperToolDescription> inspecting = runInBackground(
         BackgroundPriority::userInitiated,
-        [tool = resolver.toolConfiguration(), searched = resolver.executableCandidateURLs()] {
-            return WhisperToolDescription::inspect(tool, searched);
-        });
+        [tool = resolver.toolConfiguration(), searched = resolver.executableCandidateURLs(),
+         guidance = resolver.setUpGuidance()] { return WhisperToolDescription::inspect(tool, searched, guidance); });
     const WhisperToolDescription tool = co_await inspecting;
     if (self)
         m_whisperTool.set(tool);

@@ -8,7 +8,6 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
-#include "workspace/TranscriptionController.h"
 
 WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers,
                                                              std::function<QString()> archiveSearchStatusText,
@@ -26,9 +25,11 @@ bool WorkspaceNavigationController::isSidebarAvailable() const
     return m_controllers.recordings.recording().has_value() || !m_controllers.recordings.recordingChoices().isEmpty();
 }
 
+// A run never holds the user on its recording: it carries its own recording to the end and saves there
+// whatever is shown meanwhile, so leaving is always possible.
 bool WorkspaceNavigationController::canSwitchWorkspaceSections() const
 {
-    return !m_controllers.recordings.recordingChoices().isEmpty() && !m_controllers.transcription.isRunning();
+    return !m_controllers.recordings.recordingChoices().isEmpty();
 }
 
 bool WorkspaceNavigationController::canReturnToRecordingChoices() const
@@ -57,8 +58,6 @@ std::optional<MeetingRecording> WorkspaceNavigationController::recordingForSideb
 
 void WorkspaceNavigationController::showArchiveHealth()
 {
-    if (m_controllers.transcription.isRunning())
-        return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::health);
     m_controllers.statusAlerts.setStatusText(QStringLiteral("Inspecting archive health"));
@@ -67,8 +66,6 @@ void WorkspaceNavigationController::showArchiveHealth()
 
 void WorkspaceNavigationController::showArchiveSearch()
 {
-    if (m_controllers.transcription.isRunning())
-        return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::search);
     m_controllers.statusAlerts.setStatusText(m_archiveSearchStatusText());
@@ -85,7 +82,7 @@ void WorkspaceNavigationController::returnToRecordingChoices()
 
 void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
 {
-    if (m_controllers.recordings.recordingChoices().isEmpty() || m_controllers.transcription.isRunning())
+    if (m_controllers.recordings.recordingChoices().isEmpty())
         return;
     closeShownTranscript();
     m_archiveScreen.set(ArchiveScreen::none);
@@ -94,8 +91,7 @@ void WorkspaceNavigationController::returnToRecordingChoicesFromArchiveSearch()
 
 void WorkspaceNavigationController::returnToArchiveSearchResults()
 {
-    // A batch does not hold this back: it shows no transcript of its own.
-    if (!isViewingArchiveSearchResult() || m_controllers.transcription.isTranscribing())
+    if (!isViewingArchiveSearchResult())
         return;
     closeShownTranscript();
     const bool backToHealth = isViewingArchiveHealthResult();

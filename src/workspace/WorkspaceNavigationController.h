@@ -17,7 +17,6 @@ class ReviewPlaybackController;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
-class TranscriptionController;
 struct ArchiveHealthItem;
 
 // Where the window is: whether the sidebar shows, which archive screen stands in place of the recording list,
@@ -31,7 +30,6 @@ public:
         RecordingsController &recordings;
         ShownTranscriptController &shown;
         TranscriptSessionController &session;
-        TranscriptionController &transcription;
         ReviewController &review;
         ArchiveHealthController &archiveHealth;
         ReviewPlaybackController &playback;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -103,14 +104,20 @@ protected:
 
     QString dataFile(const QString &name) const { return home.filePath(QStringLiteral(".local/share/Quorvane/") + name); }
 
-    void launch(QProcess &process) const
+    void launch(QProcess &process) const { launch(process, runtime); }
+
+    // With no runtime folder, as after su.
+    void launch(QProcess &process, const std::optional<QString> &runtimeFolder) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        if (runtimeFolder)
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), *runtimeFolder);
+        else
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         environment.insert(QStringLiteral("DISPLAY"), display.name());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
@@ -134,7 +141,7 @@ protected:
         ASSERT_TRUE(application.waitForFinished(30000));
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
-        EXPECT_FALSE(QFile::exists(QDir(runtime).filePath(QStringLiteral("quorvane.lock"))));
+        EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral(".quorvane.lock"))));
     }
 
     VirtualDisplay display;
@@ -169,6 +176,38 @@ TEST_F(ApplicationLaunchTest, ASecondLaunchLeavesTheFirstRunningAndOpensNoWindow
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(display.windowsTitled(QStringLiteral("Quorvane")).size(), 1);
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(30000));
+}
+
+// A second login, su or a remote session starts with a runtime folder of its own, or with none: a launch from
+// there still finds the application running on the same archive and opens no window of its own.
+TEST_F(ApplicationLaunchTest, ALaunchFromAnotherSessionFindsTheOneRunningOnTheSameArchive)
+{
+    QProcess first;
+    launch(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindow(QStringLiteral("Quorvane")); }, 60000))
+        << first.readAll().toStdString();
+
+    const QString otherRuntime = home.filePath(QStringLiteral("other-runtime"));
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_TRUE(QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const struct {
+        const char *name;
+        std::optional<QString> runtimeFolder;
+    } sessions[] = {
+        {"another runtime folder", otherRuntime},
+        {"no runtime folder", std::nullopt},
+    };
+    for (const auto &session : sessions) {
+        QProcess later;
+        launch(later, session.runtimeFolder);
+        ASSERT_TRUE(later.waitForFinished(30000)) << session.name;
+        EXPECT_EQ(later.exitCode(), 0) << session.name << ": " << later.readAll().toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running) << session.name;
+        EXPECT_EQ(display.windowsTitled(QStringLiteral("Quorvane")).size(), 1) << session.name;
+    }
 
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(30000));

@@ -109,8 +109,8 @@ TEST_F(ApplicationMenusTest, TheMenusOfferTheirItemsInOrderWithCtrlShortcuts)
     EXPECT_EQ(shown(QStringLiteral("&File")),
               (QStringList{QStringLiteral("Import Recording Folder…\tCtrl+O"), QStringLiteral("Open Included Sample"),
                            QStringLiteral("---"), QStringLiteral("Forget Imported Folders (disabled)"),
-                           QStringLiteral("---"), QStringLiteral("Settings...\tCtrl+,"), QStringLiteral("---"),
-                           QStringLiteral("Check for Updates... (disabled)"), QStringLiteral("---"),
+                           QStringLiteral("---"), QStringLiteral("Settings…\tCtrl+,"), QStringLiteral("---"),
+                           QStringLiteral("Check for Updates… (disabled)"), QStringLiteral("---"),
                            QStringLiteral("Quit\tCtrl+Q")}));
     EXPECT_EQ(shown(QStringLiteral("&View")),
               (QStringList{QStringLiteral("Toggle Sidebar\tCtrl+L (disabled)"), QStringLiteral("---"),
@@ -208,7 +208,7 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
 
     item(QStringLiteral("&File"), QStringLiteral("Import Recording Folder…"))->trigger();
     EXPECT_EQ(fixture.platform->folderChoosers.size(), 1);
-    item(QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
+    item(QStringLiteral("&File"), QStringLiteral("Settings…"))->trigger();
     item(QStringLiteral("&File"), QStringLiteral("Quit"))->trigger();
     item(QStringLiteral("&View"), QStringLiteral("Toggle Sidebar"))->trigger();
     EXPECT_EQ((QList<qsizetype>{settings.size(), quit.size(), toggleSidebar.size()}), (QList<qsizetype>{1, 1, 1}));

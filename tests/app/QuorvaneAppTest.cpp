@@ -21,7 +21,9 @@
 #include "workspace/TranscriptionController.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -30,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace {
 
@@ -72,7 +76,7 @@ TEST_F(QuorvaneAppTest, TheMainWindowCarriesTheMenusAndTheSettingsWindowIsOneReu
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(window.menuBar()->actions().size(), 4);
 
-    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
+    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings…"))->trigger();
     SettingsWindow &settings = app->settingsWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
     EXPECT_FALSE(settings.isModal());
@@ -80,7 +84,7 @@ TEST_F(QuorvaneAppTest, TheMainWindowCarriesTheMenusAndTheSettingsWindowIsOneReu
     // Asked for again from behind the main window, the same window comes to the front.
     app->showMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings..."))->trigger();
+    menuItem(*app, QStringLiteral("&File"), QStringLiteral("Settings…"))->trigger();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
     int settingsWindows = 0;
     for (QWidget *topLevel : QApplication::topLevelWidgets())
@@ -166,13 +170,57 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
 
 } // namespace
 
-// A settings file that cannot be read as settings, or that is larger than any settings Quorvane writes, is kept
-// aside byte for byte; the application starts with fresh settings, says where the old file is, and closes the
-// new one to other users.
+namespace {
+
+// The bytes of a settings file that held `contents` once `write` changed it through QSettings.
+QByteArray settingsWrittenBy(const QString &path, const QByteArray &contents,
+                             const std::function<void(QSettings &)> &write)
+{
+    EXPECT_TRUE(writeFileAtomically(path, contents));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        write(settings);
+    }
+    return readFileContents(path).value_or(QByteArray());
+}
+
+// A watched folder's record that knows `count` recordings, as the watch passes leave it, with a signature each.
+void rememberKnownRecordings(QSettings &settings, const QString &folder, int count)
+{
+    RecordingSourceStore store(settings);
+    store.add(folder);
+    store.modify(folder, [count](RecordingSource &source) {
+        source.isWatching = false;
+        for (int recording = 0; recording < count; ++recording) {
+            source.knownRecordingIDs.insert(
+                QCryptographicHash::hash(QByteArray::number(recording), QCryptographicHash::Sha256).toHex());
+            source.knownRecordingSignatures.insert(QStringLiteral("104857600:64769:%1:1767225600").arg(recording + 1000000));
+        }
+    });
+}
+
+} // namespace
+
+// A settings file that cannot be read as settings, or that lost what it held, is kept aside byte for byte; the
+// application starts with fresh settings, says where the old file is, and closes the new one to other users.
 TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
 {
     const QString settingsPath = applicationSettingsPath();
     EXPECT_EQ(settingsPath, QSettings().fileName());
+    // What this application writes: the folder list, which fills most of the file, between other settings.
+    const QByteArray whole =
+        settingsWrittenBy(fixture.home.filePath(QStringLiteral("whole.conf")), {}, [&](QSettings &settings) {
+            rememberKnownRecordings(settings, meetings.path(QStringLiteral("Inbox")), 200);
+            settings.setValue(QStringLiteral("selectedTranscriptionLanguage"), QStringLiteral("english"));
+        });
+    // Cut in half by a writer that crashed or a full disk: the half still parses as settings.
+    const QByteArray cut = whole.left(whole.size() / 2);
+    // The same half once another writer read it and wrote every line back whole.
+    const QByteArray completed =
+        settingsWrittenBy(fixture.home.filePath(QStringLiteral("completed.conf")), cut, [](QSettings &settings) {
+            settings.setValue(QStringLiteral("MainWindow/sidebarWidth"), 240);
+        });
+    ASSERT_TRUE(completed.endsWith('\n'));
     const struct {
         const char *name;
         QByteArray contents;
@@ -180,7 +228,8 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         {"garbage", QByteArray::fromHex("00017f80fffe") + QByteArray(300, '\x9c')},
         {"cut short", "[Gene"},
         {"another format", R"({"recordingSourcesV2": [{"path": "/meetings"}]})"},
-        {"too large", "[General]\nrecordingSourceFolderPaths=" + QByteArray(11 * 1024 * 1024, 'a') + "\n"},
+        {"cut in half", cut},
+        {"cut in half, then completed by another writer", completed},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -209,4 +258,26 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         EXPECT_EQ(QFile::permissions(settingsPath) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                   QFile::Permissions());
     }
+}
+
+// Every recording of a watched folder stays known in the settings, about a hundred bytes each: a file this
+// application wrote is read at the next start however large it grew.
+TEST_F(QuorvaneAppTest, ASettingsFileGrownByKnownRecordingsIsReadAtTheNextStart)
+{
+    const MeetingRecording standup = rememberMeeting(QStringLiteral("Standup"));
+    {
+        QSettings settings;
+        rememberKnownRecordings(settings, standup.folderPath, 100000);
+    }
+    const QString settingsPath = applicationSettingsPath();
+    ASSERT_GT(QFileInfo(settingsPath).size(), 10 * 1024 * 1024);
+
+    const auto app = fixture.makeApp();
+    EXPECT_EQ(errorMessage(app->viewModel()), std::nullopt);
+    app->showMainWindow();
+    ASSERT_TRUE(waitUntil([&] { return recordingChoices(app->viewModel()).size() == 1; }));
+    ASSERT_EQ(recordingSources(app->viewModel()).size(), 1);
+    EXPECT_EQ(recordingSources(app->viewModel()).first().knownRecordingIDs.size(), 100000);
+    EXPECT_EQ(QFileInfo(settingsPath).dir().entryList({QStringLiteral("Quorvane.unreadable-*")}, QDir::Files),
+              QStringList());
 }

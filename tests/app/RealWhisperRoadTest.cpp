@@ -30,9 +30,9 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
     ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000))
         << statusText(viewModel).toStdString();
-    EXPECT_EQ(statusText(viewModel), QStringLiteral("Transcript saved locally"));
+    // A weightless model hears no words: an empty transcript, saved as any other, and said to be empty.
+    EXPECT_EQ(statusText(viewModel), QStringLiteral("No speech found; an empty transcript was saved locally"));
     EXPECT_EQ(errorMessage(viewModel), std::nullopt);
-    // A weightless model hears no words: an empty transcript, saved as any other.
     ASSERT_TRUE(shownTranscript(viewModel));
     EXPECT_EQ(shownTranscript(viewModel)->body, QString());
     ASSERT_TRUE(openedRecording(viewModel));

@@ -16,18 +16,18 @@ namespace {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    QString path(const QString &name) const { return runtime.filePath(name); }
+    QString path(const QString &name) const { return archive.filePath(name); }
 
-    QTemporaryDir runtime;
+    QTemporaryDir archive;
 };
 
 TEST_F(SingleInstanceTest, TheFirstLaunchRunsAndALaterOneOnlyBringsItToTheFront)
 {
-    SingleInstance running(runtime.path());
+    SingleInstance running(archive.path());
     ASSERT_TRUE(running.claim());
     QSignalSpy activations(&running, &SingleInstance::activationRequested);
 
-    SingleInstance later(runtime.path());
+    SingleInstance later(archive.path());
     EXPECT_FALSE(later.claim());
     EXPECT_TRUE(later.activateRunningInstance());
     ASSERT_TRUE(activations.wait(5000));
@@ -36,59 +36,74 @@ TEST_F(SingleInstanceTest, TheFirstLaunchRunsAndALaterOneOnlyBringsItToTheFront)
 
 TEST_F(SingleInstanceTest, ARunningInstanceKeepsItsLockHoweverOldItIs)
 {
-    SingleInstance running(runtime.path());
+    SingleInstance running(archive.path());
     ASSERT_TRUE(running.claim());
     // An hour-old lock: a lock of a process that still runs is never stale.
     const timeval hourAgo{.tv_sec = time(nullptr) - 3600, .tv_usec = 0};
     const timeval times[2] = {hourAgo, hourAgo};
-    ASSERT_EQ(utimes(QFile::encodeName(path(QStringLiteral("quorvane.lock"))).constData(), times), 0);
+    ASSERT_EQ(utimes(QFile::encodeName(path(QStringLiteral(".quorvane.lock"))).constData(), times), 0);
 
-    SingleInstance later(runtime.path());
+    SingleInstance later(archive.path());
     EXPECT_FALSE(later.claim());
 }
 
 TEST_F(SingleInstanceTest, WhatAnEndedProcessLeftBehindIsTakenOver)
 {
-    // The lock of a process that no longer exists, and its socket file.
-    QFile lock(path(QStringLiteral("quorvane.lock")));
+    // The lock of a process that no longer exists.
+    QFile lock(path(QStringLiteral(".quorvane.lock")));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write("2147483000\nquorvane\n" + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n');
     lock.close();
-    QFile leftSocket(path(QStringLiteral("quorvane.socket")));
-    ASSERT_TRUE(leftSocket.open(QIODevice::WriteOnly));
-    leftSocket.close();
 
-    SingleInstance relaunched(runtime.path());
+    SingleInstance relaunched(archive.path());
     ASSERT_TRUE(relaunched.claim());
     QSignalSpy activations(&relaunched, &SingleInstance::activationRequested);
-    EXPECT_TRUE(SingleInstance(runtime.path()).activateRunningInstance());
+    EXPECT_TRUE(SingleInstance(archive.path()).activateRunningInstance());
     EXPECT_TRUE(activations.wait(5000));
 }
 
 TEST_F(SingleInstanceTest, OnlyTheActivationRequestIsHeard)
 {
-    SingleInstance running(runtime.path());
+    SingleInstance running(archive.path());
     ASSERT_TRUE(running.claim());
     QSignalSpy activations(&running, &SingleInstance::activationRequested);
 
     for (const QByteArray &message : {QByteArray("open /etc/passwd\n"), QByteArray(200, 'a'), QByteArray("activate")}) {
         QLocalSocket peer;
-        peer.connectToServer(path(QStringLiteral("quorvane.socket")));
+        peer.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        peer.connectToServer(running.socketName());
         ASSERT_TRUE(peer.waitForConnected(5000));
         peer.write(message);
         ASSERT_TRUE(peer.waitForBytesWritten(5000));
         peer.disconnectFromServer();
     }
     // A true request after them is heard after them: it is the only one heard.
-    EXPECT_TRUE(SingleInstance(runtime.path()).activateRunningInstance());
+    EXPECT_TRUE(SingleInstance(archive.path()).activateRunningInstance());
     ASSERT_TRUE(activations.wait(5000));
     ASSERT_TRUE(waitForQueuedEvents());
     EXPECT_EQ(activations.size(), 1);
 }
 
+// Each archive has its own running instance, and a later launch reaches the one of its own archive.
+TEST_F(SingleInstanceTest, AnotherArchiveRunsBesideAndIsAskedOnItsOwn)
+{
+    SingleInstance running(archive.path());
+    ASSERT_TRUE(running.claim());
+    QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+    QTemporaryDir otherArchive;
+    SingleInstance beside(otherArchive.path());
+    ASSERT_TRUE(beside.claim());
+    QSignalSpy besideActivations(&beside, &SingleInstance::activationRequested);
+    EXPECT_TRUE(SingleInstance(otherArchive.path()).activateRunningInstance());
+    ASSERT_TRUE(besideActivations.wait(5000));
+    ASSERT_TRUE(waitForQueuedEvents());
+    EXPECT_TRUE(activations.isEmpty());
+}
+
 TEST_F(SingleInstanceTest, WithNobodyRunningTheActivationGivesUp)
 {
-    SingleInstance alone(runtime.path());
+    SingleInstance alone(archive.path());
     EXPECT_FALSE(alone.activateRunningInstance(300));
 }
 

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(UpdateCheckCommandTest, TheItemFollowsWhetherACheckMayStartFromTheMomentItIsMade)
 {
-    EXPECT_EQ(command.action()->text(), QStringLiteral("Check for Updates..."));
+    EXPECT_EQ(command.action()->text(), QStringLiteral("Check for Updates…"));
     EXPECT_FALSE(command.action()->isEnabled());
     updater.start();
     EXPECT_TRUE(command.action()->isEnabled());

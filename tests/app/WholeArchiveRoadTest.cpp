@@ -178,8 +178,8 @@ protected:
         ASSERT_TRUE(results);
         ASSERT_TRUE(clickRow(results, QStringLiteral("Design Review")));
         ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review")));
-        for (const auto &[item, fileName] : {std::pair{QStringLiteral("Export HTML..."), QStringLiteral("Design Review.html")},
-                                             std::pair{QStringLiteral("Export Markdown..."), QStringLiteral("Design Review.md")}}) {
+        for (const auto &[item, fileName] : {std::pair{QStringLiteral("Export HTML…"), QStringLiteral("Design Review.html")},
+                                             std::pair{QStringLiteral("Export Markdown…"), QStringLiteral("Design Review.md")}}) {
             const QString target = folders().path(fileName);
             e2e.platform->saveAnswers.append(target);
             auto *share = waitForShown<QAbstractButton>(QStringLiteral("Share"));

@@ -92,6 +92,7 @@ TEST(ParsedTranscriptBodyEdits, OneTurnAtATimeMatchTheWholeRewrite)
         QStringLiteral("Plain words."), QStringLiteral("[12:30]"),  QStringLiteral("[12:30] "),
         QStringLiteral("## "),          QStringLiteral("## Agenda"), QStringLiteral("## [Untimed split]"),
         QStringLiteral(" indented"),    QStringLiteral(""),          QStringLiteral("  "),
+        QStringLiteral(" [12:30] Bo"),  QStringLiteral("  ## Agenda"),
     };
     const QList<TranscriptBlock::HeadingStyle> headings = {
         TranscriptBlock::HeadingStyle::timestamp(QStringLiteral("00:05")), TranscriptBlock::HeadingStyle::derivedSplit(),
@@ -130,8 +131,10 @@ TEST(ParsedTranscriptBodyEdits, OneTurnAtATimeMatchTheWholeRewrite)
             ASSERT_NE(result, ParsedTranscriptBody::BlockTextEdit::noSuchBlock);
             const std::string context = "body " + std::to_string(body) + ", edit " + std::to_string(edit);
             expectWholeRewrite(parsed, changed, context);
-            // An edit that says it changed text alone is trusted to leave the speakers' colours as they are.
+            // An edit that says it changed text alone is trusted to leave the speakers' colours as they are, and
+            // the turn holds what was typed: the editor leaves the text being typed alone when it does.
             if (result == ParsedTranscriptBody::BlockTextEdit::textOnly) {
+                ASSERT_EQ(parsed.blocks().at(id).text, text.trimmed()) << context;
                 ASSERT_EQ(parsed.blocks().size(), before.size()) << context;
                 for (qsizetype index = 0; index < before.size(); ++index) {
                     ASSERT_EQ(parsed.blocks().at(index).speaker, before.at(index).speaker) << context;

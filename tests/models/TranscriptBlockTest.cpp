@@ -85,9 +85,9 @@ TEST(TranscriptBlockParser, ParsesEveryHeadingFormAndItsText)
         {"text before the first heading",
          "Preamble\n\n[00:05] Alice\nHi",
          {block(0, Style::none(), std::nullopt, "Preamble"), block(1, Style::timestamp("00:05"), speaker("Alice"), "Hi")}},
-        {"indented lines are text, the first line is trimmed with the body",
-         "  [00:05] Alice\n  [00:06] Bob\n   ## Notes",
-         {block(0, Style::timestamp("00:05"), speaker("Alice"), "[00:06] Bob\n   ## Notes")}},
+        {"indented lines are text less the blank that kept them so, the first line is trimmed with the body",
+         "  [00:05] Alice\n  [00:06] Bob\n   ## Notes\n  indented",
+         {block(0, Style::timestamp("00:05"), speaker("Alice"), "[00:06] Bob\n  ## Notes\n  indented")}},
         {"blank lines inside a turn stay, around it they go",
          "[00:05] Alice\n\n\nfirst\n\nsecond\n\n\n[00:10] Bob\nHi",
          {block(0, Style::timestamp("00:05"), speaker("Alice"), "first\n\nsecond"),
@@ -171,31 +171,62 @@ TEST(TranscriptBlockParser, NormalizedBodyReadsAsTheSameBlocks)
     }
 }
 
-TEST(TranscriptBlockParser, TurnTextThatLooksLikeAHeadingStaysText)
+TEST(TranscriptBlockParser, TurnTextThatLooksLikeAHeadingStaysTextAsTyped)
 {
-    // Trimming took away what kept these lines text; written bare they would become headings.
-    const QList<TranscriptBlock> parsed = TranscriptBlockParser::parse(
-        QStringLiteral("[00:01] A\n  ## Notes\nsaid\n[00:05] \n[00:09] B\nHi"));
-    ASSERT_EQ(parsed.size(), 2);
-    EXPECT_EQ(parsed.at(0).text, QStringLiteral("## Notes\nsaid\n[00:05]"));
-    EXPECT_EQ(TranscriptBlockParser::serialize(parsed), QStringLiteral("[00:01] A\n ## Notes\nsaid\n[00:05] \n\n[00:09] B\nHi"));
+    // Every kind of heading, alone on its line or behind blanks, at the start, in the middle and at the end of
+    // each kind of turn: a blank keeps it text when written, and reading takes that blank off again.
+    const char *lines[] = {"[00:05] Someone: said this", "[00:05]", "[1:02:03]  ", "[::] Bob", "## ",
+                           "## Notes", "## [Untimed split]", "## [Untimed split] Bob"};
+    const char *indents[] = {"", " ", "  "};
+    const QList<TranscriptBlock> turns{block(0, Style::timestamp("00:01"), speaker("A"), ""),
+                                       block(0, Style::timestamp("00:02"), std::nullopt, ""),
+                                       block(0, Style::derivedSplit(), speaker("A"), ""),
+                                       block(0, Style::derivedSplit(), std::nullopt, ""),
+                                       block(0, Style::section(), speaker("Notes"), "")};
+    for (const char *line : lines) {
+        for (const char *indent : indents) {
+            const QString typed = QString::fromUtf8(indent) + QString::fromUtf8(line);
+            for (const QString &text : {typed.trimmed(), QStringLiteral("before\n") + typed,
+                                        QStringLiteral("before\n") + typed + QStringLiteral("\nafter")}) {
+                for (TranscriptBlock turn : turns) {
+                    // As the parser gives texts: trimmed.
+                    turn.text = text.trimmed();
+                    // Before another turn and as the last one.
+                    const QList<TranscriptBlock> blocks{
+                        block(0, Style::timestamp("00:00"), speaker("Lead"), "Hi"), turn,
+                        block(0, Style::timestamp("00:09"), speaker("B"), "Bye")};
+                    for (qsizetype count : {2, 3}) {
+                        QList<TranscriptBlock> written = blocks.first(count);
+                        for (qsizetype index = 0; index < count; ++index)
+                            written[index].id = index;
+                        const QString body = TranscriptBlockParser::serialize(written);
+                        EXPECT_EQ(TranscriptBlockParser::parse(body), written) << body.toStdString();
+                    }
+                }
+            }
+        }
+    }
 
-    // A turn's text that never came from a parsed body (a promoted caption with line breaks) may hold
-    // heading lines further down; each stays text of its turn.
-    const QList<TranscriptBlock> promoted{
-        block(0, Style::timestamp("00:01"), speaker("A"), "one\n## Notes\n[00:05] Bob\n## [Untimed split]\nlast\n## End"),
-        block(1, Style::timestamp("00:02"), std::nullopt, "x\n[12:00]")};
-    EXPECT_EQ(TranscriptBlockParser::serialize(promoted),
-              QStringLiteral("[00:01] A\none\n ## Notes\n [00:05] Bob\n ## [Untimed split]\nlast\n ## End\n\n[00:02]\nx\n[12:00] \n\n"
-                             "## [Untimed split]"));
-    const QList<TranscriptBlock> readBack = TranscriptBlockParser::parse(TranscriptBlockParser::serialize(promoted));
-    ASSERT_EQ(readBack.size(), 2);
-    EXPECT_EQ(readBack.at(0).text, QStringLiteral("one\n ## Notes\n [00:05] Bob\n ## [Untimed split]\nlast\n ## End"));
-    EXPECT_EQ(readBack.at(1), promoted.at(1));
-
+    // A section titled like an untimed split keeps its title.
     const QList<TranscriptBlock> section{block(0, Style::section(), speaker("[Untimed split] Bob"), "Hi")};
     EXPECT_EQ(TranscriptBlockParser::serialize(section), QStringLiteral("##  [Untimed split] Bob\n\nHi"));
     EXPECT_EQ(TranscriptBlockParser::parse(TranscriptBlockParser::serialize(section)), section);
+}
+
+TEST(TranscriptBlockParser, BodiesWrittenBeforeReadTheirProtectedLinesAsTyped)
+{
+    // Such a line had a blank before it, or after it at the end of a turn, with a heading that makes no block
+    // closing the body when that turn came last.
+    const QList<TranscriptBlock> parsed = TranscriptBlockParser::parse(
+        QStringLiteral("[00:01] A\n ## Notes\nsaid\n [00:05] Bob\n ## [Untimed split]\n[00:06] \n\n"
+                       "[00:09] B\nAgreed.\n[12:30] \n\n## [Untimed split]"));
+    EXPECT_EQ(parsed, (QList<TranscriptBlock>{block(0, Style::timestamp("00:01"), speaker("A"),
+                                                    "## Notes\nsaid\n[00:05] Bob\n## [Untimed split]\n[00:06]"),
+                                              block(1, Style::timestamp("00:09"), speaker("B"), "Agreed.\n[12:30]")}));
+    // Written again, each such line has one blank before it, the body's end nothing more.
+    EXPECT_EQ(TranscriptBlockParser::serialize(parsed),
+              QStringLiteral("[00:01] A\n ## Notes\nsaid\n [00:05] Bob\n ## [Untimed split]\n [00:06]\n\n"
+                             "[00:09] B\nAgreed.\n [12:30]"));
 }
 
 TEST(TranscriptBlockParser, TheLastBlockReadsBackAsWritten)
@@ -221,9 +252,11 @@ TEST(TranscriptBlockParser, TheLastBlockReadsBackAsWritten)
                                                                           << written.toStdString();
     }
 
-    // Only such an end is followed by a heading that makes no block; every other end is written as before.
-    EXPECT_EQ(TranscriptBlockParser::serialize(cases[0].blocks),
-              QStringLiteral("[00:01] Ana\nAgreed.\n[12:30] \n\n## [Untimed split]"));
+    // Only where the blank before a line cannot keep it text (the body's first line) or no line is left to
+    // hold one (an empty section title) does a heading that makes no block end the body.
+    EXPECT_EQ(TranscriptBlockParser::serialize(cases[0].blocks), QStringLiteral("[00:01] Ana\nAgreed.\n [12:30]"));
+    EXPECT_EQ(TranscriptBlockParser::serialize(cases[2].blocks), QStringLiteral("Notes\n [1:02:03]"));
+    EXPECT_EQ(TranscriptBlockParser::serialize(cases[3].blocks), QStringLiteral("[12:30] \n\n## [Untimed split]"));
     EXPECT_EQ(TranscriptBlockParser::serialize(cases[5].blocks),
               QStringLiteral("[00:01] Ana\nHi\n\n## \n\n\n\n## [Untimed split]"));
     EXPECT_EQ(TranscriptBlockParser::serialize({block(0, Style::timestamp("00:01"), speaker("Ana"), "At [12:30]")}),

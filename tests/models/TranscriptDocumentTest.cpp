@@ -218,15 +218,18 @@ TEST(TranscriptDocument, RefusesMissingRequiredKeysWrongTypesAndUnknownCases)
     EXPECT_FALSE(readDocument(createdLate));
 }
 
-TEST(TranscriptDocument, WritesExactlyItsKeysAndReadsThemBack)
+// A member this version does not read, in a document of its own schema version, is written back as it was: a
+// later version may add one without raising the version.
+TEST(TranscriptDocument, WritesItsKeysAndWhatItDidNotReadAndReadsThemBack)
 {
     const TranscriptDocument read = readDocument(schema9).value();
     const QJsonObject written = roundTrip(read);
     EXPECT_EQ(written.keys(),
-              (QStringList{"audioDurationSeconds", "body", "createdAt", "origin", "recordingFolderPath",
+              (QStringList{"audioDurationSeconds", "body", "createdAt", "futureKey", "origin", "recordingFolderPath",
                            "reviewBookmarks", "reviewMediaSources", "schemaVersion", "sourceArtifacts",
                            "speakerNames", "speakerPaletteSlots", "speakerPersonIDs", "title",
                            "transcriptionMetadata", "updatedAt"}));
+    EXPECT_EQ(written.value(QStringLiteral("futureKey")), QJsonValue(true));
     EXPECT_EQ(written.value(QStringLiteral("speakerPersonIDs")).toObject().value(QStringLiteral("Speaker 1")).toString(),
               QStringLiteral("6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B"));
     EXPECT_EQ(written.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2025-03-04T09:15:00Z"));

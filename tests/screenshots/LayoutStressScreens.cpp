@@ -1,17 +1,20 @@
 // Screens that press the layout: outside names that look like markup, a recording folder with many text files
-// to take in, and the window on a small display.
+// to take in, long names, and the window on a small display.
 
 #include "FixtureArchive.h"
 #include "MediaFixtures.h"
 #include "ScreenRegistry.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
+#include "views/transcript/TranscriptWorkspace.h"
+#include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -50,6 +53,33 @@ const ScreenRegistration manyTextFiles{{
         stage.waitUntil([&] { return stage.viewModel().existingTranscriptIntake().candidates().size() == 14; },
                         QStringLiteral("the fourteen text files"));
         stage.settle();
+    },
+}};
+
+// A meeting of a long name whose transcript names a speaker at length, open with the Speakers inspector: the
+// sidebar's heading, the turn's header and the inspector's rows shorten what does not fit, with an ellipsis.
+const ScreenRegistration longNames{{
+    .name = QStringLiteral("long-names"),
+    .stage = [](ScreenshotStage &stage) {
+        const QString name =
+            QStringLiteral("Quarterly planning review with the Northwind partners and the whole design team");
+        const QString folder = FixtureArchive::meetingFolder(stage.home(), name);
+        QDir().mkpath(folder);
+        QFile::copy(FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call"))
+                        + QStringLiteral("/Customer Call.m4a"),
+                    folder + QStringLiteral("/call.m4a"));
+        stage.relistMeetings();
+        const MeetingRecording recording = stage.recording(name);
+        const TranscriptDocument transcript = TranscriptDocument::fresh(
+            recording,
+            QStringLiteral("[00:00] Maximilian Alexander Fitzgerald-Worthington of Northwind Traders\n"
+                           "Good morning, everyone. Let us go through the plan for the quarter.\n\n"
+                           "[00:09] Bob Chen\nThe numbers are in the shared folder."),
+            FixtureArchive::clock());
+        if (!stage.viewModel().store().persistAssociatedTranscript(transcript, recording))
+            qFatal("the long-named transcript could not be saved");
+        stage.openRecording(name);
+        stage.window().detailArea()->transcriptWorkspace()->header()->toggle(TranscriptInspector::speakers)->click();
     },
 }};
 

@@ -53,6 +53,19 @@ const ScreenRegistration manyRecordings{{
     .stage = addManyMeetings,
 }};
 
+// A saved transcript that no longer reads, opened from the list: the alert over the recording's page.
+const ScreenRegistration damagedTranscript{{
+    .name = QStringLiteral("damaged-transcript"),
+    .stage = [](ScreenshotStage &stage) {
+        const MeetingRecording weekly = stage.recording(QStringLiteral("Weekly Sync"));
+        const Result<std::optional<QString>> file = stage.viewModel().store().savedTranscriptURL(weekly);
+        if (!file || !*file)
+            qFatal("Weekly Sync has no saved transcript to damage");
+        writeTextFile(**file, "{\"title\": \"Weekly Sy");
+        stage.openRecording(QStringLiteral("Weekly Sync"));
+    },
+}};
+
 const ScreenRegistration recordingReady{{
     .name = QStringLiteral("recording-ready"),
     .stage = [](ScreenshotStage &stage) { stage.openRecording(QStringLiteral("Customer Call")); },

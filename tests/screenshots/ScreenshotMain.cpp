@@ -1,9 +1,16 @@
 // Photographs every screen of the table (ScreenRegistry.h) in the light and the dark palette, each from an
 // application of its own over a fixture archive made on the spot in a private home folder. Run it on an X
 // display (scripts/screenshots starts one): quorvane_screenshots OUTPUT_FOLDER [SCREEN_NAME...]
+//
+// With --check WxH[,WxH...] it takes every screen at those window sizes instead, in the light palette, a KDE
+// user's Breeze Dark and the dark palette, and checks each picture's windows as LayoutCheck.h says; it
+// prints every fault found and fails when there is one. A window of its own (the Settings window) is checked
+// at the size it opens with.
 
+#include "BreezeDarkPalette.h"
 #include "DarkPalette.h"
 #include "FixtureArchive.h"
+#include "LayoutCheck.h"
 #include "RecordingsReading.h"
 #include "ScreenRegistry.h"
 #include "ScreenshotStage.h"
@@ -13,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
@@ -26,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -66,14 +75,36 @@ QPixmap picture(QWidget &subject)
     return shot;
 }
 
+// How a run takes its pictures: photographs only, or checked too.
+struct Run {
+    QString workFolder;
+    QString output;
+    bool checks = false;
+};
+
+// The height of the title bar a window manager puts over a window; the virtual display has none.
+constexpr int titleBarHeight = 30;
+
+// Checks the window photographed and the sheets, dialogs and popups it has open, each as it stands.
+QStringList faultsOf(QWidget &subject)
+{
+    const QSize screen = subject.screen()->availableGeometry().size();
+    QStringList faults = layoutFaults(subject, screen, titleBarHeight);
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != &subject && other->isVisible() && other->parentWidget()
+            && other->parentWidget()->window() == &subject)
+            faults += layoutFaults(*other, screen, other->windowType() == Qt::Popup ? 0 : titleBarHeight);
+    }
+    return faults;
+}
+
 // One picture of the screen, staged from the start at the window size it is photographed at, so that sheets
 // and popups stand where they open at that size.
-bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const QString &workFolder,
-           const QString &output)
+bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const Run &run)
 {
-    QTemporaryDir home(workFolder + QStringLiteral("/home-XXXXXX"));
+    QTemporaryDir home(run.workFolder + QStringLiteral("/home-XXXXXX"));
     useHome(home.path());
-    FixtureArchive::build(home.path(), screen.contents, workFolder + QStringLiteral("/speech"));
+    FixtureArchive::build(home.path(), screen.contents, run.workFolder + QStringLiteral("/speech"));
     // Declared before the application, so what it keeps alive outlasts the application.
     ScreenLaunch launch{.home = home.path()};
     if (screen.prepare)
@@ -92,29 +123,59 @@ bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const
     screen.stage(stage);
     stage.settle();
     QWidget &subject = screen.subject ? screen.subject(stage) : static_cast<QWidget &>(window);
-    if (!screen.display) {
-        subject.setMinimumSize(size.boundedTo(subject.minimumSize()));
+    // A check takes a window of its own as it opens; a photograph shows it at the size asked for, even
+    // below its minimum, to show how the layout holds up.
+    const bool keepsItsSize = screen.display || (run.checks && screen.subject);
+    if (!keepsItsSize) {
+        if (!run.checks)
+            subject.setMinimumSize(size.boundedTo(subject.minimumSize()));
         subject.resize(size);
         stage.settle();
-    } else if (subject.frameGeometry().size() != size.boundedTo(subject.frameGeometry().size())) {
+    } else if (!run.checks && subject.frameGeometry().size() != size.boundedTo(subject.frameGeometry().size())) {
         std::fprintf(stderr, "screenshots: %s runs off its %dx%d display\n", qPrintable(screen.name), size.width(),
                      size.height());
     }
 
     const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
-                             .arg(output, screen.name)
+                             .arg(run.output, screen.name)
                              .arg(size.width())
                              .arg(size.height())
                              .arg(palette.name);
-    if (!screen.display && subject.size() != size)
-        std::fprintf(stderr, "screenshots: %s is %dx%d, not the size asked for\n", qPrintable(file), subject.width(),
-                     subject.height());
+    bool sound = true;
+    if (!keepsItsSize && subject.size() != size) {
+        std::fprintf(stderr, "%s: %s is %dx%d, not the size asked for\n", run.checks ? "fault" : "screenshots",
+                     qPrintable(file), subject.width(), subject.height());
+        sound = !run.checks;
+    }
     if (!picture(subject).save(file)) {
         std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(file));
         return false;
     }
     std::printf("%s\n", qPrintable(file));
-    return true;
+    if (run.checks) {
+        for (const QString &fault : faultsOf(subject)) {
+            std::printf("fault: %s: %s\n", qPrintable(QFileInfo(file).fileName()), qPrintable(fault));
+            sound = false;
+        }
+    }
+    std::fflush(stdout);
+    return sound;
+}
+
+// "800x570,1280x800" as sizes; none when it reads otherwise.
+QList<QSize> sizesOf(const QString &text)
+{
+    QList<QSize> sizes;
+    for (const QString &size : text.split(QLatin1Char(','))) {
+        const QStringList sides = size.split(QLatin1Char('x'));
+        bool wide = false;
+        bool high = false;
+        if (sides.size() == 2)
+            sizes.append(QSize(sides.at(0).toInt(&wide), sides.at(1).toInt(&high)));
+        if (!wide || !high)
+            return {};
+    }
+    return sizes;
 }
 
 } // namespace
@@ -125,18 +186,25 @@ int main(int argc, char *argv[])
     QuorvaneApp::describeApplication();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QStringList arguments = QApplication::arguments().mid(1);
-    if (arguments.isEmpty()) {
-        std::fputs("usage: quorvane_screenshots OUTPUT_FOLDER [SCREEN_NAME...]\n", stderr);
+    QStringList arguments = QApplication::arguments().mid(1);
+    std::optional<QList<QSize>> checkedSizes;
+    if (arguments.size() >= 2 && arguments.first() == QStringLiteral("--check")) {
+        checkedSizes = sizesOf(arguments.at(1));
+        arguments = arguments.mid(2);
+    }
+    if (arguments.isEmpty() || (checkedSizes && checkedSizes->isEmpty())) {
+        std::fputs("usage: quorvane_screenshots [--check WxH[,WxH...]] OUTPUT_FOLDER [SCREEN_NAME...]\n", stderr);
         return EXIT_FAILURE;
     }
-    const QString output = QDir(arguments.first()).absolutePath();
     const QStringList chosen = arguments.mid(1);
-    QDir().mkpath(output);
     QTemporaryDir workFolder(QDir::tempPath() + QStringLiteral("/quorvane-screenshots-XXXXXX"));
+    const Run run{workFolder.path(), QDir(arguments.first()).absolutePath(), checkedSizes.has_value()};
+    QDir().mkpath(run.output);
 
-    const QList<PaletteChoice> palettes{{QStringLiteral("light"), QApplication::style()->standardPalette()},
-                                        {QStringLiteral("dark"), darkPalette()}};
+    QList<PaletteChoice> palettes{{QStringLiteral("light"), QApplication::style()->standardPalette()}};
+    if (run.checks)
+        palettes.append({QStringLiteral("breeze-dark"), breezeDarkPalette()});
+    palettes.append({QStringLiteral("dark"), darkPalette()});
     // A display some screen asks for is there for those screens alone.
     const QSize display = QGuiApplication::primaryScreen()->size();
     const bool isSmallDisplay = std::ranges::any_of(registeredScreens(), [&](const Screen &screen) {
@@ -150,13 +218,13 @@ int main(int argc, char *argv[])
                 continue;
             if (screen.display) {
                 if (*screen.display == display)
-                    allWritten = shoot(screen, display, palette, workFolder.path(), output) && allWritten;
+                    allWritten = shoot(screen, display, palette, run) && allWritten;
                 continue;
             }
             if (isSmallDisplay)
                 continue;
-            for (const QSize &size : screen.sizes)
-                allWritten = shoot(screen, size, palette, workFolder.path(), output) && allWritten;
+            for (const QSize &size : checkedSizes.value_or(screen.sizes))
+                allWritten = shoot(screen, size, palette, run) && allWritten;
         }
     }
     return allWritten ? EXIT_SUCCESS : EXIT_FAILURE;

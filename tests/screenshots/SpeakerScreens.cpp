@@ -72,6 +72,17 @@ const ScreenRegistration speakersMerge{{
     },
 }};
 
+// The first window's width with an inspector open leaves the repair bar a narrow row.
+const ScreenRegistration repairBarBesideInspector{{
+    .name = QStringLiteral("speaker-repair-bar-beside-inspector"),
+    .stage = [](ScreenshotStage &stage) {
+        openSpeakersInspector(stage);
+        toggleTranscriptBlockSelection(stage.viewModel(), 0);
+        toggleTranscriptBlockSelection(stage.viewModel(), 1);
+    },
+    .sizes = {QSize(960, 720)},
+}};
+
 const ScreenRegistration repairBar{{
     .name = QStringLiteral("speaker-repair-bar"),
     .stage = [](ScreenshotStage &stage) {

@@ -226,6 +226,14 @@ TEST_F(ExistingTranscriptImporterTest, PromotesPlainTextAsItsWriterMeantIt)
         // The application's own text export of a meeting past the hour.
         {QStringLiteral("export.txt"), "[59:30] Ana\nStill here\n\n[75:00] Bo\nPast the hour\n",
          QStringLiteral("[59:30] Ana\nStill here\n\n[1:15:00] Bo\nPast the hour")},
+        // Lines without a time under a timed line are more of its turn: heading-like ones stay its text.
+        {QStringLiteral("timed lines.txt"), "12:30 Ana: hello\n## [Untimed split]\n## Agenda\n",
+         QStringLiteral("[12:30] Ana\nhello\n\n ## [Untimed split]\n\n ## Agenda")},
+        // Untimed splits stay splits, beside sections.
+        {QStringLiteral("splits.txt"),
+         "[00:00] Ana\nHello\n\n## [Untimed split] Bob\n\nMore\n\n## [Untimed split]\n\nNo speaker\n\n## Agenda\n\nItems\n",
+         QStringLiteral("[00:00] Ana\nHello\n\n## [Untimed split] Bob\n\nMore\n\n## [Untimed split]\n\nNo speaker\n\n"
+                        "## Agenda\n\nItems")},
     };
     for (const PromotionCase &test : cases) {
         SCOPED_TRACE(test.fileName.toStdString());

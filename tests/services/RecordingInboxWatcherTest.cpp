@@ -89,7 +89,7 @@ TEST_F(RecordingInboxWatcherTest, ReportsARecordingOnceItIsStableAndNeverAgain)
     // The first sight of a recording is never stable, however old its files.
     const RecordingInboxScanResult first = scan({}, at(600));
     const QString id = onlyID(first);
-    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxWatcher::Fingerprint{4, at(0)}));
+    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxWatcher::Fingerprint{4, at(0), {}}));
     EXPECT_EQ(first.recordings.value(id).folderName, QStringLiteral("Standup"));
     EXPECT_TRUE(first.signatures.contains(id));
     EXPECT_TRUE(first.stableNewRecordingIDs.isEmpty());
@@ -120,7 +120,7 @@ TEST_F(RecordingInboxWatcherTest, StableOnlyOnceTheNewestChangeIsEightSecondsOld
     write(QStringLiteral("Standup/chat.txt"), "hello", at(0));
     const RecordingInboxScanResult first = scan({}, at(0));
     const QString id = onlyID(first);
-    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxWatcher::Fingerprint{9, at(0)}));
+    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxWatcher::Fingerprint{9, at(0), {}}));
 
     const struct {
         double now;
@@ -155,6 +155,39 @@ TEST_F(RecordingInboxWatcherTest, AChangingRecordingIsNotStableUntilItStopsChang
 
     // Left alone since the previous scan, and long enough.
     EXPECT_EQ(scan(touched.fingerprints, at(48)).stableNewRecordingIDs, QSet<QString>{id});
+}
+
+// A camera or another computer with its clock ahead dates its files in the future: such a recording counts as
+// stable once the scans have seen it unchanged for the interval, as a recording of sound dates does.
+TEST_F(RecordingInboxWatcherTest, FilesDatedAheadOfTheClockAreStableOnceSeenUnchangedForTheInterval)
+{
+    const struct {
+        const char *name;
+        qint64 aheadSeconds;
+    } cases[] = {
+        {"10 minutes ahead", 10 * 60},
+        {"2 days ahead", 2 * 24 * 3600},
+    };
+    double now = 0;
+    for (const auto &[name, aheadSeconds] : cases) {
+        write(QString::fromLatin1(name) + QStringLiteral("/meeting.m4a"), "fake", at(now + double(aheadSeconds)));
+        const RecordingInboxScanResult first = scan({}, at(now));
+        const RecordingInboxScanResult second = scan(first.fingerprints, at(now + 4));
+        EXPECT_TRUE(second.stableNewRecordingIDs.isEmpty()) << name << ": seen unchanged for 4 seconds only";
+        const RecordingInboxScanResult third = scan(second.fingerprints, at(now + 8));
+        ASSERT_EQ(third.stableNewRecordingIDs.size(), 1) << name;
+        EXPECT_EQ(third.recordings.value(*third.stableNewRecordingIDs.begin()).folderName, QString::fromLatin1(name));
+        remember(third);
+        now += 100;
+    }
+
+    // The clock set back an hour between two scans: the watch starts again from the corrected time rather than
+    // waiting for the clock to pass the first sighting again.
+    write(QStringLiteral("Set back/meeting.m4a"), "fake", at(now + 3600));
+    const RecordingInboxScanResult before = scan({}, at(now + 3600));
+    const RecordingInboxScanResult after = scan(before.fingerprints, at(now + 4));
+    EXPECT_TRUE(after.stableNewRecordingIDs.isEmpty());
+    EXPECT_EQ(scan(after.fingerprints, at(now + 12)).stableNewRecordingIDs.size(), 1);
 }
 
 TEST_F(RecordingInboxWatcherTest, AKnownIdentifierIsRecognizedWhateverItsFilesBecome)
@@ -225,7 +258,7 @@ TEST(RecordingInboxWatcher, FilesThatCannotBeReadFallBackToSizesAndTheImportDate
     gone.assets = {audio};
     EXPECT_EQ(RecordingInboxWatcher::recordingSignature(gone), QStringLiteral("1024:unknown"));
     EXPECT_EQ(RecordingInboxWatcher::legacyRecordingSignature(gone), QStringLiteral("call.m4a:1024:unknown"));
-    EXPECT_EQ(RecordingInboxWatcher::fingerprint(gone), (RecordingInboxWatcher::Fingerprint{1024, imported}));
+    EXPECT_EQ(RecordingInboxWatcher::fingerprint(gone), (RecordingInboxWatcher::Fingerprint{1024, imported, {}}));
 }
 
 TEST(RecordingInboxWatcher, ByteTotalsHoldAtTheLargestValueInsteadOfOverflowing)

@@ -130,7 +130,7 @@ TEST(SourceArtifactParser, OneBadCueTimingFailsTheWholeCaptionFile)
         {"spaced-piece.vtt", "WEBVTT\n\n00: 01.000 --> 00:02.000\nHi\n", {},
          "Caption parsing failed: Invalid cue timestamp."},
         // Times that read as numbers but have no canonical form are unreadable, never a crash.
-        {"infinite.vtt", "WEBVTT\n\ninf:00:00.000 --> inf:00:01.000\nHi\n", {},
+        {"infinite.vtt", "WEBVTT\n\n1e305:00:00.000 --> 1e305:00:01.000\nHi\n", {},
          "Caption parsing failed: Invalid cue timestamp."},
         {"not-a-number.srt", "1\n00:00:01,000 --> 00:nan\nHi\n", {}, "Caption parsing failed: Invalid cue timestamp."},
         {"huge-hours.srt", "1\n99999999999999999999:00:00,000 --> 99999999999999999999:00:01,000\nHi\n", {},
@@ -178,8 +178,22 @@ TEST(SourceArtifactParser, AnArrowInCueTextIsText)
         {"arrows.srt",
          "1\n00:00:01,000 --> 00:00:02,000\nAna: go --> there\n00:00:03,000 --> 00:00:04,000\n1 --> 2\n",
          {{"00:01", "Ana", "go --> there"}, {"00:03", nullptr, "1 --> 2"}}},
-        // Where the timing line belongs, an arrow still makes it one, so a malformed timing fails the file.
-        {"arrow-in-timing-place.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n\nid\nsoon --> later\nx\n", {},
+    });
+}
+
+TEST(SourceArtifactParser, ABlockThatIsNoCueIsSkippedAndTheRestOfTheFileReads)
+{
+    checkSnapshots({
+        // A blank line inside a cue's text leaves its arrow line opening a block of its own.
+        {"blank-in-cue.srt",
+         "1\n00:00:01,000 --> 00:00:02,000\nStep one:\n\nClick File --> Save\n\n2\n00:00:03,000 --> 00:00:04,000\nDone\n",
+         {{"00:01", nullptr, "Step one:"}, {"00:03", nullptr, "Done"}}},
+        {"stray-blocks.vtt",
+         "WEBVTT\n\nNOTE maps A --> B\n\nNOTE\nA --> B\n\n00:01.000 --> 00:02.000\nHi\n\nA --> B\n\n"
+         "id\nsoon --> later\nx\n\n1 --> 2\n\n00:03.000 --> 00:04.000\nThere\n",
+         {{"00:01", nullptr, "Hi"}, {"00:03", nullptr, "There"}}},
+        // A line that starts as a time does is a cue's timing wherever it opens a block: a bad one fails the file.
+        {"bad-timing-opens-block.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n\nid\n00:03.000 --> soon\nx\n", {},
          "Caption parsing failed: Invalid cue timestamp."},
     });
 }
@@ -201,6 +215,22 @@ TEST(SourceArtifactParser, WithoutGapsTheLineAboveATimingLineNamesTheNextCue)
         // In SubRip only a number is an index; a word above the timing line is the cue's last line.
         {"word-above.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\nintro\n00:00:03,000 --> 00:00:04,000\nx\n",
          {{"00:01", nullptr, "Hello intro"}, {"00:03", nullptr, "x"}}},
+    });
+}
+
+TEST(SourceArtifactParser, CuesWithoutIdentifiersKeepTheirLastLineAboveTheNextTiming)
+{
+    // Whether the cues carry identifiers shows at the file's first cue.
+    checkSnapshots({
+        {"no-identifiers.vtt",
+         "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\nline one\nline two\n00:00:03.000 --> 00:00:04.000\nthree\nfour\n"
+         "00:00:05.000 --> 00:00:06.000\nfive\n",
+         {{"00:01", nullptr, "line one line two"}, {"00:03", nullptr, "three four"}, {"00:05", nullptr, "five"}}},
+        {"no-indexes.srt", "00:00:01,000 --> 00:00:02,000\nWe counted\n42\n00:00:03,000 --> 00:00:04,000\nin all\n",
+         {{"00:01", nullptr, "We counted 42"}, {"00:03", nullptr, "in all"}}},
+        {"header-note-then-identifiers.vtt",
+         "WEBVTT\n\nNOTE by hand\n\nfirst\n00:01.000 --> 00:02.000\nHi\nthere\nsecond\n00:02.000 --> 00:03.000\nBye\n",
+         {{"00:01", nullptr, "Hi there"}, {"00:02", nullptr, "Bye"}}},
     });
 }
 
@@ -228,12 +258,13 @@ TEST(SourceArtifactParser, DecodesCharacterReferencesInCueText)
 
 TEST(SourceArtifactParser, EveryReaderDecodesTheWholeReferenceTableAlike)
 {
-    // Named references of every kind, numeric ones, and those that would break a line or hide a control
-    // character, which show as blanks.
+    // Named references of every kind, numeric ones, those from 128 to 159 as HTML reads them (windows-1252),
+    // and those that would break a line or hide a control character, which show as blanks.
     const QByteArray references("&lrm;a&rlm; &quot;q&quot; &apos;s &eacute;t&eacute; &hellip; 2&times;3 it&#8217;s "
-                                "&acE; &frac12; one&#10;two&#x85;three&NewLine;four&#9;five");
+                                "&acE; &frac12; don&#146;t &#150; &#x80;5 &#X9f;&#x85; one&#10;two&#x2028;three&NewLine;"
+                                "four&#9;five&#129;six");
     const QString decoded = text("\u200Ea\u200F \"q\" 's \u00E9t\u00E9 \u2026 2\u00D73 it\u2019s \u223E\u0333 \u00BD "
-                                 "one two three four five");
+                                 "don\u2019t \u2013 \u20AC5 \u0178\u2026 one two three four five six");
     checkSnapshots({
         {"references.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
         {"references.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + references + "\n", {{"00:01", nullptr, decoded}}},
@@ -395,6 +426,16 @@ TEST(SourceArtifactParser, HTMLGivesTheTextAReaderSees)
         // A "<" that opens no tag is text, as a browser shows it.
         {"brackets.html", "<p>2 < 3 and 5 > 4</p><p>a <<b>b</b></p><p>tail <",
          {{nullptr, nullptr, "2 < 3 and 5 > 4"}, {nullptr, nullptr, "a <b"}, {nullptr, nullptr, "tail <"}}},
+        // Empty comments close at once; a ">" inside a quoted attribute value is no end of its tag.
+        {"empty-comments.html", "<p>one<!-->, two<!--->, three</p><p>four<!-- x -->five</p>",
+         {{nullptr, nullptr, "one, two, three"}, {nullptr, nullptr, "fourfive"}}},
+        {"quoted-attributes.html",
+         "<p><a title=\"x > y\" data-x='a>b' href=link>shown</a> text</p><p class=x\">unquoted</p>"
+         "<p title=\"never closed>after</p><p>next</p>",
+         {{nullptr, nullptr, "shown text"},
+          {nullptr, nullptr, "unquoted"},
+          {nullptr, nullptr, "after"},
+          {nullptr, nullptr, "next"}}},
     });
 }
 
@@ -412,6 +453,21 @@ TEST(SourceArtifactParser, ChatSendersAndRecipients)
           {"10:02", "Ana tomorrow", "no recipient"},
           {"10:03", nullptr, "Ana to Bo to Cy and on"},
           {"10:04", nullptr, "Ana:"}},
+         nullptr, RecordingAssetKind::chatText},
+        // A message written under its sender's line, 12-hour clock times, and a line naming only a recipient.
+        {"meeting chat.txt",
+         "10:02:05 From Ana Lopez to Everyone:\n\tHello all\n\tsecond line\n10:03:00 From Bo to Everyone:\n\tHi\n"
+         "[10:02 AM] Ana Lopez: hi\n[12:15 PM] Bo: lunch\n[12:05 am] Cy: late\n10:02:05 PM Di: evening\n"
+         "10:05 Amy: not a meridiem\n[13:00 PM] Ed: no such time\n10:06 From  to Everyone: who am I\n",
+         {{"10:02:05", "Ana Lopez", "Hello all\nsecond line"},
+          {"10:03:00", "Bo", "Hi"},
+          {"10:02", "Ana Lopez", "hi"},
+          {"12:15", "Bo", "lunch"},
+          {"00:05", "Cy", "late"},
+          {"22:02:05", "Di", "evening"},
+          {"10:05", "Amy", "not a meridiem"},
+          {"13:00", "Ed", "no such time"},
+          {"10:06", nullptr, "who am I"}},
          nullptr, RecordingAssetKind::chatText},
     });
 }

@@ -124,14 +124,15 @@ TEST(TranscriptStoreExports, PageLanguageIsTheStoredTagOrNoneAtAll)
         EXPECT_EQ(languageLine(detected(stored)), line) << stored;
 }
 
-TEST(TranscriptStoreExports, TextLosesHeadingMarksOnlyAtTheStartOfALine)
+TEST(TranscriptStoreExports, TextLosesOnlyTheMarksOfItsHeadings)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
     transcript.body = QStringLiteral("## [Untimed split] Alice\n\n## Agenda\r\n[00:05] Bob\nC# code, ## kept, "
-                                     "# kept\n# Notes\n## # Nested");
+                                     "# kept\n# 1 priority\n #2\n\n## # Nested\n\n## [00:10] Cy\n\n## ## Deep");
     EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::text),
-              "[Untimed split] Alice\n\nAgenda\r\n[00:05] Bob\nC# code, ## kept, # kept\nNotes\nNested");
+              "[Untimed split] Alice\n\nAgenda\r\n[00:05] Bob\nC# code, ## kept, # kept\n# 1 priority\n #2\n\n"
+              "# Nested\n\n [00:10] Cy\n\n ## Deep");
 }
 
 TEST(TranscriptStoreExports, MarkdownShowsTextAsWrittenNotAsMarkup)
@@ -152,8 +153,17 @@ TEST(TranscriptStoreExports, MarkdownShowsTextAsWrittenNotAsMarkup)
          "Notes\n1\\. first\n2\\) second\n\\> quoted\n\\# no heading\n\\===\n3 items"},
         {"links and references", "[00:08] Di\n[link](https://example.com) &copy; &amp;",
          "[00:08] Di\n\\[link\\](https://example.com) \\&copy; \\&amp;"},
+        // Four columns of indentation would make code, where the backslashes show; pipes would make a table.
+        {"indentation", "[00:10] Ed\nIntro\n\n    four spaces\n\n\ttab, - no list\n  two\n      deeper\n    \nend",
+         "[00:10] Ed\nIntro\n\n\u00A0\u00A0\u00A0\u00A0four spaces\n\n\u00A0\u00A0\u00A0\u00A0tab, - no list\n  two\n"
+         "\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0deeper\n    \nend"},
+        {"tables", "[00:11] Fay\n| a | b |\n|---|:-:|\nc | d\n--- | ---\none column\n:-",
+         "[00:11] Fay\n\\| a \\| b \\|\n\\|---\\|:-:\\|\nc \\| d\n\\--- \\| ---\none column\n\\:-"},
         {"speakers and titles", "[00:09] *Dana* <Lead>\nHi\n\n## Q&A <b>\n\n## [Untimed split] _Bo_\n\nok",
          "[00:09] \\*Dana\\* \\<Lead\\>\nHi\n\n## Q\\&A \\<b\\>\n\n\n\n## [Untimed split] \\_Bo\\_\n\nok"},
+        // A heading would take a final run of "#" after a blank for its closing marks.
+        {"titles ending in hashes", "## Issue ##\n\n## C#\n\n## [Untimed split] Bo #\n\nok\n\n[00:12] Cy #\nx",
+         "## Issue \\##\n\n\n\n## C#\n\n\n\n## [Untimed split] Bo \\#\n\nok\n\n[00:12] Cy #\nx"},
     };
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));

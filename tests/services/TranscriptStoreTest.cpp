@@ -184,9 +184,13 @@ TEST_F(TranscriptStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOld
     ASSERT_TRUE(writeTranscriptFile(olderFile(), storedTranscript()));
     const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
     ASSERT_FALSE(loaded);
-    // Where it is and that it is still there, beside the reader's reason.
-    EXPECT_TRUE(loaded.error().message.startsWith(
-        QStringLiteral("The saved transcript is damaged and was left unchanged. It is at “%1”. ").arg(currentFile())))
+    // The reader's reason, that it is still there, what to do, and where it is.
+    EXPECT_TRUE(loaded.error().message.startsWith(QStringLiteral("The saved transcript is damaged (")))
+        << loaded.error().message.toStdString();
+    EXPECT_TRUE(loaded.error().message.endsWith(
+        QStringLiteral(") and was left unchanged. Repair or remove the file, and the recording reads it again when it "
+                       "is next opened. It is at “%1”.")
+            .arg(currentFile())))
         << loaded.error().message.toStdString();
     EXPECT_EQ(readFileContents(currentFile()).value_or(QByteArray()), QByteArray("{\"title\": 1}"));
     EXPECT_TRUE(QFileInfo::exists(olderFile()));

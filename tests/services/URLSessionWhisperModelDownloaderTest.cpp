@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include <malloc.h>
@@ -183,6 +184,46 @@ TEST_F(URLSessionWhisperModelDownloaderTest, AnUnreachableHubIsNamedWithTheFileT
                              "“ggml-tiny.en-q5_1.bin”.")
                   .arg(downloadURL(WhisperModel::fastEnglish, closed).toString(), folder.path()));
     EXPECT_EQ(folderEntries(), QStringList());
+}
+
+// A server that keeps the connection open and sends nothing more ends the download once the silence lasts the
+// limit, with the address to fetch the file from by hand; a slow server that keeps sending is waited for.
+TEST_F(URLSessionWhisperModelDownloaderTest, AServerThatFallsSilentEndsTheDownloadWithTheManualRoute)
+{
+    constexpr std::chrono::milliseconds limit(500);
+    URLSessionWhisperModelDownloader impatient(server.url(), URLSessionWhisperModelDownloader::largestModelFileSize,
+                                               limit);
+    struct Case {
+        const char *name;
+        HttpResponse response;
+    };
+    const Case silent[] = {
+        {"headers, then nothing", HttpResponse::ok({}).announcing(model.size()).stalling()},
+        {"part of the body, then nothing", HttpResponse::ok(model.left(4096)).announcing(model.size()).stalling()},
+    };
+    for (const Case &testCase : silent) {
+        server.respond(englishTarget, testCase.response);
+        QElapsedTimer timer;
+        timer.start();
+        const Result<QString> file = impatient.download(WhisperModel::fastEnglish, folder.path(), {}, {});
+        EXPECT_GE(timer.elapsed(), limit.count()) << testCase.name;
+        EXPECT_LT(timer.elapsed(), 5000) << testCase.name;
+        ASSERT_FALSE(file) << testCase.name;
+        EXPECT_FALSE(file.error().isCancellation()) << testCase.name;
+        EXPECT_EQ(file.error().message,
+                  QStringLiteral("The transcription model download could not be completed. The model hub stopped "
+                                 "sending. Download %1 and put the file in “%2” as “ggml-tiny.en-q5_1.bin”.")
+                      .arg(downloadURL(WhisperModel::fastEnglish, server.url()).toString(), folder.path()))
+            << testCase.name;
+        EXPECT_EQ(folderEntries(), QStringList()) << testCase.name;
+    }
+
+    // Twice the limit in all, but never silent for long.
+    const QByteArray slowBody = model.left(20);
+    server.respond(englishTarget, HttpResponse::ok(slowBody).trickling(50));
+    const Result<QString> file = impatient.download(WhisperModel::fastEnglish, folder.path(), {}, {});
+    ASSERT_TRUE(file) << file.error().message.toStdString();
+    EXPECT_EQ(readFileContents(*file).value_or(QByteArray()), slowBody);
 }
 
 TEST_F(URLSessionWhisperModelDownloaderTest, StopMidBodyCancelsAndRemovesThePartialFile)

@@ -3,6 +3,8 @@
 #include "services/WhisperResourceResolver.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -237,7 +239,7 @@ TEST_F(WhisperResourceResolverTest, WithoutAModelTheSelectionInTheSettingsDecide
 // nothing at all, a local tool, the application's own tool, a saved configuration.
 TEST_F(WhisperResourceResolverTest, TheToolInUseAndWhyNothingResolves)
 {
-    const QString guidance = QStringLiteral("The README's section “The whisper tool” says how to set it up.");
+    const QString guidance = QStringLiteral("The section “The whisper tool” of Quorvane's README says how to set it up.");
     const QString bundledTool = setup.resourceFolder + QStringLiteral("/Whisper/bin/whisper-cli");
     const QStringList bundledCandidates{bundledTool, setup.resourceFolder + QStringLiteral("/Whisper/whisper-cli"),
                                         setup.resourceFolder + QStringLiteral("/Whisper/main")};
@@ -278,4 +280,16 @@ TEST_F(WhisperResourceResolverTest, TheToolInUseAndWhyNothingResolves)
     EXPECT_EQ(resolver().toolConfiguration(),
               (WhisperCommandConfiguration{savedTool, QString(), QStringLiteral("/opt/whisper/lib"), QString(),
                                            std::nullopt}));
+}
+
+// An installation carries its README beside its resources; the message names it where it is.
+TEST_F(WhisperResourceResolverTest, TheGuidanceNamesTheInstalledReadme)
+{
+    const QString readme = QDir::cleanPath(setup.resourceFolder + QStringLiteral("/../doc/quorvane/README.md"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(readme).path()));
+    QFile file(readme);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(resolver().missingConfigurationReason(WhisperModel::fastEnglish)
+                    .endsWith(QStringLiteral(". The section “The whisper tool” of %1 says how to set it up.").arg(readme)));
 }

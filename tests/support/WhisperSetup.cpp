@@ -53,7 +53,7 @@ QString WhisperSetup::toolMissingMessage() const
     const QDir resources(resourceFolder);
     return QStringLiteral("Quorvane could not prepare its local transcription engine.\n"
                           "No whisper-cli was found. It was looked for at: %1, %2, %3. "
-                          "The README's section “The whisper tool” says how to set it up.")
+                          "The section “The whisper tool” of Quorvane's README says how to set it up.")
         .arg(resources.filePath(QStringLiteral("Whisper/bin/whisper-cli")),
              resources.filePath(QStringLiteral("Whisper/whisper-cli")), resources.filePath(QStringLiteral("Whisper/main")));
 }

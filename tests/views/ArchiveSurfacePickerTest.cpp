@@ -56,7 +56,7 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_EQ(refreshes.size(), 0);
     QTest::mouseClick(search, Qt::LeftButton);
 
-    // While a transcription runs the view model stays where it is, and so does the picker.
+    // A running transcription holds neither back: the picker goes where the view model goes.
     folders.meeting(QStringLiteral("Inbox/Planning"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     ASSERT_TRUE(openedRecording(*viewModel));
@@ -64,9 +64,10 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
-    EXPECT_FALSE(health->isChecked());
-    EXPECT_TRUE(search->isChecked());
+    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
+    EXPECT_TRUE(health->isChecked());
+    EXPECT_FALSE(search->isChecked());
+    EXPECT_TRUE(viewModel->transcription().isTranscribing());
 
     viewModel->transcription().cancelTranscription();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 60000));

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QDesktopServices>
 #include <QObject>
 #include <QTest>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -95,6 +99,45 @@ TEST(DesktopPlatformPort, TheFileChooserOffersEveryMediaTypeInOneFilter)
     const QString media = QStringLiteral("Audio and video files (*.3g2 *.m4a *.mp4)");
     EXPECT_EQ(offered.value(0), media);
     EXPECT_EQ(selected, media);
+}
+
+// The message stands on a line of its own above the folder row, not in the row's label, where it would widen
+// the column of labels and cut the path and filter boxes; the chooser opens in the folder asked for.
+TEST(DesktopPlatformPort, ChoosersShowTheirMessageAboveTheFolderRowAndStartWhereAsked)
+{
+    DesktopPlatformPort port(QDBusConnection::sessionBus());
+    const QTemporaryDir start;
+    const QString message = QStringLiteral("Choose the local media file used for this review source.");
+    const WorkspacePlatformPort::Chooser chooser{.title = QStringLiteral("Locate Review Media"), .message = message,
+                                                 .acceptLabel = QStringLiteral("Use Media"), .startFolder = start.path()};
+    const std::function<void()> choosers[] = {
+        [&] { port.chooseFile({.chooser = chooser, .nameFilters = {QStringLiteral("*.m4a")}}); },
+        [&] { port.chooseFolder(chooser); },
+    };
+    for (const std::function<void()> &choose : choosers) {
+        QString lookIn;
+        QString shownMessage;
+        QString folder;
+        bool isAbove = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            lookIn = dialog->labelText(QFileDialog::LookIn);
+            folder = dialog->directory().absolutePath();
+            const auto *label = dialog->findChild<QLabel *>(QStringLiteral("chooserMessage"));
+            const auto *folderRow = dialog->findChild<QWidget *>(QStringLiteral("lookInCombo"));
+            if (label && folderRow) {
+                shownMessage = label->text();
+                isAbove = label->geometry().bottom() < folderRow->geometry().top();
+            }
+            dialog->reject();
+        });
+        choose();
+        EXPECT_NE(lookIn, message);
+        EXPECT_EQ(shownMessage, message);
+        EXPECT_TRUE(isAbove);
+        EXPECT_EQ(folder, QDir(start.path()).absolutePath());
+    }
 }
 
 TEST(DesktopPlatformPort, OpensAFileWithTheDesktopsDefaultApplication)

@@ -187,14 +187,14 @@ TEST_F(LanguageAndModelSettingsPaneTest, EachShowingLooksForTheToolAgainAndSaysW
             tool = label;
     }
     ASSERT_TRUE(tool);
-    const QString guidance = QStringLiteral("The README's section “The whisper tool” says how to set it up.");
+    const QString guidance = QStringLiteral("The section “The whisper tool” of Quorvane's README says how to set it up.");
     const QDir resources(fixture.whisper.resourceFolder);
     const QString bundled = resources.filePath(QStringLiteral("Whisper/bin/whisper-cli"));
 
     pane->show();
     // The stand-in has no version to tell.
     EXPECT_TRUE(waitUntil([&] {
-        return tool->text() == QStringLiteral("Transcription tool: %1 (its version unknown). ").arg(bundled) + guidance;
+        return tool->text() == QStringLiteral("Transcription tool: %1 (its version unknown).").arg(bundled);
     })) << tool->text().toStdString();
 
     removeTool();

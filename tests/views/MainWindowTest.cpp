@@ -55,19 +55,25 @@ TEST_F(MainWindowTest, TheWorkspaceStartsWhenTheWindowFirstAppearsNotWhenItIsMad
 
 TEST_F(MainWindowTest, TheFirstSizeAndTheSmallestSizeFitTheScreen)
 {
+    // The window manager's frame comes off the screen: on an 800x600 screen, with its title bar, the whole
+    // window fits and so does its smallest size.
+    const QMargins titleBar(0, 30, 0, 0);
     const struct {
         QSize available;
+        QMargins frame;
         QSize first;
         QSize minimum;
     } screens[] = {
-        {QSize(1920, 1050), QSize(960, 720), QSize(720, 640)},
-        {QSize(800, 570), QSize(800, 570), QSize(720, 570)},
-        {QSize(640, 450), QSize(640, 450), QSize(640, 450)},
+        {QSize(1920, 1050), titleBar, QSize(960, 720), QSize(720, 540)},
+        {QSize(800, 600), titleBar, QSize(800, 570), QSize(720, 540)},
+        {QSize(800, 600), QMargins(4, 40, 4, 4), QSize(792, 556), QSize(720, 540)},
+        {QSize(640, 450), titleBar, QSize(640, 420), QSize(640, 420)},
     };
     for (const auto &screen : screens) {
-        const MainWindow::WindowSizes sizes = MainWindow::windowSizes(screen.available);
+        const MainWindow::WindowSizes sizes = MainWindow::windowSizes(screen.available, screen.frame);
         EXPECT_EQ(sizes.first, screen.first) << screen.available.width() << 'x' << screen.available.height();
         EXPECT_EQ(sizes.minimum, screen.minimum) << screen.available.width() << 'x' << screen.available.height();
+        EXPECT_LE(sizes.first.height() + screen.frame.top() + screen.frame.bottom(), screen.available.height());
     }
 
     // The offscreen screen is 800 pixels wide, narrower than the window would like to be.
@@ -75,7 +81,7 @@ TEST_F(MainWindowTest, TheFirstSizeAndTheSmallestSizeFitTheScreen)
     MainWindow window(*viewModel);
     const QSize available = window.screen()->availableGeometry().size();
     ASSERT_LT(available.width(), MainWindow::firstWindowSize.width());
-    EXPECT_EQ(window.size(), MainWindow::firstWindowSize.boundedTo(available));
+    EXPECT_EQ(window.size(), MainWindow::firstWindowSize.boundedTo(available.shrunkBy(MainWindow::assumedFrame)));
     window.show();
     window.resize(400, 300);
     EXPECT_EQ(window.size(), MainWindow::minimumWindowSize);

@@ -2,9 +2,11 @@
 // contrast accessibility guidelines ask for (4.5:1 for text, 3:1 for a control's edge) in the light palette and
 // in a dark one.
 
+#include "BreezeDarkPalette.h"
 #include "DarkPalette.h"
 #include "views/widgets/Style.h"
 
+#include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -28,7 +30,19 @@ QList<Pairing> pairings(const QPalette &palette)
     const QColor card = Style::controlBackground(palette);
     const QColor white(Qt::white);
     const QColor highlightedText = palette.color(QPalette::HighlightedText);
+    const QColor highlightedCard =
+        Style::composited(Style::withAlpha(Style::accent(palette), Style::Alpha::selection), window);
+    const QColor positiveTint =
+        Style::composited(Style::withAlpha(Style::positive(palette), Style::Alpha::tint), card);
+    const QColor warningTint = Style::composited(Style::withAlpha(Style::warning(palette), Style::Alpha::tint), card);
     return {
+        {"placeholder text in a field", Style::composited(palette.color(QPalette::PlaceholderText), base), base, 4.5},
+        {"a positive mark on the window", Style::positive(palette), window, 4.5},
+        {"a positive badge on its tint", Style::readableOn(Style::positive(palette), positiveTint), positiveTint, 4.5},
+        {"a warning badge on its tint", Style::readableOn(Style::warning(palette), warningTint), warningTint, 4.5},
+        {"the accent on a highlighted card", Style::readableOn(Style::accent(palette), highlightedCard), highlightedCard, 4.5},
+        {"secondary text on a highlighted card", Style::readableOn(Style::secondaryText(palette), highlightedCard),
+         highlightedCard, 4.5},
         {"text on the window", palette.color(QPalette::WindowText), window, 4.5},
         {"text in a field", palette.color(QPalette::Text), base, 4.5},
         {"secondary text on the window", Style::secondaryText(palette), window, 4.5},
@@ -43,20 +57,28 @@ QList<Pairing> pairings(const QPalette &palette)
     };
 }
 
+// In the palettes users have: Fusion's light one, the one a KDE user with Breeze Dark gets (which leaves the
+// placeholder colour unset), and a dark one; each as the application keeps it.
 TEST(PaletteContrast, TextAndControlEdgesReadInTheLightAndTheDarkPalette)
 {
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(fusion->standardPalette());
     const struct {
         const char *name;
         QPalette palette;
-    } palettes[] = {{"light", fusion->standardPalette()}, {"dark", darkPalette()}};
-    for (const auto &[name, palette] : palettes) {
+    } palettes[] = {{"light", fusion->standardPalette()}, {"Breeze Dark", breezeDarkPalette()}, {"dark", darkPalette()}};
+    for (const auto &[name, given] : palettes) {
+        QApplication::setPalette(given);
+        Style::keepPlaceholderTextReadable();
+        const QPalette palette = QApplication::palette();
         for (const Pairing &pairing : pairings(palette)) {
             EXPECT_GE(Style::contrastRatio(pairing.foreground, pairing.background), pairing.least)
                 << name << ": " << pairing.what << " (" << pairing.foreground.name().toStdString() << " on "
                 << pairing.background.name().toStdString() << ')';
         }
     }
+    QApplication::setPalette(saved);
 }
 
 TEST(PaletteContrast, TheRatioIsTheGuidelinesOwn)

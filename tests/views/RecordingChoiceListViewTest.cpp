@@ -19,14 +19,15 @@
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <qcoro/qcorotask.h>
 
@@ -137,15 +138,13 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
     const RecordingChoiceRow &silent = card(QStringLiteral("Silent"));
     EXPECT_TRUE(silent.isLatest);
     EXPECT_EQ(silent.details().first().text, QStringLiteral("No transcribable media"));
-    EXPECT_EQ(silent.details().at(1).text, QStringLiteral("1 chat/caption file"));
+    EXPECT_EQ(silent.details().at(1).text, QStringLiteral("1 text file"));
     EXPECT_EQ(silent.details().last().text, QStringLiteral("Needs attention: No usable transcription source found."));
 
     const RecordingChoiceRow &savedCard = card(QStringLiteral("Saved"));
     EXPECT_FALSE(savedCard.isLatest);
-    const std::optional<QString> savedFile = *viewModel->store().savedTranscriptURL(saved);
-    ASSERT_TRUE(savedFile);
-    EXPECT_TRUE(savedCard.details().contains(RecordingChoiceDetail{
-        QStringLiteral("doc.text.fill"), QStringLiteral("Saved transcript: ") + QFileInfo(*savedFile).fileName()}));
+    EXPECT_TRUE(savedCard.details().contains(
+        RecordingChoiceDetail{QStringLiteral("doc.text.fill"), QStringLiteral("Saved transcript")}));
     EXPECT_EQ(savedCard.details().last().text, QStringLiteral("Transcript saved"));
 
     const RecordingChoiceRow &plain = card(QStringLiteral("Plain"));
@@ -436,13 +435,15 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
 
     const QList<RecordingChoiceDetail> details = card(QStringLiteral("Damaged")).details();
     EXPECT_FALSE(std::ranges::any_of(details, [](const RecordingChoiceDetail &detail) {
-        return detail.text.startsWith(QStringLiteral("Saved transcript: ")) || detail.text == QStringLiteral("Transcript saved");
+        return detail.text == QStringLiteral("Saved transcript") || detail.text == QStringLiteral("Transcript saved");
     }));
-    EXPECT_TRUE(details.contains(RecordingChoiceDetail{
-        QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Unreadable transcript: ") + QFileInfo(file).fileName()}));
+    // In the warning colour, as the health list shows a damaged record.
+    EXPECT_TRUE(details.contains(
+        RecordingChoiceDetail{QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Saved transcript unreadable"), true}));
     EXPECT_EQ(details.last(), (RecordingChoiceDetail{QStringLiteral("exclamationmark.triangle.fill"),
                                                      QStringLiteral("Needs attention: Quorvane could not read the saved "
-                                                                    "transcript. It was left unchanged.")}));
+                                                                    "transcript. It was left unchanged."),
+                                                     true}));
     EXPECT_EQ(card(QStringLiteral("Kept")).details().last().text, QStringLiteral("Transcript saved"));
 
     // The health screen finds the same file unreadable, and neither looked at it in a way that changed it.
@@ -454,4 +455,26 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     QFile stored(file);
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), damage);
+}
+
+// A notch of the wheel moves the cards by a few lines of text, as the other lists do, not by three cards.
+TEST_F(RecordingChoiceListViewTest, AWheelNotchScrollsAFewLinesNotThreeCards)
+{
+    for (int day = 1; day <= 12; ++day)
+        folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(day), at(day));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    QListView *list = view->listView();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    const int cardHeight = list->visualRect(view->model()->index(0)).height();
+
+    const QPoint centre = list->viewport()->rect().center();
+    QWheelEvent notch(centre, list->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list->viewport(), &notch);
+
+    const int moved = list->verticalScrollBar()->value();
+    EXPECT_GT(moved, 0);
+    EXPECT_LE(moved, QApplication::wheelScrollLines() * 24) << "a card is " << cardHeight << " pixels";
+    EXPECT_LT(moved, cardHeight);
 }

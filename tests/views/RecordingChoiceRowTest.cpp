@@ -40,7 +40,7 @@ TEST(RecordingChoiceRow, TheFirstLineSaysWhatWillBeTranscribedAndTheSecondHowMan
     const Case cases[] = {
         {"nothing to transcribe",
          {assetAt(folder + "/notes.txt", RecordingAssetKind::transcript)},
-         {"No transcribable media", "1 chat/caption file"}},
+         {"No transcribable media", "1 text file"}},
         {"one participant track",
          {timed(assetAt(folder + "/Audio Record/Ana_1.m4a", RecordingAssetKind::participantAudio), 90)},
          {"1 participant tracks · 1m 30s"}},
@@ -56,7 +56,7 @@ TEST(RecordingChoiceRow, TheFirstLineSaysWhatWillBeTranscribedAndTheSecondHowMan
          {timed(assetAt(folder + "/meeting.m4a", RecordingAssetKind::audio), 720),
           assetAt(folder + "/chat.txt", RecordingAssetKind::chatText),
           assetAt(folder + "/captions.vtt", RecordingAssetKind::captions)},
-         {"meeting.m4a · 12m 0s", "2 chat/caption files"}},
+         {"meeting.m4a · 12m 0s", "2 text files"}},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -90,8 +90,10 @@ TEST(RecordingChoiceRow, TheStatusLineShowsADetailOnlyWhenTheRecordingNeedsAtten
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.text);
         const RecordingChoiceRow row = rowOf(recording, testCase.status, testCase.detail);
-        EXPECT_EQ(row.details().last(), (RecordingChoiceDetail{QString::fromUtf8(testCase.symbol),
-                                                             QString::fromUtf8(testCase.text)}));
+        // A recording that needs attention says so in the warning colour.
+        EXPECT_EQ(row.details().last(),
+                  (RecordingChoiceDetail{QString::fromUtf8(testCase.symbol), QString::fromUtf8(testCase.text),
+                                         testCase.status == RecordingStatus::needsAttention}));
     }
 }
 
@@ -108,7 +110,7 @@ TEST(RecordingChoiceRow, TheSavedTranscriptAndTheDiscoveryFollowTheStatus)
                                                             QStringLiteral("/archive/Transcripts/A-1f2e.json"), false,
                                                             RecordingStatus::transcriptSaved, std::nullopt, &entry);
     const QString time = QLocale().toString(QTime(9, 41), QLocale::ShortFormat);
-    EXPECT_EQ(detailTexts(row), (QStringList{QStringLiteral("a.m4a"), QStringLiteral("Saved transcript: A-1f2e.json"),
+    EXPECT_EQ(detailTexts(row), (QStringList{QStringLiteral("a.m4a"), QStringLiteral("Saved transcript"),
                                              QStringLiteral("Transcript saved"),
                                              QStringLiteral("Discovered Mar 4, 2025 at ") + time
                                                  + QStringLiteral(" · Zoom Inbox")}));

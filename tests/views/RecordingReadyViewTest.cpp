@@ -14,6 +14,7 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -105,8 +106,8 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     EXPECT_EQ(lines.at(1), weekly.folderPath);
     EXPECT_EQ(lines.at(2), QStringLiteral("3 recording files indexed"));
     EXPECT_TRUE(lines.at(4).startsWith(QStringLiteral("1 audio source ready · "))) << lines.at(4).toStdString();
-    EXPECT_EQ(lines.at(5), QStringLiteral("2 chat/caption files found"));
-    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Saved Quorvane transcript: ")));
+    EXPECT_EQ(lines.at(5), QStringLiteral("2 text files found"));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Saved Quorvane transcript in the archive")));
 
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     refreshed();
@@ -122,13 +123,12 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     EXPECT_EQ(states, (QStringList{QStringLiteral("Media timestamps recognized"),
                                    QStringLiteral("No media timestamps; seeking will be unavailable")}));
 
-    // Saved behind the screen's back: the next refresh names the file.
+    // Saved behind the screen's back: the next refresh says so, without the file's meaningless name.
     saveTranscript(weekly);
     refreshSavedTranscriptCount(*viewModel);
     refreshed();
-    const std::optional<QString> saved = *viewModel->store().savedTranscriptURL(weekly);
-    ASSERT_TRUE(saved);
-    EXPECT_TRUE(shownLines().contains(QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName()));
+    EXPECT_TRUE(shownLines().contains(QStringLiteral("Saved Quorvane transcript in the archive")))
+        << shownLines().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScroll)
@@ -228,6 +228,52 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
                                        QStringLiteral("The previous transcription was interrupted."));
     refreshed();
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Needs attention: The previous transcription was interrupted.")));
+}
+
+// Opened during a batch, the recording the batch works on shows the run; another recording does not.
+TEST_F(RecordingReadyViewTest, ABatchShowsItsRunOnThePageOfTheRecordingItWorksOn)
+{
+    folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    auto *progress = view->findChild<QLabel *>(QStringLiteral("transcription-progress"));
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+    viewModel->transcription().transcribeAllRecordings();
+    std::optional<MeetingRecording> working;
+    std::optional<MeetingRecording> waiting;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const MeetingRecording &recording : recordingChoices(*viewModel)) {
+            if (recordingStatuses(*viewModel).value(recording.recordingID()) == RecordingStatus::inProgress)
+                working = recording;
+            else
+                waiting = recording;
+        }
+        return working && waiting;
+    }));
+
+    viewModel->recordingOpening().selectRecording(*working);
+    refreshed();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
+    EXPECT_TRUE(shownLines().contains(QStringLiteral("Transcribing")));
+
+    viewModel->recordingOpening().selectRecording(*waiting);
+    refreshed();
+    EXPECT_FALSE(progress->isVisible());
+
+    viewModel->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, 30000));
+}
+
+// One wording for the counts of the facts, whatever the count.
+TEST_F(RecordingReadyViewTest, OneFileIsCountedInTheSingular)
+{
+    folders.meeting(QStringLiteral("Inbox/Solo"), at(9));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    showView();
+    EXPECT_TRUE(shownLines().contains(QStringLiteral("1 recording file indexed")))
+        << shownLines().join(QLatin1Char('|')).toStdString();
 }
 
 TEST(RecordingReadyViewTexts, TheAudioLineSaysHowManySourcesAndTheFirstOnesLength)

@@ -137,7 +137,7 @@ TEST(RecordingSummarySidebar, TextFilesAndSavedTranscriptRowsOnlyWhenThereAreSom
         .savedTranscriptURL = QStringLiteral("/archive/Transcripts/Recording-abc.quorvane.json"),
     });
     EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Text files")), QStringLiteral("1 file"));
-    EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Saved transcript")), QStringLiteral("Recording-abc.quorvane.json"));
+    EXPECT_EQ(shownMetrics(sidebar).value(QStringLiteral("Saved transcript")), QStringLiteral("In the Quorvane archive"));
 
     sidebar.setValues({.recording = recordingOf({asset(QStringLiteral("captions.vtt"), RecordingAssetKind::captions),
                                                  asset(QStringLiteral("chat.txt"), RecordingAssetKind::chatText)})});
@@ -160,7 +160,7 @@ TEST(RecordingSummarySidebar, ItsButtonsAskToRevealAndToImport)
     QSignalSpy reveal(&sidebar, &RecordingSummarySidebar::revealRequested);
     QSignalSpy import(&sidebar, &RecordingSummarySidebar::importRequested);
     for (QPushButton *button : sidebar.findChildren<QPushButton *>()) {
-        if (button->text() == QStringLiteral("Reveal in the file manager") || button->text() == QStringLiteral("Import Recording Folder…"))
+        if (button->text() == QStringLiteral("Reveal in File Manager") || button->text() == QStringLiteral("Import Recording Folder…"))
             button->click();
     }
     EXPECT_EQ(reveal.size(), 1);

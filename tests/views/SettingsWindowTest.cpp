@@ -6,6 +6,8 @@
 #include "views/settings/SettingsWindow.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -28,6 +30,29 @@ TEST_F(SettingsWindowTest, ShowsTheLanguageAndModelThenTheInboxThenTheQueue)
     EXPECT_TRUE(qobject_cast<AutoTranscriptionQueueSettingsPane *>(paneAt(2)));
 }
 
+// Sized to its largest pane: every tab's title whole, with no scroll arrows, and no pane that scrolls.
+TEST_F(SettingsWindowTest, OpensWideEnoughForEveryTabAndTallEnoughForEveryPane)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 700, 560);
+    mainWindow.show();
+    SettingsWindow window(*viewModel);
+    window.present(mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_LT(window.height(), window.screen()->availableGeometry().height()) << "the screen leaves it room";
+    QTabWidget &panes = window.panes();
+    const QTabBar &tabs = *panes.tabBar();
+    for (int index = 0; index < panes.count(); ++index) {
+        SCOPED_TRACE(panes.tabText(index).toStdString());
+        EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(index)));
+        EXPECT_GT(tabs.tabRect(index).width(), tabs.fontMetrics().horizontalAdvance(panes.tabText(index)));
+        panes.setCurrentIndex(index);
+        // Grown, where need be, for what came in after it opened (the whisper tool's description).
+        const QScrollBar *scrollBar = qobject_cast<QScrollArea *>(panes.widget(index))->verticalScrollBar();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scrollBar->maximum() == 0; })) << scrollBar->maximum();
+    }
+}
+
 TEST_F(SettingsWindowTest, OpensCentredOnTheMainWindowSizedToItsContentAndClosesOnEscapeOrCtrlW)
 {
     QWidget mainWindow;
@@ -42,7 +67,6 @@ TEST_F(SettingsWindowTest, OpensCentredOnTheMainWindowSizedToItsContentAndCloses
         SCOPED_TRACE(closing.name);
         window.present(mainWindow);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        EXPECT_EQ(window.size(), window.sizeHint().boundedTo(window.screen()->availableGeometry().size()));
         EXPECT_LE((window.frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength(), 2);
         QTest::keyClick(&window, closing.keys.key(), closing.keys.keyboardModifiers());
         EXPECT_FALSE(window.isVisible());

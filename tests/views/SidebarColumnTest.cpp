@@ -99,11 +99,11 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     const auto saved = std::ranges::find(metrics, QStringLiteral("Saved transcript"), &SidebarMetric::title);
     ASSERT_NE(saved, metrics.end());
     EXPECT_TRUE((*saved)->isVisibleTo(&column()));
-    EXPECT_EQ((*saved)->value(), QStringLiteral("Recording-") + review.recordingID() + QStringLiteral(".quorvane.json"));
+    EXPECT_EQ((*saved)->value(), QStringLiteral("In the Quorvane archive"));
 
     // The reveal button reveals the recording shown.
     for (QPushButton *button : column().findChildren<QPushButton *>())
-        if (button->isVisibleTo(&column()) && button->text() == QStringLiteral("Reveal in the file manager"))
+        if (button->isVisibleTo(&column()) && button->text() == QStringLiteral("Reveal in File Manager"))
             button->click();
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{review.transcriptionCandidates().first().path}));
 
@@ -169,12 +169,12 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
     saveTranscript(standup);
     viewModel->recordingOpening().selectRecording(standup);
     ASSERT_TRUE(shownTranscript(*viewModel).has_value());
-    EXPECT_EQ(savedMetric(), QStringLiteral("Recording-") + standup.recordingID() + QStringLiteral(".quorvane.json"));
+    EXPECT_EQ(savedMetric(), QStringLiteral("In the Quorvane archive"));
 }
 
 class SectionPickerDuringTranscriptionTest : public TranscriptionWorkspaceTest {};
 
-TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRunsLeavesTheSegmentAsItWas)
+TEST_F(SectionPickerDuringTranscriptionTest, TheSegmentsLeadAwayWhileATranscriptionRuns)
 {
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     folders.meeting(QStringLiteral("Inbox/Monthly"), at(10));
@@ -183,12 +183,16 @@ TEST_F(SectionPickerDuringTranscriptionTest, AChoiceRefusedWhileATranscriptionRu
     SidebarColumn column(*viewModel);
     column.flush();
 
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     column.sectionPicker()->segment(transcriptsSection)->click();
+    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
+    EXPECT_EQ(column.sectionPicker()->selectedIndex(), transcriptsSection);
+    column.sectionPicker()->segment(recordingsSection)->click();
     EXPECT_FALSE(isViewingArchiveSearch(*viewModel));
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
-    EXPECT_TRUE(column.sectionPicker()->segment(recordingsSection)->isChecked());
+    EXPECT_TRUE(viewModel->transcription().isTranscribing()) << "the run goes on behind the lists";
 
     viewModel->transcription().cancelTranscription();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 60000));

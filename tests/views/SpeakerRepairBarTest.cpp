@@ -5,11 +5,13 @@
 #include "views/people/PersonEditorSheet.h"
 #include "views/transcript/SpeakerRepairBar.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -56,9 +58,9 @@ protected:
 TEST_F(SpeakerRepairBarTest, SummaryCountsTheSelectedBlocks)
 {
     select({0});
-    EXPECT_EQ(bar.summary()->text(), QStringLiteral("1 block selected."));
+    EXPECT_EQ(bar.summary()->text(), QStringLiteral("1 turn selected."));
     select({1});
-    EXPECT_EQ(bar.summary()->text(), QStringLiteral("2 blocks selected."));
+    EXPECT_EQ(bar.summary()->text(), QStringLiteral("2 turns selected."));
 }
 
 TEST_F(SpeakerRepairBarTest, ReturnReassignsTheTypedLabelAsTypedAndBlanksDoNothing)
@@ -102,6 +104,46 @@ TEST_F(SpeakerRepairBarTest, ChooseExistingOnlyFillsTheField)
     EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Speaker 2"));
     EXPECT_EQ(speakers().first(), QStringLiteral("Speaker 1"));
     EXPECT_EQ(selectedTranscriptBlockIDs(viewModel()), QSet<int>{0});
+}
+
+// An "&" in a label is the label's own, not the mark of a shortcut letter.
+TEST(SpeakerRepairBarWithAnAmpersand, ChooseExistingShowsTheLabelAsWritten)
+{
+    SpeakerViewTest test(QStringLiteral("[00:00] Ana & Bob\nGood morning."));
+    SpeakerRepairBar bar(test.viewModel(), test.workspace.undoStack);
+    toggleTranscriptBlockSelection(test.viewModel(), 0);
+    QCoreApplication::processEvents();
+    QMenu &menu = *bar.chooseExistingButton()->menu();
+    emit menu.aboutToShow();
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().first()->iconText(), QStringLiteral("Ana & Bob"));
+    menu.actions().first()->trigger();
+    EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Ana & Bob"));
+}
+
+// Beside an inspector in the first window the bar is narrow: its buttons wrap below the field rather than
+// lose their titles.
+TEST_F(SpeakerRepairBarTest, ANarrowBarKeepsEveryButtonWhole)
+{
+    select({0});
+    // As in the window, whose column can be narrower than the bar would like: the host holds it to the width.
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    auto *narrowBar = new SpeakerRepairBar(viewModel(), workspace.undoStack, &host);
+    column->addWidget(narrowBar);
+    host.show();
+    for (const int width : {900, 420, 300}) {
+        host.resize(width, 400);
+        QCoreApplication::processEvents();
+        for (QAbstractButton *button : narrowBar->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible())
+                continue;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << width << ' ' << button->text().toStdString();
+            EXPECT_LE(button->mapTo(&host, QPoint(button->width(), 0)).x(), width)
+                << width << ' ' << button->text().toStdString();
+        }
+    }
 }
 
 TEST(SpeakerRepairBarWithoutSpeakers, ChooseExistingIsDisabled)

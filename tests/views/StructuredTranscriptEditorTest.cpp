@@ -9,12 +9,14 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "views/widgets/ElidedLabel.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPauseAnimation>
@@ -25,6 +27,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -120,7 +125,7 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
     EXPECT_EQ(buttonNamed(row(1), QStringLiteral("Seek playback to 00:05"))->toolTip(),
               QStringLiteral("Seek review playback to 00:05"));
     QStringList speakers;
-    for (QLabel *label : row(1)->findChildren<QLabel *>()) {
+    for (ElidedLabel *label : row(1)->findChildren<ElidedLabel *>()) {
         if (label->isVisibleTo(row(1)) && !label->text().isEmpty())
             speakers.append(label->text());
     }
@@ -171,6 +176,64 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
     EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x y\nz"));
     EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
               stored + QStringLiteral(" x y\nz"));
+}
+
+// Lines that would open a turn or a section of their own, typed a key at a time at random places in the turns,
+// with the view model's refreshes arriving between some of the keys: each turn shows and keeps exactly what was
+// typed, the caret stays after the last key, and the saved body reads back as the same turns.
+TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped)
+{
+    open();
+    const QStringList headings = {
+        QStringLiteral("[00:05] Someone: said this"), QStringLiteral("[1:02:03]"), QStringLiteral("[00:07]  "),
+        QStringLiteral("[::] Speaker 2"), QStringLiteral("## Notes"), QStringLiteral("## "),
+        QStringLiteral("## [Untimed split]"), QStringLiteral("## [Untimed split] Bob"),
+    };
+    const QList<TranscriptBlock> turnsBefore = transcriptBlocks(*workspace.viewModel);
+    std::mt19937 random(58);
+    const auto below = [&random](qsizetype bound) {
+        return std::uniform_int_distribution<qsizetype>(0, bound - 1)(random);
+    };
+
+    for (int round = 0; round < 24; ++round) {
+        const qsizetype turn = below(turnsBefore.size());
+        TranscriptBlockTextView *text = textOf(turn);
+        const QString before = text->text();
+        const qsizetype offset = below(before.size() + 1);
+        // On a line of its own, or running into the rest of the line, which then reads as its speaker or title.
+        const QString typed = (offset > 0 ? QStringLiteral("\n") : QString()) + QString(below(3), QLatin1Char(' '))
+            + headings.at(below(headings.size())) + (below(2) == 0 ? QStringLiteral("\n") : QString());
+        const std::string context = "turn " + std::to_string(turn) + " at " + std::to_string(offset) + ": "
+            + QString(typed).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString();
+        editAt(turn, offset);
+        for (const QChar key : typed) {
+            if (key == QLatin1Char('\n'))
+                QTest::keyClick(text, Qt::Key_Return);
+            else
+                QTest::keyClicks(text, QString(key));
+            if (below(2) == 0)
+                settle();
+        }
+        settle();
+
+        const QString expected = before.first(offset) + typed + before.sliced(offset);
+        ASSERT_EQ(text->text(), expected) << context;
+        ASSERT_EQ(text->textCursor().position(), offset + typed.size()) << context;
+        const QList<TranscriptBlock> turns = transcriptBlocks(*workspace.viewModel);
+        ASSERT_EQ(turns.size(), turnsBefore.size()) << context;
+        ASSERT_EQ(turns.at(turn).text, expected.trimmed()) << context;
+    }
+
+    finishTypedTextSaving(*workspace.viewModel);
+    const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
+    ASSERT_TRUE(saved);
+    const QList<TranscriptBlock> savedTurns = TranscriptBlockParser::parse(saved->body);
+    ASSERT_EQ(savedTurns.size(), turnsBefore.size()) << saved->body.toStdString();
+    for (qsizetype turn = 0; turn < savedTurns.size(); ++turn) {
+        EXPECT_EQ(savedTurns.at(turn).headingStyle, turnsBefore.at(turn).headingStyle);
+        EXPECT_EQ(savedTurns.at(turn).speaker, turnsBefore.at(turn).speaker);
+        EXPECT_EQ(savedTurns.at(turn).text, textOf(turn)->text().trimmed());
+    }
 }
 
 // Typing the passage before the first heading away leaves its row, and what is typed next goes into it.
@@ -511,6 +574,109 @@ TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEdite
     EXPECT_EQ(row(1)->textView()->height(), TranscriptBlockTextView::maximumHeight);
     ASSERT_NE(row(2), nullptr);
     EXPECT_EQ(row(2)->textView(), nullptr);
+}
+
+// A turn that grows while it is typed in shows its text from the first line, with nothing left to scroll
+// inside it, while it still has the keyboard.
+TEST_F(StructuredTranscriptEditorTest, ATurnThatGrowsShowsItsFirstLine)
+{
+    open();
+    const struct {
+        const char *name;
+        std::function<void(TranscriptBlockTextView *)> type;
+    } growths[] = {
+        {"line breaks and words at the end",
+         [](TranscriptBlockTextView *text) {
+             text->moveCursor(QTextCursor::End);
+             for (const QString &line : {QStringLiteral("More"), QStringLiteral("And more")}) {
+                 QTest::keyClick(text, Qt::Key_Return);
+                 QTest::keyClicks(text, line);
+             }
+         }},
+        {"words that wrap onto further lines",
+         [](TranscriptBlockTextView *text) {
+             text->moveCursor(QTextCursor::End);
+             for (int word = 0; word < 30; ++word) {
+                 QTest::keyClicks(text, QStringLiteral(" words"));
+                 settle();
+             }
+         }},
+        {"lines pasted in the middle",
+         [](TranscriptBlockTextView *text) {
+             QApplication::clipboard()->setText(QStringLiteral("one\ntwo\nthree\n"));
+             QTextCursor cursor = text->textCursor();
+             cursor.setPosition(7);
+             text->setTextCursor(cursor);
+             QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+         }},
+    };
+    for (const auto &growth : growths) {
+        editAt(1, 0);
+        TranscriptBlockTextView *text = textOf(1);
+        const int heightBefore = text->height();
+        growth.type(text);
+        settle();
+        ASSERT_TRUE(text->hasFocus()) << growth.name;
+        EXPECT_GT(text->height(), heightBefore) << growth.name;
+        EXPECT_EQ(text->height(), text->heightForWidth(text->width())) << growth.name;
+        EXPECT_EQ(text->verticalScrollBar()->value(), 0) << growth.name;
+        EXPECT_EQ(text->verticalScrollBar()->maximum(), 0) << growth.name;
+        EXPECT_TRUE(text->viewport()->rect().contains(text->cursorRect())) << growth.name;
+    }
+}
+
+// A turn growing past the view's bottom edge, and a turn far taller than the view (50 KB pasted): wherever typing,
+// pasting or the keys take the caret, the column scrolls it into view.
+TEST_F(StructuredTranscriptEditorTest, TheCaretStaysInViewWhereverTheKeysTakeIt)
+{
+    open(QSize(600, 300));
+    QWidget *listViewport = editor->blockList()->viewport();
+    const auto caretShown = [&](TranscriptBlockTextView *text) {
+        const QRect caret = text->cursorRect();
+        return text->viewport()->rect().contains(caret)
+            && listViewport->rect().contains(caret.translated(text->viewport()->mapTo(listViewport, QPoint())));
+    };
+    const QString monologue = QStringLiteral("A long monologue that goes on and on. ").repeated(1350);
+    const struct {
+        const char *name;
+        qsizetype turn;
+        std::function<void(TranscriptBlockTextView *)> keys;
+    } moves[] = {
+        {"lines typed at the end of the last turn", 2,
+         [](TranscriptBlockTextView *text) {
+             text->moveCursor(QTextCursor::End);
+             for (int line = 0; line < 6; ++line) {
+                 QTest::keyClick(text, Qt::Key_Return);
+                 QTest::keyClicks(text, QStringLiteral("and more"));
+                 settle();
+             }
+         }},
+        {"50 KB pasted at the end of a turn", 1,
+         [&](TranscriptBlockTextView *text) {
+             QApplication::clipboard()->setText(monologue);
+             text->moveCursor(QTextCursor::End);
+             QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"typing on after the paste", 1,
+         [](TranscriptBlockTextView *text) { QTest::keyClicks(text, QStringLiteral("Yes")); }},
+        {"to the start of the tall turn", 1,
+         [](TranscriptBlockTextView *text) { QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier); }},
+        {"to its end again", 1,
+         [](TranscriptBlockTextView *text) { QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier); }},
+        {"a page up within it", 1, [](TranscriptBlockTextView *text) { QTest::keyClick(text, Qt::Key_PageUp); }},
+    };
+    for (const auto &move : moves) {
+        TranscriptBlockTextView *text = textOf(move.turn);
+        text->setFocus();
+        move.keys(text);
+        settle();
+        ASSERT_TRUE(text->hasFocus()) << move.name;
+        EXPECT_TRUE(caretShown(text)) << move.name;
+    }
+    ASSERT_EQ(textOf(1)->height(), TranscriptBlockTextView::maximumHeight);
+    EXPECT_GT(row(1)->height(), listViewport->height());
+    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
+              (QStringLiteral("Let us begin with the budget.") + monologue + QStringLiteral("Yes")).trimmed());
 }
 
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,28 @@ TEST(SymbolIcons, EverySymbolDrawsWithOrWithoutATheme)
     QIcon::setThemeName(savedTheme);
 }
 
-TEST(SymbolIcons, TheSupportingFilesAndTheSearchHaveIconsOfTheirOwn)
+TEST(SymbolIcons, TheSupportingFilesTheTranscriptsAndTheSearchHaveIconsOfTheirOwn)
 {
-    EXPECT_NE(SymbolIcons::themeIconName(QStringLiteral("doc.text.magnifyingglass")),
-              SymbolIcons::themeIconName(QStringLiteral("magnifyingglass")));
+    const QStringList names{SymbolIcons::themeIconName(QStringLiteral("paperclip")),
+                            SymbolIcons::themeIconName(QStringLiteral("doc.text.magnifyingglass")),
+                            SymbolIcons::themeIconName(QStringLiteral("magnifyingglass"))};
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 3) << names.join(QLatin1Char(' ')).toStdString();
+}
+
+// The theme draws the empty box of a turn's check box at a third of its colour: drawn in one colour, a symbol
+// is as strong as its colour, or its edge reads at half the contrast chosen for it.
+TEST(SymbolIcons, AFaintThemeDrawingIsDrawnAtItsColoursFullStrength)
+{
+    const QString savedTheme = QIcon::themeName();
+    const QStringList savedPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(savedPaths + QStringList{QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    ASSERT_FALSE(QIcon::fromTheme(QStringLiteral("checkbox-symbolic")).isNull()) << "the theme's own faint drawing";
+    EXPECT_GE(inkOf(SymbolIcons::icon(QStringLiteral("square"))).alpha(), 250);
+    EXPECT_NEAR(inkOf(SymbolIcons::icon(QStringLiteral("square"), QColor(0, 0, 0, 128))).alpha(), 128, 2)
+        << "a colour of its own opacity keeps it";
+    QIcon::setThemeName(savedTheme);
+    QIcon::setThemeSearchPaths(savedPaths);
 }
 
 TEST(SymbolIcons, IconsTakeTheirColourFromThePaletteWhenTheyArePainted)

@@ -64,4 +64,23 @@ TEST(TextFitting, ALabelOfTwoLinesIsAsTallAsTwoLinesOfItsFont)
     }
 }
 
+// A heading of up to three lines laid out narrower than it reads: it asks for the lines it takes at its own
+// width, and where it is given fewer it shortens itself to them with an ellipsis rather than lose a line.
+TEST(TextFitting, ALabelOfSeveralLinesShowsItsLastLineOrAnEllipsis)
+{
+    ElidedLabel label(3, Qt::ElideRight);
+    label.setText(QStringLiteral("Quarterly planning review with the Northwind partners and the whole design team"));
+    label.show();
+    const int lineHeight = int(std::ceil(QFontMetricsF(label.font()).height()));
+    // Two or three lines at half its width; one at the reading width it would ask for alone.
+    const int narrow = int(QFontMetricsF(label.font()).horizontalAdvance(label.text()) / 2);
+    label.resize(narrow, lineHeight);
+    EXPECT_GE(label.heightForWidth(narrow), 2 * lineHeight - 1);
+    EXPECT_EQ(label.sizeHint().height(), label.heightForWidth(narrow));
+
+    EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))) << label.shownText().toStdString();
+    label.resize(narrow, label.heightForWidth(narrow));
+    EXPECT_EQ(label.shownText(), label.text());
+}
+
 } // namespace

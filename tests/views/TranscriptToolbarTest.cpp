@@ -201,34 +201,45 @@ TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
         EXPECT_EQ(items.at(index)->x() - items.at(index - 1)->geometry().right() - 1, 10) << index;
 }
 
-TEST_F(TranscriptToolbarTest, AShortBarShowsItsButtonsAsSymbolsAndKeepsTheirWords)
+TEST_F(TranscriptToolbarTest, AShortBarGivesUpItsTitlesOneAtATimeTranscribeLast)
 {
     importTwoMeetings();
     showToolbar();
     viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
     refreshed();
     auto *back = qobject_cast<CollapsibleTextButton *>(button(QStringLiteral("Back to Recordings")));
-    ASSERT_TRUE(back);
-    EXPECT_FALSE(back->isTextCollapsed());
-    EXPECT_EQ(shareMenu()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    auto *transcribe = qobject_cast<CollapsibleTextButton *>(button(QStringLiteral("Transcribe")));
+    ASSERT_TRUE(back && transcribe);
+    const auto titled = [&] {
+        return QList<bool>{shareMenu()->toolButtonStyle() != Qt::ToolButtonIconOnly,
+                           languageMenu()->toolButtonStyle() != Qt::ToolButtonIconOnly, !back->isTextCollapsed(),
+                           !transcribe->isTextCollapsed()};
+    };
+    EXPECT_EQ(titled(), (QList<bool>{true, true, true, true}));
 
     // As a bar inside a window squeezed below its natural width; alone, its layout would hold it wide enough.
+    // Narrowed a few pixels at a time, each title goes at a width of its own, in this order.
     toolbar->setMinimumWidth(1);
-    toolbar->resize(toolbar->sizeHint().width() - 40, toolbar->height());
-    refreshed();
-    EXPECT_TRUE(back->isTextCollapsed());
-    EXPECT_EQ(shareMenu()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const QList<QList<bool>> expected{{false, true, true, true}, {false, false, true, true},
+                                      {false, false, false, true}, {false, false, false, false}};
+    QList<QList<bool>> seen;
+    for (int width = toolbar->sizeHint().width(); width > 100; width -= 4) {
+        toolbar->resize(width, toolbar->height());
+        refreshed();
+        if (titled() != QList<bool>{true, true, true, true} && (seen.isEmpty() || seen.last() != titled()))
+            seen.append(titled());
+    }
+    EXPECT_EQ(seen, expected);
     EXPECT_LT(back->sizeHint().width(), back->fontMetrics().horizontalAdvance(back->text()));
     // The words stay the buttons' own, for a screen reader and for the tooltip.
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
 
     toolbar->resize(1000, toolbar->height());
     refreshed();
-    EXPECT_FALSE(back->isTextCollapsed());
-    EXPECT_EQ(shareMenu()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(titled(), (QList<bool>{true, true, true, true}));
 }
 
-TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
+TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelAndKeepsTheWayBack)
 {
     importTwoMeetings();
     viewModel->recordingOpening().selectRecording(listed(QStringLiteral("Monday")));
@@ -236,9 +247,12 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Transcribe")), Qt::LeftButton);
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
+    // Wide enough for the way back, every title and the whole progress line.
+    toolbar->resize(1200, toolbar->height());
     refreshed();
 
-    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Transcribe"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe"),
+                                             QStringLiteral("Cancel")}));
     EXPECT_FALSE(button(QStringLiteral("Transcribe"))->isEnabled());
     auto *progress = toolbar->findChild<ElidedLabel *>(QStringLiteral("transcription-progress"));
     EXPECT_TRUE(progress->isVisible());
@@ -246,24 +260,27 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelInPlaceOfTheWayBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().endsWith(QStringLiteral(" elapsed")); }))
         << progress->shownText().toStdString();
     EXPECT_FALSE(progress->shownText().contains(QChar(0x2026))) << "room enough for all of it";
-    // Short of room, the step is shortened in the middle and the elapsed time stays in sight.
-    toolbar->resize(540, toolbar->height());
+    // A little short of room, the step is shortened in the middle and the elapsed time stays in sight.
+    toolbar->resize(toolbar->layout()->sizeHint().width() - 40, toolbar->height());
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().contains(QChar(0x2026)); }))
         << progress->shownText().toStdString();
     EXPECT_TRUE(progress->shownText().endsWith(QStringLiteral(" elapsed"))) << progress->shownText().toStdString();
     EXPECT_TRUE(progress->toolTip().endsWith(QStringLiteral(" elapsed"))) << "the whole text in its tooltip";
     EXPECT_GT(progress->toolTip().size(), progress->shownText().size());
     EXPECT_TRUE(button(QStringLiteral("Cancel"))->isVisible());
-    // Escape has nothing to go back to while the run goes on.
+    // The run never holds the user on its recording: Escape goes back to the list while it goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
-    EXPECT_TRUE(openedRecording(*viewModel).has_value());
+    refreshed();
+    EXPECT_EQ(openedRecording(*viewModel), std::nullopt);
+    EXPECT_TRUE(viewModel->transcription().isTranscribing());
+    EXPECT_TRUE(progress->isVisible());
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
     EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     refreshed();
     EXPECT_FALSE(progress->isVisible());
-    EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
+    EXPECT_TRUE(visibleButtons().isEmpty());
 }
 
 TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenTranscript)
@@ -294,9 +311,9 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     EXPECT_TRUE(shareMenu()->isEnabled());
     EXPECT_EQ(actionTexts(shareMenu()),
               (QStringList{QStringLiteral("Share HTML"), QStringLiteral("Share Markdown"), QStringLiteral("Share TXT"),
-                           QStringLiteral("—"), QStringLiteral("Export HTML..."), QStringLiteral("Export Markdown..."),
-                           QStringLiteral("Export TXT...")}));
-    action(shareMenu(), QStringLiteral("Export Markdown..."))->trigger();
+                           QStringLiteral("—"), QStringLiteral("Export HTML…"), QStringLiteral("Export Markdown…"),
+                           QStringLiteral("Export TXT…")}));
+    action(shareMenu(), QStringLiteral("Export Markdown…"))->trigger();
     EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Monday.md")});
     action(shareMenu(), QStringLiteral("Share TXT"))->trigger();
     EXPECT_EQ(fixture.platform->sharedFiles.size(), 1);

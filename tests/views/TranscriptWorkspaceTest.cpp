@@ -118,6 +118,25 @@ TEST_F(TranscriptWorkspaceTest, WithoutATranscriptTheTitleFallsBackToTheRecordin
     EXPECT_EQ(shown().header()->titleLabel()->text(), QStringLiteral("Saved Transcript"));
 }
 
+// A transcript with no speech in it is no blank page: the pane says that no speech was found.
+TEST_F(TranscriptWorkspaceTest, ATranscriptWithoutSpeechSaysSoInPlaceOfTheEditor)
+{
+    workspace.show();
+    const auto saysNoSpeech = [&] {
+        const QList<QLabel *> labels = shown().findChildren<QLabel *>(QStringLiteral("title"));
+        return std::ranges::any_of(labels, [&](const QLabel *label) {
+            return label->isVisibleTo(&workspace) && label->text() == QStringLiteral("No Speech Found");
+        });
+    };
+    EXPECT_FALSE(saysNoSpeech());
+    EXPECT_TRUE(shown().editor()->isVisibleTo(&workspace));
+
+    ShownTranscriptTestAccess::show(viewModel, editing.recording,
+                                    TranscriptDocument::fresh(editing.recording, QStringLiteral("\n"), editing.fixture.now));
+    EXPECT_TRUE(saysNoSpeech());
+    EXPECT_FALSE(shown().editor()->isVisibleTo(&workspace));
+}
+
 TEST_F(TranscriptWorkspaceTest, OneInspectorAtATimeWithTogglesThatSayWhatTheyWouldDo)
 {
     struct Expected {

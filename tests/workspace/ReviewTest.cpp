@@ -28,9 +28,9 @@ const QString refusedMedia =
 class ReviewTest : public WorkspaceTest {
 protected:
     // Saves a transcript with review sources for these files of the media folder, and opens it from the search.
-    void openSaved(const QStringList &mediaFiles = {})
+    void openSaved(const QStringList &mediaFiles = {}, const QString &recordingFolder = QStringLiteral("/meetings/Weekly"))
     {
-        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"));
+        TranscriptDocument transcript = transcriptOf(recordingFolder, QStringLiteral("Weekly"));
         for (const QString &file : mediaFiles)
             transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
         const Result<QString> saved = store.save(transcript);
@@ -311,6 +311,23 @@ TEST_F(ReviewTest, RelinkingToAVideoRepointsTheSourceAndPlaysOnFromTheSamePositi
     viewModel->review().locateReviewMedia();
     EXPECT_EQ(fixture.platform->fileChoosers.size(), 2);
     EXPECT_EQ(shown().reviewMediaSources.first(), after);
+}
+
+// The chooser opens beside the recording, else where the media was last seen: never in the program's own
+// working folder.
+TEST_F(ReviewTest, LocateMediaOpensWhereTheMediaMostLikelyIs)
+{
+    const QString recordingFolder = media.filePath(QStringLiteral("Weekly"));
+    openSaved({QStringLiteral("Moved/gone.m4a")}, recordingFolder);
+    ASSERT_TRUE(QDir().mkpath(media.filePath(QStringLiteral("Moved"))));
+
+    viewModel->review().locateReviewMedia();
+    ASSERT_TRUE(QDir().mkpath(recordingFolder));
+    viewModel->review().locateReviewMedia();
+
+    ASSERT_EQ(fixture.platform->fileChoosers.size(), 2);
+    EXPECT_EQ(fixture.platform->fileChoosers.at(0).chooser.startFolder, media.filePath(QStringLiteral("Moved")));
+    EXPECT_EQ(fixture.platform->fileChoosers.at(1).chooser.startFolder, recordingFolder);
 }
 
 TEST_F(ReviewTest, ARelinkThatCannotBeSavedKeepsTheOldLink)

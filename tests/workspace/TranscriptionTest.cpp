@@ -3,6 +3,8 @@
 
 #include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
+#include "MediaFixtures.h"
+#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
 #include "RecordingsReading.h"
@@ -13,12 +15,16 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
+
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -106,7 +112,25 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     EXPECT_EQ(saved->sourceArtifacts.first().snapshotAt, fixture.now);
     ASSERT_TRUE(saved->transcriptionMetadata);
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::fastEnglish);
-    EXPECT_EQ(viewModel->transcription().detectedTranscriptionLanguageText(), QStringLiteral("Detected: English"));
+    EXPECT_EQ(viewModel->transcription().detectedTranscriptionLanguageText(), std::nullopt)
+        << "English was chosen, not detected";
+}
+
+// A run that heard nothing keeps its empty transcript, and says so rather than that a transcript was saved.
+TEST_F(TranscriptionTest, ARunThatFindsNoSpeechSaysSo)
+{
+    const MeetingRecording silent = parsed(folders.meeting(QStringLiteral("Inbox/Silent"), at(9)));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const QString empty = folders.path(QStringLiteral("empty.json"));
+    writeTextFile(empty, R"({"result": {"language": "en"}, "transcription": []})");
+    {
+        const ScopedEnvironment transcript("WHISPER_STAND_IN_TRANSCRIPT", empty.toUtf8());
+        transcribeAndWait();
+    }
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No speech found; an empty transcript was saved locally"));
+    EXPECT_EQ(status(silent), RecordingStatus::transcriptSaved);
+    ASSERT_TRUE(savedTranscript(silent));
+    EXPECT_TRUE(savedTranscript(silent)->body.trimmed().isEmpty()) << savedTranscript(silent)->body.toStdString();
 }
 
 TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakersThatRemain)
@@ -394,6 +418,45 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     EXPECT_EQ(savedTranscript(second), std::nullopt);
     EXPECT_EQ(status(third), thirdBefore);
     EXPECT_EQ(savedTranscript(third), std::nullopt);
+}
+
+// No run holds the user on its recording: every way out of it stays open while a manual run or a batch goes
+// on, and the run carries on behind the lists.
+TEST_F(TranscriptionTest, EveryWayOutOfTheRecordingStaysOpenWhileARunGoesOn)
+{
+    folders.meeting(QStringLiteral("Inbox/First"), at(9));
+    folders.meeting(QStringLiteral("Inbox/Second"), at(8));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const MeetingRecording first = listed(QStringLiteral("First"));
+    const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
+    const struct {
+        const char *run;
+        std::function<void()> start;
+    } runs[] = {
+        {"manual", [&] { viewModel->transcription().transcribe(); }},
+        {"batch", [&] { viewModel->transcription().transcribeAllRecordings(); }},
+    };
+    for (const auto &[run, start] : runs) {
+        viewModel->recordingOpening().selectRecording(first);
+        start();
+        ASSERT_TRUE(waitUntil([&] { return status(first) == RecordingStatus::inProgress; }, runTimeoutMs)) << run;
+        EXPECT_TRUE(viewModel->navigation().canReturnToRecordingChoices()) << run;
+        EXPECT_TRUE(viewModel->navigation().canSwitchWorkspaceSections()) << run;
+
+        returnToRecordingChoices(*viewModel);
+        EXPECT_EQ(openedRecording(*viewModel), std::nullopt) << run;
+        showArchiveHealth(*viewModel);
+        EXPECT_TRUE(isViewingArchiveHealth(*viewModel)) << run;
+        showArchiveSearch(*viewModel);
+        EXPECT_TRUE(isViewingArchiveSearch(*viewModel)) << run;
+        returnToRecordingChoicesFromArchiveSearch(*viewModel);
+        EXPECT_FALSE(isViewingArchiveSearch(*viewModel)) << run;
+        EXPECT_TRUE(viewModel->transcription().isRunning()) << run;
+
+        viewModel->transcription().cancelTranscription();
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isRunning(); }, runTimeoutMs)) << run;
+        ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }, runTimeoutMs));
+    }
 }
 
 // A transcript that appears while the batch transcribes the recording (here promoted from the meeting's own

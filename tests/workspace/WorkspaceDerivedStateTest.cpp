@@ -3,6 +3,7 @@
 #include "RecordingsReading.h"
 #include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
+#include "TranscriptBuilders.h"
 #include "TranscriptEditing.h"
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
@@ -32,6 +33,33 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     // The overflow slot of an empty label.
     EXPECT_EQ(speakerPaletteSlot(*viewModel, QString()), 5);
     EXPECT_EQ(viewModel->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
+}
+
+// Only a language the tool found by itself is shown as detected; one the user chose is only repeated by it.
+TEST(WorkspaceDerivedState, TheDetectedLanguageIsShownOnlyWhereItWasDetected)
+{
+    WorkspaceFixture fixture;
+    const auto viewModel = fixture.makeViewModel();
+    const struct {
+        TranscriptionLanguage requested;
+        const char *reported;
+        std::optional<QString> shown;
+    } cases[] = {
+        {TranscriptionLanguage::autoDetect, "EN", QStringLiteral("Detected: English")},
+        {TranscriptionLanguage::autoDetect, "zh", QStringLiteral("Detected: Chinese")},
+        {TranscriptionLanguage::autoDetect, "fr", QStringLiteral("Detected: fr")},
+        {TranscriptionLanguage::english, "en", std::nullopt},
+        {TranscriptionLanguage::chinese, "zh", std::nullopt},
+    };
+    for (const auto &[requested, reported, shown] : cases) {
+        TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"));
+        transcript.transcriptionMetadata = TranscriptMetadata{.requestedLanguage = requested,
+                                                              .detectedLanguage = QString::fromLatin1(reported),
+                                                              .transcriptionTask = QStringLiteral("transcribe"),
+                                                              .model = WhisperModel::multilingualQuality};
+        ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
+        EXPECT_EQ(viewModel->transcription().detectedTranscriptionLanguageText(), shown) << reported;
+    }
 }
 
 TEST(WorkspaceDerivedState, DetectedSpeakerLabelsKeepEveryNamedBlockOfAtMostSixtyCharacters)

@@ -72,11 +72,15 @@ void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionVie
     const bool highlighted = index.data(ArchiveSearchResultsModel::isHighlightedRole).toBool();
     const QRect card(option.rect.left(), option.rect.top(), std::min(option.rect.width(), cardWidth), option.rect.height());
 
+    const QColor cardFill = highlighted ? Style::withAlpha(Style::accent(palette), Style::Alpha::selection)
+                                        : Style::controlBackground(palette);
     if (highlighted)
-        RoundedPanel::paint(*painter, card, Style::withAlpha(Style::accent(palette), Style::Alpha::selection),
-                            Style::Radius::card, Style::withAlpha(Style::accent(palette), Style::Alpha::edge));
+        RoundedPanel::paint(*painter, card, cardFill, Style::Radius::card,
+                            Style::withAlpha(Style::accent(palette), Style::Alpha::edge));
     else
-        RoundedPanel::paint(*painter, card, Style::controlBackground(palette), Style::Radius::card);
+        RoundedPanel::paint(*painter, card, cardFill, Style::Radius::card);
+    // The card's tint is laid over the window: the smaller lines keep 4.5:1 against what it makes.
+    const QColor cardColour = Style::composited(cardFill, palette.color(QPalette::Window));
 
     const QRect content = card.adjusted(inset, inset, -inset, -inset);
     int y = content.top();
@@ -88,7 +92,7 @@ void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionVie
     y += titleMetrics.height() + lineGap;
 
     painter->setFont(sourceFont());
-    painter->setPen(Style::accent(palette));
+    painter->setPen(Style::readableOn(Style::accent(palette), cardColour));
     const QFontMetrics sourceMetrics(painter->font());
     int x = content.left();
     for (const QString &text : index.data(ArchiveSearchResultsModel::sourceTextsRole).toStringList()) {
@@ -102,7 +106,7 @@ void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionVie
     y += sourceMetrics.height() + lineGap;
 
     painter->setFont(snippetFont());
-    painter->setPen(Style::secondaryText(palette));
+    painter->setPen(Style::readableOn(Style::secondaryText(palette), cardColour));
     drawSnippet(painter, index.data(ArchiveSearchResultsModel::snippetRole).toString(),
                 QRect(content.left(), y, content.width(), content.bottom() + 1 - y));
     painter->restore();

@@ -34,7 +34,7 @@ void ArchiveSurfacePicker::choose(int surface)
         m_viewModel.navigation().showArchiveHealth();
     else
         m_viewModel.navigation().showArchiveSearch();
-    // The view model refuses while a transcription runs; the segment then goes back to the surface shown.
+    // The segment shows the surface the view model went to.
     if (self)
         showSurface();
 }

@@ -43,9 +43,10 @@ void HealthBadge::paint(QPainter *painter, const QRect &rect, const QPalette &pa
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QColor toneColour = colour(palette);
-    QColor fill = toneColour;
+    QColor fill = colour(palette);
     fill.setAlphaF(Style::Alpha::tint);
+    // Its words and symbol keep 4.5:1 against the tint they stand on, laid over the card.
+    const QColor toneColour = Style::readableOn(colour(palette), Style::composited(fill, Style::controlBackground(palette)));
     QPainterPath capsule;
     const qreal radius = rect.height() / 2.0;
     capsule.addRoundedRect(QRectF(rect), radius, radius);

@@ -5,6 +5,7 @@
 #include "views/archive/ArchiveSearchResultsModel.h"
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/widgets/Style.h"
+#include "views/widgets/WheelStep.h"
 #include "workspace/ArchiveSearchController.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(ArchiveSearchController
     m_resultList->setSelectionMode(QAbstractItemView::NoSelection);
     m_resultList->setFocusPolicy(Qt::NoFocus);
     m_resultList->setFrameShape(QFrame::NoFrame);
-    m_resultList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    stepByLinesOfText(*m_resultList);
     m_resultList->viewport()->setAutoFillBackground(false);
     m_resultList->setAccessibleName(QStringLiteral("Archive search results"));
     column->addWidget(m_resultList, 1);

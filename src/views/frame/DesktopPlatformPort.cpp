@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,12 +30,41 @@ std::optional<QString> firstChoice(QFileDialog &dialog)
     return pathFromFileURL(dialog.selectedUrls().first());
 }
 
+// Our own chooser says the message on a line of its own above the folder row; the desktop's choosers show
+// the title alone. In the folder row's label it would widen the column of labels and cut the boxes beside them.
+void showMessage(QFileDialog &dialog, const QString &message)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!grid || message.isEmpty())
+        return;
+    struct Placed {
+        QLayoutItem *item;
+        int row, column, rowSpan, columnSpan;
+    };
+    QList<Placed> placed;
+    while (grid->count() > 0) {
+        Placed place{};
+        grid->getItemPosition(0, &place.row, &place.column, &place.rowSpan, &place.columnSpan);
+        place.item = grid->takeAt(0);
+        placed.append(place);
+    }
+    auto *label = new QLabel(message, &dialog);
+    label->setObjectName(QStringLiteral("chooserMessage"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    int columns = 1;
+    for (const Placed &place : std::as_const(placed)) {
+        grid->addItem(place.item, place.row + 1, place.column, place.rowSpan, place.columnSpan);
+        columns = std::max(columns, place.column + place.columnSpan);
+    }
+    grid->addWidget(label, 0, 0, 1, columns);
+}
+
 void prepare(QFileDialog &dialog, const WorkspacePlatformPort::Chooser &chooser)
 {
     dialog.setWindowTitle(chooser.title);
     dialog.setLabelText(QFileDialog::Accept, chooser.acceptLabel);
-    // Only our own chooser has a line free for the message; the desktop's choosers show the title alone.
-    dialog.setLabelText(QFileDialog::LookIn, chooser.message);
+    showMessage(dialog, chooser.message);
     if (chooser.startFolder)
         dialog.setDirectory(*chooser.startFolder);
 }

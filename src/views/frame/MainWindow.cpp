@@ -41,7 +41,7 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     , m_alertRefresh(new DeferredRefresh(this, [this] { refreshErrorAlert(); }))
 {
     setWindowTitle(QStringLiteral("Quorvane"));
-    const WindowSizes sizes = windowSizes(screen()->availableGeometry().size());
+    const WindowSizes sizes = windowSizes(screen()->availableGeometry().size(), assumedFrame);
     setMinimumSize(sizes.minimum);
     resize(sizes.first);
     setAcceptDrops(true);
@@ -80,9 +80,10 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     refreshErrorAlert();
 }
 
-MainWindow::WindowSizes MainWindow::windowSizes(const QSize &available)
+MainWindow::WindowSizes MainWindow::windowSizes(const QSize &available, const QMargins &frame)
 {
-    return {firstWindowSize.boundedTo(available), minimumWindowSize.boundedTo(available)};
+    const QSize inside = available.shrunkBy(frame);
+    return {firstWindowSize.boundedTo(inside), minimumWindowSize.boundedTo(inside)};
 }
 
 MainWindow::~MainWindow()
@@ -121,11 +122,40 @@ void MainWindow::showEvent(QShowEvent *event)
         startWorkspace();
 }
 
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitFrameOnScreen();
+}
+
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    fitFrameOnScreen();
     if (isVisible())
         updateSidebarLayout(false);
+}
+
+void MainWindow::fitFrameOnScreen()
+{
+    // Once, when the window manager has framed the window: a window that fits the screen but for a frame
+    // larger than the one assumed must not lose its title bar or its status line off the screen. A window
+    // made larger than the screen on purpose is left as it is.
+    const QRect framed = frameGeometry();
+    if (m_didFitFrame || !isVisible() || framed == geometry())
+        return;
+    m_didFitFrame = true;
+    const QRect available = screen()->availableGeometry();
+    if (available.contains(framed) || size() != size().boundedTo(available.size()))
+        return;
+    const QMargins frame(geometry().left() - framed.left(), geometry().top() - framed.top(),
+                         framed.right() - geometry().right(), framed.bottom() - geometry().bottom());
+    const WindowSizes sizes = windowSizes(available.size(), frame);
+    setMinimumSize(sizes.minimum);
+    resize(size().boundedTo(available.size().shrunkBy(frame)));
+    const QSize outer = size().grownBy(frame);
+    move(std::clamp(framed.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+         std::clamp(framed.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

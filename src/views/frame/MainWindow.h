@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QUndoStack>
 
@@ -26,14 +27,17 @@ class MainWindow final : public QMainWindow {
 
 public:
     static constexpr QSize firstWindowSize{960, 720};
-    static constexpr QSize minimumWindowSize{720, 640};
-    // The first size and the smallest on a screen with this much room, each within it: on a small screen the
-    // window still fits, status line and all, even though its layout is then tight.
+    static constexpr QSize minimumWindowSize{720, 540};
+    // What a window manager's frame takes from the screen around the window: until the window is framed and
+    // its own frame is known, a title bar of the usual height.
+    static constexpr QMargins assumedFrame{0, 30, 0, 0};
+    // The first size and the smallest on a screen with this much room, each within it once framed: on a small
+    // screen the window still fits, status line and all, even though its layout is then tight.
     struct WindowSizes {
         QSize first;
         QSize minimum;
     };
-    static WindowSizes windowSizes(const QSize &available);
+    static WindowSizes windowSizes(const QSize &available, const QMargins &frame);
     // Narrower than this, the sidebar gives way to the detail area; a window exactly this wide keeps it.
     static constexpr int sidebarCollapseWidth = 760;
     static constexpr int sidebarMinimumWidth = 240;
@@ -58,6 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -68,6 +73,7 @@ private:
     QCoro::Task<> loadRecordingSourcesThenStartQueue();
     void openWatchedRecording(const QString &recordingID);
     void updateSidebarLayout(bool force);
+    void fitFrameOnScreen();
     void refreshSidebar();
     void refreshErrorAlert();
     void restoreLayout();
@@ -84,4 +90,5 @@ private:
     bool m_didLoadRecordingSources = false;
     bool m_isCompactLayout = false;
     bool m_wasSidebarAvailable = false;
+    bool m_didFitFrame = false;
 };

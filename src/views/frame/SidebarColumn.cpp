@@ -147,7 +147,7 @@ void SidebarColumn::chooseSection(bool transcriptArchive)
         m_viewModel.navigation().showArchiveSearch();
     else
         m_viewModel.navigation().returnToRecordingChoicesFromArchiveSearch();
-    // Either may be refused (while a transcription runs): the picker then goes on showing the current section.
+    // The way back is refused with nothing listed: the picker then goes on showing the current section.
     m_picker->setSelectedIndex(m_viewModel.navigation().isInTranscriptArchive() ? transcripts : recordings);
 }
 

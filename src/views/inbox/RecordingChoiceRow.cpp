@@ -2,6 +2,7 @@
 
 #include "models/DurationFormat.h"
 #include "views/inbox/RecordingStatusText.h"
+#include "workspace/CountedNoun.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -37,9 +38,10 @@ QString audioSummary(const MeetingRecording &recording)
     }
 }
 
+// Captions, chats and notes alike: the sidebar calls them all text files.
 QString textFileSummary(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("1 chat/caption file") : QString::number(count) + QStringLiteral(" chat/caption files");
+    return countedNoun(count, QStringLiteral("text file"));
 }
 
 // "Mar 4, 2025 at 9:41 AM" in an English locale: the abbreviated date and the short time, in local time.
@@ -83,17 +85,17 @@ QList<RecordingChoiceDetail> RecordingChoiceRow::details() const
     if (textFiles > 0)
         details.append({QStringLiteral("doc.text"), textFileSummary(textFiles)});
     // An unreadable transcript is no saved transcript to the user: the card says so in place of its status,
-    // whatever status was stored before the file was damaged.
+    // whatever status was stored before the file was damaged. The file is named after the recording's
+    // identifier, which tells the reader nothing.
     if (isSavedTranscriptUnreadable) {
-        details.append({QStringLiteral("doc.badge.ellipsis"),
-                        QStringLiteral("Unreadable transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
+        details.append({QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Saved transcript unreadable"), true});
         details.append({recordingStatusSymbol(RecordingStatus::needsAttention),
-                        recordingStatusSummary(RecordingStatus::needsAttention, unreadableTranscriptDetail)});
+                        recordingStatusSummary(RecordingStatus::needsAttention, unreadableTranscriptDetail), true});
     } else {
         if (savedTranscriptURL)
-            details.append({QStringLiteral("doc.text.fill"),
-                            QStringLiteral("Saved transcript: ") + QFileInfo(*savedTranscriptURL).fileName()});
-        details.append({recordingStatusSymbol(status), recordingStatusSummary(status, statusDetail)});
+            details.append({QStringLiteral("doc.text.fill"), QStringLiteral("Saved transcript")});
+        details.append({recordingStatusSymbol(status), recordingStatusSummary(status, statusDetail),
+                        status == RecordingStatus::needsAttention});
     }
     if (discoveredAt) {
         const QString sourceRootSuffix =

@@ -13,6 +13,8 @@
 struct RecordingChoiceDetail {
     QString symbol;
     QString text;
+    // Drawn in the warning colour: something the user has to look at.
+    bool isWarning = false;
 
     bool operator==(const RecordingChoiceDetail &) const = default;
 };

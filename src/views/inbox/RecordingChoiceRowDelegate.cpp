@@ -165,6 +165,10 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(Style::accent(palette), 1.5));
         painter->drawPath(card);
+    } else if (row.isSavedTranscriptUnreadable) {
+        // A card that needs a look is outlined in the warning colour, as in the health list.
+        painter->setPen(QPen(Style::withAlpha(Style::warning(palette), Style::Alpha::edge), 1));
+        painter->drawPath(card);
     }
 
     SymbolIcons::icon(row.iconSymbol(), secondary).paint(painter, layout.icon);
@@ -194,14 +198,16 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
     const int symbolSide = captionMetrics.height() - 2;
     for (qsizetype i = 0; i < details.size(); ++i) {
         const QRect line = layout.details.at(i);
-        SymbolIcons::icon(details.at(i).symbol, secondary)
+        const QColor colour = details.at(i).isWarning ? Style::warning(palette) : secondary;
+        SymbolIcons::icon(details.at(i).symbol, colour)
             .paint(painter, QRect(line.left(), line.top() + 1, symbolSide, symbolSide));
         const QRect text = line.adjusted(symbolSide + 6, 0, 0, 0);
+        painter->setPen(colour);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                           captionMetrics.elidedText(details.at(i).text, Qt::ElideRight, text.width()));
     }
 
-    SymbolIcons::icon(QStringLiteral("chevron.right"), Style::withAlpha(secondary, Style::Alpha::tertiary))
+    SymbolIcons::icon(QStringLiteral("chevron.right"), secondary)
         .paint(painter, layout.chevron);
     painter->restore();
 }

@@ -9,13 +9,13 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/CountedNoun.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,10 +49,10 @@ SymbolLabel *makeFact(QWidget *parent, const QString &symbol)
     return fact;
 }
 
+// Captions, chats and notes alike: the sidebar calls them all text files.
 QString textFileSummary(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("1 chat/caption file found")
-                      : QString::number(count) + QStringLiteral(" chat/caption files found");
+    return countedNoun(count, QStringLiteral("text file")) + QStringLiteral(" found");
 }
 
 } // namespace
@@ -120,6 +120,9 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged,
                          &RecordingsController::recordingStatusDetailsChanged})
         connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
+    // A batch reaching the open recording marks it as transcribing.
+    for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged})
+        connect(&m_viewModel.recordings(), changed, m_progressRefresh, &DeferredRefresh::request);
     connect(&m_viewModel.transcription(), &TranscriptionController::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
@@ -163,7 +166,8 @@ void RecordingReadyView::refresh()
         return;
     m_title->setText(recording->folderName);
     m_folderPath->setText(recording->folderPath);
-    m_indexedFiles->setText(QString::number(recording->assets.size()) + QStringLiteral(" recording files indexed"));
+    m_indexedFiles->setText(countedNoun(recording->assets.size(), QStringLiteral("recording file"))
+                            + QStringLiteral(" indexed"));
 
     const QString id = recording->recordingID();
     const RecordingStatus status = m_viewModel.recordings().shownStatus(*recording, id);
@@ -176,8 +180,8 @@ void RecordingReadyView::refresh()
     m_textFiles->setText(textFileSummary(textFiles));
     const std::optional<QString> saved = m_viewModel.recordings().currentSavedTranscriptURL();
     m_savedTranscript->setVisible(saved.has_value());
-    m_savedTranscript->setText(saved ? QStringLiteral("Saved Quorvane transcript: ") + QFileInfo(*saved).fileName()
-                                     : QString());
+    // The file is named after the recording's identifier, which tells the reader nothing.
+    m_savedTranscript->setText(saved ? QStringLiteral("Saved Quorvane transcript in the archive") : QString());
 
     // Candidates left from an earlier search are not shown while a new one runs.
     const bool isDiscovering = m_viewModel.existingTranscriptIntake().isDiscovering();
@@ -189,9 +193,14 @@ void RecordingReadyView::refresh()
 
 void RecordingReadyView::refreshProgress()
 {
+    // The run's progress shows on the page of the recording it works on, whether it was started here or by a
+    // batch, and on no other.
     const TranscriptionController &transcription = m_viewModel.transcription();
-    m_progressRow->setVisible(transcription.isTranscribing());
-    const QString text = transcription.isTranscribing() ? transcription.transcriptionProgressText() : QString();
+    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
+    const bool showsRun = transcription.isRunning() && recording
+        && m_viewModel.recordings().isBeingTranscribed(recording->recordingID());
+    m_progressRow->setVisible(showsRun);
+    const QString text = showsRun ? transcription.transcriptionProgressText() : QString();
     if (m_progressText->text() != text)
         m_progressText->setText(text);
 }

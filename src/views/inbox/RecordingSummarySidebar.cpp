@@ -8,8 +8,8 @@
 #include "views/widgets/Divider.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
+#include "workspace/CountedNoun.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,7 +54,7 @@ RecordingSummarySidebar::RecordingSummarySidebar(QWidget *parent)
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(Style::Spacing::relaxed);
-    QPushButton *reveal = SidebarParts::button(QStringLiteral("Reveal in the file manager"), QStringLiteral("folder"), this);
+    QPushButton *reveal = SidebarParts::button(QStringLiteral("Reveal in File Manager"), QStringLiteral("folder"), this);
     connect(reveal, &QPushButton::clicked, this, &RecordingSummarySidebar::revealRequested);
     buttons->addWidget(reveal);
     QPushButton *import = SidebarParts::button(importRecordingFolderTitle(), QStringLiteral("folder.badge.plus"), this);
@@ -79,7 +79,8 @@ void RecordingSummarySidebar::setValues(const Values &values)
     m_textFiles->setVisible(textFileCount > 0);
     m_textFiles->setValue(supportSummary(textFileCount), QStringLiteral("doc.text"));
     m_savedTranscript->setVisible(values.savedTranscriptURL.has_value());
-    m_savedTranscript->setValue(values.savedTranscriptURL ? QFileInfo(*values.savedTranscriptURL).fileName() : QString(),
+    // The file is named after the recording's identifier, which tells the reader nothing.
+    m_savedTranscript->setValue(values.savedTranscriptURL ? QStringLiteral("In the Quorvane archive") : QString(),
                                 QStringLiteral("doc.text.fill"));
 }
 
@@ -116,5 +117,5 @@ QString RecordingSummarySidebar::videoSummary(const MeetingRecording &recording)
 
 QString RecordingSummarySidebar::supportSummary(qsizetype fileCount)
 {
-    return fileCount == 1 ? QStringLiteral("1 file") : QString::number(fileCount) + QStringLiteral(" files");
+    return countedNoun(fileCount, QStringLiteral("file"));
 }

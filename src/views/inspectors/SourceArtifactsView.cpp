@@ -20,7 +20,7 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     , m_viewModel(viewModel)
     , m_provenance(new ImportProvenanceBox(this))
     , m_empty(new ContentUnavailableView(
-          QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("No supporting files"),
+          QStringLiteral("paperclip"), QStringLiteral("No supporting files"),
           QStringLiteral("No caption, chat, or text files were detected beside this recording."), this))
     , m_scrollArea(new QScrollArea(this))
 {

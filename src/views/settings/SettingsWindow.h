@@ -24,6 +24,13 @@ public:
     // one already open stays where the user put it.
     void present(const QWidget &over);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The size that shows every tab's title and the largest pane whole.
+    QSize contentSize();
+    void growToContent();
+
     QTabWidget *m_panes;
 };

@@ -3,8 +3,9 @@
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMenuContent.h"
 #include "views/transcript/SpeakerUndoButton.h"
-#include "views/widgets/BareLayouts.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/FlowLayout.h"
+#include "views/widgets/OutsideText.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
@@ -14,7 +15,6 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,7 +80,8 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
                        QStringLiteral("Assign Person"), QStringLiteral("Split Turn")});
 
     m_actions = new QWidget(this);
-    auto *actions = bareRow(m_actions, Style::Spacing::regular);
+    // Below the field, in a narrow editor beside an inspector, the buttons wrap rather than lose their titles.
+    auto *actions = new FlowLayout(m_actions, Style::Spacing::regular);
     for (QWidget *button : {static_cast<QWidget *>(m_chooseExisting), static_cast<QWidget *>(m_assignPerson),
                             static_cast<QWidget *>(m_reassign), static_cast<QWidget *>(m_clear),
                             static_cast<QWidget *>(m_undo)})
@@ -131,7 +132,7 @@ void SpeakerRepairBar::refresh()
     // The frame hides the bar while nothing is selected; what was typed for the last selection goes with it.
     if (selected == 0 && !m_speakerField->text().isEmpty())
         m_speakerField->clear();
-    m_summary->setText(countedNoun(selected, QStringLiteral("block")) + QStringLiteral(" selected."));
+    m_summary->setText(countedNoun(selected, QStringLiteral("turn")) + QStringLiteral(" selected."));
     m_chooseExisting->setEnabled(!m_viewModel.transcriptSession().visibleSpeakerNames().isEmpty());
     m_reassign->setEnabled(canReassign());
 }
@@ -156,7 +157,7 @@ void SpeakerRepairBar::fillChooseExistingMenu()
     menu.clear();
     // Picking only fills the field: the user confirms, and may edit the label first.
     for (const QString &name : m_viewModel.transcriptSession().visibleSpeakerNames())
-        menu.addAction(name, this, [this, name] { m_speakerField->setText(name); });
+        menu.addAction(literalAmpersands(name), this, [this, name] { m_speakerField->setText(name); });
 }
 
 void SpeakerRepairBar::fillAssignPersonMenu()

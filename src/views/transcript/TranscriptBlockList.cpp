@@ -2,6 +2,7 @@
 
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "views/widgets/BandedScrollBarStyle.h"
+#include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Style.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ TranscriptBlockList::TranscriptBlockList(RecordingWorkspaceViewModel &viewModel,
     : QAbstractScrollArea(parent)
     , m_viewModel(viewModel)
     , m_undoStack(undoStack)
+    // Once the keys of this pass are in: they may have moved the caret further, or made its turn taller.
+    , m_caretReveal(new DeferredRefresh(this, [this] { revealCaret(); }))
 {
     setFrameShape(QFrame::NoFrame);
     // A click on a row's button looks for a widget to take the keyboard among the button's parents: the list
@@ -100,9 +103,8 @@ int TranscriptBlockList::estimatedHeight(const TranscriptBlockRowContent &row, i
     const qsizetype paragraphs = text.count(QLatin1Char('\n')) + 1;
     const double wrapped = std::ceil(static_cast<double>(text.size()) * m_averageCharacterWidth / textWidth);
     const int lines = static_cast<int>(std::max<double>(static_cast<double>(paragraphs), wrapped));
-    const int textHeight = std::clamp(lines * m_lineSpacing + 2 * TranscriptBlockTextView::verticalInset,
-                                      TranscriptBlockTextView::minimumHeight, TranscriptBlockTextView::maximumHeight);
-    return rowVerticalInsets + m_topLineHeight + rowSpacing + textHeight;
+    return rowVerticalInsets + m_topLineHeight + rowSpacing
+        + TranscriptBlockTextView::heightForTextHeight(lines * m_lineSpacing);
 }
 
 void TranscriptBlockList::recomputeTops()
@@ -246,11 +248,31 @@ void TranscriptBlockList::scheduleLayout()
         Qt::QueuedConnection);
 }
 
+void TranscriptBlockList::revealCaret()
+{
+    auto *text = qobject_cast<TranscriptBlockTextView *>(QApplication::focusWidget());
+    if (!text || !viewport()->isAncestorOf(text))
+        return;
+    // The keys that moved the caret may have made its turn taller or shorter: the caret's place follows from the
+    // turn's new height, which its row (the text's parent) has yet to take up.
+    QCoreApplication::sendPostedEvents(text->parentWidget(), QEvent::LayoutRequest);
+    layoutRows(topAnchor());
+    const QRect caret = text->cursorRect().translated(text->viewport()->mapTo(viewport(), QPoint()));
+    // A little of the turn around the caret shows with it.
+    const int margin = TranscriptBlockTextView::verticalInset;
+    QScrollBar *scrollBar = verticalScrollBar();
+    if (caret.top() - margin < 0)
+        scrollBar->setValue(scrollBar->value() + caret.top() - margin);
+    else if (caret.bottom() + margin >= viewport()->height())
+        scrollBar->setValue(scrollBar->value() + caret.bottom() + margin - viewport()->height() + 1);
+}
+
 TranscriptBlockRow *TranscriptBlockList::buildRow(qsizetype index)
 {
     auto *row = new TranscriptBlockRow(m_viewModel, m_undoStack, m_rows.at(index), viewport());
     connect(row, &TranscriptBlockRow::timestampActivated, this, &TranscriptBlockList::timestampActivated);
     connect(row, &TranscriptBlockRow::bookmarkActivated, this, &TranscriptBlockList::bookmarkActivated);
+    connect(row, &TranscriptBlockRow::caretMoved, m_caretReveal, &DeferredRefresh::request);
     row->installEventFilter(this);
     m_builtRows.insert(index, row);
     return row;

@@ -9,13 +9,14 @@
 
 #include <optional>
 
+class DeferredRefresh;
 class QUndoStack;
 class RecordingWorkspaceViewModel;
 
 // The scrolling column of the transcript editor: one row per block, with a thin line between rows, at most
 // 820 points wide. A two-hour meeting has some 1,500 turns, so rows are built only as they come into view and
 // dropped once they leave it (never the row being edited); a row not yet built counts with a height worked out
-// from its text until it is.
+// from its text until it is. Wherever typing or the keys move the caret, the column scrolls it into view.
 class TranscriptBlockList final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -65,6 +66,8 @@ private:
     // anchored row stays where it was on screen while heights above it change.
     void layoutRows(const std::optional<Anchor> &anchor);
     void scheduleLayout();
+    // Scrolls the caret of the text being edited into view.
+    void revealCaret();
     TranscriptBlockRow *buildRow(qsizetype index);
     void dropRow(qsizetype index);
 
@@ -81,6 +84,7 @@ private:
     QHash<qsizetype, TranscriptBlockRow *> m_builtRows;
     bool m_layingOut = false;
     bool m_layoutScheduled = false;
+    DeferredRefresh *m_caretReveal;
     int m_measuredWidth = -1;
     // Where the dividers were last drawn.
     int m_paintedScrollValue = -1;

@@ -7,6 +7,7 @@
 #include "views/transcript/SpeakerColorMarker.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "views/widgets/BareLayouts.h"
+#include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -95,6 +96,10 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
     // Leaving the turn saves what was typed in it without waiting for more.
     connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_viewModel.transcriptSession(),
             &TranscriptSessionController::saveTypedTextNow);
+    connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_textView->hasFocus())
+            emit caretMoved();
+    });
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
                 m_selectedTextRange = range;
@@ -152,8 +157,9 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
 
     m_speakerMarker = new SpeakerColorMarker(0, this);
 
-    m_speakerName = new QLabel(this);
-    m_speakerName->setTextFormat(Qt::PlainText);
+    // A long name is shortened beside the Split button rather than run under it.
+    m_speakerName = new ElidedLabel(1, Qt::ElideRight, this);
+    m_speakerName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QFont nameFont = Style::font(Style::TextStyle::callout);
     nameFont.setWeight(QFont::DemiBold);
     m_speakerName->setFont(nameFont);

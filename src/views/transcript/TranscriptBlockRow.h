@@ -13,6 +13,7 @@
 class PaintedTranscriptBlockText;
 class PendingTypedText;
 class QHBoxLayout;
+class ElidedLabel;
 class QLabel;
 class QToolButton;
 class QUndoStack;
@@ -68,6 +69,8 @@ public:
 signals:
     void timestampActivated(double seconds);
     void bookmarkActivated(const ReviewBookmark &bookmark);
+    // The caret moved in the turn's text while the user edits it.
+    void caretMoved();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -99,7 +102,7 @@ private:
     QToolButton *m_timestamp = nullptr;
     QWidget *m_untimedSplit = nullptr;
     SpeakerColorMarker *m_speakerMarker = nullptr;
-    QLabel *m_speakerName = nullptr;
+    ElidedLabel *m_speakerName = nullptr;
     QWidget *m_bookmarkMarkers = nullptr;
     QToolButton *m_splitButton = nullptr;
     PaintedTranscriptBlockText *m_paintedText = nullptr;

@@ -130,9 +130,16 @@ qreal TranscriptBlockTextView::laidOutTextHeight() const
     return height;
 }
 
+int TranscriptBlockTextView::heightShowingWhole(qreal textHeight)
+{
+    // The text area counts its last line as shown only with a row of pixels left below it: at the text's own
+    // height it would scroll a turn that grows by a line, and keep it scrolled at the height it grew to.
+    return static_cast<int>(std::ceil(textHeight + 2 * verticalInset)) + 1;
+}
+
 int TranscriptBlockTextView::heightForTextHeight(qreal textHeight)
 {
-    return std::clamp(static_cast<int>(std::ceil(textHeight + 2 * verticalInset)), minimumHeight, maximumHeight);
+    return std::clamp(heightShowingWhole(textHeight), minimumHeight, maximumHeight);
 }
 
 int TranscriptBlockTextView::heightForWidth(int width) const

@@ -20,11 +20,11 @@ public:
 
     explicit TranscriptBlockTextView(QWidget *parent = nullptr);
 
-    // The height of a view whose laid-out text is this tall: the text and the insets, between the minimum and
-    // the maximum.
+    // The height of a view whose laid-out text is this tall: the text, the insets and a pixel below the last
+    // line, between the minimum and the maximum.
     static int heightForTextHeight(qreal textHeight);
     // A text this tall is taller than the view may grow: the view scrolls.
-    static bool scrollsTextOfHeight(qreal textHeight) { return textHeight + 2 * verticalInset > maximumHeight; }
+    static bool scrollsTextOfHeight(qreal textHeight) { return heightShowingWhole(textHeight) > maximumHeight; }
     // "Transcript text" for the placeholder "Transcript", "Spoken text" for any other.
     static QString accessibleNameFor(const QString &placeholder);
 
@@ -66,6 +66,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The height that shows a text this tall whole, however tall that is.
+    static int heightShowingWhole(qreal textHeight);
+
     struct MeasuredHeight {
         int width = 0;
         qreal height = 0;

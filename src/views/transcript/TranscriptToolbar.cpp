@@ -33,6 +33,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -200,17 +201,16 @@ void TranscriptToolbar::buildShareMenu()
     for (const auto &entry : formats) {
         const TranscriptExportFormat format = entry.first;
         connect(menu->addAction(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")),
-                                QStringLiteral("Export ") + entry.second + QStringLiteral("...")),
+                                QStringLiteral("Export ") + entry.second + QStringLiteral("…")),
                 &QAction::triggered, this, [this, format] { m_viewModel.sharing().exportTranscript(format); });
     }
 }
 
 void TranscriptToolbar::refresh()
 {
-    const bool isTranscribing = m_transcription.isTranscribing();
     const bool isRunning = m_transcription.isRunning();
 
-    const bool showsArchiveBack = m_viewModel.navigation().isViewingArchiveSearchResult() && !isTranscribing;
+    const bool showsArchiveBack = m_viewModel.navigation().isViewingArchiveSearchResult();
     const bool showsRecordingsBack = !showsArchiveBack && m_viewModel.navigation().canReturnToRecordingChoices();
     setTextIfChanged(m_backToArchive, m_viewModel.navigation().isViewingArchiveHealthResult()
                                           ? QStringLiteral("Back to Health")
@@ -268,23 +268,36 @@ void TranscriptToolbar::resizeEvent(QResizeEvent *event)
 
 void TranscriptToolbar::fitButtonTexts()
 {
-    const std::array<CollapsibleTextButton *, 5> buttons{m_backToArchive, m_showRecording, m_backToRecordings,
-                                                         m_transcribe, m_installModel};
     // Measured with every text shown, so that a wider window brings them back.
-    for (CollapsibleTextButton *button : buttons)
+    for (CollapsibleTextButton *button : {m_backToArchive, m_showRecording, m_backToRecordings, m_transcribe,
+                                          m_installModel})
         button->setTextCollapsed(false);
     for (QToolButton *button : {m_language, m_share})
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout()->invalidate();
     // The run's progress text gives way first: it is shortened before any button loses its words.
     const int progressGiving = !m_progressGroup->isHidden()
         ? m_progressText->sizeHint().width() - m_progressText->minimumSizeHint().width()
         : 0;
-    const bool collapsed = width() < layout()->sizeHint().width() - progressGiving;
-    for (CollapsibleTextButton *button : buttons)
-        button->setTextCollapsed(collapsed);
-    for (QToolButton *button : {m_language, m_share})
-        button->setToolButtonStyle(collapsed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    const auto fits = [&] {
+        layout()->invalidate();
+        return width() >= layout()->sizeHint().width() - progressGiving;
+    };
+    // Then the titles go one at a time, those whose symbol says enough first; Transcribe, what the bar is
+    // for, keeps its word longest.
+    const std::array<std::function<void()>, 7> collapses{
+        [this] { m_share->setToolButtonStyle(Qt::ToolButtonIconOnly); },
+        [this] { m_language->setToolButtonStyle(Qt::ToolButtonIconOnly); },
+        [this] { m_showRecording->setTextCollapsed(true); },
+        [this] { m_installModel->setTextCollapsed(true); },
+        [this] { m_backToArchive->setTextCollapsed(true); },
+        [this] { m_backToRecordings->setTextCollapsed(true); },
+        [this] { m_transcribe->setTextCollapsed(true); },
+    };
+    for (const std::function<void()> &collapse : collapses) {
+        if (fits())
+            return;
+        collapse();
+    }
 }
 
 ModelInstallSheet *TranscriptToolbar::modelInstallSheet() const
@@ -327,7 +340,7 @@ void TranscriptToolbar::refreshSheet()
 
 void TranscriptToolbar::goBack()
 {
-    if (m_viewModel.navigation().isViewingArchiveSearchResult() && !m_transcription.isTranscribing())
+    if (m_viewModel.navigation().isViewingArchiveSearchResult())
         m_viewModel.navigation().returnToArchiveSearchResults();
     else
         m_viewModel.navigation().returnToRecordingChoices();

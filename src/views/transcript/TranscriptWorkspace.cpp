@@ -7,6 +7,7 @@
 #include "views/transcript/TranscriptDetailsView.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/BareLayouts.h"
+#include "views/widgets/ContentUnavailableView.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Divider.h"
 #include "views/widgets/Style.h"
@@ -41,6 +42,11 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     editorArea->setSpacing(Style::Spacing::regular);
     m_editor = new StructuredTranscriptEditor(m_viewModel, m_undoStack, this);
     editorArea->addWidget(m_editor, 1);
+    // A run that heard no speech saves an empty transcript: the page says so rather than stay blank.
+    m_noSpeech = new ContentUnavailableView(QStringLiteral("waveform.slash"), QStringLiteral("No Speech Found"),
+                                            QStringLiteral("The transcription found no speech in this recording."),
+                                            this);
+    editorArea->addWidget(m_noSpeech, 1);
     m_repairBarSlot = new QVBoxLayout;
     m_repairBarSlot->setContentsMargins(Style::Spacing::regular, 0, Style::Spacing::regular, Style::Spacing::regular);
     editorArea->addLayout(m_repairBarSlot);
@@ -164,6 +170,9 @@ void TranscriptWorkspace::refresh()
     m_header->setDurationSeconds(transcript ? transcript->audioDurationSeconds : std::nullopt);
     m_header->setStatusText(m_viewModel.statusAlerts().statusText());
     m_header->setSample(m_viewModel.shownTranscript().isSampleTranscript());
+    const bool hasNoSpeech = transcript && transcript->body.trimmed().isEmpty();
+    m_editor->setVisible(!hasNoSpeech);
+    m_noSpeech->setVisible(hasNoSpeech);
     m_repairBar->setVisible(!m_viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 

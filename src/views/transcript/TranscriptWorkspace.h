@@ -82,6 +82,7 @@ private:
 
     TranscriptWorkspaceHeader *m_header;
     StructuredTranscriptEditor *m_editor;
+    QWidget *m_noSpeech;
     QVBoxLayout *m_repairBarSlot;
     SpeakerRepairBar *m_repairBar = nullptr;
     QWidget *m_inspectorPanel;

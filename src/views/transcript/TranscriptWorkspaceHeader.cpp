@@ -70,7 +70,7 @@ TranscriptWorkspaceHeader::TranscriptWorkspaceHeader(QWidget *parent)
 
     m_speakers = makeToggleButton(QStringLiteral("Speakers"), QStringLiteral("person.2"), this);
     m_review = makeToggleButton(QStringLiteral("Review"), QStringLiteral("play.rectangle"), this);
-    m_supportingFiles = makeToggleButton(QStringLiteral("Supporting Files"), QStringLiteral("doc.text.magnifyingglass"), this);
+    m_supportingFiles = makeToggleButton(QStringLiteral("Supporting Files"), QStringLiteral("paperclip"), this);
     m_supportingFiles->setToolTip(QStringLiteral("Inspect detected caption, chat, and text files"));
     for (const TranscriptInspector inspector :
          {TranscriptInspector::speakers, TranscriptInspector::review, TranscriptInspector::supportingFiles}) {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -76,7 +77,16 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 
 QString ElidedLabel::shownText() const
 {
-    return fitted(width());
+    return fitted(width(), shownLines());
+}
+
+int ElidedLabel::shownLines() const
+{
+    // A layout that does not ask for the height at the laid-out width (a scroll area's content, a fixed
+    // row) may give fewer lines than the text wants: the text is then shortened to the lines that show, never
+    // cut off below them. A little slack keeps a last line whose height was rounded down.
+    const int fit = int(std::floor((height() + 1) / QFontMetricsF(font()).height()));
+    return std::clamp(fit, 1, m_maximumLines);
 }
 
 int ElidedLabel::lineCount(const QString &text, int width) const
@@ -86,9 +96,9 @@ int ElidedLabel::lineCount(const QString &text, int width) const
     return layout.lineCount();
 }
 
-QString ElidedLabel::fitted(int width) const
+QString ElidedLabel::fitted(int width, int lines) const
 {
-    if (width <= 0 || lineCount(m_text, width) <= m_maximumLines)
+    if (width <= 0 || lineCount(m_text, width) <= lines)
         return m_text;
     // Keep as many characters as fit: the start, or half from each end around the ellipsis.
     qsizetype low = 0;
@@ -99,7 +109,7 @@ QString ElidedLabel::fitted(int width) const
     };
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (lineCount(shortened(middle), width) <= m_maximumLines)
+        if (lineCount(shortened(middle), width) <= lines)
             low = middle;
         else
             high = middle - 1;
@@ -126,7 +136,10 @@ QSize ElidedLabel::sizeHint() const
     int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
     if (m_maximumLines > 1)
         width = std::min(width, QFontMetrics(font()).averageCharWidth() * readingWidthInCharacters);
-    return {width, heightForWidth(width > 0 ? width : this->width())};
+    // Once laid out, the height is the one its own width needs: a layout that does not ask for the height at
+    // the laid-out width still gets the lines the text takes there (the resize asks it again).
+    const int measuredAt = testAttribute(Qt::WA_Resized) && this->width() > 0 ? this->width() : width;
+    return {width, heightForWidth(measuredAt > 0 ? measuredAt : this->width())};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -143,6 +156,9 @@ void ElidedLabel::updateToolTip()
 void ElidedLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_maximumLines > 1 && event->size().width() != event->oldSize().width()
+        && heightForWidth(event->size().width()) != heightForWidth(event->oldSize().width()))
+        updateGeometry();
     updateToolTip();
 }
 
@@ -159,9 +175,10 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    QTextLayout layout(fitted(width()), font());
+    QTextLayout layout(shownText(), font());
     layOut(layout, width());
-    // Centred in a row that gives it more height than its lines take, as a label's text is.
-    const qreal spare = height() - layout.boundingRect().height();
+    // One line is centred in a row that gives it more height, as a label's text is; several lines start at the
+    // top, where the title above them ends.
+    const qreal spare = layout.lineCount() == 1 ? height() - layout.boundingRect().height() : 0;
     layout.draw(&painter, QPointF(0, std::max(0.0, std::floor(spare / 2))));
 }

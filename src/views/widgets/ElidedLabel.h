@@ -38,8 +38,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The text, shortened as little as needed to fit the lines at this width.
-    QString fitted(int width) const;
+    // The text, shortened as little as needed to fit that many lines at this width.
+    QString fitted(int width, int lines) const;
+    // The lines the label's height shows, at most its maximum.
+    int shownLines() const;
     int lineCount(const QString &text, int width) const;
     int linesHeight(int lines) const;
     void updateToolTip();

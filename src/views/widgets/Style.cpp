@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,17 @@ QColor blend(const QColor &from, const QColor &to, double amount)
     return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
                             from.greenF() + (to.greenF() - from.greenF()) * amount,
                             from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+
+// The colour brought towards black, away from a light one, or towards white, away from a dark one, in small
+// steps until the two read at 4.5:1: it keeps as much of its hue as the contrast allows.
+QColor awayFrom(const QColor &moving, const QColor &fixed)
+{
+    const QColor towards = fixed.lightnessF() >= 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    QColor adjusted = moving;
+    for (double amount = 0.05; Style::contrastRatio(fixed, adjusted) < 4.5 && amount <= 1.0; amount += 0.05)
+        adjusted = blend(moving, towards, amount);
+    return adjusted;
 }
 
 // Tells of every change of the application's palette (a switch between light and dark): only the
@@ -139,7 +151,7 @@ QColor warning(const QPalette &palette)
 
 QColor positive(const QPalette &palette)
 {
-    return isDark(palette) ? QColor(0x8f, 0xf0, 0xa4) : QColor(0x26, 0xa2, 0x69);
+    return isDark(palette) ? QColor(0x8f, 0xf0, 0xa4) : QColor(0x18, 0x73, 0x49);
 }
 
 QColor accent(const QPalette &palette)
@@ -193,12 +205,41 @@ double contrastRatio(const QColor &first, const QColor &second)
 
 QColor fillUnder(const QColor &text, const QColor &fill)
 {
-    const bool lightText = text.lightnessF() >= 0.5;
-    const QColor towards = lightText ? QColor(Qt::black) : QColor(Qt::white);
-    QColor adjusted = fill;
-    for (double amount = 0.05; contrastRatio(text, adjusted) < 4.5 && amount <= 1.0; amount += 0.05)
-        adjusted = blend(fill, towards, amount);
-    return adjusted;
+    return awayFrom(fill, text);
+}
+
+QColor readableOn(const QColor &text, const QColor &background)
+{
+    return awayFrom(text, background);
+}
+
+QColor composited(const QColor &over, const QColor &under)
+{
+    return blend(under, QColor(over.rgb()), over.alphaF());
+}
+
+void keepPlaceholderTextReadable()
+{
+    const auto readable = [] {
+        QPalette palette = QApplication::palette();
+        bool changed = false;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor field = palette.color(group, QPalette::Base);
+            if (contrastRatio(composited(palette.color(group, QPalette::PlaceholderText), field), field) >= 4.5)
+                continue;
+            // Secondary text, as the placeholder is, drawn in the field.
+            const QColor placeholder = blend(palette.color(group, QPalette::Text), field, 0.4);
+            palette.setColor(group, QPalette::PlaceholderText, readableOn(placeholder, field));
+            changed = true;
+        }
+        // Setting it tells of a change of palette once more, which then finds nothing to change.
+        if (changed)
+            QApplication::setPalette(palette);
+    };
+    readable();
+    static bool isFollowing = false;
+    if (!std::exchange(isFollowing, true))
+        QObject::connect(&PaletteWatcher::instance(), &PaletteWatcher::paletteChanged, qApp, readable);
 }
 
 void apply(QWidget *label, TextStyle style, bool secondary)

@@ -58,8 +58,6 @@ inline constexpr double selection = 0.16;
 inline constexpr double line = 0.18;
 // An outline that must be seen: a card that needs a look, the highlighted card's edge.
 inline constexpr double edge = 0.5;
-// A glyph one step quieter than secondary text.
-inline constexpr double tertiary = 0.6;
 } // namespace Alpha
 
 // The text styles the design names, from the largest to the smallest.
@@ -95,6 +93,16 @@ double contrastRatio(const QColor &first, const QColor &second);
 // The fill, darkened under light text or lightened under dark text, until the text on it reads at 4.5:1: a
 // badge or a selected segment keeps its hue and its text stays legible.
 QColor fillUnder(const QColor &text, const QColor &fill);
+// The text colour, darkened on a light background or lightened on a dark one, until it reads at 4.5:1 there:
+// an accent or a tone colour keeps its hue on a tinted card.
+QColor readableOn(const QColor &text, const QColor &background);
+// The colour a translucent colour shows laid over an opaque one.
+QColor composited(const QColor &over, const QColor &under);
+
+// A desktop's palette may leave the placeholder text colour unset (Qt's KDE theme does: a dark scheme then
+// shows black placeholders on a black field) or make it faint (half the text colour reads at 4:1). The
+// application's placeholder colour is kept at 4.5:1 against its fields, now and after every change of palette.
+void keepPlaceholderTextReadable();
 
 // A label in a text style, optionally in the secondary colour; it follows later changes of the palette.
 void apply(QWidget *label, TextStyle style, bool secondary = false);

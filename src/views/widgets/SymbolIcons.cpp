@@ -3,8 +3,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,6 +62,7 @@ const QHash<QString, SymbolIcon> &symbolTable()
         {QStringLiteral("magnifyingglass"), {"edit-find-symbolic", "search"}},
         {QStringLiteral("minus.circle"), {"list-remove-symbolic", "remove"}},
         {QStringLiteral("pause.fill"), {"media-playback-pause-symbolic", "pause"}},
+        {QStringLiteral("paperclip"), {"mail-attachment-symbolic", "attachment"}},
         {QStringLiteral("person.2"), {"system-users-symbolic", "people"}},
         {QStringLiteral("person.2.badge.minus"), {"system-users-symbolic", "people"}},
         {QStringLiteral("person.badge.plus"), {"contact-new-symbolic", "person"}},
@@ -89,6 +94,31 @@ const QHash<QString, SymbolIcon> &symbolTable()
     return table;
 }
 
+// A theme may draw a whole symbol faintly (the empty check box, at a third of its colour), which makes it read
+// at half the contrast its colour was chosen for: the drawing's most opaque pixel is brought to the colour's
+// own opacity, and the rest in proportion.
+QImage atFullStrength(QImage shape, int opacity)
+{
+    int strongest = 0;
+    for (int y = 0; y < shape.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shape.constScanLine(y));
+        for (int x = 0; x < shape.width(); ++x)
+            strongest = std::max(strongest, qAlpha(line[x]));
+    }
+    if (strongest == 0 || strongest >= opacity)
+        return shape;
+    const double gain = double(opacity) / strongest;
+    for (int y = 0; y < shape.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shape.scanLine(y));
+        for (int x = 0; x < shape.width(); ++x) {
+            const auto scaled = [gain](int channel) { return std::min(255, int(std::lround(channel * gain))); };
+            line[x] = qRgba(scaled(qRed(line[x])), scaled(qGreen(line[x])), scaled(qBlue(line[x])),
+                            scaled(qAlpha(line[x])));
+        }
+    }
+    return shape;
+}
+
 // Draws its source in one colour: the source's shape, filled with the tint or, without one, with the
 // palette's colour for the mode at the moment of painting.
 class TintedIconEngine final : public QIconEngine {
@@ -115,15 +145,18 @@ public:
         const DrawingKey key{size, state, tint.rgba()};
         if (const auto drawn = m_drawings.constFind(key); drawn != m_drawings.constEnd())
             return *drawn;
-        QPixmap shape = m_source.pixmap(size, QIcon::Normal, state);
-        if (shape.isNull())
-            return shape;
+        QPixmap source = m_source.pixmap(size, QIcon::Normal, state);
+        if (source.isNull())
+            return source;
+        QImage shape = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&shape);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(shape.rect(), tint);
         painter.end();
-        m_drawings.insert(key, shape);
-        return shape;
+        QPixmap drawn = QPixmap::fromImage(atFullStrength(std::move(shape), tint.alpha()));
+        drawn.setDevicePixelRatio(source.devicePixelRatio());
+        m_drawings.insert(key, drawn);
+        return drawn;
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override

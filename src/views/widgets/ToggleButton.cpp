@@ -2,6 +2,7 @@
 
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "views/widgets/ToggleButtonStyle.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -13,8 +14,10 @@ QToolButton *makeToggleButton(const QString &text, const QString &symbolName, QW
     button->setIcon(SymbolIcons::icon(symbolName));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCheckable(true);
-    // A pressed-in frame alone hardly shows in dark palettes: a button that is on takes the selection colours.
-    QObject::connect(button, &QToolButton::toggled, button, [button](bool on) {
+    button->setStyle(ToggleButtonStyle::instance());
+    // A pressed-in frame alone hardly shows in dark palettes: a button that is on takes the selection colours,
+    // its symbol too.
+    QObject::connect(button, &QToolButton::toggled, button, [button, symbolName](bool on) {
         QPalette palette = QApplication::palette();
         if (on) {
             const QColor text = palette.color(QPalette::HighlightedText);
@@ -22,6 +25,8 @@ QToolButton *makeToggleButton(const QString &text, const QString &symbolName, QW
             palette.setColor(QPalette::ButtonText, text);
         }
         button->setPalette(palette);
+        button->setIcon(on ? SymbolIcons::icon(symbolName, palette.color(QPalette::HighlightedText))
+                           : SymbolIcons::icon(symbolName));
     });
     return button;
 }

@@ -1,0 +1,354 @@
+#include "LayoutCheck.h"
+
+#include "PaintedMarks.h"
+#include "views/widgets/Style.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double textContrast = 4.5;
+constexpr double largeTextContrast = 3.0;
+constexpr double edgeContrast = 3.0;
+
+QString describe(const QWidget &widget)
+{
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(&widget))
+        text = label->text();
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
+        text = button->text();
+    if (text.isEmpty())
+        text = widget.accessibleName();
+    if (text.isEmpty())
+        text = widget.objectName();
+    QString name = QString::fromLatin1(widget.metaObject()->className());
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"") + text.left(40) + QLatin1Char('"');
+    if (const QWidget *parent = widget.parentWidget())
+        name += QStringLiteral(" in ") + QString::fromLatin1(parent->metaObject()->className());
+    return name;
+}
+
+QString ratioText(double ratio, const QColor &foreground, const QColor &background)
+{
+    return QStringLiteral("%1:1 (%2 on %3)")
+        .arg(ratio, 0, 'f', 2)
+        .arg(foreground.name(), background.name());
+}
+
+// Widgets whose text runs on past their edge by design: it scrolls inside them.
+bool scrollsItsText(const QWidget &widget)
+{
+    for (const QWidget *own = &widget; own; own = own->parentWidget()) {
+        if (qobject_cast<const QLineEdit *>(own) || qobject_cast<const QAbstractSpinBox *>(own)
+            || qobject_cast<const QTextEdit *>(own) || qobject_cast<const QPlainTextEdit *>(own))
+            return true;
+        if (own->isWindow())
+            break;
+    }
+    return false;
+}
+
+// The viewport of a scrolling area: what it holds may stand outside it, scrolled away.
+bool isScrolledViewport(const QWidget &widget)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget.parentWidget());
+    return area && area->viewport() == &widget;
+}
+
+class PictureReader {
+public:
+    explicit PictureReader(QImage picture)
+        : m_picture(std::move(picture).convertToFormat(QImage::Format_RGB32))
+    {
+    }
+
+    QRect bounds() const { return m_picture.rect(); }
+
+    // The colour most of the area is painted in, but the text's own: what the text stands on, however much
+    // of a short word's box its letters fill.
+    QColor commonColour(const QRect &area, const QColor &text) const
+    {
+        QHash<QRgb, int> counts;
+        const QRect inside = area & m_picture.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(m_picture.constScanLine(y));
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if ((line[x] & 0xffffff) != (text.rgb() & 0xffffff))
+                    ++counts[line[x]];
+            }
+        }
+        return mostCommon(counts);
+    }
+
+    // The colour most of a band just outside the area is painted in: what a symbol stands on.
+    QColor surroundingColour(const QRect &area) const
+    {
+        QHash<QRgb, int> counts;
+        const QRect outer = area.adjusted(-2, -2, 2, 2) & m_picture.rect();
+        for (int y = outer.top(); y <= outer.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(m_picture.constScanLine(y));
+            for (int x = outer.left(); x <= outer.right(); ++x) {
+                if (!area.contains(x, y))
+                    ++counts[line[x]];
+            }
+        }
+        return mostCommon(counts);
+    }
+
+    QColor at(int x, int y) const
+    {
+        return m_picture.rect().contains(x, y) ? QColor(m_picture.pixel(x, y)) : QColor();
+    }
+
+private:
+    static QColor mostCommon(const QHash<QRgb, int> &counts)
+    {
+        if (counts.isEmpty())
+            return {};
+        auto common = counts.cbegin();
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+            if (count.value() > common.value())
+                common = count;
+        }
+        return QColor::fromRgb(common.key());
+    }
+
+    QImage m_picture;
+};
+
+QColor composed(const QColor &over, const QColor &under)
+{
+    const double alpha = over.alphaF();
+    return QColor::fromRgbF(float(over.redF() * alpha + under.redF() * (1 - alpha)),
+                            float(over.greenF() * alpha + under.greenF() * (1 - alpha)),
+                            float(over.blueF() * alpha + under.blueF() * (1 - alpha)));
+}
+
+class WindowCheck {
+public:
+    WindowCheck(QWidget &window, QSize screen, int titleBarHeight)
+        : m_window(window)
+        , m_screen(screen)
+        , m_titleBarHeight(titleBarHeight)
+        , m_ratio(window.devicePixelRatioF())
+        , m_picture(window.grab().toImage())
+    {
+    }
+
+    QStringList faults()
+    {
+        checkPlacement();
+        // A sheet's widgets are the sheet's, checked with it as their window.
+        for (QWidget *widget : m_window.findChildren<QWidget *>()) {
+            if (widget->window() != &m_window || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+                continue;
+            const QRect shown = shownRect(*widget);
+            if (shown.isEmpty())
+                continue;
+            checkInsideParent(*widget);
+            checkOverlaps(*widget);
+            checkPaintedMarks(*widget, shown);
+            if (widget->isEnabled() && (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)))
+                checkIndicatorEdge(*static_cast<QAbstractButton *>(widget));
+        }
+        return m_faults;
+    }
+
+private:
+    void fault(const QString &text)
+    {
+        if (!m_faults.contains(text))
+            m_faults.append(text);
+    }
+
+    QRect toDevice(const QRect &logical) const
+    {
+        return QRectF(QPointF(logical.topLeft()) * m_ratio, QSizeF(logical.size()) * m_ratio).toAlignedRect();
+    }
+
+    // The widget's rectangle in the window as far as its parents let it show, in device pixels.
+    QRect shownRect(const QWidget &widget) const
+    {
+        QRect shown(widget.mapTo(&m_window, QPoint()), widget.size());
+        for (const QWidget *parent = widget.parentWidget(); parent && parent != &m_window;
+             parent = parent->parentWidget())
+            shown &= QRect(parent->mapTo(&m_window, QPoint()), parent->size());
+        return toDevice(shown & m_window.rect());
+    }
+
+    void checkPlacement()
+    {
+        // Without a window manager nothing frames the window: a title bar of the usual height stands in.
+        QSize framed = m_window.frameGeometry().size();
+        if (framed == m_window.size())
+            framed.rheight() += m_titleBarHeight;
+        if (framed.width() > m_screen.width() || framed.height() > m_screen.height())
+            fault(QStringLiteral("%1 with its frame is %2x%3, larger than the %4x%5 screen")
+                      .arg(describe(m_window))
+                      .arg(framed.width())
+                      .arg(framed.height())
+                      .arg(m_screen.width())
+                      .arg(m_screen.height()));
+    }
+
+    void checkInsideParent(const QWidget &widget)
+    {
+        const QWidget *parent = widget.parentWidget();
+        if (!parent || isScrolledViewport(*parent) || qobject_cast<const QMenu *>(parent))
+            return;
+        if (!parent->rect().adjusted(-1, -1, 1, 1).contains(widget.geometry()))
+            fault(QStringLiteral("%1 lies partly outside its %2").arg(describe(widget), parent == &m_window
+                                                                                            ? QStringLiteral("window")
+                                                                                            : QStringLiteral("parent")));
+    }
+
+    void checkOverlaps(const QWidget &widget)
+    {
+        // Layouts never stack their widgets; a widget laid over others on purpose lets the mouse through or
+        // floats over a scrolling area.
+        const QWidget *parent = widget.parentWidget();
+        if (!parent || isScrolledViewport(*parent) || widget.testAttribute(Qt::WA_TransparentForMouseEvents))
+            return;
+        for (const QObject *child : parent->children()) {
+            const auto *sibling = qobject_cast<const QWidget *>(child);
+            if (!sibling || sibling == &widget)
+                continue;
+            if (sibling->isWindow() || !sibling->isVisible() || sibling->testAttribute(Qt::WA_TransparentForMouseEvents)
+                || qobject_cast<const QAbstractScrollArea *>(sibling) || qobject_cast<const QAbstractScrollArea *>(&widget))
+                continue;
+            // Each pair once.
+            if (parent->children().indexOf(child) < parent->children().indexOf(&widget))
+                continue;
+            const QRect both = widget.geometry() & sibling->geometry();
+            if (both.width() > 1 && both.height() > 1)
+                fault(QStringLiteral("%1 overlaps %2").arg(describe(widget), describe(*sibling)));
+        }
+    }
+
+    void checkPaintedMarks(QWidget &widget, const QRect &shown)
+    {
+        const PaintedMarks marks = paintedMarks(widget);
+        const QRect own = toDevice(QRect(widget.mapTo(&m_window, QPoint()), widget.size()));
+        const bool checksHeight = !isScrolledViewport(widget);
+        const bool checksCut = !scrollsItsText(widget);
+        const int slack = qRound(2 * m_ratio);
+        for (const PaintedText &text : marks.texts) {
+            const QRect rect = text.rect.toAlignedRect();
+            // A line drawn wholly outside its widget is cut off as surely as one half outside.
+            const QRect visible = rect & shown;
+            const QString what = text.text.isEmpty() ? describe(widget)
+                                                      : QStringLiteral("\"%1\" in %2").arg(text.text.left(40), describe(widget));
+            if (checksCut
+                && (rect.left() < own.left() - slack || rect.right() > own.right() + slack
+                    || (checksHeight && (rect.top() < own.top() - slack || rect.bottom() > own.bottom() + slack))))
+                fault(QStringLiteral("text %1 is cut off: it needs %2x%3 at (%4,%5), the widget has %6x%7 at (%8,%9)")
+                          .arg(what)
+                          .arg(rect.width())
+                          .arg(rect.height())
+                          .arg(rect.x())
+                          .arg(rect.y())
+                          .arg(own.width())
+                          .arg(own.height())
+                          .arg(own.x())
+                          .arg(own.y()));
+            if (visible.isEmpty() || !widget.isEnabled())
+                continue;
+            const QColor background = m_picture.commonColour(visible, text.colour);
+            // Selected text in a field keeps the colours of the user's own palette for a selection.
+            if (!checksCut && background == widget.palette().color(QPalette::Highlight))
+                continue;
+            const QColor foreground = composed(text.colour, background);
+            const double ratio = Style::contrastRatio(foreground, background);
+            const double least = text.isLarge ? largeTextContrast : textContrast;
+            if (ratio < least)
+                fault(QStringLiteral("text %1 reads at %2, needs %3:1")
+                          .arg(what, ratioText(ratio, foreground, background))
+                          .arg(least));
+        }
+        if (!widget.isEnabled())
+            return;
+        for (const PaintedSymbol &symbol : marks.symbols) {
+            const QRect rect = symbol.rect.toAlignedRect();
+            if ((rect & shown).isEmpty())
+                continue;
+            const QColor background = m_picture.surroundingColour(rect);
+            const QColor foreground = composed(symbol.colour, background);
+            const double ratio = Style::contrastRatio(foreground, background);
+            if (ratio < edgeContrast)
+                fault(QStringLiteral("a symbol in %1 reads at %2, needs %3:1")
+                          .arg(describe(widget), ratioText(ratio, foreground, background))
+                          .arg(edgeContrast));
+        }
+    }
+
+    // The box's edge against what it stands on, read where the edge crosses the box's middle on each side.
+    void checkIndicatorEdge(const QAbstractButton &button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        const bool isCheckBox = qobject_cast<const QCheckBox *>(&button);
+        const QRect indicator = button.style()->subElementRect(
+            isCheckBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, &button);
+        const QRect box = toDevice(QRect(button.mapTo(&m_window, indicator.topLeft()), indicator.size()));
+        const QColor background = m_picture.surroundingColour(box);
+        const QPoint centre = box.center();
+        const int depth = qRound(3 * m_ratio);
+        double weakest = 21.0;
+        QColor weakestEdge;
+        const QPoint starts[] = {{box.left(), centre.y()}, {box.right(), centre.y()}, {centre.x(), box.top()},
+                                 {centre.x(), box.bottom()}};
+        const QPoint inwards[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (int side = 0; side < 4; ++side) {
+            double strongest = 1.0;
+            QColor edge;
+            for (int step = 0; step <= depth; ++step) {
+                const QPoint at = starts[side] + inwards[side] * step;
+                const QColor colour = m_picture.at(at.x(), at.y());
+                if (colour.isValid() && Style::contrastRatio(colour, background) > strongest) {
+                    strongest = Style::contrastRatio(colour, background);
+                    edge = colour;
+                }
+            }
+            if (strongest < weakest) {
+                weakest = strongest;
+                weakestEdge = edge.isValid() ? edge : background;
+            }
+        }
+        if (weakest < edgeContrast)
+            fault(QStringLiteral("the edge of %1's box reads at %2, needs %3:1")
+                      .arg(describe(button), ratioText(weakest, weakestEdge, background))
+                      .arg(edgeContrast));
+    }
+
+    QWidget &m_window;
+    QSize m_screen;
+    int m_titleBarHeight;
+    qreal m_ratio;
+    PictureReader m_picture;
+    QStringList m_faults;
+};
+
+} // namespace
+
+QStringList layoutFaults(QWidget &window, QSize screen, int titleBarHeight)
+{
+    return WindowCheck(window, screen, titleBarHeight).faults();
+}
