@@ -145,21 +145,27 @@ struct MeetingScript {
     };
     std::vector<Turn> turns;
     double plannedSeconds = 0;
+    double lengthSeconds = 0; // where the meeting ends: the turn going on then is its last
 };
 
-// `voices` talking for about `seconds`: unequal shares (the busiest voice says several times what the
-// quietest does), turns of 2 to 30 s, each next speaker one of the others, drawn by share.
+// Voices speak at paces of their own, some well above and some below the planned characters per second: a
+// script holds this much more than its length, and the meeting ends at its length whatever the pace.
+constexpr double plannedTalkMargin = 1.3;
+
+// `voices` talking for `seconds`: unequal shares (the busiest voice says several times what the quietest
+// does), turns of 2 to 30 s, each next speaker one of the others, drawn by share.
 inline MeetingScript planMeeting(const QStringList &voices, double seconds, quint32 seed)
 {
     std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     MeetingScript script;
     script.voices = voices;
+    script.lengthSeconds = seconds;
     for (qsizetype voice = 0; voice < voices.size(); ++voice)
         script.shares.push_back(uniform(0.15, 1.0));
     SentenceMaker sentences(seed);
     int speaker = 0;
-    while (script.plannedSeconds < seconds) {
+    while (script.plannedSeconds < plannedTalkMargin * seconds) {
         MeetingScript::Turn turn{speaker, {}};
         // Short turns are the most common, long ones happen: log-uniform between 2 and 30 s.
         const double target = 2.0 * std::pow(15.0, uniform(0, 1));
@@ -361,6 +367,8 @@ inline MeetingLayout layOutMeeting(const MeetingScript &script, const SpokenMeet
         if (start < end)
             layout.overlappedSeconds += double(end - start) / waveRate;
         end = std::max(end, at);
+        if (end >= samples(script.lengthSeconds))
+            break;
     }
     layout.sampleCount = end + samples(0.5);
     for (const MeetingLayout::Placed &placed : layout.sounds)
