@@ -192,3 +192,21 @@ std::vector<LabelledSpan> SpeakerMerging::joinAlternating(const std::vector<Labe
     }
     return relabelled(spans, joinedInto, speakerCount);
 }
+
+Result<std::vector<LabelledSpan>> SpeakerMerging::settle(const std::vector<SpeechStretch> &stretches,
+                                                         const std::vector<LabelledSpan> &spans,
+                                                         const std::vector<float> &features,
+                                                         const std::vector<float> &levels, const WindowVoices &voices,
+                                                         const DiarizationParameters &parameters, std::stop_token stopToken)
+{
+    const std::vector<LabelledSpan> joined = join(spans, voices, parameters.speakerMergeDistance);
+    const Result<std::vector<LabelledSpan>> refined = SpeakerResegmentation::refine(
+        stretches, joined, features, parameters.cepstrumCount(), levels, parameters, stopToken);
+    if (!refined)
+        return std::unexpected(refined.error());
+    const double framesPerSecond = double(parameters.sampleRate) / parameters.frameHop;
+    const int longestBreak = static_cast<int>(std::lround(parameters.longestSmoothedGapSeconds * framesPerSecond));
+    return joinAlternating(join(*refined, voices, parameters.speakerMergeDistance), voices,
+                           parameters.alternatingMergeDistance, longestBreak, parameters.speakerHandoversPerSecond,
+                           framesPerSecond);
+}

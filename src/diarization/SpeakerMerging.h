@@ -3,6 +3,7 @@
 #include "diarization/SpeakerResegmentation.h"
 #include "diarization/SpeakerWindows.h"
 
+#include <stop_token>
 #include <vector>
 
 // Joins speakers that are one voice. In a long recording the frames' criterion finds ever finer differences
@@ -29,6 +30,18 @@ public:
     // speaker joined.
     static std::vector<LabelledSpan> join(const std::vector<LabelledSpan> &spans, const WindowVoices &voices,
                                           double mergeDistance);
+
+    // The speakers of a recording with minutes of speech, as the windows' clustering found them, settled:
+    // speakers whose windows sound alike join first, so that a voice the criterion split in two trains one
+    // voice model (apart, the part with only short turns would be dropped and its frames, which need not
+    // sound like the rest of its voice, could go to another voice's model); the voice models then give every
+    // frame to the likeliest voice (SpeakerResegmentation::refine), and speakers that sound alike, or hand
+    // over too often while alike, join again.
+    static Result<std::vector<LabelledSpan>> settle(const std::vector<SpeechStretch> &stretches,
+                                                    const std::vector<LabelledSpan> &spans,
+                                                    const std::vector<float> &features,
+                                                    const std::vector<float> &levels, const WindowVoices &voices,
+                                                    const DiarizationParameters &parameters, std::stop_token stopToken);
 
     // Joins speakers that hand over to each other too often to be two people. Where a room's echo or a second
     // voice blurs the frames, the voice models split one voice along some other line, and its two halves

@@ -32,6 +32,17 @@ struct Voices {
     int frames() const { return int(features.size()) / featureCount; }
 };
 
+// The same speakers in the same order, each span's ends within `frames` of the expected.
+void expectSpansNear(const std::vector<LabelledSpan> &found, const std::vector<LabelledSpan> &expected, int frames)
+{
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(found[index].speaker, expected[index].speaker) << "span " << index;
+        EXPECT_NEAR(found[index].firstFrame, expected[index].firstFrame, frames) << "span " << index;
+        EXPECT_NEAR(found[index].endFrame, expected[index].endFrame, frames) << "span " << index;
+    }
+}
+
 } // namespace
 
 TEST(SpeakerChanges, CutAStretchWhereTheVoiceChangesAndNowhereElse)
@@ -101,12 +112,7 @@ TEST(SpeakerResegmentation, GivesShortTurnsToTheirVoiceAndDropsSpeakersWithoutAT
         const std::vector<LabelledSpan> refined =
             SpeakerResegmentation::refine(stretches, test.found, voices.features, featureCount, levels, parameters, {})
                 .value();
-        ASSERT_EQ(refined.size(), expected.size());
-        for (size_t index = 0; index < expected.size(); ++index) {
-            EXPECT_EQ(refined[index].speaker, expected[index].speaker) << "span " << index;
-            EXPECT_NEAR(refined[index].firstFrame, expected[index].firstFrame, 3) << "span " << index;
-            EXPECT_NEAR(refined[index].endFrame, expected[index].endFrame, 3) << "span " << index;
-        }
+        expectSpansNear(refined, expected, 3);
     }
 }
 
@@ -256,4 +262,61 @@ TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondOnlyWhenTheySoundAlike)
                                             longestBreak, test.handoversPerSecond, framesPerSecond);
         EXPECT_EQ(joined, test.expected.empty() ? test.spans : test.expected);
     }
+}
+
+TEST(SpeakerMerging, AVoiceTheCriterionSplitKeepsItsShortTurnsWhenItsVoiceModelIsFitted)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    ASSERT_EQ(parameters.cepstrumCount(), 19);
+    // Two voices, 8 s turns each; between them the second voice's short replies (3 s, under the shortest
+    // turn a voice keeps), which sound nearer the first voice frame by frame (centre 2 between 0 and 5) while
+    // their windows sound like the rest of the second voice. The clustering found the replies a speaker of
+    // their own.
+    constexpr int dimension = 19;
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::vector<float> features;
+    std::vector<LabelledSpan> found;
+    std::vector<LabelledSpan> expected;
+    auto speak = [&](double centre, int frames, int speaker, int voice) {
+        const int first = int(features.size()) / dimension;
+        for (int frame = 0; frame < frames; ++frame) {
+            features.push_back(float(centre) + noise(random));
+            for (int index = 1; index < dimension; ++index)
+                features.push_back(noise(random));
+        }
+        found.push_back({first, first + frames, speaker});
+        if (!expected.empty() && expected.back().speaker == voice)
+            expected.back().endFrame = first + frames;
+        else
+            expected.push_back({first, first + frames, voice});
+    };
+    for (int turn = 0; turn < 6; ++turn) {
+        speak(0, 800, 0, 0);
+        speak(5, 800, 1, 1);
+        speak(0, 800, 0, 0);
+        speak(2, 300, 2, 1);
+    }
+    const int frames = int(features.size()) / dimension;
+    const std::vector<SpeechStretch> stretches{{0, frames}};
+    const std::vector<float> levels(size_t(frames), -20.0f);
+    // Windows of 1.5 s, each holding frames of one span; the two speakers of the second voice alike.
+    std::vector<SpeakerWindow> windows;
+    std::vector<float> embeddings;
+    const std::array<std::array<float, 2>, 2> voiceDirections{{{1.0f, 0.0f}, {0.0f, 1.0f}}};
+    for (const LabelledSpan &span : found) {
+        const int voice = span.speaker == 0 ? 0 : 1;
+        for (int first = span.firstFrame; first + 150 <= span.endFrame; first += 150) {
+            windows.push_back({0, first, first + 150});
+            for (int index = 0; index < 2 * dimension; ++index)
+                embeddings.push_back(index < 2 ? voiceDirections[size_t(voice)][size_t(index)] : 0.0f);
+        }
+    }
+    const std::vector<bool> voting(windows.size(), true);
+
+    const std::vector<LabelledSpan> settled =
+        SpeakerMerging::settle(stretches, found, features, levels, WindowVoices{windows, embeddings, 2 * dimension, voting},
+                               parameters, {})
+            .value();
+    expectSpansNear(settled, expected, 30);
 }
