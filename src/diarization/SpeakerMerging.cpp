@@ -199,14 +199,24 @@ Result<std::vector<LabelledSpan>> SpeakerMerging::settle(const std::vector<Speec
                                                          const std::vector<float> &levels, const WindowVoices &voices,
                                                          const DiarizationParameters &parameters, std::stop_token stopToken)
 {
-    const std::vector<LabelledSpan> joined = join(spans, voices, parameters.speakerMergeDistance);
-    const Result<std::vector<LabelledSpan>> refined = SpeakerResegmentation::refine(
-        stretches, joined, features, parameters.cepstrumCount(), levels, parameters, stopToken);
+    // Speakers without a turn of their own are dropped only once the speakers that are one voice have joined:
+    // a voice whose models each hold pieces of it has no such turn in any of them, and dropping them all at
+    // once would give the whole voice to another.
+    DiarizationParameters keepingEverySpeaker = parameters;
+    keepingEverySpeaker.shortestVoiceTurnSeconds = 0;
+    const Result<std::vector<LabelledSpan>> refined =
+        SpeakerResegmentation::refine(stretches, join(spans, voices, parameters.speakerMergeDistance), features,
+                                      parameters.cepstrumCount(), levels, keepingEverySpeaker, stopToken);
     if (!refined)
         return std::unexpected(refined.error());
     const double framesPerSecond = double(parameters.sampleRate) / parameters.frameHop;
     const int longestBreak = static_cast<int>(std::lround(parameters.longestSmoothedGapSeconds * framesPerSecond));
-    return joinAlternating(join(*refined, voices, parameters.speakerMergeDistance), voices,
-                           parameters.alternatingMergeDistance, longestBreak, parameters.speakerHandoversPerSecond,
-                           framesPerSecond);
+    const std::vector<LabelledSpan> joined =
+        joinAlternating(join(*refined, voices, parameters.speakerMergeDistance), voices,
+                        parameters.alternatingMergeDistance, longestBreak, parameters.speakerHandoversPerSecond,
+                        framesPerSecond);
+    DiarizationParameters onePass = parameters;
+    onePass.resegmentationPasses = 1;
+    return SpeakerResegmentation::refine(stretches, joined, features, parameters.cepstrumCount(), levels, onePass,
+                                         stopToken);
 }
