@@ -43,6 +43,20 @@ void expectSpansNear(const std::vector<LabelledSpan> &found, const std::vector<L
     }
 }
 
+// Appends `frames` frames of `dimension` unit-spread features, the first two around `first` and `second`, the
+// others around 0.
+void appendFrames(std::vector<float> &features, int dimension, int frames, double first, double second,
+                  std::mt19937 &random)
+{
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    for (int frame = 0; frame < frames; ++frame) {
+        features.push_back(float(first) + noise(random));
+        features.push_back(float(second) + noise(random));
+        for (int index = 2; index < dimension; ++index)
+            features.push_back(noise(random));
+    }
+}
+
 } // namespace
 
 TEST(SpeakerChanges, CutAStretchWhereTheVoiceChangesAndNowhereElse)
@@ -274,17 +288,12 @@ TEST(SpeakerMerging, AVoiceTheCriterionSplitKeepsItsShortTurnsWhenItsVoiceModelI
     // their own.
     constexpr int dimension = 19;
     std::mt19937 random(11);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
     std::vector<float> features;
     std::vector<LabelledSpan> found;
     std::vector<LabelledSpan> expected;
     auto speak = [&](double centre, int frames, int speaker, int voice) {
         const int first = int(features.size()) / dimension;
-        for (int frame = 0; frame < frames; ++frame) {
-            features.push_back(float(centre) + noise(random));
-            for (int index = 1; index < dimension; ++index)
-                features.push_back(noise(random));
-        }
+        appendFrames(features, dimension, frames, centre, 0, random);
         found.push_back({first, first + frames, speaker});
         if (!expected.empty() && expected.back().speaker == voice)
             expected.back().endFrame = first + frames;
@@ -317,6 +326,50 @@ TEST(SpeakerMerging, AVoiceTheCriterionSplitKeepsItsShortTurnsWhenItsVoiceModelI
     const std::vector<LabelledSpan> settled =
         SpeakerMerging::settle(stretches, found, features, levels, WindowVoices{windows, embeddings, 2 * dimension, voting},
                                parameters, {})
+            .value();
+    expectSpansNear(settled, expected, 30);
+}
+
+TEST(SpeakerMerging, AVoiceWhoseModelsEachHoldPiecesOfItStaysAVoice)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    // Two voices in turns of about 8 s; each voice sounds two ways by turns of 1.5 s (centres apart on the
+    // second feature), and the clustering found each way a speaker, so that no speaker has a turn of its
+    // own. The windows of a voice's two ways are alike, though not alike enough to join before the models.
+    constexpr int dimension = 19;
+    std::mt19937 random(13);
+    std::vector<float> features;
+    std::vector<LabelledSpan> found;
+    std::vector<LabelledSpan> expected;
+    std::vector<SpeakerWindow> windows;
+    std::vector<float> embeddings;
+    const double tilt = 0.17; // 2 sin² of it: a closeness of 0.058 between a voice's two ways
+    auto speak = [&](int voice, int way, int frames) {
+        const int first = int(features.size()) / dimension;
+        appendFrames(features, dimension, frames, 5 * voice, way == 0 ? 2.5 : -2.5, random);
+        found.push_back({first, first + frames, 2 * voice + way});
+        if (!expected.empty() && expected.back().speaker == voice)
+            expected.back().endFrame = first + frames;
+        else
+            expected.push_back({first, first + frames, voice});
+        windows.push_back({0, first, first + 150});
+        std::vector<float> embedding(2 * dimension, 0.0f);
+        embedding[size_t(2 * voice)] = float(std::sqrt(1 - tilt * tilt));
+        embedding[size_t(2 * voice + 1)] = float(way == 0 ? tilt : -tilt);
+        embeddings.insert(embeddings.end(), embedding.begin(), embedding.end());
+    };
+    for (int turn = 0; turn < 6; ++turn) {
+        for (int piece = 0; piece < 5; ++piece)
+            speak(0, piece % 2, piece % 2 == 0 ? 160 : 150);
+        for (int piece = 0; piece < 5; ++piece)
+            speak(1, piece % 2, 150);
+    }
+    const int frames = int(features.size()) / dimension;
+    const std::vector<bool> voting(windows.size(), true);
+
+    const std::vector<LabelledSpan> settled =
+        SpeakerMerging::settle({{0, frames}}, found, features, std::vector<float>(size_t(frames), -20.0f),
+                               WindowVoices{windows, embeddings, 2 * dimension, voting}, parameters, {})
             .value();
     expectSpansNear(settled, expected, 30);
 }
