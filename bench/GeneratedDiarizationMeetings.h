@@ -1,12 +1,13 @@
 #pragma once
 
 // Meetings as people hold them, made at run time to measure the diarization engine on: 15 to 30 minutes,
-// two to six espeak-ng voices with unequal shares, turns of 2 to 30 s, every sentence unique; laid out with
-// the pauses, back-channels and overlap of real talk, and heard through a louder voice, a telephone line,
-// an MP3 file, a reverberant room, a crowd or music. Nothing of it is stored: the same seed makes the same
-// meeting.
+// two to six synthetic voices (espeak-ng's, or voices of real people speaking their own language) with
+// unequal shares, turns of 2 to 30 s, every sentence unique; laid out with the pauses, back-channels and
+// overlap of real talk, and heard through a louder voice, a telephone line, an MP3 file, a reverberant room, a
+// crowd or music. Nothing of it is stored: the same seed makes the same meeting.
 
 #include "SyntheticConversation.h"
+#include "VoiceSynthesis.h"
 #include "platform/AudioDecoder.h"
 
 #include <QDir>
@@ -23,8 +24,89 @@
 
 namespace generated_meetings {
 
-constexpr int waveRate = 22050;
+constexpr int waveRate = speechSampleRate;
 constexpr double charactersPerSecond = 18.0; // espeak-ng's default pace, to plan turn lengths
+
+// The words of one language's meeting sentences (a subject, a verb with its object, and a time or none), and
+// its back-channels.
+struct SentenceGrammar {
+    std::vector<const char *> subjects;
+    std::vector<const char *> verbs;
+    std::vector<const char *> objects;
+    std::vector<const char *> times;
+    QStringList backChannels;
+};
+
+// English for the espeak-ng voices and the English real ones; each other real voice speaks its own language,
+// as it was recorded to.
+inline const SentenceGrammar &sentenceGrammar(const QString &language)
+{
+    static const SentenceGrammar english{
+        {"The design team", "Our biggest customer", "My manager", "The new intern", "Everyone in the office",
+         "The finance department", "Our partner in Berlin", "The support group", "The board", "Half of the engineers",
+         "The marketing people", "Our landlord", "The project lead", "The lab in Oslo", "The sales team",
+         "Nobody on the call"},
+        {"wants to review", "has already finished", "will present", "is still waiting for", "asked us about",
+         "needs more time for", "was happy with", "cannot find", "should double check", "might postpone",
+         "agreed to pay for", "is worried about", "promised to send", "has never seen", "will probably rewrite",
+         "forgot to mention"},
+        {"the quarterly budget", "the shipping schedule", "the new logo", "the printer contract", "the customer survey",
+         "the training plan", "the hiring forecast", "the server migration", "the holiday calendar",
+         "the pricing model", "the safety report", "the office move", "the product roadmap", "the meeting notes",
+         "the travel policy", "the test results"},
+        {"", "before Friday", "by the end of the month", "next week", "after the holidays", "this afternoon",
+         "before the launch", "in the spring", "tomorrow morning", "later today", "over the weekend",
+         "by Thursday noon", "after lunch", "in two weeks", "before the audit", "at the next review", "this quarter"},
+        {QStringLiteral("Yeah."), QStringLiteral("Right."), QStringLiteral("Okay."), QStringLiteral("Mm-hmm."),
+         QStringLiteral("Sure."), QStringLiteral("I see.")}};
+    static const SentenceGrammar italian{
+        {"Il gruppo di progetto", "Il nostro cliente principale", "Il mio responsabile", "Il nuovo stagista",
+         "L'ufficio acquisti", "Il reparto finanziario", "Il nostro partner di Milano", "La squadra di supporto",
+         "Il consiglio", "La responsabile del progetto", "Il laboratorio di Torino", "La squadra vendite"},
+        {"vuole rivedere", "ha già finito", "presenterà", "sta ancora aspettando", "non trova", "dovrebbe controllare",
+         "potrebbe rinviare", "ha promesso di mandare", "non ha mai visto", "riscriverà", "ha approvato",
+         "deve preparare"},
+        {"il bilancio trimestrale", "il calendario delle spedizioni", "il nuovo logo", "il contratto della stampante",
+         "il sondaggio dei clienti", "il piano di formazione", "la migrazione dei server", "il modello dei prezzi",
+         "il rapporto sulla sicurezza", "il trasloco dell'ufficio", "la tabella di marcia", "i verbali della riunione"},
+        {"", "entro venerdì", "entro la fine del mese", "la settimana prossima", "dopo le vacanze", "oggi pomeriggio",
+         "prima del lancio", "in primavera", "domani mattina", "nel fine settimana", "dopo pranzo"},
+        {QStringLiteral("Sì."), QStringLiteral("Certo."), QStringLiteral("Va bene."), QStringLiteral("Esatto."),
+         QStringLiteral("Capisco."), QStringLiteral("Giusto.")}};
+    static const SentenceGrammar czech{
+        {"Náš tým", "Náš největší zákazník", "Můj vedoucí", "Nový praktikant", "Finanční oddělení",
+         "Náš partner v Brně", "Skupina podpory", "Představenstvo", "Vedoucí projektu", "Laboratoř v Olomouci",
+         "Obchodní oddělení", "Celá kancelář"},
+        {"chce zkontrolovat", "připravuje", "pořád čeká na", "nemůže najít", "musí poslat", "zítra představí",
+         "znovu přepíše", "schválí", "odloží", "prověří", "potřebuje", "už dokončil"},
+        {"čtvrtletní rozpočet", "plán dodávek", "nové logo", "smlouvu na tiskárnu", "průzkum zákazníků", "plán školení",
+         "přesun serverů", "cenový model", "zprávu o bezpečnosti", "stěhování kanceláře", "zápis z porady",
+         "výsledky testů"},
+        {"", "do pátku", "do konce měsíce", "příští týden", "po prázdninách", "dnes odpoledne", "před spuštěním",
+         "na jaře", "zítra ráno", "o víkendu", "po obědě"},
+        {QStringLiteral("Jo."), QStringLiteral("Jasně."), QStringLiteral("Dobře."), QStringLiteral("Přesně."),
+         QStringLiteral("Rozumím."), QStringLiteral("Aha.")}};
+    static const SentenceGrammar finnish{
+        {"Suunnittelutiimi", "Suurin asiakkaamme", "Esimieheni", "Uusi harjoittelija", "Talousosasto",
+         "Kumppanimme Tampereella", "Tukiryhmä", "Hallitus", "Projektipäällikkö", "Laboratorio Oulussa", "Myyntitiimi",
+         "Markkinointiosasto"},
+        {"haluaa tarkastella", "odottaa yhä", "käsittelee", "kommentoi", "tutkii", "vastustaa", "kannattaa", "arvioi",
+         "kehittää", "suunnittelee", "valmistelee", "esittelee"},
+        {"neljännesvuoden budjettia", "toimitusaikataulua", "uutta logoa", "tulostinsopimusta", "asiakaskyselyä",
+         "koulutussuunnitelmaa", "palvelinten siirtoa", "hinnoittelumallia", "turvallisuusraporttia",
+         "toimiston muuttoa", "tuotesuunnitelmaa", "testituloksia"},
+        {"", "ennen perjantaita", "kuun loppuun mennessä", "ensi viikolla", "lomien jälkeen", "tänään iltapäivällä",
+         "ennen julkaisua", "keväällä", "huomenna aamulla", "viikonloppuna", "lounaan jälkeen"},
+        {QStringLiteral("Joo."), QStringLiteral("Selvä."), QStringLiteral("Aivan."), QStringLiteral("Okei."),
+         QStringLiteral("Niin."), QStringLiteral("Totta.")}};
+    if (language == QLatin1String("it"))
+        return italian;
+    if (language == QLatin1String("cs"))
+        return czech;
+    if (language == QLatin1String("fi"))
+        return finnish;
+    return english;
+}
 
 // Sentences drawn from a small grammar, never the same one twice from one maker.
 class SentenceMaker {
@@ -34,31 +116,13 @@ public:
     {
     }
 
-    QString next()
+    QString next(const QString &language = QStringLiteral("en"))
     {
-        static const std::array<const char *, 16> subjects{
-            "The design team", "Our biggest customer", "My manager", "The new intern", "Everyone in the office",
-            "The finance department", "Our partner in Berlin", "The support group", "The board", "Half of the engineers",
-            "The marketing people", "Our landlord", "The project lead", "The lab in Oslo", "The sales team",
-            "Nobody on the call"};
-        static const std::array<const char *, 16> verbs{
-            "wants to review", "has already finished", "will present", "is still waiting for", "asked us about",
-            "needs more time for", "was happy with", "cannot find", "should double check", "might postpone",
-            "agreed to pay for", "is worried about", "promised to send", "has never seen", "will probably rewrite",
-            "forgot to mention"};
-        static const std::array<const char *, 16> objects{
-            "the quarterly budget", "the shipping schedule", "the new logo", "the printer contract", "the customer survey",
-            "the training plan", "the hiring forecast", "the server migration", "the holiday calendar",
-            "the pricing model", "the safety report", "the office move", "the product roadmap", "the meeting notes",
-            "the travel policy", "the test results"};
-        static const std::array<const char *, 17> times{
-            "", "before Friday", "by the end of the month", "next week", "after the holidays", "this afternoon",
-            "before the launch", "in the spring", "tomorrow morning", "later today", "over the weekend",
-            "by Thursday noon", "after lunch", "in two weeks", "before the audit", "at the next review", "this quarter"};
+        const SentenceGrammar &grammar = sentenceGrammar(language);
         for (;;) {
-            auto pick = [&](const auto &words) { return QLatin1String(words[m_random() % words.size()]); };
-            QString sentence = pick(subjects) + QLatin1Char(' ') + pick(verbs) + QLatin1Char(' ') + pick(objects);
-            if (const QLatin1String time = pick(times); !time.isEmpty())
+            auto pick = [&](const std::vector<const char *> &words) { return QString::fromUtf8(words[m_random() % words.size()]); };
+            QString sentence = pick(grammar.subjects) + QLatin1Char(' ') + pick(grammar.verbs) + QLatin1Char(' ') + pick(grammar.objects);
+            if (const QString time = pick(grammar.times); !time.isEmpty())
                 sentence += QLatin1Char(' ') + time;
             sentence += QLatin1Char('.');
             if (m_used.insert(sentence).second)
@@ -81,27 +145,33 @@ struct MeetingScript {
     };
     std::vector<Turn> turns;
     double plannedSeconds = 0;
+    double lengthSeconds = 0; // where the meeting ends: the turn going on then is its last
 };
 
-// `voices` talking for about `seconds`: unequal shares (the busiest voice says several times what the
-// quietest does), turns of 2 to 30 s, each next speaker one of the others, drawn by share.
+// Voices speak at paces of their own, some well above and some below the planned characters per second: a
+// script holds this much more than its length, and the meeting ends at its length whatever the pace.
+constexpr double plannedTalkMargin = 1.3;
+
+// `voices` talking for `seconds`: unequal shares (the busiest voice says several times what the quietest
+// does), turns of 2 to 30 s, each next speaker one of the others, drawn by share.
 inline MeetingScript planMeeting(const QStringList &voices, double seconds, quint32 seed)
 {
     std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     MeetingScript script;
     script.voices = voices;
+    script.lengthSeconds = seconds;
     for (qsizetype voice = 0; voice < voices.size(); ++voice)
         script.shares.push_back(uniform(0.15, 1.0));
     SentenceMaker sentences(seed);
     int speaker = 0;
-    while (script.plannedSeconds < seconds) {
+    while (script.plannedSeconds < plannedTalkMargin * seconds) {
         MeetingScript::Turn turn{speaker, {}};
         // Short turns are the most common, long ones happen: log-uniform between 2 and 30 s.
         const double target = 2.0 * std::pow(15.0, uniform(0, 1));
         double length = 0;
         while (turn.sentences.isEmpty() || length < target - 1.5) {
-            turn.sentences.append(sentences.next());
+            turn.sentences.append(sentences.next(voiceLanguage(voices[speaker])));
             length += turn.sentences.back().size() / charactersPerSecond + 0.2;
         }
         script.plannedSeconds += length + 0.4;
@@ -179,11 +249,9 @@ struct SpokenMeeting {
     std::vector<std::vector<std::vector<qint16>>> backChannels;  // [voice][word]
 };
 
-inline const QStringList &backChannelWords()
+inline const QStringList &backChannelWords(const QString &language)
 {
-    static const QStringList words{QStringLiteral("Yeah."), QStringLiteral("Right."), QStringLiteral("Okay."),
-                                   QStringLiteral("Mm-hmm."), QStringLiteral("Sure."), QStringLiteral("I see.")};
-    return words;
+    return sentenceGrammar(language).backChannels;
 }
 
 // Speaks through the conversation recorder, one sentence a turn, so that every sound comes trimmed as the
@@ -212,7 +280,7 @@ inline Result<SpokenMeeting> speakMeeting(const MeetingScript &script)
             lines.emplace_back(turn.speaker, sentence);
     }
     for (int voice = 0; voice < int(script.voices.size()); ++voice) {
-        for (const QString &word : backChannelWords())
+        for (const QString &word : backChannelWords(voiceLanguage(script.voices[voice])))
             lines.emplace_back(voice, word);
     }
     Result<std::vector<std::vector<qint16>>> sounds = speakEach(script.voices, lines);
@@ -227,7 +295,7 @@ inline Result<SpokenMeeting> speakMeeting(const MeetingScript &script)
     }
     for (qsizetype voice = 0; voice < script.voices.size(); ++voice) {
         auto &words = spoken.backChannels.emplace_back();
-        for (qsizetype word = 0; word < backChannelWords().size(); ++word)
+        for (qsizetype word = 0; word < backChannelWords(voiceLanguage(script.voices[voice])).size(); ++word)
             words.push_back(std::move((*sounds)[next++]));
     }
     return spoken;
@@ -299,6 +367,8 @@ inline MeetingLayout layOutMeeting(const MeetingScript &script, const SpokenMeet
         if (start < end)
             layout.overlappedSeconds += double(end - start) / waveRate;
         end = std::max(end, at);
+        if (end >= samples(script.lengthSeconds))
+            break;
     }
     layout.sampleCount = end + samples(0.5);
     for (const MeetingLayout::Placed &placed : layout.sounds)

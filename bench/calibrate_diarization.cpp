@@ -1,23 +1,27 @@
 // Calibrates and measures the diarization engine on the conversations and short clips kept in
 // scripts/diarization-calibration/: speaks each with espeak-ng and mixes it clean, with one voice 10 dB
-// quieter and with pink noise 20 dB below the speech. The voices fall into two sets that share no voice: the
-// engine's constants are chosen on the calibration set alone, and the held-out set shows how the engine does
-// on voices it was never tuned on. Run through scripts/calibrate-diarization.
+// quieter and with pink noise 20 dB below the speech; and on generated meetings of espeak-ng voices and of
+// voices of real people (VoiceSynthesis.h). The voices fall into two sets that share no voice: the engine's
+// constants are chosen on the calibration set alone, and the held-out set shows how the engine does on voices
+// it was never tuned on. Run through scripts/calibrate-diarization.
 //
 //   calibrate_diarization plan SET.json      writes both sets of conversations (voices and seeds below)
 //   calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
-//                               [--condition NAME]... [--constant NAME]...
+//                               [--voices espeak|real] [--condition NAME]... [--constant NAME]...
 //                                            varies each calibrated constant (or only those named) on the
 //                                            calibration set: on its conversations or short clips, and those
 //                                            that act only in meetings on N generated meetings of calibration
-//                                            voices (10 by default) and on N calibration voices alone (2)
+//                                            voices of each kind (10 by default) and on N calibration voices
+//                                            of each kind alone (2)
 //   calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only] [--threads N]
-//                                 [--condition NAME]... [--with C=V]... [--calibration-voices]
+//                                 [--voices espeak|real] [--condition NAME]... [--with C=V]...
+//                                 [--calibration-voices]
 //                                            measures the engine's own constants (or with constant C at
-//                                            value V) on both sets, then on N
-//                                            generated meetings of held-out voices (15 by default) in every
-//                                            condition of GeneratedDiarizationMeetings.h and on N held-out
-//                                            voices alone for 30 minutes (all by default); fails when the
+//                                            value V) on both sets, then on N generated meetings of held-out
+//                                            voices of each kind (15 by default: espeak-ng voices, and voices
+//                                            of real people) in every condition of
+//                                            GeneratedDiarizationMeetings.h and on N held-out voices of each
+//                                            kind alone for 30 minutes (all by default); fails when the
 //                                            held-out goals are missed. With --calibration-voices the
 //                                            meetings and voices alone are the sweep's calibration ones, so
 //                                            that a change to the engine can be judged before any held-out
@@ -104,6 +108,13 @@ const std::vector<VoiceFamily> heldOutFamilies{
     {QStringLiteral("kaukovalta")},
     {QStringLiteral("announcer")},
 };
+
+// The voices of real people (VoiceSynthesis.h) split as the families are: each its own voice, each side
+// with a woman's voice, a diphone voice and a voice of another language.
+const QStringList calibrationRealVoices{QStringLiteral("flite:awb"), QStringLiteral("flite:slt"),
+                                       QStringLiteral("festival:ked_diphone"), QStringLiteral("festival:czech_machac")};
+const QStringList heldOutRealVoices{QStringLiteral("flite:rms"), QStringLiteral("flite:kal16"),
+                                   QStringLiteral("festival:lp_diphone"), QStringLiteral("festival:hy_fi_mv_diphone")};
 
 const QStringList accents{
     QStringLiteral("en"),           QStringLiteral("en-us"),          QStringLiteral("en-gb-scotland"),
@@ -321,6 +332,9 @@ const std::vector<SweptConstant> &sweptConstants()
         // service tests hold noise alone to no speech), so the sweep starts there.
         {"speechMarginDecibels", &DiarizationParameters::speechMarginDecibels, {6, 7, 8, 9, 10, 11, 12, 14, 16, 18}, false,
          "conversations"},
+        // Acts only where steady noise or music lies under the speech; 1000 turns it off.
+        {"quietSpeechMarginDecibels", &DiarizationParameters::quietSpeechMarginDecibels, {1.5, 2, 3, 4, 6, 1000}, false,
+         "meetings"},
         // Decides only recordings with too few windows for the criterion.
         {"clusterCutDistance", &DiarizationParameters::clusterCutDistance,
          {0.05, 0.055, 0.06, 0.065, 0.07, 0.075, 0.08, 0.085, 0.09, 0.095, 0.1, 0.105, 0.11, 0.115, 0.12}, false,
@@ -337,6 +351,9 @@ const std::vector<SweptConstant> &sweptConstants()
         // a second of its speech.
         {"speakerHandoversPerSecond", &DiarizationParameters::speakerHandoversPerSecond,
          {0.5, 0.7, 1.0, 1.4, 2.0, 1000}, false, "meetings"},
+        // 2 (the farthest two unit means can lie) lets every pair that hands over often enough join.
+        {"alternatingMergeDistance", &DiarizationParameters::alternatingMergeDistance,
+         {0.025, 0.035, 0.05, 0.07, 0.1, 0.15, 2}, false, "meetings"},
     };
     return constants;
 }
@@ -524,12 +541,24 @@ struct PlannedMeeting {
     double seconds = 0;
     quint32 seed = 0;
     std::vector<size_t> conditions;
+    bool alone = false; // one voice for 30 minutes, heard clean
 };
 
 struct MeetingSources {
     std::vector<float> babble;
     std::vector<float> music;
 };
+
+// The crowd (spoken by calibration voices) and the music that meetings are heard under.
+Result<MeetingSources> meetingSources()
+{
+    VoicePicker babblers(calibrationFamilies, 301);
+    Result<std::vector<float>> babble =
+        generated_meetings::makeBabble(babblers.voices(babblers.leastUsed(8)), 60, 302);
+    if (!babble)
+        return std::unexpected(babble.error());
+    return MeetingSources{std::move(*babble), generated_meetings::makeMusic(64, 303)};
+}
 
 // The conditions whose names start with one of `prefixes`, or all of `fallback` when none is given.
 std::vector<size_t> chosenConditions(const QStringList &prefixes, const std::function<bool(size_t)> &fallback)
@@ -547,23 +576,47 @@ std::vector<size_t> chosenConditions(const QStringList &prefixes, const std::fun
 }
 
 // `meetingCount` meetings of two to six voices of `families`, 15 to 30 minutes each, in `conditions`; then
-// each of the first `aloneCount` families alone for 30 minutes, clean.
-std::vector<PlannedMeeting> planMeetings(const std::vector<VoiceFamily> &families, quint32 seed, int meetingCount,
-                                         int aloneCount, const std::vector<size_t> &conditions)
+// each of the first `aloneCount` families alone for 30 minutes, clean. With `realVoices`, each meeting has as
+// many of them as it can (a random choice where it has fewer voices), the rest of its voices from `families`,
+// and the voices alone are the real ones.
+std::vector<PlannedMeeting> planMeetings(const std::vector<VoiceFamily> &families, const QStringList &realVoices,
+                                         quint32 seed, int meetingCount, int aloneCount,
+                                         const std::vector<size_t> &conditions)
 {
     std::vector<PlannedMeeting> plans;
     VoicePicker picker(families, seed);
     for (int meeting = 0; meeting < meetingCount; ++meeting) {
         PlannedMeeting &plan = plans.emplace_back();
-        plan.voices = picker.voices(picker.leastUsed(2 + meeting % 5));
+        const int voiceCount = 2 + meeting % 5;
+        QStringList real = realVoices;
+        std::shuffle(real.begin(), real.end(), picker.random());
+        plan.voices = real.mid(0, voiceCount);
+        plan.voices += picker.voices(picker.leastUsed(voiceCount - int(plan.voices.size())));
         plan.seconds = std::uniform_real_distribution<double>(900, 1800)(picker.random());
         plan.seed = static_cast<quint32>(picker.random()());
         plan.conditions = conditions;
     }
     VoicePicker alone(families, seed + 4);
+    if (!realVoices.isEmpty()) {
+        for (int voice = 0; voice < std::min(aloneCount, int(realVoices.size())); ++voice)
+            plans.push_back({{realVoices[voice]}, 1800, static_cast<quint32>(alone.random()()), {0}, true});
+        return plans;
+    }
     for (int family = 0; family < std::min(aloneCount, int(families.size())); ++family)
-        plans.push_back({alone.voices({family}), 1800, static_cast<quint32>(alone.random()()), {0}});
+        plans.push_back({alone.voices({family}), 1800, static_cast<quint32>(alone.random()()), {0}, true});
     return plans;
+}
+
+// The meetings and voices alone of one side, of espeak-ng voices or with the voices of real people (each
+// with seeds of its own, so that adding one kind changes nothing of the other's).
+std::vector<PlannedMeeting> sidePlans(bool calibrationSide, bool realVoices, int meetingCount, int aloneCount,
+                                      const std::vector<size_t> &conditions)
+{
+    if (calibrationSide)
+        return planMeetings(calibrationFamilies, realVoices ? calibrationRealVoices : QStringList(), realVoices ? 600 : 400,
+                            meetingCount, aloneCount, conditions);
+    return planMeetings(heldOutFamilies, realVoices ? heldOutRealVoices : QStringList(), realVoices ? 500 : 300,
+                        meetingCount, aloneCount, conditions);
 }
 
 using HeardMeetingVisitor = std::function<void(size_t condition, const generated_meetings::MeetingLayout &,
@@ -628,25 +681,25 @@ struct MeasuredMeeting {
 // The babble is spoken by calibration voices. Prints a row per meeting and the table per condition; true when
 // every goal measured is met.
 Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames, int threads,
-                             bool calibrationVoices, const DiarizationEngine &engine, const QString &scratch)
+                             bool calibrationVoices, bool realVoices, const DiarizationEngine &engine,
+                             const QString &scratch)
 {
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
     const std::vector<size_t> chosen = chosenConditions(conditionNames, [](size_t) { return true; });
-    VoicePicker babblers(calibrationFamilies, 301);
-    Result<std::vector<float>> babble = makeBabble(babblers.voices(babblers.leastUsed(8)), 60, 302);
-    if (!babble)
-        return std::unexpected(babble.error());
-    const MeetingSources sources{std::move(*babble), makeMusic(64, 303)};
+    const Result<MeetingSources> sources = meetingSources();
+    if (!sources)
+        return std::unexpected(sources.error());
 
-    const char *side = calibrationVoices ? "calibration" : "held-out";
-    const std::vector<PlannedMeeting> plans = calibrationVoices
-        ? planMeetings(calibrationFamilies, 400, meetingCount, aloneCount, chosen)
-        : planMeetings(heldOutFamilies, 300, meetingCount, aloneCount, chosen);
+    const QString side = QLatin1String(calibrationVoices ? "calibration" : "held-out")
+        + QLatin1String(realVoices ? " voices of real people (with espeak-ng voices of the side where a meeting has"
+                                     " more than four)"
+                                   : " espeak-ng voices");
+    const std::vector<PlannedMeeting> plans = sidePlans(calibrationVoices, realVoices, meetingCount, aloneCount, chosen);
     const std::vector<Result<MeasuredMeeting>> results = measureAtOnce<MeasuredMeeting>(
         plans, threads, scratch, [&](const PlannedMeeting &planned, const QString &folder) -> Result<MeasuredMeeting> {
             MeasuredMeeting measured;
-            const VoidResult heard = hearMeeting(planned, sources, folder,
+            const VoidResult heard = hearMeeting(planned, *sources, folder,
                                                  [&](size_t condition, const MeetingLayout &layout, const std::vector<float> &samples) {
                 measured.minutes = double(layout.sampleCount) / waveRate / 60;
                 if (conditions[condition].timing.overlappedTurnChanges > 0)
@@ -658,16 +711,16 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
             return measured;
         });
 
-    std::printf("\nMeetings of %s voices: error rate in %% (collar 0.25 s) per condition, in the order of the table\n"
-                "below; +n / -n: n speakers more / fewer found than there are\n", side);
+    std::printf("\nMeetings of %s: error rate in %% (collar 0.25 s) per condition, in the order of the table\n"
+                "below; +n / -n: n speakers more / fewer found than there are\n",
+                qPrintable(side));
     std::vector<MeetingTally> tallies(conditions.size());
     int oneSpeaker = 0;
     for (size_t index = 0; index < plans.size(); ++index) {
         if (!results[index])
             return std::unexpected(results[index].error());
         const MeasuredMeeting &measured = *results[index];
-        const bool isMeeting = index < size_t(meetingCount);
-        if (!isMeeting) {
+        if (plans[index].alone) {
             const Outcome &outcome = measured.outcomes.front();
             oneSpeaker += outcome.countDifference == 0;
             std::printf("%s alone for %.0f minutes: %d speakers, error rate %.1f %%\n",
@@ -703,10 +756,10 @@ Result<bool> measureMeetings(int meetingCount, int aloneCount, const QStringList
     }
     const int aloneMeasured = int(plans.size()) - meetingCount;
     if (aloneMeasured > 0) {
-        std::printf("one voice alone for 30 minutes: one speaker for %d of %d %s voices\n", oneSpeaker, aloneMeasured, side);
+        std::printf("one voice alone for 30 minutes: one speaker for %d of %d voices\n", oneSpeaker, aloneMeasured);
         met = met && oneSpeaker == aloneMeasured;
     }
-    std::printf("%s meeting goals: %s\n", side, met ? "met" : "MISSED");
+    std::printf("meeting goals on %s: %s\n", qPrintable(side), met ? "met" : "MISSED");
     return met;
 }
 
@@ -717,14 +770,23 @@ using SweptMeeting = std::vector<std::vector<std::vector<Outcome>>>;
 // conditions (by default those whose goal asks the right count in 13 of 15 meetings: the constants decide
 // where turns are cut and how long a voice may grow before it splits, and so mostly the count), and on
 // calibration voices alone. None of the held-out voices is heard.
-VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &conditionNames,
-                         const QStringList &constantNames, int threads, const QString &scratch)
+VoidResult sweepMeetings(int meetingCount, int aloneCount, const std::vector<bool> &voiceKinds,
+                         const QStringList &conditionNames, const QStringList &constantNames, int threads,
+                         const QString &scratch)
 {
     using namespace generated_meetings;
     const std::vector<MeetingCondition> &conditions = meetingConditions();
     const std::vector<size_t> chosen =
         chosenConditions(conditionNames, [&](size_t condition) { return conditions[condition].rightCountGoal >= 13.0 / 15 - 1e-9; });
-    const std::vector<PlannedMeeting> plans = planMeetings(calibrationFamilies, 400, meetingCount, aloneCount, chosen);
+    std::vector<PlannedMeeting> plans;
+    for (bool realVoices : voiceKinds) {
+        const std::vector<PlannedMeeting> kind = sidePlans(true, realVoices, meetingCount, aloneCount, chosen);
+        plans.insert(plans.end(), kind.begin(), kind.end());
+    }
+    const auto aloneMeasured = std::count_if(plans.begin(), plans.end(), [](const PlannedMeeting &plan) { return plan.alone; });
+    const Result<MeetingSources> sources = meetingSources();
+    if (!sources)
+        return std::unexpected(sources.error());
     const DiarizationParameters standard = DiarizationParameters::standard();
     const std::vector<SweptConstant> &constants = sweptConstants();
     auto judgedHere = [&](const SweptConstant &constant) {
@@ -738,7 +800,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &co
                     swept[constant].resize(constants[constant].values.size());
             }
             const VoidResult heard = hearMeeting(
-                planned, {}, folder, [&](size_t, const MeetingLayout &layout, const std::vector<float> &samples) {
+                planned, *sources, folder, [&](size_t, const MeetingLayout &layout, const std::vector<float> &samples) {
                     for (size_t constant = 0; constant < constants.size(); ++constant) {
                         for (size_t index = 0; index < swept[constant].size(); ++index) {
                             DiarizationParameters parameters = standard;
@@ -760,7 +822,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &co
     std::printf("\nEach constant that acts only in meetings varied on %d generated meetings of calibration voices and\n"
                 "on %d calibration voices alone for 30 minutes, the others at their built-in values. Wrong speaker\n"
                 "counts per condition, voices alone split, and mean error rate over the meetings:\n",
-                meetingCount, int(plans.size()) - meetingCount);
+                int(plans.size() - size_t(aloneMeasured)), int(aloneMeasured));
     for (size_t constant = 0; constant < constants.size(); ++constant) {
         const SweptConstant &swept = constants[constant];
         if (!judgedHere(swept))
@@ -775,7 +837,7 @@ VoidResult sweepMeetings(int meetingCount, int aloneCount, const QStringList &co
             int splitAlone = 0;
             for (size_t plan = 0; plan < plans.size(); ++plan) {
                 const std::vector<Outcome> &outcomes = (*results[plan])[constant][index];
-                if (plan >= size_t(meetingCount)) {
+                if (plans[plan].alone) {
                     splitAlone += outcomes.front().countDifference != 0;
                     continue;
                 }
@@ -808,6 +870,7 @@ struct RunOptions {
     QStringList sweptConstants; // names; empty for all
     int threads = 1;
     bool calibrationVoices = false; // measure: meetings of calibration voices in place of held-out ones
+    std::vector<bool> voiceKinds{false, true}; // meetings of espeak-ng voices (false), with voices of real people (true)
 };
 
 int sweep(const QJsonObject &set, const RunOptions &options, const QString &scratch)
@@ -817,8 +880,8 @@ int sweep(const QJsonObject &set, const RunOptions &options, const QString &scra
             return failed;
     }
     if (options.meetings > 0 || options.aloneVoices > 0) {
-        if (VoidResult swept = sweepMeetings(options.meetings, options.aloneVoices, options.meetingConditions,
-                                             options.sweptConstants, options.threads, scratch);
+        if (VoidResult swept = sweepMeetings(options.meetings, options.aloneVoices, options.voiceKinds,
+                                             options.meetingConditions, options.sweptConstants, options.threads, scratch);
             !swept)
             return fail(swept.error().message);
     }
@@ -878,11 +941,14 @@ int measure(const QJsonObject &set, const RunOptions &options, const QString &sc
         met = conversationsMet;
     }
     if (options.meetings > 0 || options.aloneVoices > 0) {
-        const Result<bool> meetingsMet = measureMeetings(options.meetings, options.aloneVoices, options.meetingConditions, options.threads,
-                                                         options.calibrationVoices, engine, scratch);
-        if (!meetingsMet)
-            return fail(meetingsMet.error().message);
-        met = met && *meetingsMet;
+        for (bool realVoices : options.voiceKinds) {
+            const Result<bool> meetingsMet =
+                measureMeetings(options.meetings, options.aloneVoices, options.meetingConditions, options.threads,
+                                options.calibrationVoices, realVoices, engine, scratch);
+            if (!meetingsMet)
+                return fail(meetingsMet.error().message);
+            met = met && *meetingsMet;
+        }
     }
     return met ? 0 : 1;
 }
@@ -918,6 +984,10 @@ int main(int argc, char *argv[])
         else if (measuring && arguments[index] == QLatin1String("--with") && index + 1 < arguments.size()) {
             options.overrides.append(arguments[++index]);
             number = true;
+        } else if (arguments[index] == QLatin1String("--voices") && index + 1 < arguments.size()) {
+            const QString kind = arguments[++index];
+            number = kind == QLatin1String("espeak") || kind == QLatin1String("real");
+            options.voiceKinds = {kind == QLatin1String("real")};
         } else if (arguments[index] == QLatin1String("--condition") && index + 1 < arguments.size()) {
             options.meetingConditions.append(arguments[++index]);
             number = true;
@@ -932,9 +1002,11 @@ int main(int argc, char *argv[])
     if (!understood) {
         std::fprintf(stderr, "usage: calibrate_diarization plan SET.json\n"
                              "       calibrate_diarization sweep SET.json [--meetings N] [--alone N] [--meetings-only]\n"
-                             "                                 [--threads N] [--condition NAME]... [--constant NAME]...\n"
+                             "                                 [--threads N] [--voices espeak|real] [--condition NAME]...\n"
+                             "                                 [--constant NAME]...\n"
                              "       calibrate_diarization measure SET.json [--meetings N] [--alone N] [--meetings-only]\n"
-                             "                                 [--threads N] [--condition NAME]... [--with CONSTANT=VALUE]...\n"
+                             "                                 [--threads N] [--voices espeak|real] [--condition NAME]...\n"
+                             "                                 [--with CONSTANT=VALUE]...\n"
                              "                                 [--calibration-voices]\n");
         return 2;
     }

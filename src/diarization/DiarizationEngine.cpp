@@ -141,13 +141,12 @@ Result<std::vector<DiarizationEngineSegment>> DiarizationEngine::diarize(std::sp
     std::vector<LabelledSpan> spans = labelledSpans(shares, *labels);
     const int smoothedGap = static_cast<int>(std::lround(p.longestSmoothedGapSeconds / secondsPerFrame));
     if (meeting) {
-        Result<std::vector<LabelledSpan>> refined = SpeakerResegmentation::refine(
-            stretches, spans, *features, p.cepstrumCount(), *levels, p, stopToken);
-        if (!refined)
-            return std::unexpected(refined.error());
-        spans = SpeakerMerging::join(*refined, windows, embeddings, 2 * p.cepstrumCount(), voting,
-                                     p.speakerMergeDistance);
-        spans = SpeakerMerging::joinAlternating(spans, smoothedGap, p.speakerHandoversPerSecond, 1.0 / secondsPerFrame);
+        Result<std::vector<LabelledSpan>> settled =
+            SpeakerMerging::settle(stretches, spans, *features, *levels,
+                                   WindowVoices{windows, embeddings, 2 * p.cepstrumCount(), voting}, p, stopToken);
+        if (!settled)
+            return std::unexpected(settled.error());
+        spans = std::move(*settled);
     }
 
     // A frame's span of time is its hop, centred in the frame.

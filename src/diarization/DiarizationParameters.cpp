@@ -73,6 +73,7 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("lastCepstrum"), parameters.lastCepstrum},
         {QStringLiteral("speechMarginDecibels"), parameters.speechMarginDecibels},
         {QStringLiteral("quietestSpeechDecibels"), parameters.quietestSpeechDecibels},
+        {QStringLiteral("quietSpeechMarginDecibels"), parameters.quietSpeechMarginDecibels},
         {QStringLiteral("longestBridgedPauseSeconds"), parameters.longestBridgedPauseSeconds},
         {QStringLiteral("shortestStretchSeconds"), parameters.shortestStretchSeconds},
         {QStringLiteral("shortestMeetingSpeechSeconds"), parameters.shortestMeetingSpeechSeconds},
@@ -95,6 +96,7 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("shortestVoiceTurnSeconds"), parameters.shortestVoiceTurnSeconds},
         {QStringLiteral("speakerMergeDistance"), parameters.speakerMergeDistance},
         {QStringLiteral("speakerHandoversPerSecond"), parameters.speakerHandoversPerSecond},
+        {QStringLiteral("alternatingMergeDistance"), parameters.alternatingMergeDistance},
         {QStringLiteral("longestSmoothedGapSeconds"), parameters.longestSmoothedGapSeconds},
         {QStringLiteral("melFilterBankSha256"), filterBankDigest},
     };
@@ -117,7 +119,7 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
           && p.windowHopSeconds <= p.windowSeconds && p.changeWindowSeconds >= 2 * frameSeconds
           && p.changeWindowSeconds <= 60))
         return QStringLiteral("the window sizes do not fit together");
-    for (double value : {p.speechMarginDecibels, p.loudestFrameRangeDecibels, p.longestBridgedPauseSeconds,
+    for (double value : {p.speechMarginDecibels, p.quietSpeechMarginDecibels, p.loudestFrameRangeDecibels, p.longestBridgedPauseSeconds,
                          p.shortestStretchSeconds, p.longestSmoothedGapSeconds, p.shortestClusteredWindowSeconds,
                          p.smallestModelSeconds, p.speakerChangePrice, p.shortestVoiceTurnSeconds,
                          p.shortestMeetingSpeechSeconds}) {
@@ -132,6 +134,7 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         || p.resegmentationPasses < 0 || p.resegmentationPasses > 100
         || !(p.criterionSpeechSeconds >= 1 && p.criterionSpeechSeconds <= 1e6)
         || !(p.clusterCutDistance > 0 && p.clusterCutDistance < 2) || !(p.speakerMergeDistance >= 0 && p.speakerMergeDistance < 2)
+        || !(p.alternatingMergeDistance >= 0 && p.alternatingMergeDistance <= 2)
         || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1)
         || !(p.speakerHandoversPerSecond > 0 && p.speakerHandoversPerSecond <= 1000))
         return QStringLiteral("a clustering constant is out of range");
@@ -188,6 +191,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.lastCepstrum = integer("lastCepstrum");
     p.speechMarginDecibels = reader.requiredDouble(QStringLiteral("speechMarginDecibels"));
     p.quietestSpeechDecibels = reader.requiredDouble(QStringLiteral("quietestSpeechDecibels"));
+    p.quietSpeechMarginDecibels = reader.requiredDouble(QStringLiteral("quietSpeechMarginDecibels"));
     p.longestBridgedPauseSeconds = reader.requiredDouble(QStringLiteral("longestBridgedPauseSeconds"));
     p.shortestStretchSeconds = reader.requiredDouble(QStringLiteral("shortestStretchSeconds"));
     p.shortestMeetingSpeechSeconds = reader.requiredDouble(QStringLiteral("shortestMeetingSpeechSeconds"));
@@ -210,6 +214,7 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.shortestVoiceTurnSeconds = reader.requiredDouble(QStringLiteral("shortestVoiceTurnSeconds"));
     p.speakerMergeDistance = reader.requiredDouble(QStringLiteral("speakerMergeDistance"));
     p.speakerHandoversPerSecond = reader.requiredDouble(QStringLiteral("speakerHandoversPerSecond"));
+    p.alternatingMergeDistance = reader.requiredDouble(QStringLiteral("alternatingMergeDistance"));
     p.longestSmoothedGapSeconds = reader.requiredDouble(QStringLiteral("longestSmoothedGapSeconds"));
     const QString digest = reader.requiredString(QStringLiteral("melFilterBankSha256"));
     if (reader.failed())

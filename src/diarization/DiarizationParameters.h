@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 5;
+    static constexpr int currentFormatVersion = 6;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -32,6 +32,9 @@ struct DiarizationParameters {
     // quieter half of speech in a noisy room, and the stretches it breaks up no longer hold whole windows.
     double speechMarginDecibels = 8; // calibrated: scripts/diarization-calibration/results.txt
     double quietestSpeechDecibels = -55;
+    // A frame less far above the floor is speech too where the level averaged over a few syllables is this
+    // far above its own floor: a quiet voice in a crowd or under music.
+    double quietSpeechMarginDecibels = 3;
     double longestBridgedPauseSeconds = 0.2;
     double shortestStretchSeconds = 0.1;
 
@@ -84,6 +87,9 @@ struct DiarizationParameters {
     // Two speakers of such a recording that hand over to each other more often than this, per second of the
     // lesser one's speech, are one voice split by its models, and join.
     double speakerHandoversPerSecond = 0.7; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
+    // ... provided their windows lie closer than this (measured as for speakerMergeDistance): two people's
+    // voices hand over as often where one of them is left in short pieces beside the other.
+    double alternatingMergeDistance = 0.125; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)
 
     // Pauses up to this length between two stretches of the same speaker belong to that speaker's turn.
     double longestSmoothedGapSeconds = 0.5;

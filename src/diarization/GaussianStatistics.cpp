@@ -85,18 +85,33 @@ double GaussianStatistics::logCovarianceDeterminant() const
     return logDeterminant;
 }
 
+GaussianStatistics GaussianStatistics::weighedAs(double count) const
+{
+    GaussianStatistics weighed = *this;
+    const double scale = m_count > 0 ? count / m_count : 0;
+    weighed.m_count = count;
+    for (double &sum : weighed.m_sums)
+        sum *= scale;
+    for (double &product : weighed.m_products)
+        product *= scale;
+    return weighed;
+}
+
 double GaussianStatistics::separationEvidence(const GaussianStatistics &a, double logDeterminantA,
                                               const GaussianStatistics &b, double logDeterminantB, double penaltyWeight,
                                               double largestCount)
 {
-    GaussianStatistics both = a;
-    both.add(b);
+    // Each set counts for at most half the largest count, whatever the other's size: a voice heard for an hour
+    // beside one heard for ten minutes is weighed against it as one heard for as long, so that a long
+    // recording's largest speaker does not swallow the others for outweighing them.
+    const double countA = std::min(a.m_count, 0.5 * largestCount);
+    const double countB = std::min(b.m_count, 0.5 * largestCount);
+    GaussianStatistics both = a.weighedAs(countA);
+    both.add(b.weighedAs(countB));
     const double d = a.m_dimension;
-    const double gain =
-        0.5 * (both.m_count * both.logCovarianceDeterminant() - a.m_count * logDeterminantA - b.m_count * logDeterminantB);
+    const double gain = 0.5 * (both.m_count * both.logCovarianceDeterminant() - countA * logDeterminantA - countB * logDeterminantB);
     const double parameters = d + 0.5 * d * (d + 1);
-    const double weighed = std::min(both.m_count, largestCount);
-    return gain * (weighed / both.m_count) - penaltyWeight * 0.5 * parameters * std::log(weighed);
+    return gain - penaltyWeight * 0.5 * parameters * std::log(both.m_count);
 }
 
 GaussianModel::GaussianModel(const GaussianStatistics &fitted)

@@ -23,14 +23,17 @@ public:
     // The Bayesian information criterion's verdict on whether `a` and `b` come from two Gaussians rather
     // than one: the log-likelihood gained by modelling them apart, less `penaltyWeight` times the criterion's
     // penalty for the second Gaussian's parameters. Positive means two sources. `logDeterminantA` and
-    // `logDeterminantB` are the sets' own logCovarianceDeterminant(), which callers keep. Sets of more than
-    // `largestCount` frames together are weighed as if they held that many, in the same proportions, so
-    // that the verdict depends on how the sets differ and not on how long they were heard.
+    // `logDeterminantB` are the sets' own logCovarianceDeterminant(), which callers keep. A set of more than
+    // half `largestCount` frames is weighed as if it held that many, each set alone, so that the verdict on
+    // two long-heard sets depends on how they differ, not on how long either was heard.
     static double separationEvidence(const GaussianStatistics &a, double logDeterminantA, const GaussianStatistics &b,
                                      double logDeterminantB, double penaltyWeight, double largestCount);
 
 private:
     friend class GaussianModel;
+
+    // The same frames' statistics as if there were `count` of them.
+    GaussianStatistics weighedAs(double count) const;
 
     // The covariance's Cholesky factor (lower triangle, row by row) and its log determinant.
     std::vector<double> choleskyFactor(double &logDeterminant) const;

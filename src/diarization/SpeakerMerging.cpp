@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -51,40 +53,33 @@ int speakerCountOf(const std::vector<LabelledSpan> &spans)
     return count;
 }
 
-} // namespace
-
-std::vector<LabelledSpan> SpeakerMerging::join(const std::vector<LabelledSpan> &spans,
-                                               const std::vector<SpeakerWindow> &windows,
-                                               const std::vector<float> &embeddings, int dimension,
-                                               const std::vector<bool> &voting, double mergeDistance)
+// The mean unit embedding of each of the spans' speakers over the voting windows it holds most of.
+std::vector<VoiceMean> voiceMeans(const std::vector<LabelledSpan> &spans, const WindowVoices &voices)
 {
-    if (spans.empty())
-        return spans;
-    int speakerCount = 0;
+    const int speakerCount = speakerCountOf(spans);
     int frameCount = 0;
-    for (const LabelledSpan &span : spans) {
-        speakerCount = std::max(speakerCount, span.speaker + 1);
+    for (const LabelledSpan &span : spans)
         frameCount = std::max(frameCount, span.endFrame);
-    }
     std::vector<int> speakerOf(static_cast<size_t>(frameCount), -1);
     for (const LabelledSpan &span : spans)
         std::fill(speakerOf.begin() + span.firstFrame, speakerOf.begin() + span.endFrame, span.speaker);
 
-    const auto width = static_cast<size_t>(dimension);
+    const auto width = static_cast<size_t>(voices.dimension);
     std::vector<VoiceMean> means(static_cast<size_t>(speakerCount), VoiceMean{std::vector<double>(width, 0.0), 0});
     std::vector<int> frames(static_cast<size_t>(speakerCount));
-    for (size_t window = 0; window < windows.size(); ++window) {
-        if (window >= voting.size() || !voting[window])
+    for (size_t window = 0; window < voices.windows.size(); ++window) {
+        if (window >= voices.voting.size() || !voices.voting[window])
             continue;
         std::fill(frames.begin(), frames.end(), 0);
-        for (int frame = windows[window].firstFrame; frame < std::min(windows[window].endFrame, frameCount); ++frame) {
+        const SpeakerWindow &placed = voices.windows[window];
+        for (int frame = placed.firstFrame; frame < std::min(placed.endFrame, frameCount); ++frame) {
             if (const int speaker = speakerOf[static_cast<size_t>(frame)]; speaker >= 0)
                 ++frames[static_cast<size_t>(speaker)];
         }
         const auto holder = static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin());
-        if (frames[holder] == 0)
+        if (frames.empty() || frames[holder] == 0)
             continue;
-        const float *embedding = embeddings.data() + window * width;
+        const float *embedding = voices.embeddings.data() + window * width;
         double norm = 0;
         for (size_t index = 0; index < width; ++index)
             norm += double(embedding[index]) * embedding[index];
@@ -95,6 +90,33 @@ std::vector<LabelledSpan> SpeakerMerging::join(const std::vector<LabelledSpan> &
             means[holder].sum[index] += embedding[index] / norm;
         ++means[holder].windows;
     }
+    return means;
+}
+
+void absorb(VoiceMean &into, const VoiceMean &from)
+{
+    for (size_t index = 0; index < into.sum.size(); ++index)
+        into.sum[index] += from.sum[index];
+    into.windows += from.windows;
+}
+
+void redirect(std::vector<int> &joinedInto, int from, int into)
+{
+    for (int &target : joinedInto) {
+        if (target == from)
+            target = into;
+    }
+}
+
+} // namespace
+
+std::vector<LabelledSpan> SpeakerMerging::join(const std::vector<LabelledSpan> &spans, const WindowVoices &voices,
+                                               double mergeDistance)
+{
+    if (spans.empty())
+        return spans;
+    const int speakerCount = speakerCountOf(spans);
+    std::vector<VoiceMean> means = voiceMeans(spans, voices);
 
     // Every speaker stands for itself until it joins another; the closest pair joins first.
     std::vector<int> joinedInto(static_cast<size_t>(speakerCount));
@@ -116,20 +138,16 @@ std::vector<LabelledSpan> SpeakerMerging::join(const std::vector<LabelledSpan> &
         }
         if (into == from)
             break;
-        for (size_t index = 0; index < width; ++index)
-            means[into].sum[index] += means[from].sum[index];
-        means[into].windows += means[from].windows;
-        for (int &target : joinedInto) {
-            if (target == int(from))
-                target = int(into);
-        }
+        absorb(means[into], means[from]);
+        redirect(joinedInto, int(from), int(into));
     }
-
     return relabelled(spans, joinedInto, speakerCount);
 }
 
-std::vector<LabelledSpan> SpeakerMerging::joinAlternating(const std::vector<LabelledSpan> &spans, int longestBreakFrames,
-                                                          double handoversPerSecond, double framesPerSecond)
+std::vector<LabelledSpan> SpeakerMerging::joinAlternating(const std::vector<LabelledSpan> &spans,
+                                                          const WindowVoices &voices, double mergeDistance,
+                                                          int longestBreakFrames, double handoversPerSecond,
+                                                          double framesPerSecond)
 {
     const int speakerCount = speakerCountOf(spans);
     const auto count = static_cast<size_t>(speakerCount);
@@ -140,46 +158,65 @@ std::vector<LabelledSpan> SpeakerMerging::joinAlternating(const std::vector<Labe
     for (size_t index = 1; index < spans.size(); ++index) {
         const LabelledSpan &before = spans[index - 1];
         const LabelledSpan &after = spans[index];
-        if (before.speaker != after.speaker && after.firstFrame - before.endFrame <= longestBreakFrames) {
-            handovers[static_cast<size_t>(before.speaker) * count + static_cast<size_t>(after.speaker)] += 1;
-            handovers[static_cast<size_t>(after.speaker) * count + static_cast<size_t>(before.speaker)] += 1;
+        if (before.speaker != after.speaker && after.firstFrame - before.endFrame <= longestBreakFrames)
+            handovers[static_cast<size_t>(std::min(before.speaker, after.speaker)) * count
+                      + static_cast<size_t>(std::max(before.speaker, after.speaker))] += 1;
+    }
+    // The pairs of speakers as found that alternate often enough, the most often first.
+    std::vector<std::tuple<double, size_t, size_t>> alternating;
+    for (size_t a = 0; a < count; ++a) {
+        for (size_t b = a + 1; b < count; ++b) {
+            if (seconds[a] <= 0 || seconds[b] <= 0)
+                continue;
+            if (const double rate = handovers[a * count + b] / std::min(seconds[a], seconds[b]); rate > handoversPerSecond)
+                alternating.emplace_back(rate, a, b);
         }
     }
+    std::sort(alternating.begin(), alternating.end(), std::greater<>());
 
+    std::vector<VoiceMean> means = voiceMeans(spans, voices);
     std::vector<int> joinedInto(count);
     std::iota(joinedInto.begin(), joinedInto.end(), 0);
-    std::vector<bool> alive(count, true);
-    for (;;) {
-        size_t into = 0;
-        size_t from = 0;
-        double mostOften = handoversPerSecond;
-        for (size_t a = 0; a < count; ++a) {
-            for (size_t b = a + 1; alive[a] && b < count; ++b) {
-                if (!alive[b] || seconds[a] <= 0 || seconds[b] <= 0)
-                    continue;
-                // Each handover was counted from both sides.
-                const double rate = 0.5 * handovers[a * count + b] / std::min(seconds[a], seconds[b]);
-                if (rate > mostOften) {
-                    mostOften = rate;
-                    into = a;
-                    from = b;
-                }
-            }
-        }
+    for (const auto &[rate, a, b] : alternating) {
+        const int into = joinedInto[a];
+        const int from = joinedInto[b];
         if (into == from)
-            break;
-        alive[from] = false;
-        seconds[into] += seconds[from];
-        for (size_t other = 0; other < count; ++other) {
-            if (other == into || other == from)
-                continue;
-            handovers[into * count + other] += handovers[from * count + other];
-            handovers[other * count + into] = handovers[into * count + other];
-        }
-        for (int &target : joinedInto) {
-            if (target == int(from))
-                target = int(into);
-        }
+            continue;
+        const VoiceMean &intoMean = means[static_cast<size_t>(into)];
+        const VoiceMean &fromMean = means[static_cast<size_t>(from)];
+        // A speaker that holds no window of its own has nothing to tell its voice from the other's by.
+        if (intoMean.windows > 0 && fromMean.windows > 0 && closeness(intoMean, fromMean) >= mergeDistance)
+            continue;
+        absorb(means[static_cast<size_t>(into)], fromMean);
+        redirect(joinedInto, from, into);
     }
     return relabelled(spans, joinedInto, speakerCount);
+}
+
+Result<std::vector<LabelledSpan>> SpeakerMerging::settle(const std::vector<SpeechStretch> &stretches,
+                                                         const std::vector<LabelledSpan> &spans,
+                                                         const std::vector<float> &features,
+                                                         const std::vector<float> &levels, const WindowVoices &voices,
+                                                         const DiarizationParameters &parameters, std::stop_token stopToken)
+{
+    // Speakers without a turn of their own are dropped only once the speakers that are one voice have joined:
+    // a voice whose models each hold pieces of it has no such turn in any of them, and dropping them all at
+    // once would give the whole voice to another.
+    DiarizationParameters keepingEverySpeaker = parameters;
+    keepingEverySpeaker.shortestVoiceTurnSeconds = 0;
+    const Result<std::vector<LabelledSpan>> refined =
+        SpeakerResegmentation::refine(stretches, join(spans, voices, parameters.speakerMergeDistance), features,
+                                      parameters.cepstrumCount(), levels, keepingEverySpeaker, stopToken);
+    if (!refined)
+        return std::unexpected(refined.error());
+    const double framesPerSecond = double(parameters.sampleRate) / parameters.frameHop;
+    const int longestBreak = static_cast<int>(std::lround(parameters.longestSmoothedGapSeconds * framesPerSecond));
+    const std::vector<LabelledSpan> joined =
+        joinAlternating(join(*refined, voices, parameters.speakerMergeDistance), voices,
+                        parameters.alternatingMergeDistance, longestBreak, parameters.speakerHandoversPerSecond,
+                        framesPerSecond);
+    DiarizationParameters onePass = parameters;
+    onePass.resegmentationPasses = 1;
+    return SpeakerResegmentation::refine(stretches, joined, features, parameters.cepstrumCount(), levels, onePass,
+                                         stopToken);
 }

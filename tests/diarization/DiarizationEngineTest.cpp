@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -175,6 +176,59 @@ TEST(VoiceActivity, SilenceAndSteadyNoiseHoldNoSpeech)
     }
 }
 
+TEST(VoiceActivity, FindsAVoiceAsQuietAsTheCrowdAroundItAndNotTheCrowd)
+{
+    // 20 s of a crowd's murmur (noise whose level wanders by a few decibels every 40 ms), and a voice in it for
+    // 2 s three times: syllables of 150 ms with 100 ms between, about as loud as the murmur.
+    DiarizationParameters parameters = DiarizationParameters::standard();
+    constexpr int rate = 16000;
+    const std::vector<std::pair<double, double>> voice{{3, 5}, {9, 11}, {15, 17}};
+    std::mt19937 random(4);
+    std::normal_distribution<float> noise(0.0f, 0.02f);
+    std::uniform_real_distribution<double> wander(-3, 3);
+    std::vector<float> samples(20 * rate);
+    double gain = 1;
+    for (size_t index = 0; index < samples.size(); ++index) {
+        const double time = double(index) / rate;
+        if (index % (rate / 25) == 0)
+            gain = std::pow(10.0, wander(random) / 20);
+        samples[index] = float(gain) * noise(random);
+        const bool voiced = std::any_of(voice.begin(), voice.end(), [&](const auto &span) {
+            return time >= span.first && time < span.second && std::fmod(time - span.first, 0.25) < 0.15;
+        });
+        if (voiced)
+            samples[index] += 0.035f * float(std::sin(2 * std::numbers::pi * 180 * time) + 0.5 * std::sin(2 * std::numbers::pi * 360 * time));
+    }
+    const std::vector<float> levels = VoiceActivity::frameLevels(samples, parameters, {}).value();
+    // The share of the voice's frames and of the murmur's alone (away from the voice) found as speech.
+    auto shares = [&](const std::vector<SpeechStretch> &stretches) {
+        std::vector<bool> speech(levels.size(), false);
+        for (const SpeechStretch &stretch : stretches)
+            std::fill(speech.begin() + stretch.firstFrame, speech.begin() + stretch.endFrame, true);
+        int voiceFrames = 0, voiceFound = 0, murmurFrames = 0, murmurFound = 0;
+        for (size_t frame = 0; frame < levels.size(); ++frame) {
+            const double time = 0.0125 + 0.01 * double(frame);
+            const bool inVoice = std::any_of(voice.begin(), voice.end(), [&](const auto &span) {
+                return time >= span.first && time < span.second;
+            });
+            const bool nearVoice = std::any_of(voice.begin(), voice.end(), [&](const auto &span) {
+                return time >= span.first - 0.5 && time < span.second + 0.5;
+            });
+            voiceFrames += inVoice;
+            voiceFound += inVoice && speech[frame];
+            murmurFrames += !nearVoice;
+            murmurFound += !nearVoice && speech[frame];
+        }
+        return std::pair{double(voiceFound) / voiceFrames, double(murmurFound) / murmurFrames};
+    };
+    const auto [voiceFound, murmurFound] = shares(VoiceActivity::speechStretches(levels, parameters));
+    EXPECT_GT(voiceFound, 0.8) << murmurFound;
+    EXPECT_LT(murmurFound, 0.05);
+    // Frame by frame alone, the voice hardly stands out of the murmur.
+    parameters.quietSpeechMarginDecibels = 1000;
+    EXPECT_LT(shares(VoiceActivity::speechStretches(levels, parameters)).first, 0.3) << voiceFound;
+}
+
 TEST(GaussianStatistics, MeasureTheSpreadOfTheirFramesAndTellTwoSourcesFromOne)
 {
     // Frames at ±1 along the first axis and ±2 along the second: variances 1 and 4, no covariance.
@@ -199,22 +253,28 @@ TEST(GaussianStatistics, MeasureTheSpreadOfTheirFramesAndTellTwoSourcesFromOne)
         return statistics;
     };
     // The verdict on sets heard for a long time is the one on the same sets heard for the largest count: a
-    // small difference between two stretches of one voice does not turn into two voices with length.
+    // small difference between two stretches of one voice does not turn into two voices with length, and a
+    // voice heard briefly beside one heard all along is weighed as fully as it was heard.
     struct Case {
         const char *name;
         double offset;
-        int count;
+        int countA;
+        int countB;
         bool twoSources;
     };
-    for (const Case &test : std::vector<Case>{{"the same source", 0.0, 300, false},
-                                              {"a source two spreads away", 2.0, 300, true},
-                                              {"a source far away", 6.0, 300, true},
-                                              {"a slightly moved source", 0.3, 300, false},
-                                              {"a slightly moved source heard long", 0.3, 30000, false},
-                                              {"a source two spreads away heard long", 2.0, 30000, true}}) {
+    for (const Case &test : std::vector<Case>{{"the same source", 0.0, 300, 300, false},
+                                              {"a source two spreads away", 2.0, 300, 300, true},
+                                              {"a source far away", 6.0, 300, 300, true},
+                                              {"a slightly moved source", 0.3, 300, 300, false},
+                                              {"a slightly moved source heard long", 0.3, 30000, 30000, false},
+                                              {"a source two spreads away heard long", 2.0, 30000, 30000, true},
+                                              {"a source two spreads away beside one heard 100 times as long", 2.0,
+                                               30000, 300, true},
+                                              {"a slightly moved source beside one heard 100 times as long", 0.3,
+                                               30000, 300, false}}) {
         SCOPED_TRACE(test.name);
-        const GaussianStatistics a = frames(0, test.count, 1);
-        const GaussianStatistics b = frames(test.offset, test.count, 2);
+        const GaussianStatistics a = frames(0, test.countA, 1);
+        const GaussianStatistics b = frames(test.offset, test.countB, 2);
         const double ab = GaussianStatistics::separationEvidence(a, a.logCovarianceDeterminant(), b,
                                                                  b.logCovarianceDeterminant(), 2.5, 600);
         const double ba = GaussianStatistics::separationEvidence(b, b.logCovarianceDeterminant(), a,

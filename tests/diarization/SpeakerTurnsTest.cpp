@@ -32,6 +32,31 @@ struct Voices {
     int frames() const { return int(features.size()) / featureCount; }
 };
 
+// The same speakers in the same order, each span's ends within `frames` of the expected.
+void expectSpansNear(const std::vector<LabelledSpan> &found, const std::vector<LabelledSpan> &expected, int frames)
+{
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(found[index].speaker, expected[index].speaker) << "span " << index;
+        EXPECT_NEAR(found[index].firstFrame, expected[index].firstFrame, frames) << "span " << index;
+        EXPECT_NEAR(found[index].endFrame, expected[index].endFrame, frames) << "span " << index;
+    }
+}
+
+// Appends `frames` frames of `dimension` unit-spread features, the first two around `first` and `second`, the
+// others around 0.
+void appendFrames(std::vector<float> &features, int dimension, int frames, double first, double second,
+                  std::mt19937 &random)
+{
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    for (int frame = 0; frame < frames; ++frame) {
+        features.push_back(float(first) + noise(random));
+        features.push_back(float(second) + noise(random));
+        for (int index = 2; index < dimension; ++index)
+            features.push_back(noise(random));
+    }
+}
+
 } // namespace
 
 TEST(SpeakerChanges, CutAStretchWhereTheVoiceChangesAndNowhereElse)
@@ -101,12 +126,7 @@ TEST(SpeakerResegmentation, GivesShortTurnsToTheirVoiceAndDropsSpeakersWithoutAT
         const std::vector<LabelledSpan> refined =
             SpeakerResegmentation::refine(stretches, test.found, voices.features, featureCount, levels, parameters, {})
                 .value();
-        ASSERT_EQ(refined.size(), expected.size());
-        for (size_t index = 0; index < expected.size(); ++index) {
-            EXPECT_EQ(refined[index].speaker, expected[index].speaker) << "span " << index;
-            EXPECT_NEAR(refined[index].firstFrame, expected[index].firstFrame, 3) << "span " << index;
-            EXPECT_NEAR(refined[index].endFrame, expected[index].endFrame, 3) << "span " << index;
-        }
+        expectSpansNear(refined, expected, 3);
     }
 }
 
@@ -156,20 +176,26 @@ TEST(SpeakerMerging, JoinsSpeakersWhoseWindowsSoundAlikeAndKeepsTheOthers)
             else
                 spans.push_back({first, first + windowFrames, speaker});
         }
-        const std::vector<LabelledSpan> joined = SpeakerMerging::join(
-            spans, windows, embeddings, 4, std::vector<bool>(windows.size(), true), test.mergeDistance);
+        const std::vector<bool> voting(windows.size(), true);
+        const std::vector<LabelledSpan> joined =
+            SpeakerMerging::join(spans, WindowVoices{windows, embeddings, 4, voting}, test.mergeDistance);
         // No expected spans: the speakers as they were found.
         EXPECT_EQ(joined, test.expected.empty() ? spans : test.expected);
     }
 }
 
-TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondAndKeepsThoseThatTakeTurns)
+TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondOnlyWhenTheySoundAlike)
 {
     const DiarizationParameters parameters = DiarizationParameters::standard();
     const double framesPerSecond = double(parameters.sampleRate) / parameters.frameHop;
     const int longestBreak = static_cast<int>(std::lround(parameters.longestSmoothedGapSeconds * framesPerSecond));
     const double handoversPerSecond = parameters.speakerHandoversPerSecond;
+    const double mergeDistance = parameters.alternatingMergeDistance;
     ASSERT_LT(handoversPerSecond, 1.0);
+    // Window embeddings of three voices: the first two nearer each other than either to the third, yet
+    // plainly two voices.
+    const std::array<std::array<float, 4>, 3> voiceDirections{
+        {{1.0f, 0.3f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.8f, 0.0f}, {0.2f, 1.0f, 0.0f, 0.6f}}};
 
     // Spans back to back from frame 0, each (speaker, frames, pause after it in frames).
     auto laidOut = [](const std::vector<std::tuple<int, int, int>> &runs) {
@@ -204,21 +230,146 @@ TEST(SpeakerMerging, JoinsSpeakersThatHandOverEverySecondAndKeepsThoseThatTakeTu
             quick.emplace_back(turn % 3, 400 + 10 * (turn % 5), 10);
         }
     }
+    // One voice split in two halves that hand over every 0.8 s, and a third speaker that hands over with
+    // each half every 2.5 s of its speech: less often than the rate with either, more often with both
+    // together once they are joined.
+    std::vector<std::tuple<int, int, int>> besideAJoin;
+    std::vector<std::tuple<int, int, int>> besideAJoinJoined;
+    for (int turn = 0; turn < 12; ++turn) {
+        for (int piece = 0; piece < 8; ++piece)
+            besideAJoin.emplace_back(piece % 2 == 0 ? 0 : 1, 80, 0);
+        besideAJoin.emplace_back(2, 250, 0);
+        besideAJoinJoined.emplace_back(0, 640, 0);
+        besideAJoinJoined.emplace_back(1, 250, 0);
+    }
     struct Case {
         const char *name;
         std::vector<LabelledSpan> spans;
+        std::vector<int> voiceOfSpeaker;
         double handoversPerSecond;
         std::vector<LabelledSpan> expected; // none: the spans as they were
     };
     for (const Case &test : std::vector<Case>{
-             {"one voice as two halves that hand over every 0.8 s", laidOut(echoing), handoversPerSecond,
+             {"one voice as two halves that hand over every 0.8 s", laidOut(echoing), {0, 0, 2}, handoversPerSecond,
               laidOut(echoingJoined)},
-             {"the same, with a rate no speaker reaches", laidOut(echoing), 1000, {}},
-             {"three voices in turns of a few seconds with back-channels", laidOut(quick), handoversPerSecond, {}},
+             {"the same, with a rate no speaker reaches", laidOut(echoing), {0, 0, 2}, 1000, {}},
+             {"two voices in pieces that hand over every 0.8 s", laidOut(echoing), {0, 1, 2}, handoversPerSecond, {}},
+             {"three voices in turns of a few seconds with back-channels", laidOut(quick), {0, 1, 2}, handoversPerSecond, {}},
+             {"a speaker that hands over with each half less often than the rate, all alike: the handovers are "
+              "not added up", laidOut(besideAJoin), {0, 0, 0},
+              handoversPerSecond, laidOut(besideAJoinJoined)},
          }) {
         SCOPED_TRACE(test.name);
+        // One window per span, pointing the way of its speaker's voice.
+        std::mt19937 random(9);
+        std::normal_distribution<float> noise(0.0f, 0.05f);
+        std::vector<SpeakerWindow> windows;
+        std::vector<float> embeddings;
+        for (const LabelledSpan &span : test.spans) {
+            windows.push_back({0, span.firstFrame, span.endFrame});
+            for (float value : voiceDirections[size_t(test.voiceOfSpeaker[size_t(span.speaker)])])
+                embeddings.push_back(value + noise(random));
+        }
+        const std::vector<bool> voting(windows.size(), true);
         const std::vector<LabelledSpan> joined =
-            SpeakerMerging::joinAlternating(test.spans, longestBreak, test.handoversPerSecond, framesPerSecond);
+            SpeakerMerging::joinAlternating(test.spans, WindowVoices{windows, embeddings, 4, voting}, mergeDistance,
+                                            longestBreak, test.handoversPerSecond, framesPerSecond);
         EXPECT_EQ(joined, test.expected.empty() ? test.spans : test.expected);
     }
+}
+
+TEST(SpeakerMerging, AVoiceTheCriterionSplitKeepsItsShortTurnsWhenItsVoiceModelIsFitted)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    ASSERT_EQ(parameters.cepstrumCount(), 19);
+    // Two voices, 8 s turns each; between them the second voice's short replies (3 s, under the shortest
+    // turn a voice keeps), which sound nearer the first voice frame by frame (centre 2 between 0 and 5) while
+    // their windows sound like the rest of the second voice. The clustering found the replies a speaker of
+    // their own.
+    constexpr int dimension = 19;
+    std::mt19937 random(11);
+    std::vector<float> features;
+    std::vector<LabelledSpan> found;
+    std::vector<LabelledSpan> expected;
+    auto speak = [&](double centre, int frames, int speaker, int voice) {
+        const int first = int(features.size()) / dimension;
+        appendFrames(features, dimension, frames, centre, 0, random);
+        found.push_back({first, first + frames, speaker});
+        if (!expected.empty() && expected.back().speaker == voice)
+            expected.back().endFrame = first + frames;
+        else
+            expected.push_back({first, first + frames, voice});
+    };
+    for (int turn = 0; turn < 6; ++turn) {
+        speak(0, 800, 0, 0);
+        speak(5, 800, 1, 1);
+        speak(0, 800, 0, 0);
+        speak(2, 300, 2, 1);
+    }
+    const int frames = int(features.size()) / dimension;
+    const std::vector<SpeechStretch> stretches{{0, frames}};
+    const std::vector<float> levels(size_t(frames), -20.0f);
+    // Windows of 1.5 s, each holding frames of one span; the two speakers of the second voice alike.
+    std::vector<SpeakerWindow> windows;
+    std::vector<float> embeddings;
+    const std::array<std::array<float, 2>, 2> voiceDirections{{{1.0f, 0.0f}, {0.0f, 1.0f}}};
+    for (const LabelledSpan &span : found) {
+        const int voice = span.speaker == 0 ? 0 : 1;
+        for (int first = span.firstFrame; first + 150 <= span.endFrame; first += 150) {
+            windows.push_back({0, first, first + 150});
+            for (int index = 0; index < 2 * dimension; ++index)
+                embeddings.push_back(index < 2 ? voiceDirections[size_t(voice)][size_t(index)] : 0.0f);
+        }
+    }
+    const std::vector<bool> voting(windows.size(), true);
+
+    const std::vector<LabelledSpan> settled =
+        SpeakerMerging::settle(stretches, found, features, levels, WindowVoices{windows, embeddings, 2 * dimension, voting},
+                               parameters, {})
+            .value();
+    expectSpansNear(settled, expected, 30);
+}
+
+TEST(SpeakerMerging, AVoiceWhoseModelsEachHoldPiecesOfItStaysAVoice)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    // Two voices in turns of about 8 s; each voice sounds two ways by turns of 1.5 s (centres apart on the
+    // second feature), and the clustering found each way a speaker, so that no speaker has a turn of its
+    // own. The windows of a voice's two ways are alike, though not alike enough to join before the models.
+    constexpr int dimension = 19;
+    std::mt19937 random(13);
+    std::vector<float> features;
+    std::vector<LabelledSpan> found;
+    std::vector<LabelledSpan> expected;
+    std::vector<SpeakerWindow> windows;
+    std::vector<float> embeddings;
+    const double tilt = 0.17; // 2 sin² of it: a closeness of 0.058 between a voice's two ways
+    auto speak = [&](int voice, int way, int frames) {
+        const int first = int(features.size()) / dimension;
+        appendFrames(features, dimension, frames, 5 * voice, way == 0 ? 2.5 : -2.5, random);
+        found.push_back({first, first + frames, 2 * voice + way});
+        if (!expected.empty() && expected.back().speaker == voice)
+            expected.back().endFrame = first + frames;
+        else
+            expected.push_back({first, first + frames, voice});
+        windows.push_back({0, first, first + 150});
+        std::vector<float> embedding(2 * dimension, 0.0f);
+        embedding[size_t(2 * voice)] = float(std::sqrt(1 - tilt * tilt));
+        embedding[size_t(2 * voice + 1)] = float(way == 0 ? tilt : -tilt);
+        embeddings.insert(embeddings.end(), embedding.begin(), embedding.end());
+    };
+    for (int turn = 0; turn < 6; ++turn) {
+        for (int piece = 0; piece < 5; ++piece)
+            speak(0, piece % 2, piece % 2 == 0 ? 160 : 150);
+        for (int piece = 0; piece < 5; ++piece)
+            speak(1, piece % 2, 150);
+    }
+    const int frames = int(features.size()) / dimension;
+    const std::vector<bool> voting(windows.size(), true);
+
+    const std::vector<LabelledSpan> settled =
+        SpeakerMerging::settle({{0, frames}}, found, features, std::vector<float>(size_t(frames), -20.0f),
+                               WindowVoices{windows, embeddings, 2 * dimension, voting}, parameters, {})
+            .value();
+    expectSpansNear(settled, expected, 30);
 }

@@ -1,11 +1,11 @@
 #include "SyntheticConversation.h"
 
+#include "VoiceSynthesis.h"
+
 #include "models/JsonReader.h"
 #include "platform/FileContents.h"
 
-#include <QHash>
 #include <QJsonArray>
-#include <QProcess>
 #include <QtEndian>
 
 #include <algorithm>
@@ -15,12 +15,9 @@
 
 namespace {
 
-constexpr int waveRate = 22050;
 // espeak-ng speaks about this many characters a second at its default rate; turns are planned with it.
 constexpr double charactersPerSecond = 18.0;
 constexpr double noiseAmplitude = 0.0005; // about -66 dB below full scale
-// Sound below this is taken for the silence around a sentence when trimming it.
-constexpr int trimThreshold = 300;
 
 const QStringList &sentencePool()
 {
@@ -97,66 +94,14 @@ const QStringList &sentencePool()
     return sentences;
 }
 
-// The PCM samples of espeak-ng's 16-bit mono WAVE output; its streamed header may not know the data size.
-Result<std::vector<qint16>> wavePcm(const QByteArray &bytes)
-{
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        return std::unexpected(Error::failure(QStringLiteral("espeak-ng wrote no WAVE data")));
-    qsizetype offset = 12;
-    while (offset + 8 <= bytes.size()) {
-        const QByteArray id = bytes.mid(offset, 4);
-        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + offset + 4);
-        offset += 8;
-        if (id == "data") {
-            const qsizetype available = (bytes.size() - offset) / 2;
-            const qsizetype count = std::min<qsizetype>(available, size / 2);
-            std::vector<qint16> samples(static_cast<size_t>(count));
-            qFromLittleEndian<qint16>(bytes.constData() + offset, count, samples.data());
-            return samples;
-        }
-        offset += size + (size & 1);
-    }
-    return std::unexpected(Error::failure(QStringLiteral("espeak-ng wrote no sound")));
-}
-
-// The standard output of a tool that must exit cleanly.
-Result<QByteArray> toolOutput(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForStarted(10000) || !tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0)
-        return std::unexpected(Error::failure(QStringLiteral("%1 failed: %2")
-                                                  .arg(program, QString::fromLocal8Bit(tool.readAllStandardError()))));
-    return tool.readAllStandardOutput();
-}
-
-Result<std::vector<qint16>> speakSentence(const QString &voice, const QString &sentence)
-{
-    const Result<QByteArray> wave =
-        toolOutput(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("--stdout"), sentence});
-    if (!wave)
-        return std::unexpected(Error::failure(QStringLiteral("voice %1: %2").arg(voice, wave.error().message)));
-    Result<std::vector<qint16>> pcm = wavePcm(*wave);
-    if (!pcm)
-        return pcm;
-    // Only the sound itself: the reference times must be where the voice is heard.
-    auto loud = [](qint16 sample) { return std::abs(int(sample)) > trimThreshold; };
-    const auto first = std::find_if(pcm->begin(), pcm->end(), loud);
-    const auto last = std::find_if(pcm->rbegin(), pcm->rend(), loud).base();
-    if (first >= last)
-        return std::unexpected(Error::failure(QStringLiteral("espeak-ng spoke nothing for “%1”").arg(sentence)));
-    return std::vector<qint16>(first, last);
-}
-
 // `count` samples of sox's pink noise, the same on every run.
 Result<std::vector<double>> pinkNoise(size_t count)
 {
     const Result<QByteArray> wave = toolOutput(
-        QStringLiteral("sox"), {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QString::number(waveRate),
+        QStringLiteral("sox"), {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QString::number(speechSampleRate),
                                 QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
                                 QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-"), QStringLiteral("synth"),
-                                QString::number(double(count) / waveRate + 0.1, 'f', 3), QStringLiteral("pinknoise")});
+                                QString::number(double(count) / speechSampleRate + 0.1, 'f', 3), QStringLiteral("pinknoise")});
     if (!wave)
         return std::unexpected(wave.error());
     const Result<std::vector<qint16>> pcm = wavePcm(*wave);
@@ -188,8 +133,8 @@ QByteArray waveFile(const std::vector<qint16> &samples)
     put32(16, 16);
     put16(20, 1);
     put16(22, 1);
-    put32(24, waveRate);
-    put32(28, waveRate * 2);
+    put32(24, speechSampleRate);
+    put32(28, speechSampleRate * 2);
     put16(32, 2);
     put16(34, 16);
     std::memcpy(out + 36, "data", 4);
@@ -294,28 +239,39 @@ ConversationScript planConversation(const QStringList &voices, double seconds, q
 
 Result<RecordedConversation> recordConversation(const ConversationScript &script)
 {
-    QHash<QString, std::vector<qint16>> spoken; // a voice saying a sentence twice sounds the same twice
+    // Each voice says each of its sentences once, all in one go (a real voice's synthesiser starts slowly); a
+    // voice saying a sentence twice sounds the same twice.
+    std::vector<QStringList> toSay(static_cast<size_t>(script.voices.size()));
+    for (const ScriptedTurn &turn : script.turns) {
+        QStringList &sentences = toSay[static_cast<size_t>(turn.speaker)];
+        for (const QString &sentence : turn.sentences) {
+            if (!sentences.contains(sentence))
+                sentences.append(sentence);
+        }
+    }
+    std::vector<std::vector<std::vector<qint16>>> spoken;
+    for (qsizetype voice = 0; voice < script.voices.size(); ++voice) {
+        Result<std::vector<std::vector<qint16>>> sounds = speakSentences(script.voices[voice], toSay[static_cast<size_t>(voice)]);
+        if (!sounds)
+            return std::unexpected(sounds.error());
+        spoken.push_back(std::move(*sounds));
+    }
+
     RecordedConversation recording;
     size_t &end = recording.sampleCount;
-    auto silence = [&](double seconds) { end += static_cast<size_t>(seconds * waveRate); };
+    auto silence = [&](double seconds) { end += static_cast<size_t>(seconds * speechSampleRate); };
     for (const ScriptedTurn &turn : script.turns) {
         silence(turn.pauseBeforeSeconds);
-        const double start = double(end) / waveRate;
+        const double start = double(end) / speechSampleRate;
+        const auto voice = static_cast<size_t>(turn.speaker);
         for (qsizetype index = 0; index < turn.sentences.size(); ++index) {
             if (index > 0)
                 silence(turn.sentenceGapSeconds);
-            const QString voice = script.voices.value(turn.speaker);
-            const QString key = voice + QLatin1Char('\n') + turn.sentences[index];
-            if (!spoken.contains(key)) {
-                Result<std::vector<qint16>> sentence = speakSentence(voice, turn.sentences[index]);
-                if (!sentence)
-                    return std::unexpected(sentence.error());
-                spoken.insert(key, std::move(*sentence));
-            }
-            recording.sentences.push_back({turn.speaker, end, spoken[key]});
+            const auto said = static_cast<size_t>(toSay[voice].indexOf(turn.sentences[index]));
+            recording.sentences.push_back({turn.speaker, end, spoken[voice][said]});
             end += recording.sentences.back().sound.size();
         }
-        recording.turns.push_back({turn.speaker, start, double(end) / waveRate});
+        recording.turns.push_back({turn.speaker, start, double(end) / speechSampleRate});
     }
     silence(0.5);
     return recording;
@@ -357,7 +313,7 @@ Result<SpokenConversation> mixConversation(const RecordedConversation &recording
 
     if (VoidResult written = writeFileAtomically(wavePath, waveFile(samples)); !written)
         return std::unexpected(written.error());
-    return SpokenConversation{recording.turns, double(samples.size()) / waveRate};
+    return SpokenConversation{recording.turns, double(samples.size()) / speechSampleRate};
 }
 
 Result<SpokenConversation> speakConversation(const ConversationScript &script, const QString &wavePath)

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-// Conversations spoken by espeak-ng voices, with the exact times at which each voice speaks: the ground
+// Conversations spoken by synthetic voices (VoiceSynthesis.h), with the exact times at which each voice speaks: the ground
 // truth that diarization is measured against.
 
 // One turn: a speaker (an index into the script's voices) says a few sentences, after a pause.
@@ -39,8 +39,8 @@ struct SpokenConversation {
     double durationSeconds = 0;
 };
 
-// A script's sentences spoken by espeak-ng and placed on the conversation's time line (22.05 kHz, espeak-ng's
-// own rate), not yet mixed: one recording can be mixed under several conditions.
+// A script's sentences spoken by its voices and placed on the conversation's time line (speechSampleRate),
+// not yet mixed: one recording can be mixed under several conditions.
 struct RecordedConversation {
     struct Sentence {
         int voice = 0;
