@@ -170,7 +170,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .playback = *m_playbackController,
             .statusAlerts = *m_statusAlerts,
         },
-        [this] { return m_archiveSearch->archiveSearchStatusText(); });
+        [this] { return m_archiveSearch->archiveSearchStatusText(); }, collaborators.largestOpenedTranscriptSize);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
             .store = m_store,

@@ -2,6 +2,7 @@
 
 #include "models/ArchiveHealth.h"
 #include "services/TranscriptSearchIndex.h"
+#include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
@@ -13,10 +14,11 @@
 
 WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers,
                                                              std::function<QString()> archiveSearchStatusText,
-                                                             QObject *parent)
+                                                             qint64 largestOpenedTranscriptSize, QObject *parent)
     : QObject(parent)
     , m_controllers(controllers)
     , m_archiveSearchStatusText(std::move(archiveSearchStatusText))
+    , m_largestOpenedTranscriptSize(largestOpenedTranscriptSize)
 {
 }
 
@@ -128,7 +130,12 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
     m_isOpeningHealthItem = true;
     const ArchiveScreen screen = m_archiveScreen.get();
     runInBackground(BackgroundPriority::userInitiated,
-                    [path = item.transcriptRecordURL] { return readTranscriptDocument(path); })
+                    [path = item.transcriptRecordURL,
+                     largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
+                        if (std::optional<Error> refusal = TranscriptStore::oversizedTranscriptRefusal(path, largestSize))
+                            return std::unexpected(std::move(*refusal));
+                        return readTranscriptDocument(path);
+                    })
         .then(this, [this, opening, screen, reviewSource,
                      whenShown = std::move(whenShown)](const Result<TranscriptDocument> &transcript) {
             if (opening != m_healthItemOpening)

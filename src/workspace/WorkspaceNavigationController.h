@@ -37,9 +37,10 @@ public:
     };
 
     // `archiveSearchStatusText` says what the search screen's list holds, for the status line on the way back
-    // to it.
+    // to it; a health record's transcript larger than `largestOpenedTranscriptSize` is refused as opening its
+    // recording refuses it.
     WorkspaceNavigationController(Controllers controllers, std::function<QString()> archiveSearchStatusText,
-                                  QObject *parent = nullptr);
+                                  qint64 largestOpenedTranscriptSize, QObject *parent = nullptr);
 
     // ---- Observed state ----
 
@@ -103,6 +104,7 @@ private:
     Controllers m_controllers;
     std::function<QString()> m_archiveSearchStatusText;
     // Counts the records opened from the health list: a record read for an earlier one is dropped.
+    qint64 m_largestOpenedTranscriptSize;
     quint64 m_healthItemOpening = 0;
     bool m_isOpeningHealthItem = false;
 

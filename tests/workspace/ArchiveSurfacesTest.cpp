@@ -211,6 +211,35 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
 }
 
+// As opening its recording or a search hit refuses it, and the file is left as it was.
+TEST_F(ArchiveSurfacesTest, ARecordTooLargeToOpenIsRefusedWithTheReason)
+{
+    WorkspaceCollaborators collaborators = fixture.collaborators();
+    collaborators.largestOpenedTranscriptSize = 4096;
+    viewModel = fixture.makeViewModel(std::move(collaborators));
+    store = viewModel->store();
+    save(QStringLiteral("Small"));
+    save(QStringLiteral("Large"));
+    showArchiveSearch(*viewModel);
+    refreshHealth();
+    // Grown after the health screen read it, as a record can be by the time it is opened.
+    const QString largePath = item(QStringLiteral("Large")).transcriptRecordURL;
+    ASSERT_TRUE(writeFileAtomically(largePath, readFileContents(largePath).value() + QByteArray(4096, ' ')));
+    const QByteArray largeBytes = readFileContents(largePath).value();
+
+    openArchiveHealthItem(*viewModel, item(QStringLiteral("Small")));
+    ASSERT_TRUE(shownTranscript(*viewModel));
+    openArchiveHealthItem(*viewModel, item(QStringLiteral("Large")));
+    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Small"));
+    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
+    const std::optional<QString> refusal = errorMessage(*viewModel);
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->contains(QStringLiteral("more than the %1 Quorvane can open for editing")
+                                      .arg(QLocale::system().formattedDataSize(4096))))
+        << refusal->toStdString();
+    EXPECT_EQ(readFileContents(largePath).value(), largeBytes);
+}
+
 TEST_F(ArchiveSurfacesTest, TheHealthStatusCountsItemsInSingularAndPlural)
 {
     const std::pair<int, QString> cases[] = {
