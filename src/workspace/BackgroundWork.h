@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <type_traits>
 #include <utility>
 
 // How urgently the user waits for a piece of background work. Utility work (watch scans, counts, archive
@@ -26,6 +29,24 @@ auto runInBackground(BackgroundPriority priority, Work work)
         enterBackgroundPriority(priority);
         return work();
     });
+}
+
+// Hands the future's result to `handle` on the context's thread once it is ready, and drops it when the context
+// went first. QFuture::then with a context reads that context on the worker and, in the Qt this builds with,
+// calls into it even after it was destroyed; a watcher the context owns goes with it instead.
+template <typename T, typename Handler>
+void thenInContext(QFuture<T> future, QObject *context, Handler handle)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, handle = std::move(handle)]() mutable {
+        watcher->deleteLater();
+        QFuture<T> finished = watcher->future();
+        if constexpr (std::is_void_v<T>)
+            handle();
+        else if (finished.resultCount() > 0)
+            handle(finished.takeResult());
+    });
+    watcher->setFuture(std::move(future));
 }
 
 // Awaits the future and moves its result out of it, so that the caller holds the only copy: otherwise the

@@ -16,7 +16,7 @@ void RecordingMediaCheck::check(const MeetingRecording &recording)
         for (const RecordingAsset &asset : media)
             mediaPaths.append(asset.path);
     const quint64 generation = ++m_generation;
-    runInBackground(BackgroundPriority::userInitiated,
+    QFuture<Answer> checking = runInBackground(BackgroundPriority::userInitiated,
                     [recordingID = recording.recordingID(), mediaPaths = std::move(mediaPaths)] {
                         Answer answer{.recordingID = recordingID, .missingPaths = {}};
                         // A folder at the path counts as there, as it does wherever review media is looked for.
@@ -24,8 +24,8 @@ void RecordingMediaCheck::check(const MeetingRecording &recording)
                             if (!QFileInfo::exists(path))
                                 answer.missingPaths.insert(path);
                         return answer;
-                    })
-        .then(this, [this, generation](Answer answer) {
+                    });
+    thenInContext(std::move(checking), this, [this, generation](Answer answer) {
             if (generation == m_generation)
                 m_answer.set(std::move(answer));
         });

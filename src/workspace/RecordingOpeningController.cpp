@@ -3,6 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/ParsedTranscriptBody.h"
 #include "platform/FileIdentity.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingsController.h"
@@ -58,8 +59,9 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen,
     m_isOpening = true;
     const TranscriptStore store = m_collaborators.store;
     if (recordings.isIncludedSample(recording)) {
-        written.then(openingThreadPool(), [store] { return store.loadSample(); })
-            .then(this, [this, opening, recording, whenShown](const Result<std::optional<TranscriptDocument>> &sample) {
+        thenInContext(
+            written.then(openingThreadPool(), [store] { return store.loadSample(); }), this,
+            [this, opening, recording, whenShown](const Result<std::optional<TranscriptDocument>> &sample) {
                 if (opening != m_openingGeneration)
                     return;
                 showSample(recording, sample);
@@ -70,9 +72,10 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen,
 
     // A transcript too large to open is refused at once, without waiting for any write.
     const qint64 largestSize = m_collaborators.largestOpenedTranscriptSize;
-    QtConcurrent::run(openingThreadPool(),
-                      [store, recording, largestSize] { return store.oversizedTranscriptRefusal(recording, largestSize); })
-        .then(this, [this, opening, recording, written, whenShown](const std::optional<Error> &refusal) {
+    thenInContext(
+        QtConcurrent::run(openingThreadPool(),
+                          [store, recording, largestSize] { return store.oversizedTranscriptRefusal(recording, largestSize); }),
+        this, [this, opening, recording, written, whenShown](const std::optional<Error> &refusal) {
             if (opening != m_openingGeneration)
                 return;
             if (refusal) {
@@ -100,9 +103,9 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
         }
         return read;
     };
-    QFuture<void>(written)
-        .then(openingThreadPool(), readRecording)
-        .then(this, [this, opening, recording, now, whenShown](ReadRecording read) {
+    thenInContext(
+        QFuture<void>(written).then(openingThreadPool(), readRecording), this,
+        [this, opening, recording, now, whenShown](ReadRecording read) {
             if (opening != m_openingGeneration)
                 return;
             showRead(recording, std::move(read), now);
@@ -117,9 +120,10 @@ void RecordingOpeningController::prepareAndSelect(std::function<Result<MeetingRe
 {
     const quint64 opening = ++m_openingGeneration;
     m_isOpening = true;
-    QtConcurrent::run(openingThreadPool(), std::move(prepare))
-        .then(this, [this, opening, whenReady = std::move(whenReady), whenFailed = std::move(whenFailed),
-                     whenShown = std::move(whenShown)](const Result<MeetingRecording> &prepared) {
+    thenInContext(
+        QtConcurrent::run(openingThreadPool(), std::move(prepare)), this,
+        [this, opening, whenReady = std::move(whenReady), whenFailed = std::move(whenFailed),
+         whenShown = std::move(whenShown)](const Result<MeetingRecording> &prepared) {
             if (opening != m_openingGeneration)
                 return;
             if (!prepared) {

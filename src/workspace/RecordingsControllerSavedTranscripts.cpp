@@ -58,11 +58,11 @@ void RecordingsController::refreshSavedTranscriptFiles()
         keys.append({open->recordingID(), isIncludedSample(*open)});
     }
     const TranscriptStore store = m_store;
-    runInBackground(BackgroundPriority::userInitiated,
-                    [store, recordings = std::move(recordings), keys = std::move(keys)] {
-                        return savedTranscriptFilesOf(store, recordings, keys);
-                    })
-        .then(this, [this](QHash<QString, QString> files) {
+    QFuture<QHash<QString, QString>> lookup =
+        runInBackground(BackgroundPriority::userInitiated, [store, recordings = std::move(recordings), keys = std::move(keys)] {
+            return savedTranscriptFilesOf(store, recordings, keys);
+        });
+    thenInContext(std::move(lookup), this, [this](QHash<QString, QString> files) {
             m_isLookingUpSavedFiles = false;
             m_savedTranscriptFiles.set(std::move(files));
             if (m_owesSavedFilesLookup)

@@ -270,8 +270,9 @@ void ReviewController::judgeSourceArtifacts(const QList<SourceArtifact> &artifac
     for (const SourceArtifact &artifact : artifacts) {
         // Each file on its own: one large file's digest does not hold back what the others show.
         const auto judge = [artifact] { return ::sourceArtifactAvailability(artifact); };
-        runInBackground(BackgroundPriority::userInitiated, judge)
-            .then(this, [this, generation, id = artifact.id](SourceArtifactAvailability availability) {
+        thenInContext(
+            runInBackground(BackgroundPriority::userInitiated, judge), this,
+            [this, generation, id = artifact.id](SourceArtifactAvailability availability) {
                 if (generation == m_availabilityGeneration)
                     m_sourceArtifactAvailability.update([&](auto &judged) { judged.insert(id, availability); });
             });

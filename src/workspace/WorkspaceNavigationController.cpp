@@ -129,14 +129,14 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
     const quint64 opening = ++m_healthItemOpening;
     m_isOpeningHealthItem = true;
     const ArchiveScreen screen = m_archiveScreen.get();
-    runInBackground(BackgroundPriority::userInitiated,
+    QFuture<Result<TranscriptDocument>> reading = runInBackground(BackgroundPriority::userInitiated,
                     [path = item.transcriptRecordURL,
                      largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
                         if (std::optional<Error> refusal = TranscriptStore::oversizedTranscriptRefusal(path, largestSize))
                             return std::unexpected(std::move(*refusal));
                         return readTranscriptDocument(path);
-                    })
-        .then(this, [this, opening, screen, reviewSource,
+                    });
+    thenInContext(std::move(reading), this, [this, opening, screen, reviewSource,
                      whenShown = std::move(whenShown)](const Result<TranscriptDocument> &transcript) {
             if (opening != m_healthItemOpening)
                 return;

@@ -1,5 +1,7 @@
 #include "workspace/BackgroundWork.h"
 
+#include "EventLoopWaiting.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -44,6 +46,39 @@ TEST(BackgroundWork, ATakenResultIsTheCallersAloneAndAReleasedOneIsFreedOnAWorke
         QThread::msleep(1);
     ASSERT_NE(freedOn.load(), nullptr) << "never freed";
     EXPECT_NE(freedOn.load(), QCoreApplication::instance()->thread());
+}
+
+// A result comes back to its context on the context's thread; a context that went while the work ran gets
+// nothing, and nothing touches it (the crash a window closed during a lookup used to end in).
+TEST(BackgroundWork, AResultReachesItsContextOnlyWhileTheContextLives)
+{
+    QThread *handledOn = nullptr;
+    int handled = 0;
+    auto living = std::make_unique<QObject>();
+    thenInContext(runInBackground(BackgroundPriority::userInitiated, [] { return 42; }), living.get(),
+                  [&](int answer) {
+                      handledOn = QThread::currentThread();
+                      handled = answer;
+                  });
+    ASSERT_TRUE(waitUntil([&] { return handled != 0; }));
+    EXPECT_EQ(handled, 42);
+    EXPECT_EQ(handledOn, QThread::currentThread());
+
+    // Contexts that go just as their work ends, many times over, so that the worker's last look at its context
+    // meets the context's destruction.
+    std::atomic<int> calledAfterItWent = 0;
+    QList<QFuture<int>> works;
+    for (int round = 0; round < 3000; ++round) {
+        auto going = std::make_unique<QObject>();
+        works.append(runInBackground(BackgroundPriority::userInitiated, [round] { return round; }));
+        thenInContext(works.last(), going.get(), [&](int) { ++calledAfterItWent; });
+        if (round % 2)
+            QThread::yieldCurrentThread();
+    }
+    for (QFuture<int> &work : works)
+        work.waitForFinished();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(calledAfterItWent, 0);
 }
 
 } // namespace
