@@ -124,18 +124,19 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
     else if (!item.mediaReferences.isEmpty())
         reviewSource = item.mediaReferences.first().id;
 
-    // What was typed into the shown transcript reaches its file first: the record may be that same file.
-    m_controllers.session.finishTypedTextSaving();
+    // What was typed into the shown transcript is written before the record is read (the record may be that same
+    // file); the read follows the write on a worker, so the window does not wait for it.
+    QFuture<void> written = m_controllers.session.typedTextWritten();
     const quint64 opening = ++m_healthItemOpening;
     m_isOpeningHealthItem = true;
     const ArchiveScreen screen = m_archiveScreen.get();
-    QFuture<Result<TranscriptDocument>> reading = runInBackground(BackgroundPriority::userInitiated,
-                    [path = item.transcriptRecordURL,
-                     largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
-                        if (std::optional<Error> refusal = TranscriptStore::oversizedTranscriptRefusal(path, largestSize))
-                            return std::unexpected(std::move(*refusal));
-                        return readTranscriptDocument(path);
-                    });
+    QFuture<Result<TranscriptDocument>> reading = written.then(
+        backgroundThreadPool(BackgroundPriority::userInitiated),
+        [path = item.transcriptRecordURL, largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
+            if (std::optional<Error> refusal = TranscriptStore::oversizedTranscriptRefusal(path, largestSize))
+                return std::unexpected(std::move(*refusal));
+            return readTranscriptDocument(path);
+        });
     thenInContext(std::move(reading), this, [this, opening, screen, reviewSource,
                      whenShown = std::move(whenShown)](const Result<TranscriptDocument> &transcript) {
             if (opening != m_healthItemOpening)
