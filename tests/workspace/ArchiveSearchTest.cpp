@@ -200,13 +200,7 @@ TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTra
     ASSERT_TRUE(shownTranscript(*viewModel));
     QCoro::waitFor(search().openArchiveSearchResult(large));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 1"));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
-    const std::optional<QString> refusal = errorMessage(*viewModel);
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->contains(QStringLiteral("more than the %1 Quorvane can open for editing")
-                                      .arg(QLocale::system().formattedDataSize(4096))))
-        << refusal->toStdString();
-    EXPECT_TRUE(refusal->contains(large.transcriptURL)) << refusal->toStdString();
+    expectRefusedAsTooLarge(*viewModel, 4096, large.transcriptURL);
     EXPECT_EQ(readFileContents(large.transcriptURL).value(), largeBytes) << "the refused file was changed";
 }
 

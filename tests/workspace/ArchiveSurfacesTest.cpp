@@ -231,12 +231,7 @@ TEST_F(ArchiveSurfacesTest, ARecordTooLargeToOpenIsRefusedWithTheReason)
     ASSERT_TRUE(shownTranscript(*viewModel));
     openArchiveHealthItem(*viewModel, item(QStringLiteral("Large")));
     EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Small"));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
-    const std::optional<QString> refusal = errorMessage(*viewModel);
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->contains(QStringLiteral("more than the %1 Quorvane can open for editing")
-                                      .arg(QLocale::system().formattedDataSize(4096))))
-        << refusal->toStdString();
+    expectRefusedAsTooLarge(*viewModel, 4096, largePath);
     EXPECT_EQ(readFileContents(largePath).value(), largeBytes);
 }
 

@@ -180,16 +180,10 @@ TEST_F(WorkspaceOpeningTest, ATranscriptTooLargeToOpenIsRefusedWithTheReasonAndL
     ASSERT_TRUE(shownTranscript(*viewModel));
     openRecordingAndWait(*viewModel, offsite);
 
-    const std::optional<QString> refusal = errorMessage(*viewModel);
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->contains(QStringLiteral("more than the %1 Quorvane can open for editing")
-                                      .arg(QLocale::system().formattedDataSize(bound))))
-        << refusal->toStdString();
-    EXPECT_TRUE(refusal->contains(file)) << refusal->toStdString();
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
+    const QString refusal = expectRefusedAsTooLarge(*viewModel, bound, file);
     EXPECT_FALSE(shownTranscript(*viewModel));
     EXPECT_EQ(openedRecording(*viewModel), offsite);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(offsite.recordingID()), *refusal);
+    EXPECT_EQ(recordingStatusDetails(*viewModel).value(offsite.recordingID()), refusal);
     settle();
     EXPECT_EQ(readFileContents(file).value(), bytes) << "the refused file was changed";
 }

@@ -11,3 +11,6 @@ class RecordingWorkspaceViewModel;
 const QString &statusText(const RecordingWorkspaceViewModel &viewModel);
 const std::optional<QString> &errorMessage(const RecordingWorkspaceViewModel &viewModel);
 void setErrorMessage(RecordingWorkspaceViewModel &viewModel, std::optional<QString> message);
+// Checks that the alert refuses the transcript at `path` as larger than `largestSize` and that the status line
+// says it could not be loaded; returns the alert's text for the caller's own checks.
+QString expectRefusedAsTooLarge(const RecordingWorkspaceViewModel &viewModel, qint64 largestSize, const QString &path);
