@@ -72,7 +72,10 @@ QString textOfParsedFile(const QByteArray &data)
 QList<bool> untimedSplits(const QList<SourceArtifactEntry> &entries, SourceType sourceType, const QByteArray &data)
 {
     QList<bool> splits(entries.size(), false);
-    if (sourceType != SourceType::text)
+    // A split is untimed: a file whose entries all have times has none, and is not read a second time.
+    const bool everyEntryTimed =
+        std::ranges::all_of(entries, [](const SourceArtifactEntry &entry) { return entry.timestamp.has_value(); });
+    if (sourceType != SourceType::text || everyEntryTimed)
         return splits;
     const std::optional<QList<TranscriptBlock>> blocks = SourceArtifactParser::bodyFormatBlocks(textOfParsedFile(data));
     if (!blocks || blocks->size() != entries.size())
