@@ -101,6 +101,8 @@ protected:
 
     void showView()
     {
+        // The imported list's saved transcripts are looked up by a worker after the import ends.
+        ASSERT_TRUE(waitForBackgroundWork());
         view = std::make_unique<RecordingChoiceListView>(*viewModel);
         // Every change the model announces is checked against what it holds then; a broken one ends the test.
         new QAbstractItemModelTester(view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal, view->model());

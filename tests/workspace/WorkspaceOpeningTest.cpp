@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <condition_variable>
@@ -336,6 +337,13 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     };
     const TranscriptStore store = viewModel->store();
     std::thread build([store] { (void)store.savedTranscriptCount(); });
+    const auto letThreadsGo = [&] {
+        release();
+        build.join();
+        pipeWriter.join();
+    };
+    // A check that fails ends the test with both threads let go, not with the process aborted.
+    auto onEarlyReturn = qScopeGuard(letThreadsGo);
     ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
 
     QElapsedTimer opening;
@@ -344,9 +352,8 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     const qint64 selected = opening.elapsed();
     const bool opened = waitForOpening(*viewModel);
     const qint64 shown = opening.elapsed();
-    release();
-    build.join();
-    pipeWriter.join();
+    onEarlyReturn.dismiss();
+    letThreadsGo();
 
     EXPECT_LT(selected, 1000) << "opening waited for the build";
     ASSERT_TRUE(opened);
