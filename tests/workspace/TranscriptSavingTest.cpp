@@ -139,6 +139,8 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
 {
     EditingWorkspace workspace;
     GetParam().show(workspace);
+    // Nothing that showing started may make again what the block takes away.
+    ASSERT_TRUE(waitForBackgroundWork());
     GetParam().block(workspace);
 
     updateTranscriptBody(*workspace.viewModel, editedBody);

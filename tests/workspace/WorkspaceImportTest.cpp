@@ -48,6 +48,8 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     EXPECT_TRUE(isImporting(*viewModel));
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
+    // The meeting's files are counted once it has opened, which follows the import.
+    ASSERT_TRUE(waitForOpening(*viewModel));
 
     EXPECT_EQ(importing.count(), 2);
     ASSERT_TRUE(openedRecording(*viewModel));

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QShortcut>
 #include <QTabWidget>
@@ -45,8 +46,13 @@ SettingsWindow::SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *
     m_panes->addTab(scrolling(new RecordingInboxSettingsPane(viewModel)), QStringLiteral("Recording Inbox"));
     m_panes->addTab(scrolling(new AutoTranscriptionQueueSettingsPane(viewModel)),
                     QStringLiteral("Automatic Transcription Queue"));
-    for (int index = 0; index < m_panes->count(); ++index)
-        static_cast<QScrollArea *>(m_panes->widget(index))->widget()->installEventFilter(this);
+    for (int index = 0; index < m_panes->count(); ++index) {
+        auto *area = static_cast<QScrollArea *>(m_panes->widget(index));
+        area->widget()->installEventFilter(this);
+        // A pane measured at the full width can still wrap a line more beside its own scroll bar and keep it:
+        // what it scrolls by is room the window still owes it.
+        connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SettingsWindow::growToContentLater);
+    }
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
@@ -73,9 +79,15 @@ bool SettingsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // What a pane shows may arrive after the window opened (the whisper tool's description is asked for then):
     // the window grows to take it in, as far as the screen allows, before its pane scrolls.
-    if (event->type() == QEvent::LayoutRequest && isVisible())
-        QMetaObject::invokeMethod(this, &SettingsWindow::growToContent, Qt::QueuedConnection);
+    if (event->type() == QEvent::LayoutRequest)
+        growToContentLater();
     return QWidget::eventFilter(watched, event);
+}
+
+void SettingsWindow::growToContentLater()
+{
+    if (isVisible())
+        QMetaObject::invokeMethod(this, &SettingsWindow::growToContent, Qt::QueuedConnection);
 }
 
 void SettingsWindow::growToContent()
@@ -83,7 +95,9 @@ void SettingsWindow::growToContent()
     const QRect available = screen()->availableGeometry();
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize room(available.right() + 1 - frameGeometry().left(), available.bottom() + 1 - frameGeometry().top());
-    const QSize grown = size().expandedTo(contentSize().boundedTo(room - frame));
+    const int scrolledBy = static_cast<QScrollArea *>(m_panes->currentWidget())->verticalScrollBar()->maximum();
+    const QSize wanted = contentSize().expandedTo(size() + QSize(0, scrolledBy));
+    const QSize grown = size().expandedTo(wanted.boundedTo(room - frame));
     if (grown != size())
         resize(grown);
 }

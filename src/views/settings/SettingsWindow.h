@@ -31,6 +31,7 @@ private:
     // The size that shows every tab's title and the largest pane whole.
     QSize contentSize();
     void growToContent();
+    void growToContentLater();
 
     QTabWidget *m_panes;
 };
