@@ -1,5 +1,6 @@
 #include "workspace/BackgroundWork.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -15,6 +16,9 @@ QThreadPool *backgroundThreadPool(BackgroundPriority priority)
         auto *pool = new QThreadPool;
         // At most half the processors, so utility work cannot crowd out what the user waits for.
         pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        // Waited for as the application ends, as Qt waits for its global pool, before anything a worker may
+        // use is gone.
+        qAddPostRoutine([] { backgroundThreadPool(BackgroundPriority::utility)->waitForDone(); });
         return pool;
     }();
     return utilityPool;

@@ -1,3 +1,4 @@
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
@@ -22,12 +23,15 @@
 #include <QLocale>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,12 +322,24 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     std::mutex releaseLock;
     std::condition_variable releaseAsked;
     bool released = false;
+    std::atomic_bool feeding = true;
     std::thread pipeWriter([&] {
+        // A reader may close the pipe before it reads: the write then fails rather than end the test program.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         std::unique_lock lock(releaseLock);
         releaseAsked.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
         lock.unlock();
-        const int descriptor = ::open(nativePath(pipe).constData(), O_WRONLY | O_CLOEXEC);
-        if (descriptor >= 0) {
+        // From now on every reader of the pipe gets a document and its end: the build, and whatever else in
+        // the view model reads the archive after it, which would otherwise wait on the pipe for ever.
+        while (feeding) {
+            const int descriptor = ::open(nativePath(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             (void)::write(descriptor, "{}", 2);
             ::close(descriptor);
         }
@@ -337,13 +353,14 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     };
     const TranscriptStore store = viewModel->store();
     std::thread build([store] { (void)store.savedTranscriptCount(); });
-    const auto letThreadsGo = [&] {
+    // However the test ends, nothing is left waiting on the pipe.
+    const auto stopFeeding = qScopeGuard([&] {
         release();
         build.join();
+        EXPECT_TRUE(waitForBackgroundWork());
+        feeding = false;
         pipeWriter.join();
-    };
-    // A check that fails ends the test with both threads let go, not with the process aborted.
-    auto onEarlyReturn = qScopeGuard(letThreadsGo);
+    });
     ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
 
     QElapsedTimer opening;
@@ -352,8 +369,7 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     const qint64 selected = opening.elapsed();
     const bool opened = waitForOpening(*viewModel);
     const qint64 shown = opening.elapsed();
-    onEarlyReturn.dismiss();
-    letThreadsGo();
+    release();
 
     EXPECT_LT(selected, 1000) << "opening waited for the build";
     ASSERT_TRUE(opened);
