@@ -46,13 +46,8 @@ SettingsWindow::SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *
     m_panes->addTab(scrolling(new RecordingInboxSettingsPane(viewModel)), QStringLiteral("Recording Inbox"));
     m_panes->addTab(scrolling(new AutoTranscriptionQueueSettingsPane(viewModel)),
                     QStringLiteral("Automatic Transcription Queue"));
-    for (int index = 0; index < m_panes->count(); ++index) {
-        auto *area = static_cast<QScrollArea *>(m_panes->widget(index));
-        area->widget()->installEventFilter(this);
-        // A pane measured at the full width can still wrap a line more beside its own scroll bar and keep it:
-        // what it scrolls by is room the window still owes it.
-        connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SettingsWindow::growToContentLater);
-    }
+    for (int index = 0; index < m_panes->count(); ++index)
+        static_cast<QScrollArea *>(m_panes->widget(index))->widget()->installEventFilter(this);
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
@@ -68,8 +63,13 @@ QSize SettingsWindow::contentSize()
         width = std::max(width, static_cast<QScrollArea *>(m_panes->widget(index))->widget()->sizeHint().width());
     int height = 0;
     for (int index = 0; index < m_panes->count(); ++index) {
-        const QWidget *pane = static_cast<QScrollArea *>(m_panes->widget(index))->widget();
-        height = std::max(height, pane->hasHeightForWidth() ? pane->heightForWidth(width) : pane->sizeHint().height());
+        const auto *area = static_cast<QScrollArea *>(m_panes->widget(index));
+        const QWidget *pane = area->widget();
+        // Measured at the width left beside a scroll bar: a pane that showed its bar while the window was
+        // still growing keeps it for as long as it needs that height at that width.
+        const int widthBesideBar = width - area->verticalScrollBar()->sizeHint().width();
+        height = std::max(height,
+                          pane->hasHeightForWidth() ? pane->heightForWidth(widthBesideBar) : pane->sizeHint().height());
     }
     // Around the pane: the window's margins and the tab bar, as laid out now.
     return QSize(width, height) + (size() - m_panes->currentWidget()->size());
@@ -79,15 +79,9 @@ bool SettingsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // What a pane shows may arrive after the window opened (the whisper tool's description is asked for then):
     // the window grows to take it in, as far as the screen allows, before its pane scrolls.
-    if (event->type() == QEvent::LayoutRequest)
-        growToContentLater();
-    return QWidget::eventFilter(watched, event);
-}
-
-void SettingsWindow::growToContentLater()
-{
-    if (isVisible())
+    if (event->type() == QEvent::LayoutRequest && isVisible())
         QMetaObject::invokeMethod(this, &SettingsWindow::growToContent, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsWindow::growToContent()
@@ -95,9 +89,7 @@ void SettingsWindow::growToContent()
     const QRect available = screen()->availableGeometry();
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize room(available.right() + 1 - frameGeometry().left(), available.bottom() + 1 - frameGeometry().top());
-    const int scrolledBy = static_cast<QScrollArea *>(m_panes->currentWidget())->verticalScrollBar()->maximum();
-    const QSize wanted = contentSize().expandedTo(size() + QSize(0, scrolledBy));
-    const QSize grown = size().expandedTo(wanted.boundedTo(room - frame));
+    const QSize grown = size().expandedTo(contentSize().boundedTo(room - frame));
     if (grown != size())
         resize(grown);
 }

@@ -31,7 +31,6 @@ private:
     // The size that shows every tab's title and the largest pane whole.
     QSize contentSize();
     void growToContent();
-    void growToContentLater();
 
     QTabWidget *m_panes;
 };
