@@ -106,34 +106,17 @@ private:
 
     // The archive folder, created when missing; the Application Support folder when it cannot be.
     QString archiveFolder() const;
+    // Answers the questions a controller asks one built after it, and forwards what one tells the others.
+    void wireControllers();
 
     // ---- The included sample ----
 
     // The sample's transcript is shown, or its recording is open.
     bool isSampleOpen() const;
 
-    // ---- Feature controllers ----
-    //
-    // Declared first, so that they outlive every job and writer below that reports through them.
-
-    std::unique_ptr<StatusAlertsController> m_statusAlerts;
-    std::unique_ptr<RecordingsController> m_recordings;
-    std::unique_ptr<RecordingWatchController> m_watching;
-    std::unique_ptr<ArchiveHealthController> m_archiveHealth;
-    std::unique_ptr<ShownTranscriptController> m_shownTranscript;
-    std::unique_ptr<TranscriptSessionController> m_transcriptSession;
-    std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
-    std::unique_ptr<PeopleController> m_peopleCatalog;
-    std::unique_ptr<ArchiveSearchController> m_archiveSearch;
-    std::unique_ptr<ReviewController> m_review;
-    std::unique_ptr<TranscriptionController> m_transcription;
-    std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
-    std::unique_ptr<WorkspaceNavigationController> m_navigation;
-    std::unique_ptr<RecordingOpeningController> m_recordingOpening;
-    std::unique_ptr<RecordingImportController> m_recordingImport;
-    std::unique_ptr<TranscriptSharingController> m_sharing;
-
     // ---- Collaborators ----
+    //
+    // Declared before the controllers, which are built from them.
 
     TranscriptStore m_store;
     RecordingSourceStore m_recordingSourceStore;
@@ -141,4 +124,25 @@ private:
     ReviewPlaybackController *m_playbackController;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
+
+    // ---- Feature controllers ----
+    //
+    // In the order they are built: each is built on those above it only, and goes before them.
+
+    std::unique_ptr<StatusAlertsController> m_statusAlerts;
+    std::unique_ptr<RecordingsController> m_recordings;
+    std::unique_ptr<RecordingWatchController> m_watching;
+    std::unique_ptr<ShownTranscriptController> m_shownTranscript;
+    std::unique_ptr<TranscriptSessionController> m_transcriptSession;
+    std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
+    std::unique_ptr<PeopleController> m_peopleCatalog;
+    std::unique_ptr<ArchiveHealthController> m_archiveHealth;
+    std::unique_ptr<ReviewController> m_review;
+    std::unique_ptr<TranscriptionController> m_transcription;
+    std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
+    std::unique_ptr<WorkspaceNavigationController> m_navigation;
+    std::unique_ptr<ArchiveSearchController> m_archiveSearch;
+    std::unique_ptr<RecordingOpeningController> m_recordingOpening;
+    std::unique_ptr<RecordingImportController> m_recordingImport;
+    std::unique_ptr<TranscriptSharingController> m_sharing;
 };
