@@ -14,6 +14,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -183,6 +184,22 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         });
     m_sharing = std::make_unique<TranscriptSharingController>(m_store, m_platformPort, *m_shownTranscript,
                                                               *m_statusAlerts);
+    m_sampleArchive = std::make_unique<SampleArchiveController>(
+        SampleArchiveController::Collaborators{
+            .store = m_store,
+            .provider = m_sampleArchiveProvider,
+            .now = m_now,
+        },
+        SampleArchiveController::Controllers{
+            .recordings = *m_recordings,
+            .shown = *m_shownTranscript,
+            .session = *m_transcriptSession,
+            .archiveSearch = *m_archiveSearch,
+            .navigation = *m_navigation,
+            .opening = *m_recordingOpening,
+            .import = *m_recordingImport,
+            .statusAlerts = *m_statusAlerts,
+        });
 
     wireControllers();
 
