@@ -62,14 +62,16 @@ inline std::optional<ArchiveHealthScreenFigures> measureArchiveHealthScreen(Reco
     figures.firstPaintMilliseconds = std::numeric_limits<double>::max();
     for (int run = 0; run < 3; ++run) {
         began = std::chrono::steady_clock::now();
-        ArchiveHealthView screen(viewModel, &window);
+        ArchiveHealthView screen(viewModel.archiveHealth(), viewModel.navigation(), viewModel.platformPort(),
+                                 viewModel.review(), &window);
         screen.setGeometry(window.rect());
         screen.show();
         paintSettled(window, screen);
         figures.firstPaintMilliseconds = std::min(figures.firstPaintMilliseconds, millisecondsSince(began));
     }
 
-    ArchiveHealthView screen(viewModel, &window);
+    ArchiveHealthView screen(viewModel.archiveHealth(), viewModel.navigation(), viewModel.platformPort(),
+                             viewModel.review(), &window);
     screen.setGeometry(window.rect());
     screen.show();
     paintSettled(window, screen);

@@ -5,10 +5,10 @@
 
 #include "GeneratedTranscripts.h"
 #include "RecordingBuilders.h"
-#include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
-#include "TranscriptEditing.h"
 #include "WorkspaceFixture.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <memory>
 
@@ -22,10 +22,10 @@ struct EditedMeeting {
     {
         ShownTranscriptTestAccess::show(*viewModel, recording,
                                         TranscriptDocument::fresh(recording, twoHourMeetingBody(), fixture.now));
-        updateTranscriptBlock(*viewModel, typedTurn,
-                              transcriptBlocks(*viewModel).at(typedTurn).text + QLatin1Char('.'));
-        finishTypedTextSaving(*viewModel);
-        return currentSavedTranscriptURL(*viewModel).has_value();
+        viewModel->transcriptSession().updateTranscriptBlock(
+            typedTurn, viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
+        viewModel->transcriptSession().finishTypedTextSaving();
+        return viewModel->recordings().currentSavedTranscriptURL().has_value();
     }
 
     WorkspaceFixture fixture;

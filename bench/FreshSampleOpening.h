@@ -5,12 +5,13 @@
 // transcript takes to show and the player to know the media's length, and the longest block of the window's
 // thread from the start until then.
 
-#include "ArchiveSearchReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -48,8 +49,8 @@ inline std::expected<FreshSampleOpeningFigures, std::string> openSampleInFreshHo
     MainThreadLateness lateness;
     MediaReviewPlayer::prepareFramework();
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel(std::move(collaborators));
-    refreshSavedTranscriptCountInBackground(*viewModel);
-    viewModel->openSampleArchive();
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    viewModel->sampleArchive().openSampleArchive();
     QDeadlineTimer deadline(std::chrono::minutes(2));
     while (viewModel->recordingOpening().isOpening() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);

@@ -3,12 +3,12 @@
 // A generated library watched through the workspace view model, and the two halves of a watch benchmark: the
 // inbox watcher's own scan of the folder, and one pass of the view model's watch loop over it.
 
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QCoreApplication>
@@ -39,13 +39,13 @@ inline std::optional<std::string> watchLibrary(WatchedLibrary &watched, const QS
     // Passes come from the benchmark alone.
     collaborators.watchInterval = std::chrono::hours(1);
     watched.viewModel = watched.fixture->makeViewModel(std::move(collaborators));
-    importFolderInBackground(*watched.viewModel, library);
-    while (isImporting(*watched.viewModel))
+    watched.viewModel->recordingImport().importFolderInBackground(library);
+    while (watched.viewModel->recordings().isImporting())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoro::waitFor(watched.viewModel->setWatching(true, library));
+    QCoro::waitFor(watched.viewModel->recordingImport().setWatching(true, library));
     QCoro::waitFor(watched.viewModel->watching().scanWatchedRecordingSourcesNow());
     if (watched.source().knownRecordingIDs.size() != watched.meetingCount
-        || recordingChoices(*watched.viewModel).size() != watched.meetingCount)
+        || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return "the library was not watched with every meeting known";
     return std::nullopt;
 }
@@ -80,7 +80,7 @@ inline std::expected<ViewModelRun, std::string> watchPassMilliseconds(WatchedLib
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
     if (watched.source().lastScanAt != watched.fixture->now
         || watched.viewModel->watching().watchedRecordingNotice() != notice
-        || recordingChoices(*watched.viewModel).size() != watched.meetingCount)
+        || watched.viewModel->recordings().recordingChoices().size() != watched.meetingCount)
         return std::unexpected("the pass did not scan the folder, reported a meeting, or lost one from the list");
     return run;
 }

@@ -27,13 +27,10 @@
 // need only the folder) and "sample"; all of them when unset.
 
 #include "ArchiveHealthScreenFigures.h"
-#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "FreshSampleOpening.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "TimingSamples.h"
 #include "TranscriptBuilders.h"
 #include "WatchedLibrary.h"
@@ -43,7 +40,10 @@
 #include "services/RecordingSourceStore.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -166,21 +166,22 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     const auto began = std::chrono::steady_clock::now();
     MainThreadLateness lateness;
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    refreshSavedTranscriptCountInBackground(*viewModel);
-    loadRememberedRecordingSourcesInBackground(*viewModel, false);
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     QCoreApplication::processEvents();
     figures.answersInputMilliseconds = millisecondsSince(began);
-    processEventsUntil([&] { return recordingChoices(*viewModel).size() == recordingCount; });
+    processEventsUntil([&] { return viewModel->recordings().recordingChoices().size() == recordingCount; });
     figures.listedMilliseconds = millisecondsSince(began);
     if (openWhileIndexing && viewModel->store().isSearchIndexBuilding()) {
         MainThreadLateness opening;
         const auto clicked = std::chrono::steady_clock::now();
-        viewModel->recordingOpening().selectRecording(recordingChoices(*viewModel).at(recordingCount / 2));
+        viewModel->recordingOpening().selectRecording(
+            viewModel->recordings().recordingChoices().at(recordingCount / 2));
         processEventsUntil([&] { return !viewModel->recordingOpening().isOpening(); });
         figures.openedMilliseconds = millisecondsSince(clicked);
         figures.openingBlockMilliseconds = opening.longestMilliseconds();
     }
-    processEventsUntil([&] { return savedTranscriptCount(*viewModel) == transcriptCount; });
+    processEventsUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == transcriptCount; });
     figures.countedMilliseconds = millisecondsSince(began);
     figures.longestBlockMilliseconds = lateness.longestMilliseconds();
     return viewModel;
@@ -193,17 +194,17 @@ std::optional<Samples> typeIntoSearch(RecordingWorkspaceViewModel &viewModel, co
 {
     Samples samples;
     for (int round = 0; round < rounds; ++round) {
-        clearArchiveSearch(viewModel);
+        viewModel.archiveSearch().clearArchiveSearch();
         for (qsizetype typed = 1; typed <= word.size(); ++typed) {
             const auto began = std::chrono::steady_clock::now();
-            updateArchiveSearchQuery(viewModel, word.left(typed));
+            viewModel.archiveSearch().updateArchiveSearchQuery(word.left(typed));
             samples.milliseconds.push_back(millisecondsSince(began));
         }
         // Beyond the first screenful, the hits come from the background: the whole list must be the archive's.
         QDeadlineTimer deadline(600000);
-        while (archiveSearchResults(viewModel).size() != expected && !deadline.hasExpired())
+        while (viewModel.archiveSearch().archiveSearchResults().size() != expected && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        if (archiveSearchResults(viewModel).size() != expected)
+        if (viewModel.archiveSearch().archiveSearchResults().size() != expected)
             return std::nullopt;
     }
     return samples;
@@ -220,12 +221,22 @@ std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewM
     double list = std::numeric_limits<double>::max();
     for (int run = 0; run < 3; ++run) {
         auto began = std::chrono::steady_clock::now();
-        QList<MeetingRecording> recordings = recordingChoices(viewModel);
+        QList<MeetingRecording> recordings = viewModel.recordings().recordingChoices();
         naturalSort(recordings, &MeetingRecording::folderName);
         sort = std::min(sort, millisecondsSince(began));
 
         began = std::chrono::steady_clock::now();
-        RecordingChoiceListView view(viewModel, &window);
+        RecordingChoiceListView view(
+            RecordingChoiceListView::Controllers{
+                .archiveSearch = viewModel.archiveSearch(),
+                .autoTranscriptionQueue = viewModel.autoTranscriptionQueue(),
+                .recordingOpening = viewModel.recordingOpening(),
+                .recordings = viewModel.recordings(),
+                .sampleArchive = viewModel.sampleArchive(),
+                .shownTranscript = viewModel.shownTranscript(),
+                .transcription = viewModel.transcription(),
+            },
+            &window);
         view.setGeometry(window.rect());
         view.show();
         QCoreApplication::processEvents();
@@ -382,7 +393,7 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
                 *settledKilobytes / 1024.0, settledRatio, settledMemoryGoalRatio, verdict(settledMet));
 
     began = std::chrono::steady_clock::now();
-    updateArchiveSearchQuery(*viewModel, rareWord);
+    viewModel->archiveSearch().updateArchiveSearchQuery(rareWord);
     std::printf("first search after the later start: %.0f ms\n", millisecondsSince(began));
     std::fflush(stdout);
     const qsizetype rareHits = (count + rareWordSpacing / 2) / rareWordSpacing;
@@ -403,7 +414,7 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
                 "(goal: <= %.0f %%, %s)\n",
                 searchingKilobytes / 1024.0, 100 * searchShare, static_cast<double>(*archiveBytes) / 1e6,
                 100 * searchMemoryGoalShare, verdict(memoryMet));
-    clearArchiveSearch(*viewModel);
+    viewModel->archiveSearch().clearArchiveSearch();
     std::fflush(stdout);
 
     bool met = startMet && searchMet && memoryMet && first.longestBlockMilliseconds <= blockGoalMilliseconds
@@ -502,14 +513,14 @@ std::expected<SectionVerdict, std::string> measureBurst(const QString &scratch, 
     const auto began = std::chrono::steady_clock::now();
     MainThreadLateness lateness;
     // The first pass takes the new meetings' fingerprints; one four seconds later finds them unchanged.
-    for (int pass = 0; pass < 3 && recordingChoices(*watched.viewModel).size() != expected; ++pass) {
+    for (int pass = 0; pass < 3 && watched.viewModel->recordings().recordingChoices().size() != expected; ++pass) {
         watched.fixture->now = watched.fixture->now.addSecs(4);
         QCoro::waitFor(watched.viewModel->watching().scanWatchedRecordingSourcesNow());
     }
     waitForBackgroundWork(0, 600000);
     const double listedMilliseconds = millisecondsSince(began);
     const double longestBlock = lateness.longestMilliseconds();
-    if (recordingChoices(*watched.viewModel).size() != expected)
+    if (watched.viewModel->recordings().recordingChoices().size() != expected)
         return std::unexpected("the new meetings were not all listed");
     const bool met = longestBlock <= blockGoalMilliseconds;
     std::printf("%d new meetings at once in a watched folder of %d: all listed after %.0f ms, longest block of the "

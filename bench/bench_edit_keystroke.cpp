@@ -4,13 +4,13 @@
 // most twice the bare write, and 95 of 100 keystrokes must take less than a frame (16 ms).
 
 #include "EditedMeeting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TimingSamples.h"
-#include "TranscriptEditing.h"
 #include "platform/FileContents.h"
 #include "platform/HeapRetention.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,14 +40,14 @@ Bench *g_bench = nullptr;
 void typeIntoOneTurn(benchmark::State &state)
 {
     RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
-    const QString savedPath = *currentSavedTranscriptURL(viewModel);
+    const QString savedPath = *viewModel.recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
-    QString text = transcriptBlocks(viewModel).at(EditedMeeting::typedTurn).text;
+    QString text = viewModel.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
     int typed = 0;
     for (auto _ : state) {
         text.insert(text.size() / 2, QLatin1Char("abcdefghij"[typed++ % 10]));
         auto start = std::chrono::steady_clock::now();
-        updateTranscriptBlock(viewModel, EditedMeeting::typedTurn, text);
+        viewModel.transcriptSession().updateTranscriptBlock(EditedMeeting::typedTurn, text);
         const double keystroke = millisecondsSince(start);
         state.SetIterationTime(keystroke / 1000.0);
         g_bench->keystrokes.milliseconds.push_back(keystroke);
@@ -63,8 +63,8 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    finishTypedTextSaving(viewModel);
-    if (statusText(viewModel) != QStringLiteral("Edits saved locally"))
+    viewModel.transcriptSession().finishTypedTextSaving();
+    if (viewModel.statusAlerts().statusText() != QStringLiteral("Edits saved locally"))
         state.SkipWithError("a keystroke was not saved");
 }
 
@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                shownTranscript(*bench.meeting.viewModel)->body.toUtf8().size() / 1024.0);
+                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokeCount);

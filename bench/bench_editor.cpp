@@ -5,16 +5,16 @@
 // folder: a keystroke may cost at most three bare writes, and 95 of 100 must take less than a frame (16 ms).
 
 #include "EditedMeeting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TimingSamples.h"
-#include "TranscriptEditing.h"
 #include "WidgetBenchmark.h"
 #include "platform/FileContents.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -50,7 +50,10 @@ Bench *g_bench = nullptr;
 // laid out at a common window size and painted once.
 std::unique_ptr<StructuredTranscriptEditor> openEditor()
 {
-    auto editor = std::make_unique<StructuredTranscriptEditor>(*g_bench->meeting.viewModel, g_bench->undoStack, &g_bench->window);
+    RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
+    auto editor = std::make_unique<StructuredTranscriptEditor>(
+        viewModel.shownTranscript(), viewModel.transcriptSession(), viewModel.peopleCatalog(), viewModel.review(),
+        g_bench->undoStack, &g_bench->window);
     editor->setGeometry(g_bench->window.rect());
     editor->show();
     QCoreApplication::processEvents();
@@ -61,7 +64,7 @@ std::unique_ptr<StructuredTranscriptEditor> openEditor()
 // Each opening follows a parse of the same body, so that both meet the same load of the machine.
 void openTranscript(benchmark::State &state)
 {
-    const QString body = shownTranscript(*g_bench->meeting.viewModel)->body;
+    const QString body = g_bench->meeting.viewModel->shownTranscript().transcript()->body;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
@@ -103,7 +106,7 @@ void typeIntoOneTurn(benchmark::State &state)
     text->setFocus();
     text->moveCursor(QTextCursor::End);
 
-    const QString savedPath = *currentSavedTranscriptURL(*g_bench->meeting.viewModel);
+    const QString savedPath = *g_bench->meeting.viewModel->recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
     int typed = 0;
     for (auto _ : state) {
@@ -124,10 +127,10 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    finishTypedTextSaving(*g_bench->meeting.viewModel);
-    const QString turn
-        = transcriptBlocks(*g_bench->meeting.viewModel).at(EditedMeeting::typedTurn).text;
-    if (statusText(*g_bench->meeting.viewModel) != QStringLiteral("Edits saved locally")
+    g_bench->meeting.viewModel->transcriptSession().finishTypedTextSaving();
+    const QString turn =
+        g_bench->meeting.viewModel->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
+    if (g_bench->meeting.viewModel->statusAlerts().statusText() != QStringLiteral("Edits saved locally")
         || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
 }
@@ -153,7 +156,7 @@ int main(int argc, char *argv[])
     // The first editor loads the fonts and icons that every later one finds.
     openEditor();
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                shownTranscript(*bench.meeting.viewModel)->body.toUtf8().size() / 1024.0);
+                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("open", openTranscript)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(openingCount);
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)

@@ -11,9 +11,6 @@
 #include "GeneratedMeetings.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
-#include "RecordingImporting.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TimingSamples.h"
 #include "TranscriptBuilders.h"
 #include "ViewModelBenchmark.h"
@@ -23,7 +20,9 @@
 #include "services/RecordingFolderParser.h"
 #include "services/TranscriptSearchIndex.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
@@ -88,7 +87,7 @@ OpeningFigures open(RecordingWorkspaceViewModel &viewModel, const MeetingRecordi
         figures.longestBlockMilliseconds = lateness.longestMilliseconds();
     }
     figures.peakMegabytes = double(statusKilobytes("VmHWM") - before) * 1024 / megabyte;
-    figures.shown = shownTranscript(viewModel).has_value();
+    figures.shown = viewModel.shownTranscript().transcript().has_value();
     return figures;
 }
 
@@ -132,11 +131,12 @@ int main(int argc, char *argv[])
         return reportFailure("large_transcript", "the transcripts could not be written", goal);
 
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    applyRememberedRecordings(*viewModel, *recordings, false);
+    viewModel->recordingImport().applyRememberedRecordings(*recordings, false);
     QUndoStack undoStack;
     QWidget window;
     window.resize(1280, 800);
-    StructuredTranscriptEditor editor(*viewModel, undoStack, &window);
+    StructuredTranscriptEditor editor(viewModel->shownTranscript(), viewModel->transcriptSession(),
+                                      viewModel->peopleCatalog(), viewModel->review(), undoStack, &window);
     editor.setGeometry(window.rect());
     window.show();
     QCoreApplication::processEvents();
@@ -163,8 +163,8 @@ int main(int argc, char *argv[])
     std::printf("%.0f MB transcript: %s after %.0f ms (\"%s\"); longest block of the window's thread %.1f ms (goal: "
                 "<= %.0f ms); peak memory %.0f MB, %.2fx the file (goal: <= %.0fx), %s\n",
                 double(twoHundredBytes) / megabyte, large.shown ? "shown" : "refused", large.shownMilliseconds,
-                qPrintable(statusText(*viewModel)), large.longestBlockMilliseconds, blockGoalMilliseconds,
-                large.peakMegabytes, largeMemory, memoryGoalRatio, verdict(largeMet));
+                qPrintable(viewModel->statusAlerts().statusText()), large.longestBlockMilliseconds,
+                blockGoalMilliseconds, large.peakMegabytes, largeMemory, memoryGoalRatio, verdict(largeMet));
 
     std::printf("large_transcript: 20 MB %.2fx in %.1f ms blocks at %.2fx memory, 200 MB %.1f ms blocks at %.2fx "
                 "memory (goal: %s)\n",

@@ -7,13 +7,13 @@
 
 #include "BenchmarkRatio.h"
 #include "GeneratedRecordings.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "models/NaturalSort.h"
 #include "views/inbox/RecordingChoiceListModel.h"
 #include "views/inbox/RecordingChoiceListView.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QListView>
@@ -34,7 +34,7 @@ std::unique_ptr<QWidget> g_window;
 void naturalSortOfTheRecordings(benchmark::State &state)
 {
     for (auto _ : state) {
-        QList<MeetingRecording> recordings = recordingChoices(*g_viewModel);
+        QList<MeetingRecording> recordings = g_viewModel->recordings().recordingChoices();
         naturalSort(recordings, &MeetingRecording::folderName);
         benchmark::DoNotOptimize(recordings);
     }
@@ -43,7 +43,17 @@ void naturalSortOfTheRecordings(benchmark::State &state)
 void buildAndFirstPaint(benchmark::State &state)
 {
     for (auto _ : state) {
-        RecordingChoiceListView view(*g_viewModel, g_window.get());
+        RecordingChoiceListView view(
+            RecordingChoiceListView::Controllers{
+                .archiveSearch = g_viewModel->archiveSearch(),
+                .autoTranscriptionQueue = g_viewModel->autoTranscriptionQueue(),
+                .recordingOpening = g_viewModel->recordingOpening(),
+                .recordings = g_viewModel->recordings(),
+                .sampleArchive = g_viewModel->sampleArchive(),
+                .shownTranscript = g_viewModel->shownTranscript(),
+                .transcription = g_viewModel->transcription(),
+            },
+            g_window.get());
         view.setGeometry(g_window->rect());
         view.show();
         // What the window does before its first paint: the layout requests the show posted.
@@ -72,8 +82,8 @@ int main(int argc, char *argv[])
     useHomeBelow(scratch.path());
     g_fixture = std::make_unique<WorkspaceFixture>();
     g_viewModel = g_fixture->makeViewModel();
-    applyRememberedRecordings(*g_viewModel, generatedRecordings(recordingCount), false);
-    if (recordingChoices(*g_viewModel).size() != recordingCount)
+    g_viewModel->recordingImport().applyRememberedRecordings(generatedRecordings(recordingCount), false);
+    if (g_viewModel->recordings().recordingChoices().size() != recordingCount)
         return reportFailure("recording_list", "the recordings were not listed", "<= 3x");
     g_window = std::make_unique<QWidget>();
     g_window->resize(1280, 800);

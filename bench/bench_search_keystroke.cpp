@@ -5,15 +5,15 @@
 // handing over, publishing the results, the status line) must stay small: a keystroke may cost at most 1.3
 // times the store's own search.
 
-#include "ArchiveSearchReading.h"
 #include "GeneratedArchiveSearch.h"
-#include "StatusLineReading.h"
 #include "services/RecordingNotificationService.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "services/WhisperSettingsStore.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspacePlatformPort.h"
 
@@ -89,18 +89,20 @@ bool generate(Workspace &workspace)
         return false;
     g_viewModel = workspace.makeViewModel();
     // Warm: the first search of a run reads and decodes every transcript file once.
-    updateArchiveSearchQuery(*g_viewModel, QStringLiteral("warm"));
-    return archiveSearchResults(*g_viewModel).isEmpty() && errorMessage(*g_viewModel) == std::nullopt;
+    g_viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
+    return g_viewModel->archiveSearch().archiveSearchResults().isEmpty()
+        && g_viewModel->statusAlerts().errorMessage() == std::nullopt;
 }
 
 void viewModelKeystrokes(benchmark::State &state)
 {
     RecordingWorkspaceViewModel &viewModel = *g_viewModel;
     for (auto _ : state) {
-        clearArchiveSearch(viewModel);
+        viewModel.archiveSearch().clearArchiveSearch();
         for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {
-            updateArchiveSearchQuery(viewModel, typedArchiveQuery.left(typed));
-            if (!waitForEveryGeneratedMeeting([&viewModel] { return archiveSearchResults(viewModel).size(); })) {
+            viewModel.archiveSearch().updateArchiveSearchQuery(typedArchiveQuery.left(typed));
+            if (!waitForEveryGeneratedMeeting(
+                    [&viewModel] { return viewModel.archiveSearch().archiveSearchResults().size(); })) {
                 state.SkipWithError("the view model's search did not find every meeting");
                 return;
             }

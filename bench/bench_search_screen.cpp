@@ -5,11 +5,11 @@
 // transcript store searching the same ten prefixes itself. A keystroke on the screen may cost at most 1.5 times
 // the store's own search.
 
-#include "ArchiveSearchReading.h"
 #include "GeneratedArchiveSearch.h"
-#include "StatusLineReading.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -57,8 +57,8 @@ bool generate(Bench &bench)
         return false;
     bench.viewModel = bench.fixture.makeViewModel();
     // Warm: the first search of a run reads and decodes every transcript file once.
-    updateArchiveSearchQuery(*bench.viewModel, QStringLiteral("warm"));
-    clearArchiveSearch(*bench.viewModel);
+    bench.viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
+    bench.viewModel->archiveSearch().clearArchiveSearch();
     bench.screen = std::make_unique<TranscriptArchiveSearchView>(bench.viewModel->archiveSearch(),
                                                                  bench.viewModel->peopleCatalog(), true);
     bench.screen->resize(800, 600);
@@ -70,7 +70,7 @@ bool generate(Bench &bench)
     if (!bench.field || !bench.results)
         return false;
     bench.results->viewport()->installEventFilter(&bench.painted);
-    return errorMessage(*bench.viewModel) == std::nullopt;
+    return bench.viewModel->statusAlerts().errorMessage() == std::nullopt;
 }
 
 // The events a keystroke leaves behind: the screen's refresh, then the paint it asked for.
@@ -94,7 +94,7 @@ void screenKeystrokes(benchmark::State &state)
             // The screen reads the search once the key's events are handled, so until then it still lists the
             // keystroke before: the search's own list is this keystroke's.
             if (!waitForEveryGeneratedMeeting(
-                    [&bench] { return archiveSearchResults(*bench.viewModel).size(); })) {
+                    [&bench] { return bench.viewModel->archiveSearch().archiveSearchResults().size(); })) {
                 state.SkipWithError("a keystroke did not show every meeting");
                 return;
             }

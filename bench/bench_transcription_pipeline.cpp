@@ -8,13 +8,12 @@
 #include "GeneratedConversation.h"
 #include "MediaFixtures.h"
 #include "ProcessMemory.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QCoreApplication>
@@ -73,14 +72,15 @@ bool transcribeOnce()
     g_viewModel->transcription().transcribe();
     if (g_viewModel->transcription().isTranscribing())
         loop.exec();
-    return statusText(*g_viewModel) == QStringLiteral("Transcript saved locally");
+    return g_viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally");
 }
 
 void manualRun(benchmark::State &state)
 {
     for (auto _ : state) {
         if (!transcribeOnce()) {
-            state.SkipWithError(qPrintable(errorMessage(*g_viewModel).value_or(statusText(*g_viewModel))));
+            state.SkipWithError(qPrintable(
+                g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
             return;
         }
     }
@@ -128,13 +128,13 @@ int main(int argc, char *argv[])
     {
         QEventLoop loop;
         QObject::connect(&g_viewModel->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
-            if (!isImporting(*g_viewModel))
+            if (!g_viewModel->recordings().isImporting())
                 loop.quit();
         });
-        importFolderInBackground(*g_viewModel, QFileInfo(meeting).absolutePath());
+        g_viewModel->recordingImport().importFolderInBackground(QFileInfo(meeting).absolutePath());
         loop.exec();
     }
-    if (!openedRecording(*g_viewModel))
+    if (!g_viewModel->recordings().recording())
         return failure("the meeting did not open");
 
     // The first run, measured for memory; it also writes the diarization engine's model folder.
@@ -143,8 +143,9 @@ int main(int argc, char *argv[])
     const bool saved = transcribeOnce();
     const long peak = statusKilobytes("VmHWM");
     if (!saved)
-        return failure(qPrintable(errorMessage(*g_viewModel).value_or(statusText(*g_viewModel))));
-    const QString body = shownTranscript(*g_viewModel)->body;
+        return failure(
+            qPrintable(g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
+    const QString body = g_viewModel->shownTranscript().transcript()->body;
     std::printf("transcript: %lld turns, %lld characters\n",
                 static_cast<long long>(body.count(QStringLiteral("\n\n")) + 1), static_cast<long long>(body.size()));
     const double samplesMegabytes = conversation->spoken.durationSeconds * 16000 * sizeof(float) / (1024 * 1024);

@@ -10,13 +10,13 @@
 #include "PostedKeys.h"
 #include "ShownTranscriptTestAccess.h"
 #include "TimingSamples.h"
-#include "TranscriptEditing.h"
 #include "WidgetBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -156,7 +156,7 @@ std::optional<Figures> typeInArchive(int savedTranscriptCount)
         idleFor(150);
     }
     const double threadTime = threadMilliseconds() - threadStart;
-    finishTypedTextSaving(*viewModel);
+    viewModel->transcriptSession().finishTypedTextSaving();
     return Figures{.latencies = timer.latencies,
                    .threadMillisecondsPerKey = threadTime / static_cast<double>(typed.size()),
                    .typedAsPosted = text->text() == before + typed};

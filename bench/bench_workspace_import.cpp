@@ -4,11 +4,10 @@
 // how long the main thread was kept from its events at most: a window that stays responsive during an import
 // is the point of parsing on a worker thread.
 
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 
 #include <QElapsedTimer>
@@ -45,17 +44,17 @@ std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture->makeViewModel();
     QEventLoop loop;
     QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
-        if (!isImporting(*viewModel))
+        if (!viewModel->recordings().isImporting())
             loop.quit();
     });
 
     QElapsedTimer timer;
     timer.start();
     MainThreadLateness lateness;
-    importFolderInBackground(*viewModel, g_library);
+    viewModel->recordingImport().importFolderInBackground(g_library);
     loop.exec();
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
-    if (recordingChoices(*viewModel).size() != generatedMeetingCount) {
+    if (viewModel->recordings().recordingChoices().size() != generatedMeetingCount) {
         state.SkipWithError("the import did not list every meeting");
         return std::nullopt;
     }

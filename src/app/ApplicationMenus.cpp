@@ -6,6 +6,7 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -49,7 +50,8 @@ void ApplicationMenus::buildFileMenu(QMenu *menu)
             &QAction::triggered, &m_viewModel.recordingImport(),
             &RecordingImportController::openRecordingFolderImporter);
     m_openIncludedSample = addAction(menu, QStringLiteral("Open Included Sample"));
-    connect(m_openIncludedSample, &QAction::triggered, &m_viewModel, &RecordingWorkspaceViewModel::openSampleArchive);
+    connect(m_openIncludedSample, &QAction::triggered, &m_viewModel.sampleArchive(),
+            &SampleArchiveController::openSampleArchive);
     menu->addSeparator();
     m_forgetImportedFolders = addAction(menu, QStringLiteral("Forget Imported Folders"));
     connect(m_forgetImportedFolders, &QAction::triggered, &m_viewModel.recordingImport(),

@@ -105,7 +105,13 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     m_mainWindow = std::make_unique<MainWindow>(*m_viewModel);
     if (m_desktopPlatformPort)
         m_desktopPlatformPort->setWindow(m_mainWindow.get());
-    m_settingsWindow = std::make_unique<SettingsWindow>(*m_viewModel);
+    m_settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Controllers{
+        .transcription = m_viewModel->transcription(),
+        .recordings = m_viewModel->recordings(),
+        .watching = m_viewModel->watching(),
+        .autoTranscriptionQueue = m_viewModel->autoTranscriptionQueue(),
+        .recordingImport = m_viewModel->recordingImport(),
+    });
     m_menus = std::make_unique<ApplicationMenus>(*m_viewModel, m_updaterController, m_mainWindow->undoStack(),
                                                  m_mainWindow->menuBar(),
                                                  m_mainWindow.get());

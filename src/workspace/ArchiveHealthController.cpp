@@ -51,13 +51,11 @@ QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspect(std::shared_pt
 
 ArchiveHealthController::ArchiveHealthController(std::shared_ptr<const ArchiveHealthInspecting> inspector,
                                                  StatusAlertsController &statusAlerts,
-                                                 std::shared_ptr<WorkspacePlatformPort> platformPort,
-                                                 std::function<bool()> showsOpenedTranscript, QObject *parent)
+                                                 std::shared_ptr<WorkspacePlatformPort> platformPort, QObject *parent)
     : QObject(parent)
     , m_inspector(std::move(inspector))
     , m_statusAlerts(statusAlerts)
     , m_platformPort(std::move(platformPort))
-    , m_showsOpenedTranscript(std::move(showsOpenedTranscript))
 {
 }
 

@@ -23,11 +23,8 @@ class ArchiveHealthController : public QObject {
     Q_OBJECT
 
 public:
-    // `showsOpenedTranscript` tells whether the window shows a transcript opened from an archive list: that
-    // transcript keeps its own status line when an inspection ends.
     ArchiveHealthController(std::shared_ptr<const ArchiveHealthInspecting> inspector, StatusAlertsController &statusAlerts,
-                            std::shared_ptr<WorkspacePlatformPort> platformPort,
-                            std::function<bool()> showsOpenedTranscript, QObject *parent = nullptr);
+                            std::shared_ptr<WorkspacePlatformPort> platformPort, QObject *parent = nullptr);
     // The running inspection's outcome, arriving later, finds no one and is dropped.
     ~ArchiveHealthController() override;
 
@@ -35,6 +32,13 @@ public:
     bool isRefreshing() const { return m_isRefreshing.get(); }
     // "No saved transcript records found", "3 archive items inspected".
     QString statusText() const;
+    // Tells whether the window shows a transcript opened from an archive list: that transcript keeps its own
+    // status line when an inspection ends. The navigation that knows is built on this controller, so the
+    // workspace wires it afterwards; until then no such transcript shows.
+    void setShowsOpenedTranscript(std::function<bool()> showsOpenedTranscript)
+    {
+        m_showsOpenedTranscript = std::move(showsOpenedTranscript);
+    }
 
     void refreshInBackground();
     // Takes over from the background refresh, which is dropped, and returns once this one's outcome is applied.
@@ -56,7 +60,7 @@ private:
     std::shared_ptr<const ArchiveHealthInspecting> m_inspector;
     StatusAlertsController &m_statusAlerts;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
-    std::function<bool()> m_showsOpenedTranscript;
+    std::function<bool()> m_showsOpenedTranscript = [] { return false; };
 
     Observed<ArchiveHealthController, ArchiveHealthSnapshot> m_snapshot{this, &ArchiveHealthController::snapshotChanged};
     Observed<ArchiveHealthController, bool> m_isRefreshing{this, &ArchiveHealthController::isRefreshingChanged};

@@ -50,6 +50,18 @@ RecordingImportController::~RecordingImportController()
 
 // ---- Remembered folders and the recording list ----
 
+QCoro::Task<> RecordingImportController::setWatching(bool watching, QString sourceID)
+{
+    const QPointer self(this);
+    const bool stored = co_await m_controllers.watching.storeWatching(watching, std::move(sourceID));
+    if (!self || !stored)
+        co_return;
+    co_await loadRememberedRecordingSourcesInBackground(false);
+    if (!self)
+        co_return;
+    m_controllers.statusAlerts.setStatusText(m_controllers.watching.watchedRecordingNotice().value_or(QString()));
+}
+
 QCoro::Task<> RecordingImportController::loadRememberedRecordingSourcesInBackground(bool selectSingleRecording)
 {
     // Nothing but the end of the workspace cancels a load of its own.

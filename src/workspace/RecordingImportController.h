@@ -60,6 +60,8 @@ public:
     void openRecordingFolderImporter();
     void applyRememberedRecordings(const QList<MeetingRecording> &recordings, bool selectSingleRecording);
     void forgetRecordingSources();
+    // Stores the switch with the folder's baseline, then reloads the list and says so on the status line.
+    QCoro::Task<> setWatching(bool watching, QString sourceID);
     // Whatever the list's filter hides: the user asked for this recording by clicking its notification.
     void openRecordingNotification(const QString &recordingID);
 

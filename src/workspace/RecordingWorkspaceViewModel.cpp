@@ -14,6 +14,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -45,45 +46,6 @@ TranscriptionServiceFactory defaultTranscriptionServiceFactory(const QString &ar
 
 RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators collaborators, QObject *parent)
     : QObject(parent)
-    , m_statusAlerts(std::make_unique<StatusAlertsController>())
-    , m_recordings(std::make_unique<RecordingsController>(collaborators.parser, collaborators.store,
-                                                          collaborators.sampleArchiveProvider))
-    , m_watching(std::make_unique<RecordingWatchController>(
-          RecordingWatchController::Collaborators{
-              .parser = collaborators.parser,
-              .watcher = std::move(collaborators.recordingInboxWatcher),
-              .store = collaborators.store,
-              .sourceStore = collaborators.recordingSourceStore,
-              .notificationService = std::move(collaborators.recordingNotificationService),
-              .now = collaborators.now,
-              .interval = collaborators.watchInterval,
-          },
-          *m_recordings, *m_statusAlerts))
-    , m_shownTranscript(std::make_unique<ShownTranscriptController>())
-    , m_transcriptSession(std::make_unique<TranscriptSessionController>(
-          collaborators.store, *m_shownTranscript, *m_recordings, *m_statusAlerts, collaborators.now,
-          [this] { return m_peopleCatalog->linkedPeople(); }))
-    , m_existingTranscriptIntake(std::make_unique<ExistingTranscriptIntakeController>(
-          ExistingTranscriptIntakeController::Collaborators{
-              .importer = std::move(collaborators.existingTranscriptImporter),
-              .store = collaborators.store,
-              .now = collaborators.now,
-          },
-          *m_recordings, *m_statusAlerts, *m_shownTranscript))
-    , m_peopleCatalog(std::make_unique<PeopleController>(collaborators.store.personStore(), *m_shownTranscript,
-                                                         *m_transcriptSession, *m_statusAlerts, collaborators.now))
-    , m_archiveSearch(std::make_unique<ArchiveSearchController>(
-          collaborators.store,
-          ArchiveSearchController::Workspace{
-              .archiveScreen = [this] { return m_navigation->archiveScreen(); },
-              .leaveShownTranscript = [this] { m_navigation->leaveShownTranscript(); },
-              .selectSourceArtifact =
-                  [this](const std::optional<QString> &id) { m_review->setSelectedSourceArtifactID(id); },
-              .showOpenedResult = [this] { m_navigation->setArchiveScreen(ArchiveScreen::openedFromSearch); },
-              .forgetOpenedResult = [this] { m_navigation->forgetOpenedArchiveResult(); },
-              .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
-          },
-          *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts))
     , m_store(collaborators.store)
     , m_recordingSourceStore(collaborators.recordingSourceStore)
     , m_sampleArchiveProvider(collaborators.sampleArchiveProvider)
@@ -101,9 +63,38 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     std::shared_ptr<const ArchiveHealthInspecting> inspector = std::move(collaborators.archiveHealthInspector);
     if (!inspector)
         inspector = std::make_shared<ArchiveHealthInspector>(archive);
-    m_archiveHealth = std::make_unique<ArchiveHealthController>(
-        std::move(inspector), *m_statusAlerts, m_platformPort,
-        [this] { return m_navigation->isViewingArchiveSearchResult(); });
+    TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
+    if (!serviceFactory)
+        serviceFactory = defaultTranscriptionServiceFactory(archive);
+
+    // Each controller is built on those built before it only; the few that ask one built later are wired below,
+    // once every controller exists.
+    m_statusAlerts = std::make_unique<StatusAlertsController>();
+    m_recordings = std::make_unique<RecordingsController>(collaborators.parser, m_store, m_sampleArchiveProvider);
+    m_watching = std::make_unique<RecordingWatchController>(
+        RecordingWatchController::Collaborators{
+            .parser = collaborators.parser,
+            .watcher = std::move(collaborators.recordingInboxWatcher),
+            .store = m_store,
+            .sourceStore = m_recordingSourceStore,
+            .notificationService = std::move(collaborators.recordingNotificationService),
+            .now = m_now,
+            .interval = collaborators.watchInterval,
+        },
+        *m_recordings, *m_statusAlerts);
+    m_shownTranscript = std::make_unique<ShownTranscriptController>();
+    m_transcriptSession = std::make_unique<TranscriptSessionController>(m_store, *m_shownTranscript, *m_recordings,
+                                                                        *m_statusAlerts, m_now);
+    m_existingTranscriptIntake = std::make_unique<ExistingTranscriptIntakeController>(
+        ExistingTranscriptIntakeController::Collaborators{
+            .importer = std::move(collaborators.existingTranscriptImporter),
+            .store = m_store,
+            .now = m_now,
+        },
+        *m_recordings, *m_statusAlerts, *m_shownTranscript);
+    m_peopleCatalog = std::make_unique<PeopleController>(m_store.personStore(), *m_shownTranscript,
+                                                         *m_transcriptSession, *m_statusAlerts, m_now);
+    m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort);
     m_review = std::make_unique<ReviewController>(
         ReviewController::Collaborators{
             .store = m_store,
@@ -111,12 +102,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .playback = *m_playbackController,
             .platformPort = m_platformPort,
             .now = m_now,
-            .shownRecording = [this] { return m_navigation->recordingForSidebar(); },
         },
         *m_shownTranscript, *m_transcriptSession, *m_statusAlerts, *m_archiveHealth);
-    TranscriptionServiceFactory serviceFactory = std::move(collaborators.transcriptionServiceFactory);
-    if (!serviceFactory)
-        serviceFactory = defaultTranscriptionServiceFactory(archive);
     m_transcription = std::make_unique<TranscriptionController>(
         TranscriptionController::Collaborators{
             .provisioner = std::move(collaborators.whisperProvisioner),
@@ -126,10 +113,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
         },
-        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_statusAlerts,
-        [this] { return m_autoTranscriptionQueue->isAutoTranscribing(); });
-    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, m_archiveSearch.get(),
-            &ArchiveSearchController::refreshSavedTranscriptCount);
+        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_statusAlerts);
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
@@ -139,27 +123,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .now = m_now,
         },
         *m_transcription, *m_recordings, *m_watching, *m_statusAlerts);
-    // The queue's transcript shows at once while its recording is open, ready to play.
-    connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
-            [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
-                m_archiveSearch->refreshSavedTranscriptCount();
-                if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
-                    m_shownTranscript->setTranscript(transcript);
-                    m_review->prepareReviewPlayback();
-                }
-            });
-    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_archiveSearch.get(),
-            &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
-    // A first save, or one that moved an older file to its current name, changes the recording's saved file.
-    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_recordings.get(),
-            &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
-    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved,
-            m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
-    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
-            [this](const std::optional<QString> &sourceArtifactID) {
-                m_review->setSelectedSourceArtifactID(sourceArtifactID);
-                m_review->prepareReviewPlayback();
-            });
     m_navigation = std::make_unique<WorkspaceNavigationController>(
         WorkspaceNavigationController::Controllers{
             .recordings = *m_recordings,
@@ -170,7 +133,21 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .playback = *m_playbackController,
             .statusAlerts = *m_statusAlerts,
         },
-        [this] { return m_archiveSearch->archiveSearchStatusText(); }, collaborators.largestOpenedTranscriptSize);
+        collaborators.largestOpenedTranscriptSize);
+    WorkspaceNavigationController &navigation = *m_navigation;
+    m_archiveSearch = std::make_unique<ArchiveSearchController>(
+        m_store,
+        ArchiveSearchController::Workspace{
+            .archiveScreen = [&navigation] { return navigation.archiveScreen(); },
+            .leaveShownTranscript = [&navigation] { navigation.leaveShownTranscript(); },
+            .selectSourceArtifact = [&review = *m_review](const std::optional<QString> &id) {
+                review.setSelectedSourceArtifactID(id);
+            },
+            .showOpenedResult = [&navigation] { navigation.setArchiveScreen(ArchiveScreen::openedFromSearch); },
+            .forgetOpenedResult = [&navigation] { navigation.forgetOpenedArchiveResult(); },
+            .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
+        },
+        *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
             .store = m_store,
@@ -192,8 +169,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     m_recordingImport = std::make_unique<RecordingImportController>(
         RecordingImportController::Collaborators{
             .parser = std::move(collaborators.parser),
-            .sourceStore = std::move(collaborators.recordingSourceStore),
-            .sampleArchiveProvider = std::move(collaborators.sampleArchiveProvider),
+            .sourceStore = m_recordingSourceStore,
+            .sampleArchiveProvider = m_sampleArchiveProvider,
             .platformPort = m_platformPort,
         },
         RecordingImportController::Controllers{
@@ -207,6 +184,24 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         });
     m_sharing = std::make_unique<TranscriptSharingController>(m_store, m_platformPort, *m_shownTranscript,
                                                               *m_statusAlerts);
+    m_sampleArchive = std::make_unique<SampleArchiveController>(
+        SampleArchiveController::Collaborators{
+            .store = m_store,
+            .provider = m_sampleArchiveProvider,
+            .now = m_now,
+        },
+        SampleArchiveController::Controllers{
+            .recordings = *m_recordings,
+            .shown = *m_shownTranscript,
+            .session = *m_transcriptSession,
+            .archiveSearch = *m_archiveSearch,
+            .navigation = *m_navigation,
+            .opening = *m_recordingOpening,
+            .import = *m_recordingImport,
+            .statusAlerts = *m_statusAlerts,
+        });
+
+    wireControllers();
 
     QStringList startupErrors;
     if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())
@@ -218,6 +213,43 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         startupErrors.append(*m_statusAlerts->errorMessage());
     if (!startupErrors.isEmpty())
         m_statusAlerts->setErrorMessage(startupErrors.join(QStringLiteral("\n\n")));
+}
+
+void RecordingWorkspaceViewModel::wireControllers()
+{
+    // The questions a controller asks one built after it.
+    m_transcriptSession->setLinkedPeople([&people = *m_peopleCatalog] { return people.linkedPeople(); });
+    m_archiveHealth->setShowsOpenedTranscript(
+        [&navigation = *m_navigation] { return navigation.isViewingArchiveSearchResult(); });
+    m_review->setShownRecording([&navigation = *m_navigation] { return navigation.recordingForSidebar(); });
+    m_transcription->setIsAutoTranscribing(
+        [&queue = *m_autoTranscriptionQueue] { return queue.isAutoTranscribing(); });
+    m_navigation->setArchiveSearchStatusText(
+        [&search = *m_archiveSearch] { return search.archiveSearchStatusText(); });
+
+    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, m_archiveSearch.get(),
+            &ArchiveSearchController::refreshSavedTranscriptCount);
+    // The queue's transcript shows at once while its recording is open, ready to play.
+    connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
+            [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
+                m_archiveSearch->refreshSavedTranscriptCount();
+                if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
+                    m_shownTranscript->setTranscript(transcript);
+                    m_review->prepareReviewPlayback();
+                }
+            });
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_archiveSearch.get(),
+            &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
+    // A first save, or one that moved an older file to its current name, changes the recording's saved file.
+    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_recordings.get(),
+            &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
+    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved,
+            m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
+    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
+            [this](const std::optional<QString> &sourceArtifactID) {
+                m_review->setSelectedSourceArtifactID(sourceArtifactID);
+                m_review->prepareReviewPlayback();
+            });
 }
 
 RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()

@@ -8,8 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +23,7 @@ class RecordingWatchController;
 class RecordingsController;
 class ReviewController;
 class ReviewPlaybackController;
+class SampleArchiveController;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
@@ -34,12 +33,10 @@ class WorkspaceNavigationController;
 class WorkspacePlatformPort;
 struct WorkspaceCollaborators;
 
-// The window's workspace: it owns one controller per feature and hands each out by reference, and runs the
-// commands that span several of them. It lives on the main thread; background work runs on worker threads and
-// its result comes back here, where a result whose job was cancelled or superseded is dropped.
-//
-// RecordingWorkspaceViewModel.cpp holds construction, and each RecordingWorkspaceViewModel<Area>.cpp one group
-// of the operations declared below.
+// The window's workspace: it builds one controller per feature, each on those it depends on, wires them together
+// and hands each out by reference; the views and the menus work on the controllers they show. It lives on the main
+// thread; background work runs on worker threads and its result comes back here, where a result whose job was
+// cancelled or superseded is dropped.
 class RecordingWorkspaceViewModel : public QObject {
     Q_OBJECT
 
@@ -79,10 +76,11 @@ public:
     RecordingOpeningController &recordingOpening() { return *m_recordingOpening; }
     RecordingImportController &recordingImport() { return *m_recordingImport; }
     TranscriptSharingController &sharing() { return *m_sharing; }
+    SampleArchiveController &sampleArchive() { return *m_sampleArchive; }
 
-    // ---- Collaborators the views read ----
+    // ---- Collaborators ----
 
-    // The views ask it for each listed recording's saved file.
+    // The archive every controller works on.
     const TranscriptStore &store() const { return m_store; }
     const RecordingSourceStore &recordingSourceStore() const { return m_recordingSourceStore; }
     ReviewPlaybackController &playbackController() const { return *m_playbackController; }
@@ -90,50 +88,17 @@ public:
     // supporting file to the desktop, to open or to show it: neither is opened by the application itself.
     WorkspacePlatformPort &platformPort() const { return *m_platformPort; }
 
-    // ---- Watching folders ----
-
-    // Stores the switch with the folder's baseline, then reloads the list and says so on the status line.
-    QCoro::Task<> setWatching(bool watching, QString sourceID);
-
-    // ---- The included sample ----
-
-    void openSampleArchive();
-    void resetSampleArchive();
-    void removeSampleArchive();
-
 private:
     // ---- Construction ----
 
     // The archive folder, created when missing; the Application Support folder when it cannot be.
     QString archiveFolder() const;
-
-    // ---- The included sample ----
-
-    // The sample's transcript is shown, or its recording is open.
-    bool isSampleOpen() const;
-
-    // ---- Feature controllers ----
-    //
-    // Declared first, so that they outlive every job and writer below that reports through them.
-
-    std::unique_ptr<StatusAlertsController> m_statusAlerts;
-    std::unique_ptr<RecordingsController> m_recordings;
-    std::unique_ptr<RecordingWatchController> m_watching;
-    std::unique_ptr<ArchiveHealthController> m_archiveHealth;
-    std::unique_ptr<ShownTranscriptController> m_shownTranscript;
-    std::unique_ptr<TranscriptSessionController> m_transcriptSession;
-    std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
-    std::unique_ptr<PeopleController> m_peopleCatalog;
-    std::unique_ptr<ArchiveSearchController> m_archiveSearch;
-    std::unique_ptr<ReviewController> m_review;
-    std::unique_ptr<TranscriptionController> m_transcription;
-    std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
-    std::unique_ptr<WorkspaceNavigationController> m_navigation;
-    std::unique_ptr<RecordingOpeningController> m_recordingOpening;
-    std::unique_ptr<RecordingImportController> m_recordingImport;
-    std::unique_ptr<TranscriptSharingController> m_sharing;
+    // Answers the questions a controller asks one built after it, and forwards what one tells the others.
+    void wireControllers();
 
     // ---- Collaborators ----
+    //
+    // Declared before the controllers, which are built from them.
 
     TranscriptStore m_store;
     RecordingSourceStore m_recordingSourceStore;
@@ -141,4 +106,26 @@ private:
     ReviewPlaybackController *m_playbackController;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
+
+    // ---- Feature controllers ----
+    //
+    // In the order they are built: each is built on those above it only, and goes before them.
+
+    std::unique_ptr<StatusAlertsController> m_statusAlerts;
+    std::unique_ptr<RecordingsController> m_recordings;
+    std::unique_ptr<RecordingWatchController> m_watching;
+    std::unique_ptr<ShownTranscriptController> m_shownTranscript;
+    std::unique_ptr<TranscriptSessionController> m_transcriptSession;
+    std::unique_ptr<ExistingTranscriptIntakeController> m_existingTranscriptIntake;
+    std::unique_ptr<PeopleController> m_peopleCatalog;
+    std::unique_ptr<ArchiveHealthController> m_archiveHealth;
+    std::unique_ptr<ReviewController> m_review;
+    std::unique_ptr<TranscriptionController> m_transcription;
+    std::unique_ptr<AutoTranscriptionQueueController> m_autoTranscriptionQueue;
+    std::unique_ptr<WorkspaceNavigationController> m_navigation;
+    std::unique_ptr<ArchiveSearchController> m_archiveSearch;
+    std::unique_ptr<RecordingOpeningController> m_recordingOpening;
+    std::unique_ptr<RecordingImportController> m_recordingImport;
+    std::unique_ptr<TranscriptSharingController> m_sharing;
+    std::unique_ptr<SampleArchiveController> m_sampleArchive;
 };

@@ -61,7 +61,6 @@ ReviewController::ReviewController(Collaborators collaborators, ShownTranscriptC
     , m_playback(collaborators.playback)
     , m_platformPort(std::move(collaborators.platformPort))
     , m_now(std::move(collaborators.now))
-    , m_shownRecording(std::move(collaborators.shownRecording))
     , m_shown(shown)
     , m_session(session)
     , m_statusAlerts(statusAlerts)

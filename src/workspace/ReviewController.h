@@ -40,13 +40,18 @@ public:
         ReviewPlaybackController &playback;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;
-        // The listed recording the shown transcript belongs to, whose folder its media is looked for in.
-        std::function<std::optional<MeetingRecording>()> shownRecording;
     };
 
     ReviewController(Collaborators collaborators, ShownTranscriptController &shown,
                      TranscriptSessionController &session, StatusAlertsController &statusAlerts,
                      ArchiveHealthController &archiveHealth, QObject *parent = nullptr);
+    // The listed recording the shown transcript belongs to, whose folder its media is looked for in. The
+    // navigation that knows it is built on this controller, so the workspace wires it afterwards; until then
+    // the shown transcript belongs to no recording.
+    void setShownRecording(std::function<std::optional<MeetingRecording>()> shownRecording)
+    {
+        m_shownRecording = std::move(shownRecording);
+    }
 
     const std::optional<QString> &selectedReviewSourceID() const { return m_selectedReviewSourceID.get(); }
     void setSelectedReviewSourceID(std::optional<QString> id) { m_selectedReviewSourceID.set(std::move(id)); }
@@ -103,7 +108,7 @@ private:
     ReviewPlaybackController &m_playback;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<QDateTime()> m_now;
-    std::function<std::optional<MeetingRecording>()> m_shownRecording;
+    std::function<std::optional<MeetingRecording>()> m_shownRecording = [] { return std::optional<MeetingRecording>(); };
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
     StatusAlertsController &m_statusAlerts;

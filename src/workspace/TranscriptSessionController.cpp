@@ -8,15 +8,13 @@
 TranscriptSessionController::TranscriptSessionController(TranscriptStore store, ShownTranscriptController &shown,
                                                          RecordingsController &recordings,
                                                          StatusAlertsController &statusAlerts,
-                                                         std::function<QDateTime()> now, LinkedPeople linkedPeople,
-                                                         QObject *parent)
+                                                         std::function<QDateTime()> now, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_shown(shown)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
     , m_now(std::move(now))
-    , m_linkedPeople(std::move(linkedPeople))
 {
 }
 

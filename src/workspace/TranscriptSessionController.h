@@ -48,7 +48,10 @@ public:
 
     TranscriptSessionController(TranscriptStore store, ShownTranscriptController &shown,
                                 RecordingsController &recordings, StatusAlertsController &statusAlerts,
-                                std::function<QDateTime()> now, LinkedPeople linkedPeople, QObject *parent = nullptr);
+                                std::function<QDateTime()> now, QObject *parent = nullptr);
+    // The people catalog is built on this controller, so it answers only once the workspace has wired it here;
+    // until then the shown transcript links no one.
+    void setLinkedPeople(LinkedPeople linkedPeople) { m_linkedPeople = std::move(linkedPeople); }
 
     // ---- Saving, speaker repair ----
 
@@ -165,7 +168,7 @@ private:
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
     std::function<QDateTime()> m_now;
-    LinkedPeople m_linkedPeople;
+    LinkedPeople m_linkedPeople = [] { return QHash<QUuid, PersonReferenceResolution>(); };
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;

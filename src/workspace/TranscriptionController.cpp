@@ -31,14 +31,13 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 TranscriptionController::TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                                                  TranscriptSessionController &session,
                                                  RecordingsController &recordings, StatusAlertsController &statusAlerts,
-                                                 std::function<bool()> isAutoTranscribing, QObject *parent)
+                                                 QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_shown(shown)
     , m_session(session)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
-    , m_isAutoTranscribing(std::move(isAutoTranscribing))
 {
     Q_ASSERT(m_collaborators.provisioner && m_collaborators.serviceFactory);
     m_timer.setInterval(m_collaborators.tickInterval);

@@ -53,12 +53,16 @@ public:
     };
 
     // A run carries over what the user built on the shown transcript, and shows its result there while its
-    // recording is open. `isAutoTranscribing` tells whether the automatic queue runs an item, which holds every
-    // run here back.
+    // recording is open.
     TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                             TranscriptSessionController &session, RecordingsController &recordings,
-                            StatusAlertsController &statusAlerts, std::function<bool()> isAutoTranscribing,
-                            QObject *parent = nullptr);
+                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+    // Tells whether the automatic queue runs an item, which holds every run here back. The queue is built on
+    // this controller, so the workspace wires it afterwards; until then no queue runs.
+    void setIsAutoTranscribing(std::function<bool()> isAutoTranscribing)
+    {
+        m_isAutoTranscribing = std::move(isAutoTranscribing);
+    }
     // Cancels the run and the download; their results, arriving later, find no controller and are dropped.
     ~TranscriptionController() override;
 
@@ -200,7 +204,7 @@ private:
     TranscriptSessionController &m_session;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
-    std::function<bool()> m_isAutoTranscribing;
+    std::function<bool()> m_isAutoTranscribing = [] { return false; };
 
     Property<bool> m_isTranscribing{this, &TranscriptionController::isTranscribingChanged};
     Property<bool> m_isBatchTranscribing{this, &TranscriptionController::isBatchTranscribingChanged};

@@ -13,11 +13,9 @@
 #include "workspace/TranscriptSessionController.h"
 
 WorkspaceNavigationController::WorkspaceNavigationController(Controllers controllers,
-                                                             std::function<QString()> archiveSearchStatusText,
                                                              qint64 largestOpenedTranscriptSize, QObject *parent)
     : QObject(parent)
     , m_controllers(controllers)
-    , m_archiveSearchStatusText(std::move(archiveSearchStatusText))
     , m_largestOpenedTranscriptSize(largestOpenedTranscriptSize)
 {
 }

@@ -36,11 +36,16 @@ public:
         StatusAlertsController &statusAlerts;
     };
 
-    // `archiveSearchStatusText` says what the search screen's list holds, for the status line on the way back
-    // to it; a health record's transcript larger than `largestOpenedTranscriptSize` is refused as opening its
-    // recording refuses it.
-    WorkspaceNavigationController(Controllers controllers, std::function<QString()> archiveSearchStatusText,
-                                  qint64 largestOpenedTranscriptSize, QObject *parent = nullptr);
+    // A health record's transcript larger than `largestOpenedTranscriptSize` is refused as opening its recording
+    // refuses it.
+    WorkspaceNavigationController(Controllers controllers, qint64 largestOpenedTranscriptSize,
+                                  QObject *parent = nullptr);
+    // Says what the search screen's list holds, for the status line on the way back to it. The archive search
+    // is built on this controller, so the workspace wires it afterwards; until then the line is cleared.
+    void setArchiveSearchStatusText(std::function<QString()> archiveSearchStatusText)
+    {
+        m_archiveSearchStatusText = std::move(archiveSearchStatusText);
+    }
 
     // ---- Observed state ----
 
@@ -102,7 +107,7 @@ signals:
 
 private:
     Controllers m_controllers;
-    std::function<QString()> m_archiveSearchStatusText;
+    std::function<QString()> m_archiveSearchStatusText = [] { return QString(); };
     // Counts the records opened from the health list: a record read for an earlier one is dropped.
     qint64 m_largestOpenedTranscriptSize;
     quint64 m_healthItemOpening = 0;

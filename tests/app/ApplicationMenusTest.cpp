@@ -1,16 +1,17 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "app/ApplicationMenus.h"
 #include "app/UpdateController.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/SampleArchiveController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -87,8 +88,8 @@ protected:
     {
         const auto installed = SampleArchiveProvider(fixture.archive).installWithRefreshState(QStringLiteral(QUORVANE_SOURCE_RESOURCES));
         ASSERT_TRUE(installed);
-        applyRememberedRecordings(*viewModel, {}, false);
-        ASSERT_TRUE(hasIncludedSampleRecording(*viewModel));
+        viewModel->recordingImport().applyRememberedRecordings({}, false);
+        ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
     }
 
     QMainWindow window;
@@ -145,7 +146,7 @@ TEST_F(ApplicationMenusTest, OpenIncludedSampleIsThereOnlyWhileTheSampleIsNotLis
               (QStringList{QStringLiteral("Toggle Sidebar\tCtrl+L"), QStringLiteral("---"),
                            QStringLiteral("Show Recordings\tCtrl+1"), QStringLiteral("Show Transcripts\tCtrl+2")}));
 
-    viewModel->removeSampleArchive();
+    viewModel->sampleArchive().removeSampleArchive();
     EXPECT_TRUE(shown(QStringLiteral("&File")).contains(QStringLiteral("Open Included Sample")));
 }
 
@@ -199,7 +200,8 @@ TEST_F(ApplicationMenusTest, TranscriptionItemsShowTheChoiceWhatIsInstalledAndWh
 TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
 {
     item(QStringLiteral("&File"), QStringLiteral("Open Included Sample"))->trigger();
-    EXPECT_TRUE(waitUntil([&] { return statusText(*viewModel) != QStringLiteral("No recording loaded"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return viewModel->statusAlerts().statusText() != QStringLiteral("No recording loaded"); }));
 
     listIncludedSample();
     QSignalSpy settings(&menus, &ApplicationMenus::settingsRequested);
@@ -217,10 +219,10 @@ TEST_F(ApplicationMenusTest, EachItemDoesWhatItSays)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_FALSE(isViewingArchiveSearch(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), recordingChoicesStatusText(*viewModel));
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), viewModel->recordings().recordingChoicesStatusText());
 }
 
 } // namespace

@@ -2,14 +2,14 @@
 
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
 #include "WhisperStandIn.h"
 #include "WindowDriving.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QListView>
 #include <QTest>
@@ -32,7 +32,7 @@ QuorvaneApp &EndToEndApplication::start()
     m_app->showMainWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
     // The window's first appearance reloads the remembered folders; the inbox waits for that.
-    EXPECT_TRUE(waitUntil([&] { return !isImporting(m_app->viewModel()); }));
+    EXPECT_TRUE(waitUntil([&] { return !m_app->viewModel().recordings().isImporting(); }));
     return *m_app;
 }
 
@@ -58,8 +58,8 @@ void EndToEndApplication::openFromInbox(const QString &folderName) const
     ASSERT_TRUE(waitUntil([&] { return rowShowing(*list, folderName) >= 0; })) << folderName.toStdString();
     ASSERT_TRUE(clickRow(list, folderName));
     ASSERT_TRUE(waitUntil([&] {
-        return openedRecording(m_app->viewModel())
-            && openedRecording(m_app->viewModel())->folderName == folderName;
+        return m_app->viewModel().recordings().recording()
+            && m_app->viewModel().recordings().recording()->folderName == folderName;
     })) << folderName.toStdString();
 }
 
@@ -67,7 +67,7 @@ bool EndToEndApplication::waitForTranscriptOf(const QString &folderName, int tim
 {
     return waitUntil(
         [&] {
-            const std::optional<TranscriptDocument> &transcript = shownTranscript(m_app->viewModel());
+            const std::optional<TranscriptDocument> &transcript = m_app->viewModel().shownTranscript().transcript();
             DetailArea *detail = window().detailArea();
             return transcript && transcript->title == folderName
                 && detail->currentPane() == static_cast<QWidget *>(detail->transcriptWorkspace());

@@ -2,11 +2,8 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "MeetingFolders.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "WhisperStandIn.h"
 #include "platform/ApplicationSettingsFile.h"
 #include "platform/FileContents.h"
@@ -19,7 +16,10 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -107,10 +107,10 @@ TEST_F(QuorvaneAppTest, TheViewMenuTogglesTheWindowsSidebar)
     rememberMeeting(QStringLiteral("Standup"));
     const auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return isSidebarAvailable(app->viewModel()); }));
-    const bool visible = isSidebarVisible(app->viewModel());
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().navigation().isSidebarAvailable(); }));
+    const bool visible = app->viewModel().navigation().isSidebarVisible();
     menuItem(*app, QStringLiteral("&View"), QStringLiteral("Toggle Sidebar"))->trigger();
-    EXPECT_EQ(isSidebarVisible(app->viewModel()), !visible);
+    EXPECT_EQ(app->viewModel().navigation().isSidebarVisible(), !visible);
 }
 
 TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStartedWithTheReasons)
@@ -123,8 +123,8 @@ TEST_F(QuorvaneAppTest, AnUnreadableQueueAndPeopleCatalogLeaveTheApplicationStar
 
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->mainWindow()));
     EXPECT_TRUE(app->viewModel().autoTranscriptionQueue().snapshot().isPaused);
-    ASSERT_TRUE(errorMessage(app->viewModel()));
-    EXPECT_TRUE(errorMessage(app->viewModel())->startsWith(
+    ASSERT_TRUE(app->viewModel().statusAlerts().errorMessage());
+    EXPECT_TRUE(app->viewModel().statusAlerts().errorMessage()->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
 }
 
@@ -133,7 +133,7 @@ TEST_F(QuorvaneAppTest, AClickOnANotificationBringsTheWindowForwardAndOpensItsRe
     const MeetingRecording standup = rememberMeeting(QStringLiteral("Standup"));
     const auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(app->viewModel()).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
     app->showSettings();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app->settingsWindow()));
 
@@ -141,8 +141,8 @@ TEST_F(QuorvaneAppTest, AClickOnANotificationBringsTheWindowForwardAndOpensItsRe
     fixture.notificationServer.emitActionInvoked(uint(fixture.notificationServer.calls.size()), QStringLiteral("default"));
 
     EXPECT_TRUE(waitUntil([&] {
-        return openedRecording(app->viewModel())
-            && openedRecording(app->viewModel())->recordingID() == standup.recordingID();
+        return app->viewModel().recordings().recording()
+            && app->viewModel().recordings().recording()->recordingID() == standup.recordingID();
     }));
     EXPECT_TRUE(QTest::qWaitForWindowActive(&app->mainWindow()));
     EXPECT_EQ(WatchedRecordingNotificationRouter::shared().takePendingRecordingID(), std::nullopt);
@@ -158,7 +158,7 @@ TEST_F(QuorvaneAppTest, QuittingWhileTheWhisperToolRunsEndsItBeforeTheApplicatio
 
     auto app = fixture.makeApp();
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(app->viewModel()).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
     openRecordingAndWait(app->viewModel(), standup);
     app->viewModel().transcription().transcribe();
     ASSERT_TRUE(waitUntil([&] { return readStandInLog(log).contains(QStringLiteral("running")); }, 60000));
@@ -240,8 +240,8 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         writeTextFile(settingsPath, test.contents);
 
         const auto app = fixture.makeApp();
-        ASSERT_TRUE(errorMessage(app->viewModel()));
-        const QString alert = *errorMessage(app->viewModel());
+        ASSERT_TRUE(app->viewModel().statusAlerts().errorMessage());
+        const QString alert = *app->viewModel().statusAlerts().errorMessage();
         EXPECT_TRUE(alert.startsWith(QStringLiteral("The settings file was damaged, so Quorvane started with fresh "
                                                     "settings. The damaged file was kept as “")))
             << alert.toStdString();
@@ -250,7 +250,7 @@ TEST_F(QuorvaneAppTest, ADamagedSettingsFileIsKeptAsideAndTheStartUpAlertSaysSo)
         EXPECT_TRUE(alert.contains(folder.filePath(aside.first()))) << alert.toStdString();
         EXPECT_TRUE(readFileContents(folder.filePath(aside.first())).value() == test.contents);
 
-        setErrorMessage(app->viewModel(), std::nullopt);
+        app->viewModel().statusAlerts().setErrorMessage(std::nullopt);
         {
             QSettings written;
             written.setValue(QStringLiteral("written"), true);
@@ -274,11 +274,11 @@ TEST_F(QuorvaneAppTest, ASettingsFileGrownByKnownRecordingsIsReadAtTheNextStart)
     ASSERT_GT(QFileInfo(settingsPath).size(), 10 * 1024 * 1024);
 
     const auto app = fixture.makeApp();
-    EXPECT_EQ(errorMessage(app->viewModel()), std::nullopt);
+    EXPECT_EQ(app->viewModel().statusAlerts().errorMessage(), std::nullopt);
     app->showMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(app->viewModel()).size() == 1; }));
-    ASSERT_EQ(recordingSources(app->viewModel()).size(), 1);
-    EXPECT_EQ(recordingSources(app->viewModel()).first().knownRecordingIDs.size(), 100000);
+    ASSERT_TRUE(waitUntil([&] { return app->viewModel().recordings().recordingChoices().size() == 1; }));
+    ASSERT_EQ(app->viewModel().recordings().recordingSources().size(), 1);
+    EXPECT_EQ(app->viewModel().recordings().recordingSources().first().knownRecordingIDs.size(), 100000);
     EXPECT_EQ(QFileInfo(settingsPath).dir().entryList({QStringLiteral("Quorvane.unreadable-*")}, QDir::Files),
               QStringList());
 }

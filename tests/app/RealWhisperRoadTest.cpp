@@ -1,12 +1,12 @@
-#include "ArchiveSearchReading.h"
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "WindowDriving.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +20,24 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     e2e.start();
     e2e.folders.meeting(QStringLiteral("Meetings/Design Review"), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     RecordingWorkspaceViewModel &viewModel = e2e.app().viewModel();
-    importFolderInBackground(viewModel, e2e.folders.path(QStringLiteral("Meetings")));
+    viewModel.recordingImport().importFolderInBackground(e2e.folders.path(QStringLiteral("Meetings")));
     // The only meeting of a folder opens at once.
     ASSERT_TRUE(waitUntil([&] {
-        return openedRecording(viewModel)
-            && openedRecording(viewModel)->folderName == QStringLiteral("Design Review");
+        return viewModel.recordings().recording()
+            && viewModel.recordings().recording()->folderName == QStringLiteral("Design Review");
     }));
 
     ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
     ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000))
-        << statusText(viewModel).toStdString();
+        << viewModel.statusAlerts().statusText().toStdString();
     // A weightless model hears no words: an empty transcript, saved as any other, and said to be empty.
-    EXPECT_EQ(statusText(viewModel), QStringLiteral("No speech found; an empty transcript was saved locally"));
-    EXPECT_EQ(errorMessage(viewModel), std::nullopt);
-    ASSERT_TRUE(shownTranscript(viewModel));
-    EXPECT_EQ(shownTranscript(viewModel)->body, QString());
-    ASSERT_TRUE(openedRecording(viewModel));
-    EXPECT_EQ(recordingStatuses(viewModel).value(openedRecording(viewModel)->recordingID()),
+    EXPECT_EQ(viewModel.statusAlerts().statusText(),
+              QStringLiteral("No speech found; an empty transcript was saved locally"));
+    EXPECT_EQ(viewModel.statusAlerts().errorMessage(), std::nullopt);
+    ASSERT_TRUE(viewModel.shownTranscript().transcript());
+    EXPECT_EQ(viewModel.shownTranscript().transcript()->body, QString());
+    ASSERT_TRUE(viewModel.recordings().recording());
+    EXPECT_EQ(viewModel.recordings().recordingStatuses().value(viewModel.recordings().recording()->recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(waitUntil([&] { return savedTranscriptCount(viewModel) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return viewModel.archiveSearch().savedTranscriptCount() == 1; }));
 }

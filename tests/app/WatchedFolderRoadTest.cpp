@@ -1,13 +1,13 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
-#include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "WindowDriving.h"
 #include "views/frame/MainWindow.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +35,7 @@ protected:
         QTest::keyClick(&e2e.window(), Qt::Key_O, Qt::ControlModifier);
         // The only meeting of a folder opens at once.
         ASSERT_TRUE(waitUntil([&] {
-            const std::optional<MeetingRecording> &open = openedRecording(e2e.app().viewModel());
+            const std::optional<MeetingRecording> &open = e2e.app().viewModel().recordings().recording();
             return open && open->folderName == QStringLiteral("Kickoff");
         }));
     }
@@ -97,7 +97,7 @@ protected:
         // Later checks of the folder report nothing again. The window learns of a pass's scan once the pass is
         // over; of the next two it learns of, the second began after the pass that reported the meeting ended.
         const auto lastScan = [&] {
-            const QList<RecordingSource> &sources = recordingSources(e2e.app().viewModel());
+            const QList<RecordingSource> &sources = e2e.app().viewModel().recordings().recordingSources();
             const auto watched = std::ranges::find_if(sources, &RecordingSource::isWatching);
             return watched != sources.end() ? watched->lastScanAt : std::nullopt;
         };

@@ -2,7 +2,6 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "ShownTranscriptReading.h"
 #include "WindowDriving.h"
 #include "platform/FileContents.h"
 #include "views/frame/MainWindow.h"
@@ -10,6 +9,7 @@
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -288,7 +288,7 @@ protected:
 
     QString body() const
     {
-        const std::optional<TranscriptDocument> &transcript = shownTranscript(e2e.app().viewModel());
+        const std::optional<TranscriptDocument> &transcript = e2e.app().viewModel().shownTranscript().transcript();
         return transcript ? transcript->body : QString();
     }
 

@@ -1,13 +1,13 @@
 // The archive surfaces: the health screen with problems to repair and with none, the search screen with hits,
 // and the person filter opened over it.
 
-#include "ArchiveSearchReading.h"
-#include "NavigationReading.h"
 #include "ScreenRegistry.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,14 +36,14 @@ void damageArchive(ScreenshotStage &stage)
 
 void showHealth(ScreenshotStage &stage)
 {
-    showArchiveHealth(stage.viewModel());
+    stage.viewModel().navigation().showArchiveHealth();
     stage.waitUntil([&] { return !stage.viewModel().archiveHealth().isRefreshing(); }, QStringLiteral("the inspection"));
 }
 
 void searchFor(ScreenshotStage &stage, const QString &query)
 {
-    showArchiveSearch(stage.viewModel());
-    updateArchiveSearchQuery(stage.viewModel(), query);
+    stage.viewModel().navigation().showArchiveSearch();
+    stage.viewModel().archiveSearch().updateArchiveSearchQuery(query);
 }
 
 const ScreenRegistration healthWithProblems{{

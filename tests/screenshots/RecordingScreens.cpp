@@ -6,7 +6,6 @@
 #include "MediaFixtures.h"
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
-#include "StatusLineReading.h"
 #include "WhisperSetup.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
@@ -15,6 +14,7 @@
 #include "views/transcript/TranscriptToolbar.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -112,7 +112,7 @@ const ScreenRegistration transcriptionInProgress{{
         stage.viewModel().transcription().transcribe();
         stage.waitUntil(
             [&] {
-                return statusText(stage.viewModel()) == QStringLiteral("Transcribing locally")
+                return stage.viewModel().statusAlerts().statusText() == QStringLiteral("Transcribing locally")
                     && stage.viewModel().transcription().transcriptionElapsedSeconds() >= 3;
             },
             QStringLiteral("the whisper tool to run for a while"));

@@ -11,12 +11,12 @@
 #include "DarkPalette.h"
 #include "FixtureArchive.h"
 #include "LayoutCheck.h"
-#include "RecordingsReading.h"
 #include "ScreenRegistry.h"
 #include "ScreenshotStage.h"
 #include "app/QuorvaneApp.h"
 #include "views/frame/MainWindow.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,7 +117,7 @@ bool shoot(const Screen &screen, QSize size, const PaletteChoice &palette, const
         window.resize(size);
     app.showMainWindow();
     if (screen.contents != FixtureArchive::Contents::empty)
-        stage.waitUntil([&] { return !recordingChoices(app.viewModel()).isEmpty(); },
+        stage.waitUntil([&] { return !app.viewModel().recordings().recordingChoices().isEmpty(); },
                         QStringLiteral("the meetings to be listed"));
     stage.settle();
     screen.stage(stage);

@@ -3,11 +3,12 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "app/QuorvaneApp.h"
 #include "views/frame/MainWindow.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,7 @@ MainWindow &ScreenshotStage::window() const
 
 MeetingRecording ScreenshotStage::recording(const QString &folderName) const
 {
-    const QList<MeetingRecording> &choices = recordingChoices(viewModel());
+    const QList<MeetingRecording> &choices = viewModel().recordings().recordingChoices();
     const auto found = std::ranges::find(choices, folderName, &MeetingRecording::folderName);
     if (found == choices.end()) {
         std::fprintf(stderr, "screenshots: \"%s\" is not listed\n", qPrintable(folderName));
@@ -46,7 +47,7 @@ MeetingRecording ScreenshotStage::recording(const QString &folderName) const
 
 void ScreenshotStage::relistMeetings() const
 {
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(viewModel(), false));
+    QCoro::waitFor(viewModel().recordingImport().loadRememberedRecordingSourcesInBackground(false));
     settle();
 }
 

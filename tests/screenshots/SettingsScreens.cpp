@@ -4,8 +4,6 @@
 
 #include "FixtureArchive.h"
 #include "RealWhisperTool.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "ScreenRegistry.h"
 #include "StandInWhisper.h"
 #include "app/QuorvaneApp.h"
@@ -14,7 +12,9 @@
 #include "services/RecordingSourceStore.h"
 #include "views/settings/SettingsWindow.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -33,15 +33,15 @@ void watchTwoFolders(ScreenshotStage &stage)
     QDir().mkpath(second);
     QDir().rename(FixtureArchive::meetingFolder(stage.home(), QStringLiteral("Customer Call")),
                   second + QStringLiteral("/Customer Call"));
-    importFolderInBackground(viewModel, second);
-    stage.waitUntil([&] { return recordingSources(viewModel).size() == 2; },
+    viewModel.recordingImport().importFolderInBackground(second);
+    stage.waitUntil([&] { return viewModel.recordings().recordingSources().size() == 2; },
                     QStringLiteral("the second folder"));
     stage.settle();
-    for (const RecordingSource &source : recordingSources(viewModel))
-        viewModel.setWatching(true, source.id);
+    for (const RecordingSource &source : viewModel.recordings().recordingSources())
+        viewModel.recordingImport().setWatching(true, source.id);
     stage.waitUntil(
         [&] {
-            const QList<RecordingSource> sources = recordingSources(viewModel);
+            const QList<RecordingSource> sources = viewModel.recordings().recordingSources();
             return std::ranges::all_of(sources, &RecordingSource::isWatching);
         },
         QStringLiteral("both folders to be watched"));

@@ -2,7 +2,6 @@
 // under the editor with turns selected and a label typed, and the sheets that edit and merge a person.
 
 #include "ScreenRegistry.h"
-#include "ShownTranscriptReading.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/inspectors/SpeakerIdentityList.h"
@@ -13,6 +12,7 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ShownTranscriptController.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,8 +77,8 @@ const ScreenRegistration repairBarBesideInspector{{
     .name = QStringLiteral("speaker-repair-bar-beside-inspector"),
     .stage = [](ScreenshotStage &stage) {
         openSpeakersInspector(stage);
-        toggleTranscriptBlockSelection(stage.viewModel(), 0);
-        toggleTranscriptBlockSelection(stage.viewModel(), 1);
+        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
+        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(1);
     },
     .sizes = {QSize(960, 720)},
 }};
@@ -87,8 +87,8 @@ const ScreenRegistration repairBar{{
     .name = QStringLiteral("speaker-repair-bar"),
     .stage = [](ScreenshotStage &stage) {
         stage.openRecording(QStringLiteral("Weekly Sync"));
-        toggleTranscriptBlockSelection(stage.viewModel(), 0);
-        toggleTranscriptBlockSelection(stage.viewModel(), 1);
+        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
+        stage.viewModel().shownTranscript().toggleTranscriptBlockSelection(1);
         stage.settle();
         TranscriptWorkspace &workspace = *stage.window().detailArea()->transcriptWorkspace();
         if (SpeakerRepairBar *bar = workspace.repairBar())

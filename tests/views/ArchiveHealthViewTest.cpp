@@ -2,10 +2,8 @@
 // clicked and keyed as the user does, its figures, and when it asks for an inspection.
 
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"
-#include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
@@ -18,7 +16,9 @@
 #include "views/widgets/Style.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -91,7 +91,8 @@ protected:
     // The screen, shown, once it has read the view model.
     std::unique_ptr<ArchiveHealthView> showScreen()
     {
-        auto screen = std::make_unique<ArchiveHealthView>(*viewModel);
+        auto screen = std::make_unique<ArchiveHealthView>(viewModel->archiveHealth(), viewModel->navigation(),
+                                                          viewModel->platformPort(), viewModel->review());
         screen->resize(1000, 800);
         screen->show();
         QCoreApplication::processEvents();
@@ -248,7 +249,7 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     const TranscriptDocument partly = save(QStringLiteral("Partly missing"), {QStringLiteral("kept.m4a"), QStringLiteral("gone.m4a")});
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
-    showArchiveHealth(*viewModel);
+    viewModel->navigation().showArchiveHealth();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     const auto screen = showScreen();
 
@@ -256,29 +257,29 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     click(*screen, QStringLiteral("Broken"), QStringLiteral("Reveal Record"));
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
-    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     // A press taken off the button before its release does nothing.
     ArchiveHealthRecordList *list = screen->recordList();
     const int reachable = rowOf(*screen, QStringLiteral("Reachable"));
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->actionRect({reachable, 0}).center());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->recordModel()->index(reachable)).bottomLeft());
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
     // The record's transcript is read on a worker.
-    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
-    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Reachable"));
-    EXPECT_TRUE(isViewingArchiveHealthResult(*viewModel));
-    EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Reachable"));
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
 
     // The chooser relinks the first missing reference of the opened record; cancelled, the record stays open.
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));
     // The chooser comes once the record is open.
     ASSERT_TRUE(waitUntil([&] { return fixture.platform->fileChoosers.size() == 1; }));
     EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
-    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Partly missing"));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Partly missing"));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
 }
 
@@ -315,12 +316,12 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const ArchiveHealthItem shown = list->recordModel()->row(38).item;
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     QTest::keyClick(list, Qt::Key_Left);
     QTest::keyClick(list, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
-    EXPECT_EQ(shownTranscript(*viewModel)->title, shown.title);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, shown.title);
 }
 
 TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndReplacesOthers)

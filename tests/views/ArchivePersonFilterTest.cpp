@@ -1,11 +1,11 @@
 // The archive search's person filter over a real view model and a real people catalog.
 
-#include "ArchiveSearchReading.h"
 #include "QStringPrinting.h"
-#include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchivePersonFilter.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -166,25 +166,26 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     open();
     typeFind(QStringLiteral("acme"));
     choose(QStringLiteral("Ben — Acme"));
-    EXPECT_EQ(archiveSearchPersonID(*viewModel), ben.id);
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), ben.id);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("0 archive results found")) << "the search ran with the filter";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"))
+        << "the search ran with the filter";
 
     // The find text stays for the next opening; the chosen person carries the checkmark.
     open();
     EXPECT_EQ(find()->text(), QStringLiteral("acme"));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People"), QStringLiteral("Ben — Acme ✓")}));
     choose(QStringLiteral("All People"));
-    EXPECT_EQ(archiveSearchPersonID(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), std::nullopt);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("All People"));
 
     // Merged away, the chosen person's filter moves to the kept person, whom the button then names.
-    updateArchiveSearchPersonID(*viewModel, ben.id);
+    viewModel->archiveSearch().updateArchiveSearchPersonID(ben.id);
     viewModel->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
-    EXPECT_EQ(archiveSearchPersonID(*viewModel), carl.id);
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));
 }

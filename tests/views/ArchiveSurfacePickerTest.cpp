@@ -1,12 +1,12 @@
 // The switch between the archive's search and health surfaces, over a real view model that may refuse it.
 
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
-#include "RecordingsReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QToolButton>
 #include <QSignalSpy>
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeepsTheSurfaceShown)
 {
-    ArchiveSurfacePicker picker(*viewModel);
+    ArchiveSurfacePicker picker(viewModel->navigation());
     picker.show();
     QToolButton *search = segment(picker, QStringLiteral("Search"));
     QToolButton *health = segment(picker, QStringLiteral("Health"));
@@ -39,11 +39,11 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_TRUE(search->isChecked());
 
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
     EXPECT_TRUE(health->isChecked());
     QTest::mouseClick(search, Qt::LeftButton);
-    EXPECT_FALSE(isViewingArchiveHealth(*viewModel));
-    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_TRUE(search->isChecked());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
 
@@ -59,12 +59,12 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     // A running transcription holds neither back: the picker goes where the view model goes.
     folders.meeting(QStringLiteral("Inbox/Planning"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(openedRecording(*viewModel));
+    ASSERT_TRUE(viewModel->recordings().recording());
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
     EXPECT_TRUE(health->isChecked());
     EXPECT_FALSE(search->isChecked());
     EXPECT_TRUE(viewModel->transcription().isTranscribing());

@@ -27,7 +27,7 @@ class AutoTranscriptionQueueSettingsPaneTest : public AutoTranscriptionTest {
 protected:
     void makePane()
     {
-        pane = std::make_unique<AutoTranscriptionQueueSettingsPane>(*viewModel);
+        pane = std::make_unique<AutoTranscriptionQueueSettingsPane>(viewModel->autoTranscriptionQueue());
         pane->resize(620, 900);
         pane->show();
     }

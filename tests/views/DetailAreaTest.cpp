@@ -1,10 +1,6 @@
-#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
 #include "views/archive/ArchiveHealthView.h"
 #include "views/archive/SavedTranscriptSearchView.h"
 #include "views/frame/DetailArea.h"
@@ -13,7 +9,11 @@
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/transcript/TranscriptWorkspace.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QUndoStack>
 
@@ -49,25 +49,26 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     EXPECT_TRUE(shows<RecordingChoiceListView>());
     // A filter that hides every recording still shows the list, not the empty state.
-    setInboxFilter(*viewModel, RecordingInboxFilter::needsAttention);
-    ASSERT_TRUE(filteredRecordingChoices(*viewModel).isEmpty());
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::needsAttention);
+    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
     EXPECT_TRUE(shows<RecordingChoiceListView>());
-    setInboxFilter(*viewModel, RecordingInboxFilter::all);
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
 
     openRecordingAndWait(*viewModel, standup);
     EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
     openRecordingAndWait(*viewModel, review);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a recording with its transcript";
 
-    showArchiveHealth(*viewModel);
+    viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
-    showArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
-    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
     // A search typed while the archive is counted on a worker runs once the count is done.
-    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
-    ASSERT_EQ(openedRecording(*viewModel), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
 }
@@ -76,14 +77,15 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    showArchiveSearch(*viewModel);
-    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
+    viewModel->navigation().showArchiveSearch();
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
     // A search typed while the archive is counted on a worker runs once the count is done.
-    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
-    showArchiveHealth(*viewModel);
+    viewModel->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
     settle();
 }

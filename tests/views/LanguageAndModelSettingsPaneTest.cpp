@@ -3,11 +3,11 @@
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
-#include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "WidgetDriving.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
@@ -32,7 +32,7 @@ protected:
         fixture.modelHub = server.url();
         installModel(WhisperModel::fastEnglish);
         viewModel = fixture.makeViewModel();
-        pane = std::make_unique<LanguageAndModelSettingsPane>(*viewModel);
+        pane = std::make_unique<LanguageAndModelSettingsPane>(viewModel->transcription());
         languagePicker = findPicker(QStringLiteral("Spoken language"));
         modelPicker = findPicker(QStringLiteral("Model"));
     }
@@ -113,7 +113,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
     EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing())
         << "choosing downloads nothing";
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Multilingual is required for Auto-detect"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
 
     // English lets the English model be chosen again, but leaves the model as it is.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("English")));
@@ -125,7 +125,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
     EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
     EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
     EXPECT_FALSE(showsDownload());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Using Fast English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 }
 
 TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMadeElsewhereShowsTheStoredValue)
@@ -133,7 +133,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMade
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
     forceChoice(modelPicker, fastEnglish);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
 
     // The main window's menu works on the same view model.
     viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);

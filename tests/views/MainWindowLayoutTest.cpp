@@ -1,12 +1,8 @@
 #include "EventLoopWaiting.h"
 #include "NativeTreeRemoval.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "platform/NativePath.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
@@ -14,6 +10,10 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
@@ -85,7 +85,7 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
 {
     rememberInbox();
     showAt(900);
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     EXPECT_TRUE(sidebarShown());
 
     resizeTo(760);
@@ -93,7 +93,7 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
     EXPECT_TRUE(sidebarShown());
     resizeTo(759);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_FALSE(isSidebarVisible(*viewModel));
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     EXPECT_FALSE(sidebarShown());
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
@@ -118,9 +118,9 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     saveTranscript(review);
     rememberInbox();
     showAt(roomForReview - 30);
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     openRecordingAndWait(*viewModel, review);
-    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     settle();
     ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";
 
@@ -147,7 +147,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     EXPECT_FALSE(sidebarShown());
 
     // The list has no inspector: leaving the transcript crosses the line back.
-    returnToRecordingChoices(*viewModel);
+    viewModel->navigation().returnToRecordingChoices();
     settle();
     EXPECT_FALSE(window.isCompactLayout());
     EXPECT_TRUE(sidebarShown());
@@ -156,16 +156,16 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
 TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListedOneBringsItUnlessCompact)
 {
     showAt(900);
-    EXPECT_FALSE(isSidebarAvailable(*viewModel));
+    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
     EXPECT_FALSE(sidebarShown());
     resizeTo(740);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_TRUE(isSidebarVisible(*viewModel)) << "with no sidebar available the view model is left alone";
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible()) << "with no sidebar available the view model is left alone";
 
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(isSidebarAvailable(*viewModel));
+    ASSERT_TRUE(viewModel->navigation().isSidebarAvailable());
     EXPECT_FALSE(sidebarShown()) << "too narrow";
-    EXPECT_FALSE(isSidebarVisible(*viewModel));
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
 }
@@ -173,7 +173,7 @@ TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListe
 TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTheMessage)
 {
     showAt(900);
-    setErrorMessage(*viewModel, QStringLiteral("The archive folder is full."));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
     window.flush();
     QMessageBox *alert = window.errorAlert();
     ASSERT_NE(alert, nullptr);
@@ -183,16 +183,16 @@ TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTh
     EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
 
     alert->buttons().first()->click();
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     settle();
     EXPECT_EQ(window.errorAlert(), nullptr);
 
     // The same message can be shown again.
-    setErrorMessage(*viewModel, QStringLiteral("The archive folder is full."));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
     window.flush();
     ASSERT_NE(window.errorAlert(), nullptr);
     window.errorAlert()->reject();
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileDoesNothing)
@@ -204,19 +204,19 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
     text->setText(QStringLiteral("not a folder"));
     EXPECT_FALSE(drop(text));
     settle();
-    EXPECT_FALSE(isImporting(*viewModel));
-    EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_FALSE(viewModel->recordings().isImporting());
+    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 
     auto *three = new QMimeData;
     three->setUrls({QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox"))),
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Other"))),
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox/Review")))});
     EXPECT_TRUE(drop(three));
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     settle();
-    ASSERT_EQ(recordingSources(*viewModel).size(), 1);
-    EXPECT_EQ(recordingSources(*viewModel).first().path, folders.path(QStringLiteral("Inbox")));
+    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
+    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
 }
 
 // The desktop drops a folder named in Latin-1 as a URL holding the name's bytes; the import gets that folder.
@@ -233,19 +233,19 @@ TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnNam
     dropped->setUrls({QUrl::fromEncoded("file://" + nativePath(latin1).toPercentEncoding("/"))});
     ASSERT_EQ(nativePath(pathFromFileURL(dropped->urls().first())), nativePath(latin1));
     EXPECT_TRUE(drop(dropped));
-    ASSERT_TRUE(waitUntil([&] { return openedRecording(*viewModel).has_value(); })) << "its one meeting opens";
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); })) << "its one meeting opens";
     settle();
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, latin1 + QStringLiteral("/Retro"));
-    ASSERT_EQ(recordingSources(*viewModel).size(), 1);
-    EXPECT_EQ(recordingSources(*viewModel).first().path, latin1);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, latin1 + QStringLiteral("/Retro"));
+    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
+    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, latin1);
 }
 
 TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWindow)
 {
     rememberInbox();
     showAt(1100);
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     ASSERT_TRUE(sidebarShown());
     window.resize(1111, 777);
     window.findChild<QSplitter *>()->setSizes({290, 821});

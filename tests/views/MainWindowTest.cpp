@@ -2,11 +2,11 @@
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
-#include "RecordingsReading.h"
 #include "WorkspaceTest.h"
 #include "services/RecordingFolderParser.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
+#include "workspace/RecordingsController.h"
 
 #include <QScreen>
 #include <QSettings>
@@ -32,7 +32,7 @@ protected:
 
     std::optional<QString> openRecordingID() const
     {
-        return openedRecording(*viewModel) ? std::optional(openedRecording(*viewModel)->recordingID())
+        return viewModel->recordings().recording() ? std::optional(viewModel->recordings().recording()->recordingID())
                                                    : std::nullopt;
     }
 
@@ -47,10 +47,10 @@ TEST_F(MainWindowTest, TheWorkspaceStartsWhenTheWindowFirstAppearsNotWhenItIsMad
     MainWindow window(*viewModel);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane"));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
 
     window.show();
-    EXPECT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
 }
 
 TEST_F(MainWindowTest, TheFirstSizeAndTheSmallestSizeFitTheScreen)
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, AClickWhileTheWindowIsOpenOpensItsRecordingAtOnceAndEmpti
 {
     MainWindow window(*viewModel);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
 
     router.setPendingRecordingID(standup.recordingID());
     router.post(standup.recordingID());

@@ -1,15 +1,10 @@
 // Names that come from outside (folder and file names, speaker and person names, error texts) are shown as
 // written on every screen, however much they look like markup or hold an "&".
 
-#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MeetingFolders.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "WidgetDriving.h"
 #include "WorkspaceTest.h"
 #include "services/RecordingFolderParser.h"
@@ -18,8 +13,13 @@
 #include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -163,7 +163,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
 {
     window.resize(1280, 800);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return recordingChoices(*viewModel).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
     look(QStringLiteral("the recording list"));
 
     openRecordingAndWait(*viewModel, plan);
@@ -178,7 +178,7 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
     confirmation->reject();
 
     openRecordingAndWait(*viewModel, sync);
-    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
     look(QStringLiteral("a transcript"));
     TranscriptWorkspaceHeader *header = window.detailArea()->transcriptWorkspace()->header();
     for (const TranscriptInspector inspector :
@@ -187,14 +187,14 @@ TEST_F(OutsideTextTest, EveryScreenShowsOutsideNamesAsWritten)
         look(QStringLiteral("an inspector"));
     }
 
-    showArchiveSearch(*viewModel);
-    updateArchiveSearchQuery(*viewModel, QStringLiteral("morning"));
-    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
+    viewModel->navigation().showArchiveSearch();
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("morning"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
     look(QStringLiteral("the archive search"));
-    showArchiveHealth(*viewModel);
+    viewModel->navigation().showArchiveHealth();
     look(QStringLiteral("the archive health"));
 
-    setErrorMessage(*viewModel, QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("Could not read Plan <b>Ada &amp; Bo"));
     look(QStringLiteral("an alert"));
 
     for (const QString &token : tokens)

@@ -1,9 +1,9 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
-#include "StatusLineReading.h"
 #include "views/people/PersonEditorSheet.h"
 #include "views/people/PersonMergeSheet.h"
 #include "workspace/PeopleController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -167,7 +167,7 @@ TEST_F(PersonMergeSheetTest, TheConfirmationNamesBothAndMergesKeepingTheChosenPe
             button->click();
     }
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(statusText(viewModel()), QStringLiteral("People merged across the archive"));
+    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Ben"), QStringLiteral("Cy")}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(PersonMergeSheetTest, ACandidateMergedAwayMeanwhileCanNoLongerBeConfirmed
     ASSERT_NE(sheet.confirmation(), nullptr);
 
     viewModel().peopleCatalog().mergePeople(ben.id, cy.id, cy.id);
-    ASSERT_EQ(errorMessage(viewModel()), std::nullopt);
+    ASSERT_EQ(viewModel().statusAlerts().errorMessage(), std::nullopt);
     EXPECT_FALSE(sheet.reviewButton()->isEnabled());
     EXPECT_FALSE(sheet.survivorPicker()->isVisibleTo(&sheet));
 

@@ -1,12 +1,9 @@
 // The recording inbox over a view model with real meeting folders: its cards, the filter and its count, the
 // batch button's wording, the watched-folder box, and what a click on a card or on "Remove Sample" does.
 
-#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "platform/FileContents.h"
@@ -17,6 +14,8 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -99,11 +98,24 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.bottomLeft() + QPoint(30, -8));
     }
 
+    RecordingChoiceListView::Controllers controllers() const
+    {
+        return RecordingChoiceListView::Controllers{
+            .archiveSearch = viewModel->archiveSearch(),
+            .autoTranscriptionQueue = viewModel->autoTranscriptionQueue(),
+            .recordingOpening = viewModel->recordingOpening(),
+            .recordings = viewModel->recordings(),
+            .sampleArchive = viewModel->sampleArchive(),
+            .shownTranscript = viewModel->shownTranscript(),
+            .transcription = viewModel->transcription(),
+        };
+    }
+
     void showView()
     {
         // The imported list's saved transcripts are looked up by a worker after the import ends.
         ASSERT_TRUE(waitForBackgroundWork());
-        view = std::make_unique<RecordingChoiceListView>(*viewModel);
+        view = std::make_unique<RecordingChoiceListView>(controllers());
         // Every change the model announces is checked against what it holds then; a broken one ends the test.
         new QAbstractItemModelTester(view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal, view->model());
         view->resize(900, 700);
@@ -156,7 +168,7 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
     EXPECT_NE(plain.details().last().text, QStringLiteral("Transcript saved"));
 
     // A status that changes reaches its card in place.
-    saveStatus(*viewModel, RecordingStatus::needsAttention, plain.recording,
+    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, plain.recording,
                                        QStringLiteral("Transcription failed."));
     refreshed();
     EXPECT_EQ(card(QStringLiteral("Plain")).details().last().text, QStringLiteral("Needs attention: Transcription failed."));
@@ -184,14 +196,14 @@ TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampl
 
     QTest::mouseClick(remove, Qt::LeftButton);
     refreshed();
-    EXPECT_EQ(openedRecording(*viewModel), std::nullopt) << "removing does not open the sample";
+    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "removing does not open the sample";
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_TRUE(view->findChildren<QPushButton *>(QStringLiteral("remove-included-sample")).isEmpty());
     EXPECT_TRUE(showsText(QStringLiteral("Quorvane found multiple meetings in this folder.")));
 
     clickCard(1);
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChangesTheBatchWording)
@@ -207,7 +219,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(button(QStringLiteral("Transcribe Remaining")));
 
     chooseFilter(QStringLiteral("New & pending (1)"));
-    EXPECT_EQ(inboxFilter(*viewModel), RecordingInboxFilter::newAndPending);
+    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::newAndPending);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Plain")});
     // The wording follows the filter; the batch it starts does not.
     EXPECT_TRUE(button(QStringLiteral("Transcribe Pending")));
@@ -225,7 +237,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(showsText(QStringLiteral("Choose a Recording")));
 
     // Once the recording is saved too nothing is pending, and the count says 0.
-    saveStatus(*viewModel, RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
+    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
     refreshed();
     EXPECT_EQ(filterItems().at(1), QStringLiteral("New & pending (0)"));
 }
@@ -327,7 +339,7 @@ TEST_F(RecordingChoiceListViewTest, ANarrowListKeepsItsTitleWholeAndEachWatchedS
     // As in the detail area, the list gets the width it is given, whatever it would like.
     QWidget detailArea;
     detailArea.resize(1000, 700);
-    view = std::make_unique<RecordingChoiceListView>(*viewModel, &detailArea);
+    view = std::make_unique<RecordingChoiceListView>(controllers(), &detailArea);
     detailArea.show();
     const auto giveWidth = [&](int width) {
         view->setGeometry(0, 0, width, 700);
@@ -379,16 +391,17 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
 
     for (int hour = 8; hour < 20; ++hour)
         folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(hour, 2, 10, QLatin1Char('0')), at(hour));
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     refreshed();
     ASSERT_TRUE(waitUntil([&] { return scrollBar->isVisible() && scrollBar->maximum() > 0; }));
 
     // A change of the watch setting leaves the user where they were.
     scrollBar->setValue(scrollBar->maximum() / 2);
     const int place = scrollBar->value();
-    QCoro::waitFor(viewModel->setWatching(true, recordingSources(*viewModel).first().id));
+    QCoro::waitFor(
+        viewModel->recordingImport().setWatching(true, viewModel->recordings().recordingSources().first().id));
     refreshed();
-    ASSERT_TRUE(recordingSources(*viewModel).first().isWatching);
+    ASSERT_TRUE(viewModel->recordings().recordingSources().first().isWatching);
     EXPECT_EQ(scrollBar->value(), place);
 
     // A folder imported now has its first recording brought into sight, far down the list as it is.
@@ -413,8 +426,8 @@ TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)
     view->listView()->setFocus();
     view->listView()->setCurrentIndex(view->model()->index(1));
     QTest::keyClick(view->listView(), Qt::Key_Return);
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableAsTheHealthScreenFindsIt)
@@ -425,16 +438,16 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     const QString file = **viewModel->store().savedTranscriptURL(damaged);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Counted while it still read, as at an earlier start: the archive's index keeps what it knew of the file.
-    refreshSavedTranscriptCountInBackground(*viewModel);
-    ASSERT_TRUE(waitUntil([&] { return savedTranscriptCount(*viewModel) == 2; }));
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 2; }));
 
     const QByteArray damage = "{\"title\": \"half";
     ASSERT_TRUE(writeFileAtomically(file, damage));
     ASSERT_TRUE(setModificationTime(file, at(11)));
     showView();
-    refreshSavedTranscriptCountInBackground(*viewModel);
+    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(
-        waitUntil([&] { return unreadableTranscriptFiles(*viewModel) == QSet<QString>{file}; }));
+        waitUntil([&] { return viewModel->archiveSearch().unreadableTranscriptFiles() == QSet<QString>{file}; }));
     refreshed();
 
     const QList<RecordingChoiceDetail> details = card(QStringLiteral("Damaged")).details();
@@ -481,7 +494,8 @@ TEST_F(RecordingChoiceListViewTest, CardsShowTheSavedTranscriptsAWorkerFoundAndI
                                                             + QStringLiteral(".quorvane.json"));
     ASSERT_TRUE(QFile::rename(current, older));
     HeldWorkers workers;
-    saveStatus(*viewModel, RecordingStatus::needsAttention, weekly, QStringLiteral("Transcription failed."));
+    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
+                                       QStringLiteral("Transcription failed."));
     viewModel->recordings().refreshSavedTranscriptFiles();
     refreshed();
     EXPECT_EQ(card(QStringLiteral("Weekly")).details().last().text,

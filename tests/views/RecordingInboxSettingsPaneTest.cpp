@@ -3,8 +3,6 @@
 
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "WidgetDriving.h"
 #include "views/inbox/WatchedFolderBlock.h"
@@ -13,6 +11,8 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QApplication>
@@ -38,7 +38,9 @@ protected:
     // The pane over the view model as it is now; a test that rebuilds the view model makes it afterwards.
     void makePane()
     {
-        pane = std::make_unique<RecordingInboxSettingsPane>(*viewModel);
+        pane = std::make_unique<RecordingInboxSettingsPane>(viewModel->recordings(), viewModel->transcription(),
+                                                            viewModel->watching(), viewModel->autoTranscriptionQueue(),
+                                                            viewModel->recordingImport());
         pane->resize(620, 900);
         pane->show();
     }
@@ -150,7 +152,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
         EXPECT_FALSE(watchToggle->isChecked());
         EXPECT_FALSE(stored(inbox).isWatching);
     }
-    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == watchingOnNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOnNotice; }));
     settlePane();
     EXPECT_TRUE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -173,7 +175,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     watchToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == watchingOffNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOffNotice; }));
     settlePane();
     EXPECT_FALSE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -190,16 +192,14 @@ TEST_F(RecordingInboxSettingsPaneTest, ARefusedNotificationPermissionTurnsTheSwi
 
     fixture.notifications->permission = false;
     notifyToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == refusedNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == refusedNotice; }));
     settlePane();
     EXPECT_FALSE(notifyToggle->isChecked());
 
     fixture.notifications->permission = true;
     notifyToggle->click();
     // The folder's record is written off the window's thread; the folders shown change once it is.
-    ASSERT_TRUE(waitUntil([&] {
-        return recordingSources(*viewModel).first().notificationsEnabled;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingSources().first().notificationsEnabled; }));
     EXPECT_TRUE(stored(inbox).notificationsEnabled);
     settlePane();
     EXPECT_TRUE(notifyToggle->isChecked());
@@ -216,8 +216,9 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     const auto *status = part<SymbolLabel>(inboxName, "setupStatus");
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add and transcribe")));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("New stable recordings will be queued for local transcription "
-                                                      "with Fast English in English."));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+              QStringLiteral("New stable recordings will be queued for local transcription "
+                             "with Fast English in English."));
     EXPECT_EQ(stored(inbox).importMode, WatchedRootImportMode::addAndTranscribe);
     EXPECT_TRUE(isShown(part<QComboBox>(inboxName, "language")));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Ready"))) << status->text().toStdString();
@@ -227,8 +228,9 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
 
     // Every model is offered, also one that cannot serve the folder's language.
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "language"), QStringLiteral("Chinese")));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("New stable recordings will be queued for local transcription "
-                                                      "with Fast English in Chinese."));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+              QStringLiteral("New stable recordings will be queued for local transcription "
+                             "with Fast English in Chinese."));
     EXPECT_TRUE(isChoiceEnabled(part<QComboBox>(inboxName, "model"), QStringLiteral("Fast English")));
     EXPECT_EQ(status->text(), QStringLiteral("Incompatible: choose Multilingual for Chinese"));
 
@@ -239,7 +241,8 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add to inbox only")));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("New stable recordings will be added to the inbox only."));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+              QStringLiteral("New stable recordings will be added to the inbox only."));
     EXPECT_EQ(stored(inbox).transcriptionModel, WhisperModel::multilingualQuality);
     EXPECT_FALSE(isShown(part<QComboBox>(inboxName, "language")));
     EXPECT_FALSE(isShown(status));
@@ -255,7 +258,7 @@ TEST_F(RecordingInboxSettingsPaneTest, AFailedCheckShowsItsReasonInPlaceOfTheTim
 
     ASSERT_TRUE(QDir(kickoff).removeRecursively());
     checkNow()->click();
-    ASSERT_TRUE(waitUntil([&] { return recordingSources(*viewModel).first().lastError.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingSources().first().lastError.has_value(); }));
     EXPECT_TRUE(stored(inbox).lastError.has_value());
     settlePane();
     const auto *error = part<SymbolLabel>(QStringLiteral("Inbox"), "lastError");

@@ -1,14 +1,10 @@
 // The open recording's summary before it has a transcript: its facts, the running transcription's line, the
 // search for existing transcript files, and the confirmation before one of them becomes the transcript.
 
-#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingReadyView.h"
@@ -16,6 +12,8 @@
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
@@ -41,13 +39,24 @@ protected:
             QStringLiteral("Inbox/Weekly"), at(9),
             {{QStringLiteral("captions.vtt"), timedCaptions}, {QStringLiteral("notes.txt"), "Ana: the plan stands\n"}}));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(openedRecording(*viewModel), weekly);
+        EXPECT_EQ(viewModel->recordings().recording(), weekly);
         return weekly;
+    }
+
+    RecordingReadyView::Controllers controllers() const
+    {
+        return RecordingReadyView::Controllers{
+            .archiveSearch = viewModel->archiveSearch(),
+            .existingTranscriptIntake = viewModel->existingTranscriptIntake(),
+            .recordings = viewModel->recordings(),
+            .shownTranscript = viewModel->shownTranscript(),
+            .transcription = viewModel->transcription(),
+        };
     }
 
     void showView()
     {
-        view = std::make_unique<RecordingReadyView>(*viewModel);
+        view = std::make_unique<RecordingReadyView>(controllers());
         view->resize(900, 700);
         view->show();
         refreshed();
@@ -142,7 +151,7 @@ TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScrol
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), files);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     ASSERT_TRUE(waitUntil([&] { return viewModel->existingTranscriptIntake().candidates().size() == 14; }));
-    view = std::make_unique<RecordingReadyView>(*viewModel);
+    view = std::make_unique<RecordingReadyView>(controllers());
     view->resize(800, 600);
     view->show();
     refreshed();
@@ -179,12 +188,12 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
     answer(QStringLiteral("Cancel"));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isPromoting());
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
     answer(QStringLiteral("Use as Transcript"));
-    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
 }
 
 TEST_F(RecordingReadyViewTest, WhileTheSearchRunsOnlyTheCheckingLineShows)
@@ -227,7 +236,7 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
         EXPECT_FALSE(progress->isVisible());
     }
 
-    saveStatus(*viewModel, RecordingStatus::needsAttention, weekly,
+    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
                                        QStringLiteral("The previous transcription was interrupted."));
     refreshed();
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Needs attention: The previous transcription was interrupted.")));
@@ -246,8 +255,9 @@ TEST_F(RecordingReadyViewTest, ABatchShowsItsRunOnThePageOfTheRecordingItWorksOn
     std::optional<MeetingRecording> working;
     std::optional<MeetingRecording> waiting;
     ASSERT_TRUE(waitUntil([&] {
-        for (const MeetingRecording &recording : recordingChoices(*viewModel)) {
-            if (recordingStatuses(*viewModel).value(recording.recordingID()) == RecordingStatus::inProgress)
+        for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
+            if (viewModel->recordings().recordingStatuses().value(recording.recordingID())
+                == RecordingStatus::inProgress)
                 working = recording;
             else
                 waiting = recording;

@@ -14,11 +14,23 @@
 
 namespace {
 
-using SettingsWindowTest = WorkspaceTest;
+class SettingsWindowTest : public WorkspaceTest {
+protected:
+    SettingsWindow::Controllers controllers() const
+    {
+        return {
+            .transcription = viewModel->transcription(),
+            .recordings = viewModel->recordings(),
+            .watching = viewModel->watching(),
+            .autoTranscriptionQueue = viewModel->autoTranscriptionQueue(),
+            .recordingImport = viewModel->recordingImport(),
+        };
+    }
+};
 
 TEST_F(SettingsWindowTest, ShowsTheLanguageAndModelThenTheInboxThenTheQueue)
 {
-    SettingsWindow window(*viewModel);
+    SettingsWindow window(controllers());
     QTabWidget &panes = window.panes();
     ASSERT_EQ(panes.count(), 3);
     const auto paneAt = [&](int index) { return qobject_cast<QScrollArea *>(panes.widget(index))->widget(); };
@@ -36,7 +48,7 @@ TEST_F(SettingsWindowTest, OpensWideEnoughForEveryTabAndTallEnoughForEveryPane)
     QWidget mainWindow;
     mainWindow.setGeometry(0, 0, 700, 560);
     mainWindow.show();
-    SettingsWindow window(*viewModel);
+    SettingsWindow window(controllers());
     window.present(mainWindow);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_LT(window.height(), window.screen()->availableGeometry().height()) << "the screen leaves it room";
@@ -59,7 +71,7 @@ TEST_F(SettingsWindowTest, OpensCentredOnTheMainWindowSizedToItsContentAndCloses
     QWidget mainWindow;
     mainWindow.setGeometry(50, 20, 700, 560);
     mainWindow.show();
-    SettingsWindow window(*viewModel);
+    SettingsWindow window(controllers());
     const struct {
         const char *name;
         QKeyCombination keys;

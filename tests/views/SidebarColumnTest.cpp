@@ -1,11 +1,7 @@
-#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/TranscriptArchiveSidebar.h"
 #include "views/frame/SidebarColumn.h"
@@ -14,8 +10,13 @@
 #include "views/inbox/RecordingSummarySidebar.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,19 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
+
+SidebarColumn::Controllers controllers(RecordingWorkspaceViewModel &viewModel)
+{
+    return SidebarColumn::Controllers{
+        .navigation = viewModel.navigation(),
+        .recordings = viewModel.recordings(),
+        .shownTranscript = viewModel.shownTranscript(),
+        .archiveSearch = viewModel.archiveSearch(),
+        .recordingOpening = viewModel.recordingOpening(),
+        .recordingImport = viewModel.recordingImport(),
+        .statusAlerts = viewModel.statusAlerts(),
+    };
+}
 
 // The section picker's segments, in their order.
 constexpr int recordingsSection = 0;
@@ -70,7 +84,7 @@ protected:
     MeetingRecording review;
 
 private:
-    SidebarColumn m_column{*viewModel};
+    SidebarColumn m_column{controllers(*viewModel)};
 };
 
 TEST_F(SidebarColumnTest, WithNothingListedOnlyTheStatusLineShows)
@@ -89,7 +103,7 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     EXPECT_TRUE(pickerShows(false));
 
     installSample();
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_TRUE(showsText(column(), QStringLiteral("2 plus sample")));
 
     openRecordingAndWait(*viewModel, review);
@@ -110,18 +124,19 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
 
     // Choosing Transcripts closes the recording and shows the archive with its count.
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_EQ(openedRecording(*viewModel), std::nullopt);
-    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
+    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
-    refreshSavedTranscriptCount(*viewModel);
-    ASSERT_EQ(savedTranscriptCount(*viewModel), 1);
+    viewModel->archiveSearch().refreshSavedTranscriptCount();
+    ASSERT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_TRUE(showsText(column(), QStringLiteral("1 saved")));
 
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
-    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
-    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(true));
 
@@ -137,16 +152,17 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     openRecordingAndWait(*viewModel, review);
     column().sectionPicker()->segment(recordingsSection)->click();
-    EXPECT_EQ(openedRecording(*viewModel), review) << "the recording stays open";
+    EXPECT_EQ(viewModel->recordings().recording(), review) << "the recording stays open";
     EXPECT_TRUE(pickerShows(false));
 
     column().sectionPicker()->segment(transcriptsSection)->click();
-    ASSERT_TRUE(isViewingArchiveSearch(*viewModel));
-    updateArchiveSearchQuery(*viewModel, QStringLiteral("Review"));
-    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
+    ASSERT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel)) << "the transcript from the search stays open";
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult()) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));
     settle();
 }
@@ -169,7 +185,7 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
 
     saveTranscript(standup);
     openRecordingAndWait(*viewModel, standup);
-    ASSERT_TRUE(shownTranscript(*viewModel).has_value());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript().has_value());
     // As the lookup of the saved files on a worker finds it.
     EXPECT_TRUE(waitUntil([&] { return savedMetric() == QStringLiteral("In the Quorvane archive"); }))
         << savedMetric().value_or(QString()).toStdString();
@@ -207,17 +223,17 @@ TEST_F(SectionPickerDuringTranscriptionTest, TheSegmentsLeadAwayWhileATranscript
     folders.meeting(QStringLiteral("Inbox/Monthly"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     openRecordingAndWait(*viewModel, listed(QStringLiteral("Weekly")));
-    SidebarColumn column(*viewModel);
+    SidebarColumn column(controllers(*viewModel));
     column.flush();
 
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     viewModel->transcription().transcribe();
     ASSERT_TRUE(viewModel->transcription().isTranscribing());
     column.sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), transcriptsSection);
     column.sectionPicker()->segment(recordingsSection)->click();
-    EXPECT_FALSE(isViewingArchiveSearch(*viewModel));
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
     EXPECT_TRUE(viewModel->transcription().isTranscribing()) << "the run goes on behind the lists";
 

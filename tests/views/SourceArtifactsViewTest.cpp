@@ -110,7 +110,7 @@ protected:
     }
 
     QTemporaryDir files;
-    SourceArtifactsView view{*viewModel};
+    SourceArtifactsView view{viewModel->shownTranscript(), viewModel->review(), viewModel->platformPort()};
 };
 
 TEST_F(SourceArtifactsViewTest, EachAvailabilityHasItsTextAndColourAndOnlyAMissingFileCannotBeOpened)

@@ -1,11 +1,11 @@
 #include "QStringPrinting.h"
-#include "ShownTranscriptReading.h"
 #include "SpeakerViewTesting.h"
-#include "TranscriptEditing.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -35,16 +35,16 @@ protected:
         QUndoStack &stack = workspace.undoStack;
         const Person ana = createPerson(QStringLiteral("Ana"));
         if (kind == QStringLiteral("Reassign Speaker")) {
-            toggleTranscriptBlockSelection(viewModel(), 0);
-            reassignSelectedTranscriptBlocks(viewModel(), QStringLiteral("Speaker 2"), &stack);
+            viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
+            viewModel().transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
         } else if (kind == QStringLiteral("Merge Speakers")) {
-            mergeSpeaker(viewModel(), QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+            viewModel().transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
                                                          &stack);
         } else if (kind == QStringLiteral("Assign Person")) {
-            toggleTranscriptBlockSelection(viewModel(), 0);
+            viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
             viewModel().peopleCatalog().reassignSelectedTranscriptBlocks(ana.id, &stack);
         } else if (kind == QStringLiteral("Split Turn")) {
-            splitTranscriptTurn(viewModel(), 0, TextRange{5, 0}, &stack);
+            viewModel().transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
         } else {
             // Typing in a turn: the editor's own step, under a name of its own.
             stack.push(new QUndoCommand(kind));
@@ -55,8 +55,10 @@ protected:
 
 TEST_P(SpeakerUndoButtons, FollowTheNameOfTheNextUndoStep)
 {
-    TranscriptDetailsView inspector(viewModel(), workspace.undoStack);
-    SpeakerRepairBar bar(viewModel(), workspace.undoStack);
+    TranscriptDetailsView inspector(viewModel().shownTranscript(), viewModel().transcriptSession(),
+                                    viewModel().peopleCatalog(), workspace.undoStack);
+    SpeakerRepairBar bar(viewModel().shownTranscript(), viewModel().transcriptSession(), viewModel().peopleCatalog(),
+                         workspace.undoStack);
     const QPushButton &inspectorUndo = *inspector.mergeControls()->undoButton();
     const QToolButton &barUndo = *bar.undoButton();
     EXPECT_FALSE(inspectorUndo.isVisibleTo(inspector.mergeControls()));

@@ -2,13 +2,13 @@
 // section's search screen.
 
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
-#include "ShownTranscriptReading.h"
 #include "WorkspaceTest.h"
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/SavedTranscriptSearchView.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/EmptyRecordingView.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,7 +43,13 @@ protected:
 
 TEST_F(StartScreensTest, TheEmptyScreenOffersImportTheSampleTheSearchAndTheHealthOfTheArchive)
 {
-    EmptyRecordingView screen(*viewModel);
+    EmptyRecordingView screen(EmptyRecordingView::Controllers{
+        .archiveSearch = viewModel->archiveSearch(),
+        .navigation = viewModel->navigation(),
+        .peopleCatalog = viewModel->peopleCatalog(),
+        .recordingImport = viewModel->recordingImport(),
+        .sampleArchive = viewModel->sampleArchive(),
+    });
     screen.show();
     EXPECT_EQ(labelTexts(screen).mid(0, 3),
               (QStringList{QStringLiteral("Import a Recording Folder"),
@@ -57,16 +63,16 @@ TEST_F(StartScreensTest, TheEmptyScreenOffersImportTheSampleTheSearchAndTheHealt
     EXPECT_EQ(fixture.platform->folderChoosers.first().title, QStringLiteral("Import Recording Folder"));
 
     QTest::mouseClick(button(screen, QStringLiteral("Explore the Included Sample")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return isSampleTranscript(*viewModel); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
 
     QTest::mouseClick(button(screen, QStringLiteral("View Archive Health")), Qt::LeftButton);
-    EXPECT_TRUE(isViewingArchiveHealth(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 }
 
 TEST_F(StartScreensTest, TheSearchScreenHeadsTheSearchWithItsTitleAndTheSurfaceSwitch)
 {
-    SavedTranscriptSearchView screen(*viewModel);
+    SavedTranscriptSearchView screen(viewModel->navigation(), viewModel->archiveSearch(), viewModel->peopleCatalog());
     EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("Search Transcripts")));
     EXPECT_EQ(screen.findChildren<ArchiveSurfacePicker *>().size(), 1);
     EXPECT_EQ(screen.findChildren<TranscriptArchiveSearchView *>().size(), 1);

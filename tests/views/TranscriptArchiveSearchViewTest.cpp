@@ -2,16 +2,16 @@
 // keyboard-driven field and clicks on results.
 
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
-#include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "views/archive/ArchiveSearchResultsModel.h"
 #include "views/archive/ArchiveSearchTextField.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "workspace/PeopleController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -169,7 +169,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(searchField->cursorPosition(), 7) << "Down does not move the insertion point to the end";
 
     searchField->selectAll();
@@ -188,13 +188,13 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
 
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
-    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 2"));
-    EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
     const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
-    showArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
     search().updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);
     EXPECT_EQ(search().archiveSearchQuery(), QString());
@@ -220,9 +220,9 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(third).center());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 2);
     // Its file is read in the background.
-    ASSERT_TRUE(waitUntil([&] { return shownTranscript(*viewModel).has_value(); }));
-    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Meeting 3"));
-    EXPECT_TRUE(isViewingArchiveSearchResult(*viewModel));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 3"));
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, ARowNamesWhereTheHitLiesAndOnlyAPositionInTheListIsHighlighted)

@@ -1,11 +1,11 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"
 #include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -62,7 +62,8 @@ protected:
         ADD_FAILURE() << "no button " << text.toStdString();
     }
 
-    TranscriptDetailsView inspector{viewModel(), workspace.undoStack};
+    TranscriptDetailsView inspector{viewModel().shownTranscript(), viewModel().transcriptSession(),
+                                    viewModel().peopleCatalog(), workspace.undoStack};
 };
 
 TEST_F(TranscriptDetailsViewTest, ShowsTheSpeakersAndAFoldedMergeSectionForTwoOrMoreNames)
@@ -154,8 +155,8 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     pressAlertButton(pressMergeAll(), QStringLiteral("Merge All"));
     settle();
 
-    EXPECT_EQ(statusText(viewModel()), QStringLiteral("Speakers merged"));
-    EXPECT_EQ(visibleSpeakerNames(viewModel()), QStringList{speaker2});
+    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(viewModel().transcriptSession().visibleSpeakerNames(), QStringList{speaker2});
     EXPECT_EQ(merge().sourcePicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_EQ(merge().targetPicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_FALSE(inspector.mergeDisclosure()->isVisibleTo(&inspector));

@@ -5,8 +5,6 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
 #include "models/PlaybackTime.h"
@@ -22,6 +20,8 @@
 #include "workspace/MediaReviewPlayer.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QComboBox>
@@ -71,7 +71,8 @@ protected:
 
     void makeView()
     {
-        view = std::make_unique<TranscriptReviewView>(*viewModel);
+        view = std::make_unique<TranscriptReviewView>(viewModel->shownTranscript(), viewModel->review(),
+                                                      viewModel->playbackController(), viewModel->recordings());
         view->resize(350, 800);
         view->show();
         QCoreApplication::processEvents();
@@ -260,7 +261,7 @@ TEST_F(TranscriptReviewViewTest, MissingMediaIsRelinkedOnlyToAReadableMediaFile)
     ASSERT_TRUE(writeFileAtomically(notes, "not audio"));
     fixture.platform->fileAnswers = {notes};
     QTest::mouseClick(locateButton(), Qt::LeftButton);
-    EXPECT_EQ(errorMessage(*viewModel),
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
     EXPECT_TRUE(locateButton()->isVisible()) << "the warning stays";
     EXPECT_EQ(stored().reviewMediaSources.first().originalPath, gone);
@@ -291,7 +292,7 @@ TEST_F(TranscriptReviewViewTest, ThePickerChoosesTheSourceAndKeepsThePosition)
     QTest::keyClick(picker, Qt::Key_Down);
     QCoreApplication::processEvents();
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              shownTranscript(*viewModel)->reviewMediaSources[1].id);
+              viewModel->shownTranscript().transcript()->reviewMediaSources[1].id);
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_TRUE(locateButton()->isVisible()) << "the second file is missing";
     EXPECT_FALSE(playButton()->isEnabled());

@@ -2,23 +2,23 @@
 // stand-in: which controls show in each state, what they call, the confirmation before a retranscription,
 // the language and share menus, and the model download sheet over a download server of the test's own.
 
-#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
-#include "NavigationReading.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/inbox/ModelInstallSheet.h"
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/widgets/CollapsibleTextButton.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -45,7 +45,15 @@ protected:
 
     void showToolbar()
     {
-        toolbar = std::make_unique<TranscriptToolbar>(*viewModel);
+        toolbar = std::make_unique<TranscriptToolbar>(TranscriptToolbar::Controllers{
+            .navigation = viewModel->navigation(),
+            .recordings = viewModel->recordings(),
+            .recordingOpening = viewModel->recordingOpening(),
+            .sharing = viewModel->sharing(),
+            .shownTranscript = viewModel->shownTranscript(),
+            .transcription = viewModel->transcription(),
+            .autoTranscriptionQueue = viewModel->autoTranscriptionQueue(),
+        });
         toolbar->resize(1000, 60);
         toolbar->show();
         toolbar->activateWindow();
@@ -156,8 +164,8 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
         EXPECT_TRUE(button(QStringLiteral("Transcribe"))->isEnabled());
         way.goBack();
         refreshed();
-        EXPECT_EQ(openedRecording(*viewModel), std::nullopt);
-        EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
+        EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
         EXPECT_EQ(visibleButtons(), QStringList());
     }
 }
@@ -176,13 +184,13 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
 
     QTest::keyClick(field, Qt::Key_Escape);
     refreshed();
-    EXPECT_TRUE(openedRecording(*viewModel).has_value()) << "the field took Escape";
+    EXPECT_TRUE(viewModel->recordings().recording().has_value()) << "the field took Escape";
     EXPECT_EQ(field->text(), QStringLiteral("Alice"));
 
     field->clearFocus();
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     refreshed();
-    EXPECT_EQ(openedRecording(*viewModel), std::nullopt) << "with no field in charge, Escape goes back";
+    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "with no field in charge, Escape goes back";
 }
 
 TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
@@ -265,26 +273,26 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelAndKeepsTheWayBack)
     // shortened at its end, so that it still reads from its start.
     const int wide = toolbar->layout()->sizeHint().width();
     toolbar->resize(wide - 40, toolbar->height());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText() == statusText(*viewModel); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText() == viewModel->statusAlerts().statusText(); }))
         << progress->shownText().toStdString();
     EXPECT_TRUE(progress->toolTip().endsWith(QStringLiteral(" elapsed"))) << "the whole text in its tooltip";
     const int roomForAFewCharacters = progress->fontMetrics().horizontalAdvance(QStringLiteral("Transcrib"));
     toolbar->resize(toolbar->width() - progress->width() + roomForAFewCharacters, toolbar->height());
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().endsWith(QChar(0x2026)); }))
         << progress->shownText().toStdString();
-    EXPECT_TRUE(statusText(*viewModel).startsWith(progress->shownText().chopped(1)))
+    EXPECT_TRUE(viewModel->statusAlerts().statusText().startsWith(progress->shownText().chopped(1)))
         << progress->shownText().toStdString();
     EXPECT_GT(progress->shownText().size(), 2) << "a few characters of the step, not a bare ellipsis";
     EXPECT_TRUE(button(QStringLiteral("Cancel"))->isVisible());
     // The run never holds the user on its recording: Escape goes back to the list while it goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     refreshed();
-    EXPECT_EQ(openedRecording(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
     EXPECT_TRUE(viewModel->transcription().isTranscribing());
     EXPECT_TRUE(progress->isVisible());
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     refreshed();
     EXPECT_FALSE(progress->isVisible());
@@ -298,7 +306,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     showToolbar();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
@@ -338,7 +346,7 @@ TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
     openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(waitUntil([&] { return isSampleTranscript(*viewModel); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
     showToolbar();
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -352,22 +360,24 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     importAndWait(folders.path(QStringLiteral("Inbox")));
     showToolbar();
 
-    showArchiveSearch(*viewModel);
-    updateArchiveSearchQuery(*viewModel, QStringLiteral("Monday"));
-    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
+    viewModel->navigation().showArchiveSearch();
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monday"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
-    EXPECT_TRUE(isViewingArchiveSearch(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
 
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
     refreshed();
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
-    EXPECT_FALSE(isViewingArchiveSearchResult(*viewModel));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)
@@ -471,7 +481,7 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 
@@ -511,8 +521,8 @@ TEST_F(ModelInstallSheetTest, AFailedDownloadClosesTheSheetAndOffersTheInstallAg
     }));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_FALSE(viewModel->transcription().modelInstallState().message.isEmpty());
-    EXPECT_EQ(errorMessage(*viewModel), viewModel->transcription().modelInstallState().message)
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), viewModel->transcription().modelInstallState().message)
         << "the window's alert shows it";
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Model install failed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install failed"));
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 }

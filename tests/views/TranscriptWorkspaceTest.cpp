@@ -2,10 +2,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
-#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
 #include "views/inspectors/SourceArtifactsView.h"
 #include "views/inspectors/TranscriptReviewView.h"
 #include "views/transcript/SpeakerRepairBar.h"
@@ -16,7 +13,9 @@
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -59,7 +58,18 @@ protected:
     EditingWorkspace editing;
     RecordingWorkspaceViewModel &viewModel = *editing.viewModel;
     MeetingRecording other;
-    TranscriptWorkspace workspace{viewModel, editing.undoStack};
+    TranscriptWorkspace workspace{TranscriptWorkspace::Controllers{
+                                      .shownTranscript = viewModel.shownTranscript(),
+                                      .transcriptSession = viewModel.transcriptSession(),
+                                      .peopleCatalog = viewModel.peopleCatalog(),
+                                      .review = viewModel.review(),
+                                      .playbackController = viewModel.playbackController(),
+                                      .recordings = viewModel.recordings(),
+                                      .statusAlerts = viewModel.statusAlerts(),
+                                      .platformPort = viewModel.platformPort(),
+                                      .sampleArchive = viewModel.sampleArchive(),
+                                  },
+                                  editing.undoStack};
 };
 
 TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus)
@@ -75,7 +85,7 @@ TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus
     editing.showAsRecording(timed);
     EXPECT_TRUE(headerShows(QStringLiteral("1h 2m")));
     EXPECT_EQ(shown().header()->detailsRow()->accessibleName(),
-              QStringLiteral("1h 2m, Quorvane transcript, ") + statusText(viewModel));
+              QStringLiteral("1h 2m, Quorvane transcript, ") + viewModel.statusAlerts().statusText());
 
     TranscriptDocument sample = timed;
     sample.origin = TranscriptDocument::Origin::sample;
@@ -183,11 +193,11 @@ TEST_F(TranscriptWorkspaceTest, OneInspectorAtATimeWithTogglesThatSayWhatTheyWou
 TEST_F(TranscriptWorkspaceTest, TheInspectorOutlivesEditsButNotTheTranscriptOfItsRecording)
 {
     toggle(TranscriptInspector::review)->click();
-    updateTranscriptBlock(viewModel, 0, QStringLiteral("Good morning, all."));
-    ASSERT_TRUE(shownTranscript(viewModel)->body.contains(QStringLiteral("Good morning, all.")));
+    viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    ASSERT_TRUE(viewModel.shownTranscript().transcript()->body.contains(QStringLiteral("Good morning, all.")));
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "an edit keeps it open";
 
-    ShownTranscriptTestAccess::show(viewModel, std::nullopt, shownTranscript(viewModel));
+    ShownTranscriptTestAccess::show(viewModel, std::nullopt, viewModel.shownTranscript().transcript());
     EXPECT_EQ(shown().activeInspector(), TranscriptInspector::review) << "the same recording's transcript";
 
     ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
@@ -242,16 +252,16 @@ TEST_F(TranscriptWorkspaceTest, AChosenSupportingFileOpensItsInspector)
 TEST_F(TranscriptWorkspaceTest, TheRepairBarShowsWhileTurnsAreSelectedAndStartsAfreshForAnotherRecording)
 {
     EXPECT_EQ(shown().repairBar(), nullptr);
-    toggleTranscriptBlockSelection(viewModel, 0);
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(0);
     const QPointer<SpeakerRepairBar> first = shown().repairBar();
     ASSERT_NE(first, nullptr);
-    toggleTranscriptBlockSelection(viewModel, 0);
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(0);
     EXPECT_EQ(shown().repairBar(), nullptr);
 
-    toggleTranscriptBlockSelection(viewModel, 1);
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
     ASSERT_EQ(shown().repairBar(), first.data()) << "the same transcript keeps its bar";
     ShownTranscriptTestAccess::show(viewModel, other, otherRecordingsTranscript());
-    toggleTranscriptBlockSelection(viewModel, 1);
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
     ASSERT_NE(shown().repairBar(), nullptr);
     EXPECT_NE(shown().repairBar(), first.data());
     EXPECT_TRUE(first.isNull()) << "the earlier bar and its half-made choices are gone";

@@ -3,16 +3,15 @@
 #include "PostedKeys.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
-#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
 #include "WorkspaceFixture.h"
 #include "views/frame/MainWindow.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +82,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     text->moveCursor(QTextCursor::End);
     ASSERT_TRUE(text->hasFocus());
     const QString before = text->text();
-    const QList<TranscriptBlock> blocksBefore = transcriptBlocks(*viewModel);
+    const QList<TranscriptBlock> blocksBefore = viewModel->transcriptSession().transcriptBlocks();
 
     const QString typed = typedText(2000);
     for (qsizetype start = 0; start < typed.size(); start += 40) {
@@ -94,13 +93,14 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
         << "shown: " << text->text().sliced(before.size()).toStdString();
     // The keys of the last pass reach the transcript once that pass has run.
     ASSERT_TRUE(waitUntil([&] {
-        return transcriptBlocks(*viewModel).at(typedTurn).text.trimmed()
+        return viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text.trimmed()
             == (before + typed).trimmed();
     }));
 
     // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
-    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Edits saved locally"); }));
-    finishTypedTextSaving(*viewModel);
+    ASSERT_TRUE(
+        waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+    viewModel->transcriptSession().finishTypedTextSaving();
     const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
     ASSERT_TRUE(saved && *saved);
     const QList<TranscriptBlock> savedBlocks = TranscriptBlockParser::parse((*saved)->body);
@@ -110,8 +110,8 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
                                                     : TranscriptBlockParser::parse(archive.transcript.body).at(index).text;
         ASSERT_EQ(savedBlocks.at(index).text, expected) << "turn " << index;
     }
-    EXPECT_EQ(transcriptBlocks(*viewModel).at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
-    EXPECT_EQ(transcriptBlocks(*viewModel).at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
+    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
+    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(typedTurn + 1), blocksBefore.at(typedTurn + 1));
 }
 
 // One history in the window: typing, a split and a merge are undone in reverse by Ctrl+Z typed in a turn and
@@ -140,24 +140,24 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
             QCoreApplication::processEvents();
     };
 
-    QStringList bodies = {shownTranscript(*viewModel)->body};
+    QStringList bodies = {viewModel->shownTranscript().transcript()->body};
     turn(1)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(1), QStringLiteral(" OK"));
     settle();
-    bodies.append(shownTranscript(*viewModel)->body);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
     QTextCursor cursor = turn(1)->textCursor();
     cursor.setPosition(6);
     turn(1)->setTextCursor(cursor);
     QTest::keyClick(turn(1), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    bodies.append(shownTranscript(*viewModel)->body);
-    mergeSpeaker(*viewModel, QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
+    viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"), &undoStack);
     settle();
-    bodies.append(shownTranscript(*viewModel)->body);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
     turn(0)->moveCursor(QTextCursor::End);
     QTest::keyClicks(turn(0), QStringLiteral(" Hi"));
     settle();
-    bodies.append(shownTranscript(*viewModel)->body);
+    bodies.append(viewModel->shownTranscript().transcript()->body);
     ASSERT_EQ(undoStack.count(), 4);
     ASSERT_TRUE(turn(0)->hasFocus());
 
@@ -168,12 +168,12 @@ TEST(TypingInTheWindow, CtrlZInATurnAndEditUndoWalkBackThroughEveryKindOfStep)
         else
             undo->trigger();
         settle();
-        ASSERT_EQ(shownTranscript(*viewModel)->body, bodies.at(step)) << "undo to step " << step;
+        ASSERT_EQ(viewModel->shownTranscript().transcript()->body, bodies.at(step)) << "undo to step " << step;
     }
     for (qsizetype step = 1; step < bodies.size(); ++step) {
         QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         settle();
-        ASSERT_EQ(shownTranscript(*viewModel)->body, bodies.at(step)) << "redo to step " << step;
+        ASSERT_EQ(viewModel->shownTranscript().transcript()->body, bodies.at(step)) << "redo to step " << step;
     }
 }
 
@@ -191,7 +191,7 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
     ASSERT_NE(editor, nullptr);
     TranscriptBlockTextView *text = editor->blockList()->builtRow(1)->makeTextView(Qt::MouseFocusReason);
     text->moveCursor(QTextCursor::End);
-    const QString bodyBefore = shownTranscript(*viewModel)->body;
+    const QString bodyBefore = viewModel->shownTranscript().transcript()->body;
 
     int changesBeforeMerge = -1;
     QString turnBeforeMerge;
@@ -201,22 +201,22 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
         viewModel.get(),
         [&] {
             changesBeforeMerge = static_cast<int>(changes.count());
-            turnBeforeMerge = transcriptBlocks(*viewModel).at(1).text;
-            mergeSpeaker(*viewModel, QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
+            turnBeforeMerge = viewModel->transcriptSession().transcriptBlocks().at(1).text;
+            viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
                                                         &undoStack);
         },
         Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return undoStack.count() == 2; }));
     EXPECT_EQ(changesBeforeMerge, 1);
     EXPECT_EQ(turnBeforeMerge, QStringLiteral("Let us begin with the budget. OK, agreed"));
-    const QString typedAndMerged = shownTranscript(*viewModel)->body;
+    const QString typedAndMerged = viewModel->shownTranscript().transcript()->body;
     EXPECT_FALSE(typedAndMerged.contains(QStringLiteral("Speaker 2")));
 
     undoStack.undo();
-    EXPECT_EQ(shownTranscript(*viewModel)->body,
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body,
               QString(bodyBefore).replace(QStringLiteral("budget."), QStringLiteral("budget. OK, agreed")));
     undoStack.undo();
-    EXPECT_EQ(shownTranscript(*viewModel)->body, bodyBefore);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, bodyBefore);
 }
 
 // A window closed while a turn still holds the keys of the pass: they reach the transcript, as one step of the
@@ -237,9 +237,9 @@ TEST(TypingInTheWindow, KeysStillHeldWhenTheWindowGoesReachTheTranscript)
     // Only the keys are delivered: the pass that would hand them on never runs.
     QCoreApplication::sendPostedEvents(text, 0);
     ASSERT_EQ(text->text(), QStringLiteral("Let us begin with the budget. OK"));
-    ASSERT_EQ(transcriptBlocks(*viewModel).at(1).text,
+    ASSERT_EQ(viewModel->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("Let us begin with the budget."));
     window.reset();
-    EXPECT_EQ(transcriptBlocks(*viewModel).at(1).text,
+    EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("Let us begin with the budget. OK"));
 }

@@ -1,21 +1,23 @@
 // Moving between the archive screens and keeping the archive health snapshot current, over a real archive.
 
-#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "ReviewMediaArchiveTest.h"
-#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "UnreachableEntry.h"
 #include "platform/FileContents.h"
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -72,8 +74,9 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
 
 ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
 {
-    return {isViewingArchiveSearch(viewModel), isViewingArchiveHealth(viewModel),
-            isViewingArchiveSearchResult(viewModel), isViewingArchiveHealthResult(viewModel)};
+    return {viewModel.navigation().isViewingArchiveSearch(), viewModel.navigation().isViewingArchiveHealth(),
+            viewModel.navigation().isViewingArchiveSearchResult(),
+            viewModel.navigation().isViewingArchiveHealthResult()};
 }
 
 class ArchiveSurfacesTest : public ReviewMediaArchiveTest {
@@ -99,45 +102,45 @@ protected:
 TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 {
     save(QStringLiteral("Weekly"));
-    showArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No saved transcripts yet"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
-    showArchiveHealth(*viewModel);
+    viewModel->navigation().showArchiveHealth();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 archive item inspected"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
-    openArchiveHealthItem(*viewModel, item(QStringLiteral("Weekly")));
+    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Weekly")));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
-    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Weekly"));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened from Archive Health"));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Weekly"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
-    returnToArchiveSearchResults(*viewModel);
+    viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 archive items inspected"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
-    showArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("good morning"));
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, false}));
 
     // Back from a transcript of the search list: the list as it was, not searched again.
     save(QStringLiteral("Monthly"));
-    returnToArchiveSearchResults(*viewModel);
+    viewModel->navigation().returnToArchiveSearchResults();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(archiveSearchResults(*viewModel).size(), 2);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 saved transcripts found"));
+    EXPECT_EQ(viewModel->archiveSearch().archiveSearchResults().size(), 2);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
-    returnToArchiveSearchResults(*viewModel);
-    returnToRecordingChoicesFromArchiveSearch(*viewModel);
+    viewModel->navigation().returnToArchiveSearchResults();
+    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 saved transcripts found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
 }
 
 TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
@@ -147,16 +150,16 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
     refreshHealth();
     ReviewPlaybackController &player = viewModel->playbackController();
     const auto openAndPlay = [&] {
-        openArchiveHealthItem(*viewModel, item(QStringLiteral("Weekly")));
+        openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Weekly")));
         viewModel->review().prepareReviewPlayback();
         player.togglePlayback();
         ASSERT_TRUE(player.isPlaying());
     };
 
     const std::function<void()> ways[] = {
-        [&] { returnToArchiveSearchResults(*viewModel); },
-        [&] { showArchiveSearch(*viewModel); },
-        [&] { showArchiveHealth(*viewModel); },
+        [&] { viewModel->navigation().returnToArchiveSearchResults(); },
+        [&] { viewModel->navigation().showArchiveSearch(); },
+        [&] { viewModel->navigation().showArchiveHealth(); },
     };
     for (const std::function<void()> &leave : ways) {
         openAndPlay();
@@ -179,11 +182,11 @@ TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
     save(QStringLiteral("No media"));
     refreshHealth();
 
-    openArchiveHealthItem(*viewModel, item(QStringLiteral("Partly missing")));
+    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Partly missing")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
-    openArchiveHealthItem(*viewModel, item(QStringLiteral("Reachable")));
+    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Reachable")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
-    openArchiveHealthItem(*viewModel, item(QStringLiteral("No media")));
+    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("No media")));
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
 }
@@ -195,14 +198,14 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     save(QStringLiteral("Reachable"), {QStringLiteral("gone.m4a"), QStringLiteral("kept.m4a")});
     save(QStringLiteral("Missing"), {QStringLiteral("gone.m4a")});
-    showArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
     refreshHealth();
 
     const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
     ASSERT_TRUE(broken.invalidExplanation);
-    openArchiveHealthItem(*viewModel, broken);
-    EXPECT_EQ(errorMessage(*viewModel), broken.invalidExplanation);
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    openArchiveHealthItem(viewModel->navigation(), broken);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
 
     viewModel->archiveHealth().revealMedia(item(QStringLiteral("Missing")));
@@ -220,18 +223,18 @@ TEST_F(ArchiveSurfacesTest, ARecordTooLargeToOpenIsRefusedWithTheReason)
     store = viewModel->store();
     save(QStringLiteral("Small"));
     save(QStringLiteral("Large"));
-    showArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
     refreshHealth();
     // Grown after the health screen read it, as a record can be by the time it is opened.
     const QString largePath = item(QStringLiteral("Large")).transcriptRecordURL;
     ASSERT_TRUE(writeFileAtomically(largePath, readFileContents(largePath).value() + QByteArray(4096, ' ')));
     const QByteArray largeBytes = readFileContents(largePath).value();
 
-    openArchiveHealthItem(*viewModel, item(QStringLiteral("Small")));
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    openArchiveHealthItem(*viewModel, item(QStringLiteral("Large")));
-    EXPECT_EQ(shownTranscript(*viewModel)->title, QStringLiteral("Small"));
-    expectRefusedAsTooLarge(*viewModel, 4096, largePath);
+    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Small")));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Large")));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Small"));
+    expectRefusedAsTooLarge(viewModel->statusAlerts(), 4096, largePath);
     EXPECT_EQ(readFileContents(largePath).value(), largeBytes);
 }
 
@@ -248,7 +251,7 @@ TEST_F(ArchiveSurfacesTest, TheHealthStatusCountsItemsInSingularAndPlural)
             save(QStringLiteral("Meeting %1").arg(++saved));
         refreshHealth();
         EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), count);
-        EXPECT_EQ(statusText(*viewModel), status);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     }
 }
 
@@ -256,11 +259,11 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
 {
     save(QStringLiteral("Weekly"));
     refreshHealth();
-    openArchiveHealthItem(*viewModel, item(QStringLiteral("Weekly")));
+    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Weekly")));
     save(QStringLiteral("Planning"));
     refreshHealth();
     EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 2);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript opened from Archive Health"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
 // A refresh hands on the records it finds unchanged as they are shown, their texts and all, so the window never
@@ -277,7 +280,7 @@ TEST_F(ArchiveSurfacesTest, ARefreshKeepsTheRecordsItFindsUnchanged)
 
     refreshHealth();
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 archive items inspected"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
     planning.body += QStringLiteral("One more line.\n");
     ASSERT_TRUE(store.save(planning));
@@ -305,11 +308,11 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
     refreshHealth();
     EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
     EXPECT_EQ(viewModel->archiveHealth().snapshot(), last);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Archive health inspection failed"));
-    ASSERT_TRUE(errorMessage(*viewModel));
-    EXPECT_TRUE(errorMessage(*viewModel)->startsWith(
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Archive health inspection failed"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
         QStringLiteral("Archive Health could not finish inspecting local files: ")));
-    EXPECT_GT(errorMessage(*viewModel)->size(), 60) << "the reason follows";
+    EXPECT_GT(viewModel->statusAlerts().errorMessage()->size(), 60) << "the reason follows";
 }
 
 TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
@@ -331,12 +334,12 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     ASSERT_TRUE(waitForBackgroundWork(1));
     EXPECT_TRUE(viewModel->archiveHealth().isRefreshing()) << "the flag belongs to the newer refresh";
     EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot::empty());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     held->released[1].release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 1);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 archive item inspected"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
     // Destroyed while inspecting: the outcome arrives to no one.
     viewModel->archiveHealth().refreshInBackground();

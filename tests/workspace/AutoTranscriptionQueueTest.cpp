@@ -1,11 +1,11 @@
 #include "AutoTranscriptionTest.h"
 #include "MediaFixtures.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -93,7 +93,7 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
         EXPECT_EQ(failed.statusDetail, test.detail);
     }
     EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue().snapshot());
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(AutoTranscriptionQueueTest, CancelAndRetryWorkOnTheItemsOwnStateModelAndLanguage)
@@ -183,12 +183,12 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     broken.autoTranscriptionQueueStore = AutoTranscriptionQueueStore(notAFolder);
     rebuild(std::move(broken));
     ASSERT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
-    setErrorMessage(*viewModel, std::nullopt);
+    viewModel->statusAlerts().setErrorMessage(std::nullopt);
 
     viewModel->autoTranscriptionQueue().setPaused(false);
     const VoidResult refused = AutoTranscriptionQueueStore(notAFolder).save(AutoTranscriptionQueueSnapshot{});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(errorMessage(*viewModel),
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message);
     EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
 }
@@ -207,11 +207,11 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     expected.transcriptionModel = WhisperModel::multilingualQuality;
     expected.transcriptionLanguage = TranscriptionLanguage::autoDetect;
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     const QString queuing = QStringLiteral(
         "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), queuing);
-    EXPECT_EQ(statusText(*viewModel), queuing);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), queuing);
     EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";
 
     // A folder that is not remembered changes nothing, but the choice is still reported.
@@ -219,7 +219,8 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
         WatchedRootImportMode::inboxOnly, WhisperModel::fastEnglish, TranscriptionLanguage::english,
         QStringLiteral("/nowhere"));
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("New stable recordings will be added to the inbox only."));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+              QStringLiteral("New stable recordings will be added to the inbox only."));
 }
 
 TEST_F(AutoTranscriptionQueueTest, TheConfigurationStatusNamesTheFirstThingThatKeepsQueuedWorkFromRunning)

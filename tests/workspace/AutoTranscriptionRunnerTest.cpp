@@ -1,14 +1,14 @@
-#include "ArchiveSearchReading.h"
 #include "AutoTranscriptionTest.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -38,8 +38,8 @@ protected:
 
     std::optional<RecordingStatus> status(const MeetingRecording &recording) const
     {
-        const auto found = recordingStatuses(*viewModel).constFind(recording.recordingID());
-        return found != recordingStatuses(*viewModel).constEnd() ? std::optional(*found) : std::nullopt;
+        const auto found = viewModel->recordings().recordingStatuses().constFind(recording.recordingID());
+        return found != viewModel->recordings().recordingStatuses().constEnd() ? std::optional(*found) : std::nullopt;
     }
 
     // Waits until the stand-in of the running item is running and will not end by itself.
@@ -59,7 +59,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
                                            {{QStringLiteral("chat.txt"), "09:00 Alice: hello"}});
     importAndWait(inbox);
     const MeetingRecording planning = parsed(folder);
-    ASSERT_EQ(openedRecording(*viewModel), planning) << "the one meeting is open";
+    ASSERT_EQ(viewModel->recordings().recording(), planning) << "the one meeting is open";
     followFirstItemDetails();
 
     viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
@@ -84,14 +84,14 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_EQ(saved->sourceArtifacts.size(), 1) << "the chat file's snapshot";
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(savedTranscriptCount(*viewModel), 1);
-    ASSERT_TRUE(shownTranscript(*viewModel)) << "the open recording shows its new transcript";
-    EXPECT_EQ(shownTranscript(*viewModel)->body, saved->body);
-    EXPECT_EQ(shownTranscript(*viewModel)->recordingFolderPath, saved->recordingFolderPath);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript()) << "the open recording shows its new transcript";
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);
     const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->items.first().statusDetail, savedDetail);
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTheRunnerGoesOn)
@@ -129,7 +129,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     for (const MeetingRecording &settled : {saved, missing, chinese})
         EXPECT_EQ(status(settled), std::nullopt) << settled.folderName.toStdString();
     EXPECT_EQ(status(unconfigured), RecordingStatus::needsAttention);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(unconfigured.recordingID()), unprepared);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(unconfigured.recordingID()), unprepared);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheItemIsSkipped)
@@ -168,7 +168,7 @@ TEST_F(AutoTranscriptionRunnerTest, AFailedRunFailsItsItemMarksItsRecordingAndTh
     ASSERT_TRUE(item(0).statusDetail);
     EXPECT_FALSE(item(0).statusDetail->isEmpty());
     EXPECT_EQ(status(vanished), RecordingStatus::needsAttention);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(vanished.recordingID()), item(0).statusDetail);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(vanished.recordingID()), item(0).statusDetail);
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::completed);
     EXPECT_EQ(item(1).statusDetail, savedDetail);
 }
@@ -189,7 +189,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
     EXPECT_EQ(item(0).statusDetail, lookup.error().message);
     EXPECT_EQ(status(planning), RecordingStatus::needsAttention);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(planning.recordingID()), lookup.error().message);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), lookup.error().message);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, CancellingTheRunningItemStopsItsToolAndTheNextItemStartsOnItsOwn)
@@ -260,9 +260,9 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
 
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(planning.recordingID()), QString());
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), QString());
 
     viewModel->autoTranscriptionQueue().cancel(item(0).id);
     ASSERT_TRUE(waitUntil([&] {
@@ -283,7 +283,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemCutOffByTheEndOfTheLastLaunchReturnsTo
     EXPECT_EQ(item(0).statusDetail, QStringLiteral("Interrupted by relaunch; ready to resume"));
     importAndWait(inbox);
     EXPECT_EQ(status(planning), RecordingStatus::needsAttention);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(planning.recordingID()),
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()),
               QStringLiteral("The previous transcription was interrupted."));
 
     viewModel->autoTranscriptionQueue().startAutoTranscriptionQueueIfNeeded();

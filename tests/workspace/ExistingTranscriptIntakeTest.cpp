@@ -1,22 +1,23 @@
 // Offering a meeting's own caption and text files, and promoting one of them to the recording's transcript,
 // over real meeting folders with real speech.
 
-#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -170,7 +171,7 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
     const QList<SourceArtifact> secondFiles = openAndDiscover(second);
     EXPECT_EQ(paths(secondFiles), (QStringList{second.folderPath + QStringLiteral("/captions.vtt"),
                                                second.folderPath + QStringLiteral("/notes.txt")}));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
 
     // Opening the first and at once the second again: whatever the first search finds is never shown.
     QList<QList<SourceArtifact>> shown;
@@ -201,32 +202,32 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     viewModel->existingTranscriptIntake().promote(captions);
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isPromoting());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Importing existing transcript"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Importing existing transcript"));
     // A second request while the first runs is ignored: it would otherwise be refused once the first is done.
     viewModel->existingTranscriptIntake().promote(captions);
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->body, shownTranscript(*viewModel)->body);
+    EXPECT_EQ(saved->body, viewModel->shownTranscript().transcript()->body);
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), captions.id);
-    EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(savedTranscriptCount(*viewModel), 1);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
         << "review playback is ready";
 
     // With a transcript shown, nothing is replaced.
     const QByteArray file = readFileContents(store.savedTranscriptURL(recording).value().value()).value();
     viewModel->existingTranscriptIntake().promote(captions);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript was not replaced"));
-    EXPECT_EQ(errorMessage(*viewModel),
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript was not replaced"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("This recording already has an authoritative Quorvane transcript. It was not replaced."));
     EXPECT_EQ(readFileContents(store.savedTranscriptURL(recording).value().value()).value(), file);
 }
@@ -236,7 +237,8 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingNotesWithoutTimesSaysSo)
     const MeetingRecording recording = meeting(QStringLiteral("Weekly"));
     openAndDiscover(recording);
     promoteAndWait(offered(QStringLiteral("notes.txt")));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported without media timestamps"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+              QStringLiteral("Existing transcript imported without media timestamps"));
     EXPECT_TRUE(store.load(recording).value());
 }
 
@@ -248,18 +250,20 @@ TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotProm
     SourceArtifact unknown = offered(QStringLiteral("captions.vtt"));
     unknown.id = QStringLiteral("captions:elsewhere.vtt");
     promoteAndWait(unknown);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript import failed"));
-    EXPECT_EQ(errorMessage(*viewModel), QStringLiteral("The transcript source is no longer associated with this "
-                                                        "recording. Rescan the recording and try again."));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+              QStringLiteral("The transcript source is no longer associated with this "
+                             "recording. Rescan the recording and try again."));
 
     // Edited after it was offered: refused, and the files are looked at afresh.
     const SourceArtifact captions = offered(QStringLiteral("captions.vtt"));
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
     promoteAndWait(captions);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript import failed"));
-    EXPECT_EQ(errorMessage(*viewModel), QStringLiteral("The transcript source changed after Quorvane inspected it. "
-                                                        "Review the updated file before trying again."));
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript import failed"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+              QStringLiteral("The transcript source changed after Quorvane inspected it. "
+                             "Review the updated file before trying again."));
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(store.load(recording).value(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_NE(offered(QStringLiteral("captions.vtt")).sha256, captions.sha256);
@@ -275,10 +279,10 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
 
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(openedRecording(*viewModel), second);
-    EXPECT_EQ(shownTranscript(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->recordings().recording(), second);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
 }
 
 TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpenedLeavesThatRecordingsOffers)
@@ -294,7 +298,8 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
     ASSERT_TRUE(writeFileAtomically(captions.originalPath, timedCaptions + "\n00:00:07.000 --> 00:00:08.000\nBye\n"));
     held->release();
 
-    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Transcript import failed"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript import failed"); }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
@@ -315,7 +320,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     held->release();
     ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitUntil([&] {
-        return recordingStatuses(*viewModel).value(first.recordingID())
+        return viewModel->recordings().recordingStatuses().value(first.recordingID())
             == RecordingStatus::transcriptSaved;
     }));
     EXPECT_EQ(store.recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
@@ -323,11 +328,11 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
 
     held->release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Existing transcript imported with timestamps"));
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(recordingStatuses(*viewModel).value(second.recordingID()),
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(savedTranscriptCount(*viewModel), 2);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 2);
 }
 
 TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithoutOffering)
@@ -338,9 +343,9 @@ TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithout
     openRecordingAndWait(*viewModel, recording);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     // A reload without the open recording (its folder went), before the search comes back.
-    applyRememberedRecordings(*viewModel, {other}, false);
+    viewModel->recordingImport().applyRememberedRecordings({other}, false);
     held->discoveryReleases.release();
-    ASSERT_EQ(openedRecording(*viewModel), std::nullopt);
+    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
 
     EXPECT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().candidates().isEmpty());
@@ -354,10 +359,10 @@ TEST_F(ExistingTranscriptIntakeTest, TheIncludedSampleIsNeverPromotedTo)
     }();
     ASSERT_TRUE(sample);
     openRecordingAndWait(*viewModel, *sample);
-    const QString status = statusText(*viewModel);
+    const QString status = viewModel->statusAlerts().statusText();
     QCoro::waitFor(viewModel->existingTranscriptIntake().promoteAndWait(SourceArtifact{}));
-    EXPECT_EQ(statusText(*viewModel), status);
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothing)

@@ -7,16 +7,17 @@
 #include "NativeTreeRemoval.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 #include "services/RecordingSourceStore.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSharingController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -65,7 +66,7 @@ protected:
 
     RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
 
-    QStringList listedNames() const { return folderNames(userRecordingChoices(*viewModel)); }
+    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
     QSet<QString> listedNameSet() const
     {
         const QStringList names = listedNames();
@@ -76,7 +77,7 @@ protected:
     {
         viewModel.reset();
         viewModel = fixture.makeViewModel();
-        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     }
 
     // Moves the clock past the watch loop's four seconds and runs one pass to its end.
@@ -91,7 +92,7 @@ protected:
         openRecordingAndWait(*viewModel, recording);
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     }
 
     const QString parent = QFileInfo(folders.path(QStringLiteral("x"))).absolutePath();
@@ -105,15 +106,15 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
 {
     meeting(root, "Caf\xe9 weekly", "m4a", at(9));
     fixture.platform->folderAnswers.append(root);
-    openRecordingFolderImporter(*viewModel);
+    viewModel->recordingImport().openRecordingFolderImporter();
     settle();
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
-    ASSERT_TRUE(openedRecording(*viewModel)) << "the one recording of the folder opens";
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, root + QLatin1Char('/') + weeklyName);
-    EXPECT_EQ(openedRecording(*viewModel)->assets.size(), 1);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    ASSERT_TRUE(viewModel->recordings().recording()) << "the one recording of the folder opens";
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, root + QLatin1Char('/') + weeklyName);
+    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 1);
     EXPECT_EQ(sourceStore().folderURLs(), QStringList{root});
 
-    QCoro::waitFor(viewModel->setWatching(true, root));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, root));
     EXPECT_TRUE(sourceStore().sources().value(0).isWatching);
     meeting(root, "Stand-up \xe0 9h", "wav", fixture.now.addSecs(-600));
     pass();
@@ -155,15 +156,16 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
 {
     meeting(root, "Caf\xe9 weekly", "wav", at(9));
     importAndWait(root);
-    ASSERT_TRUE(openedRecording(*viewModel));
-    const MeetingRecording recording = *openedRecording(*viewModel);
+    ASSERT_TRUE(viewModel->recordings().recording());
+    const MeetingRecording recording = *viewModel->recordings().recording();
     transcribe(recording);
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
 
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);
     viewModel->sharing().exportTranscript(TranscriptExportFormat::markdown);
-    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel).startsWith(QStringLiteral("Exported")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return viewModel->statusAlerts().statusText().startsWith(QStringLiteral("Exported")); }));
     EXPECT_EQ(fixture.platform->proposedSaveNames.value(0), weeklyName + QStringLiteral(".md"));
     const Result<QByteArray> exported = readFileContents(target);
     ASSERT_TRUE(exported) << exported.error().message.toStdString();

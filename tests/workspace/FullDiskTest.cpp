@@ -1,9 +1,9 @@
 #include "EditingWorkspace.h"
 #include "FileSizeLimit.h"
 #include "QStringPrinting.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
 #include "platform/FileContents.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptSharingController.h"
 
 #include <QTest>
@@ -22,9 +22,15 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
         std::function<void(RecordingWorkspaceViewModel &)> change;
         QString failure;
     } changes[] = {
-        {"edit", [](RecordingWorkspaceViewModel &model) { updateTranscriptBody(model, QStringLiteral("[00:00] Speaker 1\nShort.")); },
+        {"edit",
+         [](RecordingWorkspaceViewModel &model) {
+             model.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nShort."));
+         },
          QStringLiteral("Save failed")},
-        {"speaker name", [](RecordingWorkspaceViewModel &model) { updateSpeakerName(model, QStringLiteral("Speaker 1"), QStringLiteral("Ana")); },
+        {"speaker name",
+         [](RecordingWorkspaceViewModel &model) {
+             model.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana"));
+         },
          QStringLiteral("Save failed")},
         {"share", [](RecordingWorkspaceViewModel &model) { model.sharing().share(TranscriptExportFormat::markdown); },
          QStringLiteral("Share failed")},
@@ -32,19 +38,21 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
     for (const auto &test : changes) {
         SCOPED_TRACE(test.name);
         EditingWorkspace workspace;
-        updateTranscriptBody(*workspace.viewModel, EditingWorkspace::defaultBody
+        workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody
                                                                       + QStringLiteral(" Saved."));
-        QTRY_COMPARE_WITH_TIMEOUT(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(),
+                                  QStringLiteral("Edits saved locally"), 10'000);
         const QByteArray saved = readFileContents(workspace.recordingTranscriptPath()).value();
         workspace.tick();
         {
             const FileSizeLimit full(16);
             test.change(*workspace.viewModel);
-            QTRY_COMPARE_WITH_TIMEOUT(statusText(*workspace.viewModel), test.failure, 10'000);
+            QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(), test.failure, 10'000);
         }
-        ASSERT_TRUE(errorMessage(*workspace.viewModel));
-        EXPECT_TRUE(errorMessage(*workspace.viewModel)->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-            << errorMessage(*workspace.viewModel)->toStdString();
+        ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
+        EXPECT_TRUE(
+            workspace.viewModel->statusAlerts().errorMessage()->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << workspace.viewModel->statusAlerts().errorMessage()->toStdString();
         EXPECT_EQ(readFileContents(workspace.recordingTranscriptPath()).value(), saved);
     }
 }

@@ -1,12 +1,14 @@
-#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/SampleArchiveController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -26,15 +28,15 @@ protected:
         saveTranscript(weekly);
         saveTranscript(monthly);
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        ASSERT_EQ(recordingChoices(*viewModel).size(), 2);
+        ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 2);
     }
 
     // Opens the recording's transcript, selects its first turn and plays its media.
     void openSelectAndPlay(const MeetingRecording &recording)
     {
         openRecordingAndWait(*viewModel, recording);
-        ASSERT_TRUE(shownTranscript(*viewModel));
-        toggleTranscriptBlockSelection(*viewModel, 0);
+        ASSERT_TRUE(viewModel->shownTranscript().transcript());
+        viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
         player().togglePlayback();
         ASSERT_TRUE(player().isPlaying());
@@ -44,7 +46,7 @@ protected:
     {
         EXPECT_FALSE(player().isPlaying()) << way;
         EXPECT_EQ(player().sourceURL(), std::nullopt) << way;
-        EXPECT_TRUE(selectedTranscriptBlockIDs(*viewModel).isEmpty()) << way;
+        EXPECT_TRUE(viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty()) << way;
     }
 
     ReviewPlaybackController &player() { return viewModel->playbackController(); }
@@ -56,14 +58,14 @@ protected:
 TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 {
     openSelectAndPlay(weekly);
-    showArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
     expectLeft("to the archive search");
 
     openSelectAndPlay(weekly);
-    showArchiveSearch(*viewModel);
-    returnToRecordingChoicesFromArchiveSearch(*viewModel);
+    viewModel->navigation().showArchiveSearch();
+    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     openSelectAndPlay(monthly);
-    returnToRecordingChoicesFromArchiveSearch(*viewModel);
+    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
     expectLeft("back to the list");
     settle();
 }
@@ -71,10 +73,11 @@ TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
 {
     openSelectAndPlay(weekly);
-    updateArchiveSearchQuery(*viewModel, QStringLiteral("Monthly"));
-    ASSERT_TRUE(waitUntil([&] { return !archiveSearchResults(*viewModel).isEmpty(); }));
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
-    ASSERT_EQ(shownTranscript(*viewModel)->recordingFolderPath, monthly.folderPath);
+    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monthly"));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    ASSERT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }
 
@@ -82,16 +85,16 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
 {
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
-    ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("a reload");
 }
 
 TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
-    forgetRecordingSources(*viewModel);
-    ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
+    viewModel->recordingImport().forgetRecordingSources();
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("forgetting the folders");
 }
 
@@ -99,10 +102,10 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
 {
     const MeetingRecording sample = installSample();
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
-    viewModel->removeSampleArchive();
-    ASSERT_EQ(shownTranscript(*viewModel), std::nullopt);
+    viewModel->sampleArchive().removeSampleArchive();
+    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
     expectLeft("removing the sample");
 }
 

@@ -4,12 +4,12 @@
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
 #include "QStringPrinting.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "workspace/BackgroundWork.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ protected:
     {
         const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(openedRecording(*viewModel), weekly);
+        EXPECT_EQ(viewModel->recordings().recording(), weekly);
         return weekly;
     }
 
@@ -81,31 +81,31 @@ TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
     EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Multilingual is required for Chinese"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedTranscriptionLanguage")).toString(),
               QStringLiteral("chinese"));
 
     // The language already chosen changes nothing, not even with an install asked for.
-    setErrorMessage(*viewModel, QStringLiteral("earlier"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("earlier"));
     viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Multilingual is required for Chinese"));
-    EXPECT_EQ(errorMessage(*viewModel), QStringLiteral("earlier"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("earlier"));
 
     const QString multilingual = installModel(WhisperModel::multilingualQuality);
     viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
     EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality)
         << "English keeps the model";
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcription language: English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: English"));
     viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcription language: Auto-detect"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: Auto-detect"));
 
     ASSERT_TRUE(QFile::remove(multilingual));
     server.respond(multilingualTarget, stallingDownload());
     viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
     EXPECT_TRUE(isInstalling());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Downloading local model"));
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{multilingualTarget});
@@ -113,7 +113,7 @@ TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
     // Another language while it downloads cancels that install first.
     viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Multilingual is required for English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for English"));
 }
 
 TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
@@ -121,14 +121,15 @@ TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
     installModel(WhisperModel::fastEnglish);
     rebuild();
     viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded")) << "the selected one again: nothing";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"))
+        << "the selected one again: nothing";
     viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Using Fast English"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 
     viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, false);
     EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Multilingual is not installed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is not installed"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedWhisperModel")).toString(),
               QStringLiteral("multilingualQuality"));
 
@@ -147,7 +148,7 @@ TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
     viewModel->transcription().installLocalModel(false, false);
     ASSERT_TRUE(isInstalling());
     viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
     EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_TRUE(isInstalling());
 }
@@ -164,13 +165,14 @@ TEST_F(ModelInstallTest, AnInstallForATranscriptionRunsItOnceTheModelIsInstalled
     EXPECT_TRUE(viewModel->transcription().shouldTranscribeAfterModelInstall());
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
     EXPECT_FALSE(viewModel->transcription().canTranscribe()) << "no transcription while the model downloads";
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Downloading local model"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
     // Asked again meanwhile: the install goes on as it is.
     viewModel->transcription().transcribe();
     EXPECT_TRUE(viewModel->transcription().shouldTranscribeAfterModelInstall());
 
-    ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Transcript saved locally"); },
-                          runTimeoutMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally"); },
+                  runTimeoutMs));
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
     EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
     EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
@@ -212,20 +214,20 @@ TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTran
     viewModel->transcription().transcribe();
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     // How far it has come: the first bytes of the 200 MB the server announced.
-    EXPECT_TRUE(
-        waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Downloading local model (0 of 200 MB)"); }))
-        << statusText(*viewModel).toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return viewModel->statusAlerts().statusText() == QStringLiteral("Downloading local model (0 of 200 MB)");
+    })) << viewModel->statusAlerts().statusText().toStdString();
     viewModel->transcription().cancelModelInstall();
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
     EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
 
     // The cancelled download's own end changes nothing.
     backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Model install cancelled"));
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
     EXPECT_EQ(modelFiles(), QStringList());
 
@@ -235,7 +237,8 @@ TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTran
     ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
     settle();
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Local model installed")) << "no late progress over it";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Local model installed"))
+        << "no late progress over it";
     EXPECT_FALSE(viewModel->transcription().isTranscribing()) << "no transcription was waiting";
 }
 
@@ -249,11 +252,11 @@ TEST_F(ModelInstallTest, ChoosingAnInstalledModelDuringAnInstallStartsTheWaiting
     installModel(WhisperModel::multilingualQuality);
 
     viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Preparing local transcription"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Preparing local transcription"));
     EXPECT_TRUE(viewModel->transcription().isTranscribing());
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
     const std::optional<TranscriptDocument> saved = viewModel->store().load(weekly).value_or(std::nullopt);
     ASSERT_TRUE(saved && saved->transcriptionMetadata);
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::multilingualQuality);
@@ -286,8 +289,8 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
         viewModel->transcription().transcribe();
         ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::failed(testCase.message));
-        EXPECT_EQ(errorMessage(*viewModel), testCase.message);
-        EXPECT_EQ(statusText(*viewModel), testCase.status);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
         EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
         EXPECT_FALSE(viewModel->transcription().isTranscribing());
         EXPECT_EQ(status(weekly), before);

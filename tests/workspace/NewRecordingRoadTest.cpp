@@ -4,14 +4,14 @@
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
 #include "services/RecordingNotificationService.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -58,7 +58,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(recordingChoices(*viewModel), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -132,7 +132,7 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     EXPECT_EQ((*entry)->discoveredAt, started.addSecs(16));
     EXPECT_EQ((*entry)->sourceRootPath, inbox);
     EXPECT_TRUE((*entry)->notificationSentAt);
-    EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_TRUE(isListed(planning));
 
@@ -144,9 +144,9 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     ASSERT_TRUE(clicked.wait(5000));
     EXPECT_EQ(clicked.first().first().toString(), recording.recordingID());
     ASSERT_TRUE(waitUntil([&] {
-        return openedRecording(*viewModel)
-            && openedRecording(*viewModel)->recordingID() == recording.recordingID();
+        return viewModel->recordings().recording()
+            && viewModel->recordings().recording()->recordingID() == recording.recordingID();
     }));
     ASSERT_TRUE(waitForOpening(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel), *saved);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), *saved);
 }

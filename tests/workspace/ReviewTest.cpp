@@ -5,8 +5,6 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
@@ -15,6 +13,8 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -47,7 +47,7 @@ protected:
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
     }
 
-    const TranscriptDocument &shown() const { return *shownTranscript(*viewModel); }
+    const TranscriptDocument &shown() const { return *viewModel->shownTranscript().transcript(); }
 
     QString mediaFile(const QString &name)
     {
@@ -78,7 +78,7 @@ TEST_F(ReviewTest, BookmarksAreAddedAtThePlayerPositionAndListedByTimeThenCreati
     addAt(12);
     addAt(5);
     addAt(12);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Review bookmark saved"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
 
     const QList<ReviewBookmark> added = shown().reviewBookmarks;
     ASSERT_EQ(added.size(), 3);
@@ -96,7 +96,7 @@ TEST_F(ReviewTest, EditingAndRemovingBookmarksSavesEachChange)
     openSaved();
     viewModel->review().addReviewBookmark();
     const QUuid id = shown().reviewBookmarks.first().id;
-    const QString status = statusText(*viewModel);
+    const QString status = viewModel->statusAlerts().statusText();
 
     fixture.now = fixture.now.addSecs(60);
     viewModel->review().updateReviewBookmark(id, QStringLiteral("  Decision "), std::nullopt);
@@ -119,7 +119,7 @@ TEST_F(ReviewTest, EditingAndRemovingBookmarksSavesEachChange)
     viewModel->review().removeReviewBookmark(id);
     EXPECT_TRUE(stored().reviewBookmarks.isEmpty());
     EXPECT_TRUE(viewModel->review().reviewBookmarks().isEmpty());
-    EXPECT_EQ(statusText(*viewModel), status) << "edits and removals report nothing on success";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status) << "edits and removals report nothing on success";
 }
 
 TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
@@ -128,9 +128,9 @@ TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
     breakSaving();
     viewModel->review().addReviewBookmark();
     EXPECT_EQ(shown().reviewBookmarks.size(), 1);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Review changes could not be saved"));
-    ASSERT_TRUE(errorMessage(*viewModel));
-    EXPECT_FALSE(errorMessage(*viewModel)->isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
 }
 
 TEST_F(ReviewTest, WithoutATranscriptTheReviewOperationsDoNothing)
@@ -138,7 +138,7 @@ TEST_F(ReviewTest, WithoutATranscriptTheReviewOperationsDoNothing)
     viewModel->review().addReviewBookmark();
     viewModel->review().removeReviewBookmark(QUuid::createUuid());
     viewModel->review().prepareReviewPlayback();
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
     EXPECT_TRUE(viewModel->review().reviewBookmarks().isEmpty());
     EXPECT_EQ(viewModel->review().activeReviewSource(), std::nullopt);
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
@@ -240,7 +240,7 @@ TEST_F(ReviewTest, ReviewEditsOfTheIncludedSampleGoToTheSampleFile)
     openFirstSearchResult(QStringLiteral("good morning"));
     player.seek(8);
     viewModel->review().addReviewBookmark();
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Review bookmark saved"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
     EXPECT_EQ(store.loadSample().value().value().reviewBookmarks, shown().reviewBookmarks);
     EXPECT_EQ(store.savedTranscriptCount().value(), 0) << "no user transcript was written";
 }
@@ -266,9 +266,9 @@ TEST_F(ReviewTest, RelinkingRefusesWhatIsNoLocalMediaFileAndChangesNothing)
     ASSERT_TRUE(QFile::link(mediaFile(QStringLiteral("real.m4a")), link));
 
     for (const QString &refused : {text, media.path(), media.filePath(QStringLiteral("absent.m4a")), link}) {
-        setErrorMessage(*viewModel, std::nullopt);
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
         EXPECT_FALSE(viewModel->review().relinkActiveReviewMedia(refused)) << refused.toStdString();
-        EXPECT_EQ(errorMessage(*viewModel), refusedMedia) << refused.toStdString();
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), refusedMedia) << refused.toStdString();
     }
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(shown().reviewMediaSources, before.reviewMediaSources);
@@ -302,7 +302,7 @@ TEST_F(ReviewTest, RelinkingToAVideoRepointsTheSourceAndPlaysOnFromTheSamePositi
     EXPECT_EQ(after.fileName, QStringLiteral("Found Again.mp4"));
     EXPECT_EQ(shown().updatedAt, fixture.now);
     EXPECT_EQ(stored(), shown());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Review media relinked"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review media relinked"));
     EXPECT_EQ(player.sourceURL(), video);
     EXPECT_EQ(player.positionSeconds(), 0.5);
     ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 1; }))
@@ -338,7 +338,7 @@ TEST_F(ReviewTest, ARelinkThatCannotBeSavedKeepsTheOldLink)
     breakSaving();
     EXPECT_FALSE(viewModel->review().relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
     EXPECT_EQ(shown().reviewMediaSources.first(), before);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Review changes could not be saved"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     EXPECT_EQ(player.sourceURL(), std::nullopt);
 }
 

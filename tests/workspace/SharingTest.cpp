@@ -3,12 +3,12 @@
 
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "WhisperStandIn.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSharingController.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ protected:
     QByteArray rendering(TranscriptExportFormat format) const
     {
         const QString path = scratch.filePath(QStringLiteral("expected.") + fileExtension(format));
-        EXPECT_TRUE(store.exportFile(*shownTranscript(*viewModel), format, path));
+        EXPECT_TRUE(store.exportFile(*viewModel->shownTranscript().transcript(), format, path));
         return readFileContents(path).value_or(QByteArray());
     }
 
@@ -53,7 +53,7 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
         const QString shared = fixture.platform->sharedFiles.last();
         EXPECT_EQ(QFileInfo(shared).fileName(), QStringLiteral("Weekly.") + fileExtension(format));
         EXPECT_EQ(readFileContents(shared).value_or(QByteArray()), rendering(format));
-        EXPECT_EQ(statusText(*viewModel), status);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     }
 
     // Sharing again writes another file in another folder, and leaves the first one.
@@ -74,9 +74,9 @@ TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
     const ScopedEnvironment temporary("TMPDIR", QFile::encodeName(notAFolder));
     viewModel->sharing().share(TranscriptExportFormat::markdown);
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Share failed"));
-    ASSERT_TRUE(errorMessage(*viewModel));
-    EXPECT_FALSE(errorMessage(*viewModel)->isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Share failed"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
 }
 
 TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
@@ -87,18 +87,18 @@ TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
     viewModel->sharing().exportTranscript(TranscriptExportFormat::markdown);
     EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Weekly: review.md")});
     EXPECT_EQ(readFileContents(chosen).value_or(QByteArray()), rendering(TranscriptExportFormat::markdown));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Exported For the team.md"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // Cancelled: nothing written, nothing said.
     viewModel->sharing().exportTranscript(TranscriptExportFormat::html);
     EXPECT_EQ(fixture.platform->proposedSaveNames.last(), QStringLiteral("Weekly: review.html"));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Exported For the team.md"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // A place that cannot be written: the alert says why, the status line stays.
     fixture.platform->saveAnswers = {chosen + QStringLiteral("/inside a file.txt")};
     viewModel->sharing().exportTranscript(TranscriptExportFormat::text);
-    ASSERT_TRUE(errorMessage(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Exported For the team.md"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 }
 
 TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
@@ -109,7 +109,7 @@ TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
     }
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
     EXPECT_TRUE(fixture.platform->proposedSaveNames.isEmpty());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 } // namespace

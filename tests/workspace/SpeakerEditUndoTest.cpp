@@ -1,11 +1,11 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
-#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
 #include "workspace/PeopleController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ void PrintTo(const UndoableEdit &testCase, std::ostream *out)
 
 void reassign(EditingWorkspace &workspace)
 {
-    toggleTranscriptBlockSelection(*workspace.viewModel, 1);
-    reassignSelectedTranscriptBlocks(*workspace.viewModel, QStringLiteral("Ana"),
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"),
                                                                               &workspace.undoStack);
 }
 
@@ -39,7 +39,7 @@ std::vector<UndoableEdit> undoableEdits()
         {"Reassign", QStringLiteral("Reassign Speaker"), reassign},
         {"Merge", QStringLiteral("Merge Speakers"),
          [](EditingWorkspace &workspace) {
-             mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 2"),
+             workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"),
                                                                    QStringLiteral("Speaker 1"), &workspace.undoStack);
          }},
         {"AssignPerson", QStringLiteral("Assign Person"),
@@ -47,13 +47,13 @@ std::vector<UndoableEdit> undoableEdits()
              const std::optional<Person> person =
                  workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
-             toggleTranscriptBlockSelection(*workspace.viewModel, 1);
+             workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
              workspace.viewModel->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
                                                                                        &workspace.undoStack);
          }},
         {"SplitTurn", QStringLiteral("Split Turn"),
          [](EditingWorkspace &workspace) {
-             ASSERT_TRUE(splitTranscriptTurn(*workspace.viewModel,
+             ASSERT_TRUE(workspace.viewModel->transcriptSession().splitTranscriptTurn(
                  1, TextRange{.location = 6, .length = 0}, &workspace.undoStack));
          }},
     };
@@ -76,16 +76,16 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
 
     workspace.undoStack.undo();
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
     ASSERT_TRUE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, before.body);
     EXPECT_EQ(workspace.savedRecordingTranscript()->updatedAt, before.updatedAt);
-    EXPECT_TRUE(selectedTranscriptBlockIDs(*workspace.viewModel).isEmpty());
+    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.undoStack.redoText(), GetParam().actionName);
 
     workspace.undoStack.redo();
     EXPECT_EQ(workspace.shown(), edited);
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker edit redone"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit redone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, edited.body);
     EXPECT_EQ(workspace.undoStack.undoText(), GetParam().actionName);
 
@@ -104,13 +104,13 @@ TEST_P(SpeakerEditUndo, UndoWhileAnotherTranscriptIsShownIsUsedUpWithoutChanging
     const TranscriptDocument otherTranscript =
         TranscriptDocument::fresh(other, EditingWorkspace::defaultBody, workspace.fixture.now);
     ShownTranscriptTestAccess::show(*workspace.viewModel, other, otherTranscript);
-    const QString status = statusText(*workspace.viewModel);
+    const QString status = workspace.viewModel->statusAlerts().statusText();
 
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown(), otherTranscript);
     EXPECT_EQ(workspace.savedRecordingTranscript(), editedFile);
-    EXPECT_EQ(statusText(*workspace.viewModel), status);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), status);
     EXPECT_FALSE(workspace.undoStack.canRedo());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 
@@ -126,7 +126,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 {
     EditingWorkspace workspace;
     reassign(workspace);
-    updateTranscriptBlock(*workspace.viewModel, 2, QStringLiteral("The numbers are in, finally."));
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(2, QStringLiteral("The numbers are in, finally."));
     const TranscriptDocument typed = workspace.shown();
     const std::optional<TranscriptDocument> typedFile = workspace.savedRecordingTranscript();
 
@@ -134,7 +134,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 
     EXPECT_EQ(workspace.shown(), typed);
     EXPECT_EQ(workspace.savedRecordingTranscript(), typedFile);
-    EXPECT_EQ(statusText(*workspace.viewModel),
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
               QStringLiteral("Speaker edit not undone: the transcript changed since"));
     EXPECT_FALSE(workspace.undoStack.canRedo());
 }
@@ -144,13 +144,13 @@ TEST(SpeakerEditUndoRefusal, RedoAfterTheBodyChangedIsRefused)
     EditingWorkspace workspace;
     reassign(workspace);
     workspace.undoStack.undo();
-    updateTranscriptBlock(*workspace.viewModel, 0, QStringLiteral("Good morning, all."));
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
     const TranscriptDocument typed = workspace.shown();
 
     workspace.undoStack.redo();
 
     EXPECT_EQ(workspace.shown(), typed);
-    EXPECT_EQ(statusText(*workspace.viewModel),
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
               QStringLiteral("Speaker edit not redone: the transcript changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -175,7 +175,7 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     EXPECT_EQ(workspace.shown().speakerPaletteSlots, before.speakerPaletteSlots);
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
 
     workspace.undoStack.redo();

@@ -1,8 +1,8 @@
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ Speakers speakersOf(const QString &body)
 void select(RecordingWorkspaceViewModel &viewModel, const QList<int> &blockIDs)
 {
     for (const int id : blockIDs)
-        toggleTranscriptBlockSelection(viewModel, id);
+        viewModel.shownTranscript().toggleTranscriptBlockSelection(id);
 }
 
 // A timed turn, a timed turn without a speaker, an untimed split turn without one, a section and a turn that
@@ -39,9 +39,9 @@ TEST(BlockSelection, TogglesBlockByBlockAndClears)
     EditingWorkspace workspace;
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
     select(viewModel, {0, 2, 0});
-    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
-    clearTranscriptBlockSelection(viewModel);
-    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel).isEmpty());
+    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    viewModel.shownTranscript().clearTranscriptBlockSelection();
+    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 // A timed turn without a speaker (every turn of a caption file without voice tags) takes the label too: it has a
@@ -53,13 +53,13 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
     workspace.tick();
     select(viewModel, {0, 1, 2, 3, 4});
 
-    reassignSelectedTranscriptBlocks(viewModel, QStringLiteral("  Ana \n"), &workspace.undoStack);
+    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
                         QStringLiteral("Ana")}));
-    EXPECT_EQ(statusText(viewModel), QStringLiteral("Selected transcript blocks reassigned"));
-    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel).isEmpty());
+    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Selected transcript blocks reassigned"));
+    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), QStringList{QStringLiteral("Ana")});
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
@@ -72,7 +72,7 @@ TEST(SpeakerReassignment, InnerLineBreaksAndTabsOfTheTypedLabelBecomeOneBlank)
     EditingWorkspace workspace;
     select(*workspace.viewModel, {1});
 
-    reassignSelectedTranscriptBlocks(*workspace.viewModel, QStringLiteral("Ana\tMaría\r\nLópez"),
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana\tMaría\r\nLópez"),
                                                                               nullptr);
 
     EXPECT_EQ(speakersOf(workspace.shown().body).at(1), QStringLiteral("Ana María López"));
@@ -99,18 +99,19 @@ TEST_P(SpeakerReassignmentWithoutChange, SavesNothingRegistersNothingAndKeepsThe
     EditingWorkspace workspace(mixedBody);
     const TranscriptDocument before = workspace.shown();
     select(*workspace.viewModel, GetParam().selection);
-    const QSet<int> selection = selectedTranscriptBlockIDs(*workspace.viewModel);
+    const QSet<int> selection = workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs();
 
-    reassignSelectedTranscriptBlocks(*workspace.viewModel, GetParam().label, &workspace.undoStack);
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(GetParam().label, &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(selectedTranscriptBlockIDs(*workspace.viewModel), selection);
+    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), selection);
     if (GetParam().refused)
-        EXPECT_EQ(errorMessage(*workspace.viewModel), QStringLiteral("A speaker name can have at most 60 characters."));
+        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
+                  QStringLiteral("A speaker name can have at most 60 characters."));
     else
-        EXPECT_FALSE(errorMessage(*workspace.viewModel));
+        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +126,7 @@ TEST(SpeakerReassignment, LabelOfSixtyCharactersIsTaken)
 {
     EditingWorkspace workspace;
     select(*workspace.viewModel, {0});
-    reassignSelectedTranscriptBlocks(*workspace.viewModel, QString(60, u'x'), nullptr);
+    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QString(60, u'x'), nullptr);
     EXPECT_EQ(speakersOf(workspace.shown().body).at(0), QString(60, u'x'));
 }
 
@@ -136,23 +137,23 @@ TEST(SpeakerReassignment, SelectionIsClearedWhenAnEditChangesTheTurns)
     select(viewModel, {2});
 
     // A change of text alone leaves the turns where they were.
-    updateTranscriptBlock(viewModel, 0, QStringLiteral("Good morning, all."));
-    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
+    viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // A heading typed into a turn stays text of that turn, so the turns stay where they were too.
-    updateTranscriptBlock(viewModel, 0,
+    viewModel.transcriptSession().updateTranscriptBlock(0,
                                                         QStringLiteral("Good morning.\n[00:02] Speaker 2\nMorning."));
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 3);
-    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{2});
+    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // A turn put before the others moves them: the old block 2 is block 3 now.
-    updateTranscriptBody(viewModel, QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
+    viewModel.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
                                                        + workspace.shown().body);
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 4);
-    EXPECT_TRUE(selectedTranscriptBlockIDs(viewModel).isEmpty());
+    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 
     const TranscriptDocument before = workspace.shown();
-    reassignSelectedTranscriptBlocks(viewModel, QStringLiteral("Ana"), nullptr);
+    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), nullptr);
     EXPECT_EQ(workspace.shown(), before);
 }
 
@@ -165,9 +166,9 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
                           {QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                           {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}};
     workspace.showAsRecording(shown);
-    toggleTranscriptBlockSelection(*workspace.viewModel, 0);
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
 
-    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
                                                           &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
@@ -175,9 +176,9 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
     EXPECT_EQ(workspace.shown().speakerNames,
               (QMap<QString, QString>{{QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                                       {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}}));
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speakers merged"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Merge Speakers"));
-    EXPECT_TRUE(selectedTranscriptBlockIDs(*workspace.viewModel).isEmpty());
+    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 struct MergeLinkCase {
@@ -207,7 +208,7 @@ TEST_P(SpeakerMergeLinks, TargetKeepsItsOwnPersonElseTakesTheSources)
         shown.speakerPersonIDs.insert(QStringLiteral("Speaker 2"), targetPerson);
     workspace.showAsRecording(shown);
 
-    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
                                                           nullptr);
 
     const QMap<QString, QUuid> &links = workspace.shown().speakerPersonIDs;
@@ -235,15 +236,15 @@ TEST(SpeakerMerge, DoesNothingForTheSameLabelOrALabelNoBlockCarries)
 {
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
-    toggleTranscriptBlockSelection(*workspace.viewModel, 1);
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
 
-    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
-    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"),
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(selectedTranscriptBlockIDs(*workspace.viewModel), QSet<int>{1});
+    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
 }

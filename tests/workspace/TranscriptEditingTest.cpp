@@ -1,10 +1,9 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
-#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +25,18 @@ TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
 
     // Trimmed on writing, so the body does not change.
-    updateTranscriptBlock(viewModel, 1, QStringLiteral("  Let us begin with the budget.\n"));
-    updateTranscriptBlock(viewModel, 7, QStringLiteral("No such block."));
+    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
+    viewModel.transcriptSession().updateTranscriptBlock(7, QStringLiteral("No such block."));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_EQ(statusText(viewModel), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     workspace.tick();
-    updateTranscriptBlock(viewModel, 1, QStringLiteral("Let us begin."));
+    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).text, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).speaker, QStringLiteral("Speaker 2"));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    ASSERT_TRUE(waitUntil([&] { return statusText(viewModel) == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return viewModel.statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
 
@@ -45,7 +45,7 @@ TEST(TranscriptBodyEdit, ReconcilesThePaletteWithTheNewSpeakers)
     EditingWorkspace workspace;
     const QMap<QString, qint64> slotsBefore = workspace.shown().speakerPaletteSlots;
 
-    updateTranscriptBody(*workspace.viewModel,
+    workspace.viewModel->transcriptSession().updateTranscriptBody(
         QStringLiteral("[00:00] Speaker 2\nHi.\n\n[00:04] Speaker 3\nHello."));
 
     EXPECT_EQ(workspace.shown().speakerPaletteSlots,
@@ -106,10 +106,10 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
 {
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
     RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
-    setErrorMessage(viewModel, QStringLiteral("An earlier complaint"));
-    toggleTranscriptBlockSelection(viewModel, 1);
+    viewModel.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
+    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
 
-    EXPECT_TRUE(splitTranscriptTurn(viewModel, 0, TextRange{5, 0}, &workspace.undoStack));
+    EXPECT_TRUE(viewModel.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
 
     const QList<TranscriptBlock> blocks = blocksOf(workspace);
     ASSERT_EQ(blocks.size(), 3);
@@ -117,9 +117,9 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EXPECT_EQ(blocks.at(1).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
-    EXPECT_EQ(selectedTranscriptBlockIDs(viewModel), QSet<int>{1});
-    EXPECT_FALSE(errorMessage(viewModel));
-    EXPECT_EQ(statusText(viewModel), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_FALSE(viewModel.statusAlerts().errorMessage());
+    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
@@ -129,10 +129,10 @@ TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
 
-    EXPECT_FALSE(splitTranscriptTurn(*workspace.viewModel, 0, std::nullopt, &workspace.undoStack));
+    EXPECT_FALSE(workspace.viewModel->transcriptSession().splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
 
-    EXPECT_EQ(errorMessage(*workspace.viewModel), placeInsertionPoint);
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), placeInsertionPoint);
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -158,7 +158,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EditingWorkspace workspace(renameBody);
     workspace.tick();
 
-    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
 
     EXPECT_EQ(workspace.shown().body,
               QStringLiteral("[00:05] Ana\nSpeaker 1 said hello.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.\n\n"
@@ -166,11 +166,11 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
     EXPECT_TRUE(workspace.shown().speakerPaletteSlots.contains(QStringLiteral("Speaker 1")));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 
     // An empty field gives the speaker its label back.
-    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 1"), QString());
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QString());
     EXPECT_EQ(workspace.shown().body, renameBody);
     EXPECT_FALSE(workspace.shown().speakerNames.contains(QStringLiteral("Speaker 1")));
 }
@@ -179,7 +179,7 @@ TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
 {
     for (const QString &name : {QStringLiteral("Ana $1 & Co"), QStringLiteral(R"(C:\Users\ana)"), QStringLiteral(R"(\1 $0 \\)")}) {
         EditingWorkspace workspace;
-        updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"), name);
+        workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), name);
         EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, name);
         EXPECT_EQ(workspace.viewModel->transcriptSession().speakerNameEntries().at(1).displayName, name);
     }
@@ -188,7 +188,7 @@ TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
 TEST(SpeakerRename, InnerLineBreaksAndTabsBecomeOneBlank)
 {
     EditingWorkspace workspace;
-    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"),
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
                                                                QStringLiteral("Ana\n\nMaría\tLópez"));
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 2")), QStringLiteral("Ana María López"));
     EXPECT_EQ(blocksOf(workspace).size(), 3);
@@ -217,14 +217,14 @@ TEST_P(SpeakerRenameRefusal, ChangesNothing)
     shown.body.replace(QStringLiteral("Speaker 2"), QStringLiteral("Bob"));
     workspace.showAsRecording(shown);
 
-    updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"), GetParam().typed);
+    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), GetParam().typed);
 
     EXPECT_EQ(workspace.shown(), shown);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     if (GetParam().message.isEmpty())
-        EXPECT_FALSE(errorMessage(*workspace.viewModel));
+        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
     else
-        EXPECT_EQ(errorMessage(*workspace.viewModel), GetParam().message);
+        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,11 @@
-#include "ArchiveSearchReading.h"
 #include "BackgroundWorkWaiting.h"
 #include "EditingWorkspace.h"
 #include "QStringPrinting.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
 #include "services/TranscriptSearchIndex.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,9 +37,9 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     workspace.showAsRecording(shown);
     workspace.tick();
 
-    updateTranscriptBody(*workspace.viewModel, editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     // The shown transcript keeps its own folder and title; text edits raise no version.
@@ -52,30 +52,30 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     EXPECT_EQ(saved->title, QStringLiteral("Weekly Sync"));
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(id), RecordingStatus::transcriptSaved);
-    ASSERT_TRUE(recordingIndexEntries(*workspace.viewModel).contains(id));
-    EXPECT_EQ(recordingIndexEntries(*workspace.viewModel).value(id).status,
+    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
+    ASSERT_TRUE(workspace.viewModel->recordings().recordingIndexEntries().contains(id));
+    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
               RecordingStatus::transcriptSaved);
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
 }
 
 TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
 {
     EditingWorkspace workspace;
-    updateTranscriptBody(*workspace.viewModel, editedBody);
-    saveStatus(*workspace.viewModel, RecordingStatus::needsAttention, workspace.recording,
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.viewModel->recordings().saveStatus(RecordingStatus::needsAttention, workspace.recording,
                                                  QStringLiteral("Stale"));
 
-    updateTranscriptBody(*workspace.viewModel, EditingWorkspace::defaultBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(id), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(recordingStatusDetails(*workspace.viewModel).contains(id));
-    EXPECT_EQ(recordingIndexEntries(*workspace.viewModel).value(id).status,
+    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(workspace.viewModel->recordings().recordingStatusDetails().contains(id));
+    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(recordingIndexEntries(*workspace.viewModel).value(id).statusDetail);
+    EXPECT_FALSE(workspace.viewModel->recordings().recordingIndexEntries().value(id).statusDetail);
 }
 
 TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatusesAlone)
@@ -85,18 +85,18 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     sample.origin = TranscriptDocument::Origin::sample;
     workspace.showAsRecording(sample);
 
-    updateTranscriptBody(*workspace.viewModel, editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     const Result<TranscriptDocument> saved = readTranscriptDocument(samplePath(workspace));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_TRUE(hasSampleArchive(*workspace.viewModel));
-    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 0);
+    EXPECT_TRUE(workspace.viewModel->archiveSearch().hasSampleArchive());
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
 }
 
 TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
@@ -104,12 +104,12 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     EditingWorkspace workspace;
     workspace.showFromArchive(workspace.shown());
 
-    updateTranscriptBody(*workspace.viewModel, editedBody);
-    updateTranscriptBody(*workspace.viewModel, editedBody + QStringLiteral(" Welcome."));
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
 
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     // The second save found the first one's file and wrote over it.
     const QStringList files = QDir(workspace.fixture.archive).entryList({QStringLiteral("*.quorvane.json")});
     ASSERT_EQ(files, QStringList{QStringLiteral("Weekly Sync.quorvane.json")});
@@ -118,7 +118,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     EXPECT_EQ(saved->body, editedBody + QStringLiteral(" Welcome."));
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
 }
 
 struct SaveFailureCase {
@@ -143,16 +143,16 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     ASSERT_TRUE(waitForBackgroundWork());
     GetParam().block(workspace);
 
-    updateTranscriptBody(*workspace.viewModel, editedBody);
+    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Save failed"));
-    ASSERT_TRUE(errorMessage(*workspace.viewModel));
-    EXPECT_FALSE(errorMessage(*workspace.viewModel)->isEmpty());
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Save failed"));
+    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
+    EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
-    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 0);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,24 +1,24 @@
 // Transcribing the open recording and every untranscribed recording of the list, through the real
 // transcription service with the whisper stand-in, over meeting folders with real speech.
 
-#include "ArchiveSearchReading.h"
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptEditing.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveHealthController.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -73,7 +73,7 @@ protected:
 
     QString detail(const MeetingRecording &recording) const
     {
-        return recordingStatusDetails(*viewModel).value(recording.recordingID());
+        return viewModel->recordings().recordingStatusDetails().value(recording.recordingID());
     }
 };
 
@@ -82,7 +82,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     const MeetingRecording weekly =
         parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("captions.vtt"), captions}}));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_EQ(openedRecording(*viewModel), weekly) << "the one recording of the folder opens";
+    ASSERT_EQ(viewModel->recordings().recording(), weekly) << "the one recording of the folder opens";
     EXPECT_TRUE(viewModel->transcription().canTranscribe());
     recordStatusTexts();
 
@@ -96,16 +96,16 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Preparing audio"), QStringLiteral("Transcribing locally"),
                                         QStringLiteral("Preparing speaker identification"),
                                         QStringLiteral("Transcript saved locally")}));
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(savedTranscriptCount(*viewModel), 1);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
     EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel)->body, saved->body);
-    EXPECT_EQ(shownTranscript(*viewModel)->sourceArtifacts.size(), 1);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting."))) << saved->body.toStdString();
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
     EXPECT_EQ(saved->sourceArtifacts.first().originalPath, weekly.folderPath + QStringLiteral("/captions.vtt"));
@@ -127,7 +127,8 @@ TEST_F(TranscriptionTest, ARunThatFindsNoSpeechSaysSo)
         const ScopedEnvironment transcript("WHISPER_STAND_IN_TRANSCRIPT", empty.toUtf8());
         transcribeAndWait();
     }
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No speech found; an empty transcript was saved locally"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+              QStringLiteral("No speech found; an empty transcript was saved locally"));
     EXPECT_EQ(status(silent), RecordingStatus::transcriptSaved);
     ASSERT_TRUE(savedTranscript(silent));
     EXPECT_TRUE(savedTranscript(silent)->body.trimmed().isEmpty()) << savedTranscript(silent)->body.toStdString();
@@ -139,7 +140,7 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     const ReviewBookmark decision = bookmarkAt(2, QStringLiteral("Decision"));
     save(reviewedTranscript(weekly, 6, decision), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
 
     transcribeAndWait();
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -147,8 +148,8 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     EXPECT_EQ(saved->reviewBookmarks, QList<ReviewBookmark>{decision});
     EXPECT_EQ(saved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
-    EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, saved->reviewBookmarks);
-    EXPECT_EQ(shownTranscript(*viewModel)->speakerPaletteSlots, saved->speakerPaletteSlots);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, saved->reviewBookmarks);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
 }
 
 TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
@@ -156,7 +157,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
     save(transcriptOf(weekly.folderPath, weekly.folderName), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const std::optional<TranscriptDocument> shown = shownTranscript(*viewModel);
+    const std::optional<TranscriptDocument> shown = viewModel->shownTranscript().transcript();
     const QByteArray file = savedTranscriptBytes(weekly);
     ASSERT_TRUE(shown);
 
@@ -177,13 +178,13 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         const ScopedEnvironment exit("WHISPER_STAND_IN_EXIT", testCase.exitCode);
         if (testCase.withoutTool)
             removeTool();
-        setErrorMessage(*viewModel, std::nullopt);
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
         transcribeAndWait();
-        EXPECT_EQ(errorMessage(*viewModel), testCase.message);
-        EXPECT_EQ(statusText(*viewModel), testCase.status);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
-        EXPECT_EQ(shownTranscript(*viewModel), shown);
+        EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
         EXPECT_EQ(savedTranscriptBytes(weekly), file);
     }
 }
@@ -195,7 +196,8 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     save(transcriptOf(saved.folderPath, saved.folderName), saved);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->transcription().cancelTranscription();
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found")) << "nothing runs: nothing to cancel";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"))
+        << "nothing runs: nothing to cancel";
     // Opening it first completes its file, which the runs below must leave as it is then.
     openRecordingAndWait(*viewModel, saved);
     const QByteArray savedFile = savedTranscriptBytes(saved);
@@ -223,17 +225,17 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
             openRecordingAndWait(*viewModel, *testCase.openedMeanwhile);
 
         // A reload while the run goes on keeps the recording in progress.
-        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         EXPECT_EQ(status(testCase.transcribed), RecordingStatus::inProgress);
         // A batch waits for the run: it would take the run's cancel away.
         viewModel->transcription().transcribeAllRecordings();
         EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
 
         viewModel->transcription().cancelTranscription();
-        EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcription cancelled"));
-        EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_EQ(status(testCase.transcribed), testCase.statusAfter);
         EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
     }
@@ -263,9 +265,9 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcript saved locally"));
-    EXPECT_EQ(openedRecording(*viewModel), second);
-    EXPECT_EQ(shownTranscript(*viewModel), savedTranscript(second))
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(viewModel->recordings().recording(), second);
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), savedTranscript(second))
         << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
     EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
@@ -279,7 +281,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     // An edit of the open recording saves its own transcript, and only that.
     const QByteArray firstFile = savedTranscriptBytes(first);
-    updateTranscriptBody(*viewModel, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    viewModel->transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscript(second)->body, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscriptBytes(first), firstFile);
 }
@@ -290,14 +292,15 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(openedRecording(*viewModel));
-    const RecordingStatus before = status(*openedRecording(*viewModel));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    const RecordingStatus before = status(*viewModel->recordings().recording());
     EXPECT_FALSE(viewModel->transcription().canTranscribe());
 
     viewModel->transcription().transcribe();
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("The included sample uses its ready-made transcript"));
-    EXPECT_EQ(status(*openedRecording(*viewModel)), before);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+              QStringLiteral("The included sample uses its ready-made transcript"));
+    EXPECT_EQ(status(*viewModel->recordings().recording()), before);
 }
 
 // ---- Batch transcription ----
@@ -337,8 +340,8 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
 
     const QString summary = QStringLiteral("2 transcribed · 1 skipped · 2 failed");
     EXPECT_EQ(viewModel->transcription().batchProgressText(), summary);
-    EXPECT_EQ(statusText(*viewModel), summary);
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt) << "a failed recording raises no alert";
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), summary);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt) << "a failed recording raises no alert";
     EXPECT_EQ(batchLines.first(), QStringLiteral("Preparing batch transcription"));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("Transcribing 1 of 3: Alpha")));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("1 of 3: Alpha")));
@@ -352,14 +355,14 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
         ASSERT_TRUE(saved) << done.folderName.toStdString();
         EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     }
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel)->body, savedTranscript(echo)->body);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, savedTranscript(echo)->body);
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(bravo), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(delta), malformedMediaError(QStringLiteral("recording.wav")).message);
     EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
-    EXPECT_EQ(savedTranscriptCount(*viewModel), 3);
+    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 3);
     EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
     EXPECT_TRUE(viewModel->transcription().canTranscribeAll()) << "the failed one may be tried again";
 }
@@ -375,14 +378,14 @@ TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
 
     viewModel->transcription().transcribeAllRecordings();
     EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("All recordings already transcribed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("All recordings already transcribed"));
     EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
 
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     viewModel->transcription().transcribeAllRecordings();
     EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 skipped · 1 failed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 skipped · 1 failed"));
     EXPECT_EQ(detail(listed(QStringLiteral("Notes"))), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
 }
@@ -406,12 +409,12 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     viewModel->transcription().transcribe();
     EXPECT_FALSE(viewModel->transcription().isTranscribing());
     viewModel->transcription().cancelTranscription();
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Cancelling transcription"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Batch transcription cancelled"));
     EXPECT_EQ(viewModel->transcription().batchProgressText(), QStringLiteral("Batch transcription cancelled"));
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
     EXPECT_TRUE(savedTranscript(first));
     EXPECT_EQ(status(second), RecordingStatus::notTranscribed);
@@ -443,14 +446,14 @@ TEST_F(TranscriptionTest, EveryWayOutOfTheRecordingStaysOpenWhileARunGoesOn)
         EXPECT_TRUE(viewModel->navigation().canReturnToRecordingChoices()) << run;
         EXPECT_TRUE(viewModel->navigation().canSwitchWorkspaceSections()) << run;
 
-        returnToRecordingChoices(*viewModel);
-        EXPECT_EQ(openedRecording(*viewModel), std::nullopt) << run;
-        showArchiveHealth(*viewModel);
-        EXPECT_TRUE(isViewingArchiveHealth(*viewModel)) << run;
-        showArchiveSearch(*viewModel);
-        EXPECT_TRUE(isViewingArchiveSearch(*viewModel)) << run;
-        returnToRecordingChoicesFromArchiveSearch(*viewModel);
-        EXPECT_FALSE(isViewingArchiveSearch(*viewModel)) << run;
+        viewModel->navigation().returnToRecordingChoices();
+        EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << run;
+        viewModel->navigation().showArchiveHealth();
+        EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth()) << run;
+        viewModel->navigation().showArchiveSearch();
+        EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch()) << run;
+        viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
+        EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch()) << run;
         EXPECT_TRUE(viewModel->transcription().isRunning()) << run;
 
         viewModel->transcription().cancelTranscription();
@@ -478,20 +481,20 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
         viewModel->transcription().transcribeAllRecordings();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         // A reload while the batch transcribes it keeps it in progress.
-        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
         viewModel->existingTranscriptIntake().promote(notes);
         ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, notes.id);
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel)->importProvenance, saved->importProvenance);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->importProvenance, saved->importProvenance);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(status(listed(QStringLiteral("Other"))), RecordingStatus::transcriptSaved);
 }
@@ -501,14 +504,14 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     folders.meeting(QStringLiteral("Inbox/First"), at(9));
     folders.meeting(QStringLiteral("Inbox/Second"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const QHash<QString, RecordingStatus> statuses = recordingStatuses(*viewModel);
+    const QHash<QString, RecordingStatus> statuses = viewModel->recordings().recordingStatuses();
     removeTool();
 
     transcribeAllAndWait();
-    EXPECT_EQ(errorMessage(*viewModel), fixture.whisper.toolMissingMessage());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Transcription tool not found"));
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), fixture.whisper.toolMissingMessage());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription tool not found"));
     EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
-    EXPECT_EQ(recordingStatuses(*viewModel), statuses);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses(), statuses);
 }
 
 // ---- A view model destroyed while a run goes on ----
@@ -533,7 +536,7 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     for (const auto &start : starts) {
         QFile::remove(toolLog);
         viewModel = fixture.makeViewModel();
-        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         start(*viewModel);
         ASSERT_TRUE(viewModel->transcription().isTranscribing() || viewModel->transcription().isBatchTranscribing());
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));

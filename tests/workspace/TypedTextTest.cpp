@@ -1,14 +1,14 @@
-#include "ArchiveSearchReading.h"
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "ShownTranscriptTestAccess.h"
-#include "StatusLineReading.h"
-#include "TranscriptEditing.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 
@@ -21,10 +21,10 @@ const QString edited = QStringLiteral("Let us begin with the numbers, quickly.")
 // Types the text into the turn one character at a time, as the editor hands each keystroke on.
 void typeInto(EditingWorkspace &workspace, int blockID, const QString &typed, QUndoStack *undoStack = nullptr)
 {
-    QString text = transcriptBlocks(*workspace.viewModel).at(blockID).text;
+    QString text = workspace.viewModel->transcriptSession().transcriptBlocks().at(blockID).text;
     for (const QChar character : typed) {
         text += character;
-        updateTranscriptBlock(*workspace.viewModel, blockID, text, undoStack);
+        workspace.viewModel->transcriptSession().updateTranscriptBlock(blockID, text, undoStack);
     }
 }
 
@@ -44,16 +44,17 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     typeInto(workspace, 1, QStringLiteral(" And then some."));
 
     // In memory at once; on disk only once the keystrokes stop coming.
-    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(1).text,
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("Let us begin with the budget. And then some."));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    ASSERT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Edits saved locally"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
-    EXPECT_EQ(recordingStatuses(*workspace.viewModel).value(workspace.recording.recordingID()),
+    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
     // The first save made the transcript's file: one more saved transcript.
-    EXPECT_EQ(savedTranscriptCount(*workspace.viewModel), 1);
+    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
 }
 
 // Whatever shows another transcript, writes the archive's transcripts itself or ends the view model finds
@@ -62,17 +63,17 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 {
     const std::vector<std::pair<const char *, std::function<void(EditingWorkspace &)>>> nextSteps = {
         {"the archive screen",
-         [](EditingWorkspace &workspace) { showArchiveHealth(*workspace.viewModel); }},
+         [](EditingWorkspace &workspace) { workspace.viewModel->navigation().showArchiveHealth(); }},
         {"opening the recording again",
          [](EditingWorkspace &workspace) {
              openRecordingAndWait(*workspace.viewModel, workspace.recording);
              // The read waited for the typed text's write, without the window waiting.
-             EXPECT_EQ(transcriptBlocks(*workspace.viewModel).value(2).text,
+             EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().value(2).text,
                        QStringLiteral("The numbers are in. Finally."));
          }},
         {"another edit",
          [](EditingWorkspace &workspace) {
-             updateSpeakerName(*workspace.viewModel, QStringLiteral("Speaker 2"),
+             workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
                                                                         QStringLiteral("Ana"));
          }},
         {"quitting", [](EditingWorkspace &workspace) { workspace.viewModel.reset(); }},
@@ -92,11 +93,12 @@ TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
 
     typeInto(workspace, 0, QStringLiteral(" Welcome."));
 
-    ASSERT_TRUE(waitUntil([&] { return statusText(*workspace.viewModel) == QStringLiteral("Save failed"); }));
-    ASSERT_TRUE(errorMessage(*workspace.viewModel));
-    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(0).text,
+    ASSERT_TRUE(
+        waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Save failed"); }));
+    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text,
               QStringLiteral("Good morning, everyone. Welcome."));
-    EXPECT_TRUE(recordingStatuses(*workspace.viewModel).isEmpty());
+    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
 }
 
 TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)
@@ -106,7 +108,7 @@ TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)
     typeInto(workspace, 0, QStringLiteral(" OK"), &workspace.undoStack);
     bodies.append(workspace.shown().body);
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Typing"));
-    mergeSpeaker(*workspace.viewModel, QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
+    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
     bodies.append(workspace.shown().body);
     typeInto(workspace, 2, QStringLiteral(" Yes!"), &workspace.undoStack);
@@ -139,7 +141,8 @@ TEST(TypingUndo, AStepWhoseTurnHoldsOtherTextNowIsRefused)
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown().body, typed);
-    EXPECT_EQ(statusText(*workspace.viewModel), QStringLiteral("Typing not undone: the turn changed since"));
+    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
+              QStringLiteral("Typing not undone: the turn changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
 
@@ -149,9 +152,9 @@ TEST(TypedText, AnEmptiedPassageKeepsItsPlaceUntilTypedAgain)
 {
     EditingWorkspace workspace(QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone."));
 
-    updateTranscriptBlock(*workspace.viewModel, 0, QString());
-    ASSERT_EQ(transcriptBlocks(*workspace.viewModel).size(), 2);
-    EXPECT_EQ(transcriptBlocks(*workspace.viewModel).at(0).text, QString());
+    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QString());
+    ASSERT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 2);
+    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text, QString());
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 1);
     typeInto(workspace, 0, QStringLiteral("Plan"));
 

@@ -1,9 +1,9 @@
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <QPromise>
 #include <QSignalSpy>
@@ -16,7 +16,7 @@ class WatchSettingsTest : public WatchedInboxTest {
 protected:
     QDateTime longAgo() const { return fixture.now.addSecs(-600); }
 
-    QStringList listedNames() const { return folderNames(userRecordingChoices(*viewModel)); }
+    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
 };
 
 const QString watchingOnNotice =
@@ -40,15 +40,15 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
         WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, inbox);
     QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
 
-    QCoro::waitFor(viewModel->setWatching(true, inbox));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
     const RecordingSource watched = stored(inbox);
     EXPECT_TRUE(watched.isWatching);
     EXPECT_EQ(watched.knownRecordingIDs, held);
     EXPECT_EQ(watched.knownRecordingSignatures.size(), 5);
     EXPECT_EQ(watched.lastScanAt, fixture.now);
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
-    EXPECT_EQ(statusText(*viewModel), watchingOnNotice);
-    EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOnNotice);
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
     EXPECT_EQ(listedNames().size(), 5);
     pass();
     pass();
@@ -62,19 +62,19 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(listedNames().size(), 6);
 
     // Turning it off forgets what it knew; the folder lists all it holds, as an imported folder does.
-    QCoro::waitFor(viewModel->setWatching(false, inbox));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(false, inbox));
     const RecordingSource unwatched = stored(inbox);
     EXPECT_FALSE(unwatched.isWatching);
     EXPECT_TRUE(unwatched.knownRecordingIDs.isEmpty());
     EXPECT_TRUE(unwatched.knownRecordingSignatures.isEmpty());
     EXPECT_EQ(unwatched.lastScanAt, std::nullopt);
-    EXPECT_EQ(statusText(*viewModel), watchingOffNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
     arrive(inbox, QStringLiteral("G"), longAgo());
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(listedNames().size(), 7);
 
     // A meeting that arrived while watching was off is part of the next baseline.
-    QCoro::waitFor(viewModel->setWatching(true, inbox));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
     pass();
     pass();
     EXPECT_EQ(fixture.notifications->posts.size(), 1);
@@ -87,8 +87,8 @@ TEST_F(WatchSettingsTest, OfQuickFlipsOfTheWatchSwitchOnlyTheLastTakesEffect)
     QSignalSpy notices(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
 
     std::optional<HeldWorkers> parses(std::in_place);
-    QCoro::Task<> on = viewModel->setWatching(true, inbox);
-    QCoro::Task<> off = viewModel->setWatching(false, inbox);
+    QCoro::Task<> on = viewModel->recordingImport().setWatching(true, inbox);
+    QCoro::Task<> off = viewModel->recordingImport().setWatching(false, inbox);
     parses.reset();
     QCoro::waitFor(std::move(on));
     QCoro::waitFor(std::move(off));
@@ -96,7 +96,7 @@ TEST_F(WatchSettingsTest, OfQuickFlipsOfTheWatchSwitchOnlyTheLastTakesEffect)
     EXPECT_FALSE(stored(inbox).isWatching);
     EXPECT_EQ(notices.count(), 1);
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOffNotice);
-    EXPECT_EQ(statusText(*viewModel), watchingOffNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
 }
 
 TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
@@ -126,10 +126,10 @@ TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
         QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(test.wanted, inbox));
         EXPECT_EQ(stored(inbox).notificationsEnabled, test.enabled);
         EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), test.notice);
-        EXPECT_EQ(statusText(*viewModel), test.notice);
-        EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), test.notice);
+        EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
         EXPECT_EQ(fixture.notifications->permissionRequests, test.requests);
-        EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_FALSE(stored(inbox).isWatching) << "independent of watching";
     }
 }
@@ -150,7 +150,7 @@ TEST_F(WatchSettingsTest, APermissionAnswerThatArrivesAfterALaterFlipDoesNotUndo
     QCoro::waitFor(std::move(turningOn));
 
     EXPECT_FALSE(stored(inbox).notificationsEnabled);
-    EXPECT_EQ(statusText(*viewModel), notificationsOffNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), notificationsOffNotice);
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), notificationsOffNotice);
 }
 
@@ -158,14 +158,14 @@ TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNo
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    forgetRecordingSources(*viewModel);
-    const QString status = statusText(*viewModel);
+    viewModel->recordingImport().forgetRecordingSources();
+    const QString status = viewModel->statusAlerts().statusText();
 
-    QCoro::waitFor(viewModel->setWatching(true, inbox));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
     QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
 
     EXPECT_TRUE(sourceStore().sources().isEmpty());
     EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), std::nullopt);
-    EXPECT_EQ(statusText(*viewModel), status);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     EXPECT_EQ(fixture.notifications->permissionRequests, 0);
 }

@@ -5,11 +5,11 @@
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "WatchedInboxTest.h"
 #include "services/RecordingNotificationService.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ protected:
         return meetings;
     }
 
-    qsizetype listedCount() const { return userRecordingChoices(*viewModel).size(); }
+    qsizetype listedCount() const { return viewModel->recordings().userRecordingChoices().size(); }
 
     qsizetype discoveredCount() const
     {
@@ -171,7 +171,7 @@ TEST_F(WatchedFolderBurstTest, MeetingsThatArrivedWhileTheApplicationWasClosedAr
     rebuild(std::move(live));
     const MainThreadWatchdog watchdog;
     // As the main window starts the application's work when it first appears.
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     pass();
     pass();
     EXPECT_LE(watchdog.longestGapMilliseconds(), responsiveMilliseconds);

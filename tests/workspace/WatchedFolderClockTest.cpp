@@ -1,6 +1,6 @@
-#include "RecordingsReading.h"
 #include "WatchedInboxTest.h"
 #include "workspace/RecordingWatchController.h"
+#include "workspace/RecordingsController.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ class WatchedFolderClockTest : public WatchedInboxTest {
 protected:
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(recordingChoices(*viewModel), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }

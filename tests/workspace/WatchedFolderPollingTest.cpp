@@ -1,17 +1,16 @@
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
-#include "NavigationReading.h"
-#include "RecordingImporting.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "models/RecordingIndex.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +32,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(recordingChoices(*viewModel), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -71,7 +70,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
 
     pass();
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_NE(statusText(*viewModel), *notice()) << "the notice stays off the status line";
+    EXPECT_NE(viewModel->statusAlerts().statusText(), *notice()) << "the notice stays off the status line";
     EXPECT_TRUE(isListed(planning));
     const QDateTime discoveredAt = fixture.now;
     const std::optional<RecordingIndexEntry> entry = indexEntry(planning);
@@ -190,7 +189,7 @@ TEST_F(WatchedFolderPollingTest, AScanUnderWayWhenTheFolderWatchingChangesWrites
         std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
         fixture.now = fixture.now.addSecs(4);
         QCoro::Task<> stillScanning = viewModel->watching().scanWatchedRecordingSourcesNow();
-        QCoro::waitFor(viewModel->setWatching(watchingAfter, folder));
+        QCoro::waitFor(viewModel->recordingImport().setWatching(watchingAfter, folder));
         scans.reset();
         QCoro::waitFor(std::move(stillScanning));
 
@@ -227,7 +226,7 @@ TEST_F(WatchedFolderPollingTest, AFolderWhoseWatchingChangedWhileAnEarlierFolder
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> scanningAlpha = viewModel->watching().scanWatchedRecordingSourcesNow();
-    QCoro::waitFor(viewModel->setWatching(true, beta));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, beta));
     fixture.now = fixture.now.addSecs(1);
     scans.reset();
     QCoro::waitFor(std::move(scanningAlpha));
@@ -245,15 +244,15 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
     QMetaObject::Connection forgetting;
     const auto forget = [&] {
         QObject::disconnect(forgetting);
-        forgetRecordingSources(*viewModel);
+        viewModel->recordingImport().forgetRecordingSources();
     };
     forgetting = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                   viewModel.get(), forget);
     pass();
 
-    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-    EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteTheImportsList)
@@ -268,13 +267,13 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
     const auto import = [&] {
         QObject::disconnect(importing);
         reloads.emplace(BackgroundPriority::utility);
-        importFolderInBackground(*viewModel, other);
+        viewModel->recordingImport().importFolderInBackground(other);
     };
     importing = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
                                  viewModel.get(), import);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> stillReloading = viewModel->watching().scanWatchedRecordingSourcesNow();
-    ASSERT_TRUE(waitUntil([&] { return reloads && !isImporting(*viewModel); }));
+    ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->recordings().isImporting(); }));
     ASSERT_TRUE(isListed(retro));
     reloads.reset();
     QCoro::waitFor(std::move(stillReloading));
@@ -337,14 +336,14 @@ TEST_F(WatchedFolderPollingTest, WatchingAFolderThatCannotBeReadKeepsWhatItKnewI
 
     const QString away = inbox + QStringLiteral(" (moved)");
     ASSERT_TRUE(QDir().rename(inbox, away));
-    QCoro::waitFor(viewModel->setWatching(true, inbox));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
     const RecordingSource unreadable = stored(inbox);
     EXPECT_TRUE(unreadable.isWatching);
     EXPECT_EQ(unreadable.knownRecordingIDs, before.knownRecordingIDs);
     EXPECT_EQ(unreadable.knownRecordingSignatures, before.knownRecordingSignatures);
     ASSERT_TRUE(unreadable.lastError);
     EXPECT_FALSE(unreadable.lastError->isEmpty());
-    EXPECT_EQ(statusText(*viewModel), watchingNotice);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
 
     ASSERT_TRUE(QDir().rename(away, inbox));
     pass();
@@ -406,7 +405,7 @@ TEST_F(WatchedFolderPollingTest, TheLoopScansAgainAfterEachIntervalWhileAFolderI
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(stored(inbox).lastScanAt, std::nullopt) << "no loop while no folder is watched";
 
-    QCoro::waitFor(viewModel->setWatching(true, inbox));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
     for (int turn = 0; turn < 2; ++turn) {
         fixture.now = fixture.now.addSecs(4);
@@ -447,9 +446,9 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
-    setSidebarVisible(*viewModel, false);
-    ASSERT_EQ(statusText(*viewModel), watchingNotice);
-    ASSERT_EQ(openedRecording(*viewModel), std::nullopt) << "the list is shown, as after a reload";
+    viewModel->navigation().setSidebarVisible(false);
+    ASSERT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
+    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
 
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();
@@ -457,8 +456,8 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
 
     EXPECT_TRUE(isListed(planning));
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_EQ(statusText(*viewModel), watchingNotice);
-    EXPECT_FALSE(isSidebarVisible(*viewModel));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
 }
 
 // A folder stored as watched that no switch and no pass has looked at (no last scan) starts from what it
@@ -513,10 +512,10 @@ TEST_F(WatchedFolderPollingTest, ASwitchStartedBeforeAForgetIsDroppedAfterTheFol
                      [&] { notices.append(viewModel->watching().watchedRecordingNotice().value_or(QString())); });
 
     std::optional<HeldWorkers> parses(std::in_place);
-    QCoro::Task<> watchingOn = viewModel->setWatching(true, inbox);
-    forgetRecordingSources(*viewModel);
+    QCoro::Task<> watchingOn = viewModel->recordingImport().setWatching(true, inbox);
+    viewModel->recordingImport().forgetRecordingSources();
     sourceStore().add(inbox);
-    QCoro::Task<> watchingOff = viewModel->setWatching(false, inbox);
+    QCoro::Task<> watchingOff = viewModel->recordingImport().setWatching(false, inbox);
     parses.reset();
     QCoro::waitFor(std::move(watchingOn));
     QCoro::waitFor(std::move(watchingOff));
@@ -535,7 +534,7 @@ TEST_F(WatchedFolderPollingTest, APassAskedForBeforeAForgetRecordsNothingAfterTh
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
     QCoro::Task<> checking = viewModel->watching().scanWatchedRecordingSourcesNow();
-    forgetRecordingSources(*viewModel);
+    viewModel->recordingImport().forgetRecordingSources();
     watch(inbox);
     const RecordingSource rewatched = stored(inbox);
     scans.reset();

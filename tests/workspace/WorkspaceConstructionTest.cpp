@@ -1,8 +1,4 @@
-#include "ArchiveSearchReading.h"
-#include "NavigationReading.h"
 #include "RecordingBuilders.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
 #include "workspace/ArchiveHealthController.h"
@@ -12,6 +8,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -35,10 +32,10 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
 {
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
-    EXPECT_TRUE(isSidebarVisible(*viewModel));
-    EXPECT_EQ(inboxFilter(*viewModel), RecordingInboxFilter::all);
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::all);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), AutoTranscriptionQueueSnapshot{});
     EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
@@ -46,7 +43,7 @@ TEST_F(WorkspaceConstructionTest, StartsWithTheInitialStateAndAnEmptyQueueWhenTh
     EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>());
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot{});
-    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     // The archive folder is made at start-up.
     EXPECT_TRUE(QFileInfo(fixture.archive).isDir());
 }
@@ -59,8 +56,8 @@ TEST_F(WorkspaceConstructionTest, ADamagedQueueStartsPausedAndEmptyAndIsLeftAsIt
 
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty());
-    ASSERT_TRUE(errorMessage(*viewModel));
-    EXPECT_TRUE(errorMessage(*viewModel)->startsWith(
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
         QStringLiteral("The automatic transcription queue could not be loaded: ")));
     EXPECT_EQ(readFileContents(QDir(fixture.archive).filePath(QStringLiteral("AutoTranscriptionQueue.json"))),
               Result<QByteArray>(QByteArray("{ not json")));
@@ -72,15 +69,15 @@ TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStar
     {
         const auto viewModel = fixture.makeViewModel();
         EXPECT_TRUE(viewModel->peopleCatalog().people().isEmpty());
-        EXPECT_EQ(errorMessage(*viewModel),
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
                   QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People "
                                  "cannot be changed until the catalog is repaired."));
     }
 
     write(QStringLiteral("AutoTranscriptionQueue.json"), "[]");
     const auto viewModel = fixture.makeViewModel();
-    ASSERT_TRUE(errorMessage(*viewModel));
-    const QStringList messages = errorMessage(*viewModel)->split(QStringLiteral("\n\n"));
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    const QStringList messages = viewModel->statusAlerts().errorMessage()->split(QStringLiteral("\n\n"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The automatic transcription queue could not be loaded: ")));
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The local People catalog is damaged.")));
@@ -113,7 +110,7 @@ TEST_F(WorkspaceConstructionTest, ReadsTheQueueThePeopleAndTheSavedLanguageModel
     EXPECT_EQ(viewModel->transcription().installedWhisperModels(),
               std::set<WhisperModel>{WhisperModel::multilingualQuality});
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(errorMessage(*viewModel), std::nullopt);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(WorkspaceConstructionTest, AStoredLanguageIsReadOnlyByItsExactCaseName)
@@ -139,17 +136,17 @@ TEST_F(WorkspaceConstructionTest, AWriteNotifiesOnlyWhenTheValueReallyChanges)
                                 &ArchiveSearchController::archiveSearchSelectionIndexChanged);
     QSignalSpy errorChanged(&viewModel->statusAlerts(), &StatusAlertsController::errorMessageChanged);
 
-    setInboxFilter(*viewModel, RecordingInboxFilter::all);
-    setArchiveSearchSelectionIndex(*viewModel, std::nullopt);
-    setErrorMessage(*viewModel, std::nullopt);
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
+    viewModel->archiveSearch().setArchiveSearchSelectionIndex(std::nullopt);
+    viewModel->statusAlerts().setErrorMessage(std::nullopt);
     EXPECT_EQ(filterChanged.size() + selectionChanged.size() + errorChanged.size(), 0);
 
-    setInboxFilter(*viewModel, RecordingInboxFilter::saved);
-    setInboxFilter(*viewModel, RecordingInboxFilter::saved);
-    setArchiveSearchSelectionIndex(*viewModel, 0);
-    setErrorMessage(*viewModel, QStringLiteral("A"));
-    setErrorMessage(*viewModel, QStringLiteral("A"));
-    setErrorMessage(*viewModel, QStringLiteral("B"));
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
+    viewModel->archiveSearch().setArchiveSearchSelectionIndex(0);
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("A"));
+    viewModel->statusAlerts().setErrorMessage(QStringLiteral("B"));
     EXPECT_EQ(filterChanged.size(), 1);
     EXPECT_EQ(selectionChanged.size(), 1);
     EXPECT_EQ(errorChanged.size(), 2);

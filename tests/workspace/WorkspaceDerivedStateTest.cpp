@@ -1,13 +1,12 @@
-#include "NavigationReading.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "TranscriptBuilders.h"
-#include "TranscriptEditing.h"
 #include "WorkspaceFixture.h"
 #include "models/SpeakerPaletteAssignments.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/SampleArchiveController.h"
+#include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -21,18 +20,18 @@ TEST(WorkspaceDerivedState, WithNothingListedOrShown)
     WorkspaceFixture fixture;
     const auto viewModel = fixture.makeViewModel();
 
-    EXPECT_FALSE(isSidebarAvailable(*viewModel));
+    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
     EXPECT_FALSE(viewModel->navigation().canSwitchWorkspaceSections());
     EXPECT_FALSE(viewModel->navigation().canReturnToRecordingChoices());
     EXPECT_FALSE(viewModel->navigation().isInTranscriptArchive());
-    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("0 recordings found"));
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
     EXPECT_EQ(viewModel->navigation().recordingForSidebar(), std::nullopt);
-    EXPECT_EQ(currentSavedTranscriptURL(*viewModel), std::nullopt);
-    EXPECT_TRUE(transcriptBlocks(*viewModel).isEmpty());
+    EXPECT_EQ(viewModel->recordings().currentSavedTranscriptURL(), std::nullopt);
+    EXPECT_TRUE(viewModel->transcriptSession().transcriptBlocks().isEmpty());
     EXPECT_TRUE(viewModel->transcriptSession().speakerNameEntries().isEmpty());
-    EXPECT_TRUE(visibleSpeakerNames(*viewModel).isEmpty());
+    EXPECT_TRUE(viewModel->transcriptSession().visibleSpeakerNames().isEmpty());
     // The overflow slot of an empty label.
-    EXPECT_EQ(speakerPaletteSlot(*viewModel, QString()), 5);
+    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QString()), 5);
     EXPECT_EQ(viewModel->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
 }
 
@@ -83,29 +82,29 @@ class WorkspaceDerivedListTest : public RecordingListTest {};
 TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncludedSample)
 {
     openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(hasIncludedSampleRecording(*viewModel));
-    EXPECT_TRUE(userRecordingChoices(*viewModel).isEmpty());
-    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("Included sample ready"));
+    ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
+    EXPECT_TRUE(viewModel->recordings().userRecordingChoices().isEmpty());
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("Included sample ready"));
 
     folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox/Standup")));
-    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("1 recording and included sample"));
-    EXPECT_TRUE(isSidebarAvailable(*viewModel));
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
+    EXPECT_TRUE(viewModel->navigation().isSidebarAvailable());
 
     folders.meeting(QStringLiteral("Team/Retro"), at(10));
     folders.meeting(QStringLiteral("Team/Planning"), at(11));
     importAndWait(folders.path(QStringLiteral("Team")));
-    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("3 recordings and included sample"));
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
 
-    viewModel->removeSampleArchive();
-    EXPECT_EQ(recordingChoicesStatusText(*viewModel), QStringLiteral("3 recordings found"));
+    viewModel->sampleArchive().removeSampleArchive();
+    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
 }
 
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)
 {
     openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    TranscriptDocument transcript = *shownTranscript(*viewModel);
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    TranscriptDocument transcript = *viewModel->shownTranscript().transcript();
     transcript.body = QStringLiteral("[00:00] Alice\nHello\n\n[00:04] Speaker 10\nYes\n\n[00:08] Speaker 2\nNo");
     transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")}};
     transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), 3}};
@@ -117,11 +116,11 @@ TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowT
         {QStringLiteral("Speaker 10"), QStringLiteral("Speaker 10")},
     };
     EXPECT_EQ(viewModel->transcriptSession().speakerNameEntries(), expected);
-    EXPECT_EQ(visibleSpeakerNames(*viewModel),
+    EXPECT_EQ(viewModel->transcriptSession().visibleSpeakerNames(),
               (QStringList{QStringLiteral("Alice"), QStringLiteral("Speaker 2"), QStringLiteral("Speaker 10")}));
     // A display name finds its label's slot; a label without a stored slot its overflow slot.
-    EXPECT_EQ(speakerPaletteSlot(*viewModel, QStringLiteral("Alice")), 3);
-    EXPECT_EQ(speakerPaletteSlot(*viewModel, QStringLiteral("Speaker 10")),
+    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Alice")), 3);
+    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Speaker 10")),
               SpeakerPaletteAssignments::stableOverflowSlot(QStringLiteral("Speaker 10")));
 }
 

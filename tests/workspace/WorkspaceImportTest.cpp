@@ -1,13 +1,13 @@
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
-#include "NavigationReading.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ protected:
 
     void reload(bool selectSingleRecording = false)
     {
-        QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, selectSingleRecording));
+        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(selectSingleRecording));
     }
 };
 
@@ -44,23 +44,23 @@ TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
     QSignalSpy importing(&viewModel->recordings(), &RecordingsController::isImportingChanged);
 
     HeldWorkers workers;
-    importFolderInBackground(*viewModel, standup);
-    EXPECT_TRUE(isImporting(*viewModel));
+    viewModel->recordingImport().importFolderInBackground(standup);
+    EXPECT_TRUE(viewModel->recordings().isImporting());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
     // The meeting's files are counted once it has opened, which follows the import.
     ASSERT_TRUE(waitForOpening(*viewModel));
 
     EXPECT_EQ(importing.count(), 2);
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
-    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-    EXPECT_TRUE(isSidebarVisible(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recording files indexed"));
-    EXPECT_EQ(recordingStatuses(*viewModel).value(openedRecording(*viewModel)->recordingID()),
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recording files indexed"));
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(viewModel->recordings().recording()->recordingID()),
               RecordingStatus::notTranscribed);
     EXPECT_EQ(rememberedPaths(), QStringList{standup});
-    EXPECT_EQ(recordingSources(*viewModel), sourceStore().sources());
+    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
 }
 
 TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSample)
@@ -70,13 +70,13 @@ TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSamp
 
     importAndWait(standup);
 
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
-    EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()),
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(recordingIndexEntries(*viewModel).contains(sample.recordingID()));
+    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(sample.recordingID()));
 }
 
 TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
@@ -87,16 +87,16 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
 
     importAndWait(folders.path(QStringLiteral("Team")));
 
-    EXPECT_FALSE(openedRecording(*viewModel));
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recordings found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recordings found"));
     // Every listed recording has its status shown and stored.
-    for (const MeetingRecording &recording : recordingChoices(*viewModel)) {
-        EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
+    for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
+        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::notTranscribed);
-        EXPECT_EQ(recordingIndexEntries(*viewModel).value(recording.recordingID()).status,
+        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
                   RecordingStatus::notTranscribed);
     }
     EXPECT_EQ(viewModel->store().loadRecordingIndex().value().size(), 3);
@@ -107,16 +107,16 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
     const QString monday = folders.meeting(QStringLiteral("Monday"), at(9));
     saveTranscript(parsed(monday));
     importAndWait(monday);
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
-    EXPECT_FALSE(openedRecording(*viewModel));
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRemembered)
@@ -134,12 +134,12 @@ TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRememb
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.folder.toStdString());
-        setErrorMessage(*viewModel, std::nullopt);
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
         importAndWait(failure.folder);
-        EXPECT_EQ(errorMessage(*viewModel), failure.alert);
-        EXPECT_EQ(statusText(*viewModel), QStringLiteral("Import failed"));
+        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), failure.alert);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Import failed"));
         EXPECT_TRUE(rememberedPaths().isEmpty());
-        EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
+        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(WorkspaceImportTest, ImportingAFolderTwiceRemembersItOnceAndListsEachMeet
     importAndWait(folders.path(QStringLiteral("Team/")));
 
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))});
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
 }
 
@@ -163,23 +163,23 @@ TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
     // What was open when the flag went down: the superseded import must leave the flag to the newer one.
     std::optional<MeetingRecording> openWhenImportEnded;
     QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, viewModel.get(), [&] {
-        if (!isImporting(*viewModel))
-            openWhenImportEnded = openedRecording(*viewModel);
+        if (!viewModel->recordings().isImporting())
+            openWhenImportEnded = viewModel->recordings().recording();
     });
     QSignalSpy opened(&viewModel->recordings(), &RecordingsController::recordingChanged);
 
     HeldWorkers workers;
-    importFolderInBackground(*viewModel, first);
-    importFolderInBackground(*viewModel, second);
+    viewModel->recordingImport().importFolderInBackground(first);
+    viewModel->recordingImport().importFolderInBackground(second);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
     settle();
 
     ASSERT_TRUE(openWhenImportEnded);
     EXPECT_EQ(openWhenImportEnded->folderPath, second);
-    EXPECT_FALSE(isImporting(*viewModel));
+    EXPECT_FALSE(viewModel->recordings().isImporting());
     EXPECT_EQ(opened.count(), 1);
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, second);
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, second);
     EXPECT_EQ(rememberedPaths(), QStringList{second}) << "the superseded import remembers nothing";
 }
 
@@ -191,9 +191,9 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
 
     // Two reloads with nothing between them both apply, each with the folders it read.
     QSignalSpy sourcesApplied(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged);
-    QCoro::Task<> firstReload = loadRememberedRecordingSourcesInBackground(*viewModel, false);
+    QCoro::Task<> firstReload = viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     sourceStore().add(tuesday);
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     QCoro::waitFor(std::move(firstReload));
     EXPECT_EQ(sourcesApplied.count(), 2);
 
@@ -202,13 +202,13 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     const QString wednesday = folders.meeting(QStringLiteral("Wednesday"), at(11));
     QSignalSpy listApplied(&viewModel->recordings(), &RecordingsController::recordingChoicesChanged);
     HeldWorkers workers;
-    loadRememberedRecordingSourcesInBackground(*viewModel, false);
-    importFolderInBackground(*viewModel, wednesday);
+    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+    viewModel->recordingImport().importFolderInBackground(wednesday);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
     settle();
     EXPECT_EQ(listApplied.count(), 1);
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Thursday"), QStringLiteral("Wednesday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Monday")}));
 }
@@ -216,17 +216,17 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
 TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNothingLater)
 {
     HeldWorkers workers;
-    importFolderInBackground(*viewModel, folders.meeting(QStringLiteral("Standup"), at(9)));
-    forgetRecordingSources(*viewModel);
-    EXPECT_FALSE(isImporting(*viewModel));
+    viewModel->recordingImport().importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
+    viewModel->recordingImport().forgetRecordingSources();
+    EXPECT_FALSE(viewModel->recordings().isImporting());
 
     workers.release();
     settle();
-    EXPECT_FALSE(isImporting(*viewModel));
+    EXPECT_FALSE(viewModel->recordings().isImporting());
     EXPECT_TRUE(rememberedPaths().isEmpty());
-    EXPECT_FALSE(openedRecording(*viewModel));
-    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
+    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
@@ -237,24 +237,24 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
 
     importAndWait(team);
     fixture.whisper.settings.setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{team});
-    forgetRecordingSources(*viewModel);
+    viewModel->recordingImport().forgetRecordingSources();
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
-    EXPECT_TRUE(recordingSources(*viewModel).isEmpty());
-    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-    EXPECT_FALSE(isSidebarVisible(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("No recording loaded"));
-    EXPECT_EQ(recordingStatuses(*viewModel).size(), 2) << "statuses are not forgotten";
+    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().size(), 2) << "statuses are not forgotten";
 
     installSample();
     importAndWait(team);
-    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).last());
-    forgetRecordingSources(*viewModel);
-    EXPECT_FALSE(openedRecording(*viewModel));
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Product Planning")});
-    EXPECT_TRUE(isSidebarVisible(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample ready"));
+    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().last());
+    viewModel->recordingImport().forgetRecordingSources();
+    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
 }
 
 TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
@@ -269,7 +269,7 @@ TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
 
     reload();
 
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Accepted")});
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Accepted")});
 }
 
 TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOnce)
@@ -281,7 +281,7 @@ TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOn
 
     reload();
 
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Planning"), QStringLiteral("Retro")}));
 }
 
@@ -291,19 +291,19 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
-    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).last());
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    const TranscriptDocument shown = *shownTranscript(*viewModel);
+    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().last());
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    const TranscriptDocument shown = *viewModel->shownTranscript().transcript();
 
     writeTextFile(monday + QStringLiteral("/chat.txt"), "09:01 From Alice to Everyone: hello");
     reload();
 
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, monday);
-    EXPECT_EQ(openedRecording(*viewModel)->assets.size(), 2) << "the open recording is the freshly parsed one";
-    EXPECT_EQ(shownTranscript(*viewModel), shown);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
-    EXPECT_EQ(recordingChoices(*viewModel).size(), 2);
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, monday);
+    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
+    EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 2);
 }
 
 TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
@@ -311,17 +311,17 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).first());
-    const QList<MeetingRecording> listed = recordingChoices(*viewModel);
-    const std::optional<MeetingRecording> open = openedRecording(*viewModel);
-    const QString status = statusText(*viewModel);
+    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().first());
+    const QList<MeetingRecording> listed = viewModel->recordings().recordingChoices();
+    const std::optional<MeetingRecording> open = viewModel->recordings().recording();
+    const QString status = viewModel->statusAlerts().statusText();
 
     ASSERT_TRUE(QDir(folders.path(QStringLiteral("Team"))).removeRecursively());
     reload();
 
-    EXPECT_EQ(recordingChoices(*viewModel), listed);
-    EXPECT_EQ(openedRecording(*viewModel), open);
-    EXPECT_EQ(statusText(*viewModel), status);
+    EXPECT_EQ(viewModel->recordings().recordingChoices(), listed);
+    EXPECT_EQ(viewModel->recordings().recording(), open);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))}) << "the folder stays remembered";
 }
 
@@ -330,7 +330,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     {
         HeldWorkers workers;
-        importFolderInBackground(*viewModel, standup);
+        viewModel->recordingImport().importFolderInBackground(standup);
         viewModel.reset();
     }
     settle();
@@ -340,7 +340,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
     viewModel = fixture.makeViewModel();
     {
         HeldWorkers workers;
-        loadRememberedRecordingSourcesInBackground(*viewModel, false);
+        viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
         viewModel.reset();
     }
     settle();
@@ -350,24 +350,24 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
 
 TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThereIsOne)
 {
-    openRecordingFolderImporter(*viewModel);
+    viewModel->recordingImport().openRecordingFolderImporter();
     ASSERT_EQ(fixture.platform->folderChoosers.size(), 1);
     const WorkspacePlatformPort::Chooser &chooser = fixture.platform->folderChoosers.first();
     EXPECT_EQ(chooser.title, QStringLiteral("Import Recording Folder"));
     EXPECT_EQ(chooser.message, QStringLiteral("Choose a local meeting recording folder."));
     EXPECT_EQ(chooser.acceptLabel, QStringLiteral("Import"));
     EXPECT_EQ(chooser.startFolder, QDir::homePath());
-    EXPECT_FALSE(isImporting(*viewModel)) << "a cancelled chooser changes nothing";
+    EXPECT_FALSE(viewModel->recordings().isImporting()) << "a cancelled chooser changes nothing";
 
     const QString meetingTool = fixture.whisper.homePath(QStringLiteral("Documents/Zoom"));
     ASSERT_TRUE(QDir().mkpath(meetingTool));
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     fixture.platform->folderAnswers.append(standup);
     HeldWorkers workers;
-    openRecordingFolderImporter(*viewModel);
+    viewModel->recordingImport().openRecordingFolderImporter();
     EXPECT_EQ(fixture.platform->folderChoosers.last().startFolder, meetingTool);
-    EXPECT_TRUE(isImporting(*viewModel));
+    EXPECT_TRUE(viewModel->recordings().isImporting());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !isImporting(*viewModel); }));
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
 }

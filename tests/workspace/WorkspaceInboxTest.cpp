@@ -2,10 +2,11 @@
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/StatusAlertsController.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,7 +18,7 @@ protected:
 
     const MeetingRecording &listed(const QString &folderName) const
     {
-        const QList<MeetingRecording> &choices = recordingChoices(*viewModel);
+        const QList<MeetingRecording> &choices = viewModel->recordings().recordingChoices();
         const auto found = std::ranges::find(choices, folderName, &MeetingRecording::folderName);
         EXPECT_NE(found, choices.end()) << folderName.toStdString();
         return *found;
@@ -37,7 +38,7 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
     writeTextFile(folders.path(QStringLiteral("Inbox/Silent/chat.txt")), "09:00 From Alice to Everyone: hello");
     ASSERT_TRUE(setModificationTime(folders.path(QStringLiteral("Inbox/Silent")), at(12)));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    saveStatus(*viewModel, RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
+    viewModel->recordings().saveStatus(RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
 
     const struct {
         RecordingInboxFilter filter;
@@ -51,11 +52,11 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
         {RecordingInboxFilter::needsAttention, {QStringLiteral("Silent")}},
     };
     for (const auto &[filter, expected] : filters) {
-        setInboxFilter(*viewModel, filter);
-        EXPECT_EQ(folderNames(filteredRecordingChoices(*viewModel)), expected)
+        viewModel->recordings().setInboxFilter(filter);
+        EXPECT_EQ(folderNames(viewModel->recordings().filteredRecordingChoices()), expected)
             << toStoredName(filter).toStdString();
     }
-    EXPECT_EQ(newAndPendingRecordingCount(*viewModel), 2);
+    EXPECT_EQ(viewModel->recordings().newAndPendingRecordingCount(), 2);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFilter)
@@ -63,14 +64,14 @@ TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFil
     folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    setInboxFilter(*viewModel, RecordingInboxFilter::saved);
-    ASSERT_TRUE(filteredRecordingChoices(*viewModel).isEmpty());
+    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
+    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
 
-    openRecordingNotification(*viewModel, listed(QStringLiteral("Monday")).recordingID());
+    viewModel->recordingImport().openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
 
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
-    EXPECT_EQ(inboxFilter(*viewModel), RecordingInboxFilter::saved);
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::saved);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsRecordingOnceListed)
@@ -80,11 +81,11 @@ TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsReco
     sourceStore().add(standup);
     sourceStore().add(folders.path(QStringLiteral("Retro")));
 
-    openRecordingNotification(*viewModel, parsed(standup).recordingID());
+    viewModel->recordingImport().openRecordingNotification(parsed(standup).recordingID());
 
-    ASSERT_TRUE(waitUntil([&] { return openedRecording(*viewModel).has_value(); }));
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, standup);
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); }));
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Retro"), QStringLiteral("Standup")}));
 }
 
@@ -93,19 +94,19 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     sourceStore().add(folders.meeting(QStringLiteral("Retro"), at(10)));
     const QString forgotten = folders.meeting(QStringLiteral("Forgotten"), at(9));
 
-    openRecordingNotification(*viewModel, parsed(forgotten).recordingID());
-    ASSERT_TRUE(waitUntil([&] { return !recordingChoices(*viewModel).isEmpty(); }));
-    EXPECT_FALSE(openedRecording(*viewModel));
-    EXPECT_FALSE(errorMessage(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording found"));
+    viewModel->recordingImport().openRecordingNotification(parsed(forgotten).recordingID());
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().recordingChoices().isEmpty(); }));
+    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(viewModel->statusAlerts().errorMessage());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, forgotten);
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, forgotten);
 
     // Opened once: a further load keeps what is open and opens nothing of its own.
     openRecordingAndWait(*viewModel, listed(QStringLiteral("Retro")));
-    QCoro::waitFor(loadRememberedRecordingSourcesInBackground(*viewModel, false));
-    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Retro"));
+    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Retro"));
 }

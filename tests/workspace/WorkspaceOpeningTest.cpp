@@ -3,17 +3,18 @@
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
 #include "StatusLineReading.h"
 #include "TranscriptBuilders.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -74,9 +75,9 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     openRecordingAndWait(*viewModel, solo);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("1 recording file indexed"));
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(recordingStatuses(*viewModel).value(solo.recordingID()), RecordingStatus::notTranscribed);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
     const MeetingRecording team = parsed(folders.meeting(QStringLiteral("Team Sync"), at(10),
@@ -84,7 +85,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
                                                           {QStringLiteral("chat.txt"), chat}}));
     HeldWorkers workers;
     openRecordingAndWait(*viewModel, team);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("3 recording files indexed"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
     workers.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
@@ -101,15 +102,15 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
 
     openRecordingAndWait(*viewModel, retro);
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel)->body, transcriptOf(folder, QStringLiteral("Retro")).body);
-    EXPECT_EQ(recordingStatuses(*viewModel).value(retro.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
-    ASSERT_EQ(shownTranscript(*viewModel)->reviewMediaSources.size(), 1);
+    ASSERT_EQ(viewModel->shownTranscript().transcript()->reviewMediaSources.size(), 1);
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              shownTranscript(*viewModel)->reviewMediaSources.first().id);
+              viewModel->shownTranscript().transcript()->reviewMediaSources.first().id);
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
 }
@@ -136,7 +137,7 @@ TEST_F(WorkspaceOpeningTest, APromotedTranscriptSaysWhetherItsTimestampsCanBeFol
         saveTranscript(recording, importer.makeTranscript(candidates.first(), recording, fixture.now).value());
 
         openRecordingAndWait(*viewModel, recording);
-        EXPECT_EQ(statusText(*viewModel), promoted.status);
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), promoted.status);
     }
 }
 
@@ -150,12 +151,12 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 
     openRecordingAndWait(*viewModel, retro);
 
-    EXPECT_EQ(errorMessage(*viewModel), reason);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript could not be loaded"));
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel), retro);
-    EXPECT_EQ(recordingStatuses(*viewModel).value(retro.recordingID()), RecordingStatus::needsAttention);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(retro.recordingID()), reason);
+    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->recordings().recording(), retro);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
     const RecordingIndexEntry stored = viewModel->store().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);
@@ -182,13 +183,13 @@ TEST_F(WorkspaceOpeningTest, ATranscriptTooLargeToOpenIsRefusedWithTheReasonAndL
     viewModel = fixture.makeViewModel(std::move(collaborators));
 
     openRecordingAndWait(*viewModel, standup);
-    ASSERT_TRUE(shownTranscript(*viewModel));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
     openRecordingAndWait(*viewModel, offsite);
 
-    const QString refusal = expectRefusedAsTooLarge(*viewModel, bound, file);
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel), offsite);
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(offsite.recordingID()), refusal);
+    const QString refusal = expectRefusedAsTooLarge(viewModel->statusAlerts(), bound, file);
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->recordings().recording(), offsite);
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(offsite.recordingID()), refusal);
     settle();
     EXPECT_EQ(readFileContents(file).value(), bytes) << "the refused file was changed";
 }
@@ -198,16 +199,16 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
     const MeetingRecording sample = installSample();
 
     openRecordingAndWait(*viewModel, sample);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample transcript is missing"));
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
     ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     openRecordingAndWait(*viewModel, sample);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample loaded"));
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel)->origin, TranscriptDocument::Origin::sample);
-    EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()),
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
     ASSERT_TRUE(fixture.players.latest());
@@ -230,13 +231,13 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     fixture.now = at(12);
     openRecordingAndWait(*viewModel, withChat);
 
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    const QList<SourceArtifact> refreshed = shownTranscript(*viewModel)->sourceArtifacts;
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    const QList<SourceArtifact> refreshed = viewModel->shownTranscript().transcript()->sourceArtifacts;
     ASSERT_EQ(refreshed.size(), 2);
     EXPECT_EQ(refreshed[0].relativePath, QStringLiteral("chat.txt"));
     EXPECT_EQ(refreshed[1].relativePath, QStringLiteral("Review.vtt"));
     EXPECT_EQ(refreshed[1].parserVersion, SourceArtifact::currentParserVersion);
-    EXPECT_EQ(shownTranscript(*viewModel)->updatedAt, at(12));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->updatedAt, at(12));
     EXPECT_EQ(snapshotSummary(storedTranscript(withChat)->sourceArtifacts), snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
@@ -248,8 +249,7 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
     writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
     openRecordingAndWait(*viewModel, parsed(folder));
-    EXPECT_EQ(snapshotSummary(shownTranscript(*viewModel)->sourceArtifacts),
-              snapshotSummary(refreshed));
+    EXPECT_EQ(snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts), snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 }
 
@@ -268,12 +268,12 @@ TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace
     fixture.now = at(12);
     openRecordingAndWait(*viewModel, moved);
 
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    ASSERT_EQ(shownTranscript(*viewModel)->sourceArtifacts.size(), 1);
-    EXPECT_EQ(shownTranscript(*viewModel)->sourceArtifacts.first().originalPath,
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.first().originalPath,
               after + QStringLiteral("/Planning.vtt"));
     EXPECT_EQ(snapshotSummary(storedTranscript(moved)->sourceArtifacts),
-              snapshotSummary(shownTranscript(*viewModel)->sourceArtifacts));
+              snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts));
     EXPECT_EQ(storedTranscript(moved)->updatedAt, at(12));
 }
 
@@ -374,9 +374,9 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     EXPECT_LT(selected, 1000) << "opening waited for the build";
     ASSERT_TRUE(opened);
     EXPECT_LT(shown, 2000) << "the transcript was shown only after the build";
-    ASSERT_TRUE(shownTranscript(*viewModel));
-    EXPECT_EQ(shownTranscript(*viewModel)->schemaVersion, TranscriptDocument::currentSchemaVersion);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Saved transcript loaded"));
+    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->schemaVersion, TranscriptDocument::currentSchemaVersion);
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
     EXPECT_TRUE(waitUntil([&] {
         const Result<TranscriptDocument> stored = readTranscriptDocument(transcriptFile);
         return stored && stored->schemaVersion == TranscriptDocument::currentSchemaVersion;

@@ -1,12 +1,13 @@
-#include "ArchiveSearchReading.h"
 #include "MediaFixtures.h"
-#include "NavigationReading.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
-#include "RecordingsReading.h"
-#include "ShownTranscriptReading.h"
-#include "StatusLineReading.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/SampleArchiveController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,26 +42,26 @@ TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningK
 {
     openSampleArchiveAndWait(*viewModel);
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample opened"));
-    EXPECT_TRUE(hasSampleArchive(*viewModel));
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Product Planning"));
-    EXPECT_TRUE(isSampleTranscript(*viewModel));
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
+    EXPECT_TRUE(viewModel->shownTranscript().isSampleTranscript());
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     ASSERT_TRUE(savedSample());
-    EXPECT_EQ(savedSample()->body, freshBody(*openedRecording(*viewModel)));
+    EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recordings().recording()));
 
     const TranscriptDocument edited = editSavedSample();
     openSampleArchiveAndWait(*viewModel);
-    EXPECT_EQ(shownTranscript(*viewModel)->body, edited.body);
-    EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, edited.reviewBookmarks);
-    EXPECT_EQ(recordingChoices(*viewModel).size(), 1);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, edited.body);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 1);
 }
 
 TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookmarks)
 {
     openSampleArchiveAndWait(*viewModel);
-    const MeetingRecording sample = *openedRecording(*viewModel);
+    const MeetingRecording sample = *viewModel->recordings().recording();
     const TranscriptDocument edited = editSavedSample();
     QFile audio(sample.assets.first().path);
     ASSERT_TRUE(audio.open(QIODevice::Append));
@@ -69,15 +70,15 @@ TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookma
 
     openSampleArchiveAndWait(*viewModel);
 
-    EXPECT_EQ(shownTranscript(*viewModel)->body, freshBody(sample));
-    EXPECT_EQ(shownTranscript(*viewModel)->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
     EXPECT_EQ(savedSample()->reviewBookmarks, edited.reviewBookmarks);
 }
 
 TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtTheSample)
 {
     openSampleArchiveAndWait(*viewModel);
-    const QString sampleFolder = openedRecording(*viewModel)->folderPath;
+    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
     TranscriptDocument elsewhere = savedSample().value();
     elsewhere.recordingFolderPath = QStringLiteral("/home/someone/Old Archive/Product Planning");
     ASSERT_TRUE(viewModel->store().saveSample(elsewhere));
@@ -96,54 +97,54 @@ TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed
 {
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     openRecordingAndWait(*viewModel, standup);
-    ASSERT_TRUE(recordingChoices(*viewModel).isEmpty());
+    ASSERT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
 
     openSampleArchiveAndWait(*viewModel);
 
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
 }
 
 TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItOnlyWhenItWasOpen)
 {
     openSampleArchiveAndWait(*viewModel);
-    const MeetingRecording sample = *openedRecording(*viewModel);
+    const MeetingRecording sample = *viewModel->recordings().recording();
     editSavedSample();
     openSampleArchiveAndWait(*viewModel);
-    ASSERT_FALSE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
+    ASSERT_FALSE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
 
     resetSampleArchiveAndWait(*viewModel);
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample reset"));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample reset"));
     // The folder was made anew, so the recording is the new one in the same place.
-    ASSERT_TRUE(openedRecording(*viewModel));
-    EXPECT_EQ(openedRecording(*viewModel)->folderPath, sample.folderPath);
-    EXPECT_EQ(recordingChoices(*viewModel),
-              QList<MeetingRecording>{*openedRecording(*viewModel)});
-    EXPECT_EQ(shownTranscript(*viewModel)->body, freshBody(sample));
-    EXPECT_TRUE(shownTranscript(*viewModel)->reviewBookmarks.isEmpty());
+    ASSERT_TRUE(viewModel->recordings().recording());
+    EXPECT_EQ(viewModel->recordings().recording()->folderPath, sample.folderPath);
+    EXPECT_EQ(viewModel->recordings().recordingChoices(),
+              QList<MeetingRecording>{*viewModel->recordings().recording()});
+    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
+    EXPECT_TRUE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
-    EXPECT_TRUE(hasSampleArchive(*viewModel));
+    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
 
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
     openRecordingAndWait(*viewModel, standup);
     resetSampleArchiveAndWait(*viewModel);
-    EXPECT_EQ(openedRecording(*viewModel), standup);
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)).first(), QStringLiteral("Product Planning"));
+    EXPECT_EQ(viewModel->recordings().recording(), standup);
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()).first(), QStringLiteral("Product Planning"));
 }
 
 TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSidebar)
 {
     openSampleArchiveAndWait(*viewModel);
-    const QString sampleFolder = openedRecording(*viewModel)->folderPath;
+    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
 
-    viewModel->removeSampleArchive();
+    viewModel->sampleArchive().removeSampleArchive();
 
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("Included sample removed"));
-    EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-    EXPECT_FALSE(openedRecording(*viewModel));
-    EXPECT_FALSE(shownTranscript(*viewModel));
-    EXPECT_FALSE(isSidebarVisible(*viewModel));
-    EXPECT_FALSE(hasSampleArchive(*viewModel));
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
+    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    EXPECT_FALSE(viewModel->recordings().recording());
+    EXPECT_FALSE(viewModel->shownTranscript().transcript());
+    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     EXPECT_FALSE(savedSample());
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
 }
@@ -154,16 +155,16 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
     openSampleArchiveAndWait(*viewModel);
-    ASSERT_EQ(recordingChoices(*viewModel).size(), 3);
-    openRecordingAndWait(*viewModel, recordingChoices(*viewModel).last());
+    ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 3);
+    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().last());
 
-    viewModel->removeSampleArchive();
+    viewModel->sampleArchive().removeSampleArchive();
 
-    EXPECT_EQ(folderNames(recordingChoices(*viewModel)),
+    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(openedRecording(*viewModel)->folderName, QStringLiteral("Monday"));
-    EXPECT_TRUE(isSidebarVisible(*viewModel));
-    EXPECT_EQ(statusText(*viewModel), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
+    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingElse)
@@ -171,21 +172,21 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
     // A file where the samples folder belongs: the sample cannot be installed.
     writeTextFile(QDir(fixture.archive).filePath(QStringLiteral("Samples")), "not a folder");
     const struct {
-        void (RecordingWorkspaceViewModel::*operation)();
+        void (SampleArchiveController::*operation)();
         QString status;
     } failures[] = {
-        {&RecordingWorkspaceViewModel::openSampleArchive, QStringLiteral("Sample could not be opened")},
-        {&RecordingWorkspaceViewModel::resetSampleArchive, QStringLiteral("Sample reset failed")},
+        {&SampleArchiveController::openSampleArchive, QStringLiteral("Sample could not be opened")},
+        {&SampleArchiveController::resetSampleArchive, QStringLiteral("Sample reset failed")},
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.status.toStdString());
-        setErrorMessage(*viewModel, std::nullopt);
-        (viewModel.get()->*failure.operation)();
+        viewModel->statusAlerts().setErrorMessage(std::nullopt);
+        (viewModel->sampleArchive().*failure.operation)();
         // Opening installs the sample on a worker.
         ASSERT_TRUE(waitForOpening(*viewModel));
-        EXPECT_EQ(statusText(*viewModel), failure.status);
-        EXPECT_TRUE(errorMessage(*viewModel));
-        EXPECT_TRUE(recordingChoices(*viewModel).isEmpty());
-        EXPECT_FALSE(hasSampleArchive(*viewModel));
+        EXPECT_EQ(viewModel->statusAlerts().statusText(), failure.status);
+        EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
+        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+        EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
     }
 }

@@ -1,5 +1,4 @@
 #include "RecordingBuilders.h"
-#include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
@@ -93,9 +92,9 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         const Case &testCase = cases[index];
         const QString id = recordings[index].recordingID();
-        EXPECT_EQ(recordingStatuses(*viewModel).value(id), testCase.shown) << testCase.name;
-        EXPECT_EQ(recordingStatusDetails(*viewModel).contains(id)
-                      ? std::optional(recordingStatusDetails(*viewModel)[id])
+        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(id), testCase.shown) << testCase.name;
+        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().contains(id)
+                      ? std::optional(viewModel->recordings().recordingStatusDetails()[id])
                       : std::nullopt,
                   testCase.detail)
             << testCase.name;
@@ -103,7 +102,7 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         ASSERT_TRUE(entry) << testCase.name;
         EXPECT_EQ(entry->status, testCase.shown) << testCase.name;
         EXPECT_EQ(entry->statusDetail, testCase.detail) << testCase.name;
-        EXPECT_EQ(recordingIndexEntries(*viewModel).value(id), *entry) << testCase.name;
+        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(id), *entry) << testCase.name;
     }
 }
 
@@ -116,32 +115,32 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
 
     viewModel->recordings().refreshStatuses({first, second});
     for (const MeetingRecording &recording : {first, second}) {
-        EXPECT_EQ(recordingStatuses(*viewModel).value(recording.recordingID()),
+        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::needsAttention);
-        EXPECT_EQ(recordingStatusDetails(*viewModel).value(recording.recordingID()),
+        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
                   QStringLiteral("Quorvane could not read the saved recording status."));
     }
 
-    saveStatus(*viewModel, RecordingStatus::inProgress, first, std::nullopt);
-    EXPECT_EQ(recordingStatuses(*viewModel).value(first.recordingID()), RecordingStatus::inProgress);
-    EXPECT_FALSE(recordingStatusDetails(*viewModel).contains(first.recordingID()));
-    EXPECT_FALSE(recordingIndexEntries(*viewModel).contains(first.recordingID()));
+    viewModel->recordings().saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(first.recordingID()));
+    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(first.recordingID()));
     EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
 }
 
 TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndInTheIndex)
 {
     const MeetingRecording recording = recordingWithAudio(QStringLiteral("Meeting"));
-    saveStatus(*viewModel, RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
-    EXPECT_EQ(recordingStatusDetails(*viewModel).value(recording.recordingID()),
+    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
+    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
               QStringLiteral("Tool failed"));
     EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
 
-    saveStatus(*viewModel, RecordingStatus::transcriptSaved, recording, std::nullopt);
-    EXPECT_FALSE(recordingStatusDetails(*viewModel).contains(recording.recordingID()));
+    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(recording.recordingID()));
     EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
     EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
-    EXPECT_EQ(recordingIndexEntries(*viewModel).value(recording.recordingID()).status,
+    EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
               RecordingStatus::transcriptSaved);
 }
 
@@ -155,9 +154,9 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::notTranscribed);
 
     viewModel->recordings().refreshStatuses({sample});
-    EXPECT_EQ(recordingStatuses(*viewModel).value(sample.recordingID()),
+    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(recordingStatusDetails(*viewModel).contains(sample.recordingID()));
+    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(sample.recordingID()));
     EXPECT_EQ(storedEntry(sample), std::nullopt);
 
     ASSERT_TRUE(TranscriptStore(fixture.archive).saveSample(

@@ -11,7 +11,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ArchiveHealthController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
@@ -79,10 +78,13 @@ qint64 countOf(const QList<ArchiveHealthItem> &items, ArchiveTranscriptHealth he
 
 } // namespace
 
-ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+ArchiveHealthView::ArchiveHealthView(ArchiveHealthController &archiveHealth, WorkspaceNavigationController &navigation,
+                                     WorkspacePlatformPort &platformPort, ReviewController &review, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
-    , m_health(viewModel.archiveHealth())
+    , m_navigation(navigation)
+    , m_platformPort(platformPort)
+    , m_review(review)
+    , m_health(archiveHealth)
 {
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -96,7 +98,7 @@ ArchiveHealthView::ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWi
     column->setContentsMargins(Style::margins(Style::Spacing::page));
     column->setSpacing(Style::Spacing::page);
     column->addWidget(makeHeader());
-    column->addWidget(new ArchiveSurfacePicker(m_viewModel), 0, Qt::AlignLeft);
+    column->addWidget(new ArchiveSurfacePicker(m_navigation), 0, Qt::AlignLeft);
     column->addWidget(makeOverview());
     column->addWidget(makeStorage());
     column->addWidget(makeRecords());
@@ -293,13 +295,15 @@ void ArchiveHealthView::repair(const ArchiveHealthItem &item, ArchiveHealthRow::
 {
     switch (action) {
     case ArchiveHealthRow::Action::revealRecord:
-        m_viewModel.platformPort().revealInFileManager(item.transcriptRecordURL);
+        m_platformPort.revealInFileManager(item.transcriptRecordURL);
         return;
-    case ArchiveHealthRow::Action::open: m_viewModel.navigation().openArchiveHealthItem(item); return;
+    case ArchiveHealthRow::Action::open:
+        m_navigation.openArchiveHealthItem(item);
+        return;
     case ArchiveHealthRow::Action::revealMedia: m_health.revealMedia(item); return;
     case ArchiveHealthRow::Action::locateMedia:
         // Opened first, the item's first missing reference is the review source the chooser relinks.
-        m_viewModel.navigation().openArchiveHealthItem(item, [this] { m_viewModel.review().locateReviewMedia(); });
+        m_navigation.openArchiveHealthItem(item, [this] { m_review.locateReviewMedia(); });
         return;
     }
 }

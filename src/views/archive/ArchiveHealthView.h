@@ -13,7 +13,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
-class RecordingWorkspaceViewModel;
+class ArchiveHealthController;
+class ReviewController;
+class WorkspaceNavigationController;
+class WorkspacePlatformPort;
 
 // The archive health screen: a local, read-only check of every saved transcript record, of the playback media
 // they reference and of the disk space the archive and its models take. Everything it shows is the last
@@ -23,7 +26,9 @@ class ArchiveHealthView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ArchiveHealthView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit ArchiveHealthView(ArchiveHealthController &archiveHealth, WorkspaceNavigationController &navigation,
+                               WorkspacePlatformPort &platformPort, ReviewController &review,
+                               QWidget *parent = nullptr);
 
     // The record cards, for tests and the benchmark.
     ArchiveHealthRecordList *recordList() const { return m_records; }
@@ -45,7 +50,9 @@ private:
     void repair(const ArchiveHealthItem &item, ArchiveHealthRow::Action action);
     void scrollToCard(const QRect &card);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    WorkspaceNavigationController &m_navigation;
+    WorkspacePlatformPort &m_platformPort;
+    ReviewController &m_review;
     ArchiveHealthController &m_health;
     bool m_isRefreshScheduled = false;
 

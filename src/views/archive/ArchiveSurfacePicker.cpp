@@ -1,6 +1,5 @@
 #include "views/archive/ArchiveSurfacePicker.h"
 
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QPointer>
@@ -11,17 +10,17 @@ enum Surface { search, health };
 
 } // namespace
 
-ArchiveSurfacePicker::ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+ArchiveSurfacePicker::ArchiveSurfacePicker(WorkspaceNavigationController &navigation, QWidget *parent)
     : SegmentedPicker(QStringLiteral("Transcript archive surface"),
                       {{QStringLiteral("Search"), QStringLiteral("magnifyingglass")},
                        {QStringLiteral("Health"), QStringLiteral("heart.text.square")}},
                       parent)
-    , m_viewModel(viewModel)
+    , m_navigation(navigation)
 {
     setMaximumWidth(320);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &SegmentedPicker::segmentChosen, this, &ArchiveSurfacePicker::choose);
-    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, this,
+    connect(&m_navigation, &WorkspaceNavigationController::archiveScreenChanged, this,
             &ArchiveSurfacePicker::showSurface);
     showSurface();
 }
@@ -31,9 +30,9 @@ void ArchiveSurfacePicker::choose(int surface)
     // The picker may be gone once the surface has switched: the frame shows the other screen.
     const QPointer<ArchiveSurfacePicker> self(this);
     if (surface == health)
-        m_viewModel.navigation().showArchiveHealth();
+        m_navigation.showArchiveHealth();
     else
-        m_viewModel.navigation().showArchiveSearch();
+        m_navigation.showArchiveSearch();
     // The segment shows the surface the view model went to.
     if (self)
         showSurface();
@@ -41,5 +40,5 @@ void ArchiveSurfacePicker::choose(int surface)
 
 void ArchiveSurfacePicker::showSurface()
 {
-    setSelectedIndex(m_viewModel.navigation().isViewingArchiveHealth() ? health : search);
+    setSelectedIndex(m_navigation.isViewingArchiveHealth() ? health : search);
 }

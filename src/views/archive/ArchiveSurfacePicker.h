@@ -2,7 +2,7 @@
 
 #include "views/widgets/SegmentedPicker.h"
 
-class RecordingWorkspaceViewModel;
+class WorkspaceNavigationController;
 
 // The switch between the archive's two surfaces, search and health. It mirrors the view model's flag and asks
 // the view model to switch; while a transcription runs the view model refuses, and the switch shows the
@@ -11,11 +11,11 @@ class ArchiveSurfacePicker final : public SegmentedPicker {
     Q_OBJECT
 
 public:
-    explicit ArchiveSurfacePicker(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit ArchiveSurfacePicker(WorkspaceNavigationController &navigation, QWidget *parent = nullptr);
 
 private:
     void choose(int surface);
     void showSurface();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    WorkspaceNavigationController &m_navigation;
 };

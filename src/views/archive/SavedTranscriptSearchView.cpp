@@ -3,17 +3,20 @@
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
 #include "views/frame/StartScreenHeading.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/PeopleController.h"
+#include "workspace/WorkspaceNavigationController.h"
 
 #include <QVBoxLayout>
 
-SavedTranscriptSearchView::SavedTranscriptSearchView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+SavedTranscriptSearchView::SavedTranscriptSearchView(WorkspaceNavigationController &navigation,
+                                                     ArchiveSearchController &archiveSearch,
+                                                     PeopleController &peopleCatalog, QWidget *parent)
     : QWidget(parent)
 {
     QVBoxLayout *column =
         makeStartScreenColumn(this, QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("Search Transcripts"));
-    column->addWidget(new ArchiveSurfacePicker(viewModel, this), 0, Qt::AlignHCenter);
+    column->addWidget(new ArchiveSurfacePicker(navigation, this), 0, Qt::AlignHCenter);
     // The search field takes the keyboard once, when the screen is first shown.
-    column->addWidget(
-        new TranscriptArchiveSearchView(viewModel.archiveSearch(), viewModel.peopleCatalog(), true, this), 1);
+    column->addWidget(new TranscriptArchiveSearchView(archiveSearch, peopleCatalog, true, this), 1);
 }

@@ -12,6 +12,7 @@
 #include "views/widgets/Divider.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -24,18 +25,68 @@ DetailArea::DetailArea(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoS
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
     auto *layout = bareColumn(this, 0);
-    m_toolbar = new TranscriptToolbar(m_viewModel, this);
+    m_toolbar = new TranscriptToolbar(
+        TranscriptToolbar::Controllers{
+            .navigation = m_viewModel.navigation(),
+            .recordings = m_viewModel.recordings(),
+            .recordingOpening = m_viewModel.recordingOpening(),
+            .sharing = m_viewModel.sharing(),
+            .shownTranscript = m_viewModel.shownTranscript(),
+            .transcription = m_viewModel.transcription(),
+            .autoTranscriptionQueue = m_viewModel.autoTranscriptionQueue(),
+        },
+        this);
     layout->addWidget(m_toolbar);
     layout->addWidget(makeDivider(Qt::Horizontal, this));
     m_panes = new QStackedWidget(this);
     layout->addWidget(m_panes, 1);
 
-    m_archiveHealthView = new ArchiveHealthView(m_viewModel, m_panes);
-    m_searchView = new SavedTranscriptSearchView(m_viewModel, m_panes);
-    m_transcriptWorkspace = new TranscriptWorkspace(m_viewModel, undoStack, m_panes);
-    m_emptyView = new EmptyRecordingView(m_viewModel, m_panes);
-    m_choiceListView = new RecordingChoiceListView(m_viewModel, m_panes);
-    m_readyView = new RecordingReadyView(m_viewModel, m_panes);
+    m_archiveHealthView = new ArchiveHealthView(m_viewModel.archiveHealth(), m_viewModel.navigation(),
+                                                m_viewModel.platformPort(), m_viewModel.review(), m_panes);
+    m_searchView = new SavedTranscriptSearchView(m_viewModel.navigation(), m_viewModel.archiveSearch(),
+                                                 m_viewModel.peopleCatalog(), m_panes);
+    m_transcriptWorkspace = new TranscriptWorkspace(
+        TranscriptWorkspace::Controllers{
+            .shownTranscript = m_viewModel.shownTranscript(),
+            .transcriptSession = m_viewModel.transcriptSession(),
+            .peopleCatalog = m_viewModel.peopleCatalog(),
+            .review = m_viewModel.review(),
+            .playbackController = m_viewModel.playbackController(),
+            .recordings = m_viewModel.recordings(),
+            .statusAlerts = m_viewModel.statusAlerts(),
+            .platformPort = m_viewModel.platformPort(),
+            .sampleArchive = m_viewModel.sampleArchive(),
+        },
+        undoStack, m_panes);
+    m_emptyView = new EmptyRecordingView(
+        EmptyRecordingView::Controllers{
+            .archiveSearch = m_viewModel.archiveSearch(),
+            .navigation = m_viewModel.navigation(),
+            .peopleCatalog = m_viewModel.peopleCatalog(),
+            .recordingImport = m_viewModel.recordingImport(),
+            .sampleArchive = m_viewModel.sampleArchive(),
+        },
+        m_panes);
+    m_choiceListView = new RecordingChoiceListView(
+        RecordingChoiceListView::Controllers{
+            .archiveSearch = m_viewModel.archiveSearch(),
+            .autoTranscriptionQueue = m_viewModel.autoTranscriptionQueue(),
+            .recordingOpening = m_viewModel.recordingOpening(),
+            .recordings = m_viewModel.recordings(),
+            .sampleArchive = m_viewModel.sampleArchive(),
+            .shownTranscript = m_viewModel.shownTranscript(),
+            .transcription = m_viewModel.transcription(),
+        },
+        m_panes);
+    m_readyView = new RecordingReadyView(
+        RecordingReadyView::Controllers{
+            .archiveSearch = m_viewModel.archiveSearch(),
+            .existingTranscriptIntake = m_viewModel.existingTranscriptIntake(),
+            .recordings = m_viewModel.recordings(),
+            .shownTranscript = m_viewModel.shownTranscript(),
+            .transcription = m_viewModel.transcription(),
+        },
+        m_panes);
     for (QWidget *pane : {static_cast<QWidget *>(m_archiveHealthView), static_cast<QWidget *>(m_searchView),
                           static_cast<QWidget *>(m_transcriptWorkspace), static_cast<QWidget *>(m_emptyView),
                           static_cast<QWidget *>(m_choiceListView), static_cast<QWidget *>(m_readyView)})

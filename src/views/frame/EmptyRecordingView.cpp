@@ -5,8 +5,10 @@
 #include "views/frame/StartScreenHeading.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingImportController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QHBoxLayout>
@@ -14,9 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+EmptyRecordingView::EmptyRecordingView(const Controllers &controllers, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_controllers(controllers)
 {
     QVBoxLayout *column =
         makeStartScreenColumn(this, QStringLiteral("waveform.and.magnifyingglass"), QStringLiteral("Import a Recording Folder"));
@@ -32,11 +34,11 @@ EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, Q
     import->setMinimumHeight(36);
     import->setIconSize(QSize(20, 20));
     connect(import, &QPushButton::clicked, this,
-            [this] { m_viewModel.recordingImport().openRecordingFolderImporter(); });
+            [this] { m_controllers.recordingImport.openRecordingFolderImporter(); });
 
     auto *sample = new QPushButton(SymbolIcons::icon(QStringLiteral("sparkles")),
                                    QStringLiteral("Explore the Included Sample"), this);
-    connect(sample, &QPushButton::clicked, this, [this] { m_viewModel.openSampleArchive(); });
+    connect(sample, &QPushButton::clicked, this, [this] { m_controllers.sampleArchive.openSampleArchive(); });
 
     // A wrapping label keeps its height only when the column gives it its width: it is centred in a row of
     // its own instead.
@@ -52,11 +54,11 @@ EmptyRecordingView::EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, Q
     sampleCaptionLayout->addWidget(sampleCaption);
 
     auto *search =
-        new TranscriptArchiveSearchView(m_viewModel.archiveSearch(), m_viewModel.peopleCatalog(), false, this);
+        new TranscriptArchiveSearchView(m_controllers.archiveSearch, m_controllers.peopleCatalog, false, this);
 
     auto *health = new QPushButton(SymbolIcons::icon(QStringLiteral("heart.text.square")),
                                    QStringLiteral("View Archive Health"), this);
-    connect(health, &QPushButton::clicked, this, [this] { m_viewModel.navigation().showArchiveHealth(); });
+    connect(health, &QPushButton::clicked, this, [this] { m_controllers.navigation.showArchiveHealth(); });
 
     // Everything stands in the middle of the area, however tall it is.
     column->insertStretch(0, 1);

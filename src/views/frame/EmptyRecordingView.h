@@ -2,15 +2,28 @@
 
 #include <QWidget>
 
-class RecordingWorkspaceViewModel;
+class ArchiveSearchController;
+class PeopleController;
+class RecordingImportController;
+class SampleArchiveController;
+class WorkspaceNavigationController;
 
 // The first screen, shown while no recording is listed: import, the sample, the archive.
 class EmptyRecordingView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EmptyRecordingView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    // The controllers it shows and works on.
+    struct Controllers {
+        ArchiveSearchController &archiveSearch;
+        WorkspaceNavigationController &navigation;
+        PeopleController &peopleCatalog;
+        RecordingImportController &recordingImport;
+        SampleArchiveController &sampleArchive;
+    };
+
+    explicit EmptyRecordingView(const Controllers &controllers, QWidget *parent = nullptr);
 
 private:
-    RecordingWorkspaceViewModel &m_viewModel;
+    Controllers m_controllers;
 };

@@ -48,7 +48,17 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
-    m_sidebar = new SidebarColumn(m_viewModel, m_splitter);
+    m_sidebar = new SidebarColumn(
+        SidebarColumn::Controllers{
+            .navigation = m_viewModel.navigation(),
+            .recordings = m_viewModel.recordings(),
+            .shownTranscript = m_viewModel.shownTranscript(),
+            .archiveSearch = m_viewModel.archiveSearch(),
+            .recordingOpening = m_viewModel.recordingOpening(),
+            .recordingImport = m_viewModel.recordingImport(),
+            .statusAlerts = m_viewModel.statusAlerts(),
+        },
+        m_splitter);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     m_detailArea = new DetailArea(m_viewModel, m_undoStack, m_splitter);

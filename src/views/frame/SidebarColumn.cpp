@@ -13,7 +13,6 @@
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingMediaCheck.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -29,9 +28,9 @@ enum Section { recordings, transcripts };
 
 } // namespace
 
-SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+SidebarColumn::SidebarColumn(const Controllers &controllers, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_controllers(controllers)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_mediaCheck(new RecordingMediaCheck(this))
 {
@@ -71,38 +70,38 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
     connect(m_picker, &SegmentedPicker::segmentChosen, this,
             [this](int section) { chooseSection(section == transcripts); });
     connect(m_summarySidebar, &RecordingSummarySidebar::revealRequested, this, [this] {
-        if (const std::optional<MeetingRecording> recording = m_viewModel.navigation().recordingForSidebar())
-            m_viewModel.recordingOpening().revealInFinder(*recording);
+        if (const std::optional<MeetingRecording> recording = m_controllers.navigation.recordingForSidebar())
+            m_controllers.recordingOpening.revealInFinder(*recording);
     });
-    const auto import = [this] { m_viewModel.recordingImport().openRecordingFolderImporter(); };
+    const auto import = [this] { m_controllers.recordingImport.openRecordingFolderImporter(); };
     connect(m_summarySidebar, &RecordingSummarySidebar::importRequested, this, import);
     connect(m_archiveSidebar, &TranscriptArchiveSidebar::importRequested, this, import);
     connect(m_choiceSidebar, &RecordingChoiceSidebar::importRequested, this, import);
 
-    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
+    connect(&m_controllers.navigation, &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
+    connect(&m_controllers.archiveSearch, &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
+    connect(&m_controllers.shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (const auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged})
-        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
+        connect(&m_controllers.recordings, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_controllers.statusAlerts, &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
     // A transcript saved for the first time changes its recording's status or the count of saved ones; typing
     // in the shown one changes neither.
-    connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, this,
+    connect(&m_controllers.archiveSearch, &ArchiveSearchController::savedTranscriptCountChanged, this,
             [this] { m_recordingFiles.reset(); });
     for (const auto saved : {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
                              &RecordingsController::recordingStatusesChanged,
                              &RecordingsController::savedTranscriptFilesChanged})
-        connect(&m_viewModel.recordings(), saved, this, [this] { m_recordingFiles.reset(); });
-    connect(&m_viewModel.recordings(), &RecordingsController::savedTranscriptFilesChanged, m_refresh,
+        connect(&m_controllers.recordings, saved, this, [this] { m_recordingFiles.reset(); });
+    connect(&m_controllers.recordings, &RecordingsController::savedTranscriptFilesChanged, m_refresh,
             &DeferredRefresh::request);
     connect(m_mediaCheck, &RecordingMediaCheck::answerChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this,
+    connect(&m_controllers.shownTranscript, &ShownTranscriptController::transcriptChanged, this,
             &SidebarColumn::followShownTranscript);
     followShownTranscript();
     refresh();
@@ -110,7 +109,7 @@ SidebarColumn::SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *pa
 
 void SidebarColumn::followShownTranscript()
 {
-    const std::optional<TranscriptDocument> &shown = m_viewModel.shownTranscript().transcript();
+    const std::optional<TranscriptDocument> &shown = m_controllers.shownTranscript.transcript();
     std::optional<std::pair<QString, TranscriptDocument::Origin>> identity;
     if (shown)
         identity.emplace(shown->recordingFolderPath, shown->origin);
@@ -124,7 +123,7 @@ const SidebarColumn::RecordingFiles &SidebarColumn::recordingFiles(const Meeting
     const QString id = recording.recordingID();
     if (m_recordingFiles && m_recordingFiles->recordingID == id)
         return *m_recordingFiles;
-    const RecordingsController &recordings = m_viewModel.recordings();
+    const RecordingsController &recordings = m_controllers.recordings;
     m_recordingFiles = RecordingFiles{id, recordings.isIncludedSample(recording), recordings.savedTranscriptFile(id)};
     m_mediaCheck->check(recording);
     return *m_recordingFiles;
@@ -147,23 +146,23 @@ void SidebarColumn::flush()
 void SidebarColumn::chooseSection(bool transcriptArchive)
 {
     if (transcriptArchive)
-        m_viewModel.navigation().showArchiveSearch();
+        m_controllers.navigation.showArchiveSearch();
     else
-        m_viewModel.navigation().returnToRecordingChoicesFromArchiveSearch();
+        m_controllers.navigation.returnToRecordingChoicesFromArchiveSearch();
     // The way back is refused with nothing listed: the picker then goes on showing the current section.
-    m_picker->setSelectedIndex(m_viewModel.navigation().isInTranscriptArchive() ? transcripts : recordings);
+    m_picker->setSelectedIndex(m_controllers.navigation.isInTranscriptArchive() ? transcripts : recordings);
 }
 
 void SidebarColumn::refresh()
 {
-    const RecordingsController &listed = m_viewModel.recordings();
+    const RecordingsController &listed = m_controllers.recordings;
     const bool hasChoices = !listed.recordingChoices().isEmpty();
-    const bool inArchive = m_viewModel.navigation().isInTranscriptArchive();
+    const bool inArchive = m_controllers.navigation.isInTranscriptArchive();
     m_pickerRow->setVisible(hasChoices);
     m_picker->setSelectedIndex(inArchive ? transcripts : recordings);
 
     QWidget *shown = nullptr;
-    if (const std::optional<MeetingRecording> recording = m_viewModel.navigation().recordingForSidebar()) {
+    if (const std::optional<MeetingRecording> recording = m_controllers.navigation.recordingForSidebar()) {
         const QString id = recording->recordingID();
         const RecordingFiles &files = recordingFiles(*recording);
         m_summarySidebar->setValues({
@@ -176,7 +175,7 @@ void SidebarColumn::refresh()
         });
         shown = m_summarySidebar;
     } else if (inArchive && hasChoices) {
-        m_archiveSidebar->setSavedTranscriptCount(m_viewModel.archiveSearch().savedTranscriptCount());
+        m_archiveSidebar->setSavedTranscriptCount(m_controllers.archiveSearch.savedTranscriptCount());
         shown = m_archiveSidebar;
     } else if (hasChoices) {
         m_choiceSidebar->setValues(listed.userRecordingChoices().size(), listed.hasIncludedSampleRecording());
@@ -186,5 +185,5 @@ void SidebarColumn::refresh()
                              static_cast<QWidget *>(m_choiceSidebar)})
         sidebar->setVisible(sidebar == shown);
 
-    showText(m_status, m_viewModel.statusAlerts().statusText());
+    showText(m_status, m_controllers.statusAlerts.statusText());
 }

@@ -13,7 +13,13 @@ class QLabel;
 class RecordingChoiceSidebar;
 class RecordingMediaCheck;
 class RecordingSummarySidebar;
-class RecordingWorkspaceViewModel;
+class ArchiveSearchController;
+class RecordingImportController;
+class RecordingOpeningController;
+class RecordingsController;
+class ShownTranscriptController;
+class StatusAlertsController;
+class WorkspaceNavigationController;
 class TranscriptArchiveSidebar;
 class SegmentedPicker;
 
@@ -23,7 +29,18 @@ class SidebarColumn final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SidebarColumn(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    // The controllers it shows and works on.
+    struct Controllers {
+        WorkspaceNavigationController &navigation;
+        RecordingsController &recordings;
+        ShownTranscriptController &shownTranscript;
+        ArchiveSearchController &archiveSearch;
+        RecordingOpeningController &recordingOpening;
+        RecordingImportController &recordingImport;
+        StatusAlertsController &statusAlerts;
+    };
+
+    explicit SidebarColumn(const Controllers &controllers, QWidget *parent = nullptr);
 
     SegmentedPicker *sectionPicker() const { return m_picker; }
     // The sidebar shown now; null when none fits.
@@ -48,7 +65,7 @@ private:
     // Forgets the lookup when another transcript is shown, or none.
     void followShownTranscript();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    Controllers m_controllers;
     DeferredRefresh *m_refresh;
     QWidget *m_pickerRow;
     SegmentedPicker *m_picker;

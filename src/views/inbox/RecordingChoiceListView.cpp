@@ -12,8 +12,8 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -50,11 +50,12 @@ QString filterItemText(RecordingInboxFilter filter, qsizetype pendingCount)
     return {};
 }
 
-QString batchActionLabel(const RecordingWorkspaceViewModel &viewModel, bool hasSavedTranscripts)
+QString batchActionLabel(const TranscriptionController &transcription, const RecordingsController &recordings,
+                         bool hasSavedTranscripts)
 {
-    if (viewModel.transcription().isBatchTranscribing())
+    if (transcription.isBatchTranscribing())
         return QStringLiteral("Transcribing");
-    if (viewModel.recordings().inboxFilter() == RecordingInboxFilter::newAndPending)
+    if (recordings.inboxFilter() == RecordingInboxFilter::newAndPending)
         return QStringLiteral("Transcribe Pending");
     if (hasSavedTranscripts)
         return QStringLiteral("Transcribe Remaining");
@@ -85,9 +86,9 @@ QWidget *makeEmptyState(QWidget *parent)
 
 } // namespace
 
-RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+RecordingChoiceListView::RecordingChoiceListView(const Controllers &controllers, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_controllers(controllers)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_foldersRefresh(new DeferredRefresh(this, [this] { refreshFolders(); }))
     , m_description(new QLabel(this))
@@ -122,9 +123,9 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
     for (RecordingInboxFilter filter : filters)
         m_filter->addItem(filterItemText(filter, 0));
     connect(m_filter, &QComboBox::activated, this,
-            [this](int index) { m_viewModel.recordings().setInboxFilter(filters.at(std::size_t(index))); });
+            [this](int index) { m_controllers.recordings.setInboxFilter(filters.at(std::size_t(index))); });
     connect(m_batchButton, &QPushButton::clicked, this,
-            [this] { m_viewModel.transcription().transcribeAllRecordings(); });
+            [this] { m_controllers.transcription.transcribeAllRecordings(); });
 
     titleRow->addWidget(m_filter, 0, Qt::AlignTop);
     titleRow->addWidget(m_batchButton, 0, Qt::AlignTop);
@@ -164,24 +165,24 @@ RecordingChoiceListView::RecordingChoiceListView(RecordingWorkspaceViewModel &vi
 
     for (auto changed : {&ArchiveSearchController::savedTranscriptCountChanged,
                          &ArchiveSearchController::unreadableTranscriptFilesChanged})
-        connect(&m_viewModel.archiveSearch(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
+        connect(&m_controllers.archiveSearch, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_controllers.shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed :
          {&RecordingsController::recordingChoicesChanged, &RecordingsController::recordingChanged,
           &RecordingsController::recordingStatusesChanged, &RecordingsController::recordingStatusDetailsChanged,
           &RecordingsController::recordingIndexEntriesChanged, &RecordingsController::inboxFilterChanged,
           &RecordingsController::savedTranscriptFilesChanged})
-        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
+        connect(&m_controllers.recordings, changed, m_refresh, &DeferredRefresh::request);
     // Every watch pass changes the folders (the time of their last scan); the cards do not depend on them, and
     // refreshing every card of a long inbox after each pass would keep the window busy for nothing.
-    connect(&m_viewModel.recordings(), &RecordingsController::recordingSourcesChanged, m_foldersRefresh,
+    connect(&m_controllers.recordings, &RecordingsController::recordingSourcesChanged, m_foldersRefresh,
             &DeferredRefresh::request);
     for (auto changed :
          {&TranscriptionController::isTranscribingChanged, &TranscriptionController::isBatchTranscribingChanged,
           &TranscriptionController::batchProgressTextChanged, &TranscriptionController::modelInstallStateChanged})
-        connect(&m_viewModel.transcription(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
+        connect(&m_controllers.transcription, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_controllers.autoTranscriptionQueue, &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
             &DeferredRefresh::request);
     refresh();
 }
@@ -213,7 +214,7 @@ void RecordingChoiceListView::refresh()
     if (m_isStale)
         return;
     // The cards and the header ask about the same recordings: one listing serves both.
-    QList<InboxRecording> listed = m_viewModel.recordings().inboxRecordings();
+    QList<InboxRecording> listed = m_controllers.recordings.inboxRecordings();
     const QList<std::optional<QString>> saved = savedTranscriptFiles(listed);
     refreshHeader(listed, saved);
     refreshRows(std::move(listed), saved);
@@ -228,14 +229,14 @@ void RecordingChoiceListView::refreshFolders()
         return;
     }
     noteImportedFolders();
-    m_watchedFolders->setSources(m_viewModel.recordings().recordingSources());
+    m_watchedFolders->setSources(m_controllers.recordings.recordingSources());
     revealImportedFolder();
 }
 
 void RecordingChoiceListView::noteImportedFolders()
 {
     QSet<QString> paths;
-    for (const RecordingSource &source : m_viewModel.recordings().recordingSources()) {
+    for (const RecordingSource &source : m_controllers.recordings.recordingSources()) {
         paths.insert(source.path);
         // The folders listed when the list first shows are where the user left them, not imported just now.
         if (m_hasListedFolders && !m_listedFolders.contains(source.path))
@@ -267,7 +268,7 @@ void RecordingChoiceListView::revealImportedFolder()
 
 QList<std::optional<QString>> RecordingChoiceListView::savedTranscriptFiles(const QList<InboxRecording> &listed) const
 {
-    const RecordingsController &recordings = m_viewModel.recordings();
+    const RecordingsController &recordings = m_controllers.recordings;
     QList<std::optional<QString>> files;
     files.reserve(listed.size());
     for (const InboxRecording &recording : listed)
@@ -278,7 +279,7 @@ QList<std::optional<QString>> RecordingChoiceListView::savedTranscriptFiles(cons
 void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
                                             const QList<std::optional<QString>> &savedTranscriptFiles)
 {
-    const RecordingInboxFilter filter = m_viewModel.recordings().inboxFilter();
+    const RecordingInboxFilter filter = m_controllers.recordings.inboxFilter();
     const bool listsSample = std::ranges::any_of(listed, [filter](const InboxRecording &recording) {
         return recording.isIncludedSample && RecordingsController::passesInboxFilter(recording, filter);
     });
@@ -288,11 +289,11 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
     if (m_description->text() != description)
         m_description->setText(description);
 
-    const std::optional<QString> &progress = m_viewModel.transcription().batchProgressText();
+    const std::optional<QString> &progress = m_controllers.transcription.batchProgressText();
     m_batchProgress->setVisible(progress.has_value());
     m_batchProgress->setText(progress.value_or(QString()));
-    m_batchProgress->setSymbol(m_viewModel.transcription().isBatchTranscribing() ? QStringLiteral("clock")
-                                                                 : QStringLiteral("checkmark.circle"));
+    m_batchProgress->setSymbol(m_controllers.transcription.isBatchTranscribing() ? QStringLiteral("clock")
+                                                                                 : QStringLiteral("checkmark.circle"));
 
     const qsizetype pendingCount = RecordingsController::newAndPendingRecordingCount(listed);
     const QSignalBlocker blocker(m_filter);
@@ -308,12 +309,12 @@ void RecordingChoiceListView::refreshHeader(const QList<InboxRecording> &listed,
     bool hasSavedTranscripts = false;
     for (qsizetype index = 0; index < listed.size() && !hasSavedTranscripts; ++index)
         hasSavedTranscripts = !listed.at(index).isIncludedSample && savedTranscriptFiles.at(index).has_value();
-    const QString label = batchActionLabel(m_viewModel, hasSavedTranscripts);
+    const QString label = batchActionLabel(m_controllers.transcription, m_controllers.recordings, hasSavedTranscripts);
     if (m_batchButton->text() != label) {
         m_batchButton->setText(label);
         fitHeader();
     }
-    m_batchButton->setEnabled(m_viewModel.transcription().canTranscribeAll(listed, savedTranscriptFiles));
+    m_batchButton->setEnabled(m_controllers.transcription.canTranscribeAll(listed, savedTranscriptFiles));
 }
 
 void RecordingChoiceListView::resizeEvent(QResizeEvent *event)
@@ -335,10 +336,10 @@ void RecordingChoiceListView::fitHeader()
 void RecordingChoiceListView::refreshRows(QList<InboxRecording> listed,
                                           const QList<std::optional<QString>> &savedTranscriptFiles)
 {
-    const RecordingsController &inbox = m_viewModel.recordings();
+    const RecordingsController &inbox = m_controllers.recordings;
     const RecordingInboxFilter filter = inbox.inboxFilter();
     const QHash<QString, RecordingIndexEntry> &entries = inbox.recordingIndexEntries();
-    const QSet<QString> &unreadable = m_viewModel.archiveSearch().unreadableTranscriptFiles();
+    const QSet<QString> &unreadable = m_controllers.archiveSearch.unreadableTranscriptFiles();
     QList<RecordingChoiceRow> rows;
     rows.reserve(listed.size());
     // The newest of the user's recordings, which the list shows first after the sample.
@@ -382,7 +383,8 @@ void RecordingChoiceListView::placeRemoveSampleButton()
     m_removeSampleButton = new QPushButton(QStringLiteral("Remove Sample"));
     m_removeSampleButton->setObjectName(QStringLiteral("remove-included-sample"));
     m_removeSampleButton->setFont(Style::font(Style::TextStyle::caption));
-    connect(m_removeSampleButton, &QPushButton::clicked, this, [this] { m_viewModel.removeSampleArchive(); });
+    connect(m_removeSampleButton, &QPushButton::clicked, this,
+            [this] { m_controllers.sampleArchive.removeSampleArchive(); });
     m_list->setIndexWidget(index, m_removeSampleButton);
 }
 
@@ -392,5 +394,5 @@ void RecordingChoiceListView::openRow(int row)
         return;
     // A copy: opening the recording may refresh the list under it.
     const MeetingRecording recording = m_model->row(row).recording;
-    m_viewModel.recordingOpening().selectRecording(recording);
+    m_controllers.recordingOpening.selectRecording(recording);
 }

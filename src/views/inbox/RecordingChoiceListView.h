@@ -17,7 +17,13 @@ class QPushButton;
 class QStackedWidget;
 class DeferredRefresh;
 class RecordingChoiceListModel;
-class RecordingWorkspaceViewModel;
+class ArchiveSearchController;
+class AutoTranscriptionQueueController;
+class RecordingOpeningController;
+class RecordingsController;
+class SampleArchiveController;
+class ShownTranscriptController;
+class TranscriptionController;
 class SymbolLabel;
 class WatchedFoldersStatusBox;
 
@@ -26,7 +32,18 @@ class RecordingChoiceListView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RecordingChoiceListView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    // The controllers it shows and works on.
+    struct Controllers {
+        ArchiveSearchController &archiveSearch;
+        AutoTranscriptionQueueController &autoTranscriptionQueue;
+        RecordingOpeningController &recordingOpening;
+        RecordingsController &recordings;
+        SampleArchiveController &sampleArchive;
+        ShownTranscriptController &shownTranscript;
+        TranscriptionController &transcription;
+    };
+
+    explicit RecordingChoiceListView(const Controllers &controllers, QWidget *parent = nullptr);
 
     // The list's pieces, for tests and the screenshots.
     QListView *listView() const { return m_list; }
@@ -56,7 +73,7 @@ private:
     void revealImportedFolder();
     void openRow(int row);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    Controllers m_controllers;
     DeferredRefresh *m_refresh;
     DeferredRefresh *m_foldersRefresh;
     QLabel *m_description;

@@ -11,7 +11,6 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
@@ -57,9 +56,9 @@ QString textFileSummary(qsizetype count)
 
 } // namespace
 
-RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+RecordingReadyView::RecordingReadyView(const Controllers &controllers, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_controllers(controllers)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
     , m_title(new SymbolLabel(Style::TextStyle::title2, SymbolLabel::Tone::plain, this))
@@ -109,22 +108,22 @@ RecordingReadyView::RecordingReadyView(RecordingWorkspaceViewModel &viewModel, Q
     layout->addStretch(0);
 
     connect(m_intake, &ExistingTranscriptIntakeView::promotionRequested, this, &RecordingReadyView::askToPromote);
-    connect(&m_viewModel.archiveSearch(), &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
+    connect(&m_controllers.archiveSearch, &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed : {&ExistingTranscriptIntakeController::candidatesChanged,
                          &ExistingTranscriptIntakeController::isDiscoveringChanged,
                          &ExistingTranscriptIntakeController::isPromotingChanged})
-        connect(&m_viewModel.existingTranscriptIntake(), changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
+        connect(&m_controllers.existingTranscriptIntake, changed, m_refresh, &DeferredRefresh::request);
+    connect(&m_controllers.shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged,
                          &RecordingsController::recordingStatusDetailsChanged,
                          &RecordingsController::savedTranscriptFilesChanged})
-        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
+        connect(&m_controllers.recordings, changed, m_refresh, &DeferredRefresh::request);
     // A batch reaching the open recording marks it as transcribing.
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged})
-        connect(&m_viewModel.recordings(), changed, m_progressRefresh, &DeferredRefresh::request);
-    connect(&m_viewModel.transcription(), &TranscriptionController::transcriptionProgressChanged, m_progressRefresh,
+        connect(&m_controllers.recordings, changed, m_progressRefresh, &DeferredRefresh::request);
+    connect(&m_controllers.transcription, &TranscriptionController::transcriptionProgressChanged, m_progressRefresh,
             &DeferredRefresh::request);
     refresh();
     refreshProgress();
@@ -162,7 +161,7 @@ QString RecordingReadyView::promotionConfirmation(const SourceArtifact &artifact
 
 void RecordingReadyView::refresh()
 {
-    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
+    const std::optional<MeetingRecording> &recording = m_controllers.recordings.recording();
     if (!recording)
         return;
     m_title->setText(recording->folderName);
@@ -171,35 +170,35 @@ void RecordingReadyView::refresh()
                             + QStringLiteral(" indexed"));
 
     const QString id = recording->recordingID();
-    const RecordingStatus status = m_viewModel.recordings().shownStatus(*recording, id);
+    const RecordingStatus status = m_controllers.recordings.shownStatus(*recording, id);
     m_status->setSymbol(recordingStatusSymbol(status));
-    m_status->setText(recordingStatusSummary(status, m_viewModel.recordings().shownStatusDetail(id)));
+    m_status->setText(recordingStatusSummary(status, m_controllers.recordings.shownStatusDetail(id)));
     m_audio->setText(audioSummary(*recording));
 
     const qsizetype textFiles = recording->existingTranscriptAssetCount();
     m_textFiles->setVisible(textFiles > 0);
     m_textFiles->setText(textFileSummary(textFiles));
-    const std::optional<QString> saved = m_viewModel.recordings().currentSavedTranscriptURL();
+    const std::optional<QString> saved = m_controllers.recordings.currentSavedTranscriptURL();
     m_savedTranscript->setVisible(saved.has_value());
     // The file is named after the recording's identifier, which tells the reader nothing.
     m_savedTranscript->setText(saved ? QStringLiteral("Saved Quorvane transcript in the archive") : QString());
 
     // Candidates left from an earlier search are not shown while a new one runs.
-    const bool isDiscovering = m_viewModel.existingTranscriptIntake().isDiscovering();
+    const bool isDiscovering = m_controllers.existingTranscriptIntake.isDiscovering();
     m_checkingRow->setVisible(isDiscovering);
-    m_intake->setVisible(!isDiscovering && !m_viewModel.existingTranscriptIntake().candidates().isEmpty());
-    m_intake->setArtifacts(m_viewModel.existingTranscriptIntake().candidates());
-    m_intake->setPromoting(m_viewModel.existingTranscriptIntake().isPromoting());
+    m_intake->setVisible(!isDiscovering && !m_controllers.existingTranscriptIntake.candidates().isEmpty());
+    m_intake->setArtifacts(m_controllers.existingTranscriptIntake.candidates());
+    m_intake->setPromoting(m_controllers.existingTranscriptIntake.isPromoting());
 }
 
 void RecordingReadyView::refreshProgress()
 {
     // The run's progress shows on the page of the recording it works on, whether it was started here or by a
     // batch, and on no other.
-    const TranscriptionController &transcription = m_viewModel.transcription();
-    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
-    const bool showsRun = transcription.isRunning() && recording
-        && m_viewModel.recordings().isBeingTranscribed(recording->recordingID());
+    const TranscriptionController &transcription = m_controllers.transcription;
+    const std::optional<MeetingRecording> &recording = m_controllers.recordings.recording();
+    const bool showsRun =
+        transcription.isRunning() && recording && m_controllers.recordings.isBeingTranscribed(recording->recordingID());
     m_progressRow->setVisible(showsRun);
     const QString text = showsRun ? transcription.transcriptionProgressText() : QString();
     if (m_progressText->text() != text)
@@ -221,7 +220,7 @@ void RecordingReadyView::askToPromote(const SourceArtifact &artifact)
         // Any answer clears the pending file; only "Use as Transcript" promotes it.
         const std::optional<SourceArtifact> pending = std::exchange(m_pendingPromotion, std::nullopt);
         if (pending && confirmation->clickedButton() == use)
-            m_viewModel.existingTranscriptIntake().promote(*pending);
+            m_controllers.existingTranscriptIntake.promote(*pending);
     });
     confirmation->open();
 }

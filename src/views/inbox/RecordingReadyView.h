@@ -10,7 +10,11 @@ class ExistingTranscriptIntakeView;
 class QLabel;
 class DeferredRefresh;
 class QWidget;
-class RecordingWorkspaceViewModel;
+class ArchiveSearchController;
+class ExistingTranscriptIntakeController;
+class RecordingsController;
+class ShownTranscriptController;
+class TranscriptionController;
 class SymbolLabel;
 struct MeetingRecording;
 
@@ -19,7 +23,16 @@ class RecordingReadyView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RecordingReadyView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    // The controllers it shows and works on.
+    struct Controllers {
+        ArchiveSearchController &archiveSearch;
+        ExistingTranscriptIntakeController &existingTranscriptIntake;
+        RecordingsController &recordings;
+        ShownTranscriptController &shownTranscript;
+        TranscriptionController &transcription;
+    };
+
+    explicit RecordingReadyView(const Controllers &controllers, QWidget *parent = nullptr);
 
     // How much of the recording will be transcribed, as this screen words it.
     static QString audioSummary(const MeetingRecording &recording);
@@ -31,7 +44,7 @@ private:
     void refreshProgress();
     void askToPromote(const SourceArtifact &artifact);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    Controllers m_controllers;
     DeferredRefresh *m_refresh;
     DeferredRefresh *m_progressRefresh;
     SymbolLabel *m_title;

@@ -7,8 +7,8 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 
 #include <QCheckBox>
@@ -35,9 +35,14 @@ QLabel *captionLabel(QWidget *parent)
 
 } // namespace
 
-WatchedFolderBlock::WatchedFolderBlock(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+WatchedFolderBlock::WatchedFolderBlock(RecordingsController &recordings, RecordingWatchController &watching,
+                                       AutoTranscriptionQueueController &autoTranscriptionQueue,
+                                       RecordingImportController &recordingImport, QWidget *parent)
     : QFrame(parent)
-    , m_viewModel(viewModel)
+    , m_recordings(recordings)
+    , m_watching(watching)
+    , m_autoTranscriptionQueue(autoTranscriptionQueue)
+    , m_recordingImport(recordingImport)
     , m_watchToggle(new QCheckBox(this))
     , m_notifyToggle(new QCheckBox(QStringLiteral("Notify when a stable recording is added"), this))
     , m_pickers(new QFormLayout)
@@ -124,7 +129,7 @@ void WatchedFolderBlock::present(const RecordingSource &source)
 
     showVisible(m_setupStatus, transcribes);
     if (transcribes) {
-        const QString status = m_viewModel.autoTranscriptionQueue().configurationStatus(source);
+        const QString status = m_autoTranscriptionQueue.configurationStatus(source);
         const bool isReady = status.startsWith(QStringLiteral("Ready"));
         m_setupStatus->setContent(isReady ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle"),
                             status, isReady ? SymbolLabel::Tone::secondary : SymbolLabel::Tone::warning);
@@ -143,25 +148,25 @@ void WatchedFolderBlock::present(const RecordingSource &source)
 
 void WatchedFolderBlock::setWatching(bool watching)
 {
-    m_viewModel.setWatching(watching, m_source.id);
+    m_recordingImport.setWatching(watching, m_source.id);
     showStored();
 }
 
 void WatchedFolderBlock::setNotifications(bool enabled)
 {
-    m_viewModel.watching().setWatchedRecordingNotifications(enabled, m_source.id);
+    m_watching.setWatchedRecordingNotifications(enabled, m_source.id);
     showStored();
 }
 
 void WatchedFolderBlock::setImportMode(WatchedRootImportMode mode, WhisperModel model, TranscriptionLanguage language)
 {
-    m_viewModel.autoTranscriptionQueue().setWatchedRootImportMode(mode, model, language, m_source.id);
+    m_autoTranscriptionQueue.setWatchedRootImportMode(mode, model, language, m_source.id);
     showStored();
 }
 
 void WatchedFolderBlock::showStored()
 {
-    const QList<RecordingSource> &sources = m_viewModel.recordings().recordingSources();
+    const QList<RecordingSource> &sources = m_recordings.recordingSources();
     const auto stored = std::ranges::find(sources, m_source.id, &RecordingSource::id);
     present(stored != sources.end() ? *stored : m_source);
 }

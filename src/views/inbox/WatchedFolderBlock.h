@@ -9,7 +9,10 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
-class RecordingWorkspaceViewModel;
+class AutoTranscriptionQueueController;
+class RecordingImportController;
+class RecordingWatchController;
+class RecordingsController;
 class SymbolLabel;
 
 // One remembered folder in the settings window: its watch and notification switches, what happens to its new
@@ -19,7 +22,9 @@ class WatchedFolderBlock final : public QFrame {
     Q_OBJECT
 
 public:
-    WatchedFolderBlock(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    WatchedFolderBlock(RecordingsController &recordings, RecordingWatchController &watching,
+                       AutoTranscriptionQueueController &autoTranscriptionQueue,
+                       RecordingImportController &recordingImport, QWidget *parent = nullptr);
 
     void present(const RecordingSource &source);
 
@@ -31,7 +36,10 @@ private:
     // store, shows as the stored value.
     void showStored();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    RecordingsController &m_recordings;
+    RecordingWatchController &m_watching;
+    AutoTranscriptionQueueController &m_autoTranscriptionQueue;
+    RecordingImportController &m_recordingImport;
     RecordingSource m_source;
     QCheckBox *m_watchToggle;
     QCheckBox *m_notifyToggle;

@@ -5,7 +5,6 @@
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -17,13 +16,17 @@
 
 #include <algorithm>
 
-ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+ReviewBookmarksSection::ReviewBookmarksSection(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                               ReviewPlaybackController &playbackController, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_review(review)
+    , m_playbackController(playbackController)
     , m_add(new QPushButton(this))
-    , m_empty(new QLabel(QStringLiteral("Save moments to revisit. Bookmarks stay anchored to media time when transcript "
-                                        "text or speakers change."),
-                         this))
+    , m_empty(
+          new QLabel(QStringLiteral("Save moments to revisit. Bookmarks stay anchored to media time when transcript "
+                                    "text or speakers change."),
+                     this))
     , m_cardColumn(new QVBoxLayout)
 {
     auto *column = bareColumn(this, Style::Spacing::relaxed);
@@ -37,7 +40,7 @@ ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &view
     m_add->setAccessibleName(QStringLiteral("Add review bookmark at current playback position"));
     header->addWidget(m_add);
     column->addLayout(header);
-    connect(m_add, &QPushButton::clicked, &m_viewModel.review(), &ReviewController::addReviewBookmark);
+    connect(m_add, &QPushButton::clicked, &m_review, &ReviewController::addReviewBookmark);
 
     m_empty->setWordWrap(true);
     Style::apply(m_empty, Style::TextStyle::caption, true);
@@ -46,7 +49,7 @@ ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &view
     m_cardColumn->setSpacing(Style::Spacing::relaxed);
     column->addLayout(m_cardColumn);
 
-    connect(&m_viewModel.playbackController(), &ReviewPlaybackController::positionSecondsChanged, this,
+    connect(&m_playbackController, &ReviewPlaybackController::positionSecondsChanged, this,
             &ReviewBookmarksSection::showPosition);
     showPosition();
     refresh();
@@ -54,13 +57,13 @@ ReviewBookmarksSection::ReviewBookmarksSection(RecordingWorkspaceViewModel &view
 
 void ReviewBookmarksSection::showPosition()
 {
-    m_add->setText(QStringLiteral("Add at ") + formatPlaybackTime(m_viewModel.playbackController().positionSeconds()));
+    m_add->setText(QStringLiteral("Add at ") + formatPlaybackTime(m_playbackController.positionSeconds()));
 }
 
 void ReviewBookmarksSection::refresh()
 {
-    m_add->setEnabled(m_viewModel.shownTranscript().transcript().has_value());
-    const QList<ReviewBookmark> bookmarks = m_viewModel.review().reviewBookmarks();
+    m_add->setEnabled(m_shownTranscript.transcript().has_value());
+    const QList<ReviewBookmark> bookmarks = m_review.reviewBookmarks();
     m_empty->setVisible(bookmarks.isEmpty());
 
     QList<ReviewBookmarkCard *> kept;
@@ -73,7 +76,7 @@ void ReviewBookmarksSection::refresh()
             m_cards.erase(found);
             card->setBookmark(bookmark);
         } else {
-            card = new ReviewBookmarkCard(m_viewModel.review(), bookmark, this);
+            card = new ReviewBookmarkCard(m_review, bookmark, this);
         }
         kept.append(card);
     }

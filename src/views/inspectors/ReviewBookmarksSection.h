@@ -6,7 +6,9 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class RecordingWorkspaceViewModel;
+class ReviewController;
+class ReviewPlaybackController;
+class ShownTranscriptController;
 class ReviewBookmarkCard;
 
 // The Review inspector's bookmarks: the button that adds one at the player's position, and one card for each
@@ -16,7 +18,8 @@ class ReviewBookmarksSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ReviewBookmarksSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit ReviewBookmarksSection(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                    ReviewPlaybackController &playbackController, QWidget *parent = nullptr);
 
     void refresh();
     QList<ReviewBookmarkCard *> cards() const { return m_cards; }
@@ -25,7 +28,9 @@ public:
 private:
     void showPosition();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    ReviewController &m_review;
+    ReviewPlaybackController &m_playbackController;
     QPushButton *m_add;
     QLabel *m_empty;
     QVBoxLayout *m_cardColumn;

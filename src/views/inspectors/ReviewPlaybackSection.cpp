@@ -4,7 +4,6 @@
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -19,9 +18,12 @@
 #include <cmath>
 #include <limits>
 
-ReviewPlaybackSection::ReviewPlaybackSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+ReviewPlaybackSection::ReviewPlaybackSection(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                             ReviewPlaybackController &playbackController, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_review(review)
+    , m_playbackController(playbackController)
     , m_playPause(new QPushButton(this))
     , m_time(new QLabel(this))
     , m_slider(new QSlider(Qt::Horizontal, this))
@@ -39,32 +41,32 @@ ReviewPlaybackSection::ReviewPlaybackSection(RecordingWorkspaceViewModel &viewMo
     m_slider->setAccessibleName(QStringLiteral("Review playback position"));
     column->addWidget(m_slider);
 
-    ReviewPlaybackController &player = m_viewModel.playbackController();
+    ReviewPlaybackController &player = m_playbackController;
     connect(m_playPause, &QPushButton::clicked, &player, &ReviewPlaybackController::togglePlayback);
     // Every value, also while the thumb is dragged: the player follows the thumb.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        if (!m_viewModel.playbackController().sourceURL())
-            m_viewModel.review().prepareReviewPlayback();
-        m_viewModel.playbackController().seek(double(value) / sliderStepsPerSecond);
+        if (!m_playbackController.sourceURL())
+            m_review.prepareReviewPlayback();
+        m_playbackController.seek(double(value) / sliderStepsPerSecond);
     });
     for (auto signal : {&ReviewPlaybackController::sourceURLChanged, &ReviewPlaybackController::positionSecondsChanged,
                         &ReviewPlaybackController::durationSecondsChanged, &ReviewPlaybackController::isPlayingChanged})
         connect(&player, signal, this, &ReviewPlaybackSection::showPlayerState);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this,
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, this,
             &ReviewPlaybackSection::showPlayerState);
     showPlayerState();
 }
 
 double ReviewPlaybackSection::playbackDuration() const
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_shownTranscript.transcript();
     const double saved = transcript ? playableSeconds(transcript->audioDurationSeconds.value_or(0)) : 0;
-    return std::max(m_viewModel.playbackController().durationSeconds(), saved);
+    return std::max(m_playbackController.durationSeconds(), saved);
 }
 
 void ReviewPlaybackSection::showPlayerState()
 {
-    const ReviewPlaybackController &player = m_viewModel.playbackController();
+    const ReviewPlaybackController &player = m_playbackController;
     const bool isLoaded = player.sourceURL().has_value();
 
     const bool isPlaying = player.isPlaying();

@@ -5,7 +5,9 @@
 class QLabel;
 class QPushButton;
 class QSlider;
-class RecordingWorkspaceViewModel;
+class ReviewController;
+class ReviewPlaybackController;
+class ShownTranscriptController;
 
 // The Review inspector's player controls: play or pause, the position against the length, and the slider that
 // seeks while it is dragged. It follows the review player's own values, which change up to five times a second
@@ -14,7 +16,8 @@ class ReviewPlaybackSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ReviewPlaybackSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit ReviewPlaybackSection(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                   ReviewPlaybackController &playbackController, QWidget *parent = nullptr);
 
     // The longer of the player's duration and the transcript's saved one, so the slider spans the meeting before
     // the media has been looked at, and also when it cannot be.
@@ -26,7 +29,9 @@ public:
 private:
     void showPlayerState();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    ReviewController &m_review;
+    ReviewPlaybackController &m_playbackController;
     QPushButton *m_playPause;
     QLabel *m_time;
     QSlider *m_slider;

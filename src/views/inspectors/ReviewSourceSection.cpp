@@ -4,7 +4,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 
@@ -14,9 +13,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+ReviewSourceSection::ReviewSourceSection(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                         QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_review(review)
     , m_noMedia(new SymbolLabel(QStringLiteral("waveform.slash"),
                                 QStringLiteral("No review media was recorded for this transcript."),
                                 Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
@@ -41,7 +42,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
     m_picker->setMinimumContentsLength(12);
     column->addWidget(m_picker);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_viewModel.review().selectReviewSource(m_picker->itemData(index).toString(), std::nullopt);
+        m_review.selectReviewSource(m_picker->itemData(index).toString(), std::nullopt);
         refresh();
     });
 
@@ -54,7 +55,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
     m_locate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(m_locate);
     connect(m_locate, &QPushButton::clicked, this, [this] {
-        m_viewModel.review().locateReviewMedia();
+        m_review.locateReviewMedia();
         refresh();
     });
 
@@ -67,7 +68,7 @@ ReviewSourceSection::ReviewSourceSection(RecordingWorkspaceViewModel &viewModel,
 
 void ReviewSourceSection::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_shownTranscript.transcript();
     const QList<ReviewMediaSource> sources = transcript ? transcript->reviewMediaSources : QList<ReviewMediaSource>();
     const bool hasSources = !sources.isEmpty();
     m_noMedia->setVisible(!hasSources);
@@ -80,7 +81,7 @@ void ReviewSourceSection::refresh()
         return;
     }
 
-    const std::optional<ReviewMediaSource> active = m_viewModel.review().activeReviewSource();
+    const std::optional<ReviewMediaSource> active = m_review.activeReviewSource();
     {
         const QSignalBlocker blocker(m_picker);
         bool isSame = m_picker->count() == sources.size();
@@ -102,7 +103,7 @@ void ReviewSourceSection::refresh()
     m_contextDetail->setVisible(detail.has_value());
 
     // Looks at the disk: the file may have come back, or gone, since the last look.
-    const std::optional<ReviewMediaResolution> resolution = m_viewModel.review().activeReviewMediaResolution();
+    const std::optional<ReviewMediaResolution> resolution = m_review.activeReviewMediaResolution();
     const std::optional<QString> file = resolution ? resolution->url : std::nullopt;
     m_missing->setVisible(!file);
     m_locate->setVisible(!file);

@@ -6,7 +6,8 @@ class ElidedLabel;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class RecordingWorkspaceViewModel;
+class ReviewController;
+class ShownTranscriptController;
 class SymbolLabel;
 
 // The Review inspector's choice of what to review against: the transcript's media sources, and where the
@@ -15,13 +16,15 @@ class ReviewSourceSection final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ReviewSourceSection(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit ReviewSourceSection(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                 QWidget *parent = nullptr);
 
     // Reads the sources afresh, and looks again for the active source's file.
     void refresh();
 
 private:
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    ReviewController &m_review;
     SymbolLabel *m_noMedia;
     QComboBox *m_picker;
     QLabel *m_contextDetail;

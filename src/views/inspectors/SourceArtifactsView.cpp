@@ -6,7 +6,6 @@
 #include "views/widgets/ContentUnavailableView.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Style.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspacePlatformPort.h"
@@ -15,9 +14,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+SourceArtifactsView::SourceArtifactsView(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                         WorkspacePlatformPort &platformPort, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_review(review)
+    , m_platformPort(platformPort)
     , m_provenance(new ImportProvenanceBox(this))
     , m_empty(new ContentUnavailableView(
           QStringLiteral("paperclip"), QStringLiteral("No supporting files"),
@@ -53,11 +55,9 @@ SourceArtifactsView::SourceArtifactsView(RecordingWorkspaceViewModel &viewModel,
     cardList->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
 
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, &m_refresh,
-            &DeferredRefresh::request);
-    connect(&m_viewModel.review(), &ReviewController::selectedSourceArtifactIDChanged,
-            &m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.review(), &ReviewController::sourceArtifactAvailabilityChanged, this,
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, &m_refresh, &DeferredRefresh::request);
+    connect(&m_review, &ReviewController::selectedSourceArtifactIDChanged, &m_refresh, &DeferredRefresh::request);
+    connect(&m_review, &ReviewController::sourceArtifactAvailabilityChanged, this,
             &SourceArtifactsView::showAvailability);
     refresh();
 }
@@ -78,7 +78,7 @@ void SourceArtifactsView::hideEvent(QHideEvent *event)
 
 void SourceArtifactsView::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_shownTranscript.transcript();
     const std::optional<TranscriptImportProvenance> provenance =
         transcript ? transcript->importProvenance : std::nullopt;
     if (provenance)
@@ -98,7 +98,7 @@ void SourceArtifactsView::refresh()
     if (!m_shownArtifacts || m_shownArtifacts->first != artifacts || m_shownArtifacts->second != importSourceID)
         rebuildCards(artifacts, importSourceID);
 
-    const std::optional<QString> &selected = m_viewModel.review().selectedSourceArtifactID();
+    const std::optional<QString> &selected = m_review.selectedSourceArtifactID();
     for (SourceArtifactCard *card : std::as_const(m_cards))
         card->setSelected(selected && *selected == card->artifact().id);
 }
@@ -110,17 +110,17 @@ void SourceArtifactsView::rebuildCards(const QList<SourceArtifact> &artifacts,
     m_cards.clear();
     QWidget *cardList = m_scrollArea->widget();
     for (const SourceArtifact &artifact : artifacts) {
-        auto *card = new SourceArtifactCard(artifact, importSourceID == artifact.id, m_viewModel.platformPort(), cardList);
+        auto *card = new SourceArtifactCard(artifact, importSourceID == artifact.id, m_platformPort, cardList);
         m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
         m_cards.append(card);
     }
     m_shownArtifacts = std::pair(artifacts, importSourceID);
-    m_viewModel.review().judgeSourceArtifacts(artifacts);
+    m_review.judgeSourceArtifacts(artifacts);
 }
 
 void SourceArtifactsView::showAvailability()
 {
-    const QHash<QString, SourceArtifactAvailability> &judged = m_viewModel.review().sourceArtifactAvailability();
+    const QHash<QString, SourceArtifactAvailability> &judged = m_review.sourceArtifactAvailability();
     for (SourceArtifactCard *card : std::as_const(m_cards)) {
         if (const auto availability = judged.constFind(card->artifact().id); availability != judged.constEnd())
             card->setAvailability(*availability);

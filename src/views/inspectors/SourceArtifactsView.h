@@ -15,7 +15,9 @@ class ContentUnavailableView;
 class ImportProvenanceBox;
 class QScrollArea;
 class QVBoxLayout;
-class RecordingWorkspaceViewModel;
+class ReviewController;
+class ShownTranscriptController;
+class WorkspacePlatformPort;
 class SourceArtifactCard;
 
 // The Supporting Files inspector: the caption, chat and text files found beside the recording.
@@ -27,7 +29,8 @@ class SourceArtifactsView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SourceArtifactsView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit SourceArtifactsView(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                 WorkspacePlatformPort &platformPort, QWidget *parent = nullptr);
 
     QList<SourceArtifactCard *> cards() const { return m_cards; }
 
@@ -40,7 +43,9 @@ private:
     void rebuildCards(const QList<SourceArtifact> &artifacts, const std::optional<QString> &importSourceID);
     void showAvailability();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    ReviewController &m_review;
+    WorkspacePlatformPort &m_platformPort;
     ImportProvenanceBox *m_provenance;
     ContentUnavailableView *m_empty;
     QScrollArea *m_scrollArea;

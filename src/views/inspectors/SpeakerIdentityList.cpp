@@ -7,7 +7,6 @@
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -15,25 +14,27 @@
 
 #include <algorithm>
 
-SpeakerIdentityList::SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+SpeakerIdentityList::SpeakerIdentityList(ShownTranscriptController &shownTranscript,
+                                         TranscriptSessionController &transcriptSession,
+                                         PeopleController &peopleCatalog, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
+    , m_peopleCatalog(peopleCatalog)
     , m_layout(new QVBoxLayout(this))
 {
     m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Style::Spacing::relaxed);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
-            &DeferredRefresh::request);
-    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_peopleCatalog, &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
 void SpeakerIdentityList::refresh()
 {
-    const QString folderPath = m_viewModel.shownTranscript().transcript()
-        ? m_viewModel.shownTranscript().transcript()->recordingFolderPath
-        : QString();
+    const QString folderPath =
+        m_shownTranscript.transcript() ? m_shownTranscript.transcript()->recordingFolderPath : QString();
     if (folderPath != m_transcriptFolderPath) {
         qDeleteAll(m_rows);
         m_rows.clear();
@@ -41,17 +42,17 @@ void SpeakerIdentityList::refresh()
     }
 
     QList<SpeakerIdentityRow *> rows;
-    for (const TranscriptSessionController::SpeakerNameEntry &entry :
-         m_viewModel.transcriptSession().speakerNameEntries()) {
+    for (const TranscriptSessionController::SpeakerNameEntry &entry : m_transcriptSession.speakerNameEntries()) {
         const auto kept = std::ranges::find(m_rows, entry.canonicalName, &SpeakerIdentityRow::canonicalName);
         SpeakerIdentityRow *row = kept != m_rows.end() ? *kept : nullptr;
         if (!row) {
-            row = new SpeakerIdentityRow(m_viewModel, m_transcriptFolderPath, entry.canonicalName, this);
+            row = new SpeakerIdentityRow(m_shownTranscript, m_transcriptSession, m_peopleCatalog,
+                                         m_transcriptFolderPath, entry.canonicalName, this);
             connect(row, &SpeakerIdentityRow::newPersonRequested, this, &SpeakerIdentityList::openNewPersonSheet);
             connect(row, &SpeakerIdentityRow::editPersonRequested, this, &SpeakerIdentityList::openEditPersonSheet);
             connect(row, &SpeakerIdentityRow::mergePersonRequested, this, &SpeakerIdentityList::openMergeSheet);
         }
-        row->showSpeaker(entry.displayName, m_viewModel.peopleCatalog().personAssigned(entry.canonicalName));
+        row->showSpeaker(entry.displayName, m_peopleCatalog.personAssigned(entry.canonicalName));
         if (const int index = static_cast<int>(rows.size()); m_layout->indexOf(row) != index) {
             m_layout->removeWidget(row);
             m_layout->insertWidget(index, row);
@@ -67,10 +68,9 @@ void SpeakerIdentityList::refresh()
 
 QString SpeakerIdentityList::nameForNewPerson(const QString &canonicalName) const
 {
-    if (const std::optional<Person> person = m_viewModel.peopleCatalog().personAssigned(canonicalName))
+    if (const std::optional<Person> person = m_peopleCatalog.personAssigned(canonicalName))
         return person->name;
-    const QList<TranscriptSessionController::SpeakerNameEntry> entries
-        = m_viewModel.transcriptSession().speakerNameEntries();
+    const QList<TranscriptSessionController::SpeakerNameEntry> entries = m_transcriptSession.speakerNameEntries();
     const auto entry
         = std::ranges::find(entries, canonicalName, &TranscriptSessionController::SpeakerNameEntry::canonicalName);
     return entry != entries.end() ? entry->displayName : canonicalName;
@@ -86,11 +86,11 @@ void SpeakerIdentityList::openNewPersonSheet(const QString &canonicalName)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, canonicalName](const QString &name, const std::optional<QString> &organization) {
-                const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
+                const std::optional<Person> created = m_peopleCatalog.createPerson(name, organization);
                 if (!created)
                     return;
                 // Should the link fail, the view model says so; the new person stays in the catalog either way.
-                m_viewModel.peopleCatalog().assignPerson(created->id, canonicalName);
+                m_peopleCatalog.assignPerson(created->id, canonicalName);
                 sheet->accept();
             });
     sheet->open();
@@ -106,7 +106,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PersonEditorSheet::saveRequested, this,
             [this, sheet, id = person.id](const QString &name, const std::optional<QString> &organization) {
-                if (m_viewModel.peopleCatalog().updatePerson(id, name, organization))
+                if (m_peopleCatalog.updatePerson(id, name, organization))
                     sheet->accept();
             });
     sheet->open();
@@ -114,7 +114,7 @@ void SpeakerIdentityList::openEditPersonSheet(const Person &person)
 
 void SpeakerIdentityList::openMergeSheet(const Person &person)
 {
-    auto *sheet = new PersonMergeSheet(m_viewModel.peopleCatalog(), person, this);
+    auto *sheet = new PersonMergeSheet(m_peopleCatalog, person, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

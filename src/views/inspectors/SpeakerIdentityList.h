@@ -8,7 +8,9 @@
 
 class DeferredRefresh;
 class QVBoxLayout;
-class RecordingWorkspaceViewModel;
+class PeopleController;
+class ShownTranscriptController;
+class TranscriptSessionController;
 class SpeakerIdentityRow;
 
 // One row per speaker label of the open transcript, each with a meeting-only name or a linked person, and the
@@ -18,7 +20,9 @@ class SpeakerIdentityList final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SpeakerIdentityList(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit SpeakerIdentityList(ShownTranscriptController &shownTranscript,
+                                 TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
+                                 QWidget *parent = nullptr);
 
     const QList<SpeakerIdentityRow *> &rows() const { return m_rows; }
 
@@ -29,7 +33,9 @@ private:
     void openMergeSheet(const Person &person);
     QString nameForNewPerson(const QString &canonicalName) const;
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
+    PeopleController &m_peopleCatalog;
     QVBoxLayout *m_layout;
     QList<SpeakerIdentityRow *> m_rows;
     // The transcript the rows stand for: the rows of another transcript start afresh.

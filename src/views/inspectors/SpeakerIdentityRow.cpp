@@ -7,7 +7,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/PeopleController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -38,10 +37,14 @@ QHBoxLayout *rowLayout(QWidget *widget)
 
 } // namespace
 
-SpeakerIdentityRow::SpeakerIdentityRow(RecordingWorkspaceViewModel &viewModel, const QString &transcriptFolderPath,
-                                       const QString &canonicalName, QWidget *parent)
+SpeakerIdentityRow::SpeakerIdentityRow(ShownTranscriptController &shownTranscript,
+                                       TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
+                                       const QString &transcriptFolderPath, const QString &canonicalName,
+                                       QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
+    , m_peopleCatalog(peopleCatalog)
     , m_transcriptFolderPath(transcriptFolderPath)
     , m_canonicalName(canonicalName)
     , m_meetingOnly(new QWidget(this))
@@ -86,11 +89,11 @@ void SpeakerIdentityRow::buildMeetingOnlyControls()
 
 void SpeakerIdentityRow::buildLinkedControls()
 {
-    m_assignmentMenu = new PersonAssignmentMenu(
-        [this] { return m_viewModel.peopleCatalog().personPickerSections(QString()); }, m_linked);
+    m_assignmentMenu =
+        new PersonAssignmentMenu([this] { return m_peopleCatalog.personPickerSections(QString()); }, m_linked);
     // Also the person already linked: that saves the link again.
     connect(m_assignmentMenu, &PersonAssignmentMenu::personChosen, this,
-            [this](const Person &person) { m_viewModel.peopleCatalog().assignPerson(person.id, m_canonicalName); });
+            [this](const Person &person) { m_peopleCatalog.assignPerson(person.id, m_canonicalName); });
     connect(m_assignmentMenu, &PersonAssignmentMenu::newPersonChosen, this,
             [this] { emit newPersonRequested(m_canonicalName); });
 
@@ -98,7 +101,7 @@ void SpeakerIdentityRow::buildLinkedControls()
     m_meetingOnlyButton->setToolTip(QStringLiteral("Use a meeting-only label"));
     m_meetingOnlyButton->setAccessibleName(QStringLiteral("Use a meeting-only label for ") + m_canonicalName);
     connect(m_meetingOnlyButton, &QToolButton::clicked, this,
-            [this] { m_viewModel.peopleCatalog().useFreeMeetingLabel(m_canonicalName); });
+            [this] { m_peopleCatalog.useFreeMeetingLabel(m_canonicalName); });
 
     m_moreActions = borderlessButton(QStringLiteral("ellipsis.circle"), m_linked);
     m_moreActions->setPopupMode(QToolButton::InstantPopup);
@@ -131,9 +134,9 @@ void SpeakerIdentityRow::showSpeaker(const QString &displayName, const std::opti
 void SpeakerIdentityRow::fillPersonMenu()
 {
     PersonMenuContent{
-        m_viewModel.peopleCatalog().personPickerSections(QString()),
+        m_peopleCatalog.personPickerSections(QString()),
         std::nullopt,
-        [this](const Person &person) { m_viewModel.peopleCatalog().assignPerson(person.id, m_canonicalName); },
+        [this](const Person &person) { m_peopleCatalog.assignPerson(person.id, m_canonicalName); },
         [this] { emit newPersonRequested(m_canonicalName); },
     }
         .fill(*m_personMenu->menu());
@@ -145,13 +148,12 @@ void SpeakerIdentityRow::applyDisplayName()
         return;
     // The field loses its focus also when another transcript takes the inspector's place: a name typed for
     // this one must not rename the same label there.
-    if (!m_viewModel.shownTranscript().transcript()
-        || m_viewModel.shownTranscript().transcript()->recordingFolderPath != m_transcriptFolderPath)
+    if (!m_shownTranscript.transcript()
+        || m_shownTranscript.transcript()->recordingFolderPath != m_transcriptFolderPath)
         return;
-    m_viewModel.transcriptSession().updateSpeakerName(m_canonicalName, m_field->text());
+    m_transcriptSession.updateSpeakerName(m_canonicalName, m_field->text());
     // Read back: a refused name gives way to the one still in force, an accepted one shows as saved (trimmed).
-    const QList<TranscriptSessionController::SpeakerNameEntry> entries
-        = m_viewModel.transcriptSession().speakerNameEntries();
+    const QList<TranscriptSessionController::SpeakerNameEntry> entries = m_transcriptSession.speakerNameEntries();
     const auto entry
         = std::ranges::find(entries, m_canonicalName, &TranscriptSessionController::SpeakerNameEntry::canonicalName);
     if (entry != entries.end())

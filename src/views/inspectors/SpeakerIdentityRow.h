@@ -10,7 +10,9 @@
 class PersonAssignmentMenu;
 class QLineEdit;
 class QToolButton;
-class RecordingWorkspaceViewModel;
+class PeopleController;
+class ShownTranscriptController;
+class TranscriptSessionController;
 
 // One speaker label of the open transcript in the speaker identity list: a meeting-only display name typed
 // into a field, or a link to a reusable person. The row stands for its label for its whole life, so a rename,
@@ -20,7 +22,8 @@ class SpeakerIdentityRow final : public QWidget {
 
 public:
     // The row stands for the label in the transcript of that recording folder only.
-    SpeakerIdentityRow(RecordingWorkspaceViewModel &viewModel, const QString &transcriptFolderPath,
+    SpeakerIdentityRow(ShownTranscriptController &shownTranscript, TranscriptSessionController &transcriptSession,
+                       PeopleController &peopleCatalog, const QString &transcriptFolderPath,
                        const QString &canonicalName, QWidget *parent);
 
     // The linked person makes the row a linked row; none a meeting-only one.
@@ -45,7 +48,9 @@ private:
     void applyDisplayName();
     void showDisplayName(const QString &displayName);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
+    PeopleController &m_peopleCatalog;
     const QString m_transcriptFolderPath;
     const QString m_canonicalName;
 

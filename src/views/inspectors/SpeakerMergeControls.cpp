@@ -7,7 +7,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -46,10 +45,12 @@ void showChoices(QComboBox &picker, const QStringList &names, const QString &cho
 
 } // namespace
 
-SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
+SpeakerMergeControls::SpeakerMergeControls(ShownTranscriptController &shownTranscript,
+                                           TranscriptSessionController &transcriptSession, QUndoStack &undoStack,
                                            QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
     , m_undoStack(undoStack)
     , m_sourcePicker(new QComboBox(this))
     , m_targetPicker(new QComboBox(this))
@@ -96,8 +97,7 @@ SpeakerMergeControls::SpeakerMergeControls(RecordingWorkspaceViewModel &viewMode
     column->addLayout(form);
     column->addLayout(buttons);
 
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
-            &DeferredRefresh::request);
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -110,7 +110,7 @@ void SpeakerMergeControls::clearChoice()
 
 void SpeakerMergeControls::refresh()
 {
-    const QStringList names = m_viewModel.transcriptSession().visibleSpeakerNames();
+    const QStringList names = m_transcriptSession.visibleSpeakerNames();
     showChoices(*m_sourcePicker, names, m_mergeSource);
     QStringList targets = names;
     targets.removeAll(m_mergeSource);
@@ -120,11 +120,10 @@ void SpeakerMergeControls::refresh()
 
 qsizetype SpeakerMergeControls::mergeSourceBlockCount() const
 {
-    if (!m_viewModel.shownTranscript().transcript())
+    if (!m_shownTranscript.transcript())
         return 0;
     // The label written in the body counts, not the person's name the editor shows for a linked label.
-    return std::ranges::count(TranscriptBlockParser::parse(m_viewModel.shownTranscript().transcript()->body),
-                              m_mergeSource,
+    return std::ranges::count(TranscriptBlockParser::parse(m_shownTranscript.transcript()->body), m_mergeSource,
                               [](const TranscriptBlock &block) { return block.speaker.value_or(QString()); });
 }
 
@@ -145,6 +144,6 @@ void SpeakerMergeControls::confirmMerge()
 
 void SpeakerMergeControls::merge(const PendingMerge &pending)
 {
-    m_viewModel.transcriptSession().mergeSpeaker(pending.source, pending.target, &m_undoStack);
+    m_transcriptSession.mergeSpeaker(pending.source, pending.target, &m_undoStack);
     clearChoice();
 }

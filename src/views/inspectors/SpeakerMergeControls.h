@@ -9,7 +9,8 @@ class DeferredRefresh;
 class QComboBox;
 class QPushButton;
 class QUndoStack;
-class RecordingWorkspaceViewModel;
+class ShownTranscriptController;
+class TranscriptSessionController;
 
 // The Speakers inspector's section that relabels every block of one speaker label with another, after a
 // confirmation that counts the blocks, and undoes the last reassignment or merge.
@@ -17,7 +18,8 @@ class SpeakerMergeControls final : public QWidget {
     Q_OBJECT
 
 public:
-    SpeakerMergeControls(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent);
+    SpeakerMergeControls(ShownTranscriptController &shownTranscript, TranscriptSessionController &transcriptSession,
+                         QUndoStack &undoStack, QWidget *parent);
 
     // Forgets both chosen labels.
     void clearChoice();
@@ -41,7 +43,8 @@ private:
     void merge(const PendingMerge &pending);
     qsizetype mergeSourceBlockCount() const;
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
     QUndoStack &m_undoStack;
     QString m_mergeSource;
     QString m_mergeTarget;

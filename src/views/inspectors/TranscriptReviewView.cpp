@@ -6,7 +6,6 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Divider.h"
 #include "views/widgets/Style.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
@@ -16,9 +15,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+TranscriptReviewView::TranscriptReviewView(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                           ReviewPlaybackController &playbackController,
+                                           RecordingsController &recordings, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_review(review)
+    , m_playbackController(playbackController)
+    , m_recordings(recordings)
 {
     auto *scrollArea = new QScrollArea(this);
     scrollArea->setWidgetResizable(true);
@@ -37,25 +41,22 @@ TranscriptReviewView::TranscriptReviewView(RecordingWorkspaceViewModel &viewMode
     Style::apply(title, Style::TextStyle::title2);
     column->addWidget(title);
 
-    m_source = new ReviewSourceSection(m_viewModel, content);
+    m_source = new ReviewSourceSection(m_shownTranscript, m_review, content);
     column->addWidget(m_source);
     column->addWidget(makeDivider(Qt::Horizontal, content));
-    m_playback = new ReviewPlaybackSection(m_viewModel, content);
+    m_playback = new ReviewPlaybackSection(m_shownTranscript, m_review, m_playbackController, content);
     column->addWidget(m_playback);
     column->addWidget(makeDivider(Qt::Horizontal, content));
-    m_bookmarks = new ReviewBookmarksSection(m_viewModel, content);
+    m_bookmarks = new ReviewBookmarksSection(m_shownTranscript, m_review, m_playbackController, content);
     column->addWidget(m_bookmarks);
     column->addStretch(1);
     scrollArea->setWidget(content);
 
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, &m_refresh,
-            &DeferredRefresh::request);
-    connect(&m_viewModel.review(), &ReviewController::selectedReviewSourceIDChanged, &m_refresh,
-            &DeferredRefresh::request);
-    connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, &m_refresh, &DeferredRefresh::request);
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, &m_refresh, &DeferredRefresh::request);
+    connect(&m_review, &ReviewController::selectedReviewSourceIDChanged, &m_refresh, &DeferredRefresh::request);
+    connect(&m_recordings, &RecordingsController::recordingChanged, &m_refresh, &DeferredRefresh::request);
     // A load or an unload follows every change of source and every relink.
-    connect(&m_viewModel.playbackController(), &ReviewPlaybackController::sourceURLChanged,
-            &m_refresh, &DeferredRefresh::request);
+    connect(&m_playbackController, &ReviewPlaybackController::sourceURLChanged, &m_refresh, &DeferredRefresh::request);
 }
 
 void TranscriptReviewView::showEvent(QShowEvent *event)

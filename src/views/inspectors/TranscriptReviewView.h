@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
-class RecordingWorkspaceViewModel;
+class RecordingsController;
+class ReviewController;
+class ReviewPlaybackController;
+class ShownTranscriptController;
 class ReviewBookmarksSection;
 class ReviewPlaybackSection;
 class ReviewSourceSection;
@@ -18,7 +21,9 @@ class TranscriptReviewView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptReviewView(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit TranscriptReviewView(ShownTranscriptController &shownTranscript, ReviewController &review,
+                                  ReviewPlaybackController &playbackController, RecordingsController &recordings,
+                                  QWidget *parent = nullptr);
 
     ReviewSourceSection *sourceSection() const { return m_source; }
     ReviewPlaybackSection *playbackSection() const { return m_playback; }
@@ -30,7 +35,10 @@ protected:
 private:
     void refresh();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    ReviewController &m_review;
+    ReviewPlaybackController &m_playbackController;
+    RecordingsController &m_recordings;
     ReviewSourceSection *m_source;
     ReviewPlaybackSection *m_playback;
     ReviewBookmarksSection *m_bookmarks;

@@ -5,7 +5,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/AutoTranscriptionQueueController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,9 +41,10 @@ QPushButton *captionButton(const QString &text, QWidget *parent)
 
 } // namespace
 
-AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(AutoTranscriptionQueueController &autoTranscriptionQueue,
+                                                     QWidget *parent)
     : QFrame(parent)
-    , m_viewModel(viewModel)
+    , m_autoTranscriptionQueue(autoTranscriptionQueue)
     , m_folderName(new ElidedLabel(1, Qt::ElideRight, this))
     , m_state(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::plain, this))
     , m_languageAndModel(new QLabel(this))
@@ -82,8 +82,8 @@ AutoTranscriptionQueueRow::AutoTranscriptionQueueRow(RecordingWorkspaceViewModel
     buttonLine->addStretch(1);
     layout->addLayout(buttonLine);
 
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_viewModel.autoTranscriptionQueue().cancel(m_itemID); });
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_viewModel.autoTranscriptionQueue().retry(m_itemID); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_autoTranscriptionQueue.cancel(m_itemID); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_autoTranscriptionQueue.retry(m_itemID); });
 }
 
 void AutoTranscriptionQueueRow::present(const AutoTranscriptionQueueItem &item)

@@ -7,7 +7,7 @@
 class ElidedLabel;
 class QLabel;
 class QPushButton;
-class RecordingWorkspaceViewModel;
+class AutoTranscriptionQueueController;
 class SymbolLabel;
 
 // One recording of the automatic transcription queue: its folder name and state, the language and model it
@@ -17,12 +17,12 @@ class AutoTranscriptionQueueRow final : public QFrame {
     Q_OBJECT
 
 public:
-    AutoTranscriptionQueueRow(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    AutoTranscriptionQueueRow(AutoTranscriptionQueueController &autoTranscriptionQueue, QWidget *parent = nullptr);
 
     void present(const AutoTranscriptionQueueItem &item);
 
 private:
-    RecordingWorkspaceViewModel &m_viewModel;
+    AutoTranscriptionQueueController &m_autoTranscriptionQueue;
     QUuid m_itemID;
     ElidedLabel *m_folderName;
     SymbolLabel *m_state;

@@ -4,17 +4,16 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "workspace/AutoTranscriptionQueueController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AutoTranscriptionQueueSettingsPane::AutoTranscriptionQueueSettingsPane(RecordingWorkspaceViewModel &viewModel,
-                                                                       QWidget *parent)
+AutoTranscriptionQueueSettingsPane::AutoTranscriptionQueueSettingsPane(
+    AutoTranscriptionQueueController &autoTranscriptionQueue, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_autoTranscriptionQueue(autoTranscriptionQueue)
     , m_refresh(this, [this] { refresh(); })
     , m_runState(new QLabel(this))
     , m_pauseButton(new QPushButton(this))
@@ -43,28 +42,27 @@ AutoTranscriptionQueueSettingsPane::AutoTranscriptionQueueSettingsPane(Recording
     layout->addStretch(1);
 
     connect(m_pauseButton, &QPushButton::clicked, this, &AutoTranscriptionQueueSettingsPane::togglePause);
-    connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, this,
+    connect(&m_autoTranscriptionQueue, &AutoTranscriptionQueueController::snapshotChanged, this,
             [this] { m_refresh.request(); });
     refresh();
 }
 
 void AutoTranscriptionQueueSettingsPane::togglePause()
 {
-    m_viewModel.autoTranscriptionQueue().setPaused(!m_viewModel.autoTranscriptionQueue().snapshot().isPaused);
+    m_autoTranscriptionQueue.setPaused(!m_autoTranscriptionQueue.snapshot().isPaused);
     refresh();
 }
 
 void AutoTranscriptionQueueSettingsPane::refresh()
 {
-    const bool isPaused = m_viewModel.autoTranscriptionQueue().snapshot().isPaused;
+    const bool isPaused = m_autoTranscriptionQueue.snapshot().isPaused;
     showText(m_runState, isPaused ? QStringLiteral("Paused") : QStringLiteral("Sequential processing"));
     showText(m_pauseButton, isPaused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 
-    const QList<AutoTranscriptionQueueItem> items =
-        m_viewModel.autoTranscriptionQueue().visibleAutoTranscriptionQueueItems();
+    const QList<AutoTranscriptionQueueItem> items = m_autoTranscriptionQueue.visibleAutoTranscriptionQueueItems();
     m_pauseButton->setEnabled(!items.isEmpty());
     showVisible(m_noItems, items.isEmpty());
 
     m_rows.show(items, &AutoTranscriptionQueueItem::id,
-                [this] { return new AutoTranscriptionQueueRow(m_viewModel, this); });
+                [this] { return new AutoTranscriptionQueueRow(m_autoTranscriptionQueue, this); });
 }

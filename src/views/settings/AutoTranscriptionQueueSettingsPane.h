@@ -9,7 +9,7 @@
 class AutoTranscriptionQueueRow;
 class QLabel;
 class QPushButton;
-class RecordingWorkspaceViewModel;
+class AutoTranscriptionQueueController;
 
 // The automatic transcription queue: whether it runs or is paused, with the switch between the two, and
 // every recording it has not completed, oldest first.
@@ -17,13 +17,14 @@ class AutoTranscriptionQueueSettingsPane final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AutoTranscriptionQueueSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit AutoTranscriptionQueueSettingsPane(AutoTranscriptionQueueController &autoTranscriptionQueue,
+                                                QWidget *parent = nullptr);
 
 private:
     void togglePause();
     void refresh();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    AutoTranscriptionQueueController &m_autoTranscriptionQueue;
     DeferredRefresh m_refresh;
     QLabel *m_runState;
     QPushButton *m_pauseButton;

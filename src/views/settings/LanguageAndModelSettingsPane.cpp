@@ -3,7 +3,6 @@
 #include "views/widgets/ChoicePicker.h"
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QComboBox>
@@ -28,9 +27,9 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
-LanguageAndModelSettingsPane::LanguageAndModelSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+LanguageAndModelSettingsPane::LanguageAndModelSettingsPane(TranscriptionController &transcription, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_transcription(transcription)
     , m_refresh(this, [this] { refresh(); })
 {
     auto *layout = new QVBoxLayout(this);
@@ -43,7 +42,7 @@ LanguageAndModelSettingsPane::LanguageAndModelSettingsPane(RecordingWorkspaceVie
                                &TranscriptionController::selectedWhisperModelChanged,
                                &TranscriptionController::modelInstallStateChanged,
                                &TranscriptionController::whisperToolChanged})
-        connect(&m_viewModel.transcription(), changed, this, [this] { m_refresh.request(); });
+        connect(&m_transcription, changed, this, [this] { m_refresh.request(); });
     refresh();
 }
 
@@ -87,8 +86,7 @@ QWidget *LanguageAndModelSettingsPane::makeModelSection()
     form->addRow(installLine);
 
     m_downloadButton = new QPushButton(section);
-    connect(m_downloadButton, &QPushButton::clicked, this,
-            [this] { m_viewModel.transcription().installLocalModel(false, false); });
+    connect(m_downloadButton, &QPushButton::clicked, this, [this] { m_transcription.installLocalModel(false, false); });
     form->addRow(m_downloadButton);
 
     form->addRow(caption(QStringLiteral("Audio, models, and transcripts remain on this computer."), section));
@@ -112,25 +110,25 @@ void LanguageAndModelSettingsPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The tool may have been installed or removed since the pane was last shown.
-    m_viewModel.transcription().refreshWhisperTool();
+    m_transcription.refreshWhisperTool();
 }
 
 void LanguageAndModelSettingsPane::chooseLanguage(int index)
 {
-    m_viewModel.transcription().selectTranscriptionLanguage(choiceAt<TranscriptionLanguage>(index), false);
+    m_transcription.selectTranscriptionLanguage(choiceAt<TranscriptionLanguage>(index), false);
     refresh();
 }
 
 void LanguageAndModelSettingsPane::chooseModel(int index)
 {
-    m_viewModel.transcription().selectWhisperModel(choiceAt<WhisperModel>(index), false);
+    m_transcription.selectWhisperModel(choiceAt<WhisperModel>(index), false);
     refresh();
 }
 
 void LanguageAndModelSettingsPane::refresh()
 {
-    const TranscriptionLanguage language = m_viewModel.transcription().selectedTranscriptionLanguage();
-    const WhisperModel model = m_viewModel.transcription().selectedWhisperModel();
+    const TranscriptionLanguage language = m_transcription.selectedTranscriptionLanguage();
+    const WhisperModel model = m_transcription.selectedWhisperModel();
     showChoice(m_languagePicker, language);
     showChoice(m_modelPicker, model);
     // A model that cannot serve the language stays listed but cannot be chosen.
@@ -138,13 +136,13 @@ void LanguageAndModelSettingsPane::refresh()
     for (const auto &[candidate, storedName] : StoredNames<WhisperModel>::table)
         choices->item(choiceIndex(candidate))->setEnabled(supports(candidate, language));
 
-    const LocalModelInstallState &install = m_viewModel.transcription().modelInstallState();
+    const LocalModelInstallState &install = m_transcription.modelInstallState();
     const bool isInstalling = install.state == LocalModelInstallState::Case::installing;
     showVisible(m_installProgress, isInstalling);
     showText(m_installState, install.label());
     showVisible(m_downloadButton, !isInstalling && install.state != LocalModelInstallState::Case::installed);
     showText(m_downloadButton, QStringLiteral("Download ") + title(model));
 
-    const std::optional<WhisperToolDescription> &tool = m_viewModel.transcription().whisperTool();
+    const std::optional<WhisperToolDescription> &tool = m_transcription.whisperTool();
     showText(m_tool, tool ? tool->text() : QStringLiteral("Looking for the transcription tool…"));
 }

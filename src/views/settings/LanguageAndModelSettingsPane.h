@@ -8,7 +8,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class RecordingWorkspaceViewModel;
+class TranscriptionController;
 
 // The application-wide spoken language and local model, the same choice as the main window's Transcription
 // menu, with the model's install state and its download. Choosing never downloads: only the button does.
@@ -16,7 +16,7 @@ class LanguageAndModelSettingsPane final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LanguageAndModelSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    explicit LanguageAndModelSettingsPane(TranscriptionController &transcription, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -29,7 +29,7 @@ private:
     void chooseModel(int index);
     void refresh();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    TranscriptionController &m_transcription;
     DeferredRefresh m_refresh;
     QComboBox *m_languagePicker = nullptr;
     QComboBox *m_modelPicker = nullptr;

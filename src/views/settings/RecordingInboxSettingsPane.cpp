@@ -4,7 +4,6 @@
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
 #include "workspace/RecordingWatchController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"
 
@@ -16,9 +15,17 @@
 
 #include <algorithm>
 
-RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingsController &recordings,
+                                                       TranscriptionController &transcription,
+                                                       RecordingWatchController &watching,
+                                                       AutoTranscriptionQueueController &autoTranscriptionQueue,
+                                                       RecordingImportController &recordingImport, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_recordings(recordings)
+    , m_transcription(transcription)
+    , m_watching(watching)
+    , m_autoTranscriptionQueue(autoTranscriptionQueue)
+    , m_recordingImport(recordingImport)
     , m_refresh(this, [this] { refresh(); })
     , m_noFolders(new QLabel(QStringLiteral("Import a parent recording folder to make it available here."), this))
     , m_blocks(new QVBoxLayout)
@@ -41,20 +48,20 @@ RecordingInboxSettingsPane::RecordingInboxSettingsPane(RecordingWorkspaceViewMod
     layout->addStretch(1);
 
     // The scan's task finishes on its own, also when the window closes meanwhile.
-    connect(m_checkNow, &QPushButton::clicked, this,
-            [this] { m_viewModel.watching().scanWatchedRecordingSourcesNow(); });
+    connect(m_checkNow, &QPushButton::clicked, this, [this] { m_watching.scanWatchedRecordingSourcesNow(); });
     // The set-up status of a folder says whether its model is installed.
-    connect(&m_viewModel.transcription(), &TranscriptionController::installedWhisperModelsChanged, this,
+    connect(&m_transcription, &TranscriptionController::installedWhisperModelsChanged, this,
             [this] { m_refresh.request(); });
-    connect(&m_viewModel.recordings(), &RecordingsController::recordingSourcesChanged, this,
-            [this] { m_refresh.request(); });
+    connect(&m_recordings, &RecordingsController::recordingSourcesChanged, this, [this] { m_refresh.request(); });
     refresh();
 }
 
 void RecordingInboxSettingsPane::refresh()
 {
-    const QList<RecordingSource> &sources = m_viewModel.recordings().recordingSources();
-    m_blocks.show(sources, &RecordingSource::id, [this] { return new WatchedFolderBlock(m_viewModel, this); });
+    const QList<RecordingSource> &sources = m_recordings.recordingSources();
+    m_blocks.show(sources, &RecordingSource::id, [this] {
+        return new WatchedFolderBlock(m_recordings, m_watching, m_autoTranscriptionQueue, m_recordingImport, this);
+    });
     showVisible(m_noFolders, sources.isEmpty());
     showVisible(m_checkNow, !sources.isEmpty());
     m_checkNow->setEnabled(std::ranges::any_of(sources, &RecordingSource::isWatching));

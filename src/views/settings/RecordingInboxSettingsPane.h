@@ -8,7 +8,11 @@
 
 class QLabel;
 class QPushButton;
-class RecordingWorkspaceViewModel;
+class AutoTranscriptionQueueController;
+class RecordingImportController;
+class RecordingWatchController;
+class RecordingsController;
+class TranscriptionController;
 class WatchedFolderBlock;
 
 // The remembered recording folders with their watch settings, and a scan of every watched folder at once.
@@ -17,12 +21,19 @@ class RecordingInboxSettingsPane final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RecordingInboxSettingsPane(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    RecordingInboxSettingsPane(RecordingsController &recordings, TranscriptionController &transcription,
+                               RecordingWatchController &watching,
+                               AutoTranscriptionQueueController &autoTranscriptionQueue,
+                               RecordingImportController &recordingImport, QWidget *parent = nullptr);
 
 private:
     void refresh();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    RecordingsController &m_recordings;
+    TranscriptionController &m_transcription;
+    RecordingWatchController &m_watching;
+    AutoTranscriptionQueueController &m_autoTranscriptionQueue;
+    RecordingImportController &m_recordingImport;
     DeferredRefresh m_refresh;
     QLabel *m_noFolders;
     KeyedRowList<QString, WatchedFolderBlock> m_blocks;

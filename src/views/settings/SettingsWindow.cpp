@@ -31,7 +31,7 @@ QScrollArea *scrolling(QWidget *pane)
 
 } // namespace
 
-SettingsWindow::SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+SettingsWindow::SettingsWindow(const Controllers &controllers, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_panes(new QTabWidget(this))
 {
@@ -42,9 +42,13 @@ SettingsWindow::SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *
     m_panes->setDocumentMode(true);
     // Three titles always fit whole: never cut behind scroll arrows.
     m_panes->tabBar()->setUsesScrollButtons(false);
-    m_panes->addTab(scrolling(new LanguageAndModelSettingsPane(viewModel)), QStringLiteral("Language and Model"));
-    m_panes->addTab(scrolling(new RecordingInboxSettingsPane(viewModel)), QStringLiteral("Recording Inbox"));
-    m_panes->addTab(scrolling(new AutoTranscriptionQueueSettingsPane(viewModel)),
+    m_panes->addTab(scrolling(new LanguageAndModelSettingsPane(controllers.transcription)),
+                    QStringLiteral("Language and Model"));
+    m_panes->addTab(scrolling(new RecordingInboxSettingsPane(controllers.recordings, controllers.transcription,
+                                                             controllers.watching, controllers.autoTranscriptionQueue,
+                                                             controllers.recordingImport)),
+                    QStringLiteral("Recording Inbox"));
+    m_panes->addTab(scrolling(new AutoTranscriptionQueueSettingsPane(controllers.autoTranscriptionQueue)),
                     QStringLiteral("Automatic Transcription Queue"));
     for (int index = 0; index < m_panes->count(); ++index)
         static_cast<QScrollArea *>(m_panes->widget(index))->widget()->installEventFilter(this);

@@ -3,7 +3,11 @@
 #include <QWidget>
 
 class QTabWidget;
-class RecordingWorkspaceViewModel;
+class AutoTranscriptionQueueController;
+class RecordingImportController;
+class RecordingWatchController;
+class RecordingsController;
+class TranscriptionController;
 
 // The settings window: one per process, shown beside the main window and never blocking it. It works on the
 // same view model as the main window, so a choice made in either shows in both at once. Closing it only hides
@@ -16,7 +20,16 @@ class SettingsWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    // What the panes show and change.
+    struct Controllers {
+        TranscriptionController &transcription;
+        RecordingsController &recordings;
+        RecordingWatchController &watching;
+        AutoTranscriptionQueueController &autoTranscriptionQueue;
+        RecordingImportController &recordingImport;
+    };
+
+    explicit SettingsWindow(const Controllers &controllers, QWidget *parent = nullptr);
 
     QTabWidget &panes() const { return *m_panes; }
 

@@ -10,7 +10,6 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/PeopleController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -36,9 +35,13 @@ QToolButton *menuButton(const QString &title, QWidget *parent)
 
 } // namespace
 
-SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent)
+SpeakerRepairBar::SpeakerRepairBar(ShownTranscriptController &shownTranscript,
+                                   TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
+                                   QUndoStack &undoStack, QWidget *parent)
     : RoundedPanel(&Style::windowBackground, Style::Radius::card, parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
+    , m_peopleCatalog(peopleCatalog)
     , m_undoStack(undoStack)
     , m_summaryIcon(new QLabel(this))
     , m_summary(new QLabel(this))
@@ -67,7 +70,7 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     connect(m_chooseExisting->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillChooseExistingMenu);
     connect(m_assignPerson->menu(), &QMenu::aboutToShow, this, &SpeakerRepairBar::fillAssignPersonMenu);
     connect(m_reassign, &QPushButton::clicked, this, &SpeakerRepairBar::reassign);
-    connect(m_clear, &QPushButton::clicked, &m_viewModel.shownTranscript(),
+    connect(m_clear, &QPushButton::clicked, &m_shownTranscript,
             &ShownTranscriptController::clearTranscriptBlockSelection);
 
     m_undo->setAutoRaise(true);
@@ -95,10 +98,9 @@ SpeakerRepairBar::SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndo
     m_layout->setColumnStretch(2, 1);
     m_layout->addWidget(m_actions, 0, 3);
 
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_shownTranscript, &ShownTranscriptController::selectedTranscriptBlockIDsChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::selectedTranscriptBlockIDsChanged,
-            m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -128,19 +130,18 @@ void SpeakerRepairBar::resizeEvent(QResizeEvent *event)
 
 void SpeakerRepairBar::refresh()
 {
-    const qsizetype selected = m_viewModel.shownTranscript().selectedTranscriptBlockIDs().size();
+    const qsizetype selected = m_shownTranscript.selectedTranscriptBlockIDs().size();
     // The frame hides the bar while nothing is selected; what was typed for the last selection goes with it.
     if (selected == 0 && !m_speakerField->text().isEmpty())
         m_speakerField->clear();
     m_summary->setText(countedNoun(selected, QStringLiteral("turn")) + QStringLiteral(" selected."));
-    m_chooseExisting->setEnabled(!m_viewModel.transcriptSession().visibleSpeakerNames().isEmpty());
+    m_chooseExisting->setEnabled(!m_transcriptSession.visibleSpeakerNames().isEmpty());
     m_reassign->setEnabled(canReassign());
 }
 
 bool SpeakerRepairBar::canReassign() const
 {
-    return !m_viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty()
-        && !m_speakerField->text().trimmed().isEmpty();
+    return !m_shownTranscript.selectedTranscriptBlockIDs().isEmpty() && !m_speakerField->text().trimmed().isEmpty();
 }
 
 void SpeakerRepairBar::reassign()
@@ -148,7 +149,7 @@ void SpeakerRepairBar::reassign()
     if (!canReassign())
         return;
     // As typed: the view model trims it and says when it is refused.
-    m_viewModel.transcriptSession().reassignSelectedTranscriptBlocks(m_speakerField->text(), &m_undoStack);
+    m_transcriptSession.reassignSelectedTranscriptBlocks(m_speakerField->text(), &m_undoStack);
 }
 
 void SpeakerRepairBar::fillChooseExistingMenu()
@@ -156,18 +157,16 @@ void SpeakerRepairBar::fillChooseExistingMenu()
     QMenu &menu = *m_chooseExisting->menu();
     menu.clear();
     // Picking only fills the field: the user confirms, and may edit the label first.
-    for (const QString &name : m_viewModel.transcriptSession().visibleSpeakerNames())
+    for (const QString &name : m_transcriptSession.visibleSpeakerNames())
         menu.addAction(literalAmpersands(name), this, [this, name] { m_speakerField->setText(name); });
 }
 
 void SpeakerRepairBar::fillAssignPersonMenu()
 {
     PersonMenuContent{
-        m_viewModel.peopleCatalog().personPickerSections(QString()),
+        m_peopleCatalog.personPickerSections(QString()),
         std::nullopt,
-        [this](const Person &person) {
-            m_viewModel.peopleCatalog().reassignSelectedTranscriptBlocks(person.id, &m_undoStack);
-        },
+        [this](const Person &person) { m_peopleCatalog.reassignSelectedTranscriptBlocks(person.id, &m_undoStack); },
         [this] { openNewPersonSheet(); },
     }
         .fill(*m_assignPerson->menu());
@@ -177,9 +176,8 @@ QString SpeakerRepairBar::suggestedNewPersonName() const
 {
     if (const QString typed = m_speakerField->text().trimmed(); !typed.isEmpty())
         return typed;
-    const QString body
-        = m_viewModel.shownTranscript().transcript() ? m_viewModel.shownTranscript().transcript()->body : QString();
-    const QSet<int> &selected = m_viewModel.shownTranscript().selectedTranscriptBlockIDs();
+    const QString body = m_shownTranscript.transcript() ? m_shownTranscript.transcript()->body : QString();
+    const QSet<int> &selected = m_shownTranscript.selectedTranscriptBlockIDs();
     QSet<QString> speakers;
     for (const TranscriptBlock &block : TranscriptBlockParser::parse(body)) {
         if (selected.contains(static_cast<int>(block.id)) && block.speaker)
@@ -202,10 +200,10 @@ void SpeakerRepairBar::openNewPersonSheet()
 
 void SpeakerRepairBar::createAndAssign(const QString &name, const std::optional<QString> &organization)
 {
-    const std::optional<Person> created = m_viewModel.peopleCatalog().createPerson(name, organization);
+    const std::optional<Person> created = m_peopleCatalog.createPerson(name, organization);
     if (!created)
         return;
-    m_viewModel.peopleCatalog().reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
+    m_peopleCatalog.reassignSelectedTranscriptBlocks(created->id, &m_undoStack);
     if (m_newPersonSheet)
         m_newPersonSheet->accept();
 }

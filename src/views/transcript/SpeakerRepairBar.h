@@ -13,7 +13,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class RecordingWorkspaceViewModel;
+class PeopleController;
+class ShownTranscriptController;
+class TranscriptSessionController;
 class QUndoStack;
 
 // The bar under the editor while turns are selected: give them another speaker or a person.
@@ -21,7 +23,9 @@ class SpeakerRepairBar final : public RoundedPanel {
     Q_OBJECT
 
 public:
-    explicit SpeakerRepairBar(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent = nullptr);
+    explicit SpeakerRepairBar(ShownTranscriptController &shownTranscript,
+                              TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
+                              QUndoStack &undoStack, QWidget *parent = nullptr);
 
     QLabel *summary() const { return m_summary; }
     QLineEdit *speakerField() const { return m_speakerField; }
@@ -47,7 +51,9 @@ private:
     void openNewPersonSheet();
     void createAndAssign(const QString &name, const std::optional<QString> &organization);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
+    PeopleController &m_peopleCatalog;
     QUndoStack &m_undoStack;
 
     QLabel *m_summaryIcon;

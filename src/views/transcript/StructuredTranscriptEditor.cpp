@@ -5,7 +5,6 @@
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -15,11 +14,16 @@
 #include <algorithm>
 #include <utility>
 
-StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
-                                                       QWidget *parent)
+StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
+                                                       TranscriptSessionController &transcriptSession,
+                                                       PeopleController &peopleCatalog, ReviewController &review,
+                                                       QUndoStack &undoStack, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
-    , m_list(new TranscriptBlockList(viewModel, undoStack, this))
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
+    , m_peopleCatalog(peopleCatalog)
+    , m_review(review)
+    , m_list(new TranscriptBlockList(shownTranscript, transcriptSession, undoStack, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,14 +38,13 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
         m_blocksDirty = true;
         scheduleRefresh();
     };
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
-    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, markBlocksDirty);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
+    connect(&m_peopleCatalog, &PeopleController::peopleChanged, this, markBlocksDirty);
+    connect(&m_shownTranscript, &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
             &StructuredTranscriptEditor::scheduleRefresh);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
-    connect(&m_viewModel.review(), &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
-        const std::optional<ReviewBookmarkNavigationRequest> &request =
-            m_viewModel.review().reviewBookmarkNavigationRequest();
+    connect(&m_review, &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
+        const std::optional<ReviewBookmarkNavigationRequest> &request = m_review.reviewBookmarkNavigationRequest();
         if (!m_hasBeenShown || !request)
             return;
         m_pendingBookmarkID = request->bookmarkID;
@@ -73,12 +76,12 @@ void StructuredTranscriptEditor::scheduleRefresh()
 void StructuredTranscriptEditor::refresh()
 {
     if (m_blocksDirty) {
-        m_blocks = m_viewModel.transcriptSession().transcriptBlocks();
-        m_paletteSlots = m_viewModel.transcriptSession().transcriptBlockPaletteSlots();
-        m_bookmarks = m_viewModel.review().reviewBookmarks();
+        m_blocks = m_transcriptSession.transcriptBlocks();
+        m_paletteSlots = m_transcriptSession.transcriptBlockPaletteSlots();
+        m_bookmarks = m_review.reviewBookmarks();
         m_blocksDirty = false;
     }
-    const QSet<int> &selected = m_viewModel.shownTranscript().selectedTranscriptBlockIDs();
+    const QSet<int> &selected = m_shownTranscript.selectedTranscriptBlockIDs();
     // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
     const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
         m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()

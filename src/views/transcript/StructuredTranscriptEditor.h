@@ -8,7 +8,10 @@
 
 #include <optional>
 
-class RecordingWorkspaceViewModel;
+class PeopleController;
+class ReviewController;
+class ShownTranscriptController;
+class TranscriptSessionController;
 class QUndoStack;
 class TranscriptBlockList;
 
@@ -17,8 +20,9 @@ class StructuredTranscriptEditor final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StructuredTranscriptEditor(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
-                                        QWidget *parent = nullptr);
+    explicit StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
+                                        TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
+                                        ReviewController &review, QUndoStack &undoStack, QWidget *parent = nullptr);
 
     TranscriptBlockList *blockList() const { return m_list; }
 
@@ -38,7 +42,10 @@ private:
     void refresh();
     void revealBookmark(const QUuid &bookmarkID);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
+    PeopleController &m_peopleCatalog;
+    ReviewController &m_review;
     TranscriptBlockList *m_list;
 
     QList<TranscriptBlock> m_blocks;

@@ -26,9 +26,12 @@ constexpr qsizetype spareRows = 2;
 
 } // namespace
 
-TranscriptBlockList::TranscriptBlockList(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent)
+TranscriptBlockList::TranscriptBlockList(ShownTranscriptController &shownTranscript,
+                                         TranscriptSessionController &transcriptSession, QUndoStack &undoStack,
+                                         QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
     , m_undoStack(undoStack)
     // Once the keys of this pass are in: they may have moved the caret further, or made its turn taller.
     , m_caretReveal(new DeferredRefresh(this, [this] { revealCaret(); }))
@@ -275,7 +278,8 @@ void TranscriptBlockList::revealCaret()
 
 TranscriptBlockRow *TranscriptBlockList::buildRow(qsizetype index)
 {
-    auto *row = new TranscriptBlockRow(m_viewModel, m_undoStack, m_rows.at(index), viewport());
+    auto *row =
+        new TranscriptBlockRow(m_shownTranscript, m_transcriptSession, m_undoStack, m_rows.at(index), viewport());
     connect(row, &TranscriptBlockRow::timestampActivated, this, &TranscriptBlockList::timestampActivated);
     connect(row, &TranscriptBlockRow::bookmarkActivated, this, &TranscriptBlockList::bookmarkActivated);
     connect(row, &TranscriptBlockRow::caretMoved, m_caretReveal, &DeferredRefresh::request);

@@ -11,7 +11,8 @@
 
 class DeferredRefresh;
 class QUndoStack;
-class RecordingWorkspaceViewModel;
+class ShownTranscriptController;
+class TranscriptSessionController;
 
 // The scrolling column of the transcript editor: one row per block, with a thin line between rows, at most
 // 820 points wide. A two-hour meeting has some 1,500 turns, so rows are built only as they come into view and
@@ -26,7 +27,8 @@ public:
     static constexpr int verticalPadding = 4;
     static constexpr int dividerHeight = 1;
 
-    TranscriptBlockList(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent = nullptr);
+    TranscriptBlockList(ShownTranscriptController &shownTranscript, TranscriptSessionController &transcriptSession,
+                        QUndoStack &undoStack, QWidget *parent = nullptr);
 
     // Rows keep their widgets by position, each updated in place with its new content.
     void setRows(const QList<TranscriptBlockRowContent> &rows);
@@ -71,7 +73,8 @@ private:
     TranscriptBlockRow *buildRow(qsizetype index);
     void dropRow(qsizetype index);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
     QUndoStack &m_undoStack;
     QList<TranscriptBlockRowContent> m_rows;
     QList<int> m_heights;

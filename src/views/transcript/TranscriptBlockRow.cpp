@@ -10,7 +10,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -53,10 +52,12 @@ QSize captionIconSize()
 
 } // namespace
 
-TranscriptBlockRow::TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
+TranscriptBlockRow::TranscriptBlockRow(ShownTranscriptController &shownTranscript,
+                                       TranscriptSessionController &transcriptSession, QUndoStack &undoStack,
                                        const TranscriptBlockRowContent &content, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
     , m_undoStack(undoStack)
     , m_content(content)
 {
@@ -88,13 +89,13 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
     m_typedText = std::make_unique<PendingTypedText>(m_textView, [this](const QString &text) {
-        m_viewModel.transcriptSession().updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
+        m_transcriptSession.updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
         // The split was judged against the turn as it was before these keys.
         refreshSplitAvailability();
     });
     connect(m_textView, &TranscriptBlockTextView::textEdited, m_typedText.get(), &PendingTypedText::hold);
     // Leaving the turn saves what was typed in it without waiting for more.
-    connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_viewModel.transcriptSession(),
+    connect(m_textView, &TranscriptBlockTextView::editingEnded, &m_transcriptSession,
             &TranscriptSessionController::saveTypedTextNow);
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (m_textView->hasFocus())
@@ -146,9 +147,8 @@ void TranscriptBlockRow::showText()
 void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
 {
     m_selectionToggle = plainButton(this);
-    connect(m_selectionToggle, &QToolButton::clicked, this, [this] {
-        m_viewModel.shownTranscript().toggleTranscriptBlockSelection(static_cast<int>(m_content.block.id));
-    });
+    connect(m_selectionToggle, &QToolButton::clicked, this,
+            [this] { m_shownTranscript.toggleTranscriptBlockSelection(static_cast<int>(m_content.block.id)); });
 
     m_timestamp = plainButton(this);
     m_timestamp->setFont(Style::font(Style::TextStyle::caption));
@@ -283,8 +283,8 @@ void TranscriptBlockRow::showBookmarks()
 
 void TranscriptBlockRow::refreshSplitAvailability()
 {
-    const SplitTurnAvailability availability = m_viewModel.transcriptSession().splitTurnAvailability(
-        static_cast<int>(m_content.block.id), m_selectedTextRange);
+    const SplitTurnAvailability availability =
+        m_transcriptSession.splitTurnAvailability(static_cast<int>(m_content.block.id), m_selectedTextRange);
     const QString help = availability.unavailableReason.value_or(splitHelp);
     m_splitButton->setEnabled(availability.isAvailable());
     m_splitButton->setToolTip(help);
@@ -305,8 +305,7 @@ void TranscriptBlockRow::splitTurn()
     // Ctrl+Alt+Return is one of the keys of the pass: the ones before it count first.
     if (m_typedText)
         m_typedText->handOn();
-    m_viewModel.transcriptSession().splitTranscriptTurn(static_cast<int>(m_content.block.id), m_selectedTextRange,
-                                                        &m_undoStack);
+    m_transcriptSession.splitTranscriptTurn(static_cast<int>(m_content.block.id), m_selectedTextRange, &m_undoStack);
 }
 
 QString TranscriptBlockRow::bookmarkHelp(const ReviewBookmark &bookmark)

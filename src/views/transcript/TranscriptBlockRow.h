@@ -18,7 +18,8 @@ class QLabel;
 class QToolButton;
 class QUndoStack;
 class QVBoxLayout;
-class RecordingWorkspaceViewModel;
+class ShownTranscriptController;
+class TranscriptSessionController;
 class SpeakerColorMarker;
 class TranscriptBlockTextView;
 
@@ -43,8 +44,8 @@ class TranscriptBlockRow final : public QWidget {
     Q_OBJECT
 
 public:
-    TranscriptBlockRow(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
-                       const TranscriptBlockRowContent &content, QWidget *parent = nullptr);
+    TranscriptBlockRow(ShownTranscriptController &shownTranscript, TranscriptSessionController &transcriptSession,
+                       QUndoStack &undoStack, const TranscriptBlockRowContent &content, QWidget *parent = nullptr);
     ~TranscriptBlockRow() override;
 
     const TranscriptBlockRowContent &content() const { return m_content; }
@@ -91,7 +92,8 @@ private:
     void seekToTimestamp();
     void splitTurn();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
     QUndoStack &m_undoStack;
     TranscriptBlockRowContent m_content;
     std::optional<TextRange> m_selectedTextRange;

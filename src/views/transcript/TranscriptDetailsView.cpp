@@ -8,7 +8,6 @@
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/PeopleController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
@@ -20,10 +19,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
-                                             QWidget *parent)
+TranscriptDetailsView::TranscriptDetailsView(ShownTranscriptController &shownTranscript,
+                                             TranscriptSessionController &transcriptSession,
+                                             PeopleController &peopleCatalog, QUndoStack &undoStack, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_shownTranscript(shownTranscript)
+    , m_transcriptSession(transcriptSession)
+    , m_peopleCatalog(peopleCatalog)
     , m_undoStack(undoStack)
 {
     m_refresh = new DeferredRefresh(this, refreshWhileShown(this, [this] { refresh(); }));
@@ -35,7 +37,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
 
-    m_identityList = new SpeakerIdentityList(m_viewModel, content);
+    m_identityList = new SpeakerIdentityList(m_shownTranscript, m_transcriptSession, m_peopleCatalog, content);
 
     m_warning = new QWidget(content);
     auto *warningIcon = new QLabel(m_warning);
@@ -75,7 +77,7 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     disclosureRow->addWidget(m_mergeArrow);
     disclosureRow->addWidget(m_mergeDisclosure);
     disclosureRow->addStretch(1);
-    m_mergeControls = new SpeakerMergeControls(m_viewModel, m_undoStack, m_mergeGroup);
+    m_mergeControls = new SpeakerMergeControls(m_shownTranscript, m_transcriptSession, m_undoStack, m_mergeGroup);
     m_mergeControls->hide();
     auto *mergeColumn = bareColumn(m_mergeGroup, Style::Spacing::block);
     mergeColumn->addWidget(divider);
@@ -100,9 +102,8 @@ TranscriptDetailsView::TranscriptDetailsView(RecordingWorkspaceViewModel &viewMo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
-            &DeferredRefresh::request);
-    connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_peopleCatalog, &PeopleController::peopleChanged, m_refresh, &DeferredRefresh::request);
     refresh();
 }
 
@@ -125,10 +126,10 @@ void TranscriptDetailsView::setMergeExpanded(bool expanded)
 
 void TranscriptDetailsView::refresh()
 {
-    m_identityList->setVisible(!m_viewModel.transcriptSession().speakerNameEntries().isEmpty());
+    m_identityList->setVisible(!m_transcriptSession.speakerNameEntries().isEmpty());
     // Reads the people catalog to find the links that lead nowhere.
-    const QStringList warnings = m_viewModel.peopleCatalog().personReferenceWarnings();
+    const QStringList warnings = m_peopleCatalog.personReferenceWarnings();
     m_warningText->setText(warnings.join(QLatin1Char('\n')));
     m_warning->setVisible(!warnings.isEmpty());
-    m_mergeGroup->setVisible(m_viewModel.transcriptSession().visibleSpeakerNames().size() >= 2);
+    m_mergeGroup->setVisible(m_transcriptSession.visibleSpeakerNames().size() >= 2);
 }

@@ -5,7 +5,9 @@
 class DeferredRefresh;
 class QLabel;
 class QToolButton;
-class RecordingWorkspaceViewModel;
+class PeopleController;
+class ShownTranscriptController;
+class TranscriptSessionController;
 class SpeakerIdentityList;
 class SpeakerMergeControls;
 class QUndoStack;
@@ -15,8 +17,9 @@ class TranscriptDetailsView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptDetailsView(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
-                                   QWidget *parent = nullptr);
+    explicit TranscriptDetailsView(ShownTranscriptController &shownTranscript,
+                                   TranscriptSessionController &transcriptSession, PeopleController &peopleCatalog,
+                                   QUndoStack &undoStack, QWidget *parent = nullptr);
 
     // The merge choice outlives the inspector being closed, but not the transcript it was made for.
     void clearMergeChoice();
@@ -32,7 +35,9 @@ private:
     void refresh();
     void setMergeExpanded(bool expanded);
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    ShownTranscriptController &m_shownTranscript;
+    TranscriptSessionController &m_transcriptSession;
+    PeopleController &m_peopleCatalog;
     QUndoStack &m_undoStack;
     SpeakerIdentityList *m_identityList;
     QWidget *m_warning;

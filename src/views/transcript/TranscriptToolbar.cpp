@@ -9,7 +9,6 @@
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingOpeningController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSharingController.h"
@@ -90,10 +89,10 @@ void setTextIfChanged(QAbstractButton *button, const QString &text)
 
 } // namespace
 
-TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
+TranscriptToolbar::TranscriptToolbar(const Controllers &controllers, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
-    , m_transcription(viewModel.transcription())
+    , m_controllers(controllers)
+    , m_transcription(controllers.transcription)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
     , m_backToArchive(makeButton(QStringLiteral("chevron.left"), QString(), this))
@@ -120,7 +119,7 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     connect(m_escapeShortcut, &QShortcut::activated, this, &TranscriptToolbar::escape);
     connect(m_showRecording, &QPushButton::clicked, this, &TranscriptToolbar::showRecording);
     connect(m_transcribe, &QPushButton::clicked, this, [this] {
-        if (m_viewModel.shownTranscript().transcript())
+        if (m_controllers.shownTranscript.transcript())
             confirmRetranscription();
         else
             m_transcription.transcribe();
@@ -156,14 +155,14 @@ TranscriptToolbar::TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWi
     layout->addStretch(1);
     layout->addWidget(m_share);
 
-    connect(&m_viewModel.navigation(), &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
+    connect(&m_controllers.navigation, &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, m_refresh,
+    connect(&m_controllers.shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh,
             &DeferredRefresh::request);
-    connect(&m_viewModel.autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
+    connect(&m_controllers.autoTranscriptionQueue, &AutoTranscriptionQueueController::snapshotChanged, m_refresh,
             &DeferredRefresh::request);
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingChoicesChanged})
-        connect(&m_viewModel.recordings(), changed, m_refresh, &DeferredRefresh::request);
+        connect(&m_controllers.recordings, changed, m_refresh, &DeferredRefresh::request);
     for (auto changed :
          {&TranscriptionController::isTranscribingChanged, &TranscriptionController::isBatchTranscribingChanged,
           &TranscriptionController::modelInstallStateChanged,
@@ -196,14 +195,14 @@ void TranscriptToolbar::buildShareMenu()
     for (std::size_t i = 0; i < formats.size(); ++i) {
         const TranscriptExportFormat format = formats.at(i).first;
         connect(menu->addAction(SymbolIcons::icon(shareSymbols.at(i)), QStringLiteral("Share ") + formats.at(i).second),
-                &QAction::triggered, this, [this, format] { m_viewModel.sharing().share(format); });
+                &QAction::triggered, this, [this, format] { m_controllers.sharing.share(format); });
     }
     menu->addSeparator();
     for (const auto &entry : formats) {
         const TranscriptExportFormat format = entry.first;
         connect(menu->addAction(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")),
                                 QStringLiteral("Export ") + entry.second + QStringLiteral("…")),
-                &QAction::triggered, this, [this, format] { m_viewModel.sharing().exportTranscript(format); });
+                &QAction::triggered, this, [this, format] { m_controllers.sharing.exportTranscript(format); });
     }
 }
 
@@ -211,22 +210,22 @@ void TranscriptToolbar::refresh()
 {
     const bool isRunning = m_transcription.isRunning();
 
-    const bool showsArchiveBack = m_viewModel.navigation().isViewingArchiveSearchResult();
-    const bool showsRecordingsBack = !showsArchiveBack && m_viewModel.navigation().canReturnToRecordingChoices();
-    setTextIfChanged(m_backToArchive, m_viewModel.navigation().isViewingArchiveHealthResult()
-                                          ? QStringLiteral("Back to Health")
-                                          : QStringLiteral("Back to Search"));
+    const bool showsArchiveBack = m_controllers.navigation.isViewingArchiveSearchResult();
+    const bool showsRecordingsBack = !showsArchiveBack && m_controllers.navigation.canReturnToRecordingChoices();
+    setTextIfChanged(m_backToArchive,
+                     m_controllers.navigation.isViewingArchiveHealthResult() ? QStringLiteral("Back to Health")
+                                                                             : QStringLiteral("Back to Search"));
     m_backToArchive->setVisible(showsArchiveBack);
-    m_showRecording->setVisible(showsArchiveBack && m_viewModel.navigation().currentTranscriptRecording().has_value());
+    m_showRecording->setVisible(showsArchiveBack && m_controllers.navigation.currentTranscriptRecording().has_value());
     m_backToRecordings->setVisible(showsRecordingsBack);
     m_backShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
     m_escapeShortcut->setEnabled(showsArchiveBack || showsRecordingsBack);
 
-    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
-    m_transcribe->setVisible(recording && !m_viewModel.recordings().isIncludedSample(*recording));
+    const std::optional<MeetingRecording> &recording = m_controllers.recordings.recording();
+    m_transcribe->setVisible(recording && !m_controllers.recordings.isIncludedSample(*recording));
     setTextIfChanged(m_transcribe,
-                     m_viewModel.shownTranscript().transcript() ? QStringLiteral("Retranscribe")
-                                                                  : QStringLiteral("Transcribe"));
+                     m_controllers.shownTranscript.transcript() ? QStringLiteral("Retranscribe")
+                                                                : QStringLiteral("Transcribe"));
     m_transcribe->setEnabled(m_transcription.canTranscribe());
 
     const TranscriptionLanguage selected = m_transcription.selectedTranscriptionLanguage();
@@ -247,7 +246,7 @@ void TranscriptToolbar::refresh()
     if (detected && m_detectedLanguage->text() != *detected)
         m_detectedLanguage->setText(*detected);
 
-    m_share->setEnabled(m_viewModel.shownTranscript().transcript().has_value());
+    m_share->setEnabled(m_controllers.shownTranscript.transcript().has_value());
     refreshSheet();
     fitButtonTexts();
 }
@@ -344,10 +343,10 @@ void TranscriptToolbar::refreshSheet()
 
 void TranscriptToolbar::goBack()
 {
-    if (m_viewModel.navigation().isViewingArchiveSearchResult())
-        m_viewModel.navigation().returnToArchiveSearchResults();
+    if (m_controllers.navigation.isViewingArchiveSearchResult())
+        m_controllers.navigation.returnToArchiveSearchResults();
     else
-        m_viewModel.navigation().returnToRecordingChoices();
+        m_controllers.navigation.returnToRecordingChoices();
 }
 
 void TranscriptToolbar::escape()
@@ -367,8 +366,8 @@ void TranscriptToolbar::escape()
 
 void TranscriptToolbar::showRecording()
 {
-    if (const std::optional<MeetingRecording> recording = m_viewModel.navigation().currentTranscriptRecording())
-        m_viewModel.recordingOpening().selectRecording(*recording);
+    if (const std::optional<MeetingRecording> recording = m_controllers.navigation.currentTranscriptRecording())
+        m_controllers.recordingOpening.selectRecording(*recording);
 }
 
 void TranscriptToolbar::confirmRetranscription()

@@ -12,8 +12,13 @@ class QShortcut;
 class QToolButton;
 class DeferredRefresh;
 class ElidedLabel;
-class RecordingWorkspaceViewModel;
+class AutoTranscriptionQueueController;
+class RecordingOpeningController;
+class RecordingsController;
+class ShownTranscriptController;
+class TranscriptSharingController;
 class TranscriptionController;
+class WorkspaceNavigationController;
 
 // The bar above every pane of the detail area: the way back, the run's progress and the transcript's actions.
 // It also holds up the model download sheet for exactly as long as a model installs.
@@ -21,7 +26,18 @@ class TranscriptToolbar final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TranscriptToolbar(RecordingWorkspaceViewModel &viewModel, QWidget *parent = nullptr);
+    // The controllers it shows and works on.
+    struct Controllers {
+        WorkspaceNavigationController &navigation;
+        RecordingsController &recordings;
+        RecordingOpeningController &recordingOpening;
+        TranscriptSharingController &sharing;
+        ShownTranscriptController &shownTranscript;
+        TranscriptionController &transcription;
+        AutoTranscriptionQueueController &autoTranscriptionQueue;
+    };
+
+    explicit TranscriptToolbar(const Controllers &controllers, QWidget *parent = nullptr);
 
     // The shown sheet and confirmation, for tests; none while they are not shown.
     ModelInstallSheet *modelInstallSheet() const;
@@ -43,7 +59,7 @@ private:
     void buildLanguageMenu();
     void buildShareMenu();
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    Controllers m_controllers;
     TranscriptionController &m_transcription;
     DeferredRefresh *m_refresh;
     DeferredRefresh *m_progressRefresh;

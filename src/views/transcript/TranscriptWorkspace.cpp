@@ -11,21 +11,24 @@
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Divider.h"
 #include "views/widgets/Style.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspacePlatformPort.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent)
+TranscriptWorkspace::TranscriptWorkspace(const Controllers &controllers, QUndoStack &undoStack, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_controllers(controllers)
     , m_undoStack(undoStack)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
@@ -40,7 +43,8 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     editorArea->setContentsMargins(Style::Spacing::section, Style::Spacing::inset, Style::Spacing::section,
                                    Style::Spacing::section);
     editorArea->setSpacing(Style::Spacing::regular);
-    m_editor = new StructuredTranscriptEditor(m_viewModel, m_undoStack, this);
+    m_editor = new StructuredTranscriptEditor(m_controllers.shownTranscript, m_controllers.transcriptSession,
+                                              m_controllers.peopleCatalog, m_controllers.review, m_undoStack, this);
     editorArea->addWidget(m_editor, 1);
     // A run that heard no speech saves an empty transcript: the page says so rather than stay blank.
     m_noSpeech = new ContentUnavailableView(QStringLiteral("waveform.slash"), QStringLiteral("No Speech Found"),
@@ -57,9 +61,12 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
     auto *panelLayout = bareRow(m_inspectorPanel, 0);
     panelLayout->addWidget(makeDivider(Qt::Vertical, m_inspectorPanel));
     m_inspectors = new QStackedWidget(m_inspectorPanel);
-    m_detailsView = new TranscriptDetailsView(m_viewModel, m_undoStack, m_inspectors);
-    m_reviewView = new TranscriptReviewView(m_viewModel, m_inspectors);
-    m_sourceArtifactsView = new SourceArtifactsView(m_viewModel, m_inspectors);
+    m_detailsView = new TranscriptDetailsView(m_controllers.shownTranscript, m_controllers.transcriptSession,
+                                              m_controllers.peopleCatalog, m_undoStack, m_inspectors);
+    m_reviewView = new TranscriptReviewView(m_controllers.shownTranscript, m_controllers.review,
+                                            m_controllers.playbackController, m_controllers.recordings, m_inspectors);
+    m_sourceArtifactsView = new SourceArtifactsView(m_controllers.shownTranscript, m_controllers.review,
+                                                    m_controllers.platformPort, m_inspectors);
     m_inspectors->addWidget(m_detailsView);
     m_inspectors->addWidget(m_reviewView);
     m_inspectors->addWidget(m_sourceArtifactsView);
@@ -72,25 +79,25 @@ TranscriptWorkspace::TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel,
                 setActiveInspector(on ? std::optional(inspector) : std::nullopt);
             });
     connect(m_header, &TranscriptWorkspaceHeader::resetSampleRequested, this,
-            [this] { clearUndoThen(&RecordingWorkspaceViewModel::resetSampleArchive); });
+            [this] { clearUndoThen(&SampleArchiveController::resetSampleArchive); });
     connect(m_header, &TranscriptWorkspaceHeader::removeSampleRequested, this,
-            [this] { clearUndoThen(&RecordingWorkspaceViewModel::removeSampleArchive); });
+            [this] { clearUndoThen(&SampleArchiveController::removeSampleArchive); });
     connect(m_editor, &StructuredTranscriptEditor::timestampActivated, this, &TranscriptWorkspace::seekToTimestamp);
     connect(m_editor, &StructuredTranscriptEditor::bookmarkActivated, this, &TranscriptWorkspace::navigateToBookmark);
 
-    const ShownTranscriptController &shown = m_viewModel.shownTranscript();
+    const ShownTranscriptController &shown = m_controllers.shownTranscript;
     // Handled at once, before the source-file selection that opening a search hit makes right after it.
     connect(&shown, &ShownTranscriptController::transcriptChanged, this, &TranscriptWorkspace::transcriptChanged);
-    connect(&m_viewModel.review(), &ReviewController::selectedSourceArtifactIDChanged, this,
+    connect(&m_controllers.review, &ReviewController::selectedSourceArtifactIDChanged, this,
             &TranscriptWorkspace::selectedSourceArtifactChanged);
     for (const auto changed : {&ShownTranscriptController::transcriptChanged,
                                &ShownTranscriptController::selectedTranscriptBlockIDsChanged})
         connect(&shown, changed, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.recordings(), &RecordingsController::recordingChanged, m_refresh, &DeferredRefresh::request);
-    connect(&m_viewModel.statusAlerts(), &StatusAlertsController::statusTextChanged, m_refresh,
+    connect(&m_controllers.recordings, &RecordingsController::recordingChanged, m_refresh, &DeferredRefresh::request);
+    connect(&m_controllers.statusAlerts, &StatusAlertsController::statusTextChanged, m_refresh,
             &DeferredRefresh::request);
 
-    if (const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript())
+    if (const std::optional<TranscriptDocument> &transcript = m_controllers.shownTranscript.transcript())
         m_transcriptFolder = transcript->recordingFolderPath;
     recreateRepairBar();
     refresh();
@@ -129,7 +136,7 @@ void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> 
         case TranscriptInspector::review:
             m_inspectors->setCurrentWidget(m_reviewView);
             // Whatever opened it: the header's toggle, a timestamp or a bookmark. Closing it leaves playback alone.
-            m_viewModel.review().prepareReviewPlayback();
+            m_controllers.review.prepareReviewPlayback();
             break;
         case TranscriptInspector::supportingFiles:
             m_inspectors->setCurrentWidget(m_sourceArtifactsView);
@@ -141,7 +148,7 @@ void TranscriptWorkspace::setActiveInspector(std::optional<TranscriptInspector> 
 
 void TranscriptWorkspace::transcriptChanged()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
+    const std::optional<TranscriptDocument> &transcript = m_controllers.shownTranscript.transcript();
     const std::optional<QString> folder = transcript ? std::optional(transcript->recordingFolderPath) : std::nullopt;
     if (folder == m_transcriptFolder)
         return;
@@ -156,51 +163,52 @@ void TranscriptWorkspace::transcriptChanged()
 void TranscriptWorkspace::recreateRepairBar()
 {
     delete m_repairBar;
-    m_repairBar = new SpeakerRepairBar(m_viewModel, m_undoStack, this);
+    m_repairBar = new SpeakerRepairBar(m_controllers.shownTranscript, m_controllers.transcriptSession,
+                                       m_controllers.peopleCatalog, m_undoStack, this);
     m_repairBarSlot->addWidget(m_repairBar);
-    m_repairBar->setVisible(!m_viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    m_repairBar->setVisible(!m_controllers.shownTranscript.selectedTranscriptBlockIDs().isEmpty());
 }
 
 void TranscriptWorkspace::refresh()
 {
-    const std::optional<TranscriptDocument> &transcript = m_viewModel.shownTranscript().transcript();
-    const std::optional<MeetingRecording> &recording = m_viewModel.recordings().recording();
+    const std::optional<TranscriptDocument> &transcript = m_controllers.shownTranscript.transcript();
+    const std::optional<MeetingRecording> &recording = m_controllers.recordings.recording();
     m_header->setTitle(transcript ? transcript->title
                                   : recording ? recording->folderName : QStringLiteral("Saved Transcript"));
     m_header->setDurationSeconds(transcript ? transcript->audioDurationSeconds : std::nullopt);
-    m_header->setStatusText(m_viewModel.statusAlerts().statusText());
-    m_header->setSample(m_viewModel.shownTranscript().isSampleTranscript());
+    m_header->setStatusText(m_controllers.statusAlerts.statusText());
+    m_header->setSample(m_controllers.shownTranscript.isSampleTranscript());
     const bool hasNoSpeech = transcript && transcript->body.trimmed().isEmpty();
     m_editor->setVisible(!hasNoSpeech);
     m_noSpeech->setVisible(hasNoSpeech);
-    m_repairBar->setVisible(!m_viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    m_repairBar->setVisible(!m_controllers.shownTranscript.selectedTranscriptBlockIDs().isEmpty());
 }
 
 void TranscriptWorkspace::seekToTimestamp(double seconds)
 {
     // Opening the inspector prepares playback; with it open already and nothing loaded, prepare here.
     setActiveInspector(TranscriptInspector::review);
-    ReviewPlaybackController &player = m_viewModel.playbackController();
+    ReviewPlaybackController &player = m_controllers.playbackController;
     if (!player.sourceURL())
-        m_viewModel.review().prepareReviewPlayback();
+        m_controllers.review.prepareReviewPlayback();
     player.seek(seconds);
 }
 
 void TranscriptWorkspace::navigateToBookmark(const ReviewBookmark &bookmark)
 {
     setActiveInspector(TranscriptInspector::review);
-    m_viewModel.review().navigateToReviewBookmark(bookmark);
+    m_controllers.review.navigateToReviewBookmark(bookmark);
 }
 
 void TranscriptWorkspace::selectedSourceArtifactChanged()
 {
-    if (m_viewModel.review().selectedSourceArtifactID() && m_viewModel.shownTranscript().transcript())
+    if (m_controllers.review.selectedSourceArtifactID() && m_controllers.shownTranscript.transcript())
         setActiveInspector(TranscriptInspector::supportingFiles);
 }
 
-void TranscriptWorkspace::clearUndoThen(void (RecordingWorkspaceViewModel::*operation)())
+void TranscriptWorkspace::clearUndoThen(void (SampleArchiveController::*operation)())
 {
     // The stack holds only the workspace's edits, which cannot outlive the sample being rebuilt or removed.
     m_undoStack.clear();
-    (m_viewModel.*operation)();
+    (m_controllers.sampleArchive.*operation)();
 }

@@ -10,7 +10,15 @@ class DeferredRefresh;
 class QStackedWidget;
 class QUndoStack;
 class QVBoxLayout;
-class RecordingWorkspaceViewModel;
+class PeopleController;
+class RecordingsController;
+class ReviewController;
+class ReviewPlaybackController;
+class SampleArchiveController;
+class ShownTranscriptController;
+class StatusAlertsController;
+class TranscriptSessionController;
+class WorkspacePlatformPort;
 class SourceArtifactsView;
 class SpeakerRepairBar;
 class StructuredTranscriptEditor;
@@ -46,7 +54,20 @@ public:
         return 0;
     }
 
-    TranscriptWorkspace(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack, QWidget *parent = nullptr);
+    // The controllers it shows and works on.
+    struct Controllers {
+        ShownTranscriptController &shownTranscript;
+        TranscriptSessionController &transcriptSession;
+        PeopleController &peopleCatalog;
+        ReviewController &review;
+        ReviewPlaybackController &playbackController;
+        RecordingsController &recordings;
+        StatusAlertsController &statusAlerts;
+        WorkspacePlatformPort &platformPort;
+        SampleArchiveController &sampleArchive;
+    };
+
+    TranscriptWorkspace(const Controllers &controllers, QUndoStack &undoStack, QWidget *parent = nullptr);
 
     std::optional<TranscriptInspector> activeInspector() const { return m_activeInspector; }
     // Opens the inspector (closing any other), or closes whichever is open.
@@ -71,9 +92,9 @@ private:
     void seekToTimestamp(double seconds);
     void navigateToBookmark(const ReviewBookmark &bookmark);
     void selectedSourceArtifactChanged();
-    void clearUndoThen(void (RecordingWorkspaceViewModel::*operation)());
+    void clearUndoThen(void (SampleArchiveController::*operation)());
 
-    RecordingWorkspaceViewModel &m_viewModel;
+    Controllers m_controllers;
     QUndoStack &m_undoStack;
     DeferredRefresh *m_refresh;
     std::optional<TranscriptInspector> m_activeInspector;

@@ -1,9 +1,9 @@
 #include "EditingWorkspace.h"
 
 #include "RecordingBuilders.h"
-#include "ShownTranscriptReading.h"
 #include "ShownTranscriptTestAccess.h"
 #include "services/TranscriptSearchIndex.h"
+#include "workspace/ShownTranscriptController.h"
 
 const QString EditingWorkspace::defaultBody = QStringLiteral(
     "[00:00] Speaker 1\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us begin with the budget.\n\n"
@@ -35,7 +35,7 @@ void EditingWorkspace::showFromArchive(const TranscriptDocument &transcript)
 
 const TranscriptDocument &EditingWorkspace::shown() const
 {
-    return *shownTranscript(*viewModel);
+    return *viewModel->shownTranscript().transcript();
 }
 
 QString EditingWorkspace::recordingTranscriptPath() const

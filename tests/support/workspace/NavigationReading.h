@@ -1,22 +1,8 @@
 #pragma once
 
-class RecordingWorkspaceViewModel;
+class WorkspaceNavigationController;
 struct ArchiveHealthItem;
 
-// Which screen of the workspace shows, and the moves between them, as a test reads and makes them, compiled once
-// here: a change to the navigation controller's header then rebuilds this library, not every test that moves
-// between the list and the archive.
-bool isSidebarVisible(const RecordingWorkspaceViewModel &viewModel);
-bool isSidebarAvailable(const RecordingWorkspaceViewModel &viewModel);
-bool isViewingArchiveSearch(const RecordingWorkspaceViewModel &viewModel);
-bool isViewingArchiveSearchResult(const RecordingWorkspaceViewModel &viewModel);
-bool isViewingArchiveHealth(const RecordingWorkspaceViewModel &viewModel);
-bool isViewingArchiveHealthResult(const RecordingWorkspaceViewModel &viewModel);
-
-void setSidebarVisible(RecordingWorkspaceViewModel &viewModel, bool visible);
-void showArchiveSearch(RecordingWorkspaceViewModel &viewModel);
-void showArchiveHealth(RecordingWorkspaceViewModel &viewModel);
-void openArchiveHealthItem(RecordingWorkspaceViewModel &viewModel, const ArchiveHealthItem &item);
-void returnToArchiveSearchResults(RecordingWorkspaceViewModel &viewModel);
-void returnToRecordingChoices(RecordingWorkspaceViewModel &viewModel);
-void returnToRecordingChoicesFromArchiveSearch(RecordingWorkspaceViewModel &viewModel);
+// Opens the health record as a click on its card does, and waits until its transcript, read on a worker, is shown
+// or refused.
+void openArchiveHealthItem(WorkspaceNavigationController &navigation, const ArchiveHealthItem &item);

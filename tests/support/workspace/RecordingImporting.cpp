@@ -1,43 +1,10 @@
 #include "RecordingImporting.h"
 
 #include "EventLoopWaiting.h"
-#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/SampleArchiveController.h"
 #include "workspace/TranscriptSessionController.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
-
-QCoro::Task<> loadRememberedRecordingSourcesInBackground(RecordingWorkspaceViewModel &viewModel,
-                                                         bool selectSingleRecording)
-{
-    return viewModel.recordingImport().loadRememberedRecordingSourcesInBackground(selectSingleRecording);
-}
-
-void importFolderInBackground(RecordingWorkspaceViewModel &viewModel, const QString &folderPath)
-{
-    viewModel.recordingImport().importFolderInBackground(folderPath);
-}
-
-void openRecordingFolderImporter(RecordingWorkspaceViewModel &viewModel)
-{
-    viewModel.recordingImport().openRecordingFolderImporter();
-}
-
-void applyRememberedRecordings(RecordingWorkspaceViewModel &viewModel, const QList<MeetingRecording> &recordings,
-                               bool selectSingleRecording)
-{
-    viewModel.recordingImport().applyRememberedRecordings(recordings, selectSingleRecording);
-}
-
-void forgetRecordingSources(RecordingWorkspaceViewModel &viewModel)
-{
-    viewModel.recordingImport().forgetRecordingSources();
-}
-
-void openRecordingNotification(RecordingWorkspaceViewModel &viewModel, const QString &recordingID)
-{
-    viewModel.recordingImport().openRecordingNotification(recordingID);
-}
 
 void openRecordingAndWait(RecordingWorkspaceViewModel &viewModel, const MeetingRecording &recording)
 {
@@ -47,13 +14,13 @@ void openRecordingAndWait(RecordingWorkspaceViewModel &viewModel, const MeetingR
 
 void openSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel)
 {
-    viewModel.openSampleArchive();
+    viewModel.sampleArchive().openSampleArchive();
     (void)waitForOpening(viewModel);
 }
 
 void resetSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel)
 {
-    viewModel.resetSampleArchive();
+    viewModel.sampleArchive().resetSampleArchive();
     (void)waitForOpening(viewModel);
 }
 

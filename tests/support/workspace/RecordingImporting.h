@@ -1,27 +1,10 @@
 #pragma once
 
-#include "models/MeetingRecording.h"
-
-#include <QList>
-#include <QString>
-
-#include <qcoro/qcorotask.h>
-
+struct MeetingRecording;
 class RecordingWorkspaceViewModel;
 
-// Reloading the remembered folders, importing and forgetting them, and opening a notified recording, as a test
-// does them, compiled once here: a change to the import controller's header then rebuilds this library, not every
-// test that brings recordings into the list.
-QCoro::Task<> loadRememberedRecordingSourcesInBackground(RecordingWorkspaceViewModel &viewModel,
-                                                         bool selectSingleRecording);
-void importFolderInBackground(RecordingWorkspaceViewModel &viewModel, const QString &folderPath);
-void openRecordingFolderImporter(RecordingWorkspaceViewModel &viewModel);
-void applyRememberedRecordings(RecordingWorkspaceViewModel &viewModel, const QList<MeetingRecording> &recordings,
-                               bool selectSingleRecording);
-void forgetRecordingSources(RecordingWorkspaceViewModel &viewModel);
-void openRecordingNotification(RecordingWorkspaceViewModel &viewModel, const QString &recordingID);
-// Opens the recording as the list does and waits until its transcript, read on a worker, is shown and what
-// opening wrote back is written.
+// Opening a recording or the included sample as the window does it, waiting until the transcript, read on a
+// worker, is shown and what opening wrote back is written.
 void openRecordingAndWait(RecordingWorkspaceViewModel &viewModel, const MeetingRecording &recording);
 // The sample commands, waiting as `openRecordingAndWait` does for the sample they open.
 void openSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel);

@@ -2,11 +2,12 @@
 
 #include "EventLoopWaiting.h"
 #include "RecordingImporting.h"
-#include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "services/RecordingFolderParser.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/OpeningThreadPool.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingsController.h"
 
 #include <QCoreApplication>
 
@@ -59,8 +60,8 @@ MeetingRecording RecordingListTest::parsed(const QString &meetingFolder)
 
 void RecordingListTest::importAndWait(const QString &folder)
 {
-    importFolderInBackground(*viewModel, folder);
-    EXPECT_TRUE(waitUntil([this] { return !isImporting(*viewModel); })) << folder.toStdString();
+    viewModel->recordingImport().importFolderInBackground(folder);
+    EXPECT_TRUE(waitUntil([this] { return !viewModel->recordings().isImporting(); })) << folder.toStdString();
     // An import of one meeting opens it.
     EXPECT_TRUE(waitForOpening(*viewModel));
 }

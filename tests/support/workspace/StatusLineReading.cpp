@@ -1,31 +1,15 @@
 #include "StatusLineReading.h"
 
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
-const QString &statusText(const RecordingWorkspaceViewModel &viewModel)
+QString expectRefusedAsTooLarge(const StatusAlertsController &statusAlerts, qint64 largestSize, const QString &path)
 {
-    return viewModel.statusAlerts().statusText();
-}
-
-const std::optional<QString> &errorMessage(const RecordingWorkspaceViewModel &viewModel)
-{
-    return viewModel.statusAlerts().errorMessage();
-}
-
-void setErrorMessage(RecordingWorkspaceViewModel &viewModel, std::optional<QString> message)
-{
-    viewModel.statusAlerts().setErrorMessage(std::move(message));
-}
-
-QString expectRefusedAsTooLarge(const RecordingWorkspaceViewModel &viewModel, qint64 largestSize, const QString &path)
-{
-    EXPECT_EQ(statusText(viewModel), QStringLiteral("Saved transcript could not be loaded"));
-    const std::optional<QString> &refusal = errorMessage(viewModel);
+    EXPECT_EQ(statusAlerts.statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    const std::optional<QString> &refusal = statusAlerts.errorMessage();
     if (!refusal) {
         ADD_FAILURE() << "no alert";
         return {};

@@ -2,9 +2,9 @@
 
 #include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
-#include "RecordingsReading.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 
 #include <QDir>
@@ -47,7 +47,7 @@ void TranscriptionWorkspaceTest::removeTool() const
 
 MeetingRecording TranscriptionWorkspaceTest::listed(const QString &folderName) const
 {
-    for (const MeetingRecording &recording : recordingChoices(*viewModel)) {
+    for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
         if (recording.folderName == folderName)
             return recording;
     }
@@ -72,7 +72,7 @@ QByteArray TranscriptionWorkspaceTest::savedTranscriptBytes(const MeetingRecordi
 
 RecordingStatus TranscriptionWorkspaceTest::status(const MeetingRecording &recording) const
 {
-    return recordingStatuses(*viewModel).value(recording.recordingID(), RecordingStatus::new_);
+    return viewModel->recordings().recordingStatuses().value(recording.recordingID(), RecordingStatus::new_);
 }
 
 bool TranscriptionWorkspaceTest::waitForToolLine(const QString &line) const

@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -56,7 +57,7 @@ void WatchedInboxTest::touchEverything(const QString &meetingFolder, const QDate
 void WatchedInboxTest::watch(const QString &folder)
 {
     importAndWait(folder);
-    QCoro::waitFor(viewModel->setWatching(true, folder));
+    QCoro::waitFor(viewModel->recordingImport().setWatching(true, folder));
     ASSERT_TRUE(stored(folder).isWatching) << folder.toStdString();
 }
 

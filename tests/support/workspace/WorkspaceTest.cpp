@@ -1,6 +1,6 @@
 #include "WorkspaceTest.h"
 
-#include "ArchiveSearchReading.h"
+#include "workspace/ArchiveSearchController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
@@ -11,7 +11,9 @@ void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
 
 void WorkspaceTest::openFirstSearchResult(const QString &query)
 {
-    updateArchiveSearchQuery(*viewModel, query);
-    ASSERT_FALSE(archiveSearchResults(*viewModel).isEmpty()) << "nothing found for " << query.toStdString();
-    QCoro::waitFor(openArchiveSearchResult(*viewModel, archiveSearchResults(*viewModel).first()));
+    viewModel->archiveSearch().updateArchiveSearchQuery(query);
+    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty())
+        << "nothing found for " << query.toStdString();
+    QCoro::waitFor(
+        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
 }

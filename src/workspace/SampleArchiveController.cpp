@@ -1,0 +1,138 @@
+#include "workspace/SampleArchiveController.h"
+
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
+#include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
+
+SampleArchiveController::SampleArchiveController(Collaborators collaborators, Controllers controllers, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_controllers(controllers)
+{
+}
+
+bool SampleArchiveController::isSampleOpen() const
+{
+    const RecordingsController &recordings = m_controllers.recordings;
+    return m_controllers.shown.isSampleTranscript()
+        || (recordings.recording() && recordings.isIncludedSample(*recordings.recording()));
+}
+
+namespace {
+
+// The sample's audio installed (or brought back in line) and its transcript saved: new audio gets the transcript
+// made for it, but the user's bookmarks stay; otherwise the saved transcript, with the user's edits, is the one
+// to open. The installed sample meeting.
+Result<MeetingRecording> installSample(const SampleArchiveProvider &provider, const TranscriptStore &store,
+                                       const QDateTime &now)
+{
+    const Result<SampleArchiveProvider::Installation> installation = provider.installWithRefreshState();
+    if (!installation)
+        return std::unexpected(installation.error());
+    const Result<std::optional<TranscriptDocument>> saved = store.loadSample();
+    if (!saved)
+        return std::unexpected(saved.error());
+
+    const MeetingRecording &sample = installation->recording;
+    TranscriptDocument transcript;
+    if (installation->refreshedBundledAudio || !*saved) {
+        transcript = provider.transcript(sample, now);
+        if (*saved)
+            transcript.reviewBookmarks = (*saved)->reviewBookmarks;
+    } else {
+        transcript = **saved;
+    }
+    if (transcript.recordingFolderPath != sample.folderPath) {
+        transcript.recordingFolderPath = sample.folderPath;
+        transcript.updatedAt = now;
+    }
+    if (const Result<QString> written = store.saveSample(transcript); !written)
+        return std::unexpected(written.error());
+    return sample;
+}
+
+} // namespace
+
+void SampleArchiveController::openSampleArchive()
+{
+    // Installing copies the sample's audio and writes its transcript: a worker does it, and the sample opens once
+    // it is in place.
+    m_controllers.opening.prepareAndSelect(
+        [provider = m_collaborators.provider, store = m_collaborators.store, now = m_collaborators.now()] {
+            return installSample(provider, store, now);
+        },
+        [this](const MeetingRecording &sample) {
+            const RecordingsController &recordings = m_controllers.recordings;
+            QList<MeetingRecording> choices = recordings.recordingChoices();
+            if (recordings.recording() && !recordings.isIncludedSample(*recordings.recording()))
+                choices.append(*recordings.recording());
+            choices.append(sample);
+            m_controllers.import.applyRememberedRecordings(choices, false);
+            m_controllers.archiveSearch.setHasSampleArchive(true);
+        },
+        [this](const Error &error) {
+            m_controllers.statusAlerts.reportFailure(error.message, QStringLiteral("Sample could not be opened"));
+        },
+        [this] { m_controllers.statusAlerts.setStatusText(QStringLiteral("Included sample opened")); });
+}
+
+void SampleArchiveController::resetSampleArchive()
+{
+    // What was typed into the sample is written before the sample is, never after.
+    m_controllers.session.finishTypedTextSaving();
+    const bool wasOpen = isSampleOpen();
+    const auto fail = [this](const Error &error) {
+        m_controllers.statusAlerts.reportFailure(error.message, QStringLiteral("Sample reset failed"));
+    };
+    if (const VoidResult removed = m_collaborators.provider.removeRecording(); !removed)
+        return fail(removed.error());
+    const Result<SampleArchiveProvider::Installation> installation = m_collaborators.provider.installWithRefreshState();
+    if (!installation)
+        return fail(installation.error());
+    if (const VoidResult removed = m_collaborators.store.removeSample(); !removed)
+        return fail(removed.error());
+    const MeetingRecording &sample = installation->recording;
+    const TranscriptDocument transcript = m_collaborators.provider.transcript(sample, m_collaborators.now());
+    if (const Result<QString> written = m_collaborators.store.saveSample(transcript); !written)
+        return fail(written.error());
+
+    QList<MeetingRecording> choices = m_controllers.recordings.userRecordingChoices();
+    choices.prepend(sample);
+    m_controllers.recordings.setRecordingChoices(choices);
+    m_controllers.shown.clearTranscriptBlockSelection();
+    m_controllers.archiveSearch.setHasSampleArchive(true);
+    m_controllers.archiveSearch.refreshSavedTranscriptCount();
+    const auto reset = [this] { m_controllers.statusAlerts.setStatusText(QStringLiteral("Included sample reset")); };
+    if (wasOpen)
+        m_controllers.opening.selectRecording(sample, reset);
+    else
+        reset();
+}
+
+void SampleArchiveController::removeSampleArchive()
+{
+    m_controllers.session.finishTypedTextSaving();
+    const bool wasOpen = isSampleOpen();
+    const auto fail = [this](const Error &error) {
+        m_controllers.statusAlerts.reportFailure(error.message, QStringLiteral("Sample removal failed"));
+    };
+    if (const VoidResult removed = m_collaborators.store.removeSample(); !removed)
+        return fail(removed.error());
+    if (const VoidResult removed = m_collaborators.provider.removeRecording(); !removed)
+        return fail(removed.error());
+
+    m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
+    if (wasOpen)
+        m_controllers.navigation.closeShownTranscript();
+    m_controllers.archiveSearch.setHasSampleArchive(false);
+    m_controllers.archiveSearch.clearArchiveSearch();
+    const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();
+    m_controllers.navigation.setSidebarVisible(hasRecordings);
+    m_controllers.statusAlerts.setStatusText(hasRecordings ? m_controllers.recordings.recordingChoicesStatusText()
+                                                           : QStringLiteral("Included sample removed"));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "services/SampleArchiveProvider.h"
+#include "services/TranscriptStore.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+
+class ArchiveSearchController;
+class RecordingImportController;
+class RecordingOpeningController;
+class RecordingsController;
+class ShownTranscriptController;
+class StatusAlertsController;
+class TranscriptSessionController;
+class WorkspaceNavigationController;
+
+// The included sample: opening it (installed on a worker first), resetting it to the transcript it shipped with,
+// and removing it. Each says on the status line how it went.
+class SampleArchiveController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Collaborators {
+        TranscriptStore store;
+        SampleArchiveProvider provider;
+        std::function<QDateTime()> now;
+    };
+
+    struct Controllers {
+        RecordingsController &recordings;
+        ShownTranscriptController &shown;
+        TranscriptSessionController &session;
+        ArchiveSearchController &archiveSearch;
+        WorkspaceNavigationController &navigation;
+        RecordingOpeningController &opening;
+        RecordingImportController &import;
+        StatusAlertsController &statusAlerts;
+    };
+
+    SampleArchiveController(Collaborators collaborators, Controllers controllers, QObject *parent = nullptr);
+
+    void openSampleArchive();
+    void resetSampleArchive();
+    void removeSampleArchive();
+
+private:
+    // The sample's transcript is shown, or its recording is open.
+    bool isSampleOpen() const;
+
+    Collaborators m_collaborators;
+    Controllers m_controllers;
+};
