@@ -52,7 +52,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
           RecordingWatchController::Collaborators{
               .parser = collaborators.parser,
               .watcher = std::move(collaborators.recordingInboxWatcher),
-              .store = collaborators.store,
+              .recordingIndex = collaborators.store.recordingIndex(),
               .sourceStore = collaborators.recordingSourceStore,
               .notificationService = std::move(collaborators.recordingNotificationService),
               .now = collaborators.now,
@@ -61,12 +61,12 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
           *m_recordings, *m_statusAlerts))
     , m_shownTranscript(std::make_unique<ShownTranscriptController>())
     , m_transcriptSession(std::make_unique<TranscriptSessionController>(
-          collaborators.store, *m_shownTranscript, *m_recordings, *m_statusAlerts, collaborators.now,
+          collaborators.store.transcripts(), *m_shownTranscript, *m_recordings, *m_statusAlerts, collaborators.now,
           [this] { return m_peopleCatalog->linkedPeople(); }))
     , m_existingTranscriptIntake(std::make_unique<ExistingTranscriptIntakeController>(
           ExistingTranscriptIntakeController::Collaborators{
               .importer = std::move(collaborators.existingTranscriptImporter),
-              .store = collaborators.store,
+              .store = collaborators.store.transcripts(),
               .now = collaborators.now,
           },
           *m_recordings, *m_statusAlerts, *m_shownTranscript))
@@ -106,7 +106,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         [this] { return m_navigation->isViewingArchiveSearchResult(); });
     m_review = std::make_unique<ReviewController>(
         ReviewController::Collaborators{
-            .store = m_store,
+            .store = m_store.transcripts(),
             .resolver = std::move(collaborators.reviewMediaResolver),
             .playback = *m_playbackController,
             .platformPort = m_platformPort,
@@ -121,7 +121,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         TranscriptionController::Collaborators{
             .provisioner = std::move(collaborators.whisperProvisioner),
             .serviceFactory = std::move(serviceFactory),
-            .store = m_store,
+            .store = m_store.transcripts(),
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
@@ -133,7 +133,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
-            .transcriptStore = m_store,
+            .transcriptStore = m_store.transcripts(),
             .sourceStore = m_recordingSourceStore,
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
@@ -173,7 +173,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         [this] { return m_archiveSearch->archiveSearchStatusText(); }, collaborators.largestOpenedTranscriptSize);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
-            .store = m_store,
+            .store = m_store.transcripts(),
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .platformPort = m_platformPort,
             .now = m_now,
@@ -205,7 +205,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .opening = *m_recordingOpening,
             .statusAlerts = *m_statusAlerts,
         });
-    m_sharing = std::make_unique<TranscriptSharingController>(m_store, m_platformPort, *m_shownTranscript,
+    m_sharing = std::make_unique<TranscriptSharingController>(m_store.exporter(), m_platformPort, *m_shownTranscript,
                                                               *m_statusAlerts);
 
     QStringList startupErrors;

@@ -26,7 +26,7 @@ Result<MeetingRecording> installSample(const SampleArchiveProvider &provider, co
     const Result<SampleArchiveProvider::Installation> installation = provider.installWithRefreshState();
     if (!installation)
         return std::unexpected(installation.error());
-    const Result<std::optional<TranscriptDocument>> saved = store.loadSample();
+    const Result<std::optional<TranscriptDocument>> saved = store.transcripts().loadSample();
     if (!saved)
         return std::unexpected(saved.error());
 
@@ -43,7 +43,7 @@ Result<MeetingRecording> installSample(const SampleArchiveProvider &provider, co
         transcript.recordingFolderPath = sample.folderPath;
         transcript.updatedAt = now;
     }
-    if (const Result<QString> written = store.saveSample(transcript); !written)
+    if (const Result<QString> written = store.transcripts().saveSample(transcript); !written)
         return std::unexpected(written.error());
     return sample;
 }
@@ -85,10 +85,10 @@ void RecordingWorkspaceViewModel::resetSampleArchive()
     const Result<SampleArchiveProvider::Installation> installation = m_sampleArchiveProvider.installWithRefreshState();
     if (!installation)
         return fail(installation.error());
-    if (const VoidResult removed = m_store.removeSample(); !removed)
+    if (const VoidResult removed = m_store.transcripts().removeSample(); !removed)
         return fail(removed.error());
     const MeetingRecording &sample = installation->recording;
-    if (const Result<QString> written = m_store.saveSample(m_sampleArchiveProvider.transcript(sample, m_now())); !written)
+    if (const Result<QString> written = m_store.transcripts().saveSample(m_sampleArchiveProvider.transcript(sample, m_now())); !written)
         return fail(written.error());
 
     QList<MeetingRecording> choices = m_recordings->userRecordingChoices();
@@ -111,7 +111,7 @@ void RecordingWorkspaceViewModel::removeSampleArchive()
     const auto fail = [this](const Error &error) {
         m_statusAlerts->reportFailure(error.message, QStringLiteral("Sample removal failed"));
     };
-    if (const VoidResult removed = m_store.removeSample(); !removed)
+    if (const VoidResult removed = m_store.transcripts().removeSample(); !removed)
         return fail(removed.error());
     if (const VoidResult removed = m_sampleArchiveProvider.removeRecording(); !removed)
         return fail(removed.error());

@@ -101,7 +101,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     // Only the typed turn changed, and the file holds it as typed, but for the blank the format trims at the end.
     ASSERT_TRUE(waitUntil([&] { return statusText(*viewModel) == QStringLiteral("Edits saved locally"); }));
     finishTypedTextSaving(*viewModel);
-    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
+    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().transcripts().load(archive.recording);
     ASSERT_TRUE(saved && *saved);
     const QList<TranscriptBlock> savedBlocks = TranscriptBlockParser::parse((*saved)->body);
     ASSERT_EQ(savedBlocks.size(), LongUsedArchive::turnCount);
