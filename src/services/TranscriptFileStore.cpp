@@ -102,6 +102,20 @@ std::optional<QString> existingTranscriptFile(const QStringList &candidates, con
     return std::nullopt;
 }
 
+// A recording's candidate files, and the first of them that holds its transcript.
+struct LocatedTranscript {
+    QStringList candidates;
+    std::optional<QString> found;
+};
+
+Result<LocatedTranscript> locatedTranscript(Result<QStringList> candidates, const MeetingRecording &recording)
+{
+    if (!candidates)
+        return std::unexpected(candidates.error());
+    std::optional<QString> found = existingTranscriptFile(*candidates, recording);
+    return LocatedTranscript{.candidates = std::move(*candidates), .found = std::move(found)};
+}
+
 bool raiseSchemaVersion(TranscriptDocument &transcript)
 {
     if (transcript.schemaVersion < firstRaisedSchemaVersion || transcript.schemaVersion > lastRaisedSchemaVersion)
@@ -192,13 +206,12 @@ Result<std::optional<TranscriptDocument>> TranscriptFileStore::load(const Meetin
 Result<std::optional<TranscriptFileStore::ReadTranscript>> TranscriptFileStore::read(const MeetingRecording &recording,
                                                                            qint64 largestSize) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
-        return std::unexpected(candidates.error());
-    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
-    if (!found)
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (!located->found)
         return std::nullopt;
-    return readCandidate(recording, *candidates, *found, largestSize);
+    return readCandidate(recording, located->candidates, *located->found, largestSize);
 }
 
 std::optional<Error> TranscriptFileStore::oversizedTranscriptRefusal(const QString &path, qint64 largestSize)
@@ -216,11 +229,10 @@ std::optional<Error> TranscriptFileStore::oversizedTranscriptRefusal(const QStri
 std::optional<Error> TranscriptFileStore::oversizedTranscriptRefusal(const MeetingRecording &recording,
                                                                  qint64 largestSize) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located || !located->found)
         return std::nullopt;
-    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
-    return found ? oversizedTranscriptRefusal(*found, largestSize) : std::nullopt;
+    return oversizedTranscriptRefusal(*located->found, largestSize);
 }
 
 Result<TranscriptFileStore::ReadTranscript> TranscriptFileStore::readCandidate(const MeetingRecording &recording,
@@ -260,18 +272,18 @@ Result<TranscriptDocument> TranscriptFileStore::loadCandidate(const MeetingRecor
 
 Result<std::optional<QString>> TranscriptFileStore::savedTranscriptURL(const MeetingRecording &recording) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
-        return std::unexpected(candidates.error());
-    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
-    if (!found)
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (!located->found)
         return std::nullopt;
-    if (*found == candidates->first())
-        return *found;
+    const QString &current = located->candidates.first();
+    if (*located->found == current)
+        return current;
     // An older file is moved to the current name first, so the path handed out is the one that stays.
-    if (const Result<TranscriptDocument> loaded = loadCandidate(recording, *candidates, *found); !loaded)
+    if (const Result<TranscriptDocument> loaded = loadCandidate(recording, located->candidates, *located->found); !loaded)
         return std::unexpected(loaded.error());
-    return candidates->first();
+    return current;
 }
 
 QList<Result<std::optional<QString>>>
@@ -368,15 +380,15 @@ Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocum
 
 Result<QString> TranscriptFileStore::saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
-        return std::unexpected(candidates.error());
-    if (existingTranscriptFile(*candidates, recording))
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (located->found)
         return std::unexpected(Error::from(ExistingTranscriptImportError::authoritativeTranscriptExists));
 
     transcript.recordingFolderPath = recording.folderPath;
     transcript.title = recording.folderName;
-    const QString &current = candidates->first();
+    const QString &current = located->candidates.first();
     // Another save may create the file between the check above and this write; the write itself refuses to
     // replace it.
     const Result<bool> written = writeFileIfAbsent(current, TranscriptArchive::encode(transcript.toJson()));
