@@ -13,8 +13,9 @@
 #include <optional>
 
 // The transcript files of the archive: one document per meeting recording, the included sample's, and documents
-// saved without a recording. Caches nothing, so every call reads the files it needs anew. Nothing orders two
-// calls for a recording's transcript: it has one writer, which calls them one after another.
+// saved without a recording. Beyond the archive's shared listings of its folders it caches nothing, so every
+// call reads the files it needs anew. Nothing orders two calls for a recording's transcript: it has one writer,
+// which calls them one after another.
 class TranscriptFileStore {
 public:
     explicit TranscriptFileStore(TranscriptArchive archive) : m_archive(std::move(archive)) {}
