@@ -60,7 +60,7 @@ inline void searchEveryPrefixInTheStore(benchmark::State &state, const Transcrip
     for (auto _ : state) {
         for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {
             const Result<QList<TranscriptSearchResult>> hits =
-                store.searchTranscripts(typedArchiveQuery.left(typed), std::nullopt);
+                store.search().searchTranscripts(typedArchiveQuery.left(typed), std::nullopt);
             if (!hits || !foundEveryGeneratedMeeting(hits->size())) {
                 state.SkipWithError("the store's search did not find every meeting");
                 return;

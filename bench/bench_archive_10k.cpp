@@ -172,7 +172,7 @@ std::unique_ptr<RecordingWorkspaceViewModel> start(WorkspaceFixture &fixture, in
     figures.answersInputMilliseconds = millisecondsSince(began);
     processEventsUntil([&] { return viewModel->recordings().recordingChoices().size() == recordingCount; });
     figures.listedMilliseconds = millisecondsSince(began);
-    if (openWhileIndexing && viewModel->store().isSearchIndexBuilding()) {
+    if (openWhileIndexing && viewModel->store().search().isSearchIndexBuilding()) {
         MainThreadLateness opening;
         const auto clicked = std::chrono::steady_clock::now();
         viewModel->recordingOpening().selectRecording(

@@ -63,13 +63,13 @@ bool generate(const QString &root)
 
     g_store.emplace(archive);
     // Warm: the first search of a run reads and decodes every transcript file once.
-    return g_store->searchTranscripts(QStringLiteral("warm"), std::nullopt).has_value();
+    return g_store->search().searchTranscripts(QStringLiteral("warm"), std::nullopt).has_value();
 }
 
 void ourSearch(benchmark::State &state, const QString &word, qsizetype expectedTranscripts)
 {
     for (auto _ : state) {
-        const Result<QList<TranscriptSearchResult>> hits = g_store->searchTranscripts(word, std::nullopt);
+        const Result<QList<TranscriptSearchResult>> hits = g_store->search().searchTranscripts(word, std::nullopt);
         // Every hit in the transcript itself stands for one transcript.
         const qsizetype transcripts = hits ? std::ranges::count_if(*hits, [](const TranscriptSearchResult &hit) {
             return !hit.sourceArtifactID.has_value();

@@ -149,7 +149,7 @@ struct LargeCaptionSteps {
 
     QString exportHTML() const
     {
-        const VoidResult written = store.exportHTML(promoted, folder + QStringLiteral("/Export.html"));
+        const VoidResult written = store.exporter().exportHTML(promoted, folder + QStringLiteral("/Export.html"));
         return written ? QString() : written.error().message;
     }
 };

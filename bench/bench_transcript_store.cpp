@@ -67,7 +67,7 @@ bool generateArchive(const QString &root)
 
 Result<QStringList> listing()
 {
-    return TranscriptStore(g_archive).storedTranscriptURLs();
+    return TranscriptStore(g_archive).archive().storedTranscriptURLs();
 }
 
 enum class Run { build, reuse, reuseAndReadEverything, reuseAfterOneChange };

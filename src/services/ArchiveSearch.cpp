@@ -1,8 +1,8 @@
 #include "services/ArchiveSearch.h"
 
 #include "services/RecentTranscriptFiles.h"
+#include "services/TranscriptSearch.h"
 #include "services/TranscriptSearchIndex.h"
-#include "services/TranscriptStore.h"
 
 #include <QThread>
 
@@ -31,7 +31,7 @@ QList<TranscriptSearchResult> hitsOf(const QString &path, const QString &query, 
     const Result<TranscriptDocument> transcript = currentTranscript(path, index, keeping);
     if (!transcript)
         return {};
-    QList<TranscriptSearchResult> hits = TranscriptStore::searchResults(*transcript, query, std::nullopt);
+    QList<TranscriptSearchResult> hits = TranscriptSearch::searchResults(*transcript, query, std::nullopt);
     for (TranscriptSearchResult &hit : hits)
         hit.transcriptURL = path;
     return hits;

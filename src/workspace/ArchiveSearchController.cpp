@@ -32,9 +32,9 @@ struct SavedTranscriptFigures {
 SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
 {
     // Taken first: files that come while they are counted are counted again next time.
-    const quint64 counted = store.storedTranscriptsGeneration();
-    const Result<qsizetype> count = store.savedTranscriptCount();
-    const Result<std::optional<TranscriptDocument>> sample = store.loadSample();
+    const quint64 counted = store.search().storedTranscriptsGeneration();
+    const Result<qsizetype> count = store.search().savedTranscriptCount();
+    const Result<std::optional<TranscriptDocument>> sample = store.transcripts().loadSample();
     return {.count = count.value_or(0), .hasSample = sample && sample->has_value(), .counted = counted};
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<> ArchiveSearchController::runSavedTranscriptCount()
         const SavedTranscriptFigures figures = savedTranscriptFigures(store);
         // After the count, which has just read what the index did not know, so most files need no reading here.
         // A listing that fails finds nothing unreadable, as it finds no transcript.
-        const Result<QStringList> unreadable = store.unreadableTranscriptURLs();
+        const Result<QStringList> unreadable = store.search().unreadableTranscriptURLs();
         return std::pair(figures, unreadable ? QSet<QString>(unreadable->cbegin(), unreadable->cend()) : QSet<QString>());
     });
     const std::pair<SavedTranscriptFigures, QSet<QString>> counted = co_await counting;
@@ -121,11 +121,11 @@ void ArchiveSearchController::refreshSavedTranscriptCount()
 
 void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 {
-    if (m_countedTranscriptFiles == m_store.storedTranscriptsGeneration())
+    if (m_countedTranscriptFiles == m_store.search().storedTranscriptsGeneration())
         return;
     // While the first start builds the search index a count would hold the window until the build is done: it is
     // taken on a worker then. Otherwise the index answers from memory.
-    if (m_store.isSearchIndexBuilding())
+    if (m_store.search().isSearchIndexBuilding())
         runSavedTranscriptCount();
     else
         refreshSavedTranscriptCount();
@@ -152,7 +152,7 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     const quint64 generation = ++m_archiveSearchGeneration;
     // A first start's build reads every transcript, minutes in a large archive, with the index's lock held: the
     // search runs when it is done, rather than the window's thread waiting for it.
-    if (m_store.isSearchIndexBuilding()) {
+    if (m_store.search().isSearchIndexBuilding()) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
         const bool polling = m_archiveSearchAwaitingIndex.has_value();
@@ -165,7 +165,8 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     // Counted again only when the stored files changed since: at every keystroke, counting a large archive
     // would cost as much as the search.
     refreshSavedTranscriptCountIfChanged();
-    Result<ArchiveSearch> search = m_store.startArchiveSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
+    Result<ArchiveSearch> search =
+        m_store.search().startArchiveSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
     if (!search) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
@@ -230,7 +231,7 @@ void ArchiveSearchController::searchOnceIndexIsBuilt()
 {
     if (!m_archiveSearchAwaitingIndex)
         return;
-    if (!m_store.isSearchIndexBuilding()) {
+    if (!m_store.search().isSearchIndexBuilding()) {
         refreshArchiveSearch(*m_archiveSearchAwaitingIndex);
         return;
     }
@@ -298,7 +299,7 @@ QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchR
     QFuture<Result<TranscriptDocument>> reading = runInBackground(
         BackgroundPriority::userInitiated,
         [path = result.transcriptURL, largestSize = m_workspace.largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
-            if (std::optional<Error> refusal = TranscriptStore::oversizedTranscriptRefusal(path, largestSize))
+            if (std::optional<Error> refusal = TranscriptFileStore::oversizedTranscriptRefusal(path, largestSize))
                 return std::unexpected(std::move(*refusal));
             return RecentTranscriptFiles::shared().read(path);
         });
@@ -323,7 +324,7 @@ QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchR
                                       ? QStringLiteral("Included sample opened")
                                       : QStringLiteral("Saved transcript opened"));
     // A dangling link to a person does not stop the transcript from opening; the first one is pointed out.
-    if (const QStringList warnings = m_store.personReferenceWarnings(*transcript); !warnings.isEmpty())
+    if (const QStringList warnings = m_store.personLinks().personReferenceWarnings(*transcript); !warnings.isEmpty())
         m_statusAlerts.setErrorMessage(warnings.first());
 }
 

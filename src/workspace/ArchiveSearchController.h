@@ -45,7 +45,7 @@ public:
         // A changed query or filter brings an opened hit back to the list, which no longer shows it.
         std::function<void()> forgetOpenedResult;
         // A hit's transcript file larger than this is refused, with a message that says why.
-        qint64 largestOpenedTranscriptSize = TranscriptStore::largestOpenedTranscriptSize;
+        qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;
     };
 
     // Follows the people catalog: a merged person filters as the one kept, a person no longer listed filters

@@ -8,7 +8,7 @@
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingSourceStore.h"
 #include "services/SourceArtifactParser.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -37,7 +37,7 @@ class AutoTranscriptionQueueController : public QObject {
 public:
     struct Collaborators {
         AutoTranscriptionQueueStore queueStore;
-        TranscriptStore transcriptStore;
+        TranscriptFileStore transcriptStore;
         RecordingSourceStore sourceStore;
         SourceArtifactParser sourceArtifactParser;
         std::function<QDateTime()> now;

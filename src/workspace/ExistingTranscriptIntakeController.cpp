@@ -124,7 +124,7 @@ QCoro::Task<> ExistingTranscriptIntakeController::promoteAndWait(SourceArtifact 
     if (!self)
         co_return;
     if (promoted) {
-        const TranscriptStore store = m_store;
+        const TranscriptFileStore store = m_store;
         const TranscriptDocument document = *promoted;
         QFuture<VoidResult> saving = runInBackground(
             BackgroundPriority::userInitiated, [store, document, recording]() -> VoidResult {

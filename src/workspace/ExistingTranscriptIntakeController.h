@@ -4,7 +4,7 @@
 #include "models/SourceArtifact.h"
 #include "models/TranscriptDocument.h"
 #include "services/ExistingTranscriptImporter.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -32,7 +32,7 @@ class ExistingTranscriptIntakeController : public QObject {
 public:
     struct Collaborators {
         std::shared_ptr<const ExistingTranscriptImporting> importer;
-        TranscriptStore store;
+        TranscriptFileStore store;
         std::function<QDateTime()> now;
     };
 
@@ -69,7 +69,7 @@ private:
     void finishPromotion(const Result<TranscriptDocument> &promoted, const MeetingRecording &recording);
 
     std::shared_ptr<const ExistingTranscriptImporting> m_importer;
-    TranscriptStore m_store;
+    TranscriptFileStore m_store;
     std::function<QDateTime()> m_now;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;

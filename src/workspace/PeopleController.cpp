@@ -2,7 +2,7 @@
 
 #include "models/NaturalSort.h"
 #include "models/TranscriptBlock.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptPersonLinks.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -141,7 +141,7 @@ QStringList PeopleController::personReferenceWarnings() const
 {
     if (!m_shown.transcript())
         return {};
-    return TranscriptStore::personReferenceWarnings(linkedPeople());
+    return TranscriptPersonLinks::personReferenceWarnings(linkedPeople());
 }
 
 void PeopleController::assignPerson(const std::optional<QUuid> &personID, const QString &speakerLabel)

@@ -30,7 +30,7 @@ RecordingOpeningController::RecordingOpeningController(Collaborators collaborato
 // What a worker reads for an opened recording: its transcript as the store gives it, and fresh snapshots of its
 // supporting files when it has one.
 struct RecordingOpeningController::ReadRecording {
-    Result<std::optional<TranscriptStore::ReadTranscript>> transcript = std::nullopt;
+    Result<std::optional<TranscriptFileStore::ReadTranscript>> transcript = std::nullopt;
     QList<SourceArtifact> freshArtifacts;
     // The body read into blocks, which the editor shows and edits.
     ParsedTranscriptBody parsedBody;
@@ -57,7 +57,7 @@ void RecordingOpeningController::selectRecording(const MeetingRecording &chosen,
 
     const quint64 opening = ++m_openingGeneration;
     m_isOpening = true;
-    const TranscriptStore store = m_collaborators.store;
+    const TranscriptFileStore store = m_collaborators.store;
     if (recordings.isIncludedSample(recording)) {
         thenInContext(
             written.then(openingThreadPool(), [store] { return store.loadSample(); }), this,
@@ -91,7 +91,7 @@ void RecordingOpeningController::readAndShow(const MeetingRecording &recording, 
                                              const std::function<void()> &whenShown)
 {
     const quint64 opening = m_openingGeneration;
-    const TranscriptStore store = m_collaborators.store;
+    const TranscriptFileStore store = m_collaborators.store;
     const SourceArtifactParser parser = m_collaborators.sourceArtifactParser;
     const qint64 largestSize = m_collaborators.largestOpenedTranscriptSize;
     const QDateTime now = m_collaborators.now();
@@ -181,7 +181,7 @@ void RecordingOpeningController::showRead(const MeetingRecording &recording, Rea
         return;
     }
 
-    TranscriptStore::ReadTranscript &loaded = **read.transcript;
+    TranscriptFileStore::ReadTranscript &loaded = **read.transcript;
     const bool refreshed = refreshSourceArtifacts(loaded.transcript, read.freshArtifacts, now);
     m_controllers.session.adoptParsedBody(std::move(read.parsedBody));
     m_controllers.shown.setTranscript(loaded.transcript);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/SourceArtifactParser.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -33,12 +33,12 @@ class RecordingOpeningController : public QObject {
 
 public:
     struct Collaborators {
-        TranscriptStore store;
+        TranscriptFileStore store;
         SourceArtifactParser sourceArtifactParser;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
         std::function<QDateTime()> now;
         // A saved transcript larger than this is refused, with a message that says why.
-        qint64 largestOpenedTranscriptSize = TranscriptStore::largestOpenedTranscriptSize;
+        qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;
     };
     struct Controllers {
         RecordingsController &recordings;

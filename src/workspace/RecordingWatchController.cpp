@@ -116,22 +116,22 @@ struct Discoveries {
 };
 
 // Records the discoveries in one write of the recording index; runs on a worker thread.
-Discoveries recordDiscoveries(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
+Discoveries recordDiscoveries(const RecordingIndexStore &recordingIndex, const QList<MeetingRecording> &recordings,
                               const QString &sourceRootPath, const QDateTime &at)
 {
     Discoveries discoveries;
-    const Result<RecordingIndex> index = store.markDiscovered(recordings, sourceRootPath, at);
+    const Result<RecordingIndex> index = recordingIndex.markDiscovered(recordings, sourceRootPath, at);
     if (!index) {
         discoveries.failure = index.error().message;
         return discoveries;
     }
     for (const MeetingRecording &recording : recordings) {
-        if (const VoidResult refused = TranscriptStore::storedByNewerVersion(*index, recording); !refused) {
+        if (const VoidResult refused = RecordingIndexStore::storedByNewerVersion(*index, recording); !refused) {
             discoveries.failure = discoveries.failure.value_or(refused.error().message);
             continue;
         }
         discoveries.recorded.append(recording);
-        const TranscriptStore::IndexEntryLookup entry = TranscriptStore::existingIndexEntry(*index, recording);
+        const RecordingIndexStore::IndexEntryLookup entry = RecordingIndexStore::existingIndexEntry(*index, recording);
         if (!entry || !entry->second.notificationSentAt)
             discoveries.unnotified.append(recording);
     }
@@ -284,10 +284,11 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     // be recorded is offered again by the next pass, and the notice counts only what reached the inbox.
     Discoveries discoveries;
     if (!stableNew.isEmpty()) {
-        auto marking = runInBackground(BackgroundPriority::utility,
-                                       [store = m_collaborators.store, stableNew, path = source->path, now] {
-                                           return recordDiscoveries(store, stableNew, path, now);
-                                       });
+        auto marking = runInBackground(
+            BackgroundPriority::utility,
+            [recordingIndex = m_collaborators.recordingIndex, stableNew, path = source->path, now] {
+                return recordDiscoveries(recordingIndex, stableNew, path, now);
+            });
         discoveries = co_await marking;
         if (!self || task.stop_requested())
             co_return std::nullopt;
@@ -374,10 +375,11 @@ QCoro::Task<> RecordingWatchController::sendNotifications(QList<MeetingRecording
     // record the post is silent too.
     if (!self || !posted)
         co_return;
-    auto marking = runInBackground(BackgroundPriority::utility,
-                                   [store = m_collaborators.store, recordings, at = m_collaborators.now()] {
-                                       return store.markNotificationsSent(recordings, at);
-                                   });
+    auto marking = runInBackground(
+        BackgroundPriority::utility,
+        [recordingIndex = m_collaborators.recordingIndex, recordings, at = m_collaborators.now()] {
+            return recordingIndex.markNotificationsSent(recordings, at);
+        });
     (void)co_await marking;
 }
 

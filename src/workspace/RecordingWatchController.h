@@ -4,9 +4,9 @@
 #include "models/RecordingSource.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingInboxWatcher.h"
+#include "services/RecordingIndexStore.h"
 #include "services/RecordingNotificationServing.h"
 #include "services/RecordingSourceStore.h"
-#include "services/TranscriptStore.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
@@ -42,7 +42,7 @@ public:
     struct Collaborators {
         RecordingFolderParser parser;
         RecordingInboxWatcher watcher;
-        TranscriptStore store;
+        RecordingIndexStore recordingIndex;
         RecordingSourceStore sourceStore;
         std::shared_ptr<RecordingNotificationServing> notificationService;
         std::function<QDateTime()> now;

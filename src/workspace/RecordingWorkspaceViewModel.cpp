@@ -75,7 +75,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         RecordingWatchController::Collaborators{
             .parser = collaborators.parser,
             .watcher = std::move(collaborators.recordingInboxWatcher),
-            .store = m_store,
+            .recordingIndex = m_store.recordingIndex(),
             .sourceStore = m_recordingSourceStore,
             .notificationService = std::move(collaborators.recordingNotificationService),
             .now = m_now,
@@ -83,12 +83,13 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         },
         *m_recordings, *m_statusAlerts);
     m_shownTranscript = std::make_unique<ShownTranscriptController>();
-    m_transcriptSession = std::make_unique<TranscriptSessionController>(m_store, *m_shownTranscript, *m_recordings,
+    m_transcriptSession = std::make_unique<TranscriptSessionController>(m_store.transcripts(), *m_shownTranscript,
+                                                                        *m_recordings,
                                                                         *m_statusAlerts, m_now);
     m_existingTranscriptIntake = std::make_unique<ExistingTranscriptIntakeController>(
         ExistingTranscriptIntakeController::Collaborators{
             .importer = std::move(collaborators.existingTranscriptImporter),
-            .store = m_store,
+            .store = m_store.transcripts(),
             .now = m_now,
         },
         *m_recordings, *m_statusAlerts, *m_shownTranscript);
@@ -97,7 +98,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort);
     m_review = std::make_unique<ReviewController>(
         ReviewController::Collaborators{
-            .store = m_store,
+            .store = m_store.transcripts(),
             .resolver = std::move(collaborators.reviewMediaResolver),
             .playback = *m_playbackController,
             .platformPort = m_platformPort,
@@ -108,7 +109,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         TranscriptionController::Collaborators{
             .provisioner = std::move(collaborators.whisperProvisioner),
             .serviceFactory = std::move(serviceFactory),
-            .store = m_store,
+            .store = m_store.transcripts(),
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
             .tickInterval = collaborators.transcriptionTickInterval,
@@ -117,7 +118,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     m_autoTranscriptionQueue = std::make_unique<AutoTranscriptionQueueController>(
         AutoTranscriptionQueueController::Collaborators{
             .queueStore = std::move(collaborators.autoTranscriptionQueueStore),
-            .transcriptStore = m_store,
+            .transcriptStore = m_store.transcripts(),
             .sourceStore = m_recordingSourceStore,
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .now = m_now,
@@ -150,7 +151,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
-            .store = m_store,
+            .store = m_store.transcripts(),
             .sourceArtifactParser = collaborators.sourceArtifactParser,
             .platformPort = m_platformPort,
             .now = m_now,
@@ -182,11 +183,11 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .opening = *m_recordingOpening,
             .statusAlerts = *m_statusAlerts,
         });
-    m_sharing = std::make_unique<TranscriptSharingController>(m_store, m_platformPort, *m_shownTranscript,
+    m_sharing = std::make_unique<TranscriptSharingController>(m_store.exporter(), m_platformPort, *m_shownTranscript,
                                                               *m_statusAlerts);
     m_sampleArchive = std::make_unique<SampleArchiveController>(
         SampleArchiveController::Collaborators{
-            .store = m_store,
+            .store = m_store.transcripts(),
             .provider = m_sampleArchiveProvider,
             .now = m_now,
         },

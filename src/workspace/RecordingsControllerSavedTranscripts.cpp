@@ -8,20 +8,20 @@ namespace {
 QHash<QString, QString> savedTranscriptFilesOf(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
                                                const QList<ListedRecordingKey> &keys)
 {
-    QList<TranscriptStore::SavedTranscriptQuery> queries;
+    QList<TranscriptFileStore::SavedTranscriptQuery> queries;
     queries.reserve(recordings.size());
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         if (!keys.at(index).isIncludedSample)
             queries.append({&recordings.at(index), &keys.at(index).recordingID});
     }
-    const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(queries);
+    const QList<Result<std::optional<QString>>> answers = store.transcripts().savedTranscriptURLs(queries);
     QHash<QString, QString> files;
     files.reserve(answers.size());
     auto answer = answers.cbegin();
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         // A lookup that fails counts as no transcript.
         const Result<std::optional<QString>> found =
-            keys.at(index).isIncludedSample ? store.savedSampleTranscriptURL() : *answer++;
+            keys.at(index).isIncludedSample ? store.transcripts().savedSampleTranscriptURL() : *answer++;
         if (found && *found)
             files.insert(keys.at(index).recordingID, **found);
     }
@@ -38,7 +38,7 @@ std::optional<QString> RecordingsController::savedTranscriptFile(const QString &
 
 void RecordingsController::refreshSavedTranscriptFilesIfStoreChanged()
 {
-    if (m_savedFilesLookedUpAt != m_store.storedTranscriptsGeneration())
+    if (m_savedFilesLookedUpAt != m_store.search().storedTranscriptsGeneration())
         refreshSavedTranscriptFiles();
 }
 
@@ -50,7 +50,7 @@ void RecordingsController::refreshSavedTranscriptFiles()
     }
     m_isLookingUpSavedFiles = true;
     m_owesSavedFilesLookup = false;
-    m_savedFilesLookedUpAt = m_store.storedTranscriptsGeneration();
+    m_savedFilesLookedUpAt = m_store.search().storedTranscriptsGeneration();
     QList<MeetingRecording> recordings = m_recordingChoices.get();
     QList<ListedRecordingKey> keys = m_recordingChoiceKeys;
     if (const std::optional<MeetingRecording> &open = m_recording.get()) {

@@ -22,7 +22,7 @@ RecordingStatus unrecordedStatus(const MeetingRecording &recording, bool hasSave
 
 // The recording's entry, under its current identifier and in the current form, already holds the status and
 // detail shown: writing them again would change nothing but the entry's time.
-bool holdsShownStatus(const TranscriptStore::IndexEntryLookup &found, const MeetingRecording &recording,
+bool holdsShownStatus(const RecordingIndexStore::IndexEntryLookup &found, const MeetingRecording &recording,
                       RecordingStatus status, const std::optional<QString> &detail)
 {
     if (!found)
@@ -69,8 +69,8 @@ void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecor
     ++m_statusSaveCount;
     showUnstoredStatus(id, status, detail);
     // The status shown is what counts; a failed write leaves it shown and is tried again at the next change.
-    (void)m_store.upsertRecordingIndexEntry(recording, status, detail);
-    const Result<std::optional<RecordingIndexEntry>> stored = m_store.recordingIndexEntry(recording);
+    (void)m_store.recordingIndex().upsertRecordingIndexEntry(recording, status, detail);
+    const Result<std::optional<RecordingIndexEntry>> stored = m_store.recordingIndex().recordingIndexEntry(recording);
     m_recordingIndexEntries.update([&](auto &entries) {
         if (stored && *stored)
             entries.insert(id, **stored);
@@ -114,7 +114,8 @@ QSet<QString> RecordingsController::recordingsWithSavedTranscripts(const Transcr
 {
     // A lookup that fails counts as no transcript.
     const QStringList recordingIDs = recordingIDsOf(recordings);
-    const QList<Result<std::optional<QString>>> saved = store.savedTranscriptURLs(recordings, recordingIDs);
+    const QList<Result<std::optional<QString>>> saved =
+        store.transcripts().savedTranscriptURLs(recordings, recordingIDs);
     QSet<QString> ids;
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         if (saved.at(index) && saved.at(index)->has_value())
@@ -194,7 +195,8 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
                                            const QSet<QString> &savedTranscriptIDs)
 {
     QList<ResolvedRecordingStatus> resolved =
-        resolveStatuses(recordings, savedTranscriptIDs, m_store.loadRecordingIndex(), includedSampleFolder());
+        resolveStatuses(recordings, savedTranscriptIDs, m_store.recordingIndex().loadRecordingIndex(),
+                        includedSampleFolder());
     storeResolvedStatuses(m_store, resolved, m_recordingsBeingTranscribed);
     applyResolvedStatuses(resolved);
 }
@@ -207,7 +209,8 @@ PreparedRecordingStatuses RecordingsController::prepareStatuses(const Transcript
     PreparedRecordingStatuses prepared{recordingsWithSavedTranscripts(store, recordings), {}, statusSaveCount,
                                        std::move(shown), {}, {}};
     prepared.resolved =
-        resolveStatuses(recordings, prepared.savedTranscriptIDs, store.loadRecordingIndex(), sampleFolder);
+        resolveStatuses(recordings, prepared.savedTranscriptIDs, store.recordingIndex().loadRecordingIndex(),
+                        sampleFolder);
     const ShownRecordingStatuses &before = prepared.shown;
     for (const ResolvedRecordingStatus &status : std::as_const(prepared.resolved)) {
         const QString &id = status.recordingID;
@@ -271,7 +274,8 @@ QList<ResolvedRecordingStatus> RecordingsController::resolveStatuses(const QList
             status.status = RecordingStatus::needsAttention;
             status.detail = unreadableStatusDetail;
         } else {
-            const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*index, recording);
+            const RecordingIndexStore::IndexEntryLookup found =
+                RecordingIndexStore::existingIndexEntry(*index, recording);
             if (found)
                 status.entry = found->second;
             status.status = resolvedStatus(recording, status.entry ? std::optional(status.entry->status) : std::nullopt,
@@ -288,7 +292,7 @@ void RecordingsController::storeResolvedStatuses(const TranscriptStore &store, Q
                                                  const QSet<QString> &beingTranscribed)
 {
     // Its run is going on right now: the stored "in progress" is true, not left from an interrupted run.
-    QList<TranscriptStore::RecordingStatusUpdate> updates;
+    QList<RecordingIndexStore::RecordingStatusUpdate> updates;
     QList<qsizetype> updated;
     for (qsizetype position = 0; position < resolved.size(); ++position) {
         ResolvedRecordingStatus &status = resolved[position];
@@ -302,7 +306,7 @@ void RecordingsController::storeResolvedStatuses(const TranscriptStore &store, Q
         return;
 
     // The index then holds what is shown, so an interrupted run reads as one from now on.
-    const Result<RecordingIndex> written = store.upsertRecordingIndexEntries(updates);
+    const Result<RecordingIndex> written = store.recordingIndex().upsertRecordingIndexEntries(updates);
     for (qsizetype position : std::as_const(updated)) {
         ResolvedRecordingStatus &status = resolved[position];
         if (!written) {
@@ -310,7 +314,8 @@ void RecordingsController::storeResolvedStatuses(const TranscriptStore &store, Q
             status.detail = unreadableStatusDetail;
             continue;
         }
-        const TranscriptStore::IndexEntryLookup found = TranscriptStore::existingIndexEntry(*written, status.recording);
+        const RecordingIndexStore::IndexEntryLookup found =
+            RecordingIndexStore::existingIndexEntry(*written, status.recording);
         status.entry = found ? std::optional(found->second) : std::nullopt;
     }
 }
@@ -382,7 +387,7 @@ ChangedStatusTables ShownRecordingStatuses::apply(const QList<ResolvedRecordingS
 RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &recording) const
 {
     if (isIncludedSample(recording)) {
-        if (const auto sample = m_store.loadSample(); sample && *sample)
+        if (const auto sample = m_store.transcripts().loadSample(); sample && *sample)
             return RecordingStatus::transcriptSaved;
     }
     return unrecordedStatus(recording, hasSavedTranscriptFile(recording));
@@ -390,7 +395,7 @@ RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &reco
 
 bool RecordingsController::hasSavedTranscriptFile(const MeetingRecording &recording) const
 {
-    const Result<std::optional<QString>> saved = m_store.savedTranscriptURL(recording);
+    const Result<std::optional<QString>> saved = m_store.transcripts().savedTranscriptURL(recording);
     return saved && saved->has_value();
 }
 

@@ -6,7 +6,7 @@
 #include "models/SourceArtifact.h"
 #include "services/ReviewMediaResolver.h"
 #include "services/SourceArtifactAvailability.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
 
 #include <QDateTime>
@@ -35,7 +35,7 @@ class ReviewController : public QObject {
 
 public:
     struct Collaborators {
-        TranscriptStore store;
+        TranscriptFileStore store;
         ReviewMediaResolver resolver;
         ReviewPlaybackController &playback;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
@@ -103,7 +103,7 @@ private:
     // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
     bool persistReviewEdit(const TranscriptDocument &transcript);
 
-    TranscriptStore m_store;
+    TranscriptFileStore m_store;
     ReviewMediaResolver m_resolver;
     ReviewPlaybackController &m_playback;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;

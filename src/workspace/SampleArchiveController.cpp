@@ -28,7 +28,7 @@ namespace {
 // The sample's audio installed (or brought back in line) and its transcript saved: new audio gets the transcript
 // made for it, but the user's bookmarks stay; otherwise the saved transcript, with the user's edits, is the one
 // to open. The installed sample meeting.
-Result<MeetingRecording> installSample(const SampleArchiveProvider &provider, const TranscriptStore &store,
+Result<MeetingRecording> installSample(const SampleArchiveProvider &provider, const TranscriptFileStore &store,
                                        const QDateTime &now)
 {
     const Result<SampleArchiveProvider::Installation> installation = provider.installWithRefreshState();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/SampleArchiveProvider.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -24,7 +24,7 @@ class SampleArchiveController : public QObject {
 
 public:
     struct Collaborators {
-        TranscriptStore store;
+        TranscriptFileStore store;
         SampleArchiveProvider provider;
         std::function<QDateTime()> now;
     };

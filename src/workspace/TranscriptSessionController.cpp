@@ -5,7 +5,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 
-TranscriptSessionController::TranscriptSessionController(TranscriptStore store, ShownTranscriptController &shown,
+TranscriptSessionController::TranscriptSessionController(TranscriptFileStore store, ShownTranscriptController &shown,
                                                          RecordingsController &recordings,
                                                          StatusAlertsController &statusAlerts,
                                                          std::function<QDateTime()> now, QObject *parent)

@@ -5,7 +5,7 @@
 #include "models/Person.h"
 #include "models/TranscriptBlock.h"
 #include "models/TranscriptDocument.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 #include "workspace/SerialFileWriter.h"
 #include "workspace/SpeakerRepairUndoCommand.h"
 #include "workspace/SplitTurnAvailability.h"
@@ -46,7 +46,7 @@ public:
     // What the shown transcript's linked people stand for; the people catalog answers.
     using LinkedPeople = std::function<QHash<QUuid, PersonReferenceResolution>()>;
 
-    TranscriptSessionController(TranscriptStore store, ShownTranscriptController &shown,
+    TranscriptSessionController(TranscriptFileStore store, ShownTranscriptController &shown,
                                 RecordingsController &recordings, StatusAlertsController &statusAlerts,
                                 std::function<QDateTime()> now, QObject *parent = nullptr);
     // The people catalog is built on this controller, so it answers only once the workspace has wired it here;
@@ -127,7 +127,7 @@ public:
 
     // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
     // plain saved transcript. Runs on any thread.
-    static Result<QString> writeShownTranscript(const TranscriptStore &store, const TranscriptDocument &transcript,
+    static Result<QString> writeShownTranscript(const TranscriptFileStore &store, const TranscriptDocument &transcript,
                                                 const std::optional<MeetingRecording> &recording);
 
 signals:
@@ -163,7 +163,7 @@ private:
     // breaks and tabs one blank; refused when longer than the speaker lists show.
     static Result<QString> typedSpeakerName(const QString &typed);
 
-    TranscriptStore m_store;
+    TranscriptFileStore m_store;
     ShownTranscriptController &m_shown;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;

@@ -118,7 +118,7 @@ void TranscriptSessionController::saveTypedTranscript()
 {
     const TranscriptDocument transcript = *m_shown.transcript();
     const std::optional<MeetingRecording> recording = savedRecording();
-    const TranscriptStore store = m_store;
+    const TranscriptFileStore store = m_store;
     m_typedTextWriter.schedule([this, store, transcript, recording]() -> SerialFileWriter::Finish {
         const Result<QString> written = writeShownTranscript(store, transcript, recording);
         return [this, written, recording] {

@@ -45,7 +45,7 @@ std::optional<MeetingRecording> TranscriptSessionController::savedRecording() co
     return m_recordings.recording();
 }
 
-Result<QString> TranscriptSessionController::writeShownTranscript(const TranscriptStore &store,
+Result<QString> TranscriptSessionController::writeShownTranscript(const TranscriptFileStore &store,
                                                                   const TranscriptDocument &transcript,
                                                                   const std::optional<MeetingRecording> &recording)
 {
@@ -76,7 +76,7 @@ void TranscriptSessionController::storeOpenedTranscript(TranscriptDocument trans
                                                         std::optional<MeetingRecording> recording,
                                                         std::optional<QString> failureStatus)
 {
-    const TranscriptStore store = m_store;
+    const TranscriptFileStore store = m_store;
     m_typedTextWriter.schedule([this, store, transcript = std::move(transcript), recording = std::move(recording),
                                 failureStatus = std::move(failureStatus)]() -> SerialFileWriter::Finish {
         const Result<QString> written = writeShownTranscript(store, transcript, recording);

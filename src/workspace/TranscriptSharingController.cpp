@@ -6,12 +6,12 @@
 
 #include <QFileInfo>
 
-TranscriptSharingController::TranscriptSharingController(TranscriptStore store,
+TranscriptSharingController::TranscriptSharingController(TranscriptExporter exporter,
                                                          std::shared_ptr<WorkspacePlatformPort> platformPort,
                                                          ShownTranscriptController &shown,
                                                          StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
-    , m_store(std::move(store))
+    , m_exporter(std::move(exporter))
     , m_platformPort(std::move(platformPort))
     , m_shown(shown)
     , m_statusAlerts(statusAlerts)
@@ -22,7 +22,7 @@ void TranscriptSharingController::share(TranscriptExportFormat format)
 {
     if (!m_shown.transcript())
         return;
-    const Result<QString> file = m_store.temporaryExportURL(*m_shown.transcript(), format);
+    const Result<QString> file = m_exporter.temporaryExportURL(*m_shown.transcript(), format);
     if (!file) {
         m_statusAlerts.reportFailure(file.error().message, QStringLiteral("Share failed"));
         return;
@@ -43,7 +43,7 @@ void TranscriptSharingController::exportTranscript(TranscriptExportFormat format
         m_platformPort->chooseSaveLocation(transcript.title + QLatin1Char('.') + fileExtension(format));
     if (!destination)
         return;
-    if (const VoidResult written = m_store.exportFile(transcript, format, *destination); !written) {
+    if (const VoidResult written = m_exporter.exportFile(transcript, format, *destination); !written) {
         m_statusAlerts.setErrorMessage(written.error().message);
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/TranscriptExportFormat.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptExporter.h"
 
 #include <QObject>
 
@@ -17,7 +17,7 @@ class TranscriptSharingController : public QObject {
     Q_OBJECT
 
 public:
-    TranscriptSharingController(TranscriptStore store, std::shared_ptr<WorkspacePlatformPort> platformPort,
+    TranscriptSharingController(TranscriptExporter exporter, std::shared_ptr<WorkspacePlatformPort> platformPort,
                                 ShownTranscriptController &shown, StatusAlertsController &statusAlerts,
                                 QObject *parent = nullptr);
 
@@ -26,7 +26,7 @@ public:
     void exportTranscript(TranscriptExportFormat format);
 
 private:
-    TranscriptStore m_store;
+    TranscriptExporter m_exporter;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     ShownTranscriptController &m_shown;
     StatusAlertsController &m_statusAlerts;

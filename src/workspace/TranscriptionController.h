@@ -6,7 +6,7 @@
 #include "models/WhisperCommandConfiguration.h"
 #include "models/WhisperModel.h"
 #include "services/SourceArtifactParser.h"
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptionService.h"
 #include "services/WhisperProvisioner.h"
 #include "services/WhisperToolDescription.h"
@@ -45,7 +45,7 @@ public:
     struct Collaborators {
         std::shared_ptr<WhisperProvisioner> provisioner;
         TranscriptionServiceFactory serviceFactory;
-        TranscriptStore store;
+        TranscriptFileStore store;
         SourceArtifactParser sourceArtifactParser;
         std::function<QDateTime()> now;
         // The elapsed-time ticker's step.

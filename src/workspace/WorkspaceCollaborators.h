@@ -52,5 +52,5 @@ struct WorkspaceCollaborators {
     std::chrono::milliseconds transcriptionTickInterval = std::chrono::seconds(1);
     // The largest transcript file opened, from a recording or a search hit; tests open small ones over a smaller
     // bound.
-    qint64 largestOpenedTranscriptSize = TranscriptStore::largestOpenedTranscriptSize;
+    qint64 largestOpenedTranscriptSize = TranscriptFileStore::largestOpenedTranscriptSize;
 };

@@ -1,8 +1,8 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include "models/ArchiveHealth.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptSearchIndex.h"
-#include "services/TranscriptStore.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingsController.h"
@@ -131,7 +131,7 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
     QFuture<Result<TranscriptDocument>> reading = written.then(
         backgroundThreadPool(BackgroundPriority::userInitiated),
         [path = item.transcriptRecordURL, largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
-            if (std::optional<Error> refusal = TranscriptStore::oversizedTranscriptRefusal(path, largestSize))
+            if (std::optional<Error> refusal = TranscriptFileStore::oversizedTranscriptRefusal(path, largestSize))
                 return std::unexpected(std::move(*refusal));
             return readTranscriptDocument(path);
         });

@@ -21,12 +21,12 @@ namespace {
 void damageArchive(ScreenshotStage &stage)
 {
     TranscriptStore store = stage.viewModel().store();
-    TranscriptDocument moved = *stage.viewModel().store().load(stage.recording(QStringLiteral("Weekly Sync"))).value();
+    TranscriptDocument moved = *stage.viewModel().store().transcripts().load(stage.recording(QStringLiteral("Weekly Sync"))).value();
     moved.title = QStringLiteral("Quarterly Planning");
     moved.recordingFolderPath = QDir(stage.home()).filePath(QStringLiteral("Documents/Moved Away/Quarterly Planning"));
     for (ReviewMediaSource &source : moved.reviewMediaSources)
         source.originalPath = QDir(moved.recordingFolderPath).filePath(QStringLiteral("call.m4a"));
-    if (!store.save(moved))
+    if (!store.transcripts().save(moved))
         qFatal("the damaged archive could not be written");
     const QString folder = *store.storageDirectory();
     QFile broken(QDir(folder).filePath(QStringLiteral("Transcripts/Budget Review.quorvane.json")));

@@ -93,7 +93,7 @@ void saveWeeklySyncTranscript(const QString &home, TranscriptStore &store, const
         {QUuid::createUuid(), 7, QStringLiteral("Build status"), QStringLiteral("Installer signed"), now},
         {QUuid::createUuid(), 21, QStringLiteral("Support question"), QString(), now},
     };
-    if (const Result<QString> saved = store.persistAssociatedTranscript(transcript, *weeklySync); !saved)
+    if (const Result<QString> saved = store.transcripts().persistAssociatedTranscript(transcript, *weeklySync); !saved)
         fail(saved.error().message);
 }
 
@@ -103,7 +103,7 @@ void installSample(const QString &archive, const TranscriptStore &store)
     const Result<SampleArchiveProvider::Installation> installation = provider.installWithRefreshState();
     if (!installation)
         fail(installation.error().message);
-    if (const Result<QString> saved = store.saveSample(provider.transcript(installation->recording, FixtureArchive::clock()));
+    if (const Result<QString> saved = store.transcripts().saveSample(provider.transcript(installation->recording, FixtureArchive::clock()));
         !saved)
         fail(saved.error().message);
 }

@@ -76,7 +76,7 @@ const ScreenRegistration longNames{{
                            "Good morning, everyone. Let us go through the plan for the quarter.\n\n"
                            "[00:09] Bob Chen\nThe numbers are in the shared folder."),
             FixtureArchive::clock());
-        if (!stage.viewModel().store().persistAssociatedTranscript(transcript, recording))
+        if (!stage.viewModel().store().transcripts().persistAssociatedTranscript(transcript, recording))
             qFatal("the long-named transcript could not be saved");
         stage.openRecording(name);
         stage.window().detailArea()->transcriptWorkspace()->header()->toggle(TranscriptInspector::speakers)->click();

@@ -62,7 +62,7 @@ const ScreenRegistration damagedTranscript{{
     .name = QStringLiteral("damaged-transcript"),
     .stage = [](ScreenshotStage &stage) {
         const MeetingRecording weekly = stage.recording(QStringLiteral("Weekly Sync"));
-        const Result<std::optional<QString>> file = stage.viewModel().store().savedTranscriptURL(weekly);
+        const Result<std::optional<QString>> file = stage.viewModel().store().transcripts().savedTranscriptURL(weekly);
         if (!file || !*file)
             qFatal("Weekly Sync has no saved transcript to damage");
         writeTextFile(**file, "{\"title\": \"Weekly Sy");

@@ -176,9 +176,9 @@ TEST(SampleArchiveProvider, TranscriptSavedThroughTheStoreLoadsBackUnchanged)
         archive.provider.transcript(installation.recording, QDateTime(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC));
 
     const TranscriptStore store(archive.storage);
-    EXPECT_EQ(store.saveSample(transcript).value(), archive.path(QStringLiteral("Samples/Quorvane-Sample.quorvane.json")));
-    EXPECT_EQ(store.loadSample().value(), transcript);
+    EXPECT_EQ(store.transcripts().saveSample(transcript).value(), archive.path(QStringLiteral("Samples/Quorvane-Sample.quorvane.json")));
+    EXPECT_EQ(store.transcripts().loadSample().value(), transcript);
     // Removing the recording leaves the saved transcript to the store.
     ASSERT_TRUE(archive.provider.removeRecording());
-    EXPECT_EQ(store.loadSample().value(), transcript);
+    EXPECT_EQ(store.transcripts().loadSample().value(), transcript);
 }

@@ -139,7 +139,7 @@ TEST(StoreConcurrency, WritersKilledAtRandomOnANearlyFullDiskLeaveEveryStoreWhol
          }},
         {"recording index", {QStringLiteral("statuses")},
          [](const QString &folder) -> std::optional<qsizetype> {
-             const Result<RecordingIndex> index = TranscriptStore(folder).loadRecordingIndex();
+             const Result<RecordingIndex> index = TranscriptStore(folder).recordingIndex().loadRecordingIndex();
              return index ? std::optional(index->size()) : std::nullopt;
          }},
         {"queue", {QStringLiteral("save-queue")},

@@ -32,7 +32,7 @@ TEST(StoreFileSize, AStoreFileLargerThanAnyWeWriteIsRefusedAsDamagedUnread)
         {"AutoTranscriptionQueue.json", R"({"isPaused":false,"items":[])",
          [&](const QString &folder) { return refusal(AutoTranscriptionQueueStore(folder).load()); }},
         {"RecordingIndex.json", "{",
-         [&](const QString &folder) { return refusal(TranscriptStore(folder).loadRecordingIndex()); }},
+         [&](const QString &folder) { return refusal(TranscriptStore(folder).recordingIndex().loadRecordingIndex()); }},
     };
     for (const Store &store : stores) {
         SCOPED_TRACE(store.fileName);

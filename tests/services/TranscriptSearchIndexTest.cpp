@@ -475,7 +475,7 @@ TEST_F(TranscriptSearchIndexTest, AStoredDocumentThatDoesNotDecodeIsReadFromItsF
     // The runs of characters stored beside the index would stand for the documents in counts and searches:
     // without them, the store leaves the entry that nothing decodes out of its count.
     ASSERT_TRUE(QFile::remove(m_folder.filePath(TranscriptSearchIndex::gramsFileName)));
-    EXPECT_EQ(TranscriptStore(m_folder.path()).savedTranscriptCount().value_or(-1), 2);
+    EXPECT_EQ(TranscriptStore(m_folder.path()).search().savedTranscriptCount().value_or(-1), 2);
 
     const auto run = newRun();
     const QList<IndexedTranscript> entries = run->transcripts(listing()).value_or(QList<IndexedTranscript>());
@@ -557,7 +557,7 @@ TEST_F(TranscriptSearchIndexTest, AnEntryForAnotherFileThanItsOwnIsDropped)
         ASSERT_TRUE(writeFileAtomically(victim, "not the archive's"));
         ASSERT_TRUE(writeFileAtomically(indexPath(), QJsonDocument(index).toJson(QJsonDocument::Compact)));
         const TranscriptStore store(m_folder.path());
-        EXPECT_EQ(store.save(transcriptOf(QStringLiteral("/meetings/Plan"), QStringLiteral("Plan saved"))).value_or(QString()),
+        EXPECT_EQ(store.transcripts().save(transcriptOf(QStringLiteral("/meetings/Plan"), QStringLiteral("Plan saved"))).value_or(QString()),
                   plan);
         EXPECT_EQ(readFileContents(victim).value_or(QByteArray()), QByteArray("not the archive's"));
         EXPECT_EQ(storedKeys(), QStringList{plan});
@@ -584,7 +584,7 @@ TEST_F(TranscriptSearchIndexTest, AFileChangedInTheSecondTheIndexWasWrittenIsRea
 
     EXPECT_EQ(titles(*newRun()), QStringList{QStringLiteral("Second")});
     const Result<QList<TranscriptSearchResult>> found =
-        TranscriptStore(m_folder.path()).searchTranscripts(QStringLiteral("second"), std::nullopt);
+        TranscriptStore(m_folder.path()).search().searchTranscripts(QStringLiteral("second"), std::nullopt);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->size(), 1);
 
@@ -602,15 +602,15 @@ TEST_F(TranscriptSearchIndexTest, AnIndexFileThatCannotBeWrittenFailsNothing)
     // A folder where the index file goes: no write can replace it.
     ASSERT_TRUE(QDir().mkpath(indexPath() + QStringLiteral("/blocked")));
     const TranscriptStore store(m_folder.path());
-    EXPECT_EQ(store.savedTranscriptCount().value_or(-1), 1);
-    EXPECT_EQ(store.searchTranscripts(QStringLiteral("alpha"), std::nullopt).value_or(QList<TranscriptSearchResult>()).size(), 1);
-    const Result<QString> saved = store.save(transcriptOf(QStringLiteral("/notes/Beta"), QStringLiteral("Beta")));
+    EXPECT_EQ(store.search().savedTranscriptCount().value_or(-1), 1);
+    EXPECT_EQ(store.search().searchTranscripts(QStringLiteral("alpha"), std::nullopt).value_or(QList<TranscriptSearchResult>()).size(), 1);
+    const Result<QString> saved = store.transcripts().save(transcriptOf(QStringLiteral("/notes/Beta"), QStringLiteral("Beta")));
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
-    EXPECT_EQ(store.savedTranscriptCount().value_or(-1), 2);
+    EXPECT_EQ(store.search().savedTranscriptCount().value_or(-1), 2);
     EXPECT_TRUE(QFileInfo(indexPath()).isDir());
 
     ASSERT_TRUE(QDir(indexPath()).removeRecursively());
-    EXPECT_EQ(store.savedTranscriptCount().value_or(-1), 2);
+    EXPECT_EQ(store.search().savedTranscriptCount().value_or(-1), 2);
     EXPECT_EQ(storedKeys(), (QStringList{m_folder.filePath(QStringLiteral("Beta.quorvane.json")), file(QStringLiteral("a.quorvane.json"))}));
 }
 

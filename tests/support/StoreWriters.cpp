@@ -41,7 +41,7 @@ int storeRecordingStatuses(const QString &folder, int count, const QString &tag)
     int failures = 0;
     for (int number = 1; number <= count; ++number) {
         const MeetingRecording recording = recordingIn(QStringLiteral("/race/%1/%2").arg(tag).arg(number), {});
-        if (!TranscriptStore(folder).upsertRecordingIndexEntry(recording, RecordingStatus::notTranscribed, std::nullopt))
+        if (!TranscriptStore(folder).recordingIndex().upsertRecordingIndexEntry(recording, RecordingStatus::notTranscribed, std::nullopt))
             ++failures;
     }
     return failures;

@@ -128,7 +128,7 @@ protected:
         const Result<Person> ivy = store.personStore()->create(QStringLiteral("<em>Ivy &amp; Jo"), std::nullopt, fixture.now);
         ASSERT_TRUE(ivy);
         transcript.speakerPersonIDs.insert(QStringLiteral("Kim"), ivy->id);
-        ASSERT_TRUE(store.persistAssociatedTranscript(transcript, sync));
+        ASSERT_TRUE(store.transcripts().persistAssociatedTranscript(transcript, sync));
     }
 
     // Looks over what the window shows now: nothing outside may read as markup or lose an "&".

@@ -131,7 +131,7 @@ protected:
 TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordingIsTheLatest)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
     const MeetingRecording saved = parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10)));
     saveTranscript(saved);
@@ -177,7 +177,7 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
 TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampleOnlyRemovesTheSample)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
@@ -246,7 +246,7 @@ TEST_F(RecordingChoiceListViewTest, TheUnfilteredBatchButtonIsOffWhenNoCardLeftH
 {
     // Neither the sample, nor a saved recording, nor one without media gives the batch anything to do.
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10))));
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(11));
     importAndWait(folders.path(QStringLiteral("Inbox")));
@@ -435,7 +435,7 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     const MeetingRecording damaged = parsed(folders.meeting(QStringLiteral("Inbox/Damaged"), at(10)));
     saveTranscript(damaged);
     saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Kept"), at(9))));
-    const QString file = **viewModel->store().savedTranscriptURL(damaged);
+    const QString file = **viewModel->store().transcripts().savedTranscriptURL(damaged);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Counted while it still read, as at an earlier start: the archive's index keeps what it knew of the file.
     viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
@@ -484,7 +484,7 @@ TEST_F(RecordingChoiceListViewTest, CardsShowTheSavedTranscriptsAWorkerFoundAndI
     saveTranscript(weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     showView();
-    const QString current = viewModel->store().savedTranscriptURL(weekly).value().value();
+    const QString current = viewModel->store().transcripts().savedTranscriptURL(weekly).value().value();
     const QString savedText = QStringLiteral("Saved transcript");
     EXPECT_TRUE(card(QStringLiteral("Weekly")).details().contains(
         RecordingChoiceDetail{QStringLiteral("doc.text.fill"), savedText}));

@@ -60,7 +60,7 @@ protected:
         transcript.audioDurationSeconds = savedDuration;
         for (const QString &file : mediaFiles)
             transcript.reviewMediaSources.append(audioReviewSource(file, QFileInfo(file).fileName()));
-        const Result<QString> saved = store.save(transcript);
+        const Result<QString> saved = store.transcripts().save(transcript);
         ASSERT_TRUE(saved);
         savedFile = *saved;
         openFirstSearchResult(QStringLiteral("good morning"));

@@ -101,7 +101,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     ASSERT_TRUE(
         waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     viewModel->transcriptSession().finishTypedTextSaving();
-    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(archive.recording);
+    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().transcripts().load(archive.recording);
     ASSERT_TRUE(saved && *saved);
     const QList<TranscriptBlock> savedBlocks = TranscriptBlockParser::parse((*saved)->body);
     ASSERT_EQ(savedBlocks.size(), LongUsedArchive::turnCount);

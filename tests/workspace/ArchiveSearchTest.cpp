@@ -77,7 +77,7 @@ TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
     ASSERT_TRUE(ana);
     TranscriptDocument linked = transcriptOf(QStringLiteral("/meetings/Linked"), QStringLiteral("Linked"));
     linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), ana->id}};
-    ASSERT_TRUE(store.save(linked));
+    ASSERT_TRUE(store.transcripts().save(linked));
     save(2, QStringLiteral("[00:00] Speaker 1\nNobody linked here."));
 
     search().updateArchiveSearchPersonID(ana->id);
@@ -148,7 +148,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     // A result that is no longer listed still opens, as its file now holds it; nothing is highlighted.
     TranscriptDocument sample = transcriptOf(QStringLiteral("/meetings/Sample"), QStringLiteral("Sample"));
     sample.origin = TranscriptDocument::Origin::sample;
-    const Result<QString> sampleFile = store.saveSample(sample);
+    const Result<QString> sampleFile = store.transcripts().saveSample(sample);
     ASSERT_TRUE(sampleFile);
     TranscriptSearchResult unlisted = results.first();
     unlisted.id = QStringLiteral("gone");
@@ -272,7 +272,7 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     const QUuid missing = QUuid::fromString(QStringLiteral("{6a2f41f5-0b9e-4a59-8a8d-3c9a4f2f9b10}"));
     TranscriptDocument linked = transcriptOf(QStringLiteral("/meetings/Linked"), QStringLiteral("Linked"));
     linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), missing}};
-    ASSERT_TRUE(store.save(linked));
+    ASSERT_TRUE(store.transcripts().save(linked));
     openFirstSearchResult(QStringLiteral("good morning"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
@@ -325,7 +325,7 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
     save(2, QStringLiteral("[00:00] Speaker 1\nTwo."));
     TranscriptDocument sample = transcriptOf(QStringLiteral("/samples/Product Planning"), QStringLiteral("Sample"));
     sample.origin = TranscriptDocument::Origin::sample;
-    ASSERT_TRUE(store.saveSample(sample));
+    ASSERT_TRUE(store.transcripts().saveSample(sample));
 
     search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() == 2 && search().hasSampleArchive(); }));
@@ -346,7 +346,7 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
 {
     for (int number = 1; number <= 3; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
-    const QStringList saved = store.storedTranscriptURLs().value();
+    const QStringList saved = store.archive().storedTranscriptURLs().value();
     ASSERT_EQ(saved.size(), 3);
     const QByteArray pipe =
         QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")).toLocal8Bit();
@@ -356,7 +356,7 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     store = viewModel->store();
     viewModel->navigation().showArchiveSearch();
     search().refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));
 
     // Each read of the pipe meets its end at once, but only once the key has been typed, or after two seconds
     // when typing waits for the build.
@@ -392,7 +392,7 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     for (int number = 1; number <= 40; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."), {captionsHolding(QStringLiteral("budget"))});
     viewModel->navigation().showArchiveSearch();
-    const QList<TranscriptSearchResult> whole = store.searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
+    const QList<TranscriptSearchResult> whole = store.search().searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
 
     search().updateArchiveSearchQuery(QStringLiteral("budget"));

@@ -283,7 +283,7 @@ TEST_F(ArchiveSurfacesTest, ARefreshKeepsTheRecordsItFindsUnchanged)
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
     planning.body += QStringLiteral("One more line.\n");
-    ASSERT_TRUE(store.save(planning));
+    ASSERT_TRUE(store.transcripts().save(planning));
     refreshHealth();
     EXPECT_EQ(changes, 1);
     const ArchiveHealthItem laterWeekly = item(QStringLiteral("Weekly"));

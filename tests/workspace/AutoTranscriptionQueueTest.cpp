@@ -68,7 +68,7 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
     // A recording with a saved transcript gets no item at all.
     const MeetingRecording saved = meeting(QStringLiteral("Saved"));
     ASSERT_TRUE(
-        viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+        viewModel->store().transcripts().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
     viewModel->autoTranscriptionQueue().enqueue(saved, transcribingInbox());
     EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
 

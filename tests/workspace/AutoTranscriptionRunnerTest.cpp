@@ -32,7 +32,7 @@ protected:
 
     std::optional<TranscriptDocument> savedTranscript(const MeetingRecording &recording) const
     {
-        const Result<std::optional<TranscriptDocument>> loaded = viewModel->store().load(recording);
+        const Result<std::optional<TranscriptDocument>> loaded = viewModel->store().transcripts().load(recording);
         return loaded ? *loaded : std::nullopt;
     }
 
@@ -103,7 +103,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     const MeetingRecording chinese = meeting(QStringLiteral("Chinese"));
     const MeetingRecording unconfigured = meeting(QStringLiteral("Unconfigured"));
     ASSERT_TRUE(
-        viewModel->store().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+        viewModel->store().transcripts().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
     relaunchWith({.isPaused = true,
                   .items = {storedItem(saved, AutoTranscriptionQueueState::queued),
                             storedItem(missing, AutoTranscriptionQueueState::queued, WhisperModel::multilingualQuality),
@@ -141,7 +141,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheI
 
     // The user promotes a caption file, or writes a transcript of their own, meanwhile.
     const TranscriptDocument chosen = transcriptOf(planning.folderPath, planning.folderName);
-    ASSERT_TRUE(viewModel->store().saveIfAbsent(chosen, planning));
+    ASSERT_TRUE(viewModel->store().transcripts().saveIfAbsent(chosen, planning));
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::completed);
@@ -180,7 +180,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     const QString transcripts = QDir(fixture.archive).filePath(QStringLiteral("Transcripts"));
     ASSERT_TRUE(QDir(transcripts).removeRecursively());
     writeTextFile(transcripts, "not a folder");
-    const Result<std::optional<QString>> lookup = viewModel->store().savedTranscriptURL(planning);
+    const Result<std::optional<QString>> lookup = viewModel->store().transcripts().savedTranscriptURL(planning);
     ASSERT_FALSE(lookup);
 
     viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
@@ -276,7 +276,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemCutOffByTheEndOfTheLastLaunchReturnsTo
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     // Two meetings, so that the reload lists them instead of opening one.
     meeting(QStringLiteral("Other"));
-    ASSERT_TRUE(viewModel->store().upsertRecordingIndexEntry(planning, RecordingStatus::inProgress, std::nullopt));
+    ASSERT_TRUE(viewModel->store().recordingIndex().upsertRecordingIndexEntry(planning, RecordingStatus::inProgress, std::nullopt));
     relaunchWith({.isPaused = false, .items = {storedItem(planning, AutoTranscriptionQueueState::inProgress)}});
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::queued);
@@ -299,7 +299,7 @@ TEST_F(AutoTranscriptionRunnerTest, DestroyingTheViewModelDuringARunWritesNothin
     viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
-    const QString index = QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName);
+    const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);
     const Result<QByteArray> queueBefore = readFileContents(queueFile());
     const Result<QByteArray> indexBefore = readFileContents(index);
 
@@ -310,5 +310,5 @@ TEST_F(AutoTranscriptionRunnerTest, DestroyingTheViewModelDuringARunWritesNothin
 
     EXPECT_EQ(readFileContents(queueFile()), queueBefore);
     EXPECT_EQ(readFileContents(index), indexBefore);
-    EXPECT_FALSE(TranscriptStore(fixture.archive).load(planning).value_or(std::nullopt));
+    EXPECT_FALSE(TranscriptStore(fixture.archive).transcripts().load(planning).value_or(std::nullopt));
 }

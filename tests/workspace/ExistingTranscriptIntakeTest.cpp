@@ -211,7 +211,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    const std::optional<TranscriptDocument> saved = store.load(recording).value_or(std::nullopt);
+    const std::optional<TranscriptDocument> saved = store.transcripts().load(recording).value_or(std::nullopt);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, viewModel->shownTranscript().transcript()->body);
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, captions.id);
@@ -224,12 +224,12 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
         << "review playback is ready";
 
     // With a transcript shown, nothing is replaced.
-    const QByteArray file = readFileContents(store.savedTranscriptURL(recording).value().value()).value();
+    const QByteArray file = readFileContents(store.transcripts().savedTranscriptURL(recording).value().value()).value();
     viewModel->existingTranscriptIntake().promote(captions);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript was not replaced"));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
               QStringLiteral("This recording already has an authoritative Quorvane transcript. It was not replaced."));
-    EXPECT_EQ(readFileContents(store.savedTranscriptURL(recording).value().value()).value(), file);
+    EXPECT_EQ(readFileContents(store.transcripts().savedTranscriptURL(recording).value().value()).value(), file);
 }
 
 TEST_F(ExistingTranscriptIntakeTest, PromotingNotesWithoutTimesSaysSo)
@@ -239,7 +239,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingNotesWithoutTimesSaysSo)
     promoteAndWait(offered(QStringLiteral("notes.txt")));
     EXPECT_EQ(viewModel->statusAlerts().statusText(),
               QStringLiteral("Existing transcript imported without media timestamps"));
-    EXPECT_TRUE(store.load(recording).value());
+    EXPECT_TRUE(store.transcripts().load(recording).value());
 }
 
 TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotPromoted)
@@ -264,7 +264,7 @@ TEST_F(ExistingTranscriptIntakeTest, AFileNoLongerOfferedOrChangedSinceIsNotProm
               QStringLiteral("The transcript source changed after Quorvane inspected it. "
                              "Review the updated file before trying again."));
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
-    EXPECT_EQ(store.load(recording).value(), std::nullopt);
+    EXPECT_EQ(store.transcripts().load(recording).value(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_NE(offered(QStringLiteral("captions.vtt")).sha256, captions.sha256);
 }
@@ -277,7 +277,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFinishingAfterAnotherRecordingOpe
     const QList<SourceArtifact> secondFiles = promoteThenOpenAnother(*held, first, second);
     held->release();
 
-    ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.transcripts().load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->recordings().recording(), second);
     EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
@@ -303,7 +303,7 @@ TEST_F(ExistingTranscriptIntakeTest, APromotionFailingAfterAnotherRecordingOpene
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
-    EXPECT_EQ(store.load(first).value(), std::nullopt);
+    EXPECT_EQ(store.transcripts().load(first).value(), std::nullopt);
 }
 
 // Opening another recording lets the first promotion go on in the background; its end must neither take the
@@ -318,12 +318,12 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     ASSERT_TRUE(held->made.tryAcquire(1, 10000));
 
     held->release();
-    ASSERT_TRUE(waitUntil([&] { return store.load(first).value_or(std::nullopt).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.transcripts().load(first).value_or(std::nullopt).has_value(); }));
     ASSERT_TRUE(waitUntil([&] {
         return viewModel->recordings().recordingStatuses().value(first.recordingID())
             == RecordingStatus::transcriptSaved;
     }));
-    EXPECT_EQ(store.recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
+    EXPECT_EQ(store.recordingIndex().recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isPromoting()) << "the second is still running";
 
     held->release();
@@ -375,7 +375,7 @@ TEST_F(ExistingTranscriptIntakeTest, AViewModelDestroyedWhileReadingWritesNothin
     viewModel.reset();
     held->release();
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(store.load(recording).value(), std::nullopt);
+    EXPECT_EQ(store.transcripts().load(recording).value(), std::nullopt);
 
     // Nor does a search that outlives its view model touch anything.
     viewModel = fixture.makeViewModel();

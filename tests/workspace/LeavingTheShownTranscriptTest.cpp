@@ -101,7 +101,7 @@ TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
     viewModel->sampleArchive().removeSampleArchive();

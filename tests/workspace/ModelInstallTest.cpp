@@ -182,7 +182,7 @@ TEST_F(ModelInstallTest, AnInstallForATranscriptionRunsItOnceTheModelIsInstalled
     EXPECT_EQ(fixture.whisper.settingsStore.load().modelPath, installed) << "the set-up is saved";
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{englishTarget});
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(viewModel->store().load(weekly).value());
+    EXPECT_TRUE(viewModel->store().transcripts().load(weekly).value());
 }
 
 TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
@@ -257,7 +257,7 @@ TEST_F(ModelInstallTest, ChoosingAnInstalledModelDuringAnInstallStartsTheWaiting
     EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
     ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
-    const std::optional<TranscriptDocument> saved = viewModel->store().load(weekly).value_or(std::nullopt);
+    const std::optional<TranscriptDocument> saved = viewModel->store().transcripts().load(weekly).value_or(std::nullopt);
     ASSERT_TRUE(saved && saved->transcriptionMetadata);
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::multilingualQuality);
     EXPECT_EQ(modelFiles(), QStringList{fileName(WhisperModel::multilingualQuality)});

@@ -123,10 +123,10 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     EXPECT_EQ(server.calls.size(), 1);
     EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
     EXPECT_EQ(server.calls.first().summary, QStringLiteral("New recording ready"));
-    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().load(recording);
+    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().transcripts().load(recording);
     ASSERT_TRUE(saved && *saved);
     EXPECT_FALSE((*saved)->body.isEmpty());
-    const Result<std::optional<RecordingIndexEntry>> entry = viewModel->store().recordingIndexEntry(recording);
+    const Result<std::optional<RecordingIndexEntry>> entry = viewModel->store().recordingIndex().recordingIndexEntry(recording);
     ASSERT_TRUE(entry && *entry);
     EXPECT_EQ((*entry)->status, RecordingStatus::transcriptSaved);
     EXPECT_EQ((*entry)->discoveredAt, started.addSecs(16));

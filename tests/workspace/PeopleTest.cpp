@@ -88,7 +88,7 @@ TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
     EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text, typed);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
     EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks(),
-              workspace.shown().materializedBlocks(workspace.viewModel->store().personResolutions(workspace.shown())));
+              workspace.shown().materializedBlocks(workspace.viewModel->store().personLinks().personResolutions(workspace.shown())));
 }
 
 TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)

@@ -34,7 +34,7 @@ protected:
         TranscriptDocument transcript = transcriptOf(recordingFolder, QStringLiteral("Weekly"));
         for (const QString &file : mediaFiles)
             transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
-        const Result<QString> saved = store.save(transcript);
+        const Result<QString> saved = store.transcripts().save(transcript);
         ASSERT_TRUE(saved);
         savedFile = *saved;
         openFirstSearchResult(QStringLiteral("good morning"));
@@ -199,7 +199,7 @@ TEST_F(ReviewTest, PreparingPlaybackKeepsTheChosenSourceAndThePosition)
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), sources[2].id);
     TranscriptDocument withoutThird = stored();
     withoutThird.reviewMediaSources.removeLast();
-    ASSERT_TRUE(store.save(withoutThird));
+    ASSERT_TRUE(store.transcripts().save(withoutThird));
     openFirstSearchResult(QStringLiteral("good morning"));
     viewModel->review().prepareReviewPlayback();
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(), sources[0].id);
@@ -216,7 +216,7 @@ TEST_F(ReviewTest, AnOpenRecordingsTranscriptWithoutSourcesGetsOnePerCandidateSa
     TranscriptDocument transcript = TranscriptDocument::fresh(recording, QStringLiteral("[00:00] Ana\nHello."), fixture.now);
     // Written under another title: the review save puts the recording's own back.
     transcript.title = QStringLiteral("Renamed");
-    ASSERT_TRUE(store.persistAssociatedTranscript(transcript, recording));
+    ASSERT_TRUE(store.transcripts().persistAssociatedTranscript(transcript, recording));
     fixture.now = fixture.now.addSecs(3600);
 
     openRecordingAndWait(*viewModel, recording);
@@ -224,7 +224,7 @@ TEST_F(ReviewTest, AnOpenRecordingsTranscriptWithoutSourcesGetsOnePerCandidateSa
         ReviewMediaSource::sources(recording, ReviewMediaSource::Provenance::inferredFromCurrentRecording);
     ASSERT_EQ(derived.size(), 2);
     EXPECT_EQ(shown().reviewMediaSources, derived);
-    const TranscriptDocument saved = store.load(recording).value().value();
+    const TranscriptDocument saved = store.transcripts().load(recording).value().value();
     EXPECT_EQ(saved.reviewMediaSources, derived);
     EXPECT_EQ(saved.updatedAt, transcript.updatedAt) << "deriving sources is no edit";
     EXPECT_EQ(saved.title, QStringLiteral("Weekly"));
@@ -236,13 +236,13 @@ TEST_F(ReviewTest, ReviewEditsOfTheIncludedSampleGoToTheSampleFile)
 {
     TranscriptDocument sample = transcriptOf(QStringLiteral("/samples/Product Planning"), QStringLiteral("Sample"));
     sample.origin = TranscriptDocument::Origin::sample;
-    ASSERT_TRUE(store.saveSample(sample));
+    ASSERT_TRUE(store.transcripts().saveSample(sample));
     openFirstSearchResult(QStringLiteral("good morning"));
     player.seek(8);
     viewModel->review().addReviewBookmark();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
-    EXPECT_EQ(store.loadSample().value().value().reviewBookmarks, shown().reviewBookmarks);
-    EXPECT_EQ(store.savedTranscriptCount().value(), 0) << "no user transcript was written";
+    EXPECT_EQ(store.transcripts().loadSample().value().value().reviewBookmarks, shown().reviewBookmarks);
+    EXPECT_EQ(store.search().savedTranscriptCount().value(), 0) << "no user transcript was written";
 }
 
 TEST_F(ReviewTest, ATranscriptWithoutSourcesOrRecordingHasNothingToPlay)

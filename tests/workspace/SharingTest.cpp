@@ -24,7 +24,7 @@ protected:
     void open(const QString &title)
     {
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), title);
-        ASSERT_TRUE(store.save(transcript));
+        ASSERT_TRUE(store.transcripts().save(transcript));
         openFirstSearchResult(QStringLiteral("good morning"));
     }
 
@@ -32,7 +32,7 @@ protected:
     QByteArray rendering(TranscriptExportFormat format) const
     {
         const QString path = scratch.filePath(QStringLiteral("expected.") + fileExtension(format));
-        EXPECT_TRUE(store.exportFile(*viewModel->shownTranscript().transcript(), format, path));
+        EXPECT_TRUE(store.exporter().exportFile(*viewModel->shownTranscript().transcript(), format, path));
         return readFileContents(path).value_or(QByteArray());
     }
 

@@ -68,7 +68,7 @@ protected:
 
     void save(const TranscriptDocument &transcript, const MeetingRecording &recording) const
     {
-        ASSERT_TRUE(viewModel->store().persistAssociatedTranscript(transcript, recording));
+        ASSERT_TRUE(viewModel->store().transcripts().persistAssociatedTranscript(transcript, recording));
     }
 
     QString detail(const MeetingRecording &recording) const
@@ -522,8 +522,8 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     folders.meeting(QStringLiteral("Inbox/Second"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording first = listed(QStringLiteral("First"));
-    const QString transcripts = QDir(fixture.archive).filePath(TranscriptStore::transcriptsFolderName);
-    const QString index = QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName);
+    const QString transcripts = QDir(fixture.archive).filePath(TranscriptArchive::transcriptsFolderName);
+    const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1000");
 
     const std::function<void(RecordingWorkspaceViewModel &)> starts[] = {

@@ -79,7 +79,7 @@ protected:
 
     qsizetype discoveredCount() const
     {
-        const Result<RecordingIndex> index = viewModel->store().loadRecordingIndex();
+        const Result<RecordingIndex> index = viewModel->store().recordingIndex().loadRecordingIndex();
         return index ? std::ranges::count_if(*index, [](const RecordingIndexEntry &entry) {
             return entry.discoveredAt.has_value();
         }) : -1;

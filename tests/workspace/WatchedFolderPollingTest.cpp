@@ -40,11 +40,11 @@ protected:
     std::optional<RecordingIndexEntry> indexEntry(const QString &meetingFolder) const
     {
         const Result<std::optional<RecordingIndexEntry>> entry =
-            viewModel->store().recordingIndexEntry(parsed(meetingFolder));
+            viewModel->store().recordingIndex().recordingIndexEntry(parsed(meetingFolder));
         return entry ? *entry : std::nullopt;
     }
 
-    QString indexFile() const { return QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName); }
+    QString indexFile() const { return QDir(fixture.archive).filePath(RecordingIndexStore::fileName); }
 
     std::optional<QString> notice() const { return viewModel->watching().watchedRecordingNotice(); }
 };
@@ -296,7 +296,7 @@ TEST_F(WatchedFolderPollingTest, TheNoticeCountsOnlyTheDiscoveriesThatWereRecord
     newer.folderPath = delta;
     newer.folderName = QStringLiteral("Delta");
     newer.importedAt = newer.updatedAt = longAgo();
-    Result<RecordingIndex> index = viewModel->store().loadRecordingIndex();
+    Result<RecordingIndex> index = viewModel->store().recordingIndex().loadRecordingIndex();
     ASSERT_TRUE(index);
     index->insert(newer.recordingID, newer);
     ASSERT_TRUE(writeFileAtomically(indexFile(), QJsonDocument(recordingIndexToJson(*index)).toJson()));

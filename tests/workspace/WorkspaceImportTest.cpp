@@ -99,7 +99,7 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
         EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
                   RecordingStatus::notTranscribed);
     }
-    EXPECT_EQ(viewModel->store().loadRecordingIndex().value().size(), 3);
+    EXPECT_EQ(viewModel->store().recordingIndex().loadRecordingIndex().value().size(), 3);
 }
 
 TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListAndClosesWhatWasOpen)
@@ -344,7 +344,7 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
         viewModel.reset();
     }
     settle();
-    EXPECT_FALSE(QFileInfo::exists(QDir(fixture.archive).filePath(TranscriptStore::recordingIndexFileName)))
+    EXPECT_FALSE(QFileInfo::exists(QDir(fixture.archive).filePath(RecordingIndexStore::fileName)))
         << "no status was stored for a list that was never applied";
 }
 

@@ -30,7 +30,7 @@ protected:
 TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
     saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10))));
     folders.meeting(QStringLiteral("Inbox/Running"), at(11));

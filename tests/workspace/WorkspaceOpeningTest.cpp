@@ -58,12 +58,12 @@ class WorkspaceOpeningTest : public RecordingListTest {
 protected:
     std::optional<TranscriptDocument> storedTranscript(const MeetingRecording &recording) const
     {
-        return viewModel->store().load(recording).value_or(std::nullopt);
+        return viewModel->store().transcripts().load(recording).value_or(std::nullopt);
     }
 
     void saveTranscript(const MeetingRecording &recording, const TranscriptDocument &transcript) const
     {
-        ASSERT_TRUE(viewModel->store().persistAssociatedTranscript(transcript, recording));
+        ASSERT_TRUE(viewModel->store().transcripts().persistAssociatedTranscript(transcript, recording));
     }
 
     using RecordingListTest::saveTranscript;
@@ -78,7 +78,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
-    EXPECT_EQ(viewModel->store().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
+    EXPECT_EQ(viewModel->store().recordingIndex().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
     const MeetingRecording team = parsed(folders.meeting(QStringLiteral("Team Sync"), at(10),
                                                          {{QStringLiteral("Team Sync.vtt"), captions},
@@ -106,7 +106,7 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->store().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
+    EXPECT_EQ(viewModel->store().recordingIndex().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
     ASSERT_EQ(viewModel->shownTranscript().transcript()->reviewMediaSources.size(), 1);
     EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
@@ -145,9 +145,9 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 {
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     saveTranscript(retro);
-    const QString file = viewModel->store().savedTranscriptURL(retro).value().value();
+    const QString file = viewModel->store().transcripts().savedTranscriptURL(retro).value().value();
     writeTextFile(file, "{ \"schemaVersion\": ");
-    const QString reason = viewModel->store().load(retro).error().message;
+    const QString reason = viewModel->store().transcripts().load(retro).error().message;
 
     openRecordingAndWait(*viewModel, retro);
 
@@ -157,7 +157,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     EXPECT_EQ(viewModel->recordings().recording(), retro);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
-    const RecordingIndexEntry stored = viewModel->store().recordingIndexEntry(retro).value().value();
+    const RecordingIndexEntry stored = viewModel->store().recordingIndex().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);
     EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering()) << "no search for files to promote";
@@ -175,7 +175,7 @@ TEST_F(WorkspaceOpeningTest, ATranscriptTooLargeToOpenIsRefusedWithTheReasonAndL
     TranscriptDocument longer = transcriptOf(offsite.folderPath, offsite.folderName);
     longer.body = QStringLiteral("[00:00] Speaker 1\n") + QStringLiteral("The offsite moves to May. ").repeated(400);
     saveTranscript(offsite, longer);
-    const QString file = viewModel->store().savedTranscriptURL(offsite).value().value();
+    const QString file = viewModel->store().transcripts().savedTranscriptURL(offsite).value().value();
     ASSERT_GT(QFileInfo(file).size(), bound);
     const QByteArray bytes = readFileContents(file).value();
     WorkspaceCollaborators collaborators = fixture.collaborators();
@@ -203,14 +203,14 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
-    ASSERT_TRUE(viewModel->store().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     openRecordingAndWait(*viewModel, sample);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->store().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
+    EXPECT_FALSE(viewModel->store().recordingIndex().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, sample.assets.first().path);
 }
@@ -315,7 +315,7 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     TranscriptDocument older = transcriptOf(retro.folderPath, retro.folderName);
     older.schemaVersion = 8;
-    const QString transcriptFile = viewModel->store().persistAssociatedTranscript(older, retro).value();
+    const QString transcriptFile = viewModel->store().transcripts().persistAssociatedTranscript(older, retro).value();
     const QString pipe = QFileInfo(transcriptFile).dir().filePath(QStringLiteral("held.quorvane.json"));
     ASSERT_EQ(::mkfifo(nativePath(pipe).constData(), 0600), 0);
 
@@ -352,7 +352,7 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
         releaseAsked.notify_one();
     };
     const TranscriptStore store = viewModel->store();
-    std::thread build([store] { (void)store.savedTranscriptCount(); });
+    std::thread build([store] { (void)store.search().savedTranscriptCount(); });
     // However the test ends, nothing is left waiting on the pipe.
     const auto stopFeeding = qScopeGuard([&] {
         release();
@@ -361,7 +361,7 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
         feeding = false;
         pipeWriter.join();
     });
-    ASSERT_TRUE(waitUntil([&] { return store.isSearchIndexBuilding(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));
 
     QElapsedTimer opening;
     opening.start();

@@ -17,7 +17,7 @@ namespace {
 
 class WorkspaceSampleTest : public RecordingListTest {
 protected:
-    std::optional<TranscriptDocument> savedSample() const { return viewModel->store().loadSample().value_or(std::nullopt); }
+    std::optional<TranscriptDocument> savedSample() const { return viewModel->store().transcripts().loadSample().value_or(std::nullopt); }
 
     // The user's own work on the sample: an edited turn and a bookmark.
     TranscriptDocument editSavedSample() const
@@ -26,7 +26,7 @@ protected:
         edited.body.replace(QStringLiteral("Okay, before we wrap up"), QStringLiteral("Right, before we finish"));
         edited.reviewBookmarks = {{.id = QUuid::createUuid(), .timeSeconds = 6, .label = QStringLiteral("Plan"),
                                    .note = QString(), .createdAt = fixture.now}};
-        EXPECT_TRUE(viewModel->store().saveSample(edited));
+        EXPECT_TRUE(viewModel->store().transcripts().saveSample(edited));
         return edited;
     }
 
@@ -81,7 +81,7 @@ TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtT
     const QString sampleFolder = viewModel->recordings().recording()->folderPath;
     TranscriptDocument elsewhere = savedSample().value();
     elsewhere.recordingFolderPath = QStringLiteral("/home/someone/Old Archive/Product Planning");
-    ASSERT_TRUE(viewModel->store().saveSample(elsewhere));
+    ASSERT_TRUE(viewModel->store().transcripts().saveSample(elsewhere));
 
     fixture.now = at(14);
     openSampleArchiveAndWait(*viewModel);

@@ -29,16 +29,17 @@ protected:
     }
     void store(const MeetingRecording &recording, RecordingStatus status, std::optional<QString> detail)
     {
-        ASSERT_TRUE(fixture.collaborators().store.upsertRecordingIndexEntry(recording, status, detail));
+        ASSERT_TRUE(fixture.collaborators().store.recordingIndex().upsertRecordingIndexEntry(recording, status, detail));
     }
     void saveTranscript(const MeetingRecording &recording)
     {
         ASSERT_TRUE(TranscriptStore(fixture.archive)
+                        .transcripts()
                         .persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName), recording));
     }
     std::optional<RecordingIndexEntry> storedEntry(const MeetingRecording &recording) const
     {
-        const auto entry = TranscriptStore(fixture.archive).recordingIndexEntry(recording);
+        const auto entry = TranscriptStore(fixture.archive).recordingIndex().recordingIndexEntry(recording);
         return entry ? *entry : std::nullopt;
     }
 
@@ -159,7 +160,7 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(sample.recordingID()));
     EXPECT_EQ(storedEntry(sample), std::nullopt);
 
-    ASSERT_TRUE(TranscriptStore(fixture.archive).saveSample(
+    ASSERT_TRUE(TranscriptStore(fixture.archive).transcripts().saveSample(
         SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::transcriptSaved);
 }

@@ -38,7 +38,7 @@ QString meetingBody(int turnCount, int speakerCount)
 bool LongUsedArchive::write(const WorkspaceFixture &fixture, int savedTranscriptCount)
 {
     const TranscriptStore store(fixture.archive);
-    const QString transcripts = QDir(fixture.archive).filePath(TranscriptStore::transcriptsFolderName);
+    const QString transcripts = QDir(fixture.archive).filePath(TranscriptArchive::transcriptsFolderName);
     if (!QDir().mkpath(transcripts))
         return false;
     // Written as the store writes them, but plainly: thousands of atomic saves, each flushed to the disk and
@@ -68,5 +68,5 @@ bool LongUsedArchive::write(const WorkspaceFixture &fixture, int savedTranscript
     transcript = TranscriptDocument::fresh(recording, meetingBody(turnCount, linkedSpeakerCount), fixture.now.addDays(-1));
     for (int speaker = 0; speaker < linkedSpeakerCount; ++speaker)
         transcript.speakerPersonIDs.insert(QStringLiteral("Speaker %1").arg(speaker + 1), created.at(speaker * 7).id);
-    return store.persistAssociatedTranscript(transcript, recording).has_value();
+    return store.transcripts().persistAssociatedTranscript(transcript, recording).has_value();
 }

@@ -88,6 +88,6 @@ MeetingRecording RecordingListTest::installSample() const
 
 void RecordingListTest::saveTranscript(const MeetingRecording &recording) const
 {
-    EXPECT_TRUE(viewModel->store().persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName),
+    EXPECT_TRUE(viewModel->store().transcripts().persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName),
                                                                recording));
 }

@@ -8,7 +8,7 @@ TranscriptDocument ReviewMediaArchiveTest::save(const QString &title, const QStr
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/") + title, title);
     for (const QString &file : mediaFiles)
         transcript.reviewMediaSources.append(audioReviewSource(media.filePath(file), file));
-    EXPECT_TRUE(store.save(transcript));
+    EXPECT_TRUE(store.transcripts().save(transcript));
     return transcript;
 }
 

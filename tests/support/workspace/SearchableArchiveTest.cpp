@@ -9,7 +9,7 @@ TranscriptDocument SearchableArchiveTest::save(int number, const QString &body, 
                      QDateTime(QDate(2026, 3, 1).addDays(number - 1), QTime(10, 0), Qt::UTC));
     transcript.body = body;
     transcript.sourceArtifacts = std::move(artifacts);
-    EXPECT_TRUE(store.save(transcript));
+    EXPECT_TRUE(store.transcripts().save(transcript));
     return transcript;
 }
 

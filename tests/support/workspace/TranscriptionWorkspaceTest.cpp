@@ -57,14 +57,14 @@ MeetingRecording TranscriptionWorkspaceTest::listed(const QString &folderName) c
 
 std::optional<TranscriptDocument> TranscriptionWorkspaceTest::savedTranscript(const MeetingRecording &recording) const
 {
-    const Result<std::optional<TranscriptDocument>> loaded = viewModel->store().load(recording);
+    const Result<std::optional<TranscriptDocument>> loaded = viewModel->store().transcripts().load(recording);
     EXPECT_TRUE(loaded) << recording.folderName.toStdString();
     return loaded ? *loaded : std::nullopt;
 }
 
 QByteArray TranscriptionWorkspaceTest::savedTranscriptBytes(const MeetingRecording &recording) const
 {
-    const Result<std::optional<QString>> file = viewModel->store().savedTranscriptURL(recording);
+    const Result<std::optional<QString>> file = viewModel->store().transcripts().savedTranscriptURL(recording);
     if (!file || !*file)
         return {};
     return readFileContents(**file).value_or(QByteArray());

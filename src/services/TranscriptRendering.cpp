@@ -1,14 +1,11 @@
-#include "services/TranscriptStore.h"
+#include "services/TranscriptRendering.h"
 
 #include "models/PlaybackTime.h"
 #include "models/TextLines.h"
 #include "models/TranscriptBlockStream.h"
 #include "models/TranscriptBookmarkPlacement.h"
 #include "models/UuidText.h"
-#include "platform/FileContents.h"
-#include "platform/TemporaryFolder.h"
 
-#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -332,17 +329,6 @@ QString withoutHeadingMarks(const QString &body)
     return result;
 }
 
-VoidResult writeExport(const QString &path, const QByteArray &utf8)
-{
-    return writeFileAtomically(path, utf8, FileUse::handedOn);
-}
-
-} // namespace
-
-namespace {
-
-// Renderers of a prepared document, so that no part of a rendering prepares it a second time.
-
 // Where the bookmarks sit: the blocks each one marks, and the block each one's list item links to.
 struct BookmarkPlacement {
     QMap<qsizetype, QList<ReviewBookmark>> markers;
@@ -383,7 +369,9 @@ void forEachHTMLSection(const TranscriptDocument &prepared, const BookmarkPlacem
     }
 }
 
-TranscriptStore::HTMLReviewContent renderedReviewContent(const TranscriptDocument &prepared)
+} // namespace
+
+HTMLReviewContent renderedReviewContent(const TranscriptDocument &prepared)
 {
     const BookmarkPlacement placement = bookmarkPlacement(prepared);
     QStringList sections;
@@ -439,74 +427,7 @@ QByteArray renderedHTML(const TranscriptDocument &prepared)
     return page;
 }
 
-} // namespace
-
-TranscriptDocument TranscriptStore::preparedForExport(const TranscriptDocument &transcript) const
+QString renderedPlainText(const TranscriptDocument &prepared)
 {
-    TranscriptDocument prepared = transcript;
-    if (!prepared.speakerPersonIDs.isEmpty())
-        prepared.body = TranscriptBlockParser::serialize(prepared.materializedBlocks(personResolutions(prepared)));
-    return prepared;
-}
-
-QString TranscriptStore::markdown(const TranscriptDocument &transcript) const
-{
-    return renderedMarkdown(preparedForExport(transcript));
-}
-
-QString TranscriptStore::plainText(const TranscriptDocument &transcript) const
-{
-    return withoutHeadingMarks(preparedForExport(transcript).body);
-}
-
-TranscriptStore::HTMLReviewContent TranscriptStore::htmlReviewContent(const TranscriptDocument &transcript) const
-{
-    return renderedReviewContent(preparedForExport(transcript));
-}
-
-VoidResult TranscriptStore::exportHTML(const TranscriptDocument &transcript, const QString &path) const
-{
-    return writeExport(path, renderedHTML(preparedForExport(transcript)));
-}
-
-VoidResult TranscriptStore::exportMarkdown(const TranscriptDocument &transcript, const QString &path) const
-{
-    return writeExport(path, markdown(transcript).toUtf8());
-}
-
-VoidResult TranscriptStore::exportText(const TranscriptDocument &transcript, const QString &path) const
-{
-    return writeExport(path, plainText(transcript).toUtf8());
-}
-
-Result<QString> TranscriptStore::temporaryExportURL(const TranscriptDocument &transcript, TranscriptExportFormat format) const
-{
-    // The private folder keeps the meeting's text away from other users of the machine; a folder of its own
-    // per call keeps two exports of the same title apart.
-    const Result<QString> temporary = privateTemporaryFolder();
-    if (!temporary)
-        return std::unexpected(temporary.error());
-    const QString folder = QDir(*temporary).filePath(uuidText(QUuid::createUuid()));
-    if (VoidResult created = ensureFolder(folder); !created)
-        return std::unexpected(created.error());
-
-    const QString path = QDir(folder).filePath(
-        fittedFileName(folder, plainSaveBaseName(transcript.title), QLatin1Char('.') + fileExtension(format)));
-    if (VoidResult written = exportFile(transcript, format, path); !written)
-        return std::unexpected(written.error());
-    return path;
-}
-
-VoidResult TranscriptStore::exportFile(const TranscriptDocument &transcript, TranscriptExportFormat format,
-                                       const QString &path) const
-{
-    switch (format) {
-    case TranscriptExportFormat::html:
-        return exportHTML(transcript, path);
-    case TranscriptExportFormat::markdown:
-        return exportMarkdown(transcript, path);
-    case TranscriptExportFormat::text:
-        return exportText(transcript, path);
-    }
-    return std::unexpected(Error::failure(QStringLiteral("Unknown export format.")));
+    return withoutHeadingMarks(prepared.body);
 }

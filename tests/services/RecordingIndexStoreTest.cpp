@@ -1,4 +1,4 @@
-#include "services/TranscriptStore.h"
+#include "services/RecordingIndexStore.h"
 
 #include "RecordingBuilders.h"
 #include "platform/FileContents.h"
@@ -56,7 +56,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    TranscriptStore m_store{m_folder.path()};
+    RecordingIndexStore m_store{TranscriptArchive(m_folder.path())};
     MeetingRecording m_recording;
 };
 
@@ -326,7 +326,7 @@ TEST_F(RecordingIndexTest, ManyDiscoveriesAndTheirNotificationsAreStoredTogether
     const RecordingIndexEntry planningEntry = discovered->value(planning.recordingID());
     EXPECT_EQ(planningEntry.discoveredAt, at(10));
     EXPECT_EQ(planningEntry.status, RecordingStatus::new_);
-    EXPECT_FALSE(TranscriptStore::storedByNewerVersion(*discovered, m_recording));
+    EXPECT_FALSE(RecordingIndexStore::storedByNewerVersion(*discovered, m_recording));
 
     const MeetingRecording unknown = recordingIn(QStringLiteral("/recordings/Unknown"), {});
     const Result<RecordingIndex> notified = m_store.markNotificationsSent({retro, planning, unknown}, at(11));

@@ -1,4 +1,4 @@
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
@@ -128,7 +128,7 @@ std::map<QString, QByteArray> filesBelow(const QString &root)
 
 // The bulk lookup answers each recording as its own lookup would, and leaves the archive as those lookups
 // leave it: older files moved to the current name, damaged older files in place, others' files untouched.
-TEST(TranscriptStoreSavedTranscripts, TheBulkLookupAnswersAsEachRecordingsOwnLookup)
+TEST(TranscriptFileStoreSavedTranscripts, TheBulkLookupAnswersAsEachRecordingsOwnLookup)
 {
     QTemporaryDir bulkFolder;
     QTemporaryDir singleFolder;
@@ -140,8 +140,8 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupAnswersAsEachRecordingsOwnLoo
             ASSERT_TRUE(test.prepare(root, test.recording)) << test.name;
     }
 
-    const QList<Result<std::optional<QString>>> bulk = TranscriptStore(bulkFolder.path()).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
-    const TranscriptStore single(singleFolder.path());
+    const QList<Result<std::optional<QString>>> bulk = TranscriptFileStore(TranscriptArchive(bulkFolder.path())).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
+    const TranscriptFileStore single{TranscriptArchive(singleFolder.path())};
     ASSERT_EQ(bulk.size(), recordings.size());
     const QList<Case> table = cases();
     for (qsizetype index = 0; index < recordings.size(); ++index) {
@@ -161,7 +161,7 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupAnswersAsEachRecordingsOwnLoo
 }
 
 // Alone in its archive, each case's file is the only one that can send the bulk lookup past the current name.
-TEST(TranscriptStoreSavedTranscripts, TheBulkLookupFindsEachKindOfFileAlone)
+TEST(TranscriptFileStoreSavedTranscripts, TheBulkLookupFindsEachKindOfFileAlone)
 {
     for (const Case &test : cases()) {
         SCOPED_TRACE(test.name);
@@ -172,16 +172,16 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupFindsEachKindOfFileAlone)
             ASSERT_TRUE(test.prepare(root, test.recording));
         const QList<MeetingRecording> recordings{test.recording};
         const QList<Result<std::optional<QString>>> bulk =
-            TranscriptStore(bulkFolder.path()).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
+            TranscriptFileStore(TranscriptArchive(bulkFolder.path())).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
         ASSERT_EQ(bulk.size(), 1);
-        const TranscriptStore single(singleFolder.path());
+        const TranscriptFileStore single{TranscriptArchive(singleFolder.path())};
         EXPECT_EQ(described(bulk.first(), bulkFolder.path()),
                   described(single.savedTranscriptURL(test.recording), singleFolder.path()));
     }
 }
 
 // Spot checks of what the table compares, so that both lookups being wrong the same way shows too.
-TEST(TranscriptStoreSavedTranscripts, TheBulkLookupMovesOlderFilesAndFailsDamagedOnes)
+TEST(TranscriptFileStoreSavedTranscripts, TheBulkLookupMovesOlderFilesAndFailsDamagedOnes)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -191,7 +191,7 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupMovesOlderFilesAndFailsDamage
         recordings.append(test.recording);
         ASSERT_TRUE(test.prepare(folder.path(), test.recording)) << test.name;
     }
-    const QList<Result<std::optional<QString>>> answers = TranscriptStore(folder.path()).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
+    const QList<Result<std::optional<QString>>> answers = TranscriptFileStore(TranscriptArchive(folder.path())).savedTranscriptURLs(recordings, recordingIDsOf(recordings));
     ASSERT_EQ(answers.size(), table.size());
 
     std::map<std::string, std::string> answered;
@@ -216,11 +216,11 @@ TEST(TranscriptStoreSavedTranscripts, TheBulkLookupMovesOlderFilesAndFailsDamage
 }
 
 // An archive folder that cannot be made fails every recording, as each lookup would.
-TEST(TranscriptStoreSavedTranscripts, AnUnusableArchiveFailsEveryRecording)
+TEST(TranscriptFileStoreSavedTranscripts, AnUnusableArchiveFailsEveryRecording)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(writeFileAtomically(folder.filePath(QStringLiteral("file")), "x"));
-    const TranscriptStore store(folder.filePath(QStringLiteral("file/archive")));
+    const TranscriptFileStore store{TranscriptArchive(folder.filePath(QStringLiteral("file/archive")))};
     const QList<MeetingRecording> recordings{recordingAt(QStringLiteral("/m/One")), recordingAt(QStringLiteral("/m/Two"))};
     const QList<Result<std::optional<QString>>> answers = store.savedTranscriptURLs(recordings, recordingIDsOf(recordings));
     ASSERT_EQ(answers.size(), 2);

@@ -1,8 +1,9 @@
-#include "services/TranscriptStore.h"
+#include "services/TranscriptPersonLinks.h"
 
 #include "models/UuidText.h"
+#include "services/PersonStore.h"
 
-QHash<QUuid, PersonReferenceResolution> TranscriptStore::personResolutions(const TranscriptDocument &transcript) const
+QHash<QUuid, PersonReferenceResolution> TranscriptPersonLinks::personResolutions(const TranscriptDocument &transcript) const
 {
     const QList<QUuid> linked = transcript.speakerPersonIDs.values();
     if (Result<QHash<QUuid, PersonReferenceResolution>> resolved = m_personStore->resolutions(linked))
@@ -14,12 +15,12 @@ QHash<QUuid, PersonReferenceResolution> TranscriptStore::personResolutions(const
     return missing;
 }
 
-QStringList TranscriptStore::personReferenceWarnings(const TranscriptDocument &transcript) const
+QStringList TranscriptPersonLinks::personReferenceWarnings(const TranscriptDocument &transcript) const
 {
     return personReferenceWarnings(personResolutions(transcript));
 }
 
-QStringList TranscriptStore::personReferenceWarnings(const QHash<QUuid, PersonReferenceResolution> &resolutions)
+QStringList TranscriptPersonLinks::personReferenceWarnings(const QHash<QUuid, PersonReferenceResolution> &resolutions)
 {
     QStringList warnings;
     for (auto resolution = resolutions.cbegin(); resolution != resolutions.cend(); ++resolution) {

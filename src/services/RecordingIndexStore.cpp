@@ -1,4 +1,4 @@
-#include "services/TranscriptStore.h"
+#include "services/RecordingIndexStore.h"
 
 #include "platform/FileContents.h"
 #include "platform/StoreFileLock.h"
@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-const QString TranscriptStore::recordingIndexFileName = QStringLiteral("RecordingIndex.json");
+const QString RecordingIndexStore::fileName = QStringLiteral("RecordingIndex.json");
 
-TranscriptStore::IndexEntryLookup TranscriptStore::existingIndexEntry(const RecordingIndex &index,
+RecordingIndexStore::IndexEntryLookup RecordingIndexStore::existingIndexEntry(const RecordingIndex &index,
                                                                       const MeetingRecording &recording)
 {
     for (const QString &key : {recording.recordingID(), recording.legacyRecordingID()}) {
@@ -18,19 +18,19 @@ TranscriptStore::IndexEntryLookup TranscriptStore::existingIndexEntry(const Reco
     return std::nullopt;
 }
 
-void TranscriptStore::removeLegacyIndexEntry(const IndexEntryLookup &found, const MeetingRecording &recording,
+void RecordingIndexStore::removeLegacyIndexEntry(const IndexEntryLookup &found, const MeetingRecording &recording,
                                              RecordingIndex &index)
 {
     if (found && found->first != recording.recordingID())
         index.remove(found->first);
 }
 
-Result<RecordingIndex> TranscriptStore::loadRecordingIndex() const
+Result<RecordingIndex> RecordingIndexStore::loadRecordingIndex() const
 {
-    const Result<QString> root = storageDirectory();
+    const Result<QString> root = m_archive.storageDirectory();
     if (!root)
         return std::unexpected(root.error());
-    const QString path = QDir(*root).filePath(recordingIndexFileName);
+    const QString path = QDir(*root).filePath(fileName);
     if (!QFileInfo::exists(path))
         return RecordingIndex{};
     const Result<QJsonObject> object = readJsonObject(path, largestStoreFileSize);
@@ -39,7 +39,7 @@ Result<RecordingIndex> TranscriptStore::loadRecordingIndex() const
     return recordingIndexFromJson(*object);
 }
 
-Result<std::optional<RecordingIndexEntry>> TranscriptStore::recordingIndexEntry(const MeetingRecording &recording) const
+Result<std::optional<RecordingIndexEntry>> RecordingIndexStore::recordingIndexEntry(const MeetingRecording &recording) const
 {
     const Result<RecordingIndex> index = loadRecordingIndex();
     if (!index)
@@ -49,7 +49,7 @@ Result<std::optional<RecordingIndexEntry>> TranscriptStore::recordingIndexEntry(
     return std::nullopt;
 }
 
-VoidResult TranscriptStore::storedByNewerVersion(const RecordingIndex &index, const MeetingRecording &recording)
+VoidResult RecordingIndexStore::storedByNewerVersion(const RecordingIndex &index, const MeetingRecording &recording)
 {
     const IndexEntryLookup found = existingIndexEntry(index, recording);
     if (found && found->second.schemaVersion > RecordingIndexEntry::currentSchemaVersion)
@@ -60,7 +60,7 @@ VoidResult TranscriptStore::storedByNewerVersion(const RecordingIndex &index, co
     return {};
 }
 
-VoidResult TranscriptStore::changeRecordingIndexEntry(const MeetingRecording &recording,
+VoidResult RecordingIndexStore::changeRecordingIndexEntry(const MeetingRecording &recording,
                                                       const IndexEntryChange &change) const
 {
     const Result<RecordingIndex> changed = changeRecordingIndexEntries({{recording, change}});
@@ -69,15 +69,15 @@ VoidResult TranscriptStore::changeRecordingIndexEntry(const MeetingRecording &re
     return storedByNewerVersion(*changed, recording);
 }
 
-Result<RecordingIndex> TranscriptStore::changeRecordingIndexEntries(
+Result<RecordingIndex> RecordingIndexStore::changeRecordingIndexEntries(
     const QList<std::pair<MeetingRecording, IndexEntryChange>> &changes) const
 {
-    const Result<QString> folder = storageDirectory();
+    const Result<QString> folder = m_archive.storageDirectory();
     if (!folder)
         return std::unexpected(folder.error());
     // The watcher, the queue runner and the notifications each write the index, possibly from other threads or
     // another instance; without the lock a change made between this read and this write would be lost.
-    const Result<StoreFileLock> lock = StoreFileLock::forChanging(QDir(*folder).filePath(recordingIndexFileName));
+    const Result<StoreFileLock> lock = StoreFileLock::forChanging(QDir(*folder).filePath(fileName));
     if (!lock)
         return std::unexpected(lock.error());
     Result<RecordingIndex> index = loadRecordingIndex();
@@ -106,16 +106,16 @@ Result<RecordingIndex> TranscriptStore::changeRecordingIndexEntries(
         return index;
 
     const QJsonObject stored = recordingIndexToJson(*index);
-    const Result<QString> root = storageDirectory();
+    const Result<QString> root = m_archive.storageDirectory();
     if (!root)
         return std::unexpected(root.error());
-    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(recordingIndexFileName), encode(stored)); !written)
+    if (VoidResult written = writeFileAtomically(QDir(*root).filePath(fileName), TranscriptArchive::encode(stored)); !written)
         return std::unexpected(written.error());
     // As a read of the file gives it: the stored form keeps dates to the second.
     return recordingIndexFromJson(stored);
 }
 
-VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
+VoidResult RecordingIndexStore::upsertRecordingIndexEntry(const MeetingRecording &recording, RecordingStatus status,
                                                       const std::optional<QString> &statusDetail) const
 {
     const Result<RecordingIndex> changed = upsertRecordingIndexEntries({{recording, status, statusDetail, std::nullopt}});
@@ -124,7 +124,7 @@ VoidResult TranscriptStore::upsertRecordingIndexEntry(const MeetingRecording &re
     return storedByNewerVersion(*changed, recording);
 }
 
-Result<RecordingIndex> TranscriptStore::upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const
+Result<RecordingIndex> RecordingIndexStore::upsertRecordingIndexEntries(const QList<RecordingStatusUpdate> &updates) const
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<std::pair<MeetingRecording, IndexEntryChange>> changes;
@@ -177,18 +177,18 @@ auto notificationSent(const QDateTime &at)
 
 } // namespace
 
-VoidResult TranscriptStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
+VoidResult RecordingIndexStore::markDiscovered(const MeetingRecording &recording, const QString &sourceRootPath,
                                            const QDateTime &at) const
 {
     return changeRecordingIndexEntry(recording, discovery(recording, sourceRootPath, at));
 }
 
-VoidResult TranscriptStore::markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const
+VoidResult RecordingIndexStore::markNotificationSent(const MeetingRecording &recording, const QDateTime &at) const
 {
     return changeRecordingIndexEntry(recording, notificationSent(at));
 }
 
-Result<RecordingIndex> TranscriptStore::markDiscovered(const QList<MeetingRecording> &recordings,
+Result<RecordingIndex> RecordingIndexStore::markDiscovered(const QList<MeetingRecording> &recordings,
                                                        const QString &sourceRootPath, const QDateTime &at) const
 {
     QList<std::pair<MeetingRecording, IndexEntryChange>> changes;
@@ -198,7 +198,7 @@ Result<RecordingIndex> TranscriptStore::markDiscovered(const QList<MeetingRecord
     return changeRecordingIndexEntries(changes);
 }
 
-Result<RecordingIndex> TranscriptStore::markNotificationsSent(const QList<MeetingRecording> &recordings,
+Result<RecordingIndex> RecordingIndexStore::markNotificationsSent(const QList<MeetingRecording> &recordings,
                                                               const QDateTime &at) const
 {
     QList<std::pair<MeetingRecording, IndexEntryChange>> changes;

@@ -1,6 +1,7 @@
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
-#include "services/TranscriptStore.h"
+#include "services/PersonStore.h"
+#include "services/TranscriptPersonLinks.h"
 
 #include <QTemporaryDir>
 
@@ -32,7 +33,7 @@ const char *const loopID = "00000000-0000-4000-8000-0000000000c1"; // merged int
 const char *const lostID = "00000000-0000-4000-8000-0000000000d1"; // merged into someone not in the file
 const char *const nowhereID = "00000000-0000-4000-8000-0000000000e1";
 
-class TranscriptStorePeopleTest : public ::testing::Test {
+class TranscriptPersonLinksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -57,15 +58,15 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    TranscriptStore m_store{m_folder.path()};
+    TranscriptPersonLinks m_links{std::make_shared<PersonStore>(m_folder.path())};
     TranscriptDocument m_transcript;
 };
 
 } // namespace
 
-TEST_F(TranscriptStorePeopleTest, ResolvesEveryDistinctLinkOnce)
+TEST_F(TranscriptPersonLinksTest, ResolvesEveryDistinctLinkOnce)
 {
-    const QHash<QUuid, PersonReferenceResolution> resolutions = m_store.personResolutions(m_transcript);
+    const QHash<QUuid, PersonReferenceResolution> resolutions = m_links.personResolutions(m_transcript);
     ASSERT_EQ(resolutions.size(), 5);
     EXPECT_EQ(resolutions.value(uuid(boID)).resolvedPerson()->name, QStringLiteral("Al Lee"));
     EXPECT_EQ(resolutions.value(uuid(alID)).resolvedPerson()->name, QStringLiteral("Al Lee"));
@@ -80,9 +81,9 @@ TEST_F(TranscriptStorePeopleTest, ResolvesEveryDistinctLinkOnce)
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 2 \u2014 Missing Person"));
 }
 
-TEST_F(TranscriptStorePeopleTest, WarnsOncePerBrokenLinkByTheLinkedIdCyclesFirst)
+TEST_F(TranscriptPersonLinksTest, WarnsOncePerBrokenLinkByTheLinkedIdCyclesFirst)
 {
-    EXPECT_EQ(m_store.personReferenceWarnings(m_transcript),
+    EXPECT_EQ(m_links.personReferenceWarnings(m_transcript),
               (QStringList{
                   QStringLiteral("A speaker assignment contains an invalid Person merge cycle "
                                  "(00000000-0000-4000-8000-0000000000C1)."),
@@ -91,19 +92,19 @@ TEST_F(TranscriptStorePeopleTest, WarnsOncePerBrokenLinkByTheLinkedIdCyclesFirst
               }));
 
     TranscriptDocument unlinked;
-    EXPECT_TRUE(m_store.personReferenceWarnings(unlinked).isEmpty());
-    EXPECT_TRUE(m_store.personResolutions(unlinked).isEmpty());
+    EXPECT_TRUE(m_links.personReferenceWarnings(unlinked).isEmpty());
+    EXPECT_TRUE(m_links.personResolutions(unlinked).isEmpty());
 }
 
-TEST_F(TranscriptStorePeopleTest, ADamagedCatalogShowsEveryLinkAsMissing)
+TEST_F(TranscriptPersonLinksTest, ADamagedCatalogShowsEveryLinkAsMissing)
 {
     writeCatalog("{\"schemaVersion\":2,\"people\":[]}");
-    const QHash<QUuid, PersonReferenceResolution> resolutions = m_store.personResolutions(m_transcript);
+    const QHash<QUuid, PersonReferenceResolution> resolutions = m_links.personResolutions(m_transcript);
     ASSERT_EQ(resolutions.size(), 5);
     for (auto resolution = resolutions.cbegin(); resolution != resolutions.cend(); ++resolution)
         EXPECT_EQ(*resolution, PersonReferenceResolution::missing(resolution.key()));
 
-    const QStringList warnings = m_store.personReferenceWarnings(m_transcript);
+    const QStringList warnings = m_links.personReferenceWarnings(m_transcript);
     ASSERT_EQ(warnings.size(), 5);
     for (const QString &warning : warnings)
         EXPECT_TRUE(warning.startsWith(QStringLiteral("A speaker assignment references a missing Person ("))) << warning.toStdString();

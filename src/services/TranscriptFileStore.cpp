@@ -1,17 +1,16 @@
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 
 #include "models/ExistingTranscriptImportError.h"
-#include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderNameCache.h"
 #include "platform/NativePath.h"
+#include "services/TranscriptSearch.h"
+#include "services/TranscriptSearchIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QJsonDocument>
 #include <QLocale>
 
 #include <algorithm>
@@ -19,10 +18,7 @@
 #include <cstring>
 #include <unistd.h>
 
-const QString TranscriptStore::transcriptsFolderName = QStringLiteral("Transcripts");
-const QString TranscriptStore::samplesFolderName = QStringLiteral("Samples");
-const QString TranscriptStore::sampleTranscriptFileName = QStringLiteral("Quorvane-Sample.quorvane.json");
-const QString TranscriptStore::transcriptFileSuffix = QStringLiteral(".quorvane.json");
+const QString TranscriptFileStore::sampleTranscriptFileName = QStringLiteral("Quorvane-Sample.quorvane.json");
 
 namespace {
 
@@ -43,22 +39,22 @@ const QString currentNamePrefix = QStringLiteral("Recording-");
 
 QString currentName(const QString &recordingID)
 {
-    return currentNamePrefix + recordingID + TranscriptStore::transcriptFileSuffix;
+    return currentNamePrefix + recordingID + TranscriptArchive::transcriptFileSuffix;
 }
 
 QString olderName(const QString &sanitizedFolderName, const QString &legacyRecordingID)
 {
-    return sanitizedFolderName + QLatin1Char('-') + legacyRecordingID.left(12) + TranscriptStore::transcriptFileSuffix;
+    return sanitizedFolderName + QLatin1Char('-') + legacyRecordingID.left(12) + TranscriptArchive::transcriptFileSuffix;
 }
 
 // The folder-name part of each name in "Transcripts" that has the form of an older name, so that a recording's
 // older identifier, a digest of its media's path, is worked out only where a file could have that name.
 QSet<QString> olderNameFolderParts(const QSet<QString> &transcriptNames)
 {
-    const qsizetype identifierPartLength = 1 + 12 + TranscriptStore::transcriptFileSuffix.size();
+    const qsizetype identifierPartLength = 1 + 12 + TranscriptArchive::transcriptFileSuffix.size();
     QSet<QString> parts;
     for (const QString &name : transcriptNames) {
-        if (name.size() >= identifierPartLength && name.endsWith(TranscriptStore::transcriptFileSuffix)
+        if (name.size() >= identifierPartLength && name.endsWith(TranscriptArchive::transcriptFileSuffix)
             && name.at(name.size() - identifierPartLength) == QLatin1Char('-'))
             parts.insert(name.first(name.size() - identifierPartLength));
     }
@@ -71,8 +67,8 @@ QSet<QString> oldestNameFolderParts(const QSet<QString> &rootNames)
 {
     QSet<QString> parts;
     for (const QString &name : rootNames) {
-        if (name.endsWith(TranscriptStore::transcriptFileSuffix))
-            parts.insert(name.chopped(TranscriptStore::transcriptFileSuffix.size()));
+        if (name.endsWith(TranscriptArchive::transcriptFileSuffix))
+            parts.insert(name.chopped(TranscriptArchive::transcriptFileSuffix.size()));
     }
     return parts;
 }
@@ -104,6 +100,20 @@ std::optional<QString> existingTranscriptFile(const QStringList &candidates, con
             return candidates.at(candidate);
     }
     return std::nullopt;
+}
+
+// A recording's candidate files, and the first of them that holds its transcript.
+struct LocatedTranscript {
+    QStringList candidates;
+    std::optional<QString> found;
+};
+
+Result<LocatedTranscript> locatedTranscript(Result<QStringList> candidates, const MeetingRecording &recording)
+{
+    if (!candidates)
+        return std::unexpected(candidates.error());
+    std::optional<QString> found = existingTranscriptFile(*candidates, recording);
+    return LocatedTranscript{.candidates = std::move(*candidates), .found = std::move(found)};
 }
 
 bool raiseSchemaVersion(TranscriptDocument &transcript)
@@ -145,7 +155,7 @@ Result<QString> folderBelow(const Result<QString> &root, const QString &name)
 
 // The document as read, once stored under the current name when it had to be: raised, renamed or found under
 // an older name.
-Result<TranscriptDocument> storedWhenNeeded(const TranscriptStore &store, TranscriptStore::ReadTranscript read,
+Result<TranscriptDocument> storedWhenNeeded(const TranscriptFileStore &store, TranscriptFileStore::ReadTranscript read,
                                             const MeetingRecording &recording)
 {
     if (read.needsStoring) {
@@ -157,21 +167,8 @@ Result<TranscriptDocument> storedWhenNeeded(const TranscriptStore &store, Transc
 
 } // namespace
 
-TranscriptStore::TranscriptStore(std::optional<QString> storageDirectory, std::shared_ptr<PersonStore> personStore)
-    : m_storageDirectoryOverride(std::move(storageDirectory))
-    , m_searchIndex(std::make_shared<TranscriptSearchIndex>(m_storageDirectoryOverride))
-    , m_personStore(personStore ? std::move(personStore) : std::make_shared<PersonStore>(m_storageDirectoryOverride))
-    , m_folderNames(std::make_shared<FolderNameCache>())
-{
-}
-
-Result<QString> TranscriptStore::storageDirectory() const
-{
-    return archiveFolder(m_storageDirectoryOverride);
-}
-
 // An empty title, or one starting with a dot, would give a hidden file that no listing finds.
-QString TranscriptStore::plainSaveBaseName(const QString &title)
+QString TranscriptFileStore::plainSaveBaseName(const QString &title)
 {
     const QString name = sanitized(title);
     if (name.isEmpty())
@@ -181,15 +178,10 @@ QString TranscriptStore::plainSaveBaseName(const QString &title)
     return name;
 }
 
-QByteArray TranscriptStore::encode(const QJsonObject &object)
+Result<QStringList> TranscriptFileStore::transcriptCandidateURLs(const MeetingRecording &recording) const
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
-Result<QStringList> TranscriptStore::transcriptCandidateURLs(const MeetingRecording &recording) const
-{
-    const Result<QString> root = storageDirectory();
-    const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
+    const Result<QString> root = m_archive.storageDirectory();
+    const Result<QString> transcripts = folderBelow(root, TranscriptArchive::transcriptsFolderName);
     if (!transcripts)
         return std::unexpected(transcripts.error());
     const QDir transcriptsFolder(*transcripts);
@@ -197,11 +189,11 @@ Result<QStringList> TranscriptStore::transcriptCandidateURLs(const MeetingRecord
     return QStringList{
         transcriptsFolder.filePath(currentName(recording.recordingID())),
         transcriptsFolder.filePath(olderName(folderName, recording.legacyRecordingID())),
-        QDir(*root).filePath(folderName + transcriptFileSuffix),
+        QDir(*root).filePath(folderName + TranscriptArchive::transcriptFileSuffix),
     };
 }
 
-Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRecording &recording) const
+Result<std::optional<TranscriptDocument>> TranscriptFileStore::load(const MeetingRecording &recording) const
 {
     Result<std::optional<ReadTranscript>> found = read(recording);
     if (!found)
@@ -211,19 +203,18 @@ Result<std::optional<TranscriptDocument>> TranscriptStore::load(const MeetingRec
     return storedWhenNeeded(*this, std::move(**found), recording);
 }
 
-Result<std::optional<TranscriptStore::ReadTranscript>> TranscriptStore::read(const MeetingRecording &recording,
+Result<std::optional<TranscriptFileStore::ReadTranscript>> TranscriptFileStore::read(const MeetingRecording &recording,
                                                                            qint64 largestSize) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
-        return std::unexpected(candidates.error());
-    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
-    if (!found)
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (!located->found)
         return std::nullopt;
-    return readCandidate(recording, *candidates, *found, largestSize);
+    return readCandidate(recording, located->candidates, *located->found, largestSize);
 }
 
-std::optional<Error> TranscriptStore::oversizedTranscriptRefusal(const QString &path, qint64 largestSize)
+std::optional<Error> TranscriptFileStore::oversizedTranscriptRefusal(const QString &path, qint64 largestSize)
 {
     const qint64 size = QFileInfo(path).size();
     if (size <= largestSize)
@@ -235,17 +226,16 @@ std::optional<Error> TranscriptStore::oversizedTranscriptRefusal(const QString &
             .arg(locale.formattedDataSize(size), locale.formattedDataSize(largestSize), path));
 }
 
-std::optional<Error> TranscriptStore::oversizedTranscriptRefusal(const MeetingRecording &recording,
+std::optional<Error> TranscriptFileStore::oversizedTranscriptRefusal(const MeetingRecording &recording,
                                                                  qint64 largestSize) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located || !located->found)
         return std::nullopt;
-    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
-    return found ? oversizedTranscriptRefusal(*found, largestSize) : std::nullopt;
+    return oversizedTranscriptRefusal(*located->found, largestSize);
 }
 
-Result<TranscriptStore::ReadTranscript> TranscriptStore::readCandidate(const MeetingRecording &recording,
+Result<TranscriptFileStore::ReadTranscript> TranscriptFileStore::readCandidate(const MeetingRecording &recording,
                                                                        const QStringList &candidates,
                                                                        const QString &found, qint64 largestSize)
 {
@@ -271,7 +261,7 @@ Result<TranscriptStore::ReadTranscript> TranscriptStore::readCandidate(const Mee
                           .needsStoring = raised || renamed || found != candidates.first()};
 }
 
-Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording &recording,
+Result<TranscriptDocument> TranscriptFileStore::loadCandidate(const MeetingRecording &recording,
                                                           const QStringList &candidates, const QString &found) const
 {
     Result<ReadTranscript> read = readCandidate(recording, candidates, found);
@@ -280,24 +270,24 @@ Result<TranscriptDocument> TranscriptStore::loadCandidate(const MeetingRecording
     return storedWhenNeeded(*this, std::move(*read), recording);
 }
 
-Result<std::optional<QString>> TranscriptStore::savedTranscriptURL(const MeetingRecording &recording) const
+Result<std::optional<QString>> TranscriptFileStore::savedTranscriptURL(const MeetingRecording &recording) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
-        return std::unexpected(candidates.error());
-    const std::optional<QString> found = existingTranscriptFile(*candidates, recording);
-    if (!found)
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (!located->found)
         return std::nullopt;
-    if (*found == candidates->first())
-        return *found;
+    const QString &current = located->candidates.first();
+    if (*located->found == current)
+        return current;
     // An older file is moved to the current name first, so the path handed out is the one that stays.
-    if (const Result<TranscriptDocument> loaded = loadCandidate(recording, *candidates, *found); !loaded)
+    if (const Result<TranscriptDocument> loaded = loadCandidate(recording, located->candidates, *located->found); !loaded)
         return std::unexpected(loaded.error());
-    return candidates->first();
+    return current;
 }
 
 QList<Result<std::optional<QString>>>
-TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, const QStringList &recordingIDs) const
+TranscriptFileStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, const QStringList &recordingIDs) const
 {
     Q_ASSERT(recordingIDs.size() == recordings.size());
     QList<SavedTranscriptQuery> queries;
@@ -308,15 +298,15 @@ TranscriptStore::savedTranscriptURLs(const QList<MeetingRecording> &recordings, 
 }
 
 QList<Result<std::optional<QString>>>
-TranscriptStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries) const
+TranscriptFileStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries) const
 {
     using Answer = Result<std::optional<QString>>;
-    const Result<QString> root = storageDirectory();
-    const Result<QString> transcripts = folderBelow(root, transcriptsFolderName);
+    const Result<QString> root = m_archive.storageDirectory();
+    const Result<QString> transcripts = folderBelow(root, TranscriptArchive::transcriptsFolderName);
     if (!transcripts)
         return QList<Answer>(queries.size(), Answer(std::unexpected(transcripts.error())));
-    const Result<FolderEntryNames> transcriptEntries = m_folderNames->entryNames(*transcripts);
-    const Result<FolderEntryNames> rootEntries = m_folderNames->entryNames(*root);
+    const Result<FolderEntryNames> transcriptEntries = m_archive.folderNames().entryNames(*transcripts);
+    const Result<FolderEntryNames> rootEntries = m_archive.folderNames().entryNames(*root);
     const QDir transcriptsFolder(*transcripts);
 
     QList<Answer> answers;
@@ -336,7 +326,7 @@ TranscriptStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries)
     for (const SavedTranscriptQuery &query : queries) {
         const MeetingRecording &recording = *query.recording;
         current.resize(currentNamePrefix.size());
-        current.append(*query.recordingID).append(transcriptFileSuffix);
+        current.append(*query.recordingID).append(TranscriptArchive::transcriptFileSuffix);
         // A link whose target is gone counts as no file: only a link, or an entry of a type the listing did not
         // tell, is looked at. A list of thousands of transcribed meetings would otherwise look at every file.
         if (transcriptEntries->names.contains(current)) {
@@ -362,7 +352,7 @@ TranscriptStore::savedTranscriptURLs(const QList<SavedTranscriptQuery> &queries)
     return answers;
 }
 
-Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument transcript,
+Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocument transcript,
                                                              const MeetingRecording &recording) const
 {
     if (VoidResult current = refuseNewerVersion(transcript); !current)
@@ -373,48 +363,48 @@ Result<QString> TranscriptStore::persistAssociatedTranscript(TranscriptDocument 
     if (!candidates)
         return std::unexpected(candidates.error());
     const QString &current = candidates->first();
-    if (VoidResult written = writeFileAtomically(current, encode(transcript.toJson())); !written)
+    if (VoidResult written = writeFileAtomically(current, TranscriptArchive::encode(transcript.toJson())); !written)
         return std::unexpected(written.error());
     // The file is saved; a stale search entry is put right by the next run's listing.
-    (void)m_searchIndex->upsert(transcript, current);
+    (void)m_archive.searchIndex()->upsert(transcript, current);
 
     for (qsizetype older = 1; older < candidates->size(); ++older) {
         if (!holdsTranscriptOf(*candidates, older, recording))
             continue;
         if (VoidResult removed = removeFile(candidates->at(older)); !removed)
             return std::unexpected(removed.error());
-        (void)m_searchIndex->remove(candidates->at(older));
+        (void)m_archive.searchIndex()->remove(candidates->at(older));
     }
     return current;
 }
 
-Result<QString> TranscriptStore::saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const
+Result<QString> TranscriptFileStore::saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const
 {
-    const Result<QStringList> candidates = transcriptCandidateURLs(recording);
-    if (!candidates)
-        return std::unexpected(candidates.error());
-    if (existingTranscriptFile(*candidates, recording))
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (located->found)
         return std::unexpected(Error::from(ExistingTranscriptImportError::authoritativeTranscriptExists));
 
     transcript.recordingFolderPath = recording.folderPath;
     transcript.title = recording.folderName;
-    const QString &current = candidates->first();
+    const QString &current = located->candidates.first();
     // Another save may create the file between the check above and this write; the write itself refuses to
     // replace it.
-    const Result<bool> written = writeFileIfAbsent(current, encode(transcript.toJson()));
+    const Result<bool> written = writeFileIfAbsent(current, TranscriptArchive::encode(transcript.toJson()));
     if (!written)
         return std::unexpected(written.error());
     if (!*written)
         return std::unexpected(Error::from(ExistingTranscriptImportError::authoritativeTranscriptExists));
-    (void)m_searchIndex->upsert(transcript, current);
+    (void)m_archive.searchIndex()->upsert(transcript, current);
     return current;
 }
 
-Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) const
+Result<QString> TranscriptFileStore::save(const TranscriptDocument &transcript) const
 {
     if (VoidResult current = refuseNewerVersion(transcript); !current)
         return std::unexpected(current.error());
-    const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
+    const Result<QList<IndexedTranscript>> indexed = TranscriptSearch(m_archive).indexedTranscripts();
     if (!indexed)
         return std::unexpected(indexed.error());
     const auto own = std::ranges::find_if(*indexed, [&](const IndexedTranscript &entry) {
@@ -422,7 +412,7 @@ Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) cons
         return summary && summary->recordingFolderPath == transcript.recordingFolderPath
             && summary->origin == transcript.origin;
     });
-    const QByteArray encoded = encode(transcript.toJson());
+    const QByteArray encoded = TranscriptArchive::encode(transcript.toJson());
 
     QString target;
     if (own != indexed->end()) {
@@ -432,13 +422,13 @@ Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) cons
     } else {
         // A file of the same name holds another transcript (or one the index could not read): it is left
         // alone and the document takes the first free name.
-        const Result<QString> root = storageDirectory();
+        const Result<QString> root = m_archive.storageDirectory();
         if (!root)
             return root;
         const QString baseName = plainSaveBaseName(transcript.title);
         for (int number = 1;; ++number) {
             const QString numbered = number == 1 ? QString() : QStringLiteral(" %1").arg(number);
-            target = QDir(*root).filePath(fittedFileName(*root, baseName, numbered + transcriptFileSuffix));
+            target = QDir(*root).filePath(fittedFileName(*root, baseName, numbered + TranscriptArchive::transcriptFileSuffix));
             const Result<bool> written = writeFileIfAbsent(target, encoded);
             if (!written)
                 return std::unexpected(written.error());
@@ -446,19 +436,19 @@ Result<QString> TranscriptStore::save(const TranscriptDocument &transcript) cons
                 break;
         }
     }
-    (void)m_searchIndex->upsert(transcript, target);
+    (void)m_archive.searchIndex()->upsert(transcript, target);
     return target;
 }
 
-Result<QString> TranscriptStore::sampleTranscriptURL() const
+Result<QString> TranscriptFileStore::sampleTranscriptURL() const
 {
-    const Result<QString> root = storageDirectory();
+    const Result<QString> root = m_archive.storageDirectory();
     if (!root)
         return root;
-    return QDir(*root).filePath(samplesFolderName + QLatin1Char('/') + sampleTranscriptFileName);
+    return QDir(*root).filePath(TranscriptArchive::samplesFolderName + QLatin1Char('/') + sampleTranscriptFileName);
 }
 
-Result<QString> TranscriptStore::saveSample(const TranscriptDocument &transcript) const
+Result<QString> TranscriptFileStore::saveSample(const TranscriptDocument &transcript) const
 {
     if (VoidResult current = refuseNewerVersion(transcript); !current)
         return std::unexpected(current.error());
@@ -466,46 +456,46 @@ Result<QString> TranscriptStore::saveSample(const TranscriptDocument &transcript
     if (!path)
         return path;
     // The write creates the "Samples" folder when it is missing.
-    if (VoidResult written = writeFileAtomically(*path, encode(transcript.toJson())); !written)
+    if (VoidResult written = writeFileAtomically(*path, TranscriptArchive::encode(transcript.toJson())); !written)
         return std::unexpected(written.error());
-    (void)m_searchIndex->upsert(transcript, *path);
+    (void)m_archive.searchIndex()->upsert(transcript, *path);
     return path;
 }
 
-Result<std::optional<TranscriptDocument>> TranscriptStore::loadSample() const
+Result<std::optional<TranscriptDocument>> TranscriptFileStore::loadSample() const
 {
-    const Result<QString> path = sampleTranscriptURL();
+    const Result<std::optional<QString>> path = savedSampleTranscriptURL();
     if (!path)
         return std::unexpected(path.error());
-    if (!pathExists(*path))
+    if (!*path)
         return std::nullopt;
-    Result<TranscriptDocument> transcript = readTranscriptDocument(*path);
+    Result<TranscriptDocument> transcript = readTranscriptDocument(**path);
     if (!transcript)
         return std::unexpected(transcript.error());
     if (raiseSchemaVersion(*transcript)) {
-        if (VoidResult written = writeFileAtomically(*path, encode(transcript->toJson())); !written)
+        if (VoidResult written = writeFileAtomically(**path, TranscriptArchive::encode(transcript->toJson())); !written)
             return std::unexpected(written.error());
-        (void)m_searchIndex->upsert(*transcript, *path);
+        (void)m_archive.searchIndex()->upsert(*transcript, **path);
     }
     if (transcript->origin != TranscriptDocument::Origin::sample)
         return std::nullopt;
     return std::move(*transcript);
 }
 
-VoidResult TranscriptStore::removeSample() const
+VoidResult TranscriptFileStore::removeSample() const
 {
-    const Result<QString> path = sampleTranscriptURL();
+    const Result<std::optional<QString>> path = savedSampleTranscriptURL();
     if (!path)
         return std::unexpected(path.error());
-    if (!pathExists(*path))
+    if (!*path)
         return {};
-    if (VoidResult removed = removeFile(*path); !removed)
+    if (VoidResult removed = removeFile(**path); !removed)
         return removed;
-    (void)m_searchIndex->remove(*path);
+    (void)m_archive.searchIndex()->remove(**path);
     return {};
 }
 
-Result<std::optional<QString>> TranscriptStore::savedSampleTranscriptURL() const
+Result<std::optional<QString>> TranscriptFileStore::savedSampleTranscriptURL() const
 {
     const Result<QString> path = sampleTranscriptURL();
     if (!path)
@@ -513,97 +503,4 @@ Result<std::optional<QString>> TranscriptStore::savedSampleTranscriptURL() const
     if (!pathExists(*path))
         return std::nullopt;
     return *path;
-}
-
-Result<QStringList> TranscriptStore::storedTranscriptURLs() const
-{
-    const Result<QString> root = storageDirectory();
-    if (!root)
-        return std::unexpected(root.error());
-    QStringList paths;
-    for (const QString &folder : {QDir(*root).filePath(transcriptsFolderName), QDir(*root).filePath(samplesFolderName),
-                                  *root}) {
-        if (!QFileInfo(folder).isDir())
-            continue;
-        const Result<QStringList> names = visibleEntryNames(folder);
-        if (!names)
-            return std::unexpected(names.error());
-        for (const QString &name : *names) {
-            if (name.endsWith(transcriptFileSuffix))
-                paths.append(QDir(folder).filePath(name));
-        }
-    }
-    return paths;
-}
-
-Result<QStringList> TranscriptStore::unreadableTranscriptURLs() const
-{
-    const Result<QStringList> files = storedTranscriptURLs();
-    if (!files)
-        return std::unexpected(files.error());
-    const Result<QList<IndexedTranscript>> indexed = m_searchIndex->transcripts([&files] { return files; });
-    if (!indexed)
-        return std::unexpected(indexed.error());
-    QHash<QString, qint64> readableAt;
-    for (const IndexedTranscript &entry : *indexed) {
-        // Asked of the summary, which the index knows without decoding the document it was made from.
-        if (entry.summary())
-            readableAt.insert(entry.sourceURL, entry.sourceModifiedAt.toSecsSinceEpoch());
-    }
-    QStringList unreadable;
-    for (const QString &path : *files) {
-        // The index keeps the older entry of a file that no longer decodes: only its date tells them apart.
-        const auto known = readableAt.constFind(path);
-        if (known != readableAt.constEnd()) {
-            const Result<QDateTime> modified = fileModificationDate(path);
-            if (modified && *known == modified->toSecsSinceEpoch())
-                continue;
-        }
-        if (!readTranscriptDocument(path))
-            unreadable.append(path);
-    }
-    return unreadable;
-}
-
-Result<QList<IndexedTranscript>> TranscriptStore::indexedTranscripts() const
-{
-    Result<QList<IndexedTranscript>> entries =
-        m_searchIndex->transcripts([this] { return storedTranscriptURLs(); });
-    if (!entries)
-        return entries;
-
-    // One entry per recording folder: the latest document, then the latest file.
-    QHash<QString, qsizetype> kept;
-    QList<IndexedTranscript> result;
-    QList<TranscriptSummary> summaries;
-    for (IndexedTranscript &entry : *entries) {
-        // Neither the index nor the file itself gave this entry's document: it is as absent as a file that
-        // does not decode.
-        std::optional<TranscriptSummary> summary = entry.summary();
-        if (!summary)
-            continue;
-        const auto found = kept.constFind(summary->recordingFolderPath);
-        if (found == kept.constEnd()) {
-            kept.insert(summary->recordingFolderPath, result.size());
-            result.append(std::move(entry));
-            summaries.append(std::move(*summary));
-            continue;
-        }
-        if (summary->supersedes(entry.sourceModifiedAt, summaries.at(*found), result.at(*found).sourceModifiedAt)) {
-            result[*found] = std::move(entry);
-            summaries[*found] = std::move(*summary);
-        }
-    }
-    return result;
-}
-
-Result<qsizetype> TranscriptStore::savedTranscriptCount() const
-{
-    const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
-    if (!indexed)
-        return std::unexpected(indexed.error());
-    return std::ranges::count_if(*indexed, [](const IndexedTranscript &entry) {
-        const std::optional<TranscriptSummary> summary = entry.summary();
-        return summary && summary->origin == TranscriptDocument::Origin::user;
-    });
 }

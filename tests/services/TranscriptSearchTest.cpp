@@ -1,3 +1,5 @@
+#include "services/TranscriptSearch.h"
+
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
@@ -82,7 +84,7 @@ struct SearchArchive {
 
     QList<TranscriptSearchResult> search(const QString &query, const std::optional<QUuid> &person = std::nullopt) const
     {
-        Result<QList<TranscriptSearchResult>> results = store.searchTranscripts(query, person);
+        Result<QList<TranscriptSearchResult>> results = store.search().searchTranscripts(query, person);
         EXPECT_TRUE(results) << results.error().message.toStdString();
         return results.value_or(QList<TranscriptSearchResult>());
     }
@@ -114,7 +116,7 @@ std::string summaries(const QList<TranscriptSearchResult> &hits)
 
 } // namespace
 
-TEST(TranscriptStoreSearch, AnEmptyQueryWithoutAPersonReadsNothing)
+TEST(TranscriptSearch, AnEmptyQueryWithoutAPersonReadsNothing)
 {
     SearchArchive archive;
     const QString indexFile = QDir(archive.archive).filePath(TranscriptSearchIndex::fileName);
@@ -126,7 +128,7 @@ TEST(TranscriptStoreSearch, AnEmptyQueryWithoutAPersonReadsNothing)
     EXPECT_TRUE(QFileInfo::exists(indexFile));
 }
 
-TEST(TranscriptStoreSearch, FindsTitlesBodiesAndSupportingFilesNewestFirst)
+TEST(TranscriptSearch, FindsTitlesBodiesAndSupportingFilesNewestFirst)
 {
     SearchArchive archive;
     const QList<TranscriptSearchResult> hits = archive.search(QStringLiteral("  ROADMAP "));
@@ -156,7 +158,7 @@ TEST(TranscriptStoreSearch, FindsTitlesBodiesAndSupportingFilesNewestFirst)
     EXPECT_EQ(captions.id, archive.meetingFolder + QStringLiteral("-artifact-") + *captions.sourceArtifactID);
 }
 
-TEST(TranscriptStoreSearch, MatchesOneRunOfCharactersWithoutFoldingAccents)
+TEST(TranscriptSearch, MatchesOneRunOfCharactersWithoutFoldingAccents)
 {
     SearchArchive archive;
     // Only the chat says "cafe"; the body's "café" is written with a combining accent and found by the
@@ -173,7 +175,7 @@ TEST(TranscriptStoreSearch, MatchesOneRunOfCharactersWithoutFoldingAccents)
               lines({"Weekly Sync | Chat \u00b7 chat.txt | chat.txt | - | -"}));
 }
 
-TEST(TranscriptStoreSearch, PersonFilterFollowsMergesAndGivesOnlyTheTranscriptsOwnHits)
+TEST(TranscriptSearch, PersonFilterFollowsMergesAndGivesOnlyTheTranscriptsOwnHits)
 {
     SearchArchive archive;
     // Weekly is linked to Pat, who was merged into Kim. Without a query the snippet is the first turn's text.
@@ -190,7 +192,7 @@ TEST(TranscriptStoreSearch, PersonFilterFollowsMergesAndGivesOnlyTheTranscriptsO
     EXPECT_EQ(archive.titlesFound(QStringLiteral("kickoff")), lines({"Kickoff"}));
 }
 
-TEST(TranscriptStoreSearch, SnippetsStopAt180UserPerceivedCharacters)
+TEST(TranscriptSearch, SnippetsStopAt180UserPerceivedCharacters)
 {
     SearchArchive archive;
     // The 180th character is an "e" with a combining accent, which stays whole.
@@ -202,34 +204,34 @@ TEST(TranscriptStoreSearch, SnippetsStopAt180UserPerceivedCharacters)
     // Without a query the first turn with text gives the snippet, untrimmed inside.
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
     transcript.body = QStringLiteral("## Empty\n\n[00:01] A\n") + QString(179, QLatin1Char('b')) + family + family;
-    EXPECT_EQ(TranscriptStore::snippet(transcript, QString()), QString(179, QLatin1Char('b')) + family);
+    EXPECT_EQ(TranscriptSearch::snippet(transcript, QString()), QString(179, QLatin1Char('b')) + family);
     transcript.body = QStringLiteral("## Only a title");
-    EXPECT_EQ(TranscriptStore::snippet(transcript, QString()), QStringLiteral("/m"));
-    EXPECT_EQ(TranscriptStore::snippet(transcript, QStringLiteral("absent")), QStringLiteral("/m"));
+    EXPECT_EQ(TranscriptSearch::snippet(transcript, QString()), QStringLiteral("/m"));
+    EXPECT_EQ(TranscriptSearch::snippet(transcript, QStringLiteral("absent")), QStringLiteral("/m"));
 }
 
-TEST(TranscriptStoreSearch, HitIdsWriteTheUpdateTimeWithItsFraction)
+TEST(TranscriptSearch, HitIdsWriteTheUpdateTimeWithItsFraction)
 {
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/m"), QStringLiteral("T"));
     transcript.updatedAt = QDateTime::fromMSecsSinceEpoch(1700000000250, Qt::UTC);
-    EXPECT_EQ(TranscriptStore::searchResults(transcript, QStringLiteral("t"), std::nullopt).first().id,
+    EXPECT_EQ(TranscriptSearch::searchResults(transcript, QStringLiteral("t"), std::nullopt).first().id,
               QStringLiteral("/m-authoritative-1700000000.25"));
     transcript.updatedAt = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
-    EXPECT_EQ(TranscriptStore::searchResults(transcript, QString(), std::nullopt).first().id,
+    EXPECT_EQ(TranscriptSearch::searchResults(transcript, QString(), std::nullopt).first().id,
               QStringLiteral("/m-authoritative-1700000000.0"));
 }
 
-TEST(TranscriptStoreSearch, ALaterRunFindsTheSameThroughItsStoredIndexAndShowsOnlyWhatTheFilesHold)
+TEST(TranscriptSearch, ALaterRunFindsTheSameThroughItsStoredIndexAndShowsOnlyWhatTheFilesHold)
 {
     SearchArchive archive;
-    const QDir transcripts(QDir(archive.archive).filePath(TranscriptStore::transcriptsFolderName));
+    const QDir transcripts(QDir(archive.archive).filePath(TranscriptArchive::transcriptsFolderName));
     // Written long before the run, so that a later run may take what the index stored of them.
     for (const QString &name : transcripts.entryList(QDir::Files))
         ASSERT_TRUE(setModificationTime(transcripts.filePath(name), oldest));
     const QList<TranscriptSearchResult> first = archive.search(QStringLiteral("roadmap"));
     ASSERT_EQ(first.size(), 5);
     const auto laterRun = [&archive](const QString &query) {
-        return TranscriptStore(archive.archive).searchTranscripts(query, std::nullopt).value();
+        return TranscriptStore(archive.archive).search().searchTranscripts(query, std::nullopt).value();
     };
     EXPECT_EQ(laterRun(QStringLiteral("roadmap")), first);
 
@@ -249,7 +251,7 @@ TEST(TranscriptStoreSearch, ALaterRunFindsTheSameThroughItsStoredIndexAndShowsOn
     EXPECT_EQ(laterRun(QStringLiteral("roadmap")), first.first(4));
 }
 
-TEST(TranscriptStoreSearch, FetchingInStepsGivesTheWholeSearchInItsOrder)
+TEST(TranscriptSearch, FetchingInStepsGivesTheWholeSearchInItsOrder)
 {
     SearchArchive archive;
     // More transcripts than are read at once.
@@ -259,7 +261,7 @@ TEST(TranscriptStoreSearch, FetchingInStepsGivesTheWholeSearchInItsOrder)
                                    oldest.addSecs(number % 7)));
     const QList<TranscriptSearchResult> whole = archive.search(QStringLiteral("morning"));
     ASSERT_GE(whole.size(), 100);
-    Result<ArchiveSearch> search = archive.store.startArchiveSearch(QStringLiteral("MORNING "), std::nullopt);
+    Result<ArchiveSearch> search = archive.store.search().startArchiveSearch(QStringLiteral("MORNING "), std::nullopt);
     ASSERT_TRUE(search);
     search->fetch(1);
     ASSERT_FALSE(search->isComplete());
@@ -275,7 +277,7 @@ TEST(TranscriptStoreSearch, FetchingInStepsGivesTheWholeSearchInItsOrder)
     EXPECT_EQ(copy.hits(), whole);
 }
 
-TEST(TranscriptStoreSearch, ARecordingFolderIsSearchedOnlyThroughTheTranscriptThatStandsForIt)
+TEST(TranscriptSearch, ARecordingFolderIsSearchedOnlyThroughTheTranscriptThatStandsForIt)
 {
     SearchArchive archive;
     TranscriptDocument older =
@@ -289,9 +291,9 @@ TEST(TranscriptStoreSearch, ARecordingFolderIsSearchedOnlyThroughTheTranscriptTh
     older.updatedAt = newest.addSecs(60);
     archive.write(QStringLiteral("Transcripts/Recording-review-older.quorvane.json"), older);
     const TranscriptStore laterRun(archive.archive);
-    const QList<TranscriptSearchResult> found = laterRun.searchTranscripts(QStringLiteral("review"), std::nullopt).value();
+    const QList<TranscriptSearchResult> found = laterRun.search().searchTranscripts(QStringLiteral("review"), std::nullopt).value();
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first().snippet, archive.root.filePath(QStringLiteral("Meetings/Review")));
     EXPECT_EQ(found.first().updatedAt, older.updatedAt);
-    EXPECT_EQ(laterRun.searchTranscripts(QStringLiteral("legacy"), std::nullopt).value().size(), 1);
+    EXPECT_EQ(laterRun.search().searchTranscripts(QStringLiteral("legacy"), std::nullopt).value().size(), 1);
 }

@@ -1,4 +1,4 @@
-#include "services/TranscriptStore.h"
+#include "services/TranscriptFileStore.h"
 
 #include "NativeTreeRemoval.h"
 #include "RecordingBuilders.h"
@@ -8,6 +8,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
 #include "services/AutoTranscriptionQueueStore.h"
+#include "services/TranscriptStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,7 +32,7 @@
 
 namespace {
 
-class TranscriptStoreTest : public ::testing::Test {
+class TranscriptFileStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -89,13 +90,14 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    TranscriptStore m_store{m_folder.path()};
+    TranscriptStore m_archiveStore{m_folder.path()};
+    TranscriptFileStore m_store = m_archiveStore.transcripts();
     MeetingRecording m_recording;
 };
 
 } // namespace
 
-TEST_F(TranscriptStoreTest, ARecordingWithoutATranscriptReadsAsNoneAndWritesNothing)
+TEST_F(TranscriptFileStoreTest, ARecordingWithoutATranscriptReadsAsNoneAndWritesNothing)
 {
     const Result<std::optional<TranscriptDocument>> loaded = m_store.load(m_recording);
     ASSERT_TRUE(loaded);
@@ -110,7 +112,7 @@ TEST_F(TranscriptStoreTest, ARecordingWithoutATranscriptReadsAsNoneAndWritesNoth
 
 // Both older names are read, and the transcript moves to the current name with the recording's folder and
 // title; the search index follows the move.
-TEST_F(TranscriptStoreTest, AnOlderNamedTranscriptMovesToTheCurrentName)
+TEST_F(TranscriptFileStoreTest, AnOlderNamedTranscriptMovesToTheCurrentName)
 {
     for (const bool throughURL : {false, true}) {
         for (const QString &older : {olderFile(), oldestFile()}) {
@@ -136,7 +138,7 @@ TEST_F(TranscriptStoreTest, AnOlderNamedTranscriptMovesToTheCurrentName)
     }
 }
 
-TEST_F(TranscriptStoreTest, TheCurrentFileWinsAndAnOlderOneGoesAtTheNextSave)
+TEST_F(TranscriptFileStoreTest, TheCurrentFileWinsAndAnOlderOneGoesAtTheNextSave)
 {
     TranscriptDocument current = storedTranscript();
     current.recordingFolderPath = m_recording.folderPath;
@@ -158,7 +160,7 @@ TEST_F(TranscriptStoreTest, TheCurrentFileWinsAndAnOlderOneGoesAtTheNextSave)
 
 // Versions 7 and 8 are raised to 9 and rewritten; any other version is kept, and a document that needs
 // nothing else is left as it is.
-TEST_F(TranscriptStoreTest, OnlyVersionsSevenAndEightAreRaised)
+TEST_F(TranscriptFileStoreTest, OnlyVersionsSevenAndEightAreRaised)
 {
     const std::pair<qint64, qint64> cases[] = {{7, 9}, {8, 9}, {0, 0}, {6, 6}, {9, 9}, {10, 10}};
     for (const auto &[stored, loadedVersion] : cases) {
@@ -178,7 +180,7 @@ TEST_F(TranscriptStoreTest, OnlyVersionsSevenAndEightAreRaised)
     }
 }
 
-TEST_F(TranscriptStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOlderOne)
+TEST_F(TranscriptFileStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOlderOne)
 {
     ASSERT_TRUE(writeFileAtomically(currentFile(), "{\"title\": 1}"));
     ASSERT_TRUE(writeTranscriptFile(olderFile(), storedTranscript()));
@@ -203,7 +205,7 @@ TEST_F(TranscriptStoreTest, AnUnreadableTranscriptFailsAndIsNeverReplacedByAnOld
     EXPECT_FALSE(QFileInfo::exists(currentFile()));
 }
 
-TEST_F(TranscriptStoreTest, TheNeverOverwriteSaveRefusesWhenAnyNameHoldsATranscript)
+TEST_F(TranscriptFileStoreTest, TheNeverOverwriteSaveRefusesWhenAnyNameHoldsATranscript)
 {
     ASSERT_TRUE(writeTranscriptFile(oldestFile(), oldestNamedTranscript()));
     const Result<QString> refused = m_store.saveIfAbsent(storedTranscript(), m_recording);
@@ -221,7 +223,7 @@ TEST_F(TranscriptStoreTest, TheNeverOverwriteSaveRefusesWhenAnyNameHoldsATranscr
 
 // Two promotions of the same recording at once: one writes, the other is told the transcript exists, and
 // no temporary file stays behind.
-TEST_F(TranscriptStoreTest, OfTwoRacingNeverOverwriteSavesExactlyOneWins)
+TEST_F(TranscriptFileStoreTest, OfTwoRacingNeverOverwriteSavesExactlyOneWins)
 {
     for (int round = 0; round < 25; ++round) {
         MeetingRecording recording = m_recording;
@@ -232,7 +234,7 @@ TEST_F(TranscriptStoreTest, OfTwoRacingNeverOverwriteSavesExactlyOneWins)
         auto promote = [&](const QString &body) {
             TranscriptDocument transcript = storedTranscript();
             transcript.body = body;
-            const TranscriptStore copy = m_store;
+            const TranscriptFileStore copy = m_store;
             start.arrive_and_wait();
             const Result<QString> saved = copy.saveIfAbsent(transcript, recording);
             if (saved)
@@ -252,7 +254,7 @@ TEST_F(TranscriptStoreTest, OfTwoRacingNeverOverwriteSavesExactlyOneWins)
     EXPECT_TRUE(names.filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty()) << names.join(' ').toStdString();
 }
 
-TEST_F(TranscriptStoreTest, APlainSaveReplacesOnlyItsOwnTranscriptsFile)
+TEST_F(TranscriptFileStoreTest, APlainSaveReplacesOnlyItsOwnTranscriptsFile)
 {
     // The index knows one file for a folder and origin; a later save of that transcript writes it again,
     // whatever its title became.
@@ -280,7 +282,7 @@ TEST_F(TranscriptStoreTest, APlainSaveReplacesOnlyItsOwnTranscriptsFile)
     EXPECT_EQ(m_store.save(sample).value_or(QString()), root() + QStringLiteral("/Renamed.quorvane.json"));
 }
 
-TEST_F(TranscriptStoreTest, APlainSaveNamesItsFileAfterTheTitleAndNeverHidesIt)
+TEST_F(TranscriptFileStoreTest, APlainSaveNamesItsFileAfterTheTitleAndNeverHidesIt)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("Q1/Q2: Review"), QStringLiteral("Q1-Q2- Review.quorvane.json")},
@@ -295,7 +297,7 @@ TEST_F(TranscriptStoreTest, APlainSaveNamesItsFileAfterTheTitleAndNeverHidesIt)
         EXPECT_EQ(m_store.save(transcriptOf(QStringLiteral("/notes/") + name, title)).value_or(QString()), path);
         expected.append(path);
     }
-    QStringList listed = m_store.storedTranscriptURLs().value_or(QStringList());
+    QStringList listed = m_archiveStore.archive().storedTranscriptURLs().value_or(QStringList());
     listed.sort();
     expected.sort();
     EXPECT_EQ(listed, expected);
@@ -303,7 +305,7 @@ TEST_F(TranscriptStoreTest, APlainSaveNamesItsFileAfterTheTitleAndNeverHidesIt)
 
 // A plain save under a recording's folder name writes that name's oldest file. Without a folder of its own the
 // document is taken by the recording of that folder name; one that names another folder is not.
-TEST_F(TranscriptStoreTest, APlainSaveUnderARecordingsFolderNameIsPickedUpOnlyWhenItNamesNoOtherFolder)
+TEST_F(TranscriptFileStoreTest, APlainSaveUnderARecordingsFolderNameIsPickedUpOnlyWhenItNamesNoOtherFolder)
 {
     ASSERT_EQ(m_store.save(transcriptOf(QStringLiteral("/elsewhere"), m_recording.folderName)).value_or(QString()),
               oldestFile());
@@ -322,7 +324,7 @@ TEST_F(TranscriptStoreTest, APlainSaveUnderARecordingsFolderNameIsPickedUpOnlyWh
 
 // Recordings in different places whose folders have one name share the oldest file name: each saves, loads
 // and promotes its own transcript and leaves the file of that name to the recording it belongs to.
-TEST_F(TranscriptStoreTest, RecordingsWhoseFoldersShareANameKeepTheirOwnOlderTranscripts)
+TEST_F(TranscriptFileStoreTest, RecordingsWhoseFoldersShareANameKeepTheirOwnOlderTranscripts)
 {
     const auto recordingAt = [](const QString &folder) {
         return recordingIn(folder, {assetAt(folder + QStringLiteral("/Sync.m4a"), RecordingAssetKind::audio)});
@@ -357,7 +359,7 @@ TEST_F(TranscriptStoreTest, RecordingsWhoseFoldersShareANameKeepTheirOwnOlderTra
     EXPECT_FALSE(QFileInfo::exists(oldestFile()));
 }
 
-TEST_F(TranscriptStoreTest, TheSampleTranscriptIsSavedLoadedRaisedAndRemoved)
+TEST_F(TranscriptFileStoreTest, TheSampleTranscriptIsSavedLoadedRaisedAndRemoved)
 {
     const QString sampleFile = root() + QStringLiteral("/Samples/Quorvane-Sample.quorvane.json");
     EXPECT_FALSE(m_store.loadSample().value_or(std::nullopt));
@@ -385,7 +387,7 @@ TEST_F(TranscriptStoreTest, TheSampleTranscriptIsSavedLoadedRaisedAndRemoved)
     EXPECT_FALSE(storedIndexKeys().contains(sampleFile));
 }
 
-TEST_F(TranscriptStoreTest, TheCountTakesOneUserTranscriptPerRecordingFolder)
+TEST_F(TranscriptFileStoreTest, TheCountTakesOneUserTranscriptPerRecordingFolder)
 {
     const QDateTime morning(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
     ASSERT_TRUE(m_store.persistAssociatedTranscript(storedTranscript(), m_recording));
@@ -403,41 +405,41 @@ TEST_F(TranscriptStoreTest, TheCountTakesOneUserTranscriptPerRecordingFolder)
 
     // A later run, so that the count's listing sees every file written above.
     const TranscriptStore laterRun(root());
-    EXPECT_EQ(laterRun.savedTranscriptCount().value_or(-1), 3);
+    EXPECT_EQ(laterRun.search().savedTranscriptCount().value_or(-1), 3);
     // The plain save finds the kept entry of each folder.
-    EXPECT_EQ(laterRun.save(transcriptOf(QStringLiteral("/notes/A"), QStringLiteral("Again"))).value_or(QString()),
+    EXPECT_EQ(laterRun.transcripts().save(transcriptOf(QStringLiteral("/notes/A"), QStringLiteral("Again"))).value_or(QString()),
               root() + QStringLiteral("/Copy two.quorvane.json"));
-    EXPECT_EQ(laterRun.save(transcriptOf(QStringLiteral("/notes/B"), QStringLiteral("Again"))).value_or(QString()),
+    EXPECT_EQ(laterRun.transcripts().save(transcriptOf(QStringLiteral("/notes/B"), QStringLiteral("Again"))).value_or(QString()),
               root() + QStringLiteral("/Tie two.quorvane.json"));
 
     // A failure is reported, not counted as none.
     const TranscriptStore unusable(root() + QStringLiteral("/Broken.quorvane.json/archive"));
-    EXPECT_FALSE(unusable.savedTranscriptCount());
+    EXPECT_FALSE(unusable.search().savedTranscriptCount());
 }
 
 // Copies of a store are one store: they share the search index, so what one run has indexed every copy
 // sees, while a new store is a new run that compares the index with the folder again.
-TEST_F(TranscriptStoreTest, CopiesShareOneRunAndANewStoreIsTheNextRun)
+TEST_F(TranscriptFileStoreTest, CopiesShareOneRunAndANewStoreIsTheNextRun)
 {
     ASSERT_TRUE(m_store.persistAssociatedTranscript(storedTranscript(), m_recording));
-    EXPECT_EQ(m_store.savedTranscriptCount().value_or(-1), 1);
-    const TranscriptStore copy = m_store;
-    EXPECT_EQ(copy.personStore().get(), m_store.personStore().get());
+    EXPECT_EQ(m_archiveStore.search().savedTranscriptCount().value_or(-1), 1);
+    const TranscriptStore copy = m_archiveStore;
+    EXPECT_EQ(copy.personStore().get(), m_archiveStore.personStore().get());
 
     ASSERT_TRUE(writeTranscriptFile(root() + QStringLiteral("/Behind the store.quorvane.json"),
                                     transcriptOf(QStringLiteral("/notes/Behind"), QStringLiteral("Behind"))));
-    EXPECT_EQ(copy.savedTranscriptCount().value_or(-1), 1);
-    ASSERT_TRUE(copy.save(transcriptOf(QStringLiteral("/notes/Saved"), QStringLiteral("Saved"))));
-    EXPECT_EQ(m_store.savedTranscriptCount().value_or(-1), 2);
+    EXPECT_EQ(copy.search().savedTranscriptCount().value_or(-1), 1);
+    ASSERT_TRUE(copy.transcripts().save(transcriptOf(QStringLiteral("/notes/Saved"), QStringLiteral("Saved"))));
+    EXPECT_EQ(m_archiveStore.search().savedTranscriptCount().value_or(-1), 2);
 
     const TranscriptStore nextRun(root());
-    EXPECT_NE(nextRun.personStore().get(), m_store.personStore().get());
-    EXPECT_EQ(nextRun.savedTranscriptCount().value_or(-1), 3);
+    EXPECT_NE(nextRun.personStore().get(), m_archiveStore.personStore().get());
+    EXPECT_EQ(nextRun.search().savedTranscriptCount().value_or(-1), 3);
 }
 
 // A meeting folder named in Latin-1 gives its transcript that name as title, and a title-named file has the
 // very bytes; the next run lists, reads and finds it.
-TEST_F(TranscriptStoreTest, ATranscriptNamedInLatin1IsSavedListedReadAndFound)
+TEST_F(TranscriptFileStoreTest, ATranscriptNamedInLatin1IsSavedListedReadAndFound)
 {
     ASSERT_TRUE(m_store.persistAssociatedTranscript(storedTranscript(), m_recording));
     const QString title = pathFromNative("Caf\xe9 review");
@@ -450,14 +452,14 @@ TEST_F(TranscriptStoreTest, ATranscriptNamedInLatin1IsSavedListedReadAndFound)
     EXPECT_EQ(::stat(nativePath(*saved).constData(), &status), 0);
 
     const TranscriptStore laterRun(root());
-    const QStringList listed = laterRun.storedTranscriptURLs().value_or(QStringList());
+    const QStringList listed = laterRun.archive().storedTranscriptURLs().value_or(QStringList());
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{currentFile(), *saved}));
-    EXPECT_EQ(laterRun.savedTranscriptCount().value_or(-1), 2);
+    EXPECT_EQ(laterRun.search().savedTranscriptCount().value_or(-1), 2);
     const Result<TranscriptDocument> read = readTranscriptDocument(*saved);
     ASSERT_TRUE(read) << read.error().message.toStdString();
     EXPECT_EQ(read->title, title);
     EXPECT_EQ(read->recordingFolderPath, folder);
-    const Result<QList<TranscriptSearchResult>> found = laterRun.searchTranscripts(QStringLiteral("review"), std::nullopt);
+    const Result<QList<TranscriptSearchResult>> found = laterRun.search().searchTranscripts(QStringLiteral("review"), std::nullopt);
     ASSERT_TRUE(found) << found.error().message.toStdString();
     ASSERT_EQ(found->size(), 1);
     EXPECT_EQ(found->first().recordingFolderPath, folder);
@@ -465,7 +467,7 @@ TEST_F(TranscriptStoreTest, ATranscriptNamedInLatin1IsSavedListedReadAndFound)
 
 // A title too long for a file name is saved under the longest name that fits, cut between characters; the
 // document keeps its whole title, and a second such title takes the next free name.
-TEST_F(TranscriptStoreTest, ATitleTooLongForAFileNameIsSavedUnderAShortenedName)
+TEST_F(TranscriptFileStoreTest, ATitleTooLongForAFileNameIsSavedUnderAShortenedName)
 {
     const QString longTitle = QString(100, QLatin1Char('a')) + QString(100, QChar(0x00E9));
     ASSERT_EQ(longTitle.toUtf8().size(), 300);
@@ -493,7 +495,7 @@ TEST_F(TranscriptStoreTest, ATitleTooLongForAFileNameIsSavedUnderAShortenedName)
             EXPECT_EQ(readBack(*saved).title, test.title);
         }
     }
-    const Result<QString> exported = m_store.temporaryExportURL(transcriptOf(QStringLiteral("/notes/x"), longTitle),
+    const Result<QString> exported = m_archiveStore.exporter().temporaryExportURL(transcriptOf(QStringLiteral("/notes/x"), longTitle),
                                                                TranscriptExportFormat::markdown);
     ASSERT_TRUE(exported) << exported.error().message.toStdString();
     EXPECT_TRUE(longTitle.startsWith(QFileInfo(*exported).completeBaseName()));
@@ -508,10 +510,10 @@ TEST(TranscriptStoreArchive, TheArchiveIsClosedToOtherUsers)
     const QString archive = base.filePath(QStringLiteral("Quorvane"));
     TranscriptStore store(archive);
     const MeetingRecording recording = recordingIn(QStringLiteral("/recordings/Plan"), {});
-    ASSERT_TRUE(store.persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName), recording));
-    ASSERT_TRUE(store.upsertRecordingIndexEntry(recording, RecordingStatus::transcriptSaved, std::nullopt));
+    ASSERT_TRUE(store.transcripts().persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName), recording));
+    ASSERT_TRUE(store.recordingIndex().upsertRecordingIndexEntry(recording, RecordingStatus::transcriptSaved, std::nullopt));
     ASSERT_TRUE(store.personStore()->create(QStringLiteral("Kim"), std::nullopt, QDateTime::currentDateTimeUtc()));
-    ASSERT_TRUE(store.savedTranscriptCount());
+    ASSERT_TRUE(store.search().savedTranscriptCount());
     ASSERT_TRUE(AutoTranscriptionQueueStore(archive).save(AutoTranscriptionQueueSnapshot::empty()));
     ::umask(previousUmask);
 
@@ -533,13 +535,13 @@ TEST(TranscriptStoreArchive, TheArchiveIsClosedToOtherUsers)
 
     ASSERT_TRUE(QFile::setPermissions(archive, ownerFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    ASSERT_TRUE(store.recordingIndexEntry(recording));
+    ASSERT_TRUE(store.recordingIndex().recordingIndexEntry(recording));
     EXPECT_EQ(permissions(archive), ownerFolder);
 }
 
 // A transcript saved by a newer version is never written over by this one, through any of the saves: what
 // that version stored beside what this one reads would be lost under its version number.
-TEST_F(TranscriptStoreTest, ATranscriptOfANewerVersionIsLeftUnchanged)
+TEST_F(TranscriptFileStoreTest, ATranscriptOfANewerVersionIsLeftUnchanged)
 {
     TranscriptDocument newer = storedTranscript(TranscriptDocument::currentSchemaVersion + 1);
     newer.recordingFolderPath = m_recording.folderPath;

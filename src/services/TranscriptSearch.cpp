@@ -1,9 +1,12 @@
-#include "services/TranscriptStore.h"
+#include "services/TranscriptSearch.h"
 
 #include "models/SearchText.h"
 #include "models/TextLines.h"
 #include "models/TranscriptBlock.h"
+#include "platform/FileIdentity.h"
+#include "services/PersonStore.h"
 
+#include <QHash>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -135,7 +138,7 @@ TranscriptSearchResult hitIn(const TranscriptDocument &transcript)
 
 } // namespace
 
-Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const QString &query,
+Result<QList<TranscriptSearchResult>> TranscriptSearch::searchTranscripts(const QString &query,
                                                                          const std::optional<QUuid> &personID) const
 {
     Result<ArchiveSearch> search = startArchiveSearch(query, personID);
@@ -145,14 +148,14 @@ Result<QList<TranscriptSearchResult>> TranscriptStore::searchTranscripts(const Q
     return search->hits();
 }
 
-Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, const std::optional<QUuid> &personID) const
+Result<ArchiveSearch> TranscriptSearch::startArchiveSearch(const QString &query, const std::optional<QUuid> &personID) const
 {
     const QString normalized = normalizedQuery(query);
     if (normalized.isEmpty() && !personID)
         return ArchiveSearch();
 
     Result<QList<SearchCandidate>> candidates =
-        m_searchIndex->candidates([this] { return storedTranscriptURLs(); }, normalized);
+        m_archive.searchIndex()->candidates([this] { return m_archive.storedTranscriptURLs(); }, normalized);
     if (!candidates)
         return std::unexpected(candidates.error());
     if (personID) {
@@ -162,7 +165,7 @@ Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, 
         for (const SearchCandidate &candidate : std::as_const(*candidates))
             linked.append(candidate.linkedPersonIDs);
         const QHash<QUuid, PersonReferenceResolution> linkedPeople =
-            m_personStore->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
+            m_archive.personStore()->resolutions(linked).value_or(QHash<QUuid, PersonReferenceResolution>());
         candidates->removeIf([&](const SearchCandidate &candidate) {
             return !linksPerson(candidate.linkedPersonIDs, *personID, linkedPeople);
         });
@@ -171,10 +174,10 @@ Result<ArchiveSearch> TranscriptStore::startArchiveSearch(const QString &query, 
     paths.reserve(candidates->size());
     for (const SearchCandidate &candidate : std::as_const(*candidates))
         paths.append(candidate.path);
-    return ArchiveSearch(normalized, std::move(paths), m_searchIndex);
+    return ArchiveSearch(normalized, std::move(paths), m_archive.searchIndex());
 }
 
-QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDocument &transcript, const QString &query,
+QList<TranscriptSearchResult> TranscriptSearch::searchResults(const TranscriptDocument &transcript, const QString &query,
                                                              const std::optional<QUuid> &)
 {
     QList<TranscriptSearchResult> hits;
@@ -222,7 +225,7 @@ QList<TranscriptSearchResult> TranscriptStore::searchResults(const TranscriptDoc
     return hits;
 }
 
-QString TranscriptStore::snippet(const TranscriptDocument &transcript, const QString &query)
+QString TranscriptSearch::snippet(const TranscriptDocument &transcript, const QString &query)
 {
     if (!query.isEmpty()) {
         // A line never holds a line break, so a query that spans lines is in no line.
@@ -235,12 +238,84 @@ QString TranscriptStore::snippet(const TranscriptDocument &transcript, const QSt
     return first == blocks.end() ? transcript.recordingFolderPath : firstCharacters(first->text, snippetLength);
 }
 
-bool TranscriptStore::linksPerson(const QList<QUuid> &linkedPersonIDs, const QUuid &personID,
+bool TranscriptSearch::linksPerson(const QList<QUuid> &linkedPersonIDs, const QUuid &personID,
                                   const QHash<QUuid, PersonReferenceResolution> &linkedPeople)
 {
     return std::ranges::any_of(linkedPersonIDs, [&](const QUuid &linked) {
         const auto resolution = linkedPeople.constFind(linked);
         return resolution != linkedPeople.constEnd() && resolution->resolvedPerson()
             && resolution->resolvedPerson()->id == personID;
+    });
+}
+
+Result<QStringList> TranscriptSearch::unreadableTranscriptURLs() const
+{
+    const Result<QStringList> files = m_archive.storedTranscriptURLs();
+    if (!files)
+        return std::unexpected(files.error());
+    const Result<QList<IndexedTranscript>> indexed = m_archive.searchIndex()->transcripts([&files] { return files; });
+    if (!indexed)
+        return std::unexpected(indexed.error());
+    QHash<QString, qint64> readableAt;
+    for (const IndexedTranscript &entry : *indexed) {
+        // Asked of the summary, which the index knows without decoding the document it was made from.
+        if (entry.summary())
+            readableAt.insert(entry.sourceURL, entry.sourceModifiedAt.toSecsSinceEpoch());
+    }
+    QStringList unreadable;
+    for (const QString &path : *files) {
+        // The index keeps the older entry of a file that no longer decodes: only its date tells them apart.
+        const auto known = readableAt.constFind(path);
+        if (known != readableAt.constEnd()) {
+            const Result<QDateTime> modified = fileModificationDate(path);
+            if (modified && *known == modified->toSecsSinceEpoch())
+                continue;
+        }
+        if (!readTranscriptDocument(path))
+            unreadable.append(path);
+    }
+    return unreadable;
+}
+
+Result<QList<IndexedTranscript>> TranscriptSearch::indexedTranscripts() const
+{
+    Result<QList<IndexedTranscript>> entries =
+        m_archive.searchIndex()->transcripts([this] { return m_archive.storedTranscriptURLs(); });
+    if (!entries)
+        return entries;
+
+    // One entry per recording folder: the latest document, then the latest file.
+    QHash<QString, qsizetype> kept;
+    QList<IndexedTranscript> result;
+    QList<TranscriptSummary> summaries;
+    for (IndexedTranscript &entry : *entries) {
+        // Neither the index nor the file itself gave this entry's document: it is as absent as a file that
+        // does not decode.
+        std::optional<TranscriptSummary> summary = entry.summary();
+        if (!summary)
+            continue;
+        const auto found = kept.constFind(summary->recordingFolderPath);
+        if (found == kept.constEnd()) {
+            kept.insert(summary->recordingFolderPath, result.size());
+            result.append(std::move(entry));
+            summaries.append(std::move(*summary));
+            continue;
+        }
+        if (summary->supersedes(entry.sourceModifiedAt, summaries.at(*found), result.at(*found).sourceModifiedAt)) {
+            result[*found] = std::move(entry);
+            summaries[*found] = std::move(*summary);
+        }
+    }
+    return result;
+}
+
+Result<qsizetype> TranscriptSearch::savedTranscriptCount() const
+{
+    const Result<QList<IndexedTranscript>> indexed = indexedTranscripts();
+    if (!indexed)
+        return std::unexpected(indexed.error());
+    return std::ranges::count_if(*indexed, [](const IndexedTranscript &entry) {
+        const std::optional<TranscriptSummary> summary = entry.summary();
+        return summary && summary->origin == TranscriptDocument::Origin::user;
     });
 }

@@ -1,3 +1,5 @@
+#include "services/TranscriptExporter.h"
+
 #include "TranscriptBuilders.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
@@ -28,7 +30,7 @@ struct ExportArchive {
     QByteArray exported(const TranscriptDocument &transcript, TranscriptExportFormat format) const
     {
         const QString path = folder.filePath(QStringLiteral("export.") + fileExtension(format));
-        const VoidResult written = store.exportFile(transcript, format, path);
+        const VoidResult written = store.exporter().exportFile(transcript, format, path);
         EXPECT_TRUE(written) << written.error().message.toStdString();
         return readFileContents(path).value_or(QByteArray());
     }
@@ -76,7 +78,7 @@ QByteArray expected(const QString &name)
 
 } // namespace
 
-TEST(TranscriptStoreExports, EachFormatMatchesItsHandWrittenFile)
+TEST(TranscriptExporter, EachFormatMatchesItsHandWrittenFile)
 {
     ExportArchive archive;
     const TranscriptDocument transcript = archive.meeting();
@@ -88,7 +90,7 @@ TEST(TranscriptStoreExports, EachFormatMatchesItsHandWrittenFile)
               QString::fromUtf8(expected(QStringLiteral("transcript.txt"))));
 }
 
-TEST(TranscriptStoreExports, PageLanguageIsTheStoredTagOrNoneAtAll)
+TEST(TranscriptExporter, PageLanguageIsTheStoredTagOrNoneAtAll)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
@@ -124,7 +126,7 @@ TEST(TranscriptStoreExports, PageLanguageIsTheStoredTagOrNoneAtAll)
         EXPECT_EQ(languageLine(detected(stored)), line) << stored;
 }
 
-TEST(TranscriptStoreExports, TextLosesOnlyTheMarksOfItsHeadings)
+TEST(TranscriptExporter, TextLosesOnlyTheMarksOfItsHeadings)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
@@ -135,7 +137,7 @@ TEST(TranscriptStoreExports, TextLosesOnlyTheMarksOfItsHeadings)
               "# Nested\n\n [00:10] Cy\n\n ## Deep");
 }
 
-TEST(TranscriptStoreExports, MarkdownShowsTextAsWrittenNotAsMarkup)
+TEST(TranscriptExporter, MarkdownShowsTextAsWrittenNotAsMarkup)
 {
     // A viewer renders the Markdown: what a caption or a person wrote must show as text, never as HTML,
     // emphasis, a list or a heading; the body format's own headings stay.
@@ -169,22 +171,22 @@ TEST(TranscriptStoreExports, MarkdownShowsTextAsWrittenNotAsMarkup)
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
     for (const auto &testCase : cases) {
         transcript.body = QString::fromUtf8(testCase.body);
-        EXPECT_EQ(archive.store.markdown(transcript), QString::fromUtf8(testCase.markdown)) << testCase.name;
+        EXPECT_EQ(archive.store.exporter().markdown(transcript), QString::fromUtf8(testCase.markdown)) << testCase.name;
         EXPECT_EQ(archive.exported(transcript, TranscriptExportFormat::markdown), QByteArray(testCase.markdown))
             << testCase.name;
     }
 }
 
-TEST(TranscriptStoreExports, MarkdownWithBookmarksListsThemAfterTheBody)
+TEST(TranscriptExporter, MarkdownWithBookmarksListsThemAfterTheBody)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
     transcript.body = QStringLiteral("\n \n[00:05] A\nHi. \r\n\n");
     transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 5, QString(), QString(), 0)};
-    EXPECT_EQ(archive.store.markdown(transcript), QStringLiteral("[00:05] A\nHi.\n\n## Review bookmarks\n\n- [0:05]\n"));
+    EXPECT_EQ(archive.store.exporter().markdown(transcript), QStringLiteral("[00:05] A\nHi.\n\n## Review bookmarks\n\n- [0:05]\n"));
 }
 
-TEST(TranscriptStoreExports, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMarkers)
+TEST(TranscriptExporter, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMarkers)
 {
     ExportArchive archive;
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
@@ -192,7 +194,7 @@ TEST(TranscriptStoreExports, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMa
     transcript.origin = TranscriptDocument::Origin::sample;
     transcript.reviewBookmarks = {bookmark("11111111-1111-4111-8111-111111111111", 3600, QString(), QString(), 0)};
 
-    const TranscriptStore::HTMLReviewContent content = archive.store.htmlReviewContent(transcript);
+    const HTMLReviewContent content = archive.store.exporter().htmlReviewContent(transcript);
     EXPECT_EQ(content.body, QStringLiteral("  <section class=\"transcript-block\" id=\"transcript-block-0\">\n"
                                            "    <h2>Notes</h2>\n"
                                            "    <p>No times here.</p>\n"
@@ -208,40 +210,40 @@ TEST(TranscriptStoreExports, BookmarksWithoutTimedTurnsAreListedWithoutLinksOrMa
                     .contains("<div class=\"path\">Included Quorvane sample</div>"));
 }
 
-TEST(TranscriptStoreExports, TemporaryExportsGoToAFreshPrivateFolderNamedAfterTheTitle)
+TEST(TranscriptExporter, TemporaryExportsGoToAFreshPrivateFolderNamedAfterTheTitle)
 {
     ExportArchive archive;
     const QString temporary = privateTemporaryFolder().value();
     TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("Team: Q3/Q4 review"));
 
-    const QString first = archive.store.temporaryExportURL(transcript, TranscriptExportFormat::markdown).value();
-    const QString second = archive.store.temporaryExportURL(transcript, TranscriptExportFormat::markdown).value();
+    const QString first = archive.store.exporter().temporaryExportURL(transcript, TranscriptExportFormat::markdown).value();
+    const QString second = archive.store.exporter().temporaryExportURL(transcript, TranscriptExportFormat::markdown).value();
     EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("Team- Q3-Q4 review.md"));
     EXPECT_EQ(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(), temporary);
     EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
-    EXPECT_EQ(readFileContents(first).value(), archive.store.markdown(transcript).toUtf8());
+    EXPECT_EQ(readFileContents(first).value(), archive.store.exporter().markdown(transcript).toUtf8());
 
     const std::pair<const char *, const char *> names[] = {{"", "Untitled"}, {".hidden", "_.hidden"}};
     for (const auto &[title, name] : names) {
         transcript.title = QString::fromLatin1(title);
         for (const TranscriptExportFormat format : allTranscriptExportFormats) {
-            const QString path = archive.store.temporaryExportURL(transcript, format).value();
+            const QString path = archive.store.exporter().temporaryExportURL(transcript, format).value();
             EXPECT_EQ(QFileInfo(path).fileName(), QString::fromLatin1(name) + QLatin1Char('.') + fileExtension(format));
             EXPECT_EQ(readFileContents(path).value(), archive.exported(transcript, format));
         }
     }
 }
 
-TEST(TranscriptStoreExports, AWriteReplacesTheFileWholeOrFailsWithTheFileSystemsError)
+TEST(TranscriptExporter, AWriteReplacesTheFileWholeOrFailsWithTheFileSystemsError)
 {
     ExportArchive archive;
     const TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/a"), QStringLiteral("A"));
     const QString path = archive.folder.filePath(QStringLiteral("out.txt"));
     ASSERT_TRUE(writeFileAtomically(path, QByteArray(10000, 'x')));
-    ASSERT_TRUE(archive.store.exportText(transcript, path));
+    ASSERT_TRUE(archive.store.exporter().exportText(transcript, path));
     EXPECT_EQ(readFileContents(path).value(), transcript.body.toUtf8());
 
-    const VoidResult blocked = archive.store.exportText(transcript, path + QStringLiteral("/inside.txt"));
+    const VoidResult blocked = archive.store.exporter().exportText(transcript, path + QStringLiteral("/inside.txt"));
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error().kind, Error::Kind::FileSystem);
 }

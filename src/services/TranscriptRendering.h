@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/TranscriptDocument.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A document rendered for reading outside Quorvane. Each takes the document as the exporter prepared it, its
+// linked speakers already written with their people's names, so that no part of a rendering prepares it a
+// second time.
+
+// The body, then a "## Review bookmarks" list when there are bookmarks.
+QString renderedMarkdown(const TranscriptDocument &prepared);
+// The body without the marks of its section and untimed-split headings.
+QString renderedPlainText(const TranscriptDocument &prepared);
+// The whole page in UTF-8.
+QByteArray renderedHTML(const TranscriptDocument &prepared);
+
+// The parts of the page that show the transcript for review.
+struct HTMLReviewContent {
+    // One section per block.
+    QString body;
+    // The bookmark list; empty without bookmarks.
+    QString bookmarks;
+
+    bool operator==(const HTMLReviewContent &) const = default;
+};
+HTMLReviewContent renderedReviewContent(const TranscriptDocument &prepared);
