@@ -94,6 +94,8 @@ QJsonObject constantsJson(const DiarizationParameters &parameters, const QString
         {QStringLiteral("speakerChangePrice"), parameters.speakerChangePrice},
         {QStringLiteral("smallestModelSeconds"), parameters.smallestModelSeconds},
         {QStringLiteral("shortestVoiceTurnSeconds"), parameters.shortestVoiceTurnSeconds},
+        {QStringLiteral("longestOverlapSeconds"), parameters.longestOverlapSeconds},
+        {QStringLiteral("overlapSpeakerShare"), parameters.overlapSpeakerShare},
         {QStringLiteral("speakerMergeDistance"), parameters.speakerMergeDistance},
         {QStringLiteral("speakerHandoversPerSecond"), parameters.speakerHandoversPerSecond},
         {QStringLiteral("alternatingMergeDistance"), parameters.alternatingMergeDistance},
@@ -121,7 +123,7 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         return QStringLiteral("the window sizes do not fit together");
     for (double value : {p.speechMarginDecibels, p.quietSpeechMarginDecibels, p.loudestFrameRangeDecibels, p.longestBridgedPauseSeconds,
                          p.shortestStretchSeconds, p.longestSmoothedGapSeconds, p.shortestClusteredWindowSeconds,
-                         p.smallestModelSeconds, p.speakerChangePrice, p.shortestVoiceTurnSeconds,
+                         p.smallestModelSeconds, p.speakerChangePrice, p.shortestVoiceTurnSeconds, p.longestOverlapSeconds,
                          p.shortestMeetingSpeechSeconds}) {
         if (!(value >= 0 && value <= 1000))
             return QStringLiteral("a length or level is out of range");
@@ -136,6 +138,7 @@ std::optional<QString> implausibility(const DiarizationParameters &p)
         || !(p.clusterCutDistance > 0 && p.clusterCutDistance < 2) || !(p.speakerMergeDistance >= 0 && p.speakerMergeDistance < 2)
         || !(p.alternatingMergeDistance >= 0 && p.alternatingMergeDistance <= 2)
         || !(p.smallClusterFraction >= 0 && p.smallClusterFraction < 1)
+        || !(p.overlapSpeakerShare >= 0 && p.overlapSpeakerShare <= 1)
         || !(p.speakerHandoversPerSecond > 0 && p.speakerHandoversPerSecond <= 1000))
         return QStringLiteral("a clustering constant is out of range");
     return std::nullopt;
@@ -212,6 +215,8 @@ Result<DiarizationParameters> DiarizationParameters::load(const QString &folder)
     p.speakerChangePrice = reader.requiredDouble(QStringLiteral("speakerChangePrice"));
     p.smallestModelSeconds = reader.requiredDouble(QStringLiteral("smallestModelSeconds"));
     p.shortestVoiceTurnSeconds = reader.requiredDouble(QStringLiteral("shortestVoiceTurnSeconds"));
+    p.longestOverlapSeconds = reader.requiredDouble(QStringLiteral("longestOverlapSeconds"));
+    p.overlapSpeakerShare = reader.requiredDouble(QStringLiteral("overlapSpeakerShare"));
     p.speakerMergeDistance = reader.requiredDouble(QStringLiteral("speakerMergeDistance"));
     p.speakerHandoversPerSecond = reader.requiredDouble(QStringLiteral("speakerHandoversPerSecond"));
     p.alternatingMergeDistance = reader.requiredDouble(QStringLiteral("alternatingMergeDistance"));

@@ -12,7 +12,7 @@
 // and read back on every use, so a damaged folder shows as a failure to load (and is repaired by emptying
 // the folder) instead of silently changing the results.
 struct DiarizationParameters {
-    static constexpr int currentFormatVersion = 6;
+    static constexpr int currentFormatVersion = 7;
     static constexpr auto constantsFileName = "diarization-parameters.json";
     static constexpr auto filterBankFileName = "mel-filter-bank.f32";
 
@@ -81,6 +81,11 @@ struct DiarizationParameters {
     // A speaker who never speaks this long without a break is taken for two voices at once or the seams
     // between voices, and its frames go to the others.
     double shortestVoiceTurnSeconds = 4;
+    // ... and so is a speaker with more than this share of its speech in turns no longer than the given
+    // length that lead from one other voice's turn straight into another's: the seams where two people talk
+    // at once.
+    double longestOverlapSeconds = 3;
+    double overlapSpeakerShare = 0.5;
     // Two speakers of a recording with voice models whose windows lie closer than this (half the squared
     // distance between the means of their unit embeddings) are one voice and join.
     double speakerMergeDistance = 0.025; // chosen on generated meetings of calibration voices (calibrate_diarization sweep)

@@ -199,11 +199,12 @@ Result<std::vector<LabelledSpan>> SpeakerMerging::settle(const std::vector<Speec
                                                          const std::vector<float> &levels, const WindowVoices &voices,
                                                          const DiarizationParameters &parameters, std::stop_token stopToken)
 {
-    // Speakers without a turn of their own are dropped only once the speakers that are one voice have joined:
-    // a voice whose models each hold pieces of it has no such turn in any of them, and dropping them all at
-    // once would give the whole voice to another.
+    // Speakers without a turn of their own, or made of the seams between others' turns, are dropped only once
+    // the speakers that are one voice have joined: a voice whose models each hold pieces of it has no such turn
+    // in any of them, and dropping them all at once would give the whole voice to another.
     DiarizationParameters keepingEverySpeaker = parameters;
     keepingEverySpeaker.shortestVoiceTurnSeconds = 0;
+    keepingEverySpeaker.overlapSpeakerShare = 1;
     const Result<std::vector<LabelledSpan>> refined =
         SpeakerResegmentation::refine(stretches, join(spans, voices, parameters.speakerMergeDistance), features,
                                       parameters.cepstrumCount(), levels, keepingEverySpeaker, stopToken);

@@ -10,6 +10,51 @@ namespace {
 
 constexpr int framesBetweenStopChecks = 4096;
 
+// Each speaker's turns: runs of its frames that go on through pauses and other voices' frames up to
+// `allowedBreak` frames. `visit(speaker, first, end, frames)` sees each turn's first frame, the frame after
+// its last and how many of its frames are that speaker's.
+template<typename Visit>
+void forEachTurn(const std::vector<int> &speakerOf, int speakerCount, int allowedBreak, Visit &&visit)
+{
+    std::vector<int> turnStart(static_cast<size_t>(speakerCount), -1);
+    std::vector<int> lastHeard(static_cast<size_t>(speakerCount), -1);
+    std::vector<int> heard(static_cast<size_t>(speakerCount), 0);
+    for (int index = 0; index < static_cast<int>(speakerOf.size()); ++index) {
+        const int speaker = speakerOf[static_cast<size_t>(index)];
+        if (speaker < 0)
+            continue;
+        const auto at = static_cast<size_t>(speaker);
+        if (turnStart[at] >= 0 && index - lastHeard[at] > allowedBreak) {
+            visit(speaker, turnStart[at], lastHeard[at] + 1, heard[at]);
+            turnStart[at] = -1;
+        }
+        if (turnStart[at] < 0) {
+            turnStart[at] = index;
+            heard[at] = 0;
+        }
+        lastHeard[at] = index;
+        ++heard[at];
+    }
+    for (int speaker = 0; speaker < speakerCount; ++speaker) {
+        const auto at = static_cast<size_t>(speaker);
+        if (turnStart[at] >= 0)
+            visit(speaker, turnStart[at], lastHeard[at] + 1, heard[at]);
+    }
+}
+
+// The speaker heard nearest before `frame` (searching back from it) other than `speaker`, when it is heard
+// within `reach` frames; else -1.
+int otherSpeakerNear(const std::vector<int> &speakerOf, int frame, int step, int speaker, int reach)
+{
+    for (int index = frame, searched = 0; index >= 0 && index < static_cast<int>(speakerOf.size()) && searched <= reach;
+         index += step, ++searched) {
+        const int heard = speakerOf[static_cast<size_t>(index)];
+        if (heard >= 0 && heard != speaker)
+            return heard;
+    }
+    return -1;
+}
+
 } // namespace
 
 Result<std::vector<LabelledSpan>> SpeakerResegmentation::refine(const std::vector<SpeechStretch> &stretches,
@@ -109,29 +154,38 @@ Result<std::vector<LabelledSpan>> SpeakerResegmentation::refine(const std::vecto
     }
 
     // A voice speaks for a while without a real break at least once; a speaker that never does is two voices
-    // at once or the seams between voices. Its frames go to the others in one more pass. The speaker with the
-    // longest turn always stays.
+    // at once or the seams between voices. Where two people talk over each other at a change of turn, the
+    // overlapped frames sound like neither alone and can make a speaker of their own, whose turns sit
+    // between the end of one voice's turn and the start of another's; now and then such a turn runs long
+    // enough to pass for a voice's own. A speaker that holds most of its speech in such seams is taken for
+    // overlapped speech too. Its frames go to the others in one more pass. The speaker with the longest turn
+    // always stays.
     // A turn goes on through pauses and other voices' frames up to the smoothed gap.
     const int allowedBreak = static_cast<int>(std::lround(parameters.longestSmoothedGapSeconds * framesPerSecond));
+    const double longestSeam = parameters.longestOverlapSeconds * framesPerSecond;
     std::vector<int> longestTurn(static_cast<size_t>(speakerCount), 0);
-    std::vector<int> turnStart(static_cast<size_t>(speakerCount), -1);
-    std::vector<int> lastHeard(static_cast<size_t>(speakerCount), -1);
-    for (int index = 0; index < static_cast<int>(speakerOf.size()); ++index) {
-        const int speaker = speakerOf[static_cast<size_t>(index)];
-        if (speaker < 0)
-            continue;
+    std::vector<int> heardFrames(static_cast<size_t>(speakerCount), 0);
+    std::vector<int> seamFrames(static_cast<size_t>(speakerCount), 0);
+    forEachTurn(speakerOf, speakerCount, allowedBreak, [&](int speaker, int first, int end, int frames) {
         const auto at = static_cast<size_t>(speaker);
-        if (turnStart[at] < 0 || index - lastHeard[at] > allowedBreak)
-            turnStart[at] = index;
-        lastHeard[at] = index;
-        longestTurn[at] = std::max(longestTurn[at], index + 1 - turnStart[at]);
-    }
+        longestTurn[at] = std::max(longestTurn[at], end - first);
+        heardFrames[at] += frames;
+        if (end - first > longestSeam)
+            return;
+        const int before = otherSpeakerNear(speakerOf, first - 1, -1, speaker, allowedBreak);
+        const int after = otherSpeakerNear(speakerOf, end, 1, speaker, allowedBreak);
+        if (before >= 0 && after >= 0 && before != after)
+            seamFrames[at] += frames;
+    });
     const int longestOfAll = *std::max_element(longestTurn.begin(), longestTurn.end());
     bool dissolving = false;
     for (int speaker = 0; speaker < speakerCount; ++speaker) {
-        const int longest = longestTurn[static_cast<size_t>(speaker)];
-        if (longest > 0 && longest < longestOfAll && longest < parameters.shortestVoiceTurnSeconds * framesPerSecond) {
-            dissolved[static_cast<size_t>(speaker)] = true;
+        const auto at = static_cast<size_t>(speaker);
+        const int longest = longestTurn[at];
+        const bool withoutATurn = longest < parameters.shortestVoiceTurnSeconds * framesPerSecond;
+        const bool ofSeams = seamFrames[at] > parameters.overlapSpeakerShare * heardFrames[at];
+        if (longest > 0 && longest < longestOfAll && (withoutATurn || ofSeams)) {
+            dissolved[at] = true;
             dissolving = true;
         }
     }

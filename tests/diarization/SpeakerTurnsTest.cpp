@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <set>
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -128,6 +130,75 @@ TEST(SpeakerResegmentation, GivesShortTurnsToTheirVoiceAndDropsSpeakersWithoutAT
                 .value();
         expectSpansNear(refined, expected, 3);
     }
+}
+
+TEST(SpeakerResegmentation, DropsASpeakerOfOverlappedSpeechAndKeepsAVoiceOfShortReplies)
+{
+    const DiarizationParameters parameters = DiarizationParameters::standard();
+    ASSERT_LT(parameters.longestOverlapSeconds, 6.0);
+    ASSERT_GT(parameters.longestOverlapSeconds, 2.5);
+    // Voices A and B take long turns; where one hands over to the other, both talk at once for 2.5 s, and
+    // those frames (between the two voices) were found a speaker of their own, which also once holds 4.5 s
+    // of such sound inside A's turn, long enough to pass for a voice's own turn. Voice C speaks between them,
+    // mostly in turns of 6 s, some of its replies as short as the overlaps.
+    constexpr int dimension = 3;
+    enum Voice { a, b, c, both };
+    const std::array<std::pair<double, double>, 4> centres{{{0, 0}, {5, 0}, {0, 5}, {2.5, 0}}};
+    std::mt19937 random(17);
+    std::vector<float> features;
+    std::vector<LabelledSpan> found;
+    std::vector<Voice> voiceOf;
+    auto speak = [&](Voice voice, int frames) {
+        const int first = int(voiceOf.size());
+        appendFrames(features, dimension, frames, centres[voice].first, centres[voice].second, random);
+        voiceOf.insert(voiceOf.end(), size_t(frames), voice);
+        found.push_back({first, first + frames, int(voice)});
+    };
+    for (int round = 0; round < 6; ++round) {
+        speak(a, 800);
+        speak(both, 250);
+        speak(b, 800);
+        speak(c, 600);
+        speak(a, 800);
+        if (round == 3) {
+            speak(both, 450);
+            speak(a, 800);
+        }
+        speak(c, 250);
+        speak(b, 800);
+        speak(both, 250);
+    }
+    const int frames = int(voiceOf.size());
+    const std::vector<LabelledSpan> refined =
+        SpeakerResegmentation::refine({{0, frames}}, found, features, dimension, std::vector<float>(size_t(frames), -20.0f),
+                                      parameters, {})
+            .value();
+
+    // Each voice's own frames, but for a few at each change, go to one speaker of its own; the overlapped
+    // ones go to A or B.
+    std::vector<int> speakerOf(size_t(frames), -1);
+    for (const LabelledSpan &span : refined)
+        std::fill(speakerOf.begin() + span.firstFrame, speakerOf.begin() + span.endFrame, span.speaker);
+    std::array<std::map<int, int>, 4> heardAs;
+    for (int frame = 0; frame < frames; ++frame)
+        ++heardAs[voiceOf[size_t(frame)]][speakerOf[size_t(frame)]];
+    auto mostlyAs = [&](Voice voice) {
+        const auto most = std::max_element(heardAs[voice].begin(), heardAs[voice].end(),
+                                           [](const auto &x, const auto &y) { return x.second < y.second; });
+        int total = 0;
+        for (const auto &[speaker, count] : heardAs[voice])
+            total += count;
+        EXPECT_GT(most->second, 0.97 * total) << "voice " << voice;
+        return most->first;
+    };
+    const std::set<int> voices{mostlyAs(a), mostlyAs(b), mostlyAs(c)};
+    EXPECT_EQ(voices.size(), 3u);
+    int speakerCount = 0;
+    for (const LabelledSpan &span : refined)
+        speakerCount = std::max(speakerCount, span.speaker + 1);
+    EXPECT_EQ(speakerCount, 3);
+    for (const auto &[speaker, count] : heardAs[both])
+        EXPECT_TRUE(speaker == mostlyAs(a) || speaker == mostlyAs(b)) << count << " overlapped frames as " << speaker;
 }
 
 TEST(SpeakerMerging, JoinsSpeakersWhoseWindowsSoundAlikeAndKeepsTheOthers)
