@@ -9,10 +9,10 @@
 #include "views/archive/SavedTranscriptSearchView.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/EmptyRecordingView.h"
+#include "views/frame/TranscriptWorkspace.h"
 #include "views/inbox/RecordingChoiceListView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
-#include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingOpeningController.h"
 
 #include <QUndoStack>

@@ -1,8 +1,8 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
 #include "StatusLineReading.h"
-#include "views/people/PersonEditorSheet.h"
-#include "views/people/PersonMergeSheet.h"
+#include "views/widgets/PersonEditorSheet.h"
+#include "views/widgets/PersonMergeSheet.h"
 #include "workspace/PeopleController.h"
 
 #include <QComboBox>

@@ -7,11 +7,11 @@
 #include "StatusLineReading.h"
 #include "WatchedInboxTest.h"
 #include "WidgetDriving.h"
-#include "views/inbox/WatchedFolderBlock.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
+#include "views/widgets/WatchedFolderBlock.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/WorkspaceCollaborators.h"
 

@@ -9,11 +9,11 @@
 #include "TranscriptionWorkspaceTest.h"
 #include "views/archive/TranscriptArchiveSidebar.h"
 #include "views/frame/SidebarColumn.h"
-#include "views/frame/SidebarMetric.h"
 #include "views/inbox/RecordingChoiceSidebar.h"
 #include "views/inbox/RecordingSummarySidebar.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/SegmentedPicker.h"
+#include "views/widgets/SidebarMetric.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/TranscriptionController.h"
 

@@ -3,8 +3,8 @@
 #include "SpeakerViewTesting.h"
 #include "TranscriptEditing.h"
 #include "views/inspectors/SpeakerMergeControls.h"
+#include "views/inspectors/TranscriptDetailsView.h"
 #include "views/transcript/SpeakerRepairBar.h"
-#include "views/transcript/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
 
 #include <QPushButton>

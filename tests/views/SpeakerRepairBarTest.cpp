@@ -2,8 +2,8 @@
 #include "ShownTranscriptReading.h"
 #include "SpeakerViewTesting.h"
 #include "StatusLineReading.h"
-#include "views/people/PersonEditorSheet.h"
 #include "views/transcript/SpeakerRepairBar.h"
+#include "views/widgets/PersonEditorSheet.h"
 
 #include <QAbstractButton>
 #include <QLabel>

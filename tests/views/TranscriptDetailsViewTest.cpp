@@ -4,7 +4,7 @@
 #include "TranscriptEditing.h"
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"
-#include "views/transcript/TranscriptDetailsView.h"
+#include "views/inspectors/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
 
 #include <QComboBox>

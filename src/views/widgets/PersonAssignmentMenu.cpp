@@ -1,7 +1,7 @@
-#include "views/people/PersonAssignmentMenu.h"
+#include "views/widgets/PersonAssignmentMenu.h"
 
-#include "views/people/PersonLabel.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonLabel.h"
 #include "views/widgets/SymbolIcons.h"
 
 #include <QMenu>
