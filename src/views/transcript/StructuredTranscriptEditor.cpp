@@ -2,6 +2,7 @@
 
 #include "models/TranscriptBookmarkPlacement.h"
 #include "views/transcript/TranscriptBlockList.h"
+#include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"
@@ -20,6 +21,7 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_list(new TranscriptBlockList(viewModel, undoStack, this))
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,12 +34,12 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     // The speakers shown come from the body and from the people linked to its labels.
     const auto markBlocksDirty = [this] {
         m_blocksDirty = true;
-        scheduleRefresh();
+        m_refresh->request();
     };
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
     connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, markBlocksDirty);
-    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
-            &StructuredTranscriptEditor::scheduleRefresh);
+    connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::selectedTranscriptBlockIDsChanged, m_refresh,
+            &DeferredRefresh::request);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
     connect(&m_viewModel.review(), &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
         const std::optional<ReviewBookmarkNavigationRequest> &request =
@@ -45,7 +47,7 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
         if (!m_hasBeenShown || !request)
             return;
         m_pendingBookmarkID = request->bookmarkID;
-        scheduleRefresh();
+        m_refresh->request();
     });
     refresh();
 }
@@ -54,20 +56,6 @@ void StructuredTranscriptEditor::showEvent(QShowEvent *event)
 {
     m_hasBeenShown = true;
     QWidget::showEvent(event);
-}
-
-void StructuredTranscriptEditor::scheduleRefresh()
-{
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshScheduled = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void StructuredTranscriptEditor::refresh()
