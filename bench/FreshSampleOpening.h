@@ -8,12 +8,12 @@
 #include "ArchiveSearchReading.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
-#include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewMediaPlayer.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
-#include "workspace/ReviewPlaybackController.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingSource.h"
 #include "services/RecordingFolderParser.h"
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 #include "services/RecordingNotificationServing.h"
 #include "services/RecordingSourceStore.h"
 #include "services/TranscriptStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workspace/Observed.h"
-#include "workspace/ReviewMediaPlayer.h"
+#include "workspace/ReviewMediaPlaying.h"
 
 #include <QObject>
 #include <QString>

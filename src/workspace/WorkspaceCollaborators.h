@@ -3,7 +3,7 @@
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/ExistingTranscriptImporter.h"
 #include "services/RecordingFolderParser.h"
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 #include "services/RecordingNotificationServing.h"
 #include "services/RecordingSourceStore.h"
 #include "services/ReviewMediaResolver.h"

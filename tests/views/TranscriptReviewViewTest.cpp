@@ -19,8 +19,8 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/GrowingTextEdit.h"
 #include "views/widgets/SymbolLabel.h"
-#include "workspace/MediaReviewPlayer.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceCollaborators.h"
 

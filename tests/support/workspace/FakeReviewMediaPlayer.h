@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/ReviewMediaPlayer.h"
+#include "workspace/ReviewMediaPlaying.h"
 
 #include <QList>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "NativeTreeRemoval.h"
 #include "platform/MediaDuration.h"
 #include "platform/NativePath.h"
-#include "workspace/MediaReviewPlayer.h"
+#include "workspace/ReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 
 #include <QElapsedTimer>

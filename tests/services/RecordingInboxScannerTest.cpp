@@ -1,6 +1,6 @@
 #include "MediaFixtures.h"
 #include "platform/FileIdentity.h"
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 
 #include <QDir>
 #include <QFile>

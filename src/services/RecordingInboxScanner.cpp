@@ -1,4 +1,4 @@
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 
 #include "models/DateForms.h"
 #include "platform/FileIdentity.h"

@@ -1,4 +1,4 @@
-#include "workspace/MediaReviewPlayer.h"
+#include "workspace/ReviewMediaPlayer.h"
 
 #include "models/PlaybackTime.h"
 
