@@ -40,13 +40,13 @@ inline void useFreshMediaRegistry(const QString &scratch)
 inline std::expected<FreshSampleOpeningFigures, std::string> openSampleInFreshHome(WorkspaceFixture &fixture)
 {
     // The view model takes it over, as in the application.
-    auto *playback = new ReviewPlaybackController(MediaReviewPlayer::factory());
+    auto *playback = new ReviewPlaybackController(ReviewMediaPlayer::factory());
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.playbackController = playback;
     FreshSampleOpeningFigures figures;
     const auto began = std::chrono::steady_clock::now();
     MainThreadLateness lateness;
-    MediaReviewPlayer::prepareFramework();
+    ReviewMediaPlayer::prepareFramework();
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel(std::move(collaborators));
     refreshSavedTranscriptCountInBackground(*viewModel);
     viewModel->openSampleArchive();

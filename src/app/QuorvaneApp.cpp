@@ -59,8 +59,8 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     RecordingSourceStore recordingSourceStore(m_settings);
     SampleArchiveProvider sampleArchiveProvider;
     // Started now, so the first recording opened finds the media framework ready.
-    MediaReviewPlayer::prepareFramework();
-    auto *playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
+    ReviewMediaPlayer::prepareFramework();
+    auto *playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory());
     AutoTranscriptionQueueStore autoTranscriptionQueueStore;
     m_notificationService = std::make_shared<RecordingNotificationService>(environment.sessionBus);
     std::shared_ptr<WorkspacePlatformPort> platformPort = environment.platformPort;
@@ -74,7 +74,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
         .store = std::move(store),
         .whisperProvisioner = std::move(whisperProvisioner),
         .recordingSourceStore = std::move(recordingSourceStore),
-        .recordingInboxWatcher = {},
+        .recordingInboxScanner = {},
         .sampleArchiveProvider = std::move(sampleArchiveProvider),
         .sourceArtifactParser = {},
         .existingTranscriptImporter = nullptr,

@@ -51,7 +51,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     , m_watching(std::make_unique<RecordingWatchController>(
           RecordingWatchController::Collaborators{
               .parser = collaborators.parser,
-              .watcher = std::move(collaborators.recordingInboxWatcher),
+              .scanner = std::move(collaborators.recordingInboxScanner),
               .store = collaborators.store,
               .sourceStore = collaborators.recordingSourceStore,
               .notificationService = std::move(collaborators.recordingNotificationService),

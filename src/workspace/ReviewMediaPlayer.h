@@ -21,12 +21,12 @@
 // plugins is loaded when first used: the framework is started on a worker when the application starts, loading
 // the plugins a player and its sound output are made of, and a player asked for before that is done makes its
 // QMediaPlayer once it is, keeping what it was asked meanwhile.
-class MediaReviewPlayer final : public ReviewMediaPlayer {
+class ReviewMediaPlayer final : public ReviewMediaPlaying {
     Q_OBJECT
 
 public:
-    explicit MediaReviewPlayer(const QString &filePath, QObject *parent = nullptr);
-    ~MediaReviewPlayer() override;
+    explicit ReviewMediaPlayer(const QString &filePath, QObject *parent = nullptr);
+    ~ReviewMediaPlayer() override;
 
     // Makes a new player for every load.
     static ReviewMediaPlayerFactory factory();

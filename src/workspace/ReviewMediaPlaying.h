@@ -9,7 +9,7 @@
 // The platform player of one review media file, as the review playback controller needs it. A player is made
 // for one file and never fails to be made, even for a file that cannot be played: such a player just never
 // advances.
-class ReviewMediaPlayer : public QObject {
+class ReviewMediaPlaying : public QObject {
     Q_OBJECT
 
 public:
@@ -29,4 +29,4 @@ signals:
     void durationLoaded(double seconds);
 };
 
-using ReviewMediaPlayerFactory = std::function<std::unique_ptr<ReviewMediaPlayer>(const QString &filePath)>;
+using ReviewMediaPlayerFactory = std::function<std::unique_ptr<ReviewMediaPlaying>(const QString &filePath)>;

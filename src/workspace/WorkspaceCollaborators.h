@@ -30,7 +30,7 @@ struct WorkspaceCollaborators {
     TranscriptStore store;
     std::shared_ptr<WhisperProvisioner> whisperProvisioner;
     RecordingSourceStore recordingSourceStore;
-    RecordingInboxWatcher recordingInboxWatcher;
+    RecordingInboxScanner recordingInboxScanner;
     SampleArchiveProvider sampleArchiveProvider;
     SourceArtifactParser sourceArtifactParser;
     // None: an ExistingTranscriptImporter.

@@ -155,7 +155,7 @@ TEST_F(TranscriptReviewViewTest, WithoutTranscriptOrMediaNothingPlaysAndTheSaved
 TEST_F(TranscriptReviewViewTest, PlaysPausesAndSeeksRealSpeech)
 {
     WorkspaceCollaborators collaborators = fixture.collaborators();
-    collaborators.playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
+    collaborators.playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory());
     rebuildViewModel(std::move(collaborators));
     openSaved({speech()});
 

@@ -10,7 +10,7 @@
 #include <limits>
 
 // A player that plays nothing: it remembers what it was asked and reports what the test sets.
-class FakeReviewMediaPlayer : public ReviewMediaPlayer {
+class FakeReviewMediaPlayer : public ReviewMediaPlaying {
     Q_OBJECT
 
 public:
