@@ -8,13 +8,13 @@
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/ArchiveSearchController.h"
-#include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewMediaPlayer.h"
+#include "workspace/ReviewPlaybackController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceCollaborators.h"
-#include "workspace/ReviewPlaybackController.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -41,13 +41,13 @@ inline void useFreshMediaRegistry(const QString &scratch)
 inline std::expected<FreshSampleOpeningFigures, std::string> openSampleInFreshHome(WorkspaceFixture &fixture)
 {
     // The view model takes it over, as in the application.
-    auto *playback = new ReviewPlaybackController(MediaReviewPlayer::factory());
+    auto *playback = new ReviewPlaybackController(ReviewMediaPlayer::factory());
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.playbackController = playback;
     FreshSampleOpeningFigures figures;
     const auto began = std::chrono::steady_clock::now();
     MainThreadLateness lateness;
-    MediaReviewPlayer::prepareFramework();
+    ReviewMediaPlayer::prepareFramework();
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel(std::move(collaborators));
     viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
     viewModel->sampleArchive().openSampleArchive();

@@ -1,7 +1,7 @@
 #pragma once
 
 // A generated library watched through the workspace view model, and the two halves of a watch benchmark: the
-// inbox watcher's own scan of the folder, and one pass of the view model's watch loop over it.
+// inbox scanner's own scan of the folder, and one pass of the view model's watch loop over it.
 
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
-// The watched library, its view model and the watcher's own fingerprints of its last scan.
+// The watched library, its view model and the scanner's own fingerprints of its last scan.
 struct WatchedLibrary {
     int meetingCount = generatedMeetingCount;
     std::unique_ptr<WorkspaceFixture> fixture = std::make_unique<WorkspaceFixture>();
     std::unique_ptr<RecordingWorkspaceViewModel> viewModel;
-    QHash<QString, RecordingInboxWatcher::Fingerprint> fingerprints;
+    QHash<QString, RecordingInboxScanner::Fingerprint> fingerprints;
 
     RecordingSource source() const { return RecordingSourceStore(fixture->whisper.settings).sources().value(0); }
 };
@@ -50,7 +50,7 @@ inline std::optional<std::string> watchLibrary(WatchedLibrary &watched, const QS
     return std::nullopt;
 }
 
-// The watcher's own scan of the watched folder, on a worker of the pool the pass scans on.
+// The scanner's own scan of the watched folder, on a worker of the pool the pass scans on.
 inline std::expected<double, std::string> watcherScanMilliseconds(WatchedLibrary &watched)
 {
     const RecordingSource source = watched.source();
@@ -59,7 +59,7 @@ inline std::expected<double, std::string> watcherScanMilliseconds(WatchedLibrary
     timer.start();
     const Result<RecordingInboxScanResult> scanned =
         runInBackground(BackgroundPriority::utility, [source, now, previous = watched.fingerprints] {
-            return RecordingInboxWatcher().scan(source, RecordingFolderParser(), previous, now);
+            return RecordingInboxScanner().scan(source, RecordingFolderParser(), previous, now);
         }).result();
     const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (!scanned || scanned->recognizedRecordingIDs.size() != watched.meetingCount)

@@ -10,8 +10,9 @@
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "services/WhisperSettingsStore.h"
 #include "workspace/ArchiveSearchController.h"
-#include "workspace/MediaReviewPlayer.h"
+#include "workspace/ReviewMediaPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -61,14 +62,14 @@ struct Workspace {
                 WhisperResourceResolver(settingsStore, archive + QStringLiteral("/resources"), {}, {}), settingsStore,
                 std::make_shared<URLSessionWhisperModelDownloader>(QUrl(QStringLiteral("http://127.0.0.1:9/")))),
             .recordingSourceStore = RecordingSourceStore(settings),
-            .recordingInboxWatcher = {},
+            .recordingInboxScanner = {},
             .sampleArchiveProvider = SampleArchiveProvider(archive),
             .sourceArtifactParser = {},
             .existingTranscriptImporter = nullptr,
             .recordingNotificationService =
                 std::make_shared<RecordingNotificationService>(QDBusConnection(QStringLiteral("no bus"))),
             .reviewMediaResolver = {},
-            .playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory()),
+            .playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory()),
             .autoTranscriptionQueueStore = AutoTranscriptionQueueStore(archive),
             .archiveHealthInspector = nullptr,
             .transcriptionServiceFactory = nullptr,

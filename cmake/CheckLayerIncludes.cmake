@@ -3,9 +3,13 @@
 # "workspace/X.h" below the workspace, but a quoted include is first looked up beside the including file, so
 # "../workspace/X.h" would still compile.
 #
-#   cmake -DPROJECT_ROOT=<checkout> -DLAYERS=models,platform,... -P CheckLayerIncludes.cmake
+# Within the views, a feature folder includes only the shared widgets and itself, so that no screen leans on
+# another's parts and a shared part has one home; the main window's folder alone assembles the features.
 #
-# LAYERS names the folders of src/, lowest first.
+#   cmake -DPROJECT_ROOT=<checkout> -DLAYERS=models,platform,... -DFEATURE_LAYER=views -DSHARED_FOLDER=widgets
+#         -DASSEMBLING_FOLDER=frame -P CheckLayerIncludes.cmake
+#
+# LAYERS names the folders of src/, lowest first; FEATURE_LAYER the one of them whose folders are features.
 cmake_minimum_required(VERSION 3.25)
 
 file(REAL_PATH "${PROJECT_ROOT}" project_root)
@@ -24,6 +28,20 @@ function(layer_of path out)
   string(REGEX REPLACE "/.*" "" folder "${relative}")
   list(FIND layers "${folder}" index)
   set(${out} ${index} PARENT_SCOPE)
+endfunction()
+
+# The folder of the feature layer a path lies in ("archive" for src/views/archive/X.h); empty elsewhere.
+function(feature_folder_of path out)
+  set(${out} "" PARENT_SCOPE)
+  set(feature_root "${source_root}/${FEATURE_LAYER}")
+  cmake_path(IS_PREFIX feature_root "${path}" NORMALIZE in_features)
+  if(in_features)
+    file(RELATIVE_PATH relative "${feature_root}" "${path}")
+    if(relative MATCHES "/")
+      string(REGEX REPLACE "/.*" "" folder "${relative}")
+      set(${out} "${folder}" PARENT_SCOPE)
+    endif()
+  endif()
 endfunction()
 
 set(faults "")
@@ -47,11 +65,21 @@ foreach(layer IN LISTS layers)
         if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
           file(REAL_PATH "${candidate}" target)
           layer_of("${target}" target_layer)
+          feature_folder_of("${file}" file_feature)
+          feature_folder_of("${target}" target_feature)
+          set(fault "")
           if(NOT target_layer STREQUAL "" AND (target_layer LESS 0 OR target_layer GREATER index))
+            set(fault "which the ${layer} layer may not include")
+          elseif(NOT file_feature STREQUAL "" AND NOT target_feature STREQUAL ""
+                 AND NOT target_feature STREQUAL file_feature AND NOT target_feature STREQUAL SHARED_FOLDER
+                 AND NOT file_feature STREQUAL ASSEMBLING_FOLDER)
+            set(fault "but ${file_feature}/ may include only ${SHARED_FOLDER}/ and itself")
+          endif()
+          if(fault)
             file(RELATIVE_PATH shown_file "${project_root}" "${file}")
             file(RELATIVE_PATH shown_target "${project_root}" "${target}")
             string(STRIP "${line}" shown_line)
-            list(APPEND faults "  ${shown_file}: ${shown_line} reaches ${shown_target}, which the ${layer} layer may not include")
+            list(APPEND faults "  ${shown_file}: ${shown_line} reaches ${shown_target}, ${fault}")
           endif()
           break()
         endif()
@@ -63,7 +91,7 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n" report)
-  message(FATAL_ERROR "Includes that climb out of their layer:\n${report}")
+  message(FATAL_ERROR "Includes that climb out of their layer or reach into another feature:\n${report}")
 endif()
 list(LENGTH layers layer_count)
-message(STATUS "No include climbs out of its layer (${layer_count} layers)")
+message(STATUS "No include climbs out of its layer (${layer_count} layers) or reaches into another feature")

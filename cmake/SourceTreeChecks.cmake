@@ -1,5 +1,6 @@
-# Two tests of the source tree itself, run by CMake alone in a moment: no include climbs out of its layer, and
-# every source and header of src/ and tests/ is listed in a target.
+# Two tests of the source tree itself, run by CMake alone in a moment: no include climbs out of its layer or
+# reaches into another feature's folder of the views, and every source and header of src/ and tests/ is listed in
+# a target.
 
 # Every source of the targets defined in a folder and the folders below it, as absolute paths.
 function(quorvane_listed_sources folder out)
@@ -27,6 +28,7 @@ get_property(layers GLOBAL PROPERTY QUORVANE_LAYERS)
 list(JOIN layers "," layers)
 add_test(NAME LayerIncludes
   COMMAND ${CMAKE_COMMAND} -DPROJECT_ROOT=${PROJECT_SOURCE_DIR} -DLAYERS=${layers}
+          -DFEATURE_LAYER=views -DSHARED_FOLDER=widgets -DASSEMBLING_FOLDER=frame
           -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake)
 
 quorvane_listed_sources(${PROJECT_SOURCE_DIR}/src src_sources)

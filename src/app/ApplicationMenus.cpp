@@ -1,7 +1,7 @@
 #include "app/ApplicationMenus.h"
 
 #include "models/StoredName.h"
-#include "views/frame/CommandTitles.h"
+#include "views/widgets/CommandTitles.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"

@@ -15,13 +15,13 @@
 #include "views/frame/DesktopPlatformPort.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
-#include "views/frame/WindowActivation.h"
 #include "views/settings/SettingsWindow.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
+#include "views/widgets/WindowActivation.h"
 #include "workspace/BackgroundWork.h"
-#include "workspace/MediaReviewPlayer.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/ReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -59,8 +59,8 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     RecordingSourceStore recordingSourceStore(m_settings);
     SampleArchiveProvider sampleArchiveProvider;
     // Started now, so the first recording opened finds the media framework ready.
-    MediaReviewPlayer::prepareFramework();
-    auto *playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
+    ReviewMediaPlayer::prepareFramework();
+    auto *playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory());
     AutoTranscriptionQueueStore autoTranscriptionQueueStore;
     m_notificationService = std::make_shared<RecordingNotificationService>(environment.sessionBus);
     std::shared_ptr<WorkspacePlatformPort> platformPort = environment.platformPort;
@@ -74,7 +74,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
         .store = std::move(store),
         .whisperProvisioner = std::move(whisperProvisioner),
         .recordingSourceStore = std::move(recordingSourceStore),
-        .recordingInboxWatcher = {},
+        .recordingInboxScanner = {},
         .sampleArchiveProvider = std::move(sampleArchiveProvider),
         .sourceArtifactParser = {},
         .existingTranscriptImporter = nullptr,

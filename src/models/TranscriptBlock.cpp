@@ -21,10 +21,18 @@ const QString &sectionPrefix()
     return prefix;
 }
 
+// The time of a timed heading, between its brackets: digits and colons.
+const QString &timedHeadingTime()
+{
+    static const QString time = QStringLiteral("[0-9:]+");
+    return time;
+}
+
 // The whole line must be the heading: "[", digits and colons, "]", then white space and the speaker.
 QRegularExpressionMatch timedHeadingMatch(const QString &line)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\[([0-9:]+)\](?:\s+(.+))?$)"),
+    static const QRegularExpression pattern(QStringLiteral(R"(^\[()") + timedHeadingTime()
+                                                + QStringLiteral(R"()\](?:\s+(.+))?$)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(line);
 }
@@ -129,6 +137,27 @@ QString withLastLineKept(QString body)
     return body;
 }
 
+// Every match of the heading pattern with the new label between its two groups. The label goes in as plain
+// text: no character of a name is read as a group reference or an escape.
+QString withHeadingLabel(const QString &text, const QRegularExpression &heading, const QString &newLabel)
+{
+    QString result;
+    qsizetype copiedUpTo = 0;
+    QRegularExpressionMatchIterator matches = heading.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += QStringView(text).sliced(copiedUpTo, match.capturedStart() - copiedUpTo);
+        result += match.capturedView(1);
+        result += newLabel;
+        result += match.capturedView(2);
+        copiedUpTo = match.capturedEnd();
+    }
+    if (copiedUpTo == 0)
+        return text;
+    result += QStringView(text).sliced(copiedUpTo);
+    return result;
+}
+
 } // namespace
 
 bool TranscriptBlockParser::isHeadingLine(const QString &line)
@@ -211,4 +240,27 @@ QString TranscriptBlockParser::serialize(const QList<TranscriptBlock> &blocks)
     for (const TranscriptBlock &block : blocks)
         written.append(serializeBlock(block));
     return withLastLineKept(written.join(QStringLiteral("\n\n")));
+}
+
+QString TranscriptBlockParser::replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel,
+                                                     const QString &body)
+{
+    // The start of each kind of heading: a timed turn, an untimed split turn, a section. Only blanks may
+    // follow it before the label, so a text line below a heading without a speaker is never taken for one.
+    const QString headingStarts[] = {
+        QStringLiteral(R"(\[)") + timedHeadingTime() + QStringLiteral(R"(\]\h+)"),
+        QRegularExpression::escape(untimedSplitHeading()) + QStringLiteral(R"(\h+)"),
+        QRegularExpression::escape(sectionPrefix().trimmed()) + QStringLiteral(R"(\h+)"),
+    };
+    QString text = body;
+    for (const QString &headingStart : headingStarts) {
+        // Lines end at every line break the body grammar knows, not only at a line feed.
+        const QRegularExpression heading(QStringLiteral("(*ANY)^(") + headingStart + QLatin1Char(')')
+                                             + QRegularExpression::escape(oldLabel) + QStringLiteral(R"((\s*)$)"),
+                                         QRegularExpression::MultilineOption
+                                             | QRegularExpression::UseUnicodePropertiesOption);
+        if (heading.isValid())
+            text = withHeadingLabel(text, heading, newLabel);
+    }
+    return text;
 }

@@ -70,4 +70,8 @@ QString serializeBlock(const TranscriptBlock &block);
 // True when the line, standing on its own, opens a block.
 bool isHeadingLine(const QString &line);
 
+// The body with every heading of the old speaker label (timed, untimed split, section) showing the new one
+// instead. Text lines are left as they are, and the new label goes in as plain text.
+QString replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel, const QString &body);
+
 } // namespace TranscriptBlockParser

@@ -36,11 +36,11 @@ struct KnownRecordings {
 };
 
 // A folder's scan as it comes back from its worker: the parse, which the reload after the pass reuses, and what
-// the watcher's verdict on it means for the folder. Only what the window's thread needs comes back: the verdict
+// the scanner's verdict on it means for the folder. Only what the window's thread needs comes back: the verdict
 // itself holds several tables of every recording, and even letting them go takes a while for a large folder.
 struct WatchedFolderScan {
     QList<MeetingRecording> recordings;
-    QHash<QString, RecordingInboxWatcher::Fingerprint> fingerprints;
+    QHash<QString, RecordingInboxScanner::Fingerprint> fingerprints;
     // A folder stored as watched that neither the watch switch nor a pass has looked at yet has no baseline:
     // what it holds now becomes it, as turning watching on makes it, so a folder full of meetings is listed at
     // once and announces none of them.
@@ -55,15 +55,15 @@ struct WatchedFolderScan {
 };
 
 // Reads the folder on a worker thread.
-Result<WatchedFolderScan> scanFolder(const RecordingFolderParser &parser, const RecordingInboxWatcher &watcher,
+Result<WatchedFolderScan> scanFolder(const RecordingFolderParser &parser, const RecordingInboxScanner &scanner,
                                      const RecordingSource &source,
-                                     const QHash<QString, RecordingInboxWatcher::Fingerprint> &previous,
+                                     const QHash<QString, RecordingInboxScanner::Fingerprint> &previous,
                                      const QDateTime &now)
 {
     Result<QList<MeetingRecording>> recordings = parser.recordings(source.path);
     if (!recordings)
         return std::unexpected(recordings.error());
-    const RecordingInboxScanResult result = watcher.scan(source, *recordings, previous, now);
+    const RecordingInboxScanResult result = scanner.scan(source, *recordings, previous, now);
     WatchedFolderScan scan{std::move(*recordings), result.fingerprints, !source.lastScanAt, {}, {}, {}};
     QSet<QString> pending = scan.isBaseline ? QSet<QString>() : result.stableNewRecordingIDs;
     for (auto recording = scan.recordings.cbegin(); !pending.isEmpty() && recording != scan.recordings.cend();
@@ -100,7 +100,7 @@ Result<KnownRecordings> watchBaseline(const RecordingFolderParser &parser, const
     KnownRecordings baseline;
     for (const MeetingRecording &recording : *recordings) {
         baseline.recordingIDs.insert(recording.recordingID());
-        baseline.signatures.insert(RecordingInboxWatcher::recordingSignature(recording));
+        baseline.signatures.insert(RecordingInboxScanner::recordingSignature(recording));
     }
     return baseline;
 }
@@ -264,8 +264,8 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
     const QDateTime now = m_collaborators.now();
     auto scan = runInBackground(
         BackgroundPriority::utility,
-        [parser = m_collaborators.parser, watcher = m_collaborators.watcher, source = *source, now,
-         previous = m_fingerprints.value(sourceID)] { return scanFolder(parser, watcher, source, previous, now); });
+        [parser = m_collaborators.parser, scanner = m_collaborators.scanner, source = *source, now,
+         previous = m_fingerprints.value(sourceID)] { return scanFolder(parser, scanner, source, previous, now); });
     Result<WatchedFolderScan> scanned = co_await takeResult(scan);
     if (!self || task.stop_requested())
         co_return std::nullopt;

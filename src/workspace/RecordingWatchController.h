@@ -3,7 +3,7 @@
 #include "models/MeetingRecording.h"
 #include "models/RecordingSource.h"
 #include "services/RecordingFolderParser.h"
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 #include "services/RecordingIndexStore.h"
 #include "services/RecordingNotificationServing.h"
 #include "services/RecordingSourceStore.h"
@@ -41,7 +41,7 @@ class RecordingWatchController : public QObject {
 public:
     struct Collaborators {
         RecordingFolderParser parser;
-        RecordingInboxWatcher watcher;
+        RecordingInboxScanner scanner;
         RecordingIndexStore recordingIndex;
         RecordingSourceStore sourceStore;
         std::shared_ptr<RecordingNotificationServing> notificationService;
@@ -103,7 +103,7 @@ private:
     // The loop: one pass after each interval, never two at a time.
     std::optional<std::stop_source> m_task;
     QTimer m_timer;
-    QHash<QString, QHash<QString, RecordingInboxWatcher::Fingerprint>> m_fingerprints;
+    QHash<QString, QHash<QString, RecordingInboxScanner::Fingerprint>> m_fingerprints;
     QHash<QString, quint64> m_configurationGenerations;
     quint64 m_lastConfigurationGeneration = 0;
     bool m_isScanning = false;

@@ -74,7 +74,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
     m_watching = std::make_unique<RecordingWatchController>(
         RecordingWatchController::Collaborators{
             .parser = collaborators.parser,
-            .watcher = std::move(collaborators.recordingInboxWatcher),
+            .scanner = std::move(collaborators.recordingInboxScanner),
             .recordingIndex = m_store.recordingIndex(),
             .sourceStore = m_recordingSourceStore,
             .notificationService = std::move(collaborators.recordingNotificationService),

@@ -1,32 +1,62 @@
 #pragma once
 
-#include <QObject>
+#include "platform/PathForTextReaders.h"
+#include "workspace/ReviewMediaPlaying.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
 #include <QString>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
-// The platform player of one review media file, as the review playback controller needs it. A player is made
-// for one file and never fails to be made, even for a file that cannot be played: such a player just never
-// advances.
-class ReviewMediaPlayer : public QObject {
+// The review player on the desktop's media framework: one QMediaPlayer for one file, its sound going to the
+// default audio output.
+//
+// The framework drops a position asked for before the media can be positioned, and reports positions of its
+// own while it loads and right after a seek; this player keeps the asked-for position until the media can be
+// positioned and answers "cannot tell" meanwhile, so the controller never shows a position it did not ask for.
+//
+// The framework's first use builds its plugin registry, seconds on a machine that never ran it, and each of its
+// plugins is loaded when first used: the framework is started on a worker when the application starts, loading
+// the plugins a player and its sound output are made of, and a player asked for before that is done makes its
+// QMediaPlayer once it is, keeping what it was asked meanwhile.
+class ReviewMediaPlayer final : public ReviewMediaPlaying {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit ReviewMediaPlayer(const QString &filePath, QObject *parent = nullptr);
+    ~ReviewMediaPlayer() override;
 
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    // Frame-exact. Asked for before the media is ready, it lands once the media can be positioned.
-    virtual void seek(double seconds) = 0;
-    // Not a number while the player cannot tell, for instance while it loads or seeks.
-    virtual double currentSeconds() const = 0;
-    // Playing, or waiting to go on playing.
-    virtual bool isPlaying() const = 0;
+    // Makes a new player for every load.
+    static ReviewMediaPlayerFactory factory();
+    // Starts the media framework on a worker, once; later calls do nothing.
+    static void prepareFramework();
+    // Whether the framework is ready, so that a player made now plays at once.
+    static bool isFrameworkReady();
 
-signals:
-    // At most once per player; never when the duration cannot be read.
-    void durationLoaded(double seconds);
+    void play() override;
+    void pause() override;
+    void seek(double seconds) override;
+    double currentSeconds() const override;
+    bool isPlaying() const override;
+
+private:
+    void makeFrameworkPlayer(const QString &filePath);
+    void positionWhenSeekable();
+    void reportDuration(qint64 milliseconds);
+    bool hasLoadedMedia() const;
+
+    // Outlives the player, which reads the file through it.
+    std::optional<PathForTextReaders> m_readablePath;
+    // Made once the framework is ready.
+    std::unique_ptr<QAudioOutput> m_audioOutput;
+    std::unique_ptr<QMediaPlayer> m_player;
+    // Asked to play before the framework was ready.
+    bool m_playsWhenMade = false;
+    // A position asked for that waits until the media can be positioned.
+    std::optional<qint64> m_pendingPosition;
+    // A position asked for that the framework has not confirmed yet.
+    bool m_isSeeking = false;
+    bool m_hasReportedDuration = false;
 };
-
-using ReviewMediaPlayerFactory = std::function<std::unique_ptr<ReviewMediaPlayer>(const QString &filePath)>;

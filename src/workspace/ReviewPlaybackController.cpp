@@ -29,7 +29,7 @@ void ReviewPlaybackController::load(const QString &filePath, double initialPosit
     // and nothing an earlier player reports reaches it.
     const quint64 load = ++m_loadGeneration;
     m_player = m_makePlayer(filePath);
-    connect(m_player.get(), &ReviewMediaPlayer::durationLoaded, this, [this, load](double seconds) {
+    connect(m_player.get(), &ReviewMediaPlaying::durationLoaded, this, [this, load](double seconds) {
         if (load != m_loadGeneration || m_durationLoadedGeneration == load)
             return;
         m_durationLoadedGeneration = load;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workspace/Observed.h"
-#include "workspace/ReviewMediaPlayer.h"
+#include "workspace/ReviewMediaPlaying.h"
 
 #include <QObject>
 #include <QString>
@@ -51,7 +51,7 @@ private:
     void followPlayer();
 
     ReviewMediaPlayerFactory m_makePlayer;
-    std::unique_ptr<ReviewMediaPlayer> m_player;
+    std::unique_ptr<ReviewMediaPlaying> m_player;
     QTimer m_positionTimer;
     // Counts loads and unloads; the duration is taken from the current load only, and once.
     quint64 m_loadGeneration = 0;

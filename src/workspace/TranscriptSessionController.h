@@ -102,8 +102,6 @@ public:
     static void renameSpeaker(TranscriptDocument &transcript, const QString &canonicalName, const QString &newName);
     // The speaker of every block of the body that has one of at most 60 characters, in block order.
     static QStringList detectedSpeakerLabels(const QString &body);
-    // The body with every speaker heading that names the old label naming the new one.
-    static QString replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel, const QString &body);
 
     // ---- Derived from the shown transcript (computed on every read) ----
 

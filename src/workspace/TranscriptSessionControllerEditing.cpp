@@ -7,7 +7,6 @@
 #include "workspace/StatusAlertsController.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -22,27 +21,6 @@ bool haveSameTurns(const QList<TranscriptBlock> &blocks, const QList<TranscriptB
     return std::ranges::equal(blocks, otherBlocks, [](const TranscriptBlock &block, const TranscriptBlock &other) {
         return block.headingStyle == other.headingStyle && block.speaker == other.speaker;
     });
-}
-
-// Every match of the heading pattern with the new label between its two groups. The label goes in as plain
-// text: no character of a name is read as a group reference or an escape.
-QString withHeadingLabel(const QString &text, const QRegularExpression &heading, const QString &newLabel)
-{
-    QString result;
-    qsizetype copiedUpTo = 0;
-    QRegularExpressionMatchIterator matches = heading.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        result += QStringView(text).sliced(copiedUpTo, match.capturedStart() - copiedUpTo);
-        result += match.capturedView(1);
-        result += newLabel;
-        result += match.capturedView(2);
-        copiedUpTo = match.capturedEnd();
-    }
-    if (copiedUpTo == 0)
-        return text;
-    result += QStringView(text).sliced(copiedUpTo);
-    return result;
 }
 
 } // namespace
@@ -260,7 +238,7 @@ void TranscriptSessionController::renameSpeaker(TranscriptDocument &transcript, 
         transcript.speakerNames.remove(canonicalName);
     else
         transcript.speakerNames.insert(canonicalName, newName);
-    transcript.body = replacingSpeakerLabel(previousName, newName, transcript.body);
+    transcript.body = TranscriptBlockParser::replacingSpeakerLabel(previousName, newName, transcript.body);
     transcript.reconcileSpeakerPaletteSlots();
 }
 
@@ -299,27 +277,4 @@ QString TranscriptSessionController::speakerNameTakenMessage(const QString &name
 QStringList TranscriptSessionController::detectedSpeakerLabels(const QString &body)
 {
     return speakerLabelsOf(TranscriptBlockParser::parse(body));
-}
-
-QString TranscriptSessionController::replacingSpeakerLabel(const QString &oldLabel, const QString &newLabel,
-                                                           const QString &body)
-{
-    // The start of each kind of heading: a timed turn, an untimed split turn, a section. Only blanks may
-    // follow it before the label, so a text line below a heading without a speaker is never taken for one.
-    const QString headingStarts[] = {
-        QStringLiteral(R"(\[[0-9:]+\]\h+)"),
-        QRegularExpression::escape(QStringLiteral("## [Untimed split]")) + QStringLiteral(R"(\h+)"),
-        QStringLiteral(R"(##\h+)"),
-    };
-    QString text = body;
-    for (const QString &headingStart : headingStarts) {
-        // Lines end at every line break the body grammar knows, not only at a line feed.
-        const QRegularExpression heading(QStringLiteral("(*ANY)^(") + headingStart + QLatin1Char(')')
-                                             + QRegularExpression::escape(oldLabel) + QStringLiteral(R"((\s*)$)"),
-                                         QRegularExpression::MultilineOption
-                                             | QRegularExpression::UseUnicodePropertiesOption);
-        if (heading.isValid())
-            text = withHeadingLabel(text, heading, newLabel);
-    }
-    return text;
 }

@@ -3,7 +3,7 @@
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/ExistingTranscriptImporter.h"
 #include "services/RecordingFolderParser.h"
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 #include "services/RecordingNotificationServing.h"
 #include "services/RecordingSourceStore.h"
 #include "services/ReviewMediaResolver.h"
@@ -30,7 +30,7 @@ struct WorkspaceCollaborators {
     TranscriptStore store;
     std::shared_ptr<WhisperProvisioner> whisperProvisioner;
     RecordingSourceStore recordingSourceStore;
-    RecordingInboxWatcher recordingInboxWatcher;
+    RecordingInboxScanner recordingInboxScanner;
     SampleArchiveProvider sampleArchiveProvider;
     SourceArtifactParser sourceArtifactParser;
     // None: an ExistingTranscriptImporter.

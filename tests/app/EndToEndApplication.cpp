@@ -6,7 +6,7 @@
 #include "WindowDriving.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
-#include "views/transcript/TranscriptWorkspace.h"
+#include "views/frame/TranscriptWorkspace.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"

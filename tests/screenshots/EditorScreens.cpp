@@ -4,11 +4,11 @@
 #include "ScreenRegistry.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
+#include "views/frame/TranscriptWorkspace.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
-#include "views/transcript/TranscriptWorkspace.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QAbstractButton>

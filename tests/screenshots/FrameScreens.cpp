@@ -4,7 +4,7 @@
 #include "ScreenRegistry.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
-#include "views/transcript/TranscriptWorkspace.h"
+#include "views/frame/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 
 #include <QToolButton>

@@ -4,8 +4,8 @@
 #include "ScreenRegistry.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
+#include "views/frame/TranscriptWorkspace.h"
 #include "views/inspectors/SourceArtifactCard.h"
-#include "views/transcript/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 

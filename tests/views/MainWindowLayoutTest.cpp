@@ -7,7 +7,7 @@
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
 #include "views/frame/SidebarColumn.h"
-#include "views/transcript/TranscriptWorkspace.h"
+#include "views/frame/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"

@@ -10,7 +10,7 @@
 #include "services/RecordingFolderParser.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/MainWindow.h"
-#include "views/transcript/TranscriptWorkspace.h"
+#include "views/frame/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ArchiveSearchController.h"

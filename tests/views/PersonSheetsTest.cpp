@@ -1,7 +1,7 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
-#include "views/people/PersonEditorSheet.h"
-#include "views/people/PersonMergeSheet.h"
+#include "views/widgets/PersonEditorSheet.h"
+#include "views/widgets/PersonMergeSheet.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 

@@ -1,10 +1,10 @@
 #include "QStringPrinting.h"
 #include "RecordingBuilders.h"
 #include "views/archive/TranscriptArchiveSidebar.h"
-#include "views/frame/SidebarMetric.h"
 #include "views/inbox/RecordingChoiceSidebar.h"
 #include "views/inbox/RecordingSummarySidebar.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/SidebarMetric.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

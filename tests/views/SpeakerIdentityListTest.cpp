@@ -2,9 +2,9 @@
 #include "SpeakerViewTesting.h"
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerIdentityRow.h"
-#include "views/people/PersonAssignmentMenu.h"
-#include "views/people/PersonEditorSheet.h"
-#include "views/people/PersonMergeSheet.h"
+#include "views/widgets/PersonAssignmentMenu.h"
+#include "views/widgets/PersonEditorSheet.h"
+#include "views/widgets/PersonMergeSheet.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 

@@ -1,7 +1,7 @@
 #include "QStringPrinting.h"
 #include "SpeakerViewTesting.h"
-#include "views/people/PersonEditorSheet.h"
 #include "views/transcript/SpeakerRepairBar.h"
+#include "views/widgets/PersonEditorSheet.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 

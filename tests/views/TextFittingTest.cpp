@@ -1,9 +1,9 @@
 // Labels that shorten their text to their width: given the width they ask for, they show the whole text, and
 // a label of several lines is tall enough for the last line's descenders.
 
-#include "views/people/PersonAssignmentMenu.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonAssignmentMenu.h"
 
 #include <QFontMetricsF>
 

@@ -2,7 +2,7 @@
 #include "SpeakerViewTesting.h"
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"
-#include "views/transcript/TranscriptDetailsView.h"
+#include "views/inspectors/TranscriptDetailsView.h"
 #include "workspace/PeopleController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"

@@ -17,8 +17,8 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/GrowingTextEdit.h"
 #include "views/widgets/SymbolLabel.h"
-#include "workspace/MediaReviewPlayer.h"
 #include "workspace/ReviewController.h"
+#include "workspace/ReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -156,7 +156,7 @@ TEST_F(TranscriptReviewViewTest, WithoutTranscriptOrMediaNothingPlaysAndTheSaved
 TEST_F(TranscriptReviewViewTest, PlaysPausesAndSeeksRealSpeech)
 {
     WorkspaceCollaborators collaborators = fixture.collaborators();
-    collaborators.playbackController = new ReviewPlaybackController(MediaReviewPlayer::factory());
+    collaborators.playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory());
     rebuildViewModel(std::move(collaborators));
     openSaved({speech()});
 

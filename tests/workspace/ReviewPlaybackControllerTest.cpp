@@ -1,4 +1,4 @@
-// The review player's own rules, over a player that plays nothing; MediaReviewPlayerTest plays real files.
+// The review player's own rules, over a player that plays nothing; ReviewMediaPlayerTest plays real files.
 
 #include "FakeReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"

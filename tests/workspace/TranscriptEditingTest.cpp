@@ -244,39 +244,3 @@ TEST(SpeakerLabels, LabelsOfMoreThanSixtyCharactersAreNoSpeakers)
         + QStringLiteral("b\nHo.\n\n## Agenda\n\nText.");
     EXPECT_EQ(TranscriptSessionController::detectedSpeakerLabels(body), (QStringList{sixty, QStringLiteral("Agenda")}));
 }
-
-struct LabelRewrite {
-    const char *name;
-    QString body;
-    QString expected;
-};
-
-void PrintTo(const LabelRewrite &testCase, std::ostream *out)
-{
-    *out << testCase.name;
-}
-
-class SpeakerLabelRewrite : public testing::TestWithParam<LabelRewrite> {};
-
-TEST_P(SpeakerLabelRewrite, RewritesHeadingsOnly)
-{
-    EXPECT_EQ(TranscriptSessionController::replacingSpeakerLabel(QStringLiteral("Bo.b (1)"), QStringLiteral("$2 \\1"),
-                                                                 GetParam().body),
-              GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SpeakerLabelRewrite,
-    testing::Values(
-        LabelRewrite{"LabelWithPatternCharacters", QStringLiteral("[01:02:03] Bo.b (1)\nHi."),
-                     QStringLiteral("[01:02:03] $2 \\1\nHi.")},
-        LabelRewrite{"SimilarLabels", QStringLiteral("[00:01] Bo.b (12)\nHi.\n\n[00:02] Boxb (1)\nHo."),
-                     QStringLiteral("[00:01] Bo.b (12)\nHi.\n\n[00:02] Boxb (1)\nHo.")},
-        LabelRewrite{"BlanksAroundTheLabelKept", QStringLiteral("[00:01]\t Bo.b (1) \n\nHi."),
-                     QStringLiteral("[00:01]\t $2 \\1 \n\nHi.")},
-        LabelRewrite{"TextLineBelowAHeadingWithoutSpeaker", QStringLiteral("[00:01]\nBo.b (1)\n\n##\nBo.b (1)"),
-                     QStringLiteral("[00:01]\nBo.b (1)\n\n##\nBo.b (1)")},
-        LabelRewrite{"CarriageReturnLineEnds",
-                     QStringLiteral("[00:01] Bo.b (1)\r\nHi.\r\r## [Untimed split] Bo.b (1)\rHo."),
-                     QStringLiteral("[00:01] $2 \\1\r\nHi.\r\r## [Untimed split] $2 \\1\rHo.")}),
-    [](const testing::TestParamInfo<LabelRewrite> &info) { return info.param.name; });

@@ -2,11 +2,12 @@
 
 #include "views/archive/ArchiveHealthListModel.h"
 #include "views/archive/ArchiveHealthRecordList.h"
+#include "views/widgets/ElidedText.h"
+#include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStyleOptionButton>
 
@@ -270,13 +271,9 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    painter->fillPath(shape, Style::controlBackground(palette));
     QColor edge = row.isInvalid() ? Style::warning(palette) : palette.color(QPalette::WindowText);
     edge.setAlphaF(row.isInvalid() ? Style::Alpha::edge : Style::Alpha::faint);
-    painter->setPen(QPen(edge, 1));
-    painter->drawPath(shape);
+    RoundedPanel::paint(*painter, card, Style::controlBackground(palette), cornerRadius, edge);
 
     const QColor iconColour = row.isInvalid() ? Style::warning(palette) : Style::accent(palette);
     SymbolIcons::icon(row.iconSymbol(), iconColour).paint(painter, layout.icon);
@@ -290,7 +287,7 @@ void ArchiveHealthRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->setPen(secondary);
     // The start and the end of a long file name both stay readable.
     painter->drawText(layout.fileName, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(caption2).elidedText(row.recordFileName(), Qt::ElideMiddle, layout.fileName.width()));
+                      ElidedText::fitted(row.recordFileName(), caption2, layout.fileName.width(), Qt::ElideMiddle));
     if (const std::optional<QString> updated = row.updatedLine())
         painter->drawText(layout.updated, Qt::AlignLeft | Qt::AlignVCenter, *updated);
 

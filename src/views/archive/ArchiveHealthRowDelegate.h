@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/archive/ArchiveHealthRow.h"
+#include "views/widgets/Style.h"
 
 #include <QFont>
 #include <QHash>
@@ -50,7 +51,7 @@ public:
     // Measures the fonts and the buttons again, and with them every card: the list's font or style changed.
     void restyle();
 
-    static constexpr int cardSpacing = 10;
+    static constexpr int cardSpacing = Style::Spacing::relaxed;
 
 private:
     // What every card shares, measured once per font and style.

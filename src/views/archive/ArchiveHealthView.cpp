@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int sectionSpacing = 10;
 constexpr int maximumPageWidth = 980;
 
 QLabel *textLabel(const QString &text, Style::TextStyle style, bool secondary = false)
@@ -50,7 +49,7 @@ QLabel *symbolLabel(const QString &systemImage, int size, const QColor &colour)
 QWidget *section(const QString &heading, const QList<QWidget *> &content)
 {
     auto *widget = new QWidget;
-    auto *column = bareColumn(widget, sectionSpacing);
+    auto *column = bareColumn(widget, Style::Spacing::relaxed);
     column->addWidget(textLabel(heading, Style::TextStyle::headline));
     for (QWidget *part : content)
         column->addWidget(part);
@@ -103,7 +102,7 @@ ArchiveHealthView::ArchiveHealthView(ArchiveHealthController &archiveHealth, Wor
     column->addWidget(makeStorage());
     column->addWidget(makeRecords());
     // The cards go on below the page's column, outside its layout.
-    m_scroll->setWidget(new ArchiveHealthPageCanvas(page, m_records, maximumPageWidth, sectionSpacing));
+    m_scroll->setWidget(new ArchiveHealthPageCanvas(page, m_records, maximumPageWidth, Style::Spacing::relaxed));
 
     for (auto signal : {&ArchiveHealthController::snapshotChanged, &ArchiveHealthController::isRefreshingChanged})
         connect(&m_health, signal, this, &ArchiveHealthView::scheduleRefresh);

@@ -1,7 +1,7 @@
 #include "views/archive/ArchivePersonFilter.h"
 
-#include "views/people/PersonLabel.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ArchiveSearchController.h"

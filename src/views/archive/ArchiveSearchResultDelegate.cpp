@@ -1,6 +1,7 @@
 #include "views/archive/ArchiveSearchResultDelegate.h"
 
 #include "views/archive/ArchiveSearchResultsModel.h"
+#include "views/widgets/ElidedText.h"
 #include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 
@@ -9,9 +10,6 @@
 
 namespace {
 
-constexpr int inset = 10;
-constexpr int lineGap = 4;
-constexpr int sourceGap = 6;
 constexpr int cardWidth = 520;
 constexpr int snippetLines = 2;
 
@@ -31,33 +29,27 @@ void drawSnippet(QPainter *painter, const QString &snippet, const QRect &area)
 {
     const QFontMetrics metrics(painter->font());
     QTextLayout layout(snippet, painter->font());
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(wrapping);
-    layout.beginLayout();
+    ElidedText::layOut(layout, area.width());
     int y = area.top();
-    for (int line = 0; line < snippetLines; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid())
-            break;
-        textLine.setLineWidth(area.width());
+    for (int line = 0; line < std::min(snippetLines, layout.lineCount()); ++line) {
+        const QTextLine textLine = layout.lineAt(line);
         const bool isLast = line == snippetLines - 1;
         const QString rest = snippet.mid(textLine.textStart());
-        const QString shown = isLast ? metrics.elidedText(rest.simplified(), Qt::ElideRight, area.width())
+        const QString shown = isLast ? ElidedText::fitted(rest.simplified(), painter->font(), area.width())
                                      : snippet.mid(textLine.textStart(), textLine.textLength());
         painter->drawText(QRect(area.left(), y, area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           shown.trimmed());
         y += metrics.height();
     }
-    layout.endLayout();
 }
 
 } // namespace
 
 QSize ArchiveSearchResultDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const int height = inset + QFontMetrics(titleFont()).height() + lineGap + QFontMetrics(sourceFont()).height()
-        + lineGap + QFontMetrics(snippetFont()).height() * snippetLines + inset;
+    const int height = Style::Spacing::relaxed + QFontMetrics(titleFont()).height() + Style::Spacing::tight
+        + QFontMetrics(sourceFont()).height() + Style::Spacing::tight
+        + QFontMetrics(snippetFont()).height() * snippetLines + Style::Spacing::relaxed;
     // No width of its own: the card takes the list's width up to its own, so a narrow window never scrolls it
     // sideways.
     return {0, height};
@@ -82,14 +74,14 @@ void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionVie
     // The card's tint is laid over the window: the smaller lines keep 4.5:1 against what it makes.
     const QColor cardColour = Style::composited(cardFill, palette.color(QPalette::Window));
 
-    const QRect content = card.adjusted(inset, inset, -inset, -inset);
+    const QRect content = card.marginsRemoved(Style::margins(Style::Spacing::relaxed));
     int y = content.top();
     painter->setFont(titleFont());
     painter->setPen(palette.color(QPalette::Text));
     const QFontMetrics titleMetrics(painter->font());
     painter->drawText(QRect(content.left(), y, content.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, content.width()));
-    y += titleMetrics.height() + lineGap;
+                      ElidedText::fitted(index.data(Qt::DisplayRole).toString(), painter->font(), content.width()));
+    y += titleMetrics.height() + Style::Spacing::tight;
 
     painter->setFont(sourceFont());
     painter->setPen(Style::readableOn(Style::accent(palette), cardColour));
@@ -99,11 +91,11 @@ void ArchiveSearchResultDelegate::paint(QPainter *painter, const QStyleOptionVie
         const int room = content.right() + 1 - x;
         if (room <= 0)
             break;
-        const QString shown = sourceMetrics.elidedText(text, Qt::ElideRight, room);
+        const QString shown = ElidedText::fitted(text, painter->font(), room);
         painter->drawText(QRect(x, y, room, sourceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += sourceMetrics.horizontalAdvance(shown) + sourceGap;
+        x += sourceMetrics.horizontalAdvance(shown) + Style::Spacing::snug;
     }
-    y += sourceMetrics.height() + lineGap;
+    y += sourceMetrics.height() + Style::Spacing::tight;
 
     painter->setFont(snippetFont());
     painter->setPen(Style::readableOn(Style::secondaryText(palette), cardColour));

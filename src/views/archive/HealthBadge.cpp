@@ -10,7 +10,6 @@ namespace {
 
 constexpr int horizontalMargin = 8;
 constexpr int verticalMargin = 5;
-constexpr int iconGap = 4;
 
 } // namespace
 
@@ -25,7 +24,7 @@ QSize HealthBadge::size(const QFont &font) const
 {
     const QFontMetrics metrics(font);
     const int iconSize = metrics.height();
-    return {horizontalMargin * 2 + iconSize + iconGap + metrics.horizontalAdvance(title),
+    return {horizontalMargin * 2 + iconSize + Style::Spacing::tight + metrics.horizontalAdvance(title),
             verticalMargin * 2 + metrics.height()};
 }
 
@@ -58,7 +57,8 @@ void HealthBadge::paint(QPainter *painter, const QRect &rect, const QPalette &pa
     const QRect iconRect(rect.left() + horizontalMargin, rect.top() + (rect.height() - iconSize) / 2, iconSize, iconSize);
     SymbolIcons::icon(systemImage, toneColour).paint(painter, iconRect);
     painter->setPen(toneColour);
-    const QRect textRect(iconRect.right() + 1 + iconGap, rect.top(), rect.right() - iconRect.right() - iconGap, rect.height());
+    const QRect textRect(iconRect.right() + 1 + Style::Spacing::tight, rect.top(),
+                         rect.right() - iconRect.right() - Style::Spacing::tight, rect.height());
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
     painter->restore();
 }

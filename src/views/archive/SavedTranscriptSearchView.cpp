@@ -2,7 +2,7 @@
 
 #include "views/archive/ArchiveSurfacePicker.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
-#include "views/frame/StartScreenHeading.h"
+#include "views/widgets/StartScreenHeading.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/WorkspaceNavigationController.h"

@@ -1,6 +1,6 @@
 #include "views/archive/TranscriptArchiveSidebar.h"
 
-#include "views/frame/SidebarParts.h"
+#include "views/widgets/SidebarParts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "views/frame/EmptyRecordingView.h"
 
 #include "views/archive/TranscriptArchiveSearchView.h"
-#include "views/frame/CommandTitles.h"
-#include "views/frame/StartScreenHeading.h"
+#include "views/widgets/CommandTitles.h"
+#include "views/widgets/StartScreenHeading.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/ArchiveSearchController.h"

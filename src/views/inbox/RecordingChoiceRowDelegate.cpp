@@ -1,6 +1,8 @@
 #include "views/inbox/RecordingChoiceRowDelegate.h"
 
 #include "views/inbox/RecordingChoiceListModel.h"
+#include "views/widgets/ElidedText.h"
+#include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 
@@ -11,12 +13,7 @@
 
 namespace {
 
-constexpr int cardPadding = 14;
-constexpr int columnSpacing = 14;
 constexpr int iconFrameWidth = 26;
-constexpr int partSpacing = 7;
-constexpr int detailSpacing = 4;
-constexpr int titleRowSpacing = 8;
 constexpr int badgeHorizontalPadding = 7;
 constexpr int badgeVerticalPadding = 3;
 constexpr QSize removeButtonSize(104, 24);
@@ -57,16 +54,10 @@ TitleLines titleLines(const QString &title, const QFontMetrics &metrics, const Q
     if (width <= 0 || titleWidth <= width)
         return {{title}, titleWidth};
     QTextLayout layout(title, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const int firstLength = first.textLength();
+    ElidedText::layOut(layout, width);
+    const int firstLength = layout.lineAt(0).textLength();
     const QStringList lines{title.left(firstLength).trimmed(),
-                            metrics.elidedText(title.mid(firstLength).trimmed(), Qt::ElideRight, width)};
+                            ElidedText::fitted(title.mid(firstLength).trimmed(), font, width)};
     return {lines, std::max(metrics.horizontalAdvance(lines.first()), metrics.horizontalAdvance(lines.last()))};
 }
 
@@ -87,12 +78,12 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
                                                                               qsizetype detailCount, const QRect &card)
 {
     CardLayout layout;
-    const QRect content = card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
+    const QRect content = card.marginsRemoved(Style::margins(Style::Spacing::wide));
     const int iconSide = QFontMetrics(Style::font(Style::TextStyle::title3)).height();
     const int captionHeight = captionLineHeight();
     layout.chevron = QRect(content.right() - captionHeight + 1, content.top() + 2, captionHeight, captionHeight);
-    const int columnLeft = content.left() + iconFrameWidth + columnSpacing;
-    const int columnWidth = std::max(0, layout.chevron.left() - columnSpacing - columnLeft);
+    const int columnLeft = content.left() + iconFrameWidth + Style::Spacing::wide;
+    const int columnWidth = std::max(0, layout.chevron.left() - Style::Spacing::wide - columnLeft);
 
     // The title row: the name, then its badges and the room for the remove button, centred on one another.
     const QFontMetrics badgeMetrics(badgeFont());
@@ -104,7 +95,7 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
         trailingWidths.append(removeButtonSize.width());
     int trailingWidth = 0;
     for (int width : trailingWidths)
-        trailingWidth += width + titleRowSpacing;
+        trailingWidth += width + Style::Spacing::regular;
     const QFont titleFont = Style::font(Style::TextStyle::headline);
     const QFontMetrics titleMetrics(titleFont);
     const TitleLines title =
@@ -117,7 +108,7 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
         rowHeight = std::max(rowHeight, removeButtonSize.height());
     const int rowTop = content.top();
     layout.title = QRect(columnLeft, rowTop + (rowHeight - titleHeight) / 2, titleWidth, titleHeight);
-    int x = columnLeft + titleWidth + titleRowSpacing;
+    int x = columnLeft + titleWidth + Style::Spacing::regular;
     for (qsizetype i = 0; i < trailingWidths.size(); ++i) {
         const bool isRemoveButton = row.isIncludedSample && i == trailingWidths.size() - 1;
         const int height = isRemoveButton ? removeButtonSize.height() : badgeHeight;
@@ -126,19 +117,19 @@ RecordingChoiceRowDelegate::CardLayout RecordingChoiceRowDelegate::layoutCard(co
             layout.removeButton = rect;
         else
             layout.badges.append(rect);
-        x += trailingWidths.at(i) + titleRowSpacing;
+        x += trailingWidths.at(i) + Style::Spacing::regular;
     }
 
-    int y = rowTop + rowHeight + partSpacing;
+    int y = rowTop + rowHeight + Style::Spacing::snug;
     layout.location = QRect(columnLeft, y, columnWidth, captionHeight);
-    y += captionHeight + partSpacing;
+    y += captionHeight + Style::Spacing::snug;
     for (qsizetype i = 0; i < detailCount; ++i) {
         layout.details.append(QRect(columnLeft, y, columnWidth, captionHeight));
-        y += captionHeight + (i + 1 < detailCount ? detailSpacing : 0);
+        y += captionHeight + (i + 1 < detailCount ? Style::Spacing::tight : 0);
     }
     const int iconTop = content.top() + std::max(0, (titleMetrics.height() - iconSide) / 2);
     layout.icon = QRect(content.left() + (iconFrameWidth - iconSide) / 2, iconTop, iconSide, iconSide);
-    layout.height = y + cardPadding - card.top();
+    layout.height = y + Style::Spacing::wide - card.top();
     return layout;
 }
 
@@ -156,19 +147,18 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), Style::Radius::card, Style::Radius::card);
-    painter->fillPath(card, Style::controlBackground(palette));
-    if (option.state & QStyle::State_MouseOver) {
-        painter->fillPath(card, Style::withAlpha(Style::accent(palette), Style::Alpha::faint));
-    }
+    const QColor background = Style::controlBackground(palette);
+    const QColor fill = option.state & QStyle::State_MouseOver
+        ? Style::composited(Style::withAlpha(Style::accent(palette), Style::Alpha::faint), background)
+        : background;
     if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(Style::accent(palette), 1.5));
-        painter->drawPath(card);
+        RoundedPanel::paint(*painter, option.rect, fill, Style::Radius::card, Style::accent(palette), 1.5);
     } else if (row.isSavedTranscriptUnreadable) {
         // A card that needs a look is outlined in the warning colour, as in the health list.
-        painter->setPen(QPen(Style::withAlpha(Style::warning(palette), Style::Alpha::edge), 1));
-        painter->drawPath(card);
+        RoundedPanel::paint(*painter, option.rect, fill, Style::Radius::card,
+                            Style::withAlpha(Style::warning(palette), Style::Alpha::edge));
+    } else {
+        RoundedPanel::paint(*painter, option.rect, fill, Style::Radius::card, Qt::transparent);
     }
 
     SymbolIcons::icon(row.iconSymbol(), secondary).paint(painter, layout.icon);
@@ -194,7 +184,7 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->setFont(caption);
     painter->setPen(secondary);
     painter->drawText(layout.location, Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(row.location(), Qt::ElideMiddle, layout.location.width()));
+                      ElidedText::fitted(row.location(), caption, layout.location.width(), Qt::ElideMiddle));
     const int symbolSide = captionMetrics.height() - 2;
     for (qsizetype i = 0; i < details.size(); ++i) {
         const QRect line = layout.details.at(i);
@@ -204,7 +194,7 @@ void RecordingChoiceRowDelegate::paint(QPainter *painter, const QStyleOptionView
         const QRect text = line.adjusted(symbolSide + 6, 0, 0, 0);
         painter->setPen(colour);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                          captionMetrics.elidedText(details.at(i).text, Qt::ElideRight, text.width()));
+                          ElidedText::fitted(details.at(i).text, caption, text.width()));
     }
 
     SymbolIcons::icon(QStringLiteral("chevron.right"), secondary)

@@ -1,6 +1,6 @@
 #include "views/inbox/RecordingChoiceSidebar.h"
 
-#include "views/frame/SidebarParts.h"
+#include "views/widgets/SidebarParts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 #include "views/inbox/RecordingSummarySidebar.h"
 
 #include "models/DurationFormat.h"
-#include "views/frame/CommandTitles.h"
-#include "views/frame/SidebarMetric.h"
-#include "views/frame/SidebarParts.h"
 #include "views/inbox/RecordingStatusText.h"
+#include "views/widgets/CommandTitles.h"
 #include "views/widgets/Divider.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/MissingMediaTitle.h"
+#include "views/widgets/SidebarMetric.h"
+#include "views/widgets/SidebarParts.h"
 #include "views/widgets/Style.h"
 #include "workspace/CountedNoun.h"
 

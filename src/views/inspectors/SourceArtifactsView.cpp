@@ -1,10 +1,10 @@
 #include "views/inspectors/SourceArtifactsView.h"
 
-#include "views/inbox/ImportProvenanceBox.h"
 #include "views/inspectors/SourceArtifactCard.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/ContentUnavailableView.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/ImportProvenanceBox.h"
 #include "views/widgets/Style.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"

@@ -1,9 +1,9 @@
 #include "views/inspectors/SpeakerIdentityList.h"
 
 #include "views/inspectors/SpeakerIdentityRow.h"
-#include "views/people/PersonEditorSheet.h"
-#include "views/people/PersonMergeSheet.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/PersonEditorSheet.h"
+#include "views/widgets/PersonMergeSheet.h"
 #include "views/widgets/RefreshWhileShown.h"
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"

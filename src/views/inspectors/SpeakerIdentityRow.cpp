@@ -1,9 +1,9 @@
 #include "views/inspectors/SpeakerIdentityRow.h"
 
-#include "views/people/PersonAssignmentMenu.h"
-#include "views/people/PersonLabel.h"
-#include "views/people/PersonMenuContent.h"
 #include "views/widgets/BareLayouts.h"
+#include "views/widgets/PersonAssignmentMenu.h"
+#include "views/widgets/PersonLabel.h"
+#include "views/widgets/PersonMenuContent.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/PeopleController.h"

@@ -1,9 +1,9 @@
 #include "views/inspectors/SpeakerMergeControls.h"
 
-#include "views/transcript/SpeakerUndoButton.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/RefreshWhileShown.h"
+#include "views/widgets/SpeakerUndoButton.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/CountedNoun.h"

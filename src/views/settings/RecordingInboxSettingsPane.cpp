@@ -1,8 +1,8 @@
 #include "views/settings/RecordingInboxSettingsPane.h"
 
-#include "views/inbox/WatchedFolderBlock.h"
 #include "views/widgets/QuietUpdates.h"
 #include "views/widgets/Style.h"
+#include "views/widgets/WatchedFolderBlock.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/TranscriptionController.h"

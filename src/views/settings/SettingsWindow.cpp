@@ -1,9 +1,9 @@
 #include "views/settings/SettingsWindow.h"
 
-#include "views/frame/WindowActivation.h"
 #include "views/settings/AutoTranscriptionQueueSettingsPane.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
+#include "views/widgets/WindowActivation.h"
 
 #include <QEvent>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/people/PersonEditorSheet.h"
+#include "views/widgets/PersonEditorSheet.h"
 #include "views/widgets/RoundedPanel.h"
 
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include "models/TranscriptBookmarkPlacement.h"
 #include "views/transcript/TranscriptBlockList.h"
+#include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"
@@ -24,6 +25,7 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController
     , m_peopleCatalog(peopleCatalog)
     , m_review(review)
     , m_list(new TranscriptBlockList(shownTranscript, transcriptSession, undoStack, this))
+    , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,19 +38,19 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController
     // The speakers shown come from the body and from the people linked to its labels.
     const auto markBlocksDirty = [this] {
         m_blocksDirty = true;
-        scheduleRefresh();
+        m_refresh->request();
     };
     connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
     connect(&m_peopleCatalog, &PeopleController::peopleChanged, this, markBlocksDirty);
-    connect(&m_shownTranscript, &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
-            &StructuredTranscriptEditor::scheduleRefresh);
+    connect(&m_shownTranscript, &ShownTranscriptController::selectedTranscriptBlockIDsChanged, m_refresh,
+            &DeferredRefresh::request);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
     connect(&m_review, &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
         const std::optional<ReviewBookmarkNavigationRequest> &request = m_review.reviewBookmarkNavigationRequest();
         if (!m_hasBeenShown || !request)
             return;
         m_pendingBookmarkID = request->bookmarkID;
-        scheduleRefresh();
+        m_refresh->request();
     });
     refresh();
 }
@@ -57,20 +59,6 @@ void StructuredTranscriptEditor::showEvent(QShowEvent *event)
 {
     m_hasBeenShown = true;
     QWidget::showEvent(event);
-}
-
-void StructuredTranscriptEditor::scheduleRefresh()
-{
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshScheduled = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void StructuredTranscriptEditor::refresh()

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class DeferredRefresh;
 class PeopleController;
 class ReviewController;
 class ShownTranscriptController;
@@ -36,7 +37,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void scheduleRefresh();
     // Reads the view model's blocks (only after they changed), bookmarks, palette and selection, and updates
     // the rows; then scrolls to a chosen bookmark's turn.
     void refresh();
@@ -47,13 +47,13 @@ private:
     PeopleController &m_peopleCatalog;
     ReviewController &m_review;
     TranscriptBlockList *m_list;
+    DeferredRefresh *m_refresh;
 
     QList<TranscriptBlock> m_blocks;
     // Each block's colour, by the label its turn has in the body.
     QList<std::optional<int>> m_paletteSlots;
     QList<ReviewBookmark> m_bookmarks;
     bool m_blocksDirty = true;
-    bool m_refreshScheduled = false;
     bool m_hasBeenShown = false;
     // The bookmark of the latest navigation request not yet acted on.
     std::optional<QUuid> m_pendingBookmarkID;

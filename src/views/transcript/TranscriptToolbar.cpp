@@ -1,10 +1,10 @@
 #include "views/transcript/TranscriptToolbar.h"
 
-#include "views/inbox/ModelInstallSheet.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/CollapsibleTextButton.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/ModelInstallSheet.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "workspace/AutoTranscriptionQueueController.h"

@@ -1,5 +1,6 @@
 #include "views/widgets/ElidedLabel.h"
 
+#include "views/widgets/ElidedText.h"
 #include "views/widgets/OutsideText.h"
 
 #include <QEvent>
@@ -13,24 +14,8 @@
 
 namespace {
 
-constexpr QChar ellipsis(0x2026);
 // The widest a label of several lines asks to be: a comfortable line of reading.
 constexpr int readingWidthInCharacters = 80;
-
-void layOut(QTextLayout &layout, int width)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal top = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, top));
-        top += line.height();
-    }
-    layout.endLayout();
-}
 
 } // namespace
 
@@ -91,40 +76,15 @@ int ElidedLabel::shownLines() const
     return std::clamp(fit, 1, m_maximumLines);
 }
 
-int ElidedLabel::lineCount(const QString &text, int width) const
-{
-    QTextLayout layout(text, font());
-    layOut(layout, width);
-    return layout.lineCount();
-}
-
 QString ElidedLabel::fitted(int width, int lines) const
 {
-    if (width <= 0 || lineCount(m_text, width) <= lines)
-        return m_text;
-    const QString kept = m_text.chopped(m_droppableEndLength);
-    if (m_droppableEndLength > 0 && lineCount(kept, width) <= lines)
-        return kept;
-    // Keep as many characters as fit: the start, or half from each end around the ellipsis.
-    qsizetype low = 0;
-    qsizetype high = kept.size();
-    const auto shortened = [&](qsizetype keptLength) {
-        const qsizetype head = m_elideMode == Qt::ElideRight ? keptLength : (keptLength + 1) / 2;
-        return kept.left(head) + ellipsis + kept.right(keptLength - head);
-    };
-    while (low < high) {
-        const qsizetype middle = (low + high + 1) / 2;
-        if (lineCount(shortened(middle), width) <= lines)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return shortened(low);
+    return ElidedText::fitted(m_text, font(), width, m_elideMode, lines, m_droppableEndLength);
 }
 
 int ElidedLabel::heightForWidth(int width) const
 {
-    const int lines = m_text.isEmpty() ? 1 : std::clamp(lineCount(m_text, width), 1, m_maximumLines);
+    const int lines =
+        m_text.isEmpty() ? 1 : std::clamp(ElidedText::lineCount(m_text, font(), width), 1, m_maximumLines);
     return linesHeight(lines);
 }
 
@@ -181,7 +141,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     QTextLayout layout(shownText(), font());
-    layOut(layout, width());
+    ElidedText::layOut(layout, width());
     // One line is centred in a row that gives it more height, as a label's text is; several lines start at the
     // top, where the title above them ends.
     const qreal spare = layout.lineCount() == 1 ? height() - layout.boundingRect().height() : 0;

@@ -44,7 +44,6 @@ private:
     QString fitted(int width, int lines) const;
     // The lines the label's height shows, at most its maximum.
     int shownLines() const;
-    int lineCount(const QString &text, int width) const;
     int linesHeight(int lines) const;
     void updateToolTip();
 

@@ -39,7 +39,8 @@ QColor RoundedPanel::outlineColour(Outline outline, const QPalette &palette)
     return {};
 }
 
-void RoundedPanel::paint(QPainter &painter, const QRect &bounds, const QColor &fill, qreal radius, const QColor &outline)
+void RoundedPanel::paint(QPainter &painter, const QRect &bounds, const QColor &fill, qreal radius, const QColor &outline,
+                         qreal outlineWidth)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -48,7 +49,7 @@ void RoundedPanel::paint(QPainter &painter, const QRect &bounds, const QColor &f
     shape.addRoundedRect(area, radius, radius);
     painter.fillPath(shape, fill);
     if (outline.isValid()) {
-        painter.setPen(QPen(outline, 1));
+        painter.setPen(QPen(outline, outlineWidth));
         painter.drawPath(shape);
     }
     painter.restore();

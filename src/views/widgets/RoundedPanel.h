@@ -33,9 +33,10 @@ public:
 
     static QColor outlineColour(Outline outline, const QPalette &palette);
     // The same shape for what paints itself (a list's delegate): an outlined shape keeps its line on whole
-    // pixels, so the outline stays sharp.
+    // pixels, so the outline stays sharp. A card whose outline comes and goes keeps one shape when it is
+    // outlined in a transparent colour while it has none.
     static void paint(QPainter &painter, const QRect &bounds, const QColor &fill, qreal radius,
-                      const QColor &outline = QColor());
+                      const QColor &outline = QColor(), qreal outlineWidth = 1);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

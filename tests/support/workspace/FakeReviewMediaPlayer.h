@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/ReviewMediaPlayer.h"
+#include "workspace/ReviewMediaPlaying.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,7 +10,7 @@
 #include <limits>
 
 // A player that plays nothing: it remembers what it was asked and reports what the test sets.
-class FakeReviewMediaPlayer : public ReviewMediaPlayer {
+class FakeReviewMediaPlayer : public ReviewMediaPlaying {
     Q_OBJECT
 
 public:

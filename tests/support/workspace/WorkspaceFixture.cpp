@@ -20,7 +20,7 @@ WorkspaceCollaborators WorkspaceFixture::collaborators()
         .store = TranscriptStore(archive),
         .whisperProvisioner = std::move(provisioner),
         .recordingSourceStore = RecordingSourceStore(whisper.settings),
-        .recordingInboxWatcher = {},
+        .recordingInboxScanner = {},
         .sampleArchiveProvider = SampleArchiveProvider(archive),
         .sourceArtifactParser = {},
         .existingTranscriptImporter = nullptr,

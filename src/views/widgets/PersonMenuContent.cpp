@@ -1,7 +1,7 @@
-#include "views/people/PersonMenuContent.h"
+#include "views/widgets/PersonMenuContent.h"
 
-#include "views/people/PersonLabel.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonLabel.h"
 #include "views/widgets/SymbolIcons.h"
 
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/Person.h"
-#include "views/people/PersonMenuContent.h"
+#include "views/widgets/PersonMenuContent.h"
 
 #include <QToolButton>
 

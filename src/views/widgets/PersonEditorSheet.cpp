@@ -1,6 +1,6 @@
-#include "views/people/PersonEditorSheet.h"
+#include "views/widgets/PersonEditorSheet.h"
 
-#include "views/people/SheetColumn.h"
+#include "views/widgets/SheetColumn.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "views/people/PersonLabel.h"
+#include "views/widgets/PersonLabel.h"
 
 QString personLabel(const Person &person)
 {

@@ -1,4 +1,4 @@
-#include "views/inbox/ModelInstallSheet.h"
+#include "views/widgets/ModelInstallSheet.h"
 
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"

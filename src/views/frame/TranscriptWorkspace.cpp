@@ -1,10 +1,10 @@
-#include "views/transcript/TranscriptWorkspace.h"
+#include "views/frame/TranscriptWorkspace.h"
 
 #include "views/inspectors/SourceArtifactsView.h"
+#include "views/inspectors/TranscriptDetailsView.h"
 #include "views/inspectors/TranscriptReviewView.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
-#include "views/transcript/TranscriptDetailsView.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/ContentUnavailableView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/inspectors/TranscriptInspector.h"
+#include "views/transcript/TranscriptInspector.h"
 
 #include <QWidget>
 

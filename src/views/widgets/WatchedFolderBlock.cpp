@@ -1,4 +1,4 @@
-#include "views/inbox/WatchedFolderBlock.h"
+#include "views/widgets/WatchedFolderBlock.h"
 
 #include "views/widgets/CheckBoxEdgeStyle.h"
 #include "views/widgets/ChoicePicker.h"

@@ -1,6 +1,6 @@
-#include "views/frame/SidebarParts.h"
+#include "views/widgets/SidebarParts.h"
 
-#include "views/frame/CommandTitles.h"
+#include "views/widgets/CommandTitles.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 

@@ -6,7 +6,7 @@
 #include "NativeTreeRemoval.h"
 #include "platform/MediaDuration.h"
 #include "platform/NativePath.h"
-#include "workspace/MediaReviewPlayer.h"
+#include "workspace/ReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 
 #include <QElapsedTimer>
@@ -31,13 +31,13 @@ constexpr int readyTimeout = 15000;
 
 // The player on the framework, counting how often the controller looked at it: a test that means "it stays
 // so" waits for the controller to have looked a few times more, however slowly the machine runs.
-class WatchedPlayer final : public ReviewMediaPlayer {
+class WatchedPlayer final : public ReviewMediaPlaying {
 public:
     WatchedPlayer(const QString &filePath, int &looks)
         : m_player(filePath)
         , m_looks(looks)
     {
-        connect(&m_player, &ReviewMediaPlayer::durationLoaded, this, &ReviewMediaPlayer::durationLoaded);
+        connect(&m_player, &ReviewMediaPlaying::durationLoaded, this, &ReviewMediaPlaying::durationLoaded);
     }
 
     void play() override { m_player.play(); }
@@ -51,17 +51,17 @@ public:
     }
 
 private:
-    MediaReviewPlayer m_player;
+    ReviewMediaPlayer m_player;
     int &m_looks;
 };
 
-class MediaReviewPlayerTest : public ::testing::TestWithParam<const char *> {
+class ReviewMediaPlayerTest : public ::testing::TestWithParam<const char *> {
 protected:
     static void SetUpTestSuite()
     {
         // These tests are about playing: the framework's start, which a player made before it waits for, is not.
-        MediaReviewPlayer::prepareFramework();
-        waitUntil([] { return MediaReviewPlayer::isFrameworkReady(); }, readyTimeout);
+        ReviewMediaPlayer::prepareFramework();
+        waitUntil([] { return ReviewMediaPlayer::isFrameworkReady(); }, readyTimeout);
         s_media = new QTemporaryDir;
         for (const char *extension : {"wav", "m4a"})
             makeSpeechFile(s_media->filePath(QStringLiteral("speech.") + QLatin1String(extension)), speech);
@@ -97,7 +97,7 @@ protected:
     static inline QTemporaryDir *s_media = nullptr;
 };
 
-TEST_P(MediaReviewPlayerTest, LoadsPausedReportsTheDurationOnceAndPlaysAndPauses)
+TEST_P(ReviewMediaPlayerTest, LoadsPausedReportsTheDurationOnceAndPlaysAndPauses)
 {
     QSignalSpy durations(&controller, &ReviewPlaybackController::durationSecondsChanged);
     controller.load(file(), 0);
@@ -128,7 +128,7 @@ TEST_P(MediaReviewPlayerTest, LoadsPausedReportsTheDurationOnceAndPlaysAndPauses
     EXPECT_EQ(durations.count(), 3);
 }
 
-TEST_P(MediaReviewPlayerTest, APositionAskedForBeforeTheMediaIsReadyHoldsAndPlaybackStartsThere)
+TEST_P(ReviewMediaPlayerTest, APositionAskedForBeforeTheMediaIsReadyHoldsAndPlaybackStartsThere)
 {
     QList<double> positions;
     QObject::connect(&controller, &ReviewPlaybackController::positionSecondsChanged, &controller,
@@ -147,7 +147,7 @@ TEST_P(MediaReviewPlayerTest, APositionAskedForBeforeTheMediaIsReadyHoldsAndPlay
         EXPECT_GE(position, 2.5);
 }
 
-TEST_P(MediaReviewPlayerTest, PlayingToTheEndStopsThereAndTheNextToggleStartsOver)
+TEST_P(ReviewMediaPlayerTest, PlayingToTheEndStopsThereAndTheNextToggleStartsOver)
 {
     controller.load(file(), 0);
     ASSERT_TRUE(waitForDuration());
@@ -167,7 +167,7 @@ TEST_P(MediaReviewPlayerTest, PlayingToTheEndStopsThereAndTheNextToggleStartsOve
     EXPECT_TRUE(controller.isPlaying());
 }
 
-TEST_P(MediaReviewPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
+TEST_P(ReviewMediaPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
 {
     const QString missing = s_media->filePath(QStringLiteral("gone.") + QLatin1String(GetParam()));
     controller.load(missing, 3);
@@ -179,11 +179,11 @@ TEST_P(MediaReviewPlayerTest, AMissingFileKeepsTheShownPositionAndNeverPlays)
     EXPECT_FALSE(controller.isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(SpeechFiles, MediaReviewPlayerTest, ::testing::Values("wav", "m4a"));
+INSTANTIATE_TEST_SUITE_P(SpeechFiles, ReviewMediaPlayerTest, ::testing::Values("wav", "m4a"));
 
 // The framework's first start builds its plugin registry, seconds on a machine that never ran it. A player asked
 // for meanwhile answers at once, and plays from the position asked for once the framework is ready.
-TEST(MediaReviewPlayerStart, APlayerAskedForWhileTheFrameworkBuildsItsRegistryAnswersAtOnceAndPlaysOnceReady)
+TEST(ReviewMediaPlayerStart, APlayerAskedForWhileTheFrameworkBuildsItsRegistryAnswersAtOnceAndPlaysOnceReady)
 {
     QTemporaryDir media;
     const QString file = media.filePath(QStringLiteral("speech.wav"));
@@ -191,7 +191,7 @@ TEST(MediaReviewPlayerStart, APlayerAskedForWhileTheFrameworkBuildsItsRegistryAn
     // A registry of its own, which the framework has to build: as in a home where it never ran.
     qputenv("GST_REGISTRY", media.filePath(QStringLiteral("registry.bin")).toLocal8Bit());
 
-    ReviewPlaybackController controller{MediaReviewPlayer::factory()};
+    ReviewPlaybackController controller{ReviewMediaPlayer::factory()};
     QList<double> positions;
     QObject::connect(&controller, &ReviewPlaybackController::positionSecondsChanged, &controller,
                      [&] { positions.append(controller.positionSeconds()); });
@@ -203,14 +203,14 @@ TEST(MediaReviewPlayerStart, APlayerAskedForWhileTheFrameworkBuildsItsRegistryAn
     EXPECT_EQ(controller.positionSeconds(), 1.5);
 
     ASSERT_TRUE(waitUntil([&] { return controller.positionSeconds() > 2.2; }, 2 * readyTimeout));
-    EXPECT_TRUE(MediaReviewPlayer::isFrameworkReady());
+    EXPECT_TRUE(ReviewMediaPlayer::isFrameworkReady());
     EXPECT_TRUE(controller.isPlaying());
     for (const double position : positions)
         EXPECT_GE(position, 1.5) << "playback started before the position asked for";
 }
 
 // The framework takes file names as text; a file in a folder named in Latin-1 plays all the same.
-TEST(MediaReviewPlayerPaths, PlaysAFileInAFolderNamedInLatin1)
+TEST(ReviewMediaPlayerPaths, PlaysAFileInAFolderNamedInLatin1)
 {
     QTemporaryDir media;
     const NativeTreeRemoval removal(media.path());
@@ -220,7 +220,7 @@ TEST(MediaReviewPlayerPaths, PlaysAFileInAFolderNamedInLatin1)
     makeSpeechFile(media.filePath(QStringLiteral("speech.m4a")), speech);
     ASSERT_EQ(::rename(nativePath(media.filePath(QStringLiteral("speech.m4a"))).constData(), nativePath(file).constData()), 0);
 
-    ReviewPlaybackController controller{MediaReviewPlayer::factory()};
+    ReviewPlaybackController controller{ReviewMediaPlayer::factory()};
     controller.load(file, 0);
     ASSERT_TRUE(waitUntil([&] { return controller.durationSeconds() > 0; }, readyTimeout));
     EXPECT_NEAR(controller.durationSeconds(), mediaDurationSeconds(file).value_or(0), 0.1);

@@ -1,4 +1,4 @@
-#include "views/frame/WindowActivation.h"
+#include "views/widgets/WindowActivation.h"
 
 #include <QWidget>
 

@@ -1,7 +1,8 @@
-#include "views/people/PersonAssignmentMenu.h"
+#include "views/widgets/PersonAssignmentMenu.h"
 
-#include "views/people/PersonLabel.h"
+#include "views/widgets/ElidedText.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonLabel.h"
 #include "views/widgets/SymbolIcons.h"
 
 #include <QMenu>
@@ -42,7 +43,7 @@ void PersonAssignmentMenu::elideLabel()
     // What the button asks for beyond its text (symbol, menu arrow, margins), found from its own size hint,
     // so that the whole label shows wherever the button has the room for it.
     const int chrome = QToolButton::sizeHint().width() - fontMetrics().size(Qt::TextShowMnemonic, text()).width();
-    const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(width() - chrome, 0));
+    const QString shown = ElidedText::fitted(m_label, font(), std::max(width() - chrome, 0));
     if (text() != literalAmpersands(shown))
         setText(literalAmpersands(shown));
 }

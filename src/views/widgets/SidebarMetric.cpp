@@ -1,8 +1,8 @@
-#include "views/frame/SidebarMetric.h"
+#include "views/widgets/SidebarMetric.h"
 
-#include "views/frame/SidebarParts.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/SidebarParts.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 

@@ -1,4 +1,4 @@
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 
 #include "models/DateForms.h"
 #include "platform/FileIdentity.h"
@@ -55,7 +55,7 @@ qint64 saturatingSum(qint64 left, qint64 right)
 
 } // namespace
 
-Result<RecordingInboxScanResult> RecordingInboxWatcher::scan(const RecordingSource &source,
+Result<RecordingInboxScanResult> RecordingInboxScanner::scan(const RecordingSource &source,
                                                              const RecordingFolderParser &parser,
                                                              const QHash<QString, Fingerprint> &previousFingerprints,
                                                              const QDateTime &now) const
@@ -66,7 +66,7 @@ Result<RecordingInboxScanResult> RecordingInboxWatcher::scan(const RecordingSour
     return scan(source, *recordings, previousFingerprints, now);
 }
 
-RecordingInboxScanResult RecordingInboxWatcher::scan(const RecordingSource &source,
+RecordingInboxScanResult RecordingInboxScanner::scan(const RecordingSource &source,
                                                      const QList<MeetingRecording> &recordings,
                                                      const QHash<QString, Fingerprint> &previousFingerprints,
                                                      const QDateTime &now) const
@@ -107,17 +107,17 @@ RecordingInboxScanResult RecordingInboxWatcher::scan(const RecordingSource &sour
     return result;
 }
 
-QString RecordingInboxWatcher::recordingSignature(const MeetingRecording &recording)
+QString RecordingInboxScanner::recordingSignature(const MeetingRecording &recording)
 {
     return signature(recording, [](const RecordingAsset &) { return QString(); });
 }
 
-QString RecordingInboxWatcher::legacyRecordingSignature(const MeetingRecording &recording)
+QString RecordingInboxScanner::legacyRecordingSignature(const MeetingRecording &recording)
 {
     return signature(recording, [](const RecordingAsset &asset) { return asset.fileName.toLower() + QLatin1Char(':'); });
 }
 
-RecordingInboxWatcher::Fingerprint RecordingInboxWatcher::fingerprint(const MeetingRecording &recording)
+RecordingInboxScanner::Fingerprint RecordingInboxScanner::fingerprint(const MeetingRecording &recording)
 {
     qint64 byteCount = 0;
     for (const RecordingAsset &asset : recording.assets)
@@ -125,7 +125,7 @@ RecordingInboxWatcher::Fingerprint RecordingInboxWatcher::fingerprint(const Meet
     return {.byteCount = byteCount, .newestModificationDate = newestModificationDate(recording), .seenSince = {}};
 }
 
-QDateTime RecordingInboxWatcher::newestModificationDate(const MeetingRecording &recording)
+QDateTime RecordingInboxScanner::newestModificationDate(const MeetingRecording &recording)
 {
     std::optional<QDateTime> newest;
     for (const RecordingAsset &asset : recording.assets) {

@@ -1,4 +1,4 @@
-#include "views/frame/StartScreenHeading.h"
+#include "views/widgets/StartScreenHeading.h"
 
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"

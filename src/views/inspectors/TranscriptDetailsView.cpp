@@ -1,4 +1,4 @@
-#include "views/transcript/TranscriptDetailsView.h"
+#include "views/inspectors/TranscriptDetailsView.h"
 
 #include "views/inspectors/SpeakerIdentityList.h"
 #include "views/inspectors/SpeakerMergeControls.h"

@@ -1,4 +1,4 @@
-#include "views/transcript/SpeakerUndoButton.h"
+#include "views/widgets/SpeakerUndoButton.h"
 
 #include <QAbstractButton>
 #include <QUndoStack>

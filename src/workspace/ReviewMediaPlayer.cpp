@@ -1,4 +1,4 @@
-#include "workspace/MediaReviewPlayer.h"
+#include "workspace/ReviewMediaPlayer.h"
 
 #include "models/PlaybackTime.h"
 
@@ -99,7 +99,7 @@ void startMediaFramework()
 
 } // namespace
 
-void MediaReviewPlayer::prepareFramework()
+void ReviewMediaPlayer::prepareFramework()
 {
     QFuture<void> &started = frameworkStart();
     if (started.isValid())
@@ -110,13 +110,13 @@ void MediaReviewPlayer::prepareFramework()
     started = QtConcurrent::run(framework, startMediaFramework);
 }
 
-bool MediaReviewPlayer::isFrameworkReady()
+bool ReviewMediaPlayer::isFrameworkReady()
 {
     return frameworkStart().isValid() && frameworkStart().isFinished();
 }
 
-MediaReviewPlayer::MediaReviewPlayer(const QString &filePath, QObject *parent)
-    : ReviewMediaPlayer(parent)
+ReviewMediaPlayer::ReviewMediaPlayer(const QString &filePath, QObject *parent)
+    : ReviewMediaPlaying(parent)
 {
     // The framework opens the file by a name it decodes as text, which a name that is not UTF-8 does not survive.
     if (Result<PathForTextReaders> readable = PathForTextReaders::of(filePath))
@@ -136,15 +136,15 @@ MediaReviewPlayer::MediaReviewPlayer(const QString &filePath, QObject *parent)
     ready->setFuture(frameworkStart());
 }
 
-MediaReviewPlayer::~MediaReviewPlayer() = default;
+ReviewMediaPlayer::~ReviewMediaPlayer() = default;
 
-void MediaReviewPlayer::makeFrameworkPlayer(const QString &path)
+void ReviewMediaPlayer::makeFrameworkPlayer(const QString &path)
 {
     m_audioOutput = std::make_unique<QAudioOutput>();
     m_player = std::make_unique<QMediaPlayer>();
     m_player->setAudioOutput(m_audioOutput.get());
-    connect(m_player.get(), &QMediaPlayer::seekableChanged, this, &MediaReviewPlayer::positionWhenSeekable);
-    connect(m_player.get(), &QMediaPlayer::durationChanged, this, &MediaReviewPlayer::reportDuration);
+    connect(m_player.get(), &QMediaPlayer::seekableChanged, this, &ReviewMediaPlayer::positionWhenSeekable);
+    connect(m_player.get(), &QMediaPlayer::durationChanged, this, &ReviewMediaPlayer::reportDuration);
     // A seek is over once the framework reports a position, or once the media's state moved on without one
     // (it ended, or turned out unplayable).
     connect(m_player.get(), &QMediaPlayer::positionChanged, this, [this] { m_isSeeking = false; });
@@ -154,12 +154,12 @@ void MediaReviewPlayer::makeFrameworkPlayer(const QString &path)
         m_player->play();
 }
 
-ReviewMediaPlayerFactory MediaReviewPlayer::factory()
+ReviewMediaPlayerFactory ReviewMediaPlayer::factory()
 {
-    return [](const QString &filePath) { return std::make_unique<MediaReviewPlayer>(filePath); };
+    return [](const QString &filePath) { return std::make_unique<ReviewMediaPlayer>(filePath); };
 }
 
-void MediaReviewPlayer::play()
+void ReviewMediaPlayer::play()
 {
     if (!m_player) {
         m_playsWhenMade = true;
@@ -168,27 +168,27 @@ void MediaReviewPlayer::play()
     m_player->play();
 }
 
-void MediaReviewPlayer::pause()
+void ReviewMediaPlayer::pause()
 {
     m_playsWhenMade = false;
     if (m_player)
         m_player->pause();
 }
 
-void MediaReviewPlayer::seek(double seconds)
+void ReviewMediaPlayer::seek(double seconds)
 {
     m_pendingPosition = playableMilliseconds(seconds);
     positionWhenSeekable();
 }
 
-double MediaReviewPlayer::currentSeconds() const
+double ReviewMediaPlayer::currentSeconds() const
 {
     if (!hasLoadedMedia() || m_pendingPosition || m_isSeeking)
         return std::numeric_limits<double>::quiet_NaN();
     return static_cast<double>(m_player->position()) / 1000.0;
 }
 
-bool MediaReviewPlayer::isPlaying() const
+bool ReviewMediaPlayer::isPlaying() const
 {
     // Nothing plays before the framework is ready; a play asked for meanwhile starts once it is.
     if (!m_player)
@@ -198,7 +198,7 @@ bool MediaReviewPlayer::isPlaying() const
         && m_player->mediaStatus() != QMediaPlayer::InvalidMedia;
 }
 
-void MediaReviewPlayer::positionWhenSeekable()
+void ReviewMediaPlayer::positionWhenSeekable()
 {
     if (!m_pendingPosition || !m_player || !m_player->isSeekable())
         return;
@@ -210,7 +210,7 @@ void MediaReviewPlayer::positionWhenSeekable()
     m_player->setPosition(position);
 }
 
-void MediaReviewPlayer::reportDuration(qint64 milliseconds)
+void ReviewMediaPlayer::reportDuration(qint64 milliseconds)
 {
     // The framework may refine the duration as it reads on; the first known value is this file's.
     if (m_hasReportedDuration || milliseconds <= 0)
@@ -219,7 +219,7 @@ void MediaReviewPlayer::reportDuration(qint64 milliseconds)
     emit durationLoaded(static_cast<double>(milliseconds) / 1000.0);
 }
 
-bool MediaReviewPlayer::hasLoadedMedia() const
+bool ReviewMediaPlayer::hasLoadedMedia() const
 {
     if (!m_player)
         return false;

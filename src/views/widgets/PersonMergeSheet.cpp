@@ -1,8 +1,8 @@
-#include "views/people/PersonMergeSheet.h"
+#include "views/widgets/PersonMergeSheet.h"
 
-#include "views/people/PersonLabel.h"
-#include "views/people/SheetColumn.h"
 #include "views/widgets/OutsideText.h"
+#include "views/widgets/PersonLabel.h"
+#include "views/widgets/SheetColumn.h"
 #include "views/widgets/Style.h"
 #include "workspace/PeopleController.h"
 

@@ -1,6 +1,6 @@
 #include "MediaFixtures.h"
 #include "platform/FileIdentity.h"
-#include "services/RecordingInboxWatcher.h"
+#include "services/RecordingInboxScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@ namespace {
 
 // A watched folder in a temporary place, written between scans the way a meeting tool writes it. File
 // times are set explicitly and every scan is given its own "now", so no test waits.
-class RecordingInboxWatcherTest : public ::testing::Test {
+class RecordingInboxScannerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,10 +43,10 @@ protected:
         write(relativePath, QByteArray(), modified, QIODevice::Append);
     }
 
-    RecordingInboxScanResult scan(const QHash<QString, RecordingInboxWatcher::Fingerprint> &previous,
+    RecordingInboxScanResult scan(const QHash<QString, RecordingInboxScanner::Fingerprint> &previous,
                                   const QDateTime &now) const
     {
-        Result<RecordingInboxScanResult> result = m_watcher.scan(m_source, m_parser, previous, now);
+        Result<RecordingInboxScanResult> result = m_scanner.scan(m_source, m_parser, previous, now);
         EXPECT_TRUE(result) << (result ? "" : result.error().message.toStdString());
         return result.value_or(RecordingInboxScanResult());
     }
@@ -71,7 +71,7 @@ protected:
     QTemporaryDir m_root;
     RecordingSource m_source;
     RecordingFolderParser m_parser;
-    RecordingInboxWatcher m_watcher;
+    RecordingInboxScanner m_scanner;
 };
 
 QString onlyID(const RecordingInboxScanResult &result)
@@ -82,14 +82,14 @@ QString onlyID(const RecordingInboxScanResult &result)
 
 } // namespace
 
-TEST_F(RecordingInboxWatcherTest, ReportsARecordingOnceItIsStableAndNeverAgain)
+TEST_F(RecordingInboxScannerTest, ReportsARecordingOnceItIsStableAndNeverAgain)
 {
     write(QStringLiteral("Standup/meeting.m4a"), "fake", at(0));
 
     // The first sight of a recording is never stable, however old its files.
     const RecordingInboxScanResult first = scan({}, at(600));
     const QString id = onlyID(first);
-    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxWatcher::Fingerprint{4, at(0), {}}));
+    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxScanner::Fingerprint{4, at(0), {}}));
     EXPECT_EQ(first.recordings.value(id).folderName, QStringLiteral("Standup"));
     EXPECT_TRUE(first.signatures.contains(id));
     EXPECT_TRUE(first.stableNewRecordingIDs.isEmpty());
@@ -113,14 +113,14 @@ TEST_F(RecordingInboxWatcherTest, ReportsARecordingOnceItIsStableAndNeverAgain)
     EXPECT_FALSE(fourth.stableNewRecordingIDs.contains(id));
 }
 
-TEST_F(RecordingInboxWatcherTest, StableOnlyOnceTheNewestChangeIsEightSecondsOld)
+TEST_F(RecordingInboxScannerTest, StableOnlyOnceTheNewestChangeIsEightSecondsOld)
 {
     // The older file alone would be old enough; the newest change decides.
     write(QStringLiteral("Standup/meeting.m4a"), "fake", at(-100));
     write(QStringLiteral("Standup/chat.txt"), "hello", at(0));
     const RecordingInboxScanResult first = scan({}, at(0));
     const QString id = onlyID(first);
-    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxWatcher::Fingerprint{9, at(0), {}}));
+    EXPECT_EQ(first.fingerprints.value(id), (RecordingInboxScanner::Fingerprint{9, at(0), {}}));
 
     const struct {
         double now;
@@ -136,7 +136,7 @@ TEST_F(RecordingInboxWatcherTest, StableOnlyOnceTheNewestChangeIsEightSecondsOld
         EXPECT_EQ(scan(first.fingerprints, at(now)).stableNewRecordingIDs.contains(id), stable) << now;
 }
 
-TEST_F(RecordingInboxWatcherTest, AChangingRecordingIsNotStableUntilItStopsChanging)
+TEST_F(RecordingInboxScannerTest, AChangingRecordingIsNotStableUntilItStopsChanging)
 {
     write(QStringLiteral("Standup/meeting.m4a"), "fake", at(0));
     const RecordingInboxScanResult first = scan({}, at(20));
@@ -159,7 +159,7 @@ TEST_F(RecordingInboxWatcherTest, AChangingRecordingIsNotStableUntilItStopsChang
 
 // A camera or another computer with its clock ahead dates its files in the future: such a recording counts as
 // stable once the scans have seen it unchanged for the interval, as a recording of sound dates does.
-TEST_F(RecordingInboxWatcherTest, FilesDatedAheadOfTheClockAreStableOnceSeenUnchangedForTheInterval)
+TEST_F(RecordingInboxScannerTest, FilesDatedAheadOfTheClockAreStableOnceSeenUnchangedForTheInterval)
 {
     const struct {
         const char *name;
@@ -190,7 +190,7 @@ TEST_F(RecordingInboxWatcherTest, FilesDatedAheadOfTheClockAreStableOnceSeenUnch
     EXPECT_EQ(scan(after.fingerprints, at(now + 12)).stableNewRecordingIDs.size(), 1);
 }
 
-TEST_F(RecordingInboxWatcherTest, AKnownIdentifierIsRecognizedWhateverItsFilesBecome)
+TEST_F(RecordingInboxScannerTest, AKnownIdentifierIsRecognizedWhateverItsFilesBecome)
 {
     write(QStringLiteral("Standup/meeting.m4a"), "fake", at(0));
     const RecordingInboxScanResult first = scan({}, at(20));
@@ -204,7 +204,7 @@ TEST_F(RecordingInboxWatcherTest, AKnownIdentifierIsRecognizedWhateverItsFilesBe
     EXPECT_TRUE(later.stableNewRecordingIDs.isEmpty());
 }
 
-TEST_F(RecordingInboxWatcherTest, ARecordingKnownBySignatureIsNotNewUnderANewIdentifier)
+TEST_F(RecordingInboxScannerTest, ARecordingKnownBySignatureIsNotNewUnderANewIdentifier)
 {
     write(QStringLiteral("Standup/meeting.m4a"), "fake", at(0));
     const RecordingInboxScanResult first = scan({}, at(20));
@@ -227,7 +227,7 @@ TEST_F(RecordingInboxWatcherTest, ARecordingKnownBySignatureIsNotNewUnderANewIde
     EXPECT_EQ(again.signatures.value(newID), first.signatures.value(oldID));
 }
 
-TEST_F(RecordingInboxWatcherTest, SignaturesSortTheirPartsAsTextAndTheOlderFormIsRecognized)
+TEST_F(RecordingInboxScannerTest, SignaturesSortTheirPartsAsTextAndTheOlderFormIsRecognized)
 {
     write(QStringLiteral("Standup/Meeting.M4A"), QByteArray(20, 'a'), at(0));
     write(QStringLiteral("Standup/chat.txt"), QByteArray(100, 'b'), at(0));
@@ -240,12 +240,12 @@ TEST_F(RecordingInboxWatcherTest, SignaturesSortTheirPartsAsTextAndTheOlderFormI
     const RecordingInboxScanResult result = scan({}, at(20));
     const QString id = onlyID(result);
     EXPECT_EQ(result.signatures.value(id), current);
-    EXPECT_EQ(RecordingInboxWatcher::recordingSignature(result.recordings.value(id)), current);
-    EXPECT_EQ(RecordingInboxWatcher::legacyRecordingSignature(result.recordings.value(id)), legacy);
+    EXPECT_EQ(RecordingInboxScanner::recordingSignature(result.recordings.value(id)), current);
+    EXPECT_EQ(RecordingInboxScanner::legacyRecordingSignature(result.recordings.value(id)), legacy);
     EXPECT_EQ(result.recognizedRecordingIDs, QSet<QString>{id});
 }
 
-TEST(RecordingInboxWatcher, FilesThatCannotBeReadFallBackToSizesAndTheImportDate)
+TEST(RecordingInboxScanner, FilesThatCannotBeReadFallBackToSizesAndTheImportDate)
 {
     const QDateTime imported(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC);
     MeetingRecording gone;
@@ -256,12 +256,12 @@ TEST(RecordingInboxWatcher, FilesThatCannotBeReadFallBackToSizesAndTheImportDate
     audio.fileName = QStringLiteral("Call.m4a");
     audio.byteCount = 1024;
     gone.assets = {audio};
-    EXPECT_EQ(RecordingInboxWatcher::recordingSignature(gone), QStringLiteral("1024:unknown"));
-    EXPECT_EQ(RecordingInboxWatcher::legacyRecordingSignature(gone), QStringLiteral("call.m4a:1024:unknown"));
-    EXPECT_EQ(RecordingInboxWatcher::fingerprint(gone), (RecordingInboxWatcher::Fingerprint{1024, imported, {}}));
+    EXPECT_EQ(RecordingInboxScanner::recordingSignature(gone), QStringLiteral("1024:unknown"));
+    EXPECT_EQ(RecordingInboxScanner::legacyRecordingSignature(gone), QStringLiteral("call.m4a:1024:unknown"));
+    EXPECT_EQ(RecordingInboxScanner::fingerprint(gone), (RecordingInboxScanner::Fingerprint{1024, imported, {}}));
 }
 
-TEST(RecordingInboxWatcher, ByteTotalsHoldAtTheLargestValueInsteadOfOverflowing)
+TEST(RecordingInboxScanner, ByteTotalsHoldAtTheLargestValueInsteadOfOverflowing)
 {
     constexpr qint64 largest = std::numeric_limits<qint64>::max();
     MeetingRecording huge;
@@ -271,19 +271,19 @@ TEST(RecordingInboxWatcher, ByteTotalsHoldAtTheLargestValueInsteadOfOverflowing)
         asset.byteCount = size;
         huge.assets.append(asset);
     }
-    EXPECT_EQ(RecordingInboxWatcher::fingerprint(huge).byteCount, largest);
+    EXPECT_EQ(RecordingInboxScanner::fingerprint(huge).byteCount, largest);
 }
 
-TEST_F(RecordingInboxWatcherTest, AFolderThatCannotBeParsedFailsTheScanWithTheParsersError)
+TEST_F(RecordingInboxScannerTest, AFolderThatCannotBeParsedFailsTheScanWithTheParsersError)
 {
     write(QStringLiteral("Standup/meeting.m4a"), "fake", at(0));
     m_source.path = path(QStringLiteral("Inbox/Standup/meeting.m4a"));
-    const Result<RecordingInboxScanResult> onFile = m_watcher.scan(m_source, m_parser, {}, at(20));
+    const Result<RecordingInboxScanResult> onFile = m_scanner.scan(m_source, m_parser, {}, at(20));
     ASSERT_FALSE(onFile);
     EXPECT_TRUE(onFile.error().is(RecordingFolderParserError::notAFolder));
 
     m_source.path = path(QStringLiteral("Gone"));
-    const Result<RecordingInboxScanResult> gone = m_watcher.scan(m_source, m_parser, {}, at(20));
+    const Result<RecordingInboxScanResult> gone = m_scanner.scan(m_source, m_parser, {}, at(20));
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error().kind, Error::Kind::FileSystem);
 }

@@ -15,7 +15,7 @@ struct RecordingInboxScanResult;
 // One poll of a watched folder: which of its recordings are new and have stopped changing. A scan only reads
 // the folder and keeps nothing; the caller carries the fingerprints from one scan of a source to the next and
 // records what became known.
-class RecordingInboxWatcher {
+class RecordingInboxScanner {
 public:
     // The state of one recording at one scan.
     struct Fingerprint {
@@ -66,7 +66,7 @@ struct RecordingInboxScanResult {
     QSet<QString> stableNewRecordingIDs;
     // Known to the source by identifier or by signature.
     QSet<QString> recognizedRecordingIDs;
-    QHash<QString, RecordingInboxWatcher::Fingerprint> fingerprints;
+    QHash<QString, RecordingInboxScanner::Fingerprint> fingerprints;
     // The current form only.
     QHash<QString, QString> signatures;
     QHash<QString, MeetingRecording> recordings;

@@ -1,4 +1,4 @@
-#include "views/inbox/ImportProvenanceBox.h"
+#include "views/widgets/ImportProvenanceBox.h"
 
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"

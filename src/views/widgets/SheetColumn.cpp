@@ -1,4 +1,4 @@
-#include "views/people/SheetColumn.h"
+#include "views/widgets/SheetColumn.h"
 
 #include "views/widgets/Style.h"
 
