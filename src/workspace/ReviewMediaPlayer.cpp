@@ -2,6 +2,7 @@
 
 #include "models/PlaybackTime.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -108,6 +109,8 @@ void ReviewMediaPlayer::prepareFramework()
     // the user's work runs on.
     static QThreadPool *const framework = new QThreadPool;
     started = QtConcurrent::run(framework, startMediaFramework);
+    // A process that ends while the framework still loads its plugins would unload what that thread runs in.
+    qAddPostRoutine([] { frameworkStart().waitForFinished(); });
 }
 
 bool ReviewMediaPlayer::isFrameworkReady()
