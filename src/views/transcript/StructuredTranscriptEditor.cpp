@@ -2,8 +2,10 @@
 
 #include "models/TranscriptBookmarkPlacement.h"
 #include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptEditorRows.h"
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/PeopleController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
@@ -14,6 +16,13 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// Working out a row takes about a microsecond and a half: a meeting of a few hours is worked out within a frame.
+constexpr qsizetype turnsWorkedOutAtOnce = 2000;
+
+} // namespace
 
 StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewModel &viewModel, QUndoStack &undoStack,
                                                        QWidget *parent)
@@ -32,12 +41,12 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(RecordingWorkspaceViewMod
     // The speakers shown come from the body and from the people linked to its labels.
     const auto markBlocksDirty = [this] {
         m_blocksDirty = true;
-        scheduleRefresh();
+        markRowsStale();
     };
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
     connect(&m_viewModel.peopleCatalog(), &PeopleController::peopleChanged, this, markBlocksDirty);
     connect(&m_viewModel.shownTranscript(), &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
-            &StructuredTranscriptEditor::scheduleRefresh);
+            &StructuredTranscriptEditor::markRowsStale);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
     connect(&m_viewModel.review(), &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
         const std::optional<ReviewBookmarkNavigationRequest> &request =
@@ -54,6 +63,14 @@ void StructuredTranscriptEditor::showEvent(QShowEvent *event)
 {
     m_hasBeenShown = true;
     QWidget::showEvent(event);
+}
+
+void StructuredTranscriptEditor::markRowsStale()
+{
+    // At once, not when the refresh runs: rows a worker finishes meanwhile (while the keys typed since are
+    // handed on, say) would show the transcript as it was before the change.
+    ++m_rowsGeneration;
+    scheduleRefresh();
 }
 
 void StructuredTranscriptEditor::scheduleRefresh()
@@ -73,28 +90,38 @@ void StructuredTranscriptEditor::scheduleRefresh()
 void StructuredTranscriptEditor::refresh()
 {
     if (m_blocksDirty) {
-        m_blocks = m_viewModel.transcriptSession().transcriptBlocks();
-        m_paletteSlots = m_viewModel.transcriptSession().transcriptBlockPaletteSlots();
+        m_shownBlocks = m_viewModel.transcriptSession().shownTranscriptBlocks();
         m_bookmarks = m_viewModel.review().reviewBookmarks();
         m_blocksDirty = false;
     }
-    const QSet<int> &selected = m_viewModel.shownTranscript().selectedTranscriptBlockIDs();
-    // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
-    const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
-        m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()
-                              : TranscriptBookmarkPlacement::bookmarksByBlock(m_bookmarks, m_blocks);
-    QList<TranscriptBlockRowContent> rows;
-    rows.reserve(m_blocks.size());
-    for (const TranscriptBlock &block : std::as_const(m_blocks)) {
-        rows.append({
-            .block = block,
-            .bookmarks = bookmarksByBlock.value(block.id),
-            .isSelected = selected.contains(static_cast<int>(block.id)),
-            .speakerPaletteSlot = m_paletteSlots.value(block.id),
-        });
+    TranscriptEditorRowsSource source{
+        .shown = m_shownBlocks,
+        .bookmarks = m_bookmarks,
+        .selectedBlockIDs = m_viewModel.shownTranscript().selectedTranscriptBlockIDs(),
+        .heightGuess = m_list->heightGuess(),
+    };
+    const quint64 generation = m_rowsGeneration;
+    if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce) {
+        showRows(TranscriptEditorRows::workedOut(source));
+        return;
     }
-    m_list->setRows(rows);
+    thenInContext(runInBackground(BackgroundPriority::userInitiated,
+                                  [source = std::move(source)] { return TranscriptEditorRows::workedOut(source); }),
+                  this, [this, generation](TranscriptEditorRows rows) {
+                      // Rows of the transcript as it was before a later change would undo that change on screen.
+                      if (generation != m_rowsGeneration) {
+                          releaseInBackground(std::move(rows));
+                          return;
+                      }
+                      showRows(std::move(rows));
+                  });
+}
 
+void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows)
+{
+    // The blocks of a meeting of many hours take longer to free than a frame lasts.
+    releaseInBackground(std::exchange(m_blocks, std::move(rows.blocks)));
+    m_list->setRows(std::move(rows.rows));
     if (const std::optional<QUuid> bookmarkID = std::exchange(m_pendingBookmarkID, std::nullopt))
         revealBookmark(*bookmarkID);
 }
