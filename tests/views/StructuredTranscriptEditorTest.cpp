@@ -863,14 +863,22 @@ TEST_F(ManyHoursTranscriptEditorTest, RowsAreWorkedOutOnAWorkerAndShownInOneStep
     open();
     // The window's thread went on without them.
     EXPECT_TRUE(editor->blockList()->rows().isEmpty());
+    // A change while they are worked out is worked out again; the rows from before it never show.
+    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(5);
+    settle();
+    EXPECT_TRUE(editor->blockList()->rows().isEmpty());
 
     workers.release();
     ASSERT_TRUE(rowsSettle(*editor->blockList(), turnCount));
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    settle();
+    EXPECT_TRUE(editor->blockList()->rows().at(5).isSelected);
     const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
     const QList<TranscriptBlockRowContent> &rows = editor->blockList()->rows();
     for (const qsizetype index : {qsizetype(0), qsizetype(1), qsizetype(1250), qsizetype(turnCount - 1)}) {
         EXPECT_EQ(rows.at(index).block, blocks.at(index));
-        EXPECT_EQ(rows.at(index).speakerPaletteSlot, workspace.viewModel->transcriptSession().speakerPaletteSlot(*blocks.at(index).speaker));
+        EXPECT_EQ(rows.at(index).speakerPaletteSlot,
+                  workspace.viewModel->transcriptSession().speakerPaletteSlot(*blocks.at(index).speaker));
     }
     // The turns not built count with their guessed heights: the last one can be scrolled to.
     QScrollBar *scrollBar = editor->blockList()->verticalScrollBar();
@@ -902,10 +910,43 @@ TEST_F(ManyHoursTranscriptEditorTest, RowsOfAnEarlierTranscriptNeverReplaceTheLa
 
     workers.release();
     ASSERT_TRUE(waitForQueuedEvents());
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();
     EXPECT_EQ(editor->blockList()->rows().size(), 3);
     EXPECT_EQ(paintedOf(2)->text(), QStringLiteral("Turn 2 says a few words about the plan."));
+}
+
+// Keys typed right after a change to the transcript shown are handed on with the row's text as changed, even
+// while the workers that would work out rows are busy: handed on with the text from before, they would put the
+// split-off words back or undo the undo.
+TEST_F(ManyHoursTranscriptEditorTest, KeysTypedRightAfterAChangeLandInTheTurnAsChanged)
+{
+    open();
+    ASSERT_TRUE(rowsSettle(*editor->blockList(), turnCount));
+    HeldWorkers workers;
+    const auto turnText = [&](qsizetype index) {
+        return workspace.viewModel->transcriptSession().transcriptBlocks().at(index).text;
+    };
+
+    editAt(1, 7);
+    QTest::mouseClick(splitButton(1), Qt::LeftButton);
+    settle();
+    QTest::keyClicks(textOf(1), QStringLiteral("-x"));
+    settle();
+    EXPECT_EQ(turnText(1), QStringLiteral("Turn 1-x"));
+    EXPECT_EQ(turnText(2), QStringLiteral("says a few words about the plan."));
+    EXPECT_EQ(editor->blockList()->rows().size(), turnCount + 1);
+
+    // The keys, then the split, undone: the turn is whole again under the keyboard.
+    workspace.undoStack.undo();
+    workspace.undoStack.undo();
+    settle();
+    editAt(1, 6);
+    QTest::keyClicks(textOf(1), QStringLiteral("-y"));
+    settle();
+    EXPECT_EQ(turnText(1), QStringLiteral("Turn 1-y says a few words about the plan."));
+    EXPECT_EQ(turnText(2), QStringLiteral("Turn 2 says a few words about the plan."));
+    EXPECT_EQ(editor->blockList()->rows().size(), turnCount);
 }
 
 } // namespace

@@ -100,35 +100,39 @@ void StructuredTranscriptEditor::refresh()
         .selectedBlockIDs = m_shownTranscript.selectedTranscriptBlockIDs(),
         .heightGuess = m_list->heightGuess(),
     };
-    const std::optional<QString> key = transcriptKey(source.shown.transcript);
-    const bool isAnotherTranscript = key != m_rowsTranscriptKey;
-    m_rowsTranscriptKey = key;
-    // Rows stand for the turns the user types into: a change to the transcript shown (a split, a merge, a
-    // replacement) reaches them before the next key can, or keys typed into a row left as it was would be handed
-    // on with its old text. Only another transcript's rows are worked out on a worker, the list empty meanwhile.
-    if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || !isAnotherTranscript) {
-        showRows(TranscriptEditorRows::workedOut(source));
+    std::optional<QString> key = transcriptKey(source.shown.transcript);
+    // Rows stand for the turns the user types into: a change to the transcript they show (a split, a merge, a
+    // replacement, an undo, a reload) reaches them before the next key can, or keys typed into a row left as it
+    // was would be handed on with its old text.
+    if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || key == m_rowsTranscriptKey) {
+        showRows(TranscriptEditorRows::workedOut(source), std::move(key));
         return;
     }
-    showRows(TranscriptEditorRows{});
+    // Another transcript's rows are worked out on a worker, the list empty meanwhile: no row of the one shown
+    // before is left to type into.
+    showRows(TranscriptEditorRows{}, std::nullopt);
     const quint64 generation = m_rowsGeneration;
     thenInContext(runInBackground(BackgroundPriority::userInitiated,
                                   [source = std::move(source)] { return TranscriptEditorRows::workedOut(source); }),
-                  this, [this, generation](TranscriptEditorRows rows) {
+                  this, [this, generation, key = std::move(key)](TranscriptEditorRows rows) mutable {
                       // Rows of the transcript as it was before a later change would undo that change on screen.
                       if (generation != m_rowsGeneration) {
                           releaseInBackground(std::move(rows));
                           return;
                       }
-                      showRows(std::move(rows));
+                      showRows(std::move(rows), std::move(key));
                   });
 }
 
-void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows)
+void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::optional<QString> key)
 {
     // The blocks of a meeting of many hours take longer to free than a frame lasts.
     releaseInBackground(std::exchange(m_blocks, std::move(rows.blocks)));
     m_list->setRows(std::move(rows.rows));
+    m_rowsTranscriptKey = std::move(key);
+    // A bookmark chosen while the rows were still being worked out waits for them.
+    if (!m_rowsTranscriptKey)
+        return;
     if (const std::optional<QUuid> bookmarkID = std::exchange(m_pendingBookmarkID, std::nullopt))
         revealBookmark(*bookmarkID);
 }

@@ -44,8 +44,9 @@ private:
     // Takes the view model's blocks (only after they changed), bookmarks and selection, and works out the rows
     // from them: at once for a meeting of a few hours, else on a worker while the window goes on answering.
     void refresh();
-    // Hands the worked-out rows to the list; then scrolls to a chosen bookmark's turn.
-    void showRows(TranscriptEditorRows rows);
+    // Hands the worked-out rows of the transcript (none: the list left empty) to the list; then scrolls to a
+    // chosen bookmark's turn.
+    void showRows(TranscriptEditorRows rows, std::optional<QString> key);
     void revealBookmark(const QUuid &bookmarkID);
 
     ShownTranscriptController &m_shownTranscript;
@@ -61,7 +62,7 @@ private:
     QList<ReviewBookmark> m_bookmarks;
     // Counts the changes: rows worked out on a worker are shown only when nothing changed since.
     quint64 m_rowsGeneration = 0;
-    // Which transcript the rows show (none before the first).
+    // Which transcript the rows shown stand for: none while the list is empty.
     std::optional<QString> m_rowsTranscriptKey;
     bool m_blocksDirty = true;
     bool m_hasBeenShown = false;
