@@ -42,7 +42,8 @@ private:
     // The transcript or its selection changed: rows still being worked out are dropped when they come.
     void markRowsStale();
     // Takes the view model's blocks (only after they changed), bookmarks and selection, and works out the rows
-    // from them: at once for a meeting of a few hours, else on a worker while the window goes on answering.
+    // from them: at once for a meeting of a few hours or a change to the transcript the rows show, else on a
+    // worker while the window goes on answering.
     void refresh();
     // Hands the worked-out rows of the transcript (none: the list left empty) to the list; then scrolls to a
     // chosen bookmark's turn.
