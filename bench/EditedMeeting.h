@@ -3,6 +3,7 @@
 // The view model of the keystroke benchmarks: a two-hour meeting's transcript shown as its recording's, and
 // saved once so that the file every keystroke replaces exists.
 
+#include "EventLoopWaiting.h"
 #include "GeneratedTranscripts.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
@@ -25,7 +26,8 @@ struct EditedMeeting {
         viewModel->transcriptSession().updateTranscriptBlock(
             typedTurn, viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
         viewModel->transcriptSession().finishTypedTextSaving();
-        return viewModel->recordings().currentSavedTranscriptURL().has_value();
+        // The open recording's saved transcript is known once a worker has looked it up after the write.
+        return waitUntil([this] { return viewModel->recordings().currentSavedTranscriptURL().has_value(); });
     }
 
     WorkspaceFixture fixture;
