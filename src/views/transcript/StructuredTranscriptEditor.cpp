@@ -23,12 +23,9 @@ namespace {
 constexpr qsizetype turnsWorkedOutAtOnce = 2000;
 
 // Tells one transcript from another, not one state of a transcript from the next.
-std::optional<QString> transcriptKey(const std::optional<TranscriptDocument> &transcript)
+std::optional<TranscriptDocument::Identity> identityOf(const std::optional<TranscriptDocument> &transcript)
 {
-    if (!transcript)
-        return std::nullopt;
-    return transcript->recordingFolderPath + QLatin1Char('\n') + transcript->createdAt.toString(Qt::ISODateWithMs)
-        + QLatin1Char('\n') + QString::number(static_cast<int>(transcript->origin));
+    return transcript ? std::optional(transcript->identity()) : std::nullopt;
 }
 
 } // namespace
@@ -100,11 +97,11 @@ void StructuredTranscriptEditor::refresh()
         .selectedBlockIDs = m_shownTranscript.selectedTranscriptBlockIDs(),
         .heightGuess = m_list->heightGuess(),
     };
-    std::optional<QString> key = transcriptKey(source.shown.transcript);
+    std::optional<TranscriptDocument::Identity> key = identityOf(source.shown.transcript);
     // Rows stand for the turns the user types into: a change to the transcript they show (a split, a merge, a
     // replacement, an undo, a reload) reaches them before the next key can, or keys typed into a row left as it
     // was would be handed on with its old text.
-    if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || key == m_rowsTranscriptKey) {
+    if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || key == m_rowsTranscript) {
         showRows(TranscriptEditorRows::workedOut(source), std::move(key));
         return;
     }
@@ -124,14 +121,14 @@ void StructuredTranscriptEditor::refresh()
                   });
 }
 
-void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::optional<QString> key)
+void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key)
 {
     // The blocks of a meeting of many hours take longer to free than a frame lasts.
     releaseInBackground(std::exchange(m_blocks, std::move(rows.blocks)));
     m_list->setRows(std::move(rows.rows));
-    m_rowsTranscriptKey = std::move(key);
+    m_rowsTranscript = std::move(key);
     // A bookmark chosen while the rows were still being worked out waits for them.
-    if (!m_rowsTranscriptKey)
+    if (!m_rowsTranscript)
         return;
     if (const std::optional<QUuid> bookmarkID = std::exchange(m_pendingBookmarkID, std::nullopt))
         revealBookmark(*bookmarkID);

@@ -47,7 +47,7 @@ private:
     void refresh();
     // Hands the worked-out rows of the transcript (none: the list left empty) to the list; then scrolls to a
     // chosen bookmark's turn.
-    void showRows(TranscriptEditorRows rows, std::optional<QString> key);
+    void showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key);
     void revealBookmark(const QUuid &bookmarkID);
 
     ShownTranscriptController &m_shownTranscript;
@@ -64,7 +64,7 @@ private:
     // Counts the changes: rows worked out on a worker are shown only when nothing changed since.
     quint64 m_rowsGeneration = 0;
     // Which transcript the rows shown stand for: none while the list is empty.
-    std::optional<QString> m_rowsTranscriptKey;
+    std::optional<TranscriptDocument::Identity> m_rowsTranscript;
     bool m_blocksDirty = true;
     bool m_hasBeenShown = false;
     // The bookmark of the latest navigation request not yet acted on.
