@@ -36,6 +36,13 @@ AutoTranscriptionQueueItem AutoTranscriptionTest::storedItem(const MeetingRecord
     return item;
 }
 
+void AutoTranscriptionTest::enqueue(const MeetingRecording &recording, const RecordingSource &source)
+{
+    AutoTranscriptionQueueController &queue = viewModel->autoTranscriptionQueue();
+    queue.enqueue(recording, source);
+    EXPECT_TRUE(waitUntil([&] { return !queue.isAddingRecordings(); }));
+}
+
 void AutoTranscriptionTest::relaunchWith(const AutoTranscriptionQueueSnapshot &queue)
 {
     ASSERT_TRUE(AutoTranscriptionQueueStore(fixture.archive).save(queue));
