@@ -113,21 +113,21 @@ QCoro::Task<> ArchiveSearchController::runSavedTranscriptCount()
 
 void ArchiveSearchController::refreshSavedTranscriptCount()
 {
-    const SavedTranscriptFigures figures = savedTranscriptFigures(m_store);
-    m_countedTranscriptFiles = figures.counted;
-    m_savedTranscriptCount.set(figures.count);
-    m_hasSampleArchive.set(figures.hasSample);
+    QFuture<SavedTranscriptFigures> counting =
+        runInBackground(BackgroundPriority::userInitiated, [store = m_store] { return savedTranscriptFigures(store); });
+    thenInContext(std::move(counting), this, [this](const SavedTranscriptFigures &figures) {
+        // A count that began before the one shown is older than it.
+        if (m_countedTranscriptFiles && figures.counted < *m_countedTranscriptFiles)
+            return;
+        m_countedTranscriptFiles = figures.counted;
+        m_savedTranscriptCount.set(figures.count);
+        m_hasSampleArchive.set(figures.hasSample);
+    });
 }
 
 void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 {
-    if (m_countedTranscriptFiles == m_store.search().storedTranscriptsGeneration())
-        return;
-    // While the first start builds the search index a count would hold the window until the build is done: it is
-    // taken on a worker then. Otherwise the index answers from memory.
-    if (m_store.search().isSearchIndexBuilding())
-        runSavedTranscriptCount();
-    else
+    if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration())
         refreshSavedTranscriptCount();
 }
 

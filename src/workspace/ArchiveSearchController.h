@@ -73,6 +73,8 @@ public:
     // "No saved transcripts yet", "3 saved transcripts available", "1 saved transcript found", ...
     QString archiveSearchStatusText() const;
 
+    // Both count on a worker: a count of an index never compared with the archive reads the whole archive. The
+    // first also lists the transcript files that cannot be read.
     void refreshSavedTranscriptCountInBackground();
     void refreshSavedTranscriptCount();
     // Counts the saved transcripts again when the store's files came or went since the last count.

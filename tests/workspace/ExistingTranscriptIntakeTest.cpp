@@ -219,7 +219,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), captions.id);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
     EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
         << "review playback is ready";
 
