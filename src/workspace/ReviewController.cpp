@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QPointer>
 
 #include <sys/stat.h>
 
@@ -204,21 +203,13 @@ bool ReviewController::relinkActiveReviewMedia(const QString &filePath)
     source->originalPath = QFileInfo(filePath).absoluteFilePath();
     source->fileName = QFileInfo(filePath).fileName();
     relinked.updatedAt = m_now();
-    // Shown at once, so that what is typed while it is written keeps the new link; the shown transcript goes back
-    // to its old link unless the new one is saved.
-    const TranscriptDocument before = *m_shown.transcript();
-    m_shown.setTranscript(relinked);
-    persistReviewEdit(
-        relinked,
-        [this, id = active->id] {
-            selectReviewSource(id, std::nullopt);
-            m_statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
-            m_archiveHealth.refreshInBackground();
-        },
-        [this, before, relinked] {
-            if (m_shown.transcript() == relinked)
-                m_shown.setTranscript(before);
-        });
+    // The shown transcript keeps its old link unless the new one is saved.
+    if (!persistReviewEdit(relinked))
+        return false;
+    m_shown.setTranscript(std::move(relinked));
+    selectReviewSource(active->id, std::nullopt);
+    m_statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
+    m_archiveHealth.refreshInBackground();
     return true;
 }
 
@@ -237,7 +228,8 @@ void ReviewController::addReviewBookmark()
     });
     changed.updatedAt = now;
     m_shown.setTranscript(changed);
-    persistReviewEdit(changed, [this] { m_statusAlerts.setStatusText(QStringLiteral("Review bookmark saved")); });
+    if (persistReviewEdit(changed))
+        m_statusAlerts.setStatusText(QStringLiteral("Review bookmark saved"));
 }
 
 void ReviewController::updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
@@ -286,23 +278,13 @@ void ReviewController::judgeSourceArtifacts(const QList<SourceArtifact> &artifac
     }
 }
 
-void ReviewController::persistReviewEdit(const TranscriptDocument &transcript, std::function<void()> whenSaved,
-                                         std::function<void()> whenFailed)
+bool ReviewController::persistReviewEdit(const TranscriptDocument &transcript)
 {
-    const QPointer self(this);
-    m_session.writeShownTranscriptInOrder(
-        transcript, m_shownRecording(),
-        [self, whenSaved = std::move(whenSaved), whenFailed = std::move(whenFailed)](const Result<QString> &written) {
-            if (!self)
-                return;
-            if (written) {
-                if (whenSaved)
-                    whenSaved();
-                return;
-            }
-            self->m_statusAlerts.reportFailure(written.error().message,
-                                               QStringLiteral("Review changes could not be saved"));
-            if (whenFailed)
-                whenFailed();
-        });
+    // This write holds what was typed, and must come after any typed text's write already running.
+    m_session.finishTypedTextSaving();
+    const Result<QString> written =
+        TranscriptSessionController::writeShownTranscript(m_store, transcript, m_shownRecording());
+    if (!written)
+        m_statusAlerts.reportFailure(written.error().message, QStringLiteral("Review changes could not be saved"));
+    return written.has_value();
 }

@@ -100,10 +100,8 @@ signals:
     void sourceArtifactAvailabilityChanged();
 
 private:
-    // Saves a review edit off the window's thread, in order with the writes of what was typed, then runs
-    // `whenSaved`; a failure is reported in the alert and the status line, then `whenFailed` runs.
-    void persistReviewEdit(const TranscriptDocument &transcript, std::function<void()> whenSaved = {},
-                           std::function<void()> whenFailed = {});
+    // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
+    bool persistReviewEdit(const TranscriptDocument &transcript);
 
     TranscriptFileStore m_store;
     ReviewMediaResolver m_resolver;

@@ -123,11 +123,6 @@ public:
     void storeOpenedTranscript(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
                                std::optional<QString> failureStatus);
 
-    // Writes the transcript where the shown one belongs, off the window's thread, at once and after every write of
-    // the shown transcript asked for before; it holds what was typed, so it takes the place of the typed text's
-    // waiting write. `outcome` gets what the write gave, here.
-    void writeShownTranscriptInOrder(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
-                                     std::function<void(const Result<QString> &written)> outcome);
     // Writes the shown transcript where it belongs: the sample's file, the recording's transcript, else a
     // plain saved transcript. Runs on any thread.
     static Result<QString> writeShownTranscript(const TranscriptFileStore &store, const TranscriptDocument &transcript,

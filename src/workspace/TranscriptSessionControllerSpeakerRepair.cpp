@@ -94,24 +94,11 @@ void TranscriptSessionController::persistCurrentTranscript(const QString &status
 {
     if (!m_shown.transcript())
         return;
+    // This write holds what was typed, and must come after any typed text's write already running.
+    m_typedTextWriter.dropWaiting();
+    m_typedTextWriter.finishAll();
     const std::optional<MeetingRecording> recording = savedRecording();
-    writeShownTranscriptInOrder(*m_shown.transcript(), recording,
-                                [this, recording, status](const Result<QString> &written) {
-                                    reportTranscriptSave(written, recording, status);
-                                });
-}
-
-void TranscriptSessionController::writeShownTranscriptInOrder(
-    TranscriptDocument transcript, std::optional<MeetingRecording> recording,
-    std::function<void(const Result<QString> &written)> outcome)
-{
-    const TranscriptFileStore store = m_store;
-    m_typedTextWriter.schedule([store, transcript = std::move(transcript), recording = std::move(recording),
-                                outcome = std::move(outcome)]() -> SerialFileWriter::Finish {
-        Result<QString> written = writeShownTranscript(store, transcript, recording);
-        return [outcome, written = std::move(written)] { outcome(written); };
-    });
-    m_typedTextWriter.flush();
+    reportTranscriptSave(writeShownTranscript(m_store, *m_shown.transcript(), recording), recording, status);
 }
 
 

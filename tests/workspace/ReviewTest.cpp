@@ -15,7 +15,6 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
-#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,8 +42,6 @@ protected:
 
     TranscriptDocument stored() const
     {
-        // Review edits are written off the window's thread.
-        viewModel->transcriptSession().finishTypedTextSaving();
         const Result<QJsonObject> object = readJsonObject(savedFile);
         EXPECT_TRUE(object);
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
@@ -130,7 +127,6 @@ TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
     openSaved();
     breakSaving();
     viewModel->review().addReviewBookmark();
-    viewModel->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(shown().reviewBookmarks.size(), 1);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
@@ -340,9 +336,7 @@ TEST_F(ReviewTest, ARelinkThatCannotBeSavedKeepsTheOldLink)
     openSaved({QStringLiteral("gone.m4a")});
     const ReviewMediaSource before = shown().reviewMediaSources.first();
     breakSaving();
-    // Taken at once, and put back once its write has failed.
-    EXPECT_TRUE(viewModel->review().relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
-    viewModel->transcriptSession().finishTypedTextSaving();
+    EXPECT_FALSE(viewModel->review().relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
     EXPECT_EQ(shown().reviewMediaSources.first(), before);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     EXPECT_EQ(player.sourceURL(), std::nullopt);
