@@ -18,6 +18,7 @@
 #include <stop_token>
 
 class PeopleController;
+struct SavedTranscriptFigures;
 class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
@@ -100,6 +101,8 @@ signals:
     void unreadableTranscriptFilesChanged();
 
 private:
+    // Shows what a count found, unless a later count is shown already.
+    void showFigures(const SavedTranscriptFigures &figures);
     QCoro::Task<> runSavedTranscriptCount();
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);

@@ -84,7 +84,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_EQ(saved->sourceArtifacts.size(), 1) << "the chat file's snapshot";
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
     ASSERT_TRUE(viewModel->shownTranscript().transcript()) << "the open recording shows its new transcript";
     EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
     EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);

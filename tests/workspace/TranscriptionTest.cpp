@@ -98,7 +98,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Transcript saved locally")}));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
     EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
