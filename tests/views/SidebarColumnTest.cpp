@@ -129,7 +129,8 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
     viewModel->archiveSearch().refreshSavedTranscriptCount();
-    ASSERT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    // Counted on a worker.
+    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
     EXPECT_TRUE(showsText(column(), QStringLiteral("1 saved")));
 
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.

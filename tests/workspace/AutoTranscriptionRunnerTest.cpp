@@ -62,7 +62,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     ASSERT_EQ(viewModel->recordings().recording(), planning) << "the one meeting is open";
     followFirstItemDetails();
 
-    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     EXPECT_TRUE(viewModel->autoTranscriptionQueue().isAutoTranscribing());
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     ASSERT_TRUE(waitForOutcome(0));
@@ -84,7 +84,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_EQ(saved->sourceArtifacts.size(), 1) << "the chat file's snapshot";
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
     ASSERT_TRUE(viewModel->shownTranscript().transcript()) << "the open recording shows its new transcript";
     EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
     EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);
@@ -136,7 +136,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheI
 {
     ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "1500");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_EQ(item(0).state, AutoTranscriptionQueueState::inProgress);
 
     // The user promotes a caption file, or writes a transcript of their own, meanwhile.
@@ -157,8 +157,8 @@ TEST_F(AutoTranscriptionRunnerTest, AFailedRunFailsItsItemMarksItsRecordingAndTh
     const MeetingRecording vanished = meeting(QStringLiteral("Vanished"));
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     viewModel->autoTranscriptionQueue().setPaused(true);
-    viewModel->autoTranscriptionQueue().enqueue(vanished, transcribingInbox());
-    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(vanished, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(QDir(vanished.folderPath).removeRecursively());
 
     viewModel->autoTranscriptionQueue().setPaused(false);
@@ -183,7 +183,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     const Result<std::optional<QString>> lookup = viewModel->store().transcripts().savedTranscriptURL(planning);
     ASSERT_FALSE(lookup);
 
-    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
@@ -197,8 +197,8 @@ TEST_F(AutoTranscriptionRunnerTest, CancellingTheRunningItemStopsItsToolAndTheNe
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    viewModel->autoTranscriptionQueue().enqueue(first, transcribingInbox());
-    viewModel->autoTranscriptionQueue().enqueue(second, transcribingInbox());
+    enqueue(first, transcribingInbox());
+    enqueue(second, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
     hang.reset();
@@ -220,7 +220,7 @@ TEST_F(AutoTranscriptionRunnerTest, ARunStoppedWithoutItsItemBeingCancelledPutsT
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     followFirstItemDetails();
-    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     hang.reset();
 
@@ -239,8 +239,8 @@ TEST_F(AutoTranscriptionRunnerTest, PausingLetsTheRunningItemFinishAndHoldsTheNe
     ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "500");
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    viewModel->autoTranscriptionQueue().enqueue(first, transcribingInbox());
-    viewModel->autoTranscriptionQueue().enqueue(second, transcribingInbox());
+    enqueue(first, transcribingInbox());
+    enqueue(second, transcribingInbox());
     viewModel->autoTranscriptionQueue().setPaused(true);
     ASSERT_TRUE(waitForOutcome(0));
     settle();
@@ -257,7 +257,7 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     importAndWait(inbox);
-    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
 
     QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
@@ -296,7 +296,7 @@ TEST_F(AutoTranscriptionRunnerTest, DestroyingTheViewModelDuringARunWritesNothin
 {
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    viewModel->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
     const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);

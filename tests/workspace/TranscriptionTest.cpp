@@ -98,7 +98,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Transcript saved locally")}));
     EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
     EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -236,7 +236,8 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
         ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
         EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
         EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-        EXPECT_EQ(status(testCase.transcribed), testCase.statusAfter);
+        // Once a worker has looked for the recording's saved transcript.
+        EXPECT_TRUE(waitUntil([&] { return status(testCase.transcribed) == testCase.statusAfter; }));
         EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
     }
     EXPECT_EQ(savedTranscriptBytes(saved), savedFile);
@@ -362,7 +363,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(delta), malformedMediaError(QStringLiteral("recording.wav")).message);
     EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 3);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 3; }));
     EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
     EXPECT_TRUE(viewModel->transcription().canTranscribeAll()) << "the failed one may be tried again";
 }

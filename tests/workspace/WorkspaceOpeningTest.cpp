@@ -75,6 +75,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     openRecordingAndWait(*viewModel, solo);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
@@ -157,6 +158,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     EXPECT_EQ(viewModel->recordings().recording(), retro);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
+    ASSERT_TRUE(waitForBackgroundWork());
     const RecordingIndexEntry stored = viewModel->store().recordingIndex().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);

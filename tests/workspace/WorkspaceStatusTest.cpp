@@ -1,3 +1,5 @@
+#include "BackgroundWorkWaiting.h"
+#include "HeldPipe.h"
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
@@ -8,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -89,6 +92,7 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
     }
 
     viewModel->recordings().refreshStatuses(recordings);
+    ASSERT_TRUE(waitForBackgroundWork());
 
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         const Case &testCase = cases[index];
@@ -115,6 +119,7 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     ASSERT_TRUE(writeFileAtomically(indexFile, "not an index"));
 
     viewModel->recordings().refreshStatuses({first, second});
+    ASSERT_TRUE(waitForBackgroundWork());
     for (const MeetingRecording &recording : {first, second}) {
         EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::needsAttention);
@@ -125,6 +130,7 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     viewModel->recordings().saveStatus(RecordingStatus::inProgress, first, std::nullopt);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
     EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(first.recordingID()));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(first.recordingID()));
     EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
 }
@@ -135,10 +141,12 @@ TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndI
     viewModel->recordings().saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
     EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
               QStringLiteral("Tool failed"));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
 
     viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(recording.recordingID()));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
     EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
     EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
@@ -155,6 +163,7 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::notTranscribed);
 
     viewModel->recordings().refreshStatuses({sample});
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(sample.recordingID()));
@@ -162,7 +171,43 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
 
     ASSERT_TRUE(TranscriptStore(fixture.archive).transcripts().saveSample(
         SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    // Once the lookup of the listed recordings' files has found it.
+    viewModel->recordings().setRecordingChoices(QList<MeetingRecording>{sample});
+    viewModel->recordings().refreshSavedTranscriptFiles();
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::transcriptSaved);
+}
+
+// An index file that holds its reader (a named pipe nobody writes yet): saving statuses shows them at once and
+// leaves the writes to a worker, so the window's thread does not wait for the file; the writes then land in the
+// order they were asked for.
+TEST_F(WorkspaceStatusTest, SavingAStatusShowsItAtOnceAndWritesItInOrderWithoutWaitingForTheFile)
+{
+    const MeetingRecording first = recordingWithAudio(QStringLiteral("One"));
+    const MeetingRecording second = recordingWithAudio(QStringLiteral("Two"));
+    RecordingsController &list = viewModel->recordings();
+    {
+        HeldPipe index(QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json")));
+        ASSERT_TRUE(index.isMade());
+        QElapsedTimer saving;
+        saving.start();
+        list.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+        EXPECT_LT(saving.elapsed(), 1000);
+        EXPECT_EQ(list.recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+        index.release();
+        ASSERT_TRUE(waitForBackgroundWork());
+    }
+
+    list.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    list.saveStatus(RecordingStatus::needsAttention, second, QStringLiteral("Busy"));
+    list.saveStatus(RecordingStatus::needsAttention, first, QStringLiteral("The tool crashed."));
+    list.saveStatus(RecordingStatus::transcriptSaved, first, std::nullopt);
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(storedEntry(first)->status, RecordingStatus::transcriptSaved);
+    EXPECT_EQ(storedEntry(first)->statusDetail, std::nullopt);
+    EXPECT_EQ(storedEntry(second)->statusDetail, QStringLiteral("Busy"));
+    EXPECT_EQ(list.recordingIndexEntries().value(first.recordingID()), storedEntry(first));
+    EXPECT_EQ(list.recordingIndexEntries().value(second.recordingID()), storedEntry(second));
 }
 
 } // namespace
@@ -176,6 +221,7 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     const QList<MeetingRecording> recordings{changed, kept};
     RecordingsController &list = viewModel->recordings();
     list.refreshStatuses(recordings);
+    ASSERT_TRUE(waitForBackgroundWork());
     ASSERT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
     const auto reload = [&] {
@@ -221,6 +267,7 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     ASSERT_TRUE(storedEntry(savedMeanwhile));
     list.saveStatus(RecordingStatus::needsAttention, savedMeanwhile, QStringLiteral("Busy"));
     ASSERT_TRUE(done.wait(10'000));
+    ASSERT_TRUE(waitForBackgroundWork());
 
     EXPECT_EQ(list.recordingStatuses().value(stored.recordingID()), RecordingStatus::notTranscribed);
     ASSERT_TRUE(storedEntry(stored));

@@ -1,5 +1,6 @@
 #include "RecordingImporting.h"
 
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -21,6 +22,8 @@ void openSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel)
 void resetSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel)
 {
     viewModel.sampleArchive().resetSampleArchive();
+    // The reset's files change on a worker; the opening it may start follows.
+    (void)waitForBackgroundWork();
     (void)waitForOpening(viewModel);
 }
 
