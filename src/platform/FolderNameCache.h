@@ -17,8 +17,12 @@
 // threads.
 class FolderNameCache {
 public:
+    FolderNameCache()
+        : FolderNameCache([] { return qint64(std::time(nullptr)); })
+    {
+    }
     // The clock tells the seconds since the epoch, as file systems stamp changes.
-    explicit FolderNameCache(std::function<qint64()> clock = [] { return qint64(std::time(nullptr)); })
+    explicit FolderNameCache(std::function<qint64()> clock)
         : m_clock(std::move(clock))
     {
     }
