@@ -1,9 +1,10 @@
-# Precompiled headers: the standard, Qt and GoogleTest headers that most files of a target include, parsed once
-# for the target instead of once for each of its files, which was most of the time a cold build took. Only
-# headers that stay put while we work belong here: one of ours would rebuild the whole target on every change.
+# Precompiled headers for the layer libraries: the standard and Qt headers that most files of a layer include,
+# parsed once for the layer instead of once for each of its files. Only headers that stay put while we work
+# belong here: one of ours would rebuild the whole layer on every change. The test programs and benchmarks go
+# without: their files are few or batched, and there loading the header cost more than it saved.
 #
-# Each set adds to the ones before it, as each layer adds Qt modules to those below it; a target takes the set
-# of the modules it links.
+# Each set adds to the ones before it, as each layer adds Qt modules to those below it; a layer takes the set of
+# the modules it links.
 set(QUORVANE_PCH_CORE
   <algorithm> <array> <chrono> <cmath> <functional> <limits> <memory> <optional> <stop_token> <utility> <vector>
   <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList>
@@ -16,24 +17,12 @@ set(QUORVANE_PCH_CONCURRENT ${QUORVANE_PCH_COROUTINES}
 set(QUORVANE_PCH_WIDGETS ${QUORVANE_PCH_CONCURRENT}
   <QApplication> <QComboBox> <QEvent> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu> <QPainter> <QPushButton>
   <QToolButton> <QVBoxLayout> <QWidget>)
-set(QUORVANE_PCH_TESTS <gtest/gtest.h> <QSignalSpy> <QTemporaryDir> <QTest>)
 
-# quorvane_precompile_headers(<target> CORE|COROUTINES|CONCURRENT|WIDGETS [TESTS])
+# quorvane_precompile_headers(<target> CORE|COROUTINES|CONCURRENT|WIDGETS)
 function(quorvane_precompile_headers target set)
   set(headers ${QUORVANE_PCH_${set}})
   if(NOT headers)
     message(FATAL_ERROR "No precompiled header set named ${set}")
   endif()
-  if("TESTS" IN_LIST ARGN)
-    list(APPEND headers ${QUORVANE_PCH_TESTS})
-  endif()
   target_precompile_headers(${target} PRIVATE ${headers})
-endfunction()
-
-# A target compiled with the same flags as another takes that target's precompiled header instead of building
-# its own. The compiler refuses one built with a macro the target lacks or defines otherwise (-Winvalid-pch, an
-# error with the others): among the test programs, Qt defines the folder of each, and test support has paths
-# of its own.
-function(quorvane_reuse_precompiled_headers target from)
-  target_precompile_headers(${target} REUSE_FROM ${from})
 endfunction()
