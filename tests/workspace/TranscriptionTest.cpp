@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int runTimeoutMs = 60000;
-
 const QByteArray captions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>Hello everyone\n");
 
 ReviewBookmark bookmarkAt(double seconds, const QString &label)
