@@ -12,6 +12,7 @@
 #include "views/transcript/TranscriptToolbar.h"
 #include "views/widgets/ModelInstallSheet.h"
 #include "views/widgets/SidebarMetric.h"
+#include "views/widgets/SymbolLabel.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/StatusAlertsController.h"
@@ -83,6 +84,25 @@ const ScreenRegistration damagedTranscript{{
 const ScreenRegistration recordingReady{{
     .name = QStringLiteral("recording-ready"),
     .stage = [](ScreenshotStage &stage) { stage.openRecording(QStringLiteral("Customer Call")); },
+}};
+
+// Its audio deleted since the folder was read: the page tells the media missing rather than ready.
+const ScreenRegistration recordingReadyMediaMissing{{
+    .name = QStringLiteral("recording-ready-media-missing"),
+    .stage = [](ScreenshotStage &stage) {
+        const MeetingRecording call = stage.recording(QStringLiteral("Customer Call"));
+        for (const RecordingAsset &media : call.transcriptionCandidates())
+            QFile::remove(media.path);
+        stage.openRecording(QStringLiteral("Customer Call"));
+        stage.waitUntil(
+            [&] {
+                const QList<SymbolLabel *> labels = stage.window().findChildren<SymbolLabel *>();
+                return std::ranges::any_of(labels, [](const SymbolLabel *label) {
+                    return label->isVisible() && label->text() == QStringLiteral("Media missing");
+                });
+            },
+            QStringLiteral("the recording page to find the audio missing"));
+    },
 }};
 
 // Captions with media times and plain notes without: the two states a file can be taken in with.
