@@ -22,6 +22,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 

@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"

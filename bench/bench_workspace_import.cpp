@@ -8,6 +8,7 @@
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 
 #include <QElapsedTimer>

@@ -44,7 +44,8 @@ protected:
     }
 
     WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    RecordingsController recordings{RecordingFolderParser(), TranscriptStore(fixture.archive),
+                                    SampleArchiveProvider(fixture.archive)};
 };
 
 TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItShows)
@@ -88,14 +89,14 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         recordings.append(recording);
     }
 
-    viewModel->recordings().refreshStatuses(recordings);
+    recordings.refreshStatuses(recordings);
 
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         const Case &testCase = cases[index];
         const QString id = recordings[index].recordingID();
-        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(id), testCase.shown) << testCase.name;
-        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().contains(id)
-                      ? std::optional(viewModel->recordings().recordingStatusDetails()[id])
+        EXPECT_EQ(recordings.recordingStatuses().value(id), testCase.shown) << testCase.name;
+        EXPECT_EQ(recordings.recordingStatusDetails().contains(id)
+                      ? std::optional(recordings.recordingStatusDetails()[id])
                       : std::nullopt,
                   testCase.detail)
             << testCase.name;
@@ -103,7 +104,7 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         ASSERT_TRUE(entry) << testCase.name;
         EXPECT_EQ(entry->status, testCase.shown) << testCase.name;
         EXPECT_EQ(entry->statusDetail, testCase.detail) << testCase.name;
-        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(id), *entry) << testCase.name;
+        EXPECT_EQ(recordings.recordingIndexEntries().value(id), *entry) << testCase.name;
     }
 }
 
@@ -114,34 +115,34 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     const QString indexFile = QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json"));
     ASSERT_TRUE(writeFileAtomically(indexFile, "not an index"));
 
-    viewModel->recordings().refreshStatuses({first, second});
+    recordings.refreshStatuses({first, second});
     for (const MeetingRecording &recording : {first, second}) {
-        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+        EXPECT_EQ(recordings.recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::needsAttention);
-        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
+        EXPECT_EQ(recordings.recordingStatusDetails().value(recording.recordingID()),
                   QStringLiteral("Quorvane could not read the saved recording status."));
     }
 
-    viewModel->recordings().saveStatus(RecordingStatus::inProgress, first, std::nullopt);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
-    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(first.recordingID()));
-    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(first.recordingID()));
+    recordings.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    EXPECT_EQ(recordings.recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+    EXPECT_FALSE(recordings.recordingStatusDetails().contains(first.recordingID()));
+    EXPECT_FALSE(recordings.recordingIndexEntries().contains(first.recordingID()));
     EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
 }
 
 TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndInTheIndex)
 {
     const MeetingRecording recording = recordingWithAudio(QStringLiteral("Meeting"));
-    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
+    recordings.saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
+    EXPECT_EQ(recordings.recordingStatusDetails().value(recording.recordingID()),
               QStringLiteral("Tool failed"));
     EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
 
-    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(recording.recordingID()));
+    recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    EXPECT_FALSE(recordings.recordingStatusDetails().contains(recording.recordingID()));
     EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
     EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
+    EXPECT_EQ(recordings.recordingIndexEntries().value(recording.recordingID()).status,
               RecordingStatus::transcriptSaved);
 }
 
@@ -150,19 +151,19 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     const auto installation = SampleArchiveProvider(fixture.archive).installWithRefreshState(QUORVANE_SOURCE_RESOURCES);
     ASSERT_TRUE(installation) << installation.error().message.toStdString();
     const MeetingRecording sample = installation->recording;
-    ASSERT_TRUE(viewModel->recordings().isIncludedSample(sample));
+    ASSERT_TRUE(recordings.isIncludedSample(sample));
     // Without its transcript the sample is an ordinary recording for the default status.
-    EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::notTranscribed);
+    EXPECT_EQ(recordings.defaultStatus(sample), RecordingStatus::notTranscribed);
 
-    viewModel->recordings().refreshStatuses({sample});
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+    recordings.refreshStatuses({sample});
+    EXPECT_EQ(recordings.recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(sample.recordingID()));
+    EXPECT_FALSE(recordings.recordingStatusDetails().contains(sample.recordingID()));
     EXPECT_EQ(storedEntry(sample), std::nullopt);
 
     ASSERT_TRUE(TranscriptStore(fixture.archive).transcripts().saveSample(
         SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(recordings.defaultStatus(sample), RecordingStatus::transcriptSaved);
 }
 
 } // namespace
@@ -174,7 +175,7 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     const MeetingRecording changed = recordingWithAudio(QStringLiteral("Changed"));
     const MeetingRecording kept = recordingWithAudio(QStringLiteral("Kept"));
     const QList<MeetingRecording> recordings{changed, kept};
-    RecordingsController &list = viewModel->recordings();
+    RecordingsController &list = recordings;
     list.refreshStatuses(recordings);
     ASSERT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
@@ -206,7 +207,7 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     const MeetingRecording stored = recordingWithAudio(QStringLiteral("Stored"));
     const MeetingRecording savedMeanwhile = recordingWithAudio(QStringLiteral("Saved meanwhile"));
     const QList<MeetingRecording> recordings{stored, savedMeanwhile};
-    RecordingsController &list = viewModel->recordings();
+    RecordingsController &list = recordings;
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
     const RecordingsController::RememberedList reloaded =
         list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}}).result();

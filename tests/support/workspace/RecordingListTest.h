@@ -3,6 +3,7 @@
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
 #include "WorkspaceFixture.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/BackgroundWork.h"
 
 #include <QDateTime>
