@@ -44,7 +44,7 @@ protected:
     }
 
     WorkspaceFixture fixture;
-    RecordingsController recordings{RecordingFolderParser(), TranscriptStore(fixture.archive),
+    RecordingsController controller{RecordingFolderParser(), TranscriptStore(fixture.archive),
                                     SampleArchiveProvider(fixture.archive)};
 };
 
@@ -89,14 +89,14 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         recordings.append(recording);
     }
 
-    recordings.refreshStatuses(recordings);
+    controller.refreshStatuses(recordings);
 
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         const Case &testCase = cases[index];
         const QString id = recordings[index].recordingID();
-        EXPECT_EQ(recordings.recordingStatuses().value(id), testCase.shown) << testCase.name;
-        EXPECT_EQ(recordings.recordingStatusDetails().contains(id)
-                      ? std::optional(recordings.recordingStatusDetails()[id])
+        EXPECT_EQ(controller.recordingStatuses().value(id), testCase.shown) << testCase.name;
+        EXPECT_EQ(controller.recordingStatusDetails().contains(id)
+                      ? std::optional(controller.recordingStatusDetails()[id])
                       : std::nullopt,
                   testCase.detail)
             << testCase.name;
@@ -104,7 +104,7 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         ASSERT_TRUE(entry) << testCase.name;
         EXPECT_EQ(entry->status, testCase.shown) << testCase.name;
         EXPECT_EQ(entry->statusDetail, testCase.detail) << testCase.name;
-        EXPECT_EQ(recordings.recordingIndexEntries().value(id), *entry) << testCase.name;
+        EXPECT_EQ(controller.recordingIndexEntries().value(id), *entry) << testCase.name;
     }
 }
 
@@ -115,34 +115,34 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     const QString indexFile = QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json"));
     ASSERT_TRUE(writeFileAtomically(indexFile, "not an index"));
 
-    recordings.refreshStatuses({first, second});
+    controller.refreshStatuses({first, second});
     for (const MeetingRecording &recording : {first, second}) {
-        EXPECT_EQ(recordings.recordingStatuses().value(recording.recordingID()),
+        EXPECT_EQ(controller.recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::needsAttention);
-        EXPECT_EQ(recordings.recordingStatusDetails().value(recording.recordingID()),
+        EXPECT_EQ(controller.recordingStatusDetails().value(recording.recordingID()),
                   QStringLiteral("Quorvane could not read the saved recording status."));
     }
 
-    recordings.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
-    EXPECT_EQ(recordings.recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
-    EXPECT_FALSE(recordings.recordingStatusDetails().contains(first.recordingID()));
-    EXPECT_FALSE(recordings.recordingIndexEntries().contains(first.recordingID()));
+    controller.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    EXPECT_EQ(controller.recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+    EXPECT_FALSE(controller.recordingStatusDetails().contains(first.recordingID()));
+    EXPECT_FALSE(controller.recordingIndexEntries().contains(first.recordingID()));
     EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
 }
 
 TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndInTheIndex)
 {
     const MeetingRecording recording = recordingWithAudio(QStringLiteral("Meeting"));
-    recordings.saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
-    EXPECT_EQ(recordings.recordingStatusDetails().value(recording.recordingID()),
+    controller.saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
+    EXPECT_EQ(controller.recordingStatusDetails().value(recording.recordingID()),
               QStringLiteral("Tool failed"));
     EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
 
-    recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    EXPECT_FALSE(recordings.recordingStatusDetails().contains(recording.recordingID()));
+    controller.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    EXPECT_FALSE(controller.recordingStatusDetails().contains(recording.recordingID()));
     EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
     EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
-    EXPECT_EQ(recordings.recordingIndexEntries().value(recording.recordingID()).status,
+    EXPECT_EQ(controller.recordingIndexEntries().value(recording.recordingID()).status,
               RecordingStatus::transcriptSaved);
 }
 
@@ -151,19 +151,19 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     const auto installation = SampleArchiveProvider(fixture.archive).installWithRefreshState(QUORVANE_SOURCE_RESOURCES);
     ASSERT_TRUE(installation) << installation.error().message.toStdString();
     const MeetingRecording sample = installation->recording;
-    ASSERT_TRUE(recordings.isIncludedSample(sample));
+    ASSERT_TRUE(controller.isIncludedSample(sample));
     // Without its transcript the sample is an ordinary recording for the default status.
-    EXPECT_EQ(recordings.defaultStatus(sample), RecordingStatus::notTranscribed);
+    EXPECT_EQ(controller.defaultStatus(sample), RecordingStatus::notTranscribed);
 
-    recordings.refreshStatuses({sample});
-    EXPECT_EQ(recordings.recordingStatuses().value(sample.recordingID()),
+    controller.refreshStatuses({sample});
+    EXPECT_EQ(controller.recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(recordings.recordingStatusDetails().contains(sample.recordingID()));
+    EXPECT_FALSE(controller.recordingStatusDetails().contains(sample.recordingID()));
     EXPECT_EQ(storedEntry(sample), std::nullopt);
 
     ASSERT_TRUE(TranscriptStore(fixture.archive).transcripts().saveSample(
         SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    EXPECT_EQ(recordings.defaultStatus(sample), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(controller.defaultStatus(sample), RecordingStatus::transcriptSaved);
 }
 
 } // namespace
@@ -175,7 +175,7 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     const MeetingRecording changed = recordingWithAudio(QStringLiteral("Changed"));
     const MeetingRecording kept = recordingWithAudio(QStringLiteral("Kept"));
     const QList<MeetingRecording> recordings{changed, kept};
-    RecordingsController &list = recordings;
+    RecordingsController &list = controller;
     list.refreshStatuses(recordings);
     ASSERT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
@@ -207,7 +207,7 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     const MeetingRecording stored = recordingWithAudio(QStringLiteral("Stored"));
     const MeetingRecording savedMeanwhile = recordingWithAudio(QStringLiteral("Saved meanwhile"));
     const QList<MeetingRecording> recordings{stored, savedMeanwhile};
-    RecordingsController &list = recordings;
+    RecordingsController &list = controller;
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
     const RecordingsController::RememberedList reloaded =
         list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}}).result();
