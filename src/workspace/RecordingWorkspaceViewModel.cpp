@@ -3,6 +3,7 @@
 #include "services/LocalDiarizationService.h"
 #include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
+#include "workspace/ArchiveControllerWiring.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
@@ -135,19 +136,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .statusAlerts = *m_statusAlerts,
         },
         collaborators.largestOpenedTranscriptSize);
-    WorkspaceNavigationController &navigation = *m_navigation;
     m_archiveSearch = std::make_unique<ArchiveSearchController>(
-        m_store,
-        ArchiveSearchController::Workspace{
-            .archiveScreen = [&navigation] { return navigation.archiveScreen(); },
-            .leaveShownTranscript = [&navigation] { navigation.leaveShownTranscript(); },
-            .selectSourceArtifact = [&review = *m_review](const std::optional<QString> &id) {
-                review.setSelectedSourceArtifactID(id);
-            },
-            .showOpenedResult = [&navigation] { navigation.setArchiveScreen(ArchiveScreen::openedFromSearch); },
-            .forgetOpenedResult = [&navigation] { navigation.forgetOpenedArchiveResult(); },
-            .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
-        },
+        m_store, archiveSearchWorkspace(*m_navigation, *m_review, collaborators.largestOpenedTranscriptSize),
         *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
@@ -218,15 +208,19 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
 
 void RecordingWorkspaceViewModel::wireControllers()
 {
+    wireArchiveControllers(ArchiveControllerWiring{
+        .session = *m_transcriptSession,
+        .people = *m_peopleCatalog,
+        .archiveHealth = *m_archiveHealth,
+        .review = *m_review,
+        .navigation = *m_navigation,
+        .archiveSearch = *m_archiveSearch,
+        .recordings = *m_recordings,
+    });
+
     // The questions a controller asks one built after it.
-    m_transcriptSession->setLinkedPeople([&people = *m_peopleCatalog] { return people.linkedPeople(); });
-    m_archiveHealth->setShowsOpenedTranscript(
-        [&navigation = *m_navigation] { return navigation.isViewingArchiveSearchResult(); });
-    m_review->setShownRecording([&navigation = *m_navigation] { return navigation.recordingForSidebar(); });
     m_transcription->setIsAutoTranscribing(
         [&queue = *m_autoTranscriptionQueue] { return queue.isAutoTranscribing(); });
-    m_navigation->setArchiveSearchStatusText(
-        [&search = *m_archiveSearch] { return search.archiveSearchStatusText(); });
 
     connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, m_archiveSearch.get(),
             &ArchiveSearchController::refreshSavedTranscriptCount);
@@ -239,11 +233,6 @@ void RecordingWorkspaceViewModel::wireControllers()
                     m_review->prepareReviewPlayback();
                 }
             });
-    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_archiveSearch.get(),
-            &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
-    // A first save, or one that moved an older file to its current name, changes the recording's saved file.
-    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_recordings.get(),
-            &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved,
             m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
     connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,

@@ -1,6 +1,7 @@
 #include "ArchiveControllers.h"
 
 #include "services/ArchiveHealthInspector.h"
+#include "workspace/ArchiveControllerWiring.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
@@ -54,31 +55,21 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
             .statusAlerts = *m_statusAlerts,
         },
         collaborators.largestOpenedTranscriptSize);
-    WorkspaceNavigationController &navigation = *m_navigation;
     m_archiveSearch = std::make_unique<ArchiveSearchController>(
-        m_store,
-        ArchiveSearchController::Workspace{
-            .archiveScreen = [&navigation] { return navigation.archiveScreen(); },
-            .leaveShownTranscript = [&navigation] { navigation.leaveShownTranscript(); },
-            .selectSourceArtifact = [&review = *m_review](const std::optional<QString> &id) {
-                review.setSelectedSourceArtifactID(id);
-            },
-            .showOpenedResult = [&navigation] { navigation.setArchiveScreen(ArchiveScreen::openedFromSearch); },
-            .forgetOpenedResult = [&navigation] { navigation.forgetOpenedArchiveResult(); },
-            .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
-        },
+        m_store, archiveSearchWorkspace(*m_navigation, *m_review, collaborators.largestOpenedTranscriptSize),
         *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
     m_sharing = std::make_unique<TranscriptSharingController>(m_store.exporter(), m_platformPort, *m_shownTranscript,
                                                               *m_statusAlerts);
 
-    m_transcriptSession->setLinkedPeople([&people = *m_peopleCatalog] { return people.linkedPeople(); });
-    m_archiveHealth->setShowsOpenedTranscript([&navigation] { return navigation.isViewingArchiveSearchResult(); });
-    m_review->setShownRecording([&navigation] { return navigation.recordingForSidebar(); });
-    m_navigation->setArchiveSearchStatusText([&search = *m_archiveSearch] { return search.archiveSearchStatusText(); });
-    QObject::connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_archiveSearch.get(),
-                     &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
-    QObject::connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_recordings.get(),
-                     &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
+    wireArchiveControllers(ArchiveControllerWiring{
+        .session = *m_transcriptSession,
+        .people = *m_peopleCatalog,
+        .archiveHealth = *m_archiveHealth,
+        .review = *m_review,
+        .navigation = *m_navigation,
+        .archiveSearch = *m_archiveSearch,
+        .recordings = *m_recordings,
+    });
 
     m_peopleCatalog->refreshPeople();
 }
