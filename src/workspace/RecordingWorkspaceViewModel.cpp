@@ -1,7 +1,5 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "services/LocalDiarizationService.h"
-#include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
 #include "workspace/ArchiveControllerWiring.h"
 #include "workspace/ArchiveHealthController.h"
@@ -9,6 +7,7 @@
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/PeopleController.h"
+#include "workspace/RecordingControllerWiring.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
@@ -24,26 +23,6 @@
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
-
-#include <QDir>
-
-namespace {
-
-TranscriptionServiceFactory defaultTranscriptionServiceFactory(const QString &archiveFolder)
-{
-    const QString diarizationModels = QDir(archiveFolder).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
-    return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,
-                               WhisperModel model) -> std::shared_ptr<const TranscriptionService> {
-        auto service = std::make_shared<WhisperCommandTranscriptionService>();
-        service->configuration = configuration;
-        service->language = language;
-        service->model = model;
-        service->diarizationService = std::make_shared<LocalDiarizationService>(diarizationModels);
-        return service;
-    };
-}
-
-} // namespace
 
 RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators collaborators, QObject *parent)
     : QObject(parent)
@@ -193,17 +172,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         });
 
     wireControllers();
-
-    QStringList startupErrors;
-    if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())
-        startupErrors.append(*failure);
-
-    m_peopleCatalog->refreshPeople();
-    // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
-    if (m_statusAlerts->errorMessage())
-        startupErrors.append(*m_statusAlerts->errorMessage());
-    if (!startupErrors.isEmpty())
-        m_statusAlerts->setErrorMessage(startupErrors.join(QStringLiteral("\n\n")));
+    loadStoredWorkspaceState(*m_autoTranscriptionQueue, *m_peopleCatalog, *m_statusAlerts);
 }
 
 void RecordingWorkspaceViewModel::wireControllers()
@@ -218,28 +187,15 @@ void RecordingWorkspaceViewModel::wireControllers()
         .recordings = *m_recordings,
     });
 
-    // The questions a controller asks one built after it.
-    m_transcription->setIsAutoTranscribing(
-        [&queue = *m_autoTranscriptionQueue] { return queue.isAutoTranscribing(); });
-
-    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, m_archiveSearch.get(),
-            &ArchiveSearchController::refreshSavedTranscriptCount);
-    // The queue's transcript shows at once while its recording is open, ready to play.
-    connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
-            [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
-                m_archiveSearch->refreshSavedTranscriptCount();
-                if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
-                    m_shownTranscript->setTranscript(transcript);
-                    m_review->prepareReviewPlayback();
-                }
-            });
-    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved,
-            m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
-    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
-            [this](const std::optional<QString> &sourceArtifactID) {
-                m_review->setSelectedSourceArtifactID(sourceArtifactID);
-                m_review->prepareReviewPlayback();
-            });
+    wireRecordingControllers(RecordingControllerWiring{
+        .transcription = *m_transcription,
+        .autoTranscriptionQueue = *m_autoTranscriptionQueue,
+        .intake = *m_existingTranscriptIntake,
+        .archiveSearch = *m_archiveSearch,
+        .recordings = *m_recordings,
+        .shown = *m_shownTranscript,
+        .review = *m_review,
+    });
 }
 
 RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()
