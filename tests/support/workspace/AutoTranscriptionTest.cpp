@@ -60,13 +60,13 @@ bool AutoTranscriptionTest::waitForOutcome(qsizetype index) const
 void AutoTranscriptionTest::followFirstItemDetails()
 {
     const auto follow = [this] {
-        const QList<AutoTranscriptionQueueItem> &items = viewModel->autoTranscriptionQueue().snapshot().items;
+        const QList<AutoTranscriptionQueueItem> &items = workspace->autoTranscriptionQueue().snapshot().items;
         if (items.isEmpty() || !items.first().statusDetail)
             return;
         const QString &detail = *items.first().statusDetail;
         if (firstItemDetails.isEmpty() || firstItemDetails.last() != detail)
             firstItemDetails.append(detail);
     };
-    QObject::connect(&viewModel->autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged,
-                     viewModel.get(), follow);
+    QObject::connect(&workspace->autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged,
+                     &workspace->autoTranscriptionQueue(), follow);
 }

@@ -28,7 +28,7 @@ protected:
     QString queueFile() const;
     AutoTranscriptionQueueItem item(qsizetype index) const
     {
-        return viewModel->autoTranscriptionQueue().snapshot().items.at(index);
+        return workspace->autoTranscriptionQueue().snapshot().items.at(index);
     }
     // Waits until the item has left the queued and running states; whether it did within a minute.
     bool waitForOutcome(qsizetype index) const;

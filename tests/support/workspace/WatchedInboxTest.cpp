@@ -27,8 +27,8 @@ WorkspaceCollaborators WatchedInboxTest::collaborators()
 
 void WatchedInboxTest::rebuild(WorkspaceCollaborators collaborators)
 {
-    viewModel.reset();
-    viewModel = fixture.makeViewModel(std::move(collaborators));
+    workspace.reset();
+    workspace = makeWorkspace(std::move(collaborators));
 }
 
 RecordingSource WatchedInboxTest::stored(const QString &folder)
@@ -57,14 +57,14 @@ void WatchedInboxTest::touchEverything(const QString &meetingFolder, const QDate
 void WatchedInboxTest::watch(const QString &folder)
 {
     importAndWait(folder);
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, folder));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, folder));
     ASSERT_TRUE(stored(folder).isWatching) << folder.toStdString();
 }
 
 void WatchedInboxTest::pass()
 {
     fixture.now = fixture.now.addSecs(4);
-    QCoro::waitFor(viewModel->watching().scanWatchedRecordingSourcesNow());
+    QCoro::waitFor(workspace->watching().scanWatchedRecordingSourcesNow());
 }
 
 void WatchedInboxTest::installWhisper()

@@ -1,6 +1,7 @@
 #include "WorkspaceFixture.h"
 
 #include "ArchiveControllers.h"
+#include "RecordingControllers.h"
 #include "platform/ApplicationSupport.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -56,4 +57,14 @@ std::unique_ptr<ArchiveControllers> WorkspaceFixture::makeArchiveControllers()
 std::unique_ptr<ArchiveControllers> WorkspaceFixture::makeArchiveControllers(WorkspaceCollaborators collaborators)
 {
     return std::make_unique<ArchiveControllers>(std::move(collaborators));
+}
+
+std::unique_ptr<RecordingControllers> WorkspaceFixture::makeRecordingControllers()
+{
+    return makeRecordingControllers(collaborators());
+}
+
+std::unique_ptr<RecordingControllers> WorkspaceFixture::makeRecordingControllers(WorkspaceCollaborators collaborators)
+{
+    return std::make_unique<RecordingControllers>(std::move(collaborators));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ArchiveControllers;
+class RecordingControllers;
 class RecordingWorkspaceViewModel;
 struct WorkspaceCollaborators;
 
@@ -29,6 +30,10 @@ public:
     // Only the controllers of the shown transcript and of the archive, for the tests that need no more.
     std::unique_ptr<ArchiveControllers> makeArchiveControllers();
     std::unique_ptr<ArchiveControllers> makeArchiveControllers(WorkspaceCollaborators collaborators);
+    // The archive's controllers with those that bring recordings and transcripts in, for the tests that need
+    // no window.
+    std::unique_ptr<RecordingControllers> makeRecordingControllers();
+    std::unique_ptr<RecordingControllers> makeRecordingControllers(WorkspaceCollaborators collaborators);
 
     WhisperSetup whisper;
     // Our per-user data folder below the private home.
