@@ -22,7 +22,7 @@ protected:
     AutoTranscriptionQueueItem storedItem(const MeetingRecording &recording, AutoTranscriptionQueueState state,
                                           WhisperModel model = WhisperModel::fastEnglish,
                                           TranscriptionLanguage language = TranscriptionLanguage::english) const;
-    // Writes the queue file, then builds the view model anew so that it loads it.
+    // Writes the queue file, then builds the controllers anew so that it loads it.
     void relaunchWith(const AutoTranscriptionQueueSnapshot &queue);
 
     QString queueFile() const;
