@@ -4,6 +4,7 @@
 // saved once so that the file every keystroke replaces exists.
 
 #include "ArchiveControllers.h"
+#include "EventLoopWaiting.h"
 #include "GeneratedTranscripts.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
@@ -27,7 +28,8 @@ struct EditedMeeting {
         controllers->transcriptSession().updateTranscriptBlock(
             typedTurn, controllers->transcriptSession().transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
         controllers->transcriptSession().finishTypedTextSaving();
-        return controllers->recordings().currentSavedTranscriptURL().has_value();
+        // The open recording's saved transcript is known once a worker has looked it up after the write.
+        return waitUntil([this] { return controllers->recordings().currentSavedTranscriptURL().has_value(); });
     }
 
     WorkspaceFixture fixture;

@@ -3,6 +3,7 @@
 #include "models/TextLines.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -175,6 +176,9 @@ QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
     if (trimmed.isEmpty())
         return blocks;
 
+    // A long meeting names a few speakers over and over: its turns share one copy of each name.
+    QSet<QString> speakers;
+    const auto shared = [&speakers](const QString &speaker) { return nonEmpty(*speakers.insert(speaker)); };
     OpenBlock open;
     for (qsizetype lineStart = 0; lineStart <= trimmed.size();) {
         qsizetype lineEnd = lineStart;
@@ -187,14 +191,14 @@ QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
             if (match.hasMatch()) {
                 finish(open, blocks);
                 open = OpenBlock{TranscriptBlock::HeadingStyle::timestamp(match.captured(1)),
-                                 nonEmpty(match.captured(2).trimmed()), {}};
+                                 shared(match.captured(2).trimmed()), {}};
                 continue;
             }
         }
         if (isUntimedSplitLine(line)) {
             finish(open, blocks);
             open = OpenBlock{TranscriptBlock::HeadingStyle::derivedSplit(),
-                             nonEmpty(line.mid(untimedSplitHeading().size()).trimmed()), {}};
+                             shared(line.mid(untimedSplitHeading().size()).trimmed()), {}};
         } else if (line.startsWith(sectionPrefix())) {
             finish(open, blocks);
             // An empty section title stays a title: a section heading always makes a block.

@@ -108,6 +108,17 @@ struct TranscriptDocument {
     // a version that added a member without a new schema number must not lose it to this one's next save.
     RetainedJson unknownMembers{};
 
+    // Which document this is through all of its edits: a new transcription of the recording, the sample or
+    // another recording's transcript is another one.
+    struct Identity {
+        QString recordingFolderPath;
+        QDateTime createdAt;
+        Origin origin = Origin::user;
+
+        bool operator==(const Identity &) const = default;
+    };
+    Identity identity() const { return {recordingFolderPath, createdAt, origin}; }
+
     // A new document of the current version for a recording's folder, created and updated `now`, with the
     // body's speakers given their colour slots. The title is the folder's name.
     static TranscriptDocument fresh(const MeetingRecording &recording, QString body, const QDateTime &now);

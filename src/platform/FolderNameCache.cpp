@@ -4,7 +4,6 @@
 #include "platform/NativePath.h"
 
 #include <cerrno>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace {
@@ -31,7 +30,7 @@ Result<FolderEntryNames> FolderNameCache::entryNames(const QString &folderPath)
     // Listed without the lock: a large folder takes milliseconds, and other folders need not wait.
     Result<FolderEntryNames> entries = folderEntryNames(folderPath);
     const std::lock_guard lock(m_mutex);
-    if (entries && stamp.changeSeconds < qint64(std::time(nullptr)) - stampResolutionSeconds)
+    if (entries && stamp.changeSeconds < m_clock() - stampResolutionSeconds)
         m_listings.insert(folderPath, Listing{stamp, *entries});
     else
         m_listings.remove(folderPath);

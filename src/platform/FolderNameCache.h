@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <ctime>
+#include <functional>
 #include <mutex>
 
 // The entries of folders that are asked about often and change seldom, as `folderEntryNames` gives them. A
@@ -15,6 +17,16 @@
 // threads.
 class FolderNameCache {
 public:
+    FolderNameCache()
+        : FolderNameCache([] { return qint64(std::time(nullptr)); })
+    {
+    }
+    // The clock tells the seconds since the epoch, as file systems stamp changes.
+    explicit FolderNameCache(std::function<qint64()> clock)
+        : m_clock(std::move(clock))
+    {
+    }
+
     Result<FolderEntryNames> entryNames(const QString &folderPath);
 
 private:
@@ -31,6 +43,7 @@ private:
         FolderEntryNames entries;
     };
 
+    std::function<qint64()> m_clock;
     std::mutex m_mutex;
     QHash<QString, Listing> m_listings;
 };

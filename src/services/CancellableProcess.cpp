@@ -15,8 +15,6 @@ using namespace std::chrono_literals;
 
 using Clock = std::chrono::steady_clock;
 
-// How long a child may take to end after the polite request before it is killed.
-constexpr auto terminationGracePeriod = 5s;
 // How long the run waits, after the kill, for the group to be gone: only as long as its members take to die,
 // unless they stay behind as zombies that nobody reaps.
 constexpr auto killedGroupWait = 1s;
@@ -31,8 +29,9 @@ constexpr qsizetype keptErrorLines = 5;
 // the waiting thread signals, and the id cannot name another group while any member of this one lives.
 class GroupTermination {
 public:
-    explicit GroupTermination(pid_t group)
+    GroupTermination(pid_t group, std::chrono::milliseconds gracePeriod)
         : m_group(group)
+        , m_gracePeriod(gracePeriod)
     {
     }
 
@@ -44,7 +43,7 @@ public:
             ::kill(-m_group, SIGTERM);
             m_stage = Stage::requested;
             m_stageSince = now;
-        } else if (m_stage == Stage::requested && now - m_stageSince >= terminationGracePeriod) {
+        } else if (m_stage == Stage::requested && now - m_stageSince >= m_gracePeriod) {
             ::kill(-m_group, SIGKILL);
             m_stage = Stage::killed;
             m_stageSince = now;
@@ -63,6 +62,7 @@ private:
     enum class Stage { running, requested, killed };
 
     pid_t m_group;
+    std::chrono::milliseconds m_gracePeriod;
     Stage m_stage = Stage::running;
     Clock::time_point m_stageSince;
 };
@@ -92,7 +92,7 @@ Result<qint32> CancellableProcess::run(const QString &executablePath, const QStr
     process.start();
     if (!process.waitForStarted(-1))
         return std::unexpected(Error::failure(process.errorString()));
-    GroupTermination termination(static_cast<pid_t>(process.processId()));
+    GroupTermination termination(static_cast<pid_t>(process.processId()), m_terminationGracePeriod);
     while (!process.waitForFinished(waitSliceMilliseconds) && process.state() != QProcess::NotRunning) {
         keepEndOfErrorOutput(process.readAllStandardError());
         if (stopToken.stop_requested())

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <stop_token>
 
@@ -15,6 +16,14 @@
 // object serves one run.
 class CancellableProcess final {
 public:
+    // How long a child may take to end after the polite request before it is killed.
+    static constexpr std::chrono::milliseconds defaultTerminationGracePeriod{5000};
+
+    explicit CancellableProcess(std::chrono::milliseconds terminationGracePeriod = defaultTerminationGracePeriod)
+        : m_terminationGracePeriod(terminationGracePeriod)
+    {
+    }
+
     // The exit code of a normal exit, or the number of the signal that ended the child; a non-zero status is
     // not a failure here. Fails with a cancellation when the token is stopped before the start, during the
     // run or by the time the child has ended, and with the launch error when the program cannot be started.
@@ -24,7 +33,7 @@ public:
     //
     // The child leads a process group of its own, so that a stop reaches what it started too (a tool run
     // through a wrapper script): the group gets the polite termination signal, and whatever of it still runs
-    // five seconds later is killed, so nothing that ignores the request can keep the run waiting for ever.
+    // the grace period later is killed, so nothing that ignores the request can keep the run waiting for ever.
     Result<qint32> run(const QString &executablePath, const QStringList &arguments,
                        const std::optional<QProcessEnvironment> &environment, std::stop_token stopToken);
 
@@ -35,6 +44,7 @@ public:
 private:
     void keepEndOfErrorOutput(const QByteArray &output);
 
+    std::chrono::milliseconds m_terminationGracePeriod;
     QByteArray m_errorOutputEnd;
     bool m_errorOutputCut = false;
 };

@@ -18,8 +18,6 @@
 #include <atomic>
 #include <memory>
 
-namespace {
-
 // What the archive holds, counted with the store's fallbacks: a count that fails is 0, a sample that cannot be
 // read is no sample.
 struct SavedTranscriptFigures {
@@ -28,6 +26,8 @@ struct SavedTranscriptFigures {
     // The store's transcript files as they were counted.
     quint64 counted = 0;
 };
+
+namespace {
 
 SavedTranscriptFigures savedTranscriptFigures(const TranscriptStore &store)
 {
@@ -113,7 +113,17 @@ QCoro::Task<> ArchiveSearchController::runSavedTranscriptCount()
 
 void ArchiveSearchController::refreshSavedTranscriptCount()
 {
-    const SavedTranscriptFigures figures = savedTranscriptFigures(m_store);
+    QFuture<SavedTranscriptFigures> counting =
+        runInBackground(BackgroundPriority::userInitiated, [store = m_store] { return savedTranscriptFigures(store); });
+    thenInContext(std::move(counting), this,
+                  [this](const SavedTranscriptFigures &figures) { showFigures(figures); });
+}
+
+void ArchiveSearchController::showFigures(const SavedTranscriptFigures &figures)
+{
+    // A count that began before the one shown is older than it.
+    if (m_countedTranscriptFiles && figures.counted < *m_countedTranscriptFiles)
+        return;
     m_countedTranscriptFiles = figures.counted;
     m_savedTranscriptCount.set(figures.count);
     m_hasSampleArchive.set(figures.hasSample);
@@ -121,13 +131,7 @@ void ArchiveSearchController::refreshSavedTranscriptCount()
 
 void ArchiveSearchController::refreshSavedTranscriptCountIfChanged()
 {
-    if (m_countedTranscriptFiles == m_store.search().storedTranscriptsGeneration())
-        return;
-    // While the first start builds the search index a count would hold the window until the build is done: it is
-    // taken on a worker then. Otherwise the index answers from memory.
-    if (m_store.search().isSearchIndexBuilding())
-        runSavedTranscriptCount();
-    else
+    if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration())
         refreshSavedTranscriptCount();
 }
 
@@ -163,8 +167,9 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     }
     m_archiveSearchAwaitingIndex.reset();
     // Counted again only when the stored files changed since: at every keystroke, counting a large archive
-    // would cost as much as the search.
-    refreshSavedTranscriptCountIfChanged();
+    // would cost as much as the search. The count brings the index in line with the files the search reads.
+    if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration())
+        showFigures(savedTranscriptFigures(m_store));
     Result<ArchiveSearch> search =
         m_store.search().startArchiveSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
     if (!search) {

@@ -18,6 +18,7 @@
 #include <stop_token>
 
 class PeopleController;
+struct SavedTranscriptFigures;
 class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
@@ -73,6 +74,8 @@ public:
     // "No saved transcripts yet", "3 saved transcripts available", "1 saved transcript found", ...
     QString archiveSearchStatusText() const;
 
+    // Both count on a worker: a count of an index never compared with the archive reads the whole archive. The
+    // first also lists the transcript files that cannot be read.
     void refreshSavedTranscriptCountInBackground();
     void refreshSavedTranscriptCount();
     // Counts the saved transcripts again when the store's files came or went since the last count.
@@ -98,6 +101,8 @@ signals:
     void unreadableTranscriptFilesChanged();
 
 private:
+    // Shows what a count found, unless a later count is shown already.
+    void showFigures(const SavedTranscriptFigures &figures);
     QCoro::Task<> runSavedTranscriptCount();
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);

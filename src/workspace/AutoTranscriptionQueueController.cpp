@@ -15,6 +15,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,13 +77,45 @@ void AutoTranscriptionQueueController::enqueue(const MeetingRecording &recording
 {
     if (source.importMode != WatchedRootImportMode::addAndTranscribe)
         return;
+    // Whether it has a saved transcript is looked up on a worker: a burst of new meetings would otherwise look
+    // at the archive once per meeting on the window's thread.
+    m_awaitingRecordings.append({recording, source});
+    addAwaitingRecordings();
+}
+
+void AutoTranscriptionQueueController::addAwaitingRecordings()
+{
+    if (m_isLookingUpAwaiting || m_awaitingRecordings.isEmpty())
+        return;
+    m_isLookingUpAwaiting = true;
+    QList<AwaitingRecording> awaiting = std::exchange(m_awaitingRecordings, {});
+    QList<MeetingRecording> recordings;
+    recordings.reserve(awaiting.size());
+    for (const AwaitingRecording &waiting : std::as_const(awaiting))
+        recordings.append(waiting.recording);
+    thenInContext(m_recordings.lookUpSavedTranscriptFiles(recordings), this,
+                  [this, awaiting = std::move(awaiting)](const QList<bool> &hasSavedTranscript) {
+                      m_isLookingUpAwaiting = false;
+                      bool added = false;
+                      for (qsizetype index = 0; index < awaiting.size(); ++index) {
+                          if (!hasSavedTranscript.at(index))
+                              added = addItem(awaiting.at(index).recording, awaiting.at(index).source) || added;
+                      }
+                      if (added) {
+                          persist();
+                          startAutoTranscriptionQueueIfNeeded();
+                      }
+                      addAwaitingRecordings();
+                  });
+}
+
+bool AutoTranscriptionQueueController::addItem(const MeetingRecording &recording, const RecordingSource &source)
+{
     const QString recordingID = recording.recordingID();
     // One item per recording, whatever became of it: a completed item stays so that it is never added again.
     if (std::ranges::any_of(m_snapshot.get().items,
                             [&](const AutoTranscriptionQueueItem &item) { return item.recordingID == recordingID; }))
-        return;
-    if (hasSavedTranscript(recording))
-        return;
+        return false;
 
     const QDateTime now = m_collaborators.now();
     AutoTranscriptionQueueItem item;
@@ -103,8 +136,7 @@ void AutoTranscriptionQueueController::enqueue(const MeetingRecording &recording
         item.statusDetail = notInstalledDetail(item.model);
     }
     m_snapshot.update([&](AutoTranscriptionQueueSnapshot &queue) { queue.items.append(item); });
-    persist();
-    startAutoTranscriptionQueueIfNeeded();
+    return true;
 }
 
 void AutoTranscriptionQueueController::cancel(const QUuid &itemID)
@@ -218,14 +250,6 @@ std::optional<qsizetype> AutoTranscriptionQueueController::itemIndex(const QUuid
     return found != items.end() ? std::optional<qsizetype>(found - items.begin()) : std::nullopt;
 }
 
-bool AutoTranscriptionQueueController::hasSavedTranscript(const MeetingRecording &recording) const
-{
-    const Result<std::optional<QString>> saved = m_recordings.isIncludedSample(recording)
-        ? m_collaborators.transcriptStore.savedSampleTranscriptURL()
-        : m_collaborators.transcriptStore.savedTranscriptURL(recording);
-    return saved && saved->has_value();
-}
-
 // ---- The runner ----
 
 bool AutoTranscriptionQueueController::isAutoTranscribing() const
@@ -286,7 +310,17 @@ QCoro::Task<bool> AutoTranscriptionQueueController::processItem(qsizetype index,
         m_snapshot.update(
             [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[index].recording = item.recording; });
     }
-    if (hasSavedTranscript(item.recording)) {
+    const QPointer self(this);
+    QFuture<bool> lookup = m_recordings.lookUpSavedTranscriptFile(item.recording);
+    const bool hasSavedTranscript = co_await lookup;
+    if (!self || task.stop_requested())
+        co_return false;
+    // Paused, cancelled or held back by a manual run while the lookup ran: the loop asks again.
+    const std::optional<qsizetype> next = nextItemIndex();
+    if (!next || m_snapshot.get().items.at(*next).id != item.id)
+        co_return next.has_value();
+    index = *next;
+    if (hasSavedTranscript) {
         finishItem(index, AutoTranscriptionQueueState::completed, skippedDetail);
         co_return true;
     }
@@ -296,7 +330,6 @@ QCoro::Task<bool> AutoTranscriptionQueueController::processItem(qsizetype index,
     }
 
     beginItem(index, item.recording);
-    const QPointer self(this);
     const Result<TranscriptDocument> transcribed = co_await transcribeItem(item, task);
     if (!self)
         co_return false;
@@ -451,5 +484,5 @@ void AutoTranscriptionQueueController::restoreCanceledItem(const AutoTranscripti
 
 void AutoTranscriptionQueueController::settleRecording(const MeetingRecording &recording)
 {
-    m_recordings.saveStatus(m_recordings.defaultStatus(recording), recording, std::nullopt);
+    m_recordings.saveDefaultStatus(recording);
 }

@@ -59,7 +59,10 @@ public:
     QList<AutoTranscriptionQueueItem> visibleAutoTranscriptionQueueItems() const;
     bool isAutoTranscribing() const;
 
+    // Adds the recording once a worker has looked for its saved transcript, in the order recordings came.
     void enqueue(const MeetingRecording &recording, const RecordingSource &source);
+    // Whether recordings handed to `enqueue` still wait for that lookup.
+    bool isAddingRecordings() const { return m_isLookingUpAwaiting || !m_awaitingRecordings.isEmpty(); }
     void cancel(const QUuid &itemID);
     void retry(const QUuid &itemID);
     void setPaused(bool paused);
@@ -77,10 +80,21 @@ signals:
 
 private:
     void persist();
+
+    struct AwaitingRecording {
+        MeetingRecording recording;
+        RecordingSource source;
+    };
+    QList<AwaitingRecording> m_awaitingRecordings;
+    bool m_isLookingUpAwaiting = false;
     // The first item in queue order with this id.
     std::optional<qsizetype> itemIndex(const QUuid &itemID) const;
-    // The included sample's transcript counts for the sample; a lookup that fails counts as none.
-    bool hasSavedTranscript(const MeetingRecording &recording) const;
+    // Looks up on a worker whether the recordings waiting to join have saved transcripts, all of them at once,
+    // and adds those without one, in the order they came; those that come meanwhile wait for the next look.
+    void addAwaitingRecordings();
+    // Adds a queued item, or one failed with its reason, unless the queue holds one for the recording already;
+    // whether it did.
+    bool addItem(const MeetingRecording &recording, const RecordingSource &source);
 
     // ---- The runner ----
 

@@ -10,18 +10,23 @@
 
 QThreadPool *backgroundThreadPool(BackgroundPriority priority)
 {
-    if (priority == BackgroundPriority::userInitiated)
-        return QThreadPool::globalInstance();
+    // Not Qt's global pool: painting splits large fills across that pool's threads and waits for them, so work
+    // that kept all of them busy would hold the window's thread until a worker came free.
+    static QThreadPool *const userInitiatedPool = [] {
+        auto *pool = new QThreadPool;
+        // Waited for as the application ends, as Qt waits for its global pool, before anything a worker may
+        // use is gone.
+        qAddPostRoutine([] { backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone(); });
+        return pool;
+    }();
     static QThreadPool *const utilityPool = [] {
         auto *pool = new QThreadPool;
         // At most half the processors, so utility work cannot crowd out what the user waits for.
         pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
-        // Waited for as the application ends, as Qt waits for its global pool, before anything a worker may
-        // use is gone.
         qAddPostRoutine([] { backgroundThreadPool(BackgroundPriority::utility)->waitForDone(); });
         return pool;
     }();
-    return utilityPool;
+    return priority == BackgroundPriority::userInitiated ? userInitiatedPool : utilityPool;
 }
 
 void enterBackgroundPriority(BackgroundPriority priority)

@@ -172,8 +172,10 @@ void RecordingOpeningController::showRead(const MeetingRecording &recording, Rea
     }
     if (!*read.transcript) {
         // A recording a run is working on is being transcribed, not ready to be.
+        // The read found no saved transcript, so nothing is looked up again.
         if (!recordings.isBeingTranscribed(recording.recordingID()))
-            recordings.saveStatus(recordings.defaultStatus(recording), recording, std::nullopt);
+            recordings.saveStatus(RecordingsController::defaultStatus(recording, false, false), recording,
+                                  std::nullopt);
         const qsizetype files = recording.assets.size();
         statusAlerts.setStatusText(
             QStringLiteral("%1 recording file%2 indexed").arg(files).arg(files == 1 ? QString() : QStringLiteral("s")));

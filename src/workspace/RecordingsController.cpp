@@ -22,6 +22,7 @@ QString standardizedFolder(const QString &path)
 RecordingsController::RecordingsController(RecordingFolderParser parser, TranscriptStore store,
                                            SampleArchiveProvider sampleArchiveProvider, QObject *parent)
     : QObject(parent)
+    , m_indexWrites(BackgroundPriority::userInitiated)
     , m_parser(std::move(parser))
     , m_store(std::move(store))
     , m_sampleArchiveProvider(std::move(sampleArchiveProvider))

@@ -11,6 +11,7 @@
 #include "workspace/Observed.h"
 #include "workspace/PreparedRecordingStatuses.h"
 #include "workspace/RecordingInboxFilter.h"
+#include "workspace/SerialBackgroundWork.h"
 
 #include <QFuture>
 #include <QHash>
@@ -122,7 +123,15 @@ public:
     void refreshStatuses(const QList<MeetingRecording> &recordings, const PreparedRecordingStatuses &prepared);
     // Whether prepared statuses are still being stored; `statusesStored` tells when the last is.
     bool isStoringStatuses() const { return m_statusWritesRunning > 0; }
+    // The status of a recording that has none stored, from whether it has a saved transcript file (the included
+    // sample's own file for the sample).
+    static RecordingStatus defaultStatus(const MeetingRecording &recording, bool hasSavedTranscript,
+                                         bool isIncludedSample);
+    // The same as the last lookup of saved transcript files found them, so it never looks at the archive.
     RecordingStatus defaultStatus(const MeetingRecording &recording) const;
+    // Saves the default status once a worker looked for the recording's saved transcript file, unless a run began
+    // transcribing it or its shown status changed meanwhile: either is newer than the lookup.
+    void saveDefaultStatus(const MeetingRecording &recording);
     // The status worked out for the recording, as it stands, else its default.
     RecordingStatus shownStatus(const MeetingRecording &recording, const QString &recordingID) const;
     std::optional<QString> shownStatusDetail(const QString &recordingID) const;
@@ -142,8 +151,11 @@ public:
     // The same when the store's transcript files came, went or moved since the last lookup began.
     void refreshSavedTranscriptFilesIfStoreChanged();
 
-    // Whether the store has a transcript file of the recording; a failed lookup counts as none.
-    bool hasSavedTranscriptFile(const MeetingRecording &recording) const;
+    // Whether the store has a transcript file of the recording (the included sample's own file for the sample),
+    // looked up on a worker, since the lookup may move an older-named file; a failed lookup counts as none.
+    QFuture<bool> lookUpSavedTranscriptFile(const MeetingRecording &recording) const;
+    // The same for each of the recordings, in their order, in one look at the archive.
+    QFuture<QList<bool>> lookUpSavedTranscriptFiles(const QList<MeetingRecording> &recordings) const;
     // The open recording's saved transcript file, as the last lookup found it.
     std::optional<QString> currentSavedTranscriptURL() const;
     // The recordings that have a saved transcript file, by identifier, in one look at the archive.
@@ -178,7 +190,14 @@ private:
     // folders and moves older-named files, so a reload looks them up on a worker thread.
     static QSet<QString> recordingsWithSavedTranscripts(const TranscriptStore &store,
                                                         const QList<MeetingRecording> &recordings);
-    void refreshStatuses(const QList<MeetingRecording> &recordings, const QSet<QString> &savedTranscriptIDs);
+    // Whether each of the recordings has a saved transcript file, the included sample its own; on a worker.
+    static QList<bool> hasSavedTranscriptFiles(const TranscriptStore &store, const QList<MeetingRecording> &recordings,
+                                               const QList<bool> &isIncludedSample);
+    // Works out the statuses on a worker, in line with the index writes asked for before (the recordings' saved
+    // transcript files looked up there too when not given), stores those the index lacks, and shows them for each
+    // recording whose status no one changed meanwhile.
+    void resolveStatusesInOrder(QList<MeetingRecording> recordings, std::optional<QSet<QString>> savedTranscriptIDs);
+
     // The first of the recordings that share an identifier counts. Reads nothing, so a reload runs it on its
     // worker thread.
     static QList<ResolvedRecordingStatus> resolveStatuses(const QList<MeetingRecording> &recordings,
@@ -189,9 +208,11 @@ private:
     // over the entry it was worked out from; a status that could not be written shows why.
     static void storeResolvedStatuses(const TranscriptStore &store, QList<ResolvedRecordingStatus> &resolved,
                                       const QSet<QString> &beingTranscribed);
-    // The same on a worker: a first list of thousands of recordings rewrites an index of as many entries. What
-    // the write stored is shown for each recording whose status no one changed meanwhile.
-    QCoro::Task<> storeResolvedStatusesInBackground(QList<ResolvedRecordingStatus> resolved);
+    // The same on a worker, after the index writes asked for before: a first list of thousands of recordings
+    // rewrites an index of as many entries. `resolve` gives the statuses there; what the write stored is shown for
+    // each recording whose status no one changed meanwhile.
+    using StatusResolution = std::function<QList<ResolvedRecordingStatus>(const TranscriptStore &store)>;
+    QCoro::Task<> storeResolvedStatusesInBackground(StatusResolution resolve);
     // Shows them, except for recordings being transcribed now and those `applies` turns down. Only what differs
     // from what is shown is changed, so a reload that finds every status as it was tells no one.
     void applyResolvedStatuses(const QList<ResolvedRecordingStatus> &resolved,
@@ -235,6 +256,9 @@ private:
     // Counts every status saved, so a reload can tell whether the statuses it read are still current.
     quint64 m_statusSaveCount = 0;
     int m_statusWritesRunning = 0;
+    // Every write of the recording index, so that a status saved later never lands before one saved or stored
+    // earlier.
+    SerialBackgroundWork m_indexWrites;
 
     RecordingFolderParser m_parser;
     TranscriptStore m_store;

@@ -69,13 +69,18 @@ void RecordingsController::saveStatus(RecordingStatus status, const MeetingRecor
     ++m_statusSaveCount;
     showUnstoredStatus(id, status, detail);
     // The status shown is what counts; a failed write leaves it shown and is tried again at the next change.
-    (void)m_store.recordingIndex().upsertRecordingIndexEntry(recording, status, detail);
-    const Result<std::optional<RecordingIndexEntry>> stored = m_store.recordingIndex().recordingIndexEntry(recording);
-    m_recordingIndexEntries.update([&](auto &entries) {
-        if (stored && *stored)
-            entries.insert(id, **stored);
-        else
-            entries.remove(id);
+    QFuture<Result<std::optional<RecordingIndexEntry>>> writing =
+        m_indexWrites.run([store = m_store, recording, status, detail] {
+            (void)store.recordingIndex().upsertRecordingIndexEntry(recording, status, detail);
+            return store.recordingIndex().recordingIndexEntry(recording);
+        });
+    thenInContext(std::move(writing), this, [this, id](const Result<std::optional<RecordingIndexEntry>> &stored) {
+        m_recordingIndexEntries.update([&](auto &entries) {
+            if (stored && *stored)
+                entries.insert(id, **stored);
+            else
+                entries.remove(id);
+        });
     });
 }
 
@@ -126,7 +131,7 @@ QSet<QString> RecordingsController::recordingsWithSavedTranscripts(const Transcr
 
 void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings)
 {
-    refreshStatuses(recordings, recordingsWithSavedTranscripts(m_store, recordings));
+    resolveStatusesInOrder(recordings, std::nullopt);
 }
 
 void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings,
@@ -134,7 +139,7 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
 {
     // A status saved since the reload read the index is newer than what the reload read.
     if (prepared.statusSaveCount != m_statusSaveCount) {
-        refreshStatuses(recordings, prepared.savedTranscriptIDs);
+        resolveStatusesInOrder(recordings, prepared.savedTranscriptIDs);
         return;
     }
     // Asked before applying, which replaces the shown tables.
@@ -142,31 +147,47 @@ void RecordingsController::refreshStatuses(const QList<MeetingRecording> &record
     if (!showStatusTablesMadeFrom(prepared.shown, prepared.applied, resolved))
         applyResolvedStatuses(resolved);
     // Stored only now that the list is applied: a reload dropped on the way stores nothing.
-    storeResolvedStatusesInBackground(std::move(resolved));
-}
-
-QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<ResolvedRecordingStatus> resolved)
-{
     const auto unstored = [beingTranscribed = m_recordingsBeingTranscribed](const ResolvedRecordingStatus &status) {
         return status.needsWrite && !beingTranscribed.contains(status.recordingID);
     };
     if (std::ranges::none_of(std::as_const(resolved), unstored))
-        co_return;
+        return;
+    // The list goes to the worker whole and is sifted there: picking out a first list's thousands of recordings
+    // copies each of them, too long for the window's thread.
+    storeResolvedStatusesInBackground([resolved = std::move(resolved), unstored](const TranscriptStore &) mutable {
+        resolved.removeIf([&](const ResolvedRecordingStatus &status) { return !unstored(status); });
+        return std::move(resolved);
+    });
+}
 
+void RecordingsController::resolveStatusesInOrder(QList<MeetingRecording> recordings,
+                                                   std::optional<QSet<QString>> savedTranscriptIDs)
+{
+    // Read on the worker behind the writes asked for before: read now, the index could still lack a status
+    // saved a moment ago, which the list would then show and store over.
+    storeResolvedStatusesInBackground([recordings = std::move(recordings), savedTranscriptIDs = std::move(savedTranscriptIDs),
+                                       sampleFolder = includedSampleFolder()](const TranscriptStore &store) {
+        return resolveStatuses(recordings,
+                               savedTranscriptIDs ? *savedTranscriptIDs
+                                                  : recordingsWithSavedTranscripts(store, recordings),
+                               store.recordingIndex().loadRecordingIndex(), sampleFolder);
+    });
+}
+
+QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(StatusResolution resolve)
+{
     const QPointer self(this);
     // What was shown when the write began: a recording that shows otherwise once it is done was saved or
     // reloaded since, and what the write read is older than that.
     const ShownRecordingStatuses before{m_recordingStatuses.get(), m_recordingStatusDetails.get(),
                                         m_recordingIndexEntries.get()};
     ++m_statusWritesRunning;
-    // The list goes to the worker whole and is sifted there: picking out a first list's thousands of recordings
-    // copies each of them, too long for the window's thread. The worker also puts what it stored into copies of
-    // the tables shown when it began, which the window takes whole while it still shows those.
-    QFuture<StoredStatuses> storing = runInBackground(
-        BackgroundPriority::userInitiated,
-        [store = m_store, resolved = std::move(resolved), unstored, before]() mutable {
-            resolved.removeIf([&](const ResolvedRecordingStatus &status) { return !unstored(status); });
-            storeResolvedStatuses(store, resolved, {});
+    // The worker also puts what it stored into copies of the tables shown when it began, which the window takes
+    // whole while it still shows those.
+    QFuture<StoredStatuses> storing = m_indexWrites.run(
+        [store = m_store, resolve = std::move(resolve), before, beingTranscribed = m_recordingsBeingTranscribed] {
+            QList<ResolvedRecordingStatus> resolved = resolve(store);
+            storeResolvedStatuses(store, resolved, beingTranscribed);
             MadeStatusTables applied = MadeStatusTables::from(before, resolved);
             return StoredStatuses{std::move(resolved), std::move(applied)};
         });
@@ -189,16 +210,6 @@ QCoro::Task<> RecordingsController::storeResolvedStatusesInBackground(QList<Reso
     releaseInBackground(std::move(stored));
     if (--m_statusWritesRunning == 0)
         emit statusesStored();
-}
-
-void RecordingsController::refreshStatuses(const QList<MeetingRecording> &recordings,
-                                           const QSet<QString> &savedTranscriptIDs)
-{
-    QList<ResolvedRecordingStatus> resolved =
-        resolveStatuses(recordings, savedTranscriptIDs, m_store.recordingIndex().loadRecordingIndex(),
-                        includedSampleFolder());
-    storeResolvedStatuses(m_store, resolved, m_recordingsBeingTranscribed);
-    applyResolvedStatuses(resolved);
 }
 
 PreparedRecordingStatuses RecordingsController::prepareStatuses(const TranscriptStore &store,
@@ -384,19 +395,71 @@ ChangedStatusTables ShownRecordingStatuses::apply(const QList<ResolvedRecordingS
     return changed;
 }
 
-RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &recording) const
+RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &recording, bool hasSavedTranscript,
+                                                    bool isIncludedSample)
 {
-    if (isIncludedSample(recording)) {
-        if (const auto sample = m_store.transcripts().loadSample(); sample && *sample)
-            return RecordingStatus::transcriptSaved;
-    }
-    return unrecordedStatus(recording, hasSavedTranscriptFile(recording));
+    if (isIncludedSample && hasSavedTranscript)
+        return RecordingStatus::transcriptSaved;
+    return unrecordedStatus(recording, hasSavedTranscript && !isIncludedSample);
 }
 
-bool RecordingsController::hasSavedTranscriptFile(const MeetingRecording &recording) const
+RecordingStatus RecordingsController::defaultStatus(const MeetingRecording &recording) const
 {
-    const Result<std::optional<QString>> saved = m_store.transcripts().savedTranscriptURL(recording);
-    return saved && saved->has_value();
+    const QString id = recording.recordingID();
+    return defaultStatus(recording, m_savedTranscriptFiles.get().contains(id), isIncludedSample(recording));
+}
+
+void RecordingsController::saveDefaultStatus(const MeetingRecording &recording)
+{
+    const QString id = recording.recordingID();
+    const auto shownNow = [this, id] {
+        const auto status = m_recordingStatuses.get().constFind(id);
+        return std::pair(status != m_recordingStatuses.get().constEnd() ? std::optional(*status) : std::nullopt,
+                         shownStatusDetail(id));
+    };
+    thenInContext(lookUpSavedTranscriptFile(recording), this,
+                  [this, recording, id, shownNow, shownBefore = shownNow(), isSample = isIncludedSample(recording)](
+                      bool hasSavedTranscript) {
+                      if (isBeingTranscribed(id) || shownNow() != shownBefore)
+                          return;
+                      saveStatus(defaultStatus(recording, hasSavedTranscript, isSample), recording, std::nullopt);
+                  });
+}
+
+QFuture<bool> RecordingsController::lookUpSavedTranscriptFile(const MeetingRecording &recording) const
+{
+    return runInBackground(BackgroundPriority::userInitiated,
+                           [store = m_store, recording, isSample = isIncludedSample(recording)] {
+                               return hasSavedTranscriptFiles(store, {recording}, {isSample}).constFirst();
+                           });
+}
+
+QFuture<QList<bool>> RecordingsController::lookUpSavedTranscriptFiles(const QList<MeetingRecording> &recordings) const
+{
+    QList<bool> isSample;
+    isSample.reserve(recordings.size());
+    for (const MeetingRecording &recording : recordings)
+        isSample.append(isIncludedSample(recording));
+    return runInBackground(BackgroundPriority::userInitiated, [store = m_store, recordings, isSample] {
+        return hasSavedTranscriptFiles(store, recordings, isSample);
+    });
+}
+
+QList<bool> RecordingsController::hasSavedTranscriptFiles(const TranscriptStore &store,
+                                                          const QList<MeetingRecording> &recordings,
+                                                          const QList<bool> &isIncludedSample)
+{
+    const QSet<QString> saved = recordingsWithSavedTranscripts(store, recordings);
+    // A lookup that fails counts as no transcript.
+    const auto hasSample = [&store] {
+        const Result<std::optional<QString>> sample = store.transcripts().savedSampleTranscriptURL();
+        return sample && sample->has_value();
+    };
+    QList<bool> found;
+    found.reserve(recordings.size());
+    for (qsizetype index = 0; index < recordings.size(); ++index)
+        found.append(isIncludedSample.at(index) ? hasSample() : saved.contains(recordings.at(index).recordingID()));
+    return found;
 }
 
 RecordingStatus RecordingsController::shownStatus(const MeetingRecording &recording, const QString &recordingID) const

@@ -1,6 +1,7 @@
 #include "workspace/SampleArchiveController.h"
 
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
@@ -83,35 +84,44 @@ void SampleArchiveController::openSampleArchive()
 
 void SampleArchiveController::resetSampleArchive()
 {
-    // What was typed into the sample is written before the sample is, never after.
-    m_controllers.session.finishTypedTextSaving();
-    const bool wasOpen = isSampleOpen();
-    const auto fail = [this](const Error &error) {
-        m_controllers.statusAlerts.reportFailure(error.message, QStringLiteral("Sample reset failed"));
-    };
-    if (const VoidResult removed = m_collaborators.provider.removeRecording(); !removed)
-        return fail(removed.error());
-    const Result<SampleArchiveProvider::Installation> installation = m_collaborators.provider.installWithRefreshState();
-    if (!installation)
-        return fail(installation.error());
-    if (const VoidResult removed = m_collaborators.store.removeSample(); !removed)
-        return fail(removed.error());
-    const MeetingRecording &sample = installation->recording;
-    const TranscriptDocument transcript = m_collaborators.provider.transcript(sample, m_collaborators.now());
-    if (const Result<QString> written = m_collaborators.store.saveSample(transcript); !written)
-        return fail(written.error());
-
-    QList<MeetingRecording> choices = m_controllers.recordings.userRecordingChoices();
-    choices.prepend(sample);
-    m_controllers.recordings.setRecordingChoices(choices);
-    m_controllers.shown.clearTranscriptBlockSelection();
-    m_controllers.archiveSearch.setHasSampleArchive(true);
-    m_controllers.archiveSearch.refreshSavedTranscriptCount();
-    const auto reset = [this] { m_controllers.statusAlerts.setStatusText(QStringLiteral("Included sample reset")); };
-    if (wasOpen)
-        m_controllers.opening.selectRecording(sample, reset);
-    else
-        reset();
+    // What was typed into the sample is written before the sample is, never after: the worker waits for the write,
+    // and the window goes on.
+    QFuture<void> written = m_controllers.session.typedTextWritten();
+    QFuture<Result<MeetingRecording>> resetting = written.then(
+        backgroundThreadPool(BackgroundPriority::userInitiated),
+        [provider = m_collaborators.provider, store = m_collaborators.store,
+         now = m_collaborators.now()]() -> Result<MeetingRecording> {
+            if (const VoidResult removed = provider.removeRecording(); !removed)
+                return std::unexpected(removed.error());
+            const Result<SampleArchiveProvider::Installation> installation = provider.installWithRefreshState();
+            if (!installation)
+                return std::unexpected(installation.error());
+            if (const VoidResult removed = store.removeSample(); !removed)
+                return std::unexpected(removed.error());
+            const MeetingRecording &sample = installation->recording;
+            if (const Result<QString> written = store.saveSample(provider.transcript(sample, now)); !written)
+                return std::unexpected(written.error());
+            return sample;
+        });
+    thenInContext(std::move(resetting), this, [this, wasOpen = isSampleOpen()](const Result<MeetingRecording> &reset) {
+        if (!reset) {
+            m_controllers.statusAlerts.reportFailure(reset.error().message, QStringLiteral("Sample reset failed"));
+            return;
+        }
+        QList<MeetingRecording> choices = m_controllers.recordings.userRecordingChoices();
+        choices.prepend(*reset);
+        m_controllers.recordings.setRecordingChoices(choices);
+        m_controllers.shown.clearTranscriptBlockSelection();
+        m_controllers.archiveSearch.setHasSampleArchive(true);
+        m_controllers.archiveSearch.refreshSavedTranscriptCount();
+        const auto shown = [this] {
+            m_controllers.statusAlerts.setStatusText(QStringLiteral("Included sample reset"));
+        };
+        if (wasOpen)
+            m_controllers.opening.selectRecording(*reset, shown);
+        else
+            shown();
+    });
 }
 
 void SampleArchiveController::removeSampleArchive()

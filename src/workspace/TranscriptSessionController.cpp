@@ -1,7 +1,6 @@
 #include "workspace/TranscriptSessionController.h"
 
 #include "models/NaturalSort.h"
-#include "models/SpeakerPaletteAssignments.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/SpeakerLabels.h"
 
@@ -20,9 +19,14 @@ TranscriptSessionController::TranscriptSessionController(TranscriptFileStore sto
 
 QList<TranscriptBlock> TranscriptSessionController::transcriptBlocks() const
 {
+    return shownTranscriptBlocks().blocks();
+}
+
+ShownTranscriptBlocks TranscriptSessionController::shownTranscriptBlocks() const
+{
     if (!m_shown.transcript())
         return {};
-    return m_shown.transcript()->materializedBlocks(shownBodyBlocks(), m_linkedPeople());
+    return {.transcript = m_shown.transcript(), .bodyBlocks = shownBodyBlocks(), .linkedPeople = m_linkedPeople()};
 }
 
 QList<TranscriptSessionController::SpeakerNameEntry> TranscriptSessionController::speakerNameEntries() const
@@ -63,31 +67,7 @@ QStringList TranscriptSessionController::visibleSpeakerNames() const
     return names;
 }
 
-QList<std::optional<int>> TranscriptSessionController::transcriptBlockPaletteSlots() const
-{
-    QList<std::optional<int>> blockSlots;
-    QHash<QString, int> slotsByLabel;
-    for (const TranscriptBlock &block : shownBodyBlocks()) {
-        if (!block.speaker) {
-            blockSlots.append(std::nullopt);
-            continue;
-        }
-        auto slot = slotsByLabel.constFind(*block.speaker);
-        if (slot == slotsByLabel.constEnd())
-            slot = slotsByLabel.insert(*block.speaker, speakerPaletteSlot(*block.speaker));
-        blockSlots.append(*slot);
-    }
-    return blockSlots;
-}
-
 int TranscriptSessionController::speakerPaletteSlot(const QString &speakerName) const
 {
-    if (!m_shown.transcript())
-        return static_cast<int>(SpeakerPaletteAssignments::stableOverflowSlot(speakerName));
-    const TranscriptDocument &transcript = *m_shown.transcript();
-    const QString identity = transcript.canonicalSpeakerIdentity(speakerName);
-    const auto stored = transcript.speakerPaletteSlots.constFind(identity);
-    return static_cast<int>(stored != transcript.speakerPaletteSlots.constEnd()
-                                ? *stored
-                                : SpeakerPaletteAssignments::stableOverflowSlot(identity));
+    return ShownTranscriptBlocks::speakerPaletteSlot(m_shown.transcript(), speakerName);
 }

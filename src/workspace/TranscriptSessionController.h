@@ -7,6 +7,7 @@
 #include "models/TranscriptDocument.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/SerialFileWriter.h"
+#include "workspace/ShownTranscriptBlocks.h"
 #include "workspace/SpeakerRepairUndoCommand.h"
 #include "workspace/SplitTurnAvailability.h"
 #include "workspace/TranscriptTypingUndoCommand.h"
@@ -107,12 +108,12 @@ public:
 
     // Reads the people catalog to show linked speakers under their people's names.
     QList<TranscriptBlock> transcriptBlocks() const;
+    // What `transcriptBlocks()` and the blocks' colours are worked out from, taken without reading the turns,
+    // for a view that works them out off the window's thread.
+    ShownTranscriptBlocks shownTranscriptBlocks() const;
     QList<SpeakerNameEntry> speakerNameEntries() const;
     QStringList visibleSpeakerNames() const;
     int speakerPaletteSlot(const QString &speakerName) const;
-    // The palette slot of each of `transcriptBlocks()`, by the label its turn has in the body (a linked
-    // person's name does not change a speaker's colour); none for a block without speaker.
-    QList<std::optional<int>> transcriptBlockPaletteSlots() const;
     // The shown body's blocks, taken from the last edit's reading while it is the shown body: the editor asks
     // after every keystroke, and reading a two-hour body again each time would cost more than saving it.
     QList<TranscriptBlock> shownBodyBlocks() const;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <qcoro/qcorofuture.h>
+
 namespace {
 
 const QString separator = QStringLiteral(" · ");
@@ -166,10 +168,7 @@ void TranscriptionController::finishTranscription(const MeetingRecording &record
 {
     if (!outcome && outcome.error().isCancellation()) {
         // Nothing was saved: the recording is as its saved transcript, not the one shown now, makes it.
-        const RecordingStatus status = m_recordings.hasSavedTranscriptFile(recording)
-            ? RecordingStatus::transcriptSaved
-            : RecordingStatus::notTranscribed;
-        m_recordings.saveStatus(status, recording, std::nullopt);
+        m_recordings.saveDefaultStatus(recording);
         m_statusAlerts.setStatusText(QStringLiteral("Transcription cancelled"));
     } else if (!outcome) {
         m_statusAlerts.setErrorMessage(outcome.error().message);
@@ -345,7 +344,11 @@ TranscriptionController::processBatch(QList<MeetingRecording> recordings,
             co_return std::unexpected(Error::cancelled());
         const MeetingRecording recording = recordings.at(index);
         // Transcribed or promoted since the batch started.
-        if (m_recordings.hasSavedTranscriptFile(recording)) {
+        QFuture<bool> lookup = m_recordings.lookUpSavedTranscriptFile(recording);
+        const bool alreadySaved = co_await lookup;
+        if (!self || task.stop_requested())
+            co_return std::unexpected(Error::cancelled());
+        if (alreadySaved) {
             ++counts.skipped;
             continue;
         }

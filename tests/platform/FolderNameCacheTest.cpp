@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <sys/stat.h>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -21,14 +21,27 @@ bool touch(const QString &path)
     return file.open(QIODevice::WriteOnly);
 }
 
-// Until the folder's last change is older than any file system's clock can blur with the next one, so that a
-// listing of it is kept: the case in which a kept listing could be wrongly trusted.
-void waitUntilSettled(const QString &folder)
+// Moves the clock on until the folder's last change is older than any file system's clock can blur with the
+// next one, so that a listing of it is kept: the case in which a kept listing could be wrongly trusted.
+void settle(const QString &folder, qint64 &clock)
 {
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
-    while (std::time(nullptr) < status.st_ctim.tv_sec + 3)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock = std::max(clock, qint64(status.st_ctim.tv_sec) + 3);
+}
+
+// Until the kernel's clock for file changes has moved past the folder's last change, so that the next change
+// gets a stamp of its own: a moment at most, against the seconds a settled listing is kept over.
+void waitForTheNextStamp(const QString &folder, const QString &probe)
+{
+    struct stat folderStatus {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderStatus), 0);
+    struct stat probeStatus {};
+    do {
+        ASSERT_TRUE(touch(probe));
+        ASSERT_EQ(::stat(QFile::encodeName(probe).constData(), &probeStatus), 0);
+    } while (std::pair(probeStatus.st_ctim.tv_sec, probeStatus.st_ctim.tv_nsec)
+             <= std::pair(folderStatus.st_ctim.tv_sec, folderStatus.st_ctim.tv_nsec));
 }
 
 // Every way the entries of a settled, already listed folder can change is seen by the next listing.
@@ -42,7 +55,8 @@ TEST(FolderNameCache, EachChangeToAKeptFolderIsListedAnew)
     ASSERT_TRUE(touch(folder + QStringLiteral("/second.json")));
     ASSERT_TRUE(touch(folder + QStringLiteral("/.hidden")));
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("gone.json")), folder + QStringLiteral("/link.json")));
-    FolderNameCache cache;
+    qint64 clock = 0;
+    FolderNameCache cache([&] { return clock; });
 
     struct Step {
         const char *change;
@@ -76,13 +90,15 @@ TEST(FolderNameCache, EachChangeToAKeptFolderIsListedAnew)
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.change);
+        waitForTheNextStamp(folder, root.filePath(QStringLiteral("probe")));
+        clock = std::time(nullptr);
         ASSERT_TRUE(step.make());
         // Listed once when it changes, and again once settled: the second listing is the one that is kept.
         const Result<FolderEntryNames> changed = cache.entryNames(folder);
         ASSERT_TRUE(changed);
         EXPECT_EQ(changed->names, step.names);
         EXPECT_EQ(changed->unsureNames, step.unsureNames);
-        waitUntilSettled(folder);
+        settle(folder, clock);
         const Result<FolderEntryNames> settled = cache.entryNames(folder);
         ASSERT_TRUE(settled);
         EXPECT_EQ(settled->names, step.names);

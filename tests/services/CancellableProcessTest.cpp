@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
 namespace {
+
+// The tests that wait out the grace period give the run this one, not the five seconds a real tool gets.
+constexpr std::chrono::milliseconds shortTerminationGracePeriod{1000};
 
 class CancellableProcessTest : public ::testing::Test {
 protected:
@@ -33,9 +37,10 @@ protected:
                 QStringLiteral("-of"), folder.filePath(QStringLiteral("out"))};
     }
 
-    Result<qint32> run(std::stop_token token = {}, std::optional<QProcessEnvironment> environment = std::nullopt)
+    Result<qint32> run(std::stop_token token = {}, std::optional<QProcessEnvironment> environment = std::nullopt,
+                       std::chrono::milliseconds gracePeriod = CancellableProcess::defaultTerminationGracePeriod)
     {
-        return CancellableProcess().run(whisperStandInPath(), validArguments(), environment, token);
+        return CancellableProcess(gracePeriod).run(whisperStandInPath(), validArguments(), environment, token);
     }
 
     // A shell script, ready to run.
@@ -109,11 +114,12 @@ TEST_F(CancellableProcessTest, AChildThatIgnoresTerminationIsKilledAndTheRunStil
 {
     ScopedEnvironment hang("WHISPER_STAND_IN_HANG", "1");
     ScopedEnvironment stubborn("WHISPER_STAND_IN_IGNORE_SIGTERM", "1");
-    const auto stopped = runStoppedAtLogLine(logPath, QStringLiteral("running"),
-                                             [&](std::stop_token token) { return run(token); });
+    const auto stopped = runStoppedAtLogLine(logPath, QStringLiteral("running"), [&](std::stop_token token) {
+        return run(token, std::nullopt, shortTerminationGracePeriod);
+    });
     ASSERT_TRUE(stopped.sawLine && stopped.childWasRunning);
-    EXPECT_GE(stopped.millisecondsAfterStop, 4900);
-    EXPECT_LT(stopped.millisecondsAfterStop, 9000);
+    EXPECT_GE(stopped.millisecondsAfterStop, shortTerminationGracePeriod.count() - 100);
+    EXPECT_LT(stopped.millisecondsAfterStop, shortTerminationGracePeriod.count() + 4000);
     ASSERT_TRUE(stopped.result && !*stopped.result);
     EXPECT_TRUE(stopped.result->error().isCancellation());
     EXPECT_FALSE(standInProcessIsRunning(stopped.childPid));
@@ -158,14 +164,16 @@ TEST_F(CancellableProcessTest, CancellingStopsWhatTheChildStartedToo)
     struct Case {
         const char *tool;
         QByteArray ignoresTermination;
+        std::chrono::milliseconds gracePeriod;
         qint64 minimumMilliseconds;
         qint64 maximumMilliseconds;
     };
     const Case cases[] = {
         // Ended by the request, not by the kill at the end of the grace period (reaping the ended tool, which
         // is no longer our child, can take the system a moment).
-        {"a tool that ends when asked", "", 0, 4500},
-        {"a tool that ignores the request", "trap \"\" TERM; ", 4900, 9000},
+        {"a tool that ends when asked", "", CancellableProcess::defaultTerminationGracePeriod, 0, 4500},
+        {"a tool that ignores the request", "trap \"\" TERM; ", shortTerminationGracePeriod,
+         shortTerminationGracePeriod.count() - 100, shortTerminationGracePeriod.count() + 4000},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.tool);
@@ -177,7 +185,9 @@ TEST_F(CancellableProcessTest, CancellingStopsWhatTheChildStartedToo)
 
         std::stop_source stop;
         std::optional<Result<qint32>> result;
-        std::thread worker([&] { result = CancellableProcess().run(wrapper, {pidFile}, std::nullopt, stop.get_token()); });
+        std::thread worker([&] {
+            result = CancellableProcess(testCase.gracePeriod).run(wrapper, {pidFile}, std::nullopt, stop.get_token());
+        });
         QElapsedTimer timer;
         timer.start();
         qint64 toolPid = 0;

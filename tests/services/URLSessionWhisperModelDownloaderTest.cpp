@@ -1,6 +1,7 @@
 #include "services/URLSessionWhisperModelDownloader.h"
 
 #include "LocalHttpServer.h"
+#include "ModelDownloadTargets.h"
 #include "OpenFiles.h"
 #include "ProcessMemory.h"
 #include "platform/FileContents.h"
@@ -19,8 +20,6 @@
 #include <malloc.h>
 
 namespace {
-
-const QByteArray englishTarget = "/resolve/main/ggml-tiny.en-q5_1.bin?download=true";
 
 class URLSessionWhisperModelDownloaderTest : public ::testing::Test {
 protected:

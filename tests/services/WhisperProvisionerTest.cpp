@@ -1,6 +1,7 @@
 #include "services/WhisperProvisioner.h"
 
 #include "LocalHttpServer.h"
+#include "ModelDownloadTargets.h"
 #include "OpenFiles.h"
 #include "WhisperSetup.h"
 #include "models/LocalModelInstallState.h"
@@ -16,9 +17,6 @@
 #include <thread>
 
 namespace {
-
-const QByteArray englishTarget = "/resolve/main/ggml-tiny.en-q5_1.bin?download=true";
-const QByteArray multilingualTarget = "/resolve/main/ggml-small-q5_1.bin?download=true";
 
 // The provisioner with the real downloader, pointed at a server of the test's own.
 class WhisperProvisionerTest : public ::testing::Test {

@@ -175,8 +175,8 @@ TEST_F(AutoTranscriptionQueueSettingsPaneTest, EachRowShowsItsStateAndOffersCanc
     canceled.statusDetail = QStringLiteral("Canceled");
     relaunchWith({.isPaused = false, .items = {failed, canceled}});
     makePane();
-    workspace->autoTranscriptionQueue().enqueue(meeting(QStringLiteral("Standup")), transcribingInbox());
-    workspace->autoTranscriptionQueue().enqueue(meeting(QStringLiteral("Review")), transcribingInbox());
+    enqueue(meeting(QStringLiteral("Standup")), transcribingInbox());
+    enqueue(meeting(QStringLiteral("Review")), transcribingInbox());
     ASSERT_TRUE(waitForStandInLogLine(standIn.logPath, QStringLiteral("running")));
     settlePane();
 

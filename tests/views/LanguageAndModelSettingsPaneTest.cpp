@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
+#include "ModelDownloadTargets.h"
 #include "QStringPrinting.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "WidgetDriving.h"
@@ -22,7 +23,6 @@ namespace {
 
 const QString fastEnglish = QStringLiteral("Fast English \u2014 English only \u00b7 31 MB");
 const QString multilingual = QStringLiteral("Multilingual \u2014 Required for Auto and Chinese \u00b7 181 MB");
-const QByteArray multilingualTarget = "/resolve/main/ggml-small-q5_1.bin?download=true";
 
 class LanguageAndModelSettingsPaneTest : public TranscriptionWorkspaceTest {
 protected:

@@ -17,6 +17,7 @@
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -289,7 +290,19 @@ TEST_F(RecordingReadyViewTest, OneFileIsCountedInTheSingular)
         << shownLines().join(QLatin1Char('|')).toStdString();
 }
 
-TEST(RecordingReadyViewTexts, TheAudioLineSaysHowManySourcesAndTheFirstOnesLength)
+TEST_F(RecordingReadyViewTest, MediaDeletedSinceTheFolderWasReadIsToldMissingNotReady)
+{
+    const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Inbox/Solo"), at(9)));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const QString audio = solo.transcriptionCandidates().first().path;
+    ASSERT_TRUE(QFile::remove(audio)) << audio.toStdString();
+    showView();
+    EXPECT_TRUE(waitUntil([&] { return shownLines().contains(QStringLiteral("Media missing")); }))
+        << shownLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shownLines().join(QLatin1Char('|')).contains(QStringLiteral("source ready")));
+}
+
+TEST(RecordingReadyViewTexts, TheAudioLineSaysHowManySourcesAndTheFirstOnesLengthOrWhatIsMissing)
 {
     const auto track = [](const QString &name, std::optional<double> seconds) {
         RecordingAsset asset = assetAt(QStringLiteral("/m/W/Audio Record/") + name, RecordingAssetKind::participantAudio);
@@ -298,19 +311,27 @@ TEST(RecordingReadyViewTexts, TheAudioLineSaysHowManySourcesAndTheFirstOnesLengt
     };
     RecordingAsset video = assetAt(QStringLiteral("/m/W/call.mp4"), RecordingAssetKind::video);
     video.durationSeconds = 3725;
+    const QString ana = QStringLiteral("/m/W/Audio Record/Ana_1.m4a");
     const struct {
         QList<RecordingAsset> assets;
+        QSet<QString> missing;
         const char *expected;
     } cases[] = {
-        {{assetAt(QStringLiteral("/m/W/chat.txt"), RecordingAssetKind::chatText)}, "No transcribable media found"},
-        {{track(QStringLiteral("Ana_1.m4a"), std::nullopt)}, "1 audio source ready"},
-        {{video}, "1 video source ready · 1h 2m"},
+        {{assetAt(QStringLiteral("/m/W/chat.txt"), RecordingAssetKind::chatText)}, {}, "No transcribable media found"},
+        {{track(QStringLiteral("Ana_1.m4a"), std::nullopt)}, {}, "1 audio source ready"},
+        {{video}, {}, "1 video source ready · 1h 2m"},
         {{track(QStringLiteral("Ana_1.m4a"), 1800), track(QStringLiteral("Ben_2.m4a"), 60), track(QStringLiteral("Cy_3.m4a"), 7)},
+         {},
          "3 audio sources ready · 30m 0s each"},
-        {{track(QStringLiteral("Ana_1.m4a"), std::nullopt), track(QStringLiteral("Ben_2.m4a"), 60)}, "2 audio sources ready"},
+        {{track(QStringLiteral("Ana_1.m4a"), std::nullopt), track(QStringLiteral("Ben_2.m4a"), 60)}, {}, "2 audio sources ready"},
+        // Media gone since the folder was read is not called ready.
+        {{track(QStringLiteral("Ana_1.m4a"), 1800)}, {ana}, "Media missing"},
+        {{track(QStringLiteral("Ana_1.m4a"), 1800), track(QStringLiteral("Ben_2.m4a"), 60)}, {ana}, "1 reachable · 1 missing"},
+        // A missing file the transcription would not read changes nothing.
+        {{track(QStringLiteral("Ben_2.m4a"), std::nullopt)}, {ana}, "1 audio source ready"},
     };
     for (const auto &testCase : cases) {
-        EXPECT_EQ(RecordingReadyView::audioSummary(recordingIn(QStringLiteral("/m/W"), testCase.assets)),
+        EXPECT_EQ(RecordingReadyView::audioSummary(recordingIn(QStringLiteral("/m/W"), testCase.assets), testCase.missing),
                   QString::fromUtf8(testCase.expected));
     }
 }

@@ -44,7 +44,7 @@ SidebarColumn::Controllers controllers(RecordingControllers &workspace)
 constexpr int recordingsSection = 0;
 constexpr int transcriptsSection = 1;
 
-bool showsText(const QWidget &widget, const QString &text)
+bool showsVisibleText(const QWidget &widget, const QString &text)
 {
     const QList<QLabel *> labels = widget.findChildren<QLabel *>();
     const QList<ElidedLabel *> elided = widget.findChildren<ElidedLabel *>();
@@ -91,7 +91,7 @@ TEST_F(SidebarColumnTest, WithNothingListedOnlyTheStatusLineShows)
 {
     EXPECT_FALSE(column().sectionPicker()->isVisibleTo(&column()));
     EXPECT_EQ(column().currentSidebar(), nullptr);
-    EXPECT_TRUE(showsText(column(), QStringLiteral("No recording loaded")));
+    EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("No recording loaded")));
 }
 
 TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
@@ -99,17 +99,17 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     ASSERT_TRUE(shownSidebar<RecordingChoiceSidebar>());
-    EXPECT_TRUE(showsText(column(), QStringLiteral("2 found")));
+    EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("2 found")));
     EXPECT_TRUE(pickerShows(false));
 
     installSample();
     QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    EXPECT_TRUE(showsText(column(), QStringLiteral("2 plus sample")));
+    EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("2 plus sample")));
 
     openRecordingAndWait(*workspace, review);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(false));
-    EXPECT_TRUE(showsText(column(), QStringLiteral("Review")));
+    EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("Review")));
     const QList<SidebarMetric *> metrics = column().findChildren<SidebarMetric *>();
     const auto saved = std::ranges::find(metrics, QStringLiteral("Saved transcript"), &SidebarMetric::title);
     ASSERT_NE(saved, metrics.end());
@@ -129,8 +129,9 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
     workspace->archiveSearch().refreshSavedTranscriptCount();
-    ASSERT_EQ(workspace->archiveSearch().savedTranscriptCount(), 1);
-    EXPECT_TRUE(showsText(column(), QStringLiteral("1 saved")));
+    // Counted on a worker.
+    ASSERT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 1; }));
+    EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("1 saved")));
 
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
     workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString duplicatePerson = QStringLiteral("A Person with that name and organization already exists.");
+const QString duplicatePersonMessage = QStringLiteral("A Person with that name and organization already exists.");
 
 // A transcript of three turns, the last an untimed split turn without a speaker of its own.
 const QString threeTurns = QStringLiteral(
@@ -211,7 +211,7 @@ TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRe
     select({1});
     PersonEditorSheet &sheet = openNewPersonSheet();
     sheet.actionButton()->click();
-    EXPECT_EQ(controllers().statusAlerts().errorMessage(), duplicatePerson);
+    EXPECT_EQ(controllers().statusAlerts().errorMessage(), duplicatePersonMessage);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 

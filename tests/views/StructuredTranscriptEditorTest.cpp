@@ -1,6 +1,7 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
+#include "RecordingListTest.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -837,6 +839,114 @@ TEST_F(LongTranscriptEditorTest, WithoutATimedTurnNoBookmarkIsShownOrScrolledTo)
     workspace.controllers->review().navigateToReviewBookmark(bookmark);
     letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
+}
+
+// A meeting of many hours: more turns than the editor works out on the window's thread.
+class ManyHoursTranscriptEditorTest : public StructuredTranscriptEditorTest {
+protected:
+    static constexpr int turnCount = 2500;
+
+    ManyHoursTranscriptEditorTest()
+        : StructuredTranscriptEditorTest(turnsBody(turnCount))
+    {
+    }
+
+    static bool rowsSettle(const TranscriptBlockList &list, qsizetype count)
+    {
+        return waitUntil([&] { return list.rows().size() == count; });
+    }
+};
+
+TEST_F(ManyHoursTranscriptEditorTest, RowsAreWorkedOutOnAWorkerAndShownInOneStep)
+{
+    HeldWorkers workers;
+    open();
+    // The window's thread went on without them.
+    EXPECT_TRUE(editor->blockList()->rows().isEmpty());
+    // A change while they are worked out is worked out again; the rows from before it never show.
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(5);
+    settle();
+    EXPECT_TRUE(editor->blockList()->rows().isEmpty());
+
+    workers.release();
+    ASSERT_TRUE(rowsSettle(*editor->blockList(), turnCount));
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    settle();
+    EXPECT_TRUE(editor->blockList()->rows().at(5).isSelected);
+    const QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlockRowContent> &rows = editor->blockList()->rows();
+    for (const qsizetype index : {qsizetype(0), qsizetype(1), qsizetype(1250), qsizetype(turnCount - 1)}) {
+        EXPECT_EQ(rows.at(index).block, blocks.at(index));
+        EXPECT_EQ(rows.at(index).speakerPaletteSlot,
+                  workspace.controllers->transcriptSession().speakerPaletteSlot(*blocks.at(index).speaker));
+    }
+    // The turns not built count with their guessed heights: the last one can be scrolled to.
+    QScrollBar *scrollBar = editor->blockList()->verticalScrollBar();
+    EXPECT_GT(scrollBar->maximum(), turnCount * 40);
+    scrollBar->setValue(scrollBar->maximum());
+    settle();
+    ASSERT_NE(row(turnCount - 1), nullptr);
+    EXPECT_EQ(paintedOf(turnCount - 1)->text(), QStringLiteral("Turn 2499 says a few words about the plan."));
+
+    // A change to the transcript shown reaches its rows at once, workers busy or not: a key typed into a row
+    // left as it was would be handed on with the row's old text.
+    HeldWorkers busy;
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(turnCount - 1);
+    workspace.controllers->transcriptSession().updateTranscriptBlock(7, QStringLiteral("Changed by another edit."));
+    ASSERT_TRUE(waitForQueuedEvents());
+    EXPECT_TRUE(editor->blockList()->rows().at(turnCount - 1).isSelected);
+    EXPECT_EQ(editor->blockList()->rows().at(7).block.text, QStringLiteral("Changed by another edit."));
+}
+
+TEST_F(ManyHoursTranscriptEditorTest, RowsOfAnEarlierTranscriptNeverReplaceTheLaterOnesShown)
+{
+    HeldWorkers workers;
+    // The long meeting's rows are still being worked out when a short one is shown, whose rows come at once.
+    open();
+    ASSERT_TRUE(editor->blockList()->rows().isEmpty());
+    workspace.showAsRecording(workspace.transcriptWithBody(turnsBody(3)));
+    ASSERT_TRUE(waitForQueuedEvents());
+    ASSERT_EQ(editor->blockList()->rows().size(), 3);
+
+    workers.release();
+    ASSERT_TRUE(waitForQueuedEvents());
+    backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
+    settle();
+    EXPECT_EQ(editor->blockList()->rows().size(), 3);
+    EXPECT_EQ(paintedOf(2)->text(), QStringLiteral("Turn 2 says a few words about the plan."));
+}
+
+// Keys typed right after a change to the transcript shown are handed on with the row's text as changed, even
+// while the workers that would work out rows are busy: handed on with the text from before, they would put the
+// split-off words back or undo the undo.
+TEST_F(ManyHoursTranscriptEditorTest, KeysTypedRightAfterAChangeLandInTheTurnAsChanged)
+{
+    open();
+    ASSERT_TRUE(rowsSettle(*editor->blockList(), turnCount));
+    HeldWorkers workers;
+    const auto turnText = [&](qsizetype index) {
+        return workspace.controllers->transcriptSession().transcriptBlocks().at(index).text;
+    };
+
+    editAt(1, 7);
+    QTest::mouseClick(splitButton(1), Qt::LeftButton);
+    settle();
+    QTest::keyClicks(textOf(1), QStringLiteral("-x"));
+    settle();
+    EXPECT_EQ(turnText(1), QStringLiteral("Turn 1-x"));
+    EXPECT_EQ(turnText(2), QStringLiteral("says a few words about the plan."));
+    EXPECT_EQ(editor->blockList()->rows().size(), turnCount + 1);
+
+    // The keys, then the split, undone: the turn is whole again under the keyboard.
+    workspace.undoStack.undo();
+    workspace.undoStack.undo();
+    settle();
+    editAt(1, 6);
+    QTest::keyClicks(textOf(1), QStringLiteral("-y"));
+    settle();
+    EXPECT_EQ(turnText(1), QStringLiteral("Turn 1-y says a few words about the plan."));
+    EXPECT_EQ(turnText(2), QStringLiteral("Turn 2 says a few words about the plan."));
+    EXPECT_EQ(editor->blockList()->rows().size(), turnCount);
 }
 
 } // namespace

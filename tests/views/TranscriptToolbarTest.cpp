@@ -4,6 +4,7 @@
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
+#include "ModelDownloadTargets.h"
 #include "RecordingImporting.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "views/transcript/TranscriptToolbar.h"
@@ -31,8 +32,6 @@
 #include <QToolButton>
 
 namespace {
-
-constexpr int runTimeoutMs = 60000;
 
 class TranscriptToolbarTest : public TranscriptionWorkspaceTest {
 protected:
@@ -408,9 +407,6 @@ TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)
 }
 
 namespace {
-
-const QByteArray englishTarget = "/resolve/main/ggml-tiny.en-q5_1.bin?download=true";
-const QByteArray multilingualTarget = "/resolve/main/ggml-small-q5_1.bin?download=true";
 
 // The sheet over a server of the test's own, with no model installed.
 class ModelInstallSheetTest : public TranscriptToolbarTest {

@@ -146,6 +146,15 @@ TEST_F(TranscriptWorkspaceTest, ATranscriptWithoutSpeechSaysSoInPlaceOfTheEditor
                                     TranscriptDocument::fresh(editing.recording, QStringLiteral("\n"), editing.fixture.now));
     EXPECT_TRUE(saysNoSpeech());
     EXPECT_FALSE(shown().editor()->isVisibleTo(&workspace));
+
+    // Text without headings is one turn: deleting all of it is an edit, not a transcription that heard nothing,
+    // and the editor stays where the user types.
+    editing.showAsRecording(editing.transcriptWithBody(QStringLiteral("Notes taken without any heading.")));
+    EXPECT_FALSE(saysNoSpeech());
+    viewModel.transcriptSession().updateTranscriptBlock(0, QString());
+    ASSERT_TRUE(editing.shown().body.trimmed().isEmpty());
+    EXPECT_FALSE(saysNoSpeech());
+    EXPECT_TRUE(shown().editor()->isVisibleTo(&workspace));
 }
 
 TEST_F(TranscriptWorkspaceTest, OneInspectorAtATimeWithTogglesThatSayWhatTheyWouldDo)

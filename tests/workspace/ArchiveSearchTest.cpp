@@ -2,6 +2,7 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "HeldPipe.h"
 #include "QStringPrinting.h"
 #include "SearchableArchiveTest.h"
 #include "StatusLineReading.h"
@@ -42,6 +43,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
     search().refreshSavedTranscriptCount();
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("1 saved transcript available"));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe budget needs work."));
 
@@ -286,6 +288,7 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget."));
     controllers->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("budget"));
+    ASSERT_TRUE(waitForBackgroundWork());
     save(2, QStringLiteral("[00:00] Speaker 1\nAnother one."));
 
     search().clearArchiveSearch();
@@ -384,6 +387,29 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("3 archive results found"));
     // The count's own pass over unreadable files reads the pipe too before the writer stops.
     ASSERT_TRUE(waitUntil([&] { return search().unreadableTranscriptFiles().size() == 1; }));
+}
+
+// A later start's index has not compared itself with the archive yet, so counting after a save builds it, which
+// reads every transcript: the count runs on a worker, and the window's thread goes on while one file holds the
+// reading.
+TEST_F(ArchiveSearchTest, CountingAfterASaveNeverBuildsTheIndexOnTheWindowsThread)
+{
+    for (int number = 1; number <= 2; ++number)
+        save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
+    const QStringList saved = store.archive().storedTranscriptURLs().value();
+    ASSERT_EQ(saved.size(), 2);
+    HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+    ASSERT_TRUE(held.isMade());
+    controllers = fixture.makeArchiveControllers();
+    store = controllers->store();
+
+    QElapsedTimer counting;
+    counting.start();
+    search().refreshSavedTranscriptCount();
+    EXPECT_LT(counting.elapsed(), 1000);
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() >= 2; }));
+    EXPECT_TRUE(waitForBackgroundWork());
 }
 
 TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)

@@ -39,11 +39,11 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
     workspace->autoTranscriptionQueue().setPaused(true);
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
 
-    workspace->autoTranscriptionQueue().enqueue(planning, RecordingSource::forFolder(inbox));
+    enqueue(planning, RecordingSource::forFolder(inbox));
     EXPECT_TRUE(workspace->autoTranscriptionQueue().snapshot().items.isEmpty())
         << "an inbox-only folder queues nothing";
 
-    workspace->autoTranscriptionQueue().enqueue(
+    enqueue(
         planning, transcribingInbox(WhisperModel::multilingualQuality, TranscriptionLanguage::chinese));
     ASSERT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
     const AutoTranscriptionQueueItem added = item(0);
@@ -61,7 +61,7 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
 
     // Whatever became of its item, a recording is not queued twice, and nothing is saved for it.
     ASSERT_TRUE(QFile::remove(queueFile()));
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     EXPECT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
     EXPECT_FALSE(QFile::exists(queueFile()));
 
@@ -69,7 +69,7 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
     const MeetingRecording saved = meeting(QStringLiteral("Saved"));
     ASSERT_TRUE(
         workspace->store().transcripts().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
-    workspace->autoTranscriptionQueue().enqueue(saved, transcribingInbox());
+    enqueue(saved, transcribingInbox());
     EXPECT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
 
     // A model that cannot run the language, or is not installed, fails its item at once, visibly.
@@ -86,7 +86,7 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
          QStringLiteral("Fast English is not installed. Install it, then retry.")},
     };
     for (const Case &test : unready) {
-        workspace->autoTranscriptionQueue().enqueue(
+        enqueue(
             meeting(test.meeting), transcribingInbox(test.model, test.language));
         const AutoTranscriptionQueueItem failed = workspace->autoTranscriptionQueue().snapshot().items.last();
         EXPECT_EQ(failed.state, AutoTranscriptionQueueState::failed) << test.meeting.toStdString();

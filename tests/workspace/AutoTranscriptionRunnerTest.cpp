@@ -62,7 +62,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     ASSERT_EQ(workspace->recordings().recording(), planning) << "the one meeting is open";
     followFirstItemDetails();
 
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     EXPECT_TRUE(workspace->autoTranscriptionQueue().isAutoTranscribing());
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     ASSERT_TRUE(waitForOutcome(0));
@@ -84,7 +84,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_EQ(saved->sourceArtifacts.size(), 1) << "the chat file's snapshot";
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(workspace->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 1; }));
     ASSERT_TRUE(workspace->shownTranscript().transcript()) << "the open recording shows its new transcript";
     EXPECT_EQ(workspace->shownTranscript().transcript()->body, saved->body);
     EXPECT_EQ(workspace->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);
@@ -136,7 +136,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheI
 {
     ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "1500");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_EQ(item(0).state, AutoTranscriptionQueueState::inProgress);
 
     // The user promotes a caption file, or writes a transcript of their own, meanwhile.
@@ -157,8 +157,8 @@ TEST_F(AutoTranscriptionRunnerTest, AFailedRunFailsItsItemMarksItsRecordingAndTh
     const MeetingRecording vanished = meeting(QStringLiteral("Vanished"));
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     workspace->autoTranscriptionQueue().setPaused(true);
-    workspace->autoTranscriptionQueue().enqueue(vanished, transcribingInbox());
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(vanished, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(QDir(vanished.folderPath).removeRecursively());
 
     workspace->autoTranscriptionQueue().setPaused(false);
@@ -183,7 +183,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     const Result<std::optional<QString>> lookup = workspace->store().transcripts().savedTranscriptURL(planning);
     ASSERT_FALSE(lookup);
 
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
@@ -197,8 +197,8 @@ TEST_F(AutoTranscriptionRunnerTest, CancellingTheRunningItemStopsItsToolAndTheNe
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    workspace->autoTranscriptionQueue().enqueue(first, transcribingInbox());
-    workspace->autoTranscriptionQueue().enqueue(second, transcribingInbox());
+    enqueue(first, transcribingInbox());
+    enqueue(second, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
     hang.reset();
@@ -220,7 +220,7 @@ TEST_F(AutoTranscriptionRunnerTest, ARunStoppedWithoutItsItemBeingCancelledPutsT
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     followFirstItemDetails();
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     hang.reset();
 
@@ -239,8 +239,8 @@ TEST_F(AutoTranscriptionRunnerTest, PausingLetsTheRunningItemFinishAndHoldsTheNe
     ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "500");
     const MeetingRecording first = meeting(QStringLiteral("First"));
     const MeetingRecording second = meeting(QStringLiteral("Second"));
-    workspace->autoTranscriptionQueue().enqueue(first, transcribingInbox());
-    workspace->autoTranscriptionQueue().enqueue(second, transcribingInbox());
+    enqueue(first, transcribingInbox());
+    enqueue(second, transcribingInbox());
     workspace->autoTranscriptionQueue().setPaused(true);
     ASSERT_TRUE(waitForOutcome(0));
     settle();
@@ -257,7 +257,7 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     importAndWait(inbox);
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
 
     QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
@@ -296,7 +296,7 @@ TEST_F(AutoTranscriptionRunnerTest, DestroyingTheViewModelDuringARunWritesNothin
 {
     std::optional<ScopedEnvironment> hang(std::in_place, hangVariable, "1");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    workspace->autoTranscriptionQueue().enqueue(planning, transcribingInbox());
+    enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
     const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);

@@ -219,7 +219,7 @@ TEST_F(ExistingTranscriptIntakeTest, PromotingCaptionsWithTimesOpensTheSavedTran
     EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), captions.id);
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
     EXPECT_EQ(viewModel->playbackController().sourceURL(), recording.folderPath + QStringLiteral("/audio.wav"))
         << "review playback is ready";
 
@@ -323,6 +323,11 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
         return viewModel->recordings().recordingStatuses().value(first.recordingID())
             == RecordingStatus::transcriptSaved;
     }));
+    // Its index entry is written on a worker.
+    ASSERT_TRUE(waitUntil([&] {
+        return viewModel->recordings().recordingIndexEntries().value(first.recordingID()).status
+            == RecordingStatus::transcriptSaved;
+    }));
     EXPECT_EQ(store.recordingIndex().recordingIndexEntry(first).value().value().status, RecordingStatus::transcriptSaved);
     EXPECT_TRUE(viewModel->existingTranscriptIntake().isPromoting()) << "the second is still running";
 
@@ -332,7 +337,7 @@ TEST_F(ExistingTranscriptIntakeTest, AnOlderPromotionFinishingLeavesTheNewerOnes
     ASSERT_TRUE(viewModel->shownTranscript().transcript());
     EXPECT_EQ(viewModel->recordings().recordingStatuses().value(second.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->archiveSearch().savedTranscriptCount(), 2);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 2; }));
 }
 
 TEST_F(ExistingTranscriptIntakeTest, ASearchWhoseRecordingLeftTheListEndsWithoutOffering)

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int runTimeoutMs = 60000;
-
 class FolderNamedInLatin1Test : public TranscriptionWorkspaceTest {
 protected:
     // A folder made under the very bytes of its name.

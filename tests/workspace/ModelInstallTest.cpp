@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "LocalHttpServer.h"
+#include "ModelDownloadTargets.h"
 #include "QStringPrinting.h"
 #include "TranscriptionWorkspaceTest.h"
 #include "models/TranscriptionError.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-constexpr int runTimeoutMs = 60000;
-
-const QByteArray englishTarget = "/resolve/main/ggml-tiny.en-q5_1.bin?download=true";
-const QByteArray multilingualTarget = "/resolve/main/ggml-small-q5_1.bin?download=true";
 
 // A download that sends a little and then waits for ever, until it is cancelled.
 HttpResponse stallingDownload()

@@ -108,7 +108,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     nextPass();
     ASSERT_TRUE(waitUntil([&] { return workspace->watching().watchedRecordingNotice() == reported; }));
     const MeetingRecording recording = parsed(planning);
-    ASSERT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
+    // The queue takes it in once a worker has looked for its saved transcript.
+    ASSERT_TRUE(waitUntil([&] { return workspace->autoTranscriptionQueue().snapshot().items.size() == 1; }));
     EXPECT_EQ(item(0).recordingID, recording.recordingID());
     EXPECT_EQ(item(0).model, WhisperModel::fastEnglish);
     EXPECT_EQ(item(0).language, TranscriptionLanguage::english);

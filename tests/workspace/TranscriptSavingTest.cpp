@@ -50,6 +50,8 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_EQ(saved->recordingFolderPath, workspace.recording.folderPath);
     EXPECT_EQ(saved->title, QStringLiteral("Weekly Sync"));
+    // The recording's index entry is written on a worker.
+    ASSERT_TRUE(waitForBackgroundWork());
 
     const QString id = workspace.recording.recordingID();
     EXPECT_EQ(workspace.controllers->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
@@ -69,6 +71,8 @@ TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
                                                  QStringLiteral("Stale"));
 
     workspace.controllers->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
+    // The recording's index entry is written on a worker.
+    ASSERT_TRUE(waitForBackgroundWork());
 
     const QString id = workspace.recording.recordingID();
     EXPECT_EQ(workspace.controllers->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);

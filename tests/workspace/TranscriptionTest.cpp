@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int runTimeoutMs = 60000;
-
 const QByteArray captions("WEBVTT\n\n00:00:01.000 --> 00:00:03.000\n<v Ana>Hello everyone\n");
 
 ReviewBookmark bookmarkAt(double seconds, const QString &label)
@@ -98,7 +96,7 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
                                         QStringLiteral("Transcript saved locally")}));
     EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(workspace->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 1; }));
     EXPECT_TRUE(workspace->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -236,7 +234,8 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
         ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
         EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
         EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
-        EXPECT_EQ(status(testCase.transcribed), testCase.statusAfter);
+        // Once a worker has looked for the recording's saved transcript.
+        EXPECT_TRUE(waitUntil([&] { return status(testCase.transcribed) == testCase.statusAfter; }));
         EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
     }
     EXPECT_EQ(savedTranscriptBytes(saved), savedFile);
@@ -362,7 +361,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(delta), malformedMediaError(QStringLiteral("recording.wav")).message);
     EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
-    EXPECT_EQ(workspace->archiveSearch().savedTranscriptCount(), 3);
+    EXPECT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 3; }));
     EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
     EXPECT_TRUE(workspace->transcription().canTranscribeAll()) << "the failed one may be tried again";
 }

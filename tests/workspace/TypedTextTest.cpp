@@ -54,8 +54,8 @@ TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_EQ(workspace.controllers->recordings().recordingStatuses().value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
-    // The first save made the transcript's file: one more saved transcript.
-    EXPECT_EQ(workspace.controllers->archiveSearch().savedTranscriptCount(), 1);
+    // The first save made the transcript's file: one more saved transcript, counted on a worker.
+    EXPECT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().savedTranscriptCount() == 1; }));
 }
 
 // Whatever shows another transcript, writes the archive's transcripts itself or ends the view model finds

@@ -75,6 +75,7 @@ TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksFo
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
     openRecordingAndWait(*workspace, solo);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
     EXPECT_FALSE(workspace->shownTranscript().transcript());
     EXPECT_EQ(workspace->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
@@ -157,6 +158,7 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
     EXPECT_EQ(workspace->recordings().recording(), retro);
     EXPECT_EQ(workspace->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
     EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
+    ASSERT_TRUE(waitForBackgroundWork());
     const RecordingIndexEntry stored = workspace->store().recordingIndex().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);

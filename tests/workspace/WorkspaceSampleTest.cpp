@@ -1,3 +1,4 @@
+#include "BackgroundWorkWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
@@ -182,7 +183,8 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
         SCOPED_TRACE(failure.status.toStdString());
         workspace->statusAlerts().setErrorMessage(std::nullopt);
         (workspace->sampleArchive().*failure.operation)();
-        // Opening installs the sample on a worker.
+        // Both change the sample's files on a worker.
+        ASSERT_TRUE(waitForBackgroundWork());
         ASSERT_TRUE(waitForOpening(*workspace));
         EXPECT_EQ(workspace->statusAlerts().statusText(), failure.status);
         EXPECT_TRUE(workspace->statusAlerts().errorMessage());

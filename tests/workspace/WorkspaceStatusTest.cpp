@@ -1,3 +1,5 @@
+#include "BackgroundWorkWaiting.h"
+#include "HeldPipe.h"
 #include "RecordingBuilders.h"
 #include "TranscriptBuilders.h"
 #include "WorkspaceFixture.h"
@@ -8,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -90,6 +93,7 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
     }
 
     controller.refreshStatuses(recordings);
+    ASSERT_TRUE(waitForBackgroundWork());
 
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         const Case &testCase = cases[index];
@@ -116,6 +120,7 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     ASSERT_TRUE(writeFileAtomically(indexFile, "not an index"));
 
     controller.refreshStatuses({first, second});
+    ASSERT_TRUE(waitForBackgroundWork());
     for (const MeetingRecording &recording : {first, second}) {
         EXPECT_EQ(controller.recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::needsAttention);
@@ -126,6 +131,7 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     controller.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
     EXPECT_EQ(controller.recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
     EXPECT_FALSE(controller.recordingStatusDetails().contains(first.recordingID()));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_FALSE(controller.recordingIndexEntries().contains(first.recordingID()));
     EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
 }
@@ -136,10 +142,12 @@ TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndI
     controller.saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
     EXPECT_EQ(controller.recordingStatusDetails().value(recording.recordingID()),
               QStringLiteral("Tool failed"));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
 
     controller.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     EXPECT_FALSE(controller.recordingStatusDetails().contains(recording.recordingID()));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
     EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
     EXPECT_EQ(controller.recordingIndexEntries().value(recording.recordingID()).status,
@@ -156,6 +164,7 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     EXPECT_EQ(controller.defaultStatus(sample), RecordingStatus::notTranscribed);
 
     controller.refreshStatuses({sample});
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(controller.recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_FALSE(controller.recordingStatusDetails().contains(sample.recordingID()));
@@ -163,7 +172,45 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
 
     ASSERT_TRUE(TranscriptStore(fixture.archive).transcripts().saveSample(
         SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    // Once the lookup of the listed recordings' files has found it.
+    controller.setRecordingChoices(QList<MeetingRecording>{sample});
+    controller.refreshSavedTranscriptFiles();
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(controller.defaultStatus(sample), RecordingStatus::transcriptSaved);
+}
+
+// An index file that holds its reader (a named pipe nobody writes yet): saving statuses shows them at once and
+// leaves the writes to a worker, so the window's thread does not wait for the file; the writes then land in the
+// order they were asked for.
+TEST_F(WorkspaceStatusTest, SavingAStatusShowsItAtOnceAndWritesItInOrderWithoutWaitingForTheFile)
+{
+    const MeetingRecording first = recordingWithAudio(QStringLiteral("One"));
+    const MeetingRecording second = recordingWithAudio(QStringLiteral("Two"));
+    RecordingsController &list = controller;
+    // Nothing built alone here makes the archive's folder, as the application's start does.
+    ASSERT_TRUE(QDir().mkpath(fixture.archive));
+    {
+        HeldPipe index(QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json")));
+        ASSERT_TRUE(index.isMade());
+        QElapsedTimer saving;
+        saving.start();
+        list.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+        EXPECT_LT(saving.elapsed(), 1000);
+        EXPECT_EQ(list.recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+        index.release();
+        ASSERT_TRUE(waitForBackgroundWork());
+    }
+
+    list.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    list.saveStatus(RecordingStatus::needsAttention, second, QStringLiteral("Busy"));
+    list.saveStatus(RecordingStatus::needsAttention, first, QStringLiteral("The tool crashed."));
+    list.saveStatus(RecordingStatus::transcriptSaved, first, std::nullopt);
+    ASSERT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(storedEntry(first)->status, RecordingStatus::transcriptSaved);
+    EXPECT_EQ(storedEntry(first)->statusDetail, std::nullopt);
+    EXPECT_EQ(storedEntry(second)->statusDetail, QStringLiteral("Busy"));
+    EXPECT_EQ(list.recordingIndexEntries().value(first.recordingID()), storedEntry(first));
+    EXPECT_EQ(list.recordingIndexEntries().value(second.recordingID()), storedEntry(second));
 }
 
 } // namespace
@@ -177,6 +224,7 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     const QList<MeetingRecording> recordings{changed, kept};
     RecordingsController &list = controller;
     list.refreshStatuses(recordings);
+    ASSERT_TRUE(waitForBackgroundWork());
     ASSERT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
     const auto reload = [&] {
@@ -222,6 +270,7 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     ASSERT_TRUE(storedEntry(savedMeanwhile));
     list.saveStatus(RecordingStatus::needsAttention, savedMeanwhile, QStringLiteral("Busy"));
     ASSERT_TRUE(done.wait(10'000));
+    ASSERT_TRUE(waitForBackgroundWork());
 
     EXPECT_EQ(list.recordingStatuses().value(stored.recordingID()), RecordingStatus::notTranscribed);
     ASSERT_TRUE(storedEntry(stored));

@@ -36,7 +36,7 @@ HealthBadge mediaBadge(const ArchiveHealthItem &item)
         return {title, QStringLiteral("externaldrive.fill.badge.checkmark"),
                 missingCount(item) == 0 ? HealthBadge::Tone::positive : HealthBadge::Tone::warning};
     case ArchiveMediaHealth::missing:
-        return {title, QStringLiteral("externaldrive.badge.exclamationmark"), HealthBadge::Tone::warning};
+        return {title, missingMediaSymbol(), HealthBadge::Tone::warning};
     case ArchiveMediaHealth::notReferenced: return {title, QStringLiteral("minus.circle"), HealthBadge::Tone::neutral};
     case ArchiveMediaHealth::unknown: break;
     }

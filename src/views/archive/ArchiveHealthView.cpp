@@ -7,6 +7,7 @@
 #include "views/widgets/AdaptiveTileGrid.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/LocalFormats.h"
+#include "views/widgets/MissingMediaTitle.h"
 #include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
@@ -166,7 +167,7 @@ QWidget *ArchiveHealthView::makeOverview()
         {QStringLiteral("Readable"), QStringLiteral("checkmark.circle")},
         {QStringLiteral("Invalid"), QStringLiteral("exclamationmark.triangle")},
         {QStringLiteral("Playback available"), QStringLiteral("play.circle")},
-        {QStringLiteral("Missing media"), QStringLiteral("externaldrive.badge.exclamationmark")},
+        {QStringLiteral("Missing media"), missingMediaSymbol()},
     };
     const QString details[] = {
         QStringLiteral("Every saved record found"),

@@ -178,7 +178,14 @@ void TranscriptWorkspace::refresh()
     m_header->setDurationSeconds(transcript ? transcript->audioDurationSeconds : std::nullopt);
     m_header->setStatusText(m_controllers.statusAlerts.statusText());
     m_header->setSample(m_controllers.shownTranscript.isSampleTranscript());
-    const bool hasNoSpeech = transcript && transcript->body.trimmed().isEmpty();
+    // A transcript that came without speech says so; one the user emptied keeps the editor they type in.
+    const std::optional<TranscriptDocument::Identity> identity =
+        transcript ? std::optional(transcript->identity()) : std::nullopt;
+    if (identity != m_identityCheckedForSpeech) {
+        m_identityCheckedForSpeech = identity;
+        m_cameWithoutSpeech = transcript && transcript->body.trimmed().isEmpty();
+    }
+    const bool hasNoSpeech = m_cameWithoutSpeech && transcript->body.trimmed().isEmpty();
     m_editor->setVisible(!hasNoSpeech);
     m_noSpeech->setVisible(hasNoSpeech);
     m_repairBar->setVisible(!m_controllers.shownTranscript.selectedTranscriptBlockIDs().isEmpty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/TranscriptDocument.h"
 #include "views/transcript/TranscriptInspector.h"
 
 #include <QWidget>
@@ -100,6 +101,9 @@ private:
     std::optional<TranscriptInspector> m_activeInspector;
     // The recording folder of the transcript shown when last looked; none while none is shown.
     std::optional<QString> m_transcriptFolder;
+    // The shown document as it was when first shown: whether it came without speech.
+    std::optional<TranscriptDocument::Identity> m_identityCheckedForSpeech;
+    bool m_cameWithoutSpeech = false;
 
     TranscriptWorkspaceHeader *m_header;
     StructuredTranscriptEditor *m_editor;

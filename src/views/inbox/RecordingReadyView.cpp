@@ -5,12 +5,14 @@
 #include "views/inbox/RecordingStatusText.h"
 #include "views/widgets/BareLayouts.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/MissingMediaTitle.h"
 #include "views/widgets/OutsideText.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolLabel.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/CountedNoun.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/RecordingMediaCheck.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptionController.h"
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -54,6 +57,13 @@ QString textFileSummary(qsizetype count)
     return countedNoun(count, QStringLiteral("text file")) + QStringLiteral(" found");
 }
 
+// How many of the files a transcription would read are gone from where the folder was read.
+qsizetype missingCount(const QList<RecordingAsset> &candidates, const QSet<QString> &missingPaths)
+{
+    return std::ranges::count_if(candidates,
+                                 [&](const RecordingAsset &candidate) { return missingPaths.contains(candidate.path); });
+}
+
 } // namespace
 
 RecordingReadyView::RecordingReadyView(const Controllers &controllers, QWidget *parent)
@@ -61,6 +71,7 @@ RecordingReadyView::RecordingReadyView(const Controllers &controllers, QWidget *
     , m_controllers(controllers)
     , m_refresh(new DeferredRefresh(this, [this] { refresh(); }))
     , m_progressRefresh(new DeferredRefresh(this, [this] { refreshProgress(); }))
+    , m_mediaCheck(new RecordingMediaCheck(this))
     , m_title(new SymbolLabel(Style::TextStyle::title2, SymbolLabel::Tone::plain, this))
     , m_folderPath(new SymbolLabel(Style::TextStyle::caption, SymbolLabel::Tone::secondary, this))
     , m_indexedFiles(makeFact(this, QStringLiteral("checkmark.circle")))
@@ -120,6 +131,10 @@ RecordingReadyView::RecordingReadyView(const Controllers &controllers, QWidget *
                          &RecordingsController::recordingStatusDetailsChanged,
                          &RecordingsController::savedTranscriptFilesChanged})
         connect(&m_controllers.recordings, changed, m_refresh, &DeferredRefresh::request);
+    // Media may have gone, or come back, since the recording was last looked at.
+    connect(&m_controllers.recordings, &RecordingsController::recordingChanged, this,
+            [this] { m_checkedRecordingID.clear(); });
+    connect(m_mediaCheck, &RecordingMediaCheck::answerChanged, m_refresh, &DeferredRefresh::request);
     // A batch reaching the open recording marks it as transcribing.
     for (auto changed : {&RecordingsController::recordingChanged, &RecordingsController::recordingStatusesChanged})
         connect(&m_controllers.recordings, changed, m_progressRefresh, &DeferredRefresh::request);
@@ -129,11 +144,14 @@ RecordingReadyView::RecordingReadyView(const Controllers &controllers, QWidget *
     refreshProgress();
 }
 
-QString RecordingReadyView::audioSummary(const MeetingRecording &recording)
+QString RecordingReadyView::audioSummary(const MeetingRecording &recording, const QSet<QString> &missingPaths)
 {
     const QList<RecordingAsset> candidates = recording.transcriptionCandidates();
     if (candidates.isEmpty())
         return QStringLiteral("No transcribable media found");
+    const qsizetype missing = missingCount(candidates, missingPaths);
+    if (const std::optional<QString> title = missingMediaTitle(candidates.size() - missing, missing))
+        return *title;
     if (candidates.size() == 1) {
         const RecordingAsset &only = candidates.first();
         const QString text = QStringLiteral("1 ")
@@ -173,7 +191,15 @@ void RecordingReadyView::refresh()
     const RecordingStatus status = m_controllers.recordings.shownStatus(*recording, id);
     m_status->setSymbol(recordingStatusSymbol(status));
     m_status->setText(recordingStatusSummary(status, m_controllers.recordings.shownStatusDetail(id)));
-    m_audio->setText(audioSummary(*recording));
+    if (id != m_checkedRecordingID) {
+        m_checkedRecordingID = id;
+        m_mediaCheck->check(*recording);
+    }
+    const QSet<QString> missingPaths = m_mediaCheck->missingPaths(id);
+    const bool mediaMissing = missingCount(recording->transcriptionCandidates(), missingPaths) > 0;
+    m_audio->setContent(mediaMissing ? missingMediaSymbol() : QStringLiteral("waveform"),
+                        audioSummary(*recording, missingPaths),
+                        mediaMissing ? SymbolLabel::Tone::warning : SymbolLabel::Tone::plain);
 
     const qsizetype textFiles = recording->existingTranscriptAssetCount();
     m_textFiles->setVisible(textFiles > 0);

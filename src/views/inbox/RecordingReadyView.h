@@ -2,6 +2,8 @@
 
 #include "models/SourceArtifact.h"
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +13,7 @@ class QLabel;
 class DeferredRefresh;
 class QWidget;
 class ArchiveSearchController;
+class RecordingMediaCheck;
 class ExistingTranscriptIntakeController;
 class RecordingsController;
 class ShownTranscriptController;
@@ -34,8 +37,9 @@ public:
 
     explicit RecordingReadyView(const Controllers &controllers, QWidget *parent = nullptr);
 
-    // How much of the recording will be transcribed, as this screen words it.
-    static QString audioSummary(const MeetingRecording &recording);
+    // How much of the recording will be transcribed, as this screen words it; media gone from its folder since it
+    // was read is told in the archive health's words rather than called ready.
+    static QString audioSummary(const MeetingRecording &recording, const QSet<QString> &missingPaths = {});
     // The confirmation's message for promoting the file.
     static QString promotionConfirmation(const SourceArtifact &artifact);
 
@@ -47,6 +51,9 @@ private:
     Controllers m_controllers;
     DeferredRefresh *m_refresh;
     DeferredRefresh *m_progressRefresh;
+    RecordingMediaCheck *m_mediaCheck;
+    // The recording whose media the check was last asked about.
+    QString m_checkedRecordingID;
     SymbolLabel *m_title;
     SymbolLabel *m_folderPath;
     SymbolLabel *m_indexedFiles;

@@ -39,7 +39,7 @@ std::optional<RecordingSummarySidebar::MediaSummary> missingSummary(const QList<
 // The row's own symbol, or the archive health's for missing media.
 QString symbolOf(const RecordingSummarySidebar::MediaSummary &summary, const QString &rowSymbol)
 {
-    return summary.isMissing ? QStringLiteral("externaldrive.badge.exclamationmark") : rowSymbol;
+    return summary.isMissing ? missingMediaSymbol() : rowSymbol;
 }
 
 } // namespace

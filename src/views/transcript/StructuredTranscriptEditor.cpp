@@ -2,9 +2,11 @@
 
 #include "models/TranscriptBookmarkPlacement.h"
 #include "views/transcript/TranscriptBlockList.h"
+#include "views/transcript/TranscriptEditorRows.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/RoundedBorderOverlay.h"
 #include "views/widgets/Style.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -14,6 +16,19 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// Working out a row takes about a microsecond and a half: a meeting of a few hours is worked out within a frame.
+constexpr qsizetype turnsWorkedOutAtOnce = 2000;
+
+// Tells one transcript from another, not one state of a transcript from the next.
+std::optional<TranscriptDocument::Identity> identityOf(const std::optional<TranscriptDocument> &transcript)
+{
+    return transcript ? std::optional(transcript->identity()) : std::nullopt;
+}
+
+} // namespace
 
 StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController &shownTranscript,
                                                        TranscriptSessionController &transcriptSession,
@@ -38,12 +53,12 @@ StructuredTranscriptEditor::StructuredTranscriptEditor(ShownTranscriptController
     // The speakers shown come from the body and from the people linked to its labels.
     const auto markBlocksDirty = [this] {
         m_blocksDirty = true;
-        m_refresh->request();
+        markRowsStale();
     };
     connect(&m_shownTranscript, &ShownTranscriptController::transcriptChanged, this, markBlocksDirty);
     connect(&m_peopleCatalog, &PeopleController::peopleChanged, this, markBlocksDirty);
-    connect(&m_shownTranscript, &ShownTranscriptController::selectedTranscriptBlockIDsChanged, m_refresh,
-            &DeferredRefresh::request);
+    connect(&m_shownTranscript, &ShownTranscriptController::selectedTranscriptBlockIDsChanged, this,
+            &StructuredTranscriptEditor::markRowsStale);
     // A request already there when the editor first appears was meant for an earlier view of the transcript.
     connect(&m_review, &ReviewController::reviewBookmarkNavigationRequestChanged, this, [this] {
         const std::optional<ReviewBookmarkNavigationRequest> &request = m_review.reviewBookmarkNavigationRequest();
@@ -61,31 +76,60 @@ void StructuredTranscriptEditor::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void StructuredTranscriptEditor::markRowsStale()
+{
+    // At once, not when the refresh runs: rows a worker finishes meanwhile (while the keys typed since are
+    // handed on, say) would show the transcript as it was before the change.
+    ++m_rowsGeneration;
+    m_refresh->request();
+}
+
 void StructuredTranscriptEditor::refresh()
 {
     if (m_blocksDirty) {
-        m_blocks = m_transcriptSession.transcriptBlocks();
-        m_paletteSlots = m_transcriptSession.transcriptBlockPaletteSlots();
+        m_shownBlocks = m_transcriptSession.shownTranscriptBlocks();
         m_bookmarks = m_review.reviewBookmarks();
         m_blocksDirty = false;
     }
-    const QSet<int> &selected = m_shownTranscript.selectedTranscriptBlockIDs();
-    // Placing bookmarks reads every turn's time: not worth it for a transcript without any.
-    const QMap<qsizetype, QList<ReviewBookmark>> bookmarksByBlock =
-        m_bookmarks.isEmpty() ? QMap<qsizetype, QList<ReviewBookmark>>()
-                              : TranscriptBookmarkPlacement::bookmarksByBlock(m_bookmarks, m_blocks);
-    QList<TranscriptBlockRowContent> rows;
-    rows.reserve(m_blocks.size());
-    for (const TranscriptBlock &block : std::as_const(m_blocks)) {
-        rows.append({
-            .block = block,
-            .bookmarks = bookmarksByBlock.value(block.id),
-            .isSelected = selected.contains(static_cast<int>(block.id)),
-            .speakerPaletteSlot = m_paletteSlots.value(block.id),
-        });
+    TranscriptEditorRowsSource source{
+        .shown = m_shownBlocks,
+        .bookmarks = m_bookmarks,
+        .selectedBlockIDs = m_shownTranscript.selectedTranscriptBlockIDs(),
+        .heightGuess = m_list->heightGuess(),
+    };
+    std::optional<TranscriptDocument::Identity> key = identityOf(source.shown.transcript);
+    // Rows stand for the turns the user types into: a change to the transcript they show (a split, a merge, a
+    // replacement, an undo, a reload) reaches them before the next key can, or keys typed into a row left as it
+    // was would be handed on with its old text.
+    if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || key == m_rowsTranscript) {
+        showRows(TranscriptEditorRows::workedOut(source), std::move(key));
+        return;
     }
-    m_list->setRows(rows);
+    // Another transcript's rows are worked out on a worker, the list empty meanwhile: no row of the one shown
+    // before is left to type into.
+    showRows(TranscriptEditorRows{}, std::nullopt);
+    const quint64 generation = m_rowsGeneration;
+    thenInContext(runInBackground(BackgroundPriority::userInitiated,
+                                  [source = std::move(source)] { return TranscriptEditorRows::workedOut(source); }),
+                  this, [this, generation, key = std::move(key)](TranscriptEditorRows rows) mutable {
+                      // Rows of the transcript as it was before a later change would undo that change on screen.
+                      if (generation != m_rowsGeneration) {
+                          releaseInBackground(std::move(rows));
+                          return;
+                      }
+                      showRows(std::move(rows), std::move(key));
+                  });
+}
 
+void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key)
+{
+    // The blocks of a meeting of many hours take longer to free than a frame lasts.
+    releaseInBackground(std::exchange(m_blocks, std::move(rows.blocks)));
+    m_list->setRows(std::move(rows.rows));
+    m_rowsTranscript = std::move(key);
+    // A bookmark chosen while the rows were still being worked out waits for them.
+    if (!m_rowsTranscript)
+        return;
     if (const std::optional<QUuid> bookmarkID = std::exchange(m_pendingBookmarkID, std::nullopt))
         revealBookmark(*bookmarkID);
 }

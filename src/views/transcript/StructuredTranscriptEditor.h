@@ -2,6 +2,7 @@
 
 #include "models/ReviewBookmark.h"
 #include "models/TranscriptBlock.h"
+#include "workspace/ShownTranscriptBlocks.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,6 +16,7 @@ class ShownTranscriptController;
 class TranscriptSessionController;
 class QUndoStack;
 class TranscriptBlockList;
+struct TranscriptEditorRows;
 
 // The transcript's turns, each with its speaker, time and text, edited in place.
 class StructuredTranscriptEditor final : public QWidget {
@@ -37,9 +39,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Reads the view model's blocks (only after they changed), bookmarks, palette and selection, and updates
-    // the rows; then scrolls to a chosen bookmark's turn.
+    // The transcript or its selection changed: rows still being worked out are dropped when they come.
+    void markRowsStale();
+    // Takes the view model's blocks (only after they changed), bookmarks and selection, and works out the rows
+    // from them: at once for a meeting of a few hours or a change to the transcript the rows show, else on a
+    // worker while the window goes on answering.
     void refresh();
+    // Hands the worked-out rows of the transcript (none: the list left empty) to the list; then scrolls to a
+    // chosen bookmark's turn.
+    void showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key);
     void revealBookmark(const QUuid &bookmarkID);
 
     ShownTranscriptController &m_shownTranscript;
@@ -49,10 +57,14 @@ private:
     TranscriptBlockList *m_list;
     DeferredRefresh *m_refresh;
 
+    // The view model's blocks as last taken, and the blocks of the rows shown.
+    ShownTranscriptBlocks m_shownBlocks;
     QList<TranscriptBlock> m_blocks;
-    // Each block's colour, by the label its turn has in the body.
-    QList<std::optional<int>> m_paletteSlots;
     QList<ReviewBookmark> m_bookmarks;
+    // Counts the changes: rows worked out on a worker are shown only when nothing changed since.
+    quint64 m_rowsGeneration = 0;
+    // Which transcript the rows shown stand for: none while the list is empty.
+    std::optional<TranscriptDocument::Identity> m_rowsTranscript;
     bool m_blocksDirty = true;
     bool m_hasBeenShown = false;
     // The bookmark of the latest navigation request not yet acted on.

@@ -17,10 +17,6 @@
 
 namespace {
 
-// The row's insets and the gap between its top line and its text.
-constexpr int rowVerticalInsets = 14 + 14;
-constexpr int rowHorizontalInsets = 16 + 16;
-constexpr int rowSpacing = 8;
 // Rows kept built beyond each edge of the view, so that a short scroll builds nothing.
 constexpr qsizetype spareRows = 2;
 
@@ -48,10 +44,7 @@ TranscriptBlockList::TranscriptBlockList(ShownTranscriptController &shownTranscr
     // As tall as the editor: drawn whole, it would cost as much as the turns on screen.
     verticalScrollBar()->setStyle(BandedScrollBarStyle::instance());
 
-    const QFontMetricsF body(Style::font(Style::TextStyle::body));
-    m_averageCharacterWidth = body.averageCharWidth();
-    m_lineSpacing = static_cast<int>(std::ceil(body.lineSpacing()));
-    m_topLineHeight = std::max(26, static_cast<int>(std::ceil(body.height())) + 10);
+    m_heightGuess = TranscriptRowHeightGuess(Style::font(Style::TextStyle::body));
 
     m_scrollAnimation.setDuration(250);
     m_scrollAnimation.setEasingCurve(QEasingCurve::InOutQuad);
@@ -71,24 +64,28 @@ int TranscriptBlockList::columnWidth() const
     return std::clamp(viewport()->width(), 0, columnMaximumWidth);
 }
 
-void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
+TranscriptRowHeightGuess TranscriptBlockList::heightGuess() const
+{
+    return m_heightGuess.atColumnWidth(columnWidth());
+}
+
+void TranscriptBlockList::setRows(GuessedTranscriptRows guessed)
 {
     const std::optional<Anchor> anchor = topAnchor();
     const int width = columnWidth();
-    // At another width than the last layout's, the layout below works out every height again: a guess made here
-    // would be thrown away, and for a long meeting it reads all of its text.
-    const bool layoutEstimates = width != m_measuredWidth;
-    QList<int> heights;
-    QList<bool> measured;
-    heights.reserve(rows.size());
-    measured.reserve(rows.size());
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        const bool known = index < m_rows.size();
-        const bool same = known && m_rows.at(index) == rows.at(index);
-        // A changed row keeps its old height until it is measured again: closer than a guess.
-        heights.append(known || layoutEstimates ? m_heights.value(index) : estimatedHeight(rows.at(index), width));
-        measured.append(same && m_measured.at(index));
-    }
+    // At another width than the last layout's, the layout below works out every height again. Guesses made at a
+    // width the list no longer has (it was resized meanwhile) are made again.
+    if (width == m_measuredWidth && guessed.columnWidth != width)
+        guessed = heightGuess().guessed(std::move(guessed.rows));
+    QList<TranscriptBlockRowContent> &rows = guessed.rows;
+    // Rows known before keep their heights, a changed one until it is measured again: closer than a guess. Only
+    // a row measured before can keep its measure, so only those are compared.
+    QList<int> heights = std::move(guessed.heights);
+    const qsizetype known = std::min(rows.size(), m_rows.size());
+    std::copy(m_heights.cbegin(), m_heights.cbegin() + known, heights.begin());
+    QList<bool> measured(rows.size(), false);
+    for (qsizetype index = 0; index < known; ++index)
+        measured[index] = m_measured.at(index) && m_rows.at(index) == rows.at(index);
     for (const qsizetype index : m_builtRows.keys()) {
         if (index >= rows.size())
             dropRow(index);
@@ -97,23 +94,12 @@ void TranscriptBlockList::setRows(const QList<TranscriptBlockRowContent> &rows)
     if (rows.size() != m_rows.size())
         m_topsDirty = true;
     // The rows of a meeting of many hours take longer to free than a frame lasts.
-    releaseInBackground(std::exchange(m_rows, rows));
+    releaseInBackground(std::exchange(m_rows, std::move(rows)));
     m_heights = std::move(heights);
     m_measured = std::move(measured);
     for (auto built = m_builtRows.cbegin(); built != m_builtRows.cend(); ++built)
         built.value()->setContent(m_rows.at(built.key()));
     layoutRows(anchor);
-}
-
-int TranscriptBlockList::estimatedHeight(const TranscriptBlockRowContent &row, int width) const
-{
-    const double textWidth = std::max(1, width - rowHorizontalInsets);
-    const QString &text = row.block.text;
-    const qsizetype paragraphs = text.count(QLatin1Char('\n')) + 1;
-    const double wrapped = std::ceil(static_cast<double>(text.size()) * m_averageCharacterWidth / textWidth);
-    const int lines = static_cast<int>(std::max<double>(static_cast<double>(paragraphs), wrapped));
-    return rowVerticalInsets + m_topLineHeight + rowSpacing
-        + TranscriptBlockTextView::heightForTextHeight(lines * m_lineSpacing);
 }
 
 void TranscriptBlockList::recomputeTops()
@@ -167,10 +153,11 @@ void TranscriptBlockList::layoutRows(const std::optional<Anchor> &anchor)
     const int width = columnWidth();
     if (width != m_measuredWidth) {
         m_measuredWidth = width;
+        const TranscriptRowHeightGuess guess = heightGuess();
         for (qsizetype index = 0; index < m_rows.size(); ++index) {
             m_measured[index] = false;
             if (!m_builtRows.contains(index))
-                m_heights[index] = estimatedHeight(m_rows.at(index), width);
+                m_heights[index] = guess(m_rows.at(index));
         }
         m_topsDirty = true;
     }

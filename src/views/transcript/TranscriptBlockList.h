@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/transcript/TranscriptBlockRow.h"
+#include "views/transcript/TranscriptRowHeightGuess.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -30,14 +31,17 @@ public:
     TranscriptBlockList(ShownTranscriptController &shownTranscript, TranscriptSessionController &transcriptSession,
                         QUndoStack &undoStack, QWidget *parent = nullptr);
 
-    // Rows keep their widgets by position, each updated in place with its new content.
-    void setRows(const QList<TranscriptBlockRowContent> &rows);
+    // Rows keep their widgets by position, each updated in place with its new content; a new row counts with
+    // its guessed height until it is built.
+    void setRows(GuessedTranscriptRows rows);
     const QList<TranscriptBlockRowContent> &rows() const { return m_rows; }
 
     // The built row at the position, when it is on screen or being edited.
     TranscriptBlockRow *builtRow(qsizetype index) const { return m_builtRows.value(index); }
     QList<TranscriptBlockRow *> builtRows() const { return m_builtRows.values(); }
     int columnWidth() const;
+    // How the heights of rows not built yet are guessed at the column's width now.
+    TranscriptRowHeightGuess heightGuess() const;
     // Scrolls so that the row's top is at the top of the view, over a quarter of a second.
     void scrollToRow(qsizetype index);
 
@@ -61,7 +65,6 @@ private:
     int rowTop(qsizetype index);
     int contentHeight();
     void recomputeTops();
-    int estimatedHeight(const TranscriptBlockRowContent &row, int width) const;
     qsizetype rowAt(int y);
     std::optional<Anchor> topAnchor();
     // Builds and measures the rows in view, drops those that left it and places the rest; with an anchor the
@@ -92,10 +95,7 @@ private:
     // Where the dividers were last drawn.
     int m_paintedScrollValue = -1;
     int m_paintedLeft = -1;
-    // For the heights of rows not built yet.
-    qreal m_averageCharacterWidth = 0;
-    int m_lineSpacing = 0;
-    int m_topLineHeight = 0;
+    TranscriptRowHeightGuess m_heightGuess;
 
     QVariantAnimation m_scrollAnimation;
     qsizetype m_scrollTarget = -1;

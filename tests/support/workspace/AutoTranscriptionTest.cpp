@@ -1,5 +1,6 @@
 #include "AutoTranscriptionTest.h"
 
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -34,6 +35,15 @@ AutoTranscriptionQueueItem AutoTranscriptionTest::storedItem(const MeetingRecord
     item.createdAt = item.updatedAt = fixture.now.addSecs(-60);
     item.state = state;
     return item;
+}
+
+void AutoTranscriptionTest::enqueue(const MeetingRecording &recording, const RecordingSource &source)
+{
+    AutoTranscriptionQueueController &queue = workspace->autoTranscriptionQueue();
+    queue.enqueue(recording, source);
+    EXPECT_TRUE(waitUntil([&] { return !queue.isAddingRecordings(); }));
+    // The runner looks again on a worker before it takes an item; one worker may stay busy with the item's run.
+    EXPECT_TRUE(waitForBackgroundWork(1));
 }
 
 void AutoTranscriptionTest::relaunchWith(const AutoTranscriptionQueueSnapshot &queue)

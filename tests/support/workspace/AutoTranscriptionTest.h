@@ -22,6 +22,9 @@ protected:
     AutoTranscriptionQueueItem storedItem(const MeetingRecording &recording, AutoTranscriptionQueueState state,
                                           WhisperModel model = WhisperModel::fastEnglish,
                                           TranscriptionLanguage language = TranscriptionLanguage::english) const;
+    // Hands the recording to the queue, as a watch pass does, and waits until the queue has taken it in or
+    // turned it down.
+    void enqueue(const MeetingRecording &recording, const RecordingSource &source);
     // Writes the queue file, then builds the controllers anew so that it loads it.
     void relaunchWith(const AutoTranscriptionQueueSnapshot &queue);
 

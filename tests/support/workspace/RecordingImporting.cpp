@@ -1,5 +1,6 @@
 #include "RecordingImporting.h"
 
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "RecordingControllers.h"
 #include "workspace/RecordingOpeningController.h"
@@ -25,6 +26,8 @@ template <typename Controllers>
 void resetSampleArchiveAndWait(Controllers &controllers)
 {
     controllers.sampleArchive().resetSampleArchive();
+    // The reset's files change on a worker; the opening it may start follows.
+    (void)waitForBackgroundWork();
     (void)waitForOpening(controllers);
 }
 

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+// How long a test waits for a transcription run to end.
+inline constexpr int runTimeoutMs = 60000;
+
 // The ground of the transcription tests: the recording list's ground with the whisper stand-in as the
 // application's own tool, the English model installed, and the stand-in's log. Runs go through the real
 // transcription service: real conversion with ffmpeg and our diarization engine on real speech.

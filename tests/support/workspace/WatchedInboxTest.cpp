@@ -2,6 +2,7 @@
 
 #include "EventLoopWaiting.h"
 #include "TranscriptBuilders.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/WorkspaceCollaborators.h"
@@ -65,6 +66,8 @@ void WatchedInboxTest::pass()
 {
     fixture.now = fixture.now.addSecs(4);
     QCoro::waitFor(workspace->watching().scanWatchedRecordingSourcesNow());
+    // The queue takes the meetings the pass found in once it has looked for their saved transcripts.
+    EXPECT_TRUE(waitUntil([&] { return !workspace->autoTranscriptionQueue().isAddingRecordings(); }));
 }
 
 void WatchedInboxTest::installWhisper()

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/ReviewBookmark.h"
+#include "models/TranscriptBlock.h"
+#include "views/transcript/TranscriptRowHeightGuess.h"
+#include "workspace/ShownTranscriptBlocks.h"
+
+#include <QList>
+#include <QSet>
+
+// What the transcript editor's rows are worked out from, taken on the window's thread without reading a turn.
+struct TranscriptEditorRowsSource {
+    ShownTranscriptBlocks shown;
+    QList<ReviewBookmark> bookmarks;
+    QSet<int> selectedBlockIDs;
+    TranscriptRowHeightGuess heightGuess;
+};
+
+// The editor's rows worked out: each turn with its speaker as shown, its colour, its bookmarks, whether it is
+// selected and a guess of its height. That reads every turn, which for a meeting of many hours takes longer
+// than a frame lasts, so it runs on any thread.
+struct TranscriptEditorRows {
+    // The blocks the rows show, for finding a bookmark's turn.
+    QList<TranscriptBlock> blocks;
+    GuessedTranscriptRows rows;
+
+    static TranscriptEditorRows workedOut(const TranscriptEditorRowsSource &source);
+};
