@@ -17,6 +17,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 struct ArchiveHealthScreenFigures {
@@ -59,22 +60,23 @@ inline std::optional<ArchiveHealthScreenFigures> measureArchiveHealthScreen(Reco
     QWidget window;
     window.resize(1280, 800);
     window.show();
+    const auto showScreen = [&] {
+        auto screen = std::make_unique<ArchiveHealthView>(viewModel.archiveHealth(), viewModel.navigation(),
+                                                          viewModel.platformPort(), viewModel.review(), &window);
+        screen->setGeometry(window.rect());
+        screen->show();
+        paintSettled(window, *screen);
+        return screen;
+    };
     figures.firstPaintMilliseconds = std::numeric_limits<double>::max();
     for (int run = 0; run < 3; ++run) {
         began = std::chrono::steady_clock::now();
-        ArchiveHealthView screen(viewModel.archiveHealth(), viewModel.navigation(), viewModel.platformPort(),
-                                 viewModel.review(), &window);
-        screen.setGeometry(window.rect());
-        screen.show();
-        paintSettled(window, screen);
+        const std::unique_ptr<ArchiveHealthView> screen = showScreen();
         figures.firstPaintMilliseconds = std::min(figures.firstPaintMilliseconds, millisecondsSince(began));
     }
 
-    ArchiveHealthView screen(viewModel.archiveHealth(), viewModel.navigation(), viewModel.platformPort(),
-                             viewModel.review(), &window);
-    screen.setGeometry(window.rect());
-    screen.show();
-    paintSettled(window, screen);
+    const std::unique_ptr<ArchiveHealthView> shown = showScreen();
+    ArchiveHealthView &screen = *shown;
     auto *page = screen.findChild<QScrollArea *>();
     QList<ArchiveHealthItem> reversed = viewModel.archiveHealth().snapshot().items;
     std::ranges::reverse(reversed);

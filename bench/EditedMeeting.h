@@ -1,14 +1,16 @@
 #pragma once
 
-// The view model of the keystroke benchmarks: a two-hour meeting's transcript shown as its recording's, and
+// The controllers of the keystroke benchmarks: a two-hour meeting's transcript shown as its recording's, and
 // saved once so that the file every keystroke replaces exists.
 
+#include "ArchiveControllers.h"
 #include "EventLoopWaiting.h"
 #include "GeneratedTranscripts.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "WorkspaceFixture.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <memory>
@@ -21,18 +23,18 @@ struct EditedMeeting {
     // be saved.
     bool open()
     {
-        ShownTranscriptTestAccess::show(*viewModel, recording,
+        ShownTranscriptTestAccess::show(*controllers, recording,
                                         TranscriptDocument::fresh(recording, twoHourMeetingBody(), fixture.now));
-        viewModel->transcriptSession().updateTranscriptBlock(
-            typedTurn, viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
-        viewModel->transcriptSession().finishTypedTextSaving();
+        controllers->transcriptSession().updateTranscriptBlock(
+            typedTurn, controllers->transcriptSession().transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
+        controllers->transcriptSession().finishTypedTextSaving();
         // The open recording's saved transcript is known once a worker has looked it up after the write.
-        return waitUntil([this] { return viewModel->recordings().currentSavedTranscriptURL().has_value(); });
+        return waitUntil([this] { return controllers->recordings().currentSavedTranscriptURL().has_value(); });
     }
 
     WorkspaceFixture fixture;
     MeetingRecording recording = recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands")),
                                              {assetAt(fixture.whisper.homePath(QStringLiteral("Meetings/All Hands/call.m4a")),
                                                       RecordingAssetKind::audio)});
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    std::unique_ptr<ArchiveControllers> controllers = std::make_unique<ArchiveControllers>(fixture.collaborators());
 };

@@ -5,6 +5,7 @@
 
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingWatchController.h"

@@ -31,6 +31,7 @@
 #include "FreshSampleOpening.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
+#include "RecordingListControllers.h"
 #include "TimingSamples.h"
 #include "TranscriptBuilders.h"
 #include "WatchedLibrary.h"
@@ -226,17 +227,7 @@ std::optional<std::pair<double, double>> listAgainstSort(RecordingWorkspaceViewM
         sort = std::min(sort, millisecondsSince(began));
 
         began = std::chrono::steady_clock::now();
-        RecordingChoiceListView view(
-            RecordingChoiceListView::Controllers{
-                .archiveSearch = viewModel.archiveSearch(),
-                .autoTranscriptionQueue = viewModel.autoTranscriptionQueue(),
-                .recordingOpening = viewModel.recordingOpening(),
-                .recordings = viewModel.recordings(),
-                .sampleArchive = viewModel.sampleArchive(),
-                .shownTranscript = viewModel.shownTranscript(),
-                .transcription = viewModel.transcription(),
-            },
-            &window);
+        RecordingChoiceListView view(recordingListControllers(viewModel), &window);
         view.setGeometry(window.rect());
         view.show();
         QCoreApplication::processEvents();

@@ -39,15 +39,15 @@ Bench *g_bench = nullptr;
 // machine and its disk.
 void typeIntoOneTurn(benchmark::State &state)
 {
-    RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
-    const QString savedPath = *viewModel.recordings().currentSavedTranscriptURL();
+    ArchiveControllers &controllers = *g_bench->meeting.controllers;
+    const QString savedPath = *controllers.recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
-    QString text = viewModel.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
+    QString text = controllers.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
     int typed = 0;
     for (auto _ : state) {
         text.insert(text.size() / 2, QLatin1Char("abcdefghij"[typed++ % 10]));
         auto start = std::chrono::steady_clock::now();
-        viewModel.transcriptSession().updateTranscriptBlock(EditedMeeting::typedTurn, text);
+        controllers.transcriptSession().updateTranscriptBlock(EditedMeeting::typedTurn, text);
         const double keystroke = millisecondsSince(start);
         state.SetIterationTime(keystroke / 1000.0);
         g_bench->keystrokes.milliseconds.push_back(keystroke);
@@ -63,8 +63,8 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    viewModel.transcriptSession().finishTypedTextSaving();
-    if (viewModel.statusAlerts().statusText() != QStringLiteral("Edits saved locally"))
+    controllers.transcriptSession().finishTypedTextSaving();
+    if (controllers.statusAlerts().statusText() != QStringLiteral("Edits saved locally"))
         state.SkipWithError("a keystroke was not saved");
 }
 
@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
+                bench.meeting.controllers->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(keystrokeCount);

@@ -50,9 +50,9 @@ Bench *g_bench = nullptr;
 // laid out at a common window size and painted once.
 std::unique_ptr<StructuredTranscriptEditor> openEditor()
 {
-    RecordingWorkspaceViewModel &viewModel = *g_bench->meeting.viewModel;
+    ArchiveControllers &controllers = *g_bench->meeting.controllers;
     auto editor = std::make_unique<StructuredTranscriptEditor>(
-        viewModel.shownTranscript(), viewModel.transcriptSession(), viewModel.peopleCatalog(), viewModel.review(),
+        controllers.shownTranscript(), controllers.transcriptSession(), controllers.peopleCatalog(), controllers.review(),
         g_bench->undoStack, &g_bench->window);
     editor->setGeometry(g_bench->window.rect());
     editor->show();
@@ -64,7 +64,7 @@ std::unique_ptr<StructuredTranscriptEditor> openEditor()
 // Each opening follows a parse of the same body, so that both meet the same load of the machine.
 void openTranscript(benchmark::State &state)
 {
-    const QString body = g_bench->meeting.viewModel->shownTranscript().transcript()->body;
+    const QString body = g_bench->meeting.controllers->shownTranscript().transcript()->body;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(body);
@@ -106,7 +106,7 @@ void typeIntoOneTurn(benchmark::State &state)
     text->setFocus();
     text->moveCursor(QTextCursor::End);
 
-    const QString savedPath = *g_bench->meeting.viewModel->recordings().currentSavedTranscriptURL();
+    const QString savedPath = *g_bench->meeting.controllers->recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
     int typed = 0;
     for (auto _ : state) {
@@ -127,10 +127,10 @@ void typeIntoOneTurn(benchmark::State &state)
             return;
         }
     }
-    g_bench->meeting.viewModel->transcriptSession().finishTypedTextSaving();
+    g_bench->meeting.controllers->transcriptSession().finishTypedTextSaving();
     const QString turn =
-        g_bench->meeting.viewModel->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
-    if (g_bench->meeting.viewModel->statusAlerts().statusText() != QStringLiteral("Edits saved locally")
+        g_bench->meeting.controllers->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
+    if (g_bench->meeting.controllers->statusAlerts().statusText() != QStringLiteral("Edits saved locally")
         || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");
 }
@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
     // The first editor loads the fonts and icons that every later one finds.
     openEditor();
     std::printf("transcript of %d turns, %.1f KB of body\n", twoHourMeetingTurnCount,
-                bench.meeting.viewModel->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
+                bench.meeting.controllers->shownTranscript().transcript()->body.toUtf8().size() / 1024.0);
 
     benchmark::RegisterBenchmark("open", openTranscript)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(openingCount);
     benchmark::RegisterBenchmark("keystroke", typeIntoOneTurn)

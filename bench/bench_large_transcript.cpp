@@ -11,6 +11,7 @@
 #include "GeneratedMeetings.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
+#include "RecordingControllers.h"
 #include "TimingSamples.h"
 #include "TranscriptBuilders.h"
 #include "ViewModelBenchmark.h"
@@ -69,7 +70,7 @@ struct OpeningFigures {
 };
 
 // A click on the recording's card, with the editor on screen, until what it opens is shown.
-OpeningFigures open(RecordingWorkspaceViewModel &viewModel, const MeetingRecording &recording)
+OpeningFigures open(RecordingControllers &controllers, const MeetingRecording &recording)
 {
     malloc_trim(0);
     const long before = statusKilobytes("VmRSS");
@@ -78,8 +79,8 @@ OpeningFigures open(RecordingWorkspaceViewModel &viewModel, const MeetingRecordi
     {
         MainThreadLateness lateness;
         const auto began = std::chrono::steady_clock::now();
-        viewModel.recordingOpening().selectRecording(recording);
-        while (viewModel.recordingOpening().isOpening())
+        controllers.recordingOpening().selectRecording(recording);
+        while (controllers.recordingOpening().isOpening())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         // Shown once the editor has been laid out and painted with it.
         QCoreApplication::processEvents();
@@ -87,7 +88,7 @@ OpeningFigures open(RecordingWorkspaceViewModel &viewModel, const MeetingRecordi
         figures.longestBlockMilliseconds = lateness.longestMilliseconds();
     }
     figures.peakMegabytes = double(statusKilobytes("VmHWM") - before) * 1024 / megabyte;
-    figures.shown = viewModel.shownTranscript().transcript().has_value();
+    figures.shown = controllers.shownTranscript().transcript().has_value();
     return figures;
 }
 
@@ -130,13 +131,13 @@ int main(int argc, char *argv[])
     if (twentyBytes == 0 || twoHundredBytes == 0)
         return reportFailure("large_transcript", "the transcripts could not be written", goal);
 
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
-    viewModel->recordingImport().applyRememberedRecordings(*recordings, false);
+    std::unique_ptr<RecordingControllers> controllers = fixture.makeRecordingControllers();
+    controllers->recordingImport().applyRememberedRecordings(*recordings, false);
     QUndoStack undoStack;
     QWidget window;
     window.resize(1280, 800);
-    StructuredTranscriptEditor editor(viewModel->shownTranscript(), viewModel->transcriptSession(),
-                                      viewModel->peopleCatalog(), viewModel->review(), undoStack, &window);
+    StructuredTranscriptEditor editor(controllers->shownTranscript(), controllers->transcriptSession(),
+                                      controllers->peopleCatalog(), controllers->review(), undoStack, &window);
     editor.setGeometry(window.rect());
     window.show();
     QCoreApplication::processEvents();
@@ -144,7 +145,7 @@ int main(int argc, char *argv[])
     const QString twentyPath = fixture.archive
         + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(twenty.recordingID());
     const double baseline = readAndParseMilliseconds(twentyPath);
-    const OpeningFigures small = open(*viewModel, twenty);
+    const OpeningFigures small = open(*controllers, twenty);
     const double ratio = small.shownMilliseconds / baseline;
     const double smallMemory = small.peakMegabytes * megabyte / double(twentyBytes);
     const bool smallMet = small.shown && small.longestBlockMilliseconds <= blockGoalMilliseconds
@@ -157,13 +158,13 @@ int main(int argc, char *argv[])
                 memoryGoalRatio, verdict(smallMet));
     std::fflush(stdout);
 
-    const OpeningFigures large = open(*viewModel, twoHundred);
+    const OpeningFigures large = open(*controllers, twoHundred);
     const double largeMemory = large.peakMegabytes * megabyte / double(twoHundredBytes);
     const bool largeMet = large.longestBlockMilliseconds <= blockGoalMilliseconds && largeMemory <= memoryGoalRatio;
     std::printf("%.0f MB transcript: %s after %.0f ms (\"%s\"); longest block of the window's thread %.1f ms (goal: "
                 "<= %.0f ms); peak memory %.0f MB, %.2fx the file (goal: <= %.0fx), %s\n",
                 double(twoHundredBytes) / megabyte, large.shown ? "shown" : "refused", large.shownMilliseconds,
-                qPrintable(viewModel->statusAlerts().statusText()), large.longestBlockMilliseconds,
+                qPrintable(controllers->statusAlerts().statusText()), large.longestBlockMilliseconds,
                 blockGoalMilliseconds, large.peakMegabytes, largeMemory, memoryGoalRatio, verdict(largeMet));
 
     std::printf("large_transcript: 20 MB %.2fx in %.1f ms blocks at %.2fx memory, 200 MB %.1f ms blocks at %.2fx "

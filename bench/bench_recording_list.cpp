@@ -7,6 +7,7 @@
 
 #include "BenchmarkRatio.h"
 #include "GeneratedRecordings.h"
+#include "RecordingListControllers.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "models/NaturalSort.h"
@@ -43,17 +44,7 @@ void naturalSortOfTheRecordings(benchmark::State &state)
 void buildAndFirstPaint(benchmark::State &state)
 {
     for (auto _ : state) {
-        RecordingChoiceListView view(
-            RecordingChoiceListView::Controllers{
-                .archiveSearch = g_viewModel->archiveSearch(),
-                .autoTranscriptionQueue = g_viewModel->autoTranscriptionQueue(),
-                .recordingOpening = g_viewModel->recordingOpening(),
-                .recordings = g_viewModel->recordings(),
-                .sampleArchive = g_viewModel->sampleArchive(),
-                .shownTranscript = g_viewModel->shownTranscript(),
-                .transcription = g_viewModel->transcription(),
-            },
-            g_window.get());
+        RecordingChoiceListView view(recordingListControllers(*g_viewModel), g_window.get());
         view.setGeometry(g_window->rect());
         view.show();
         // What the window does before its first paint: the layout requests the show posted.

@@ -5,13 +5,12 @@
 // handing over, publishing the results, the status line) must stay small: a keystroke may cost at most 1.3
 // times the store's own search.
 
+#include "ArchiveControllers.h"
 #include "GeneratedArchiveSearch.h"
 #include "services/RecordingNotificationService.h"
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "services/WhisperSettingsStore.h"
 #include "workspace/ArchiveSearchController.h"
-#include "workspace/ReviewMediaPlayer.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewMediaPlayer.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/StatusAlertsController.h"
@@ -53,9 +52,9 @@ struct Workspace {
     {
     }
 
-    std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel()
+    std::unique_ptr<ArchiveControllers> makeControllers()
     {
-        return std::make_unique<RecordingWorkspaceViewModel>(WorkspaceCollaborators{
+        return std::make_unique<ArchiveControllers>(WorkspaceCollaborators{
             .parser = {},
             .store = TranscriptStore(archive),
             .whisperProvisioner = std::make_shared<WhisperProvisioner>(
@@ -82,28 +81,28 @@ struct Workspace {
     WhisperSettingsStore settingsStore;
 };
 
-std::unique_ptr<RecordingWorkspaceViewModel> g_viewModel;
+std::unique_ptr<ArchiveControllers> g_controllers;
 
 bool generate(Workspace &workspace)
 {
     if (!writeGeneratedArchive(workspace.archive))
         return false;
-    g_viewModel = workspace.makeViewModel();
+    g_controllers = workspace.makeControllers();
     // Warm: the first search of a run reads and decodes every transcript file once.
-    g_viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
-    return g_viewModel->archiveSearch().archiveSearchResults().isEmpty()
-        && g_viewModel->statusAlerts().errorMessage() == std::nullopt;
+    g_controllers->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
+    return g_controllers->archiveSearch().archiveSearchResults().isEmpty()
+        && g_controllers->statusAlerts().errorMessage() == std::nullopt;
 }
 
 void viewModelKeystrokes(benchmark::State &state)
 {
-    RecordingWorkspaceViewModel &viewModel = *g_viewModel;
+    ArchiveControllers &controllers = *g_controllers;
     for (auto _ : state) {
-        viewModel.archiveSearch().clearArchiveSearch();
+        controllers.archiveSearch().clearArchiveSearch();
         for (qsizetype typed = 1; typed <= typedArchiveQuery.size(); ++typed) {
-            viewModel.archiveSearch().updateArchiveSearchQuery(typedArchiveQuery.left(typed));
+            controllers.archiveSearch().updateArchiveSearchQuery(typedArchiveQuery.left(typed));
             if (!waitForEveryGeneratedMeeting(
-                    [&viewModel] { return viewModel.archiveSearch().archiveSearchResults().size(); })) {
+                    [&controllers] { return controllers.archiveSearch().archiveSearchResults().size(); })) {
                 state.SkipWithError("the view model's search did not find every meeting");
                 return;
             }
@@ -127,8 +126,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const int status = compareKeystrokesWithTheStore("search_keystroke", g_viewModel->store(), "view_model_keystrokes",
+    const int status = compareKeystrokesWithTheStore("search_keystroke", g_controllers->store(), "view_model_keystrokes",
                                                      "view model", viewModelKeystrokes, goal);
-    g_viewModel.reset();
+    g_controllers.reset();
     return status;
 }

@@ -5,6 +5,7 @@
 // transcript store searching the same ten prefixes itself. A keystroke on the screen may cost at most 1.5 times
 // the store's own search.
 
+#include "ArchiveControllers.h"
 #include "GeneratedArchiveSearch.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
@@ -41,7 +42,7 @@ public:
 
 struct Bench {
     WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel;
+    std::unique_ptr<ArchiveControllers> controllers;
     std::unique_ptr<TranscriptArchiveSearchView> screen;
     QLineEdit *field = nullptr;
     QListView *results = nullptr;
@@ -55,12 +56,12 @@ bool generate(Bench &bench)
 {
     if (!writeGeneratedArchive(bench.fixture.archive))
         return false;
-    bench.viewModel = bench.fixture.makeViewModel();
+    bench.controllers = bench.fixture.makeArchiveControllers();
     // Warm: the first search of a run reads and decodes every transcript file once.
-    bench.viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
-    bench.viewModel->archiveSearch().clearArchiveSearch();
-    bench.screen = std::make_unique<TranscriptArchiveSearchView>(bench.viewModel->archiveSearch(),
-                                                                 bench.viewModel->peopleCatalog(), true);
+    bench.controllers->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
+    bench.controllers->archiveSearch().clearArchiveSearch();
+    bench.screen = std::make_unique<TranscriptArchiveSearchView>(bench.controllers->archiveSearch(),
+                                                                 bench.controllers->peopleCatalog(), true);
     bench.screen->resize(800, 600);
     bench.screen->show();
     if (!QTest::qWaitForWindowExposed(bench.screen.get()))
@@ -70,7 +71,7 @@ bool generate(Bench &bench)
     if (!bench.field || !bench.results)
         return false;
     bench.results->viewport()->installEventFilter(&bench.painted);
-    return bench.viewModel->statusAlerts().errorMessage() == std::nullopt;
+    return bench.controllers->statusAlerts().errorMessage() == std::nullopt;
 }
 
 // The events a keystroke leaves behind: the screen's refresh, then the paint it asked for.
@@ -94,7 +95,7 @@ void screenKeystrokes(benchmark::State &state)
             // The screen reads the search once the key's events are handled, so until then it still lists the
             // keystroke before: the search's own list is this keystroke's.
             if (!waitForEveryGeneratedMeeting(
-                    [&bench] { return bench.viewModel->archiveSearch().archiveSearchResults().size(); })) {
+                    [&bench] { return bench.controllers->archiveSearch().archiveSearchResults().size(); })) {
                 state.SkipWithError("a keystroke did not show every meeting");
                 return;
             }
@@ -129,7 +130,7 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowActive(bench.screen.get()))
         return reportFailure("search_screen", "the screen did not become active", "<= 1.5");
 
-    return compareKeystrokesWithTheStore("search_screen", bench.viewModel->store(), "screen_keystrokes", "search screen",
+    return compareKeystrokesWithTheStore("search_screen", bench.controllers->store(), "screen_keystrokes", "search screen",
                                          screenKeystrokes, goal, [&bench] {
                                              return QStringLiteral("(%1 keystrokes typed, %2 paints)")
                                                  .arg(bench.keystrokes)

@@ -1,4 +1,4 @@
-// Transcribes a ten-minute recording of two voices (m4a) through the whole manual run of the view model, with
+// Transcribes a ten-minute recording of two voices (m4a) through the whole manual run of the controllers, with
 // a whisper stand-in that answers at once with a transcript of the conversation: conversion to 16 kHz WAVE,
 // diarization, the speaker turns written, the transcript saved and published. What the pipeline adds around
 // the tool must stay small beside any real model: the run is compared with the length of the audio. Also
@@ -8,6 +8,7 @@
 #include "GeneratedConversation.h"
 #include "MediaFixtures.h"
 #include "ProcessMemory.h"
+#include "RecordingControllers.h"
 #include "TestEnvironment.h"
 #include "WorkspaceFixture.h"
 #include "workspace/RecordingImportController.h"
@@ -38,7 +39,7 @@ constexpr double speedGoal = 50;
 constexpr double memoryGoalMegabytes = 200;
 constexpr auto goalText = ">= 50x real time, < 200 MB beyond the decoded samples";
 
-RecordingWorkspaceViewModel *g_viewModel = nullptr;
+RecordingControllers *g_controllers = nullptr;
 
 // The tool's JSON output for the conversation: one segment per turn, with the turn's times and sentences.
 QByteArray transcriptJson(const GeneratedConversation &conversation)
@@ -65,14 +66,14 @@ QByteArray transcriptJson(const GeneratedConversation &conversation)
 bool transcribeOnce()
 {
     QEventLoop loop;
-    QObject::connect(&g_viewModel->transcription(), &TranscriptionController::isTranscribingChanged, &loop, [&] {
-        if (!g_viewModel->transcription().isTranscribing())
+    QObject::connect(&g_controllers->transcription(), &TranscriptionController::isTranscribingChanged, &loop, [&] {
+        if (!g_controllers->transcription().isTranscribing())
             loop.quit();
     });
-    g_viewModel->transcription().transcribe();
-    if (g_viewModel->transcription().isTranscribing())
+    g_controllers->transcription().transcribe();
+    if (g_controllers->transcription().isTranscribing())
         loop.exec();
-    return g_viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally");
+    return g_controllers->statusAlerts().statusText() == QStringLiteral("Transcript saved locally");
 }
 
 void manualRun(benchmark::State &state)
@@ -80,7 +81,7 @@ void manualRun(benchmark::State &state)
     for (auto _ : state) {
         if (!transcribeOnce()) {
             state.SkipWithError(qPrintable(
-                g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
+                g_controllers->statusAlerts().errorMessage().value_or(g_controllers->statusAlerts().statusText())));
             return;
         }
     }
@@ -123,18 +124,18 @@ int main(int argc, char *argv[])
     auto fixture = std::make_unique<WorkspaceFixture>();
     fixture->whisper.installTool(QStringLiteral("Whisper/bin/whisper-cli"));
     fixture->whisper.writeModel(QDir(fixture->whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish)));
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture->makeViewModel();
-    g_viewModel = viewModel.get();
+    std::unique_ptr<RecordingControllers> controllers = fixture->makeRecordingControllers();
+    g_controllers = controllers.get();
     {
         QEventLoop loop;
-        QObject::connect(&g_viewModel->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
-            if (!g_viewModel->recordings().isImporting())
+        QObject::connect(&g_controllers->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
+            if (!g_controllers->recordings().isImporting())
                 loop.quit();
         });
-        g_viewModel->recordingImport().importFolderInBackground(QFileInfo(meeting).absolutePath());
+        g_controllers->recordingImport().importFolderInBackground(QFileInfo(meeting).absolutePath());
         loop.exec();
     }
-    if (!g_viewModel->recordings().recording())
+    if (!g_controllers->recordings().recording())
         return failure("the meeting did not open");
 
     // The first run, measured for memory; it also writes the diarization engine's model folder.
@@ -143,9 +144,9 @@ int main(int argc, char *argv[])
     const bool saved = transcribeOnce();
     const long peak = statusKilobytes("VmHWM");
     if (!saved)
-        return failure(
-            qPrintable(g_viewModel->statusAlerts().errorMessage().value_or(g_viewModel->statusAlerts().statusText())));
-    const QString body = g_viewModel->shownTranscript().transcript()->body;
+        return failure(qPrintable(
+            g_controllers->statusAlerts().errorMessage().value_or(g_controllers->statusAlerts().statusText())));
+    const QString body = g_controllers->shownTranscript().transcript()->body;
     std::printf("transcript: %lld turns, %lld characters\n",
                 static_cast<long long>(body.count(QStringLiteral("\n\n")) + 1), static_cast<long long>(body.size()));
     const double samplesMegabytes = conversation->spoken.durationSeconds * 16000 * sizeof(float) / (1024 * 1024);

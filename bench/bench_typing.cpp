@@ -16,6 +16,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>

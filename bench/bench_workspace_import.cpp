@@ -1,9 +1,10 @@
-// Imports a generated folder of 500 meetings through the workspace view model, until the recording list is
+// Imports a generated folder of 500 meetings through the workspace's controllers, until the recording list is
 // applied, and compares the time with the folder parser's own parse of the same folder. Each run parses and
 // then imports, so that a busy machine slows both alike. Meanwhile a 10 ms timer on the main thread measures
 // how long the main thread was kept from its events at most: a window that stays responsive during an import
 // is the point of parsing on a worker thread.
 
+#include "RecordingControllers.h"
 #include "ViewModelBenchmark.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
@@ -21,7 +22,7 @@ namespace {
 QString g_library;
 ViewModelRuns g_runs;
 
-// The parser's own time, on a worker of the pool the view model parses on, so that both figures are of a
+// The parser's own time, on a worker of the pool the import parses on, so that both figures are of a
 // parse where the import runs it (the same parse took up to half as long again on the main thread here).
 std::optional<double> parseOnWorkerMilliseconds(benchmark::State &state)
 {
@@ -41,20 +42,20 @@ std::optional<double> parseOnWorkerMilliseconds(benchmark::State &state)
 std::optional<ViewModelRun> importMilliseconds(benchmark::State &state)
 {
     auto fixture = std::make_unique<WorkspaceFixture>();
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture->makeViewModel();
+    std::unique_ptr<RecordingControllers> controllers = fixture->makeRecordingControllers();
     QEventLoop loop;
-    QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
-        if (!viewModel->recordings().isImporting())
+    QObject::connect(&controllers->recordings(), &RecordingsController::isImportingChanged, &loop, [&] {
+        if (!controllers->recordings().isImporting())
             loop.quit();
     });
 
     QElapsedTimer timer;
     timer.start();
     MainThreadLateness lateness;
-    viewModel->recordingImport().importFolderInBackground(g_library);
+    controllers->recordingImport().importFolderInBackground(g_library);
     loop.exec();
     const ViewModelRun run{static_cast<double>(timer.nsecsElapsed()) / 1e6, lateness.longestMilliseconds()};
-    if (viewModel->recordings().recordingChoices().size() != generatedMeetingCount) {
+    if (controllers->recordings().recordingChoices().size() != generatedMeetingCount) {
         state.SkipWithError("the import did not list every meeting");
         return std::nullopt;
     }

@@ -1,13 +1,13 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 
-#include "services/LocalDiarizationService.h"
-#include "services/WhisperCommandTranscriptionService.h"
 #include "services/WhisperResourceResolver.h"
+#include "workspace/ArchiveControllerWiring.h"
 #include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/PeopleController.h"
+#include "workspace/RecordingControllerWiring.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWatchController.h"
@@ -23,26 +23,6 @@
 #include "workspace/WorkspaceCollaborators.h"
 #include "workspace/WorkspaceNavigationController.h"
 #include "workspace/WorkspacePlatformPort.h"
-
-#include <QDir>
-
-namespace {
-
-TranscriptionServiceFactory defaultTranscriptionServiceFactory(const QString &archiveFolder)
-{
-    const QString diarizationModels = QDir(archiveFolder).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
-    return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,
-                               WhisperModel model) -> std::shared_ptr<const TranscriptionService> {
-        auto service = std::make_shared<WhisperCommandTranscriptionService>();
-        service->configuration = configuration;
-        service->language = language;
-        service->model = model;
-        service->diarizationService = std::make_shared<LocalDiarizationService>(diarizationModels);
-        return service;
-    };
-}
-
-} // namespace
 
 RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators collaborators, QObject *parent)
     : QObject(parent)
@@ -135,19 +115,8 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .statusAlerts = *m_statusAlerts,
         },
         collaborators.largestOpenedTranscriptSize);
-    WorkspaceNavigationController &navigation = *m_navigation;
     m_archiveSearch = std::make_unique<ArchiveSearchController>(
-        m_store,
-        ArchiveSearchController::Workspace{
-            .archiveScreen = [&navigation] { return navigation.archiveScreen(); },
-            .leaveShownTranscript = [&navigation] { navigation.leaveShownTranscript(); },
-            .selectSourceArtifact = [&review = *m_review](const std::optional<QString> &id) {
-                review.setSelectedSourceArtifactID(id);
-            },
-            .showOpenedResult = [&navigation] { navigation.setArchiveScreen(ArchiveScreen::openedFromSearch); },
-            .forgetOpenedResult = [&navigation] { navigation.forgetOpenedArchiveResult(); },
-            .largestOpenedTranscriptSize = collaborators.largestOpenedTranscriptSize,
-        },
+        m_store, archiveSearchWorkspace(*m_navigation, *m_review, collaborators.largestOpenedTranscriptSize),
         *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
     m_recordingOpening = std::make_unique<RecordingOpeningController>(
         RecordingOpeningController::Collaborators{
@@ -203,54 +172,30 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         });
 
     wireControllers();
-
-    QStringList startupErrors;
-    if (const std::optional<QString> failure = m_autoTranscriptionQueue->load())
-        startupErrors.append(*failure);
-
-    m_peopleCatalog->refreshPeople();
-    // Both start-up failures reach the user, the queue's first, instead of the second hiding the first.
-    if (m_statusAlerts->errorMessage())
-        startupErrors.append(*m_statusAlerts->errorMessage());
-    if (!startupErrors.isEmpty())
-        m_statusAlerts->setErrorMessage(startupErrors.join(QStringLiteral("\n\n")));
+    loadStoredWorkspaceState(*m_autoTranscriptionQueue, *m_peopleCatalog, *m_statusAlerts);
 }
 
 void RecordingWorkspaceViewModel::wireControllers()
 {
-    // The questions a controller asks one built after it.
-    m_transcriptSession->setLinkedPeople([&people = *m_peopleCatalog] { return people.linkedPeople(); });
-    m_archiveHealth->setShowsOpenedTranscript(
-        [&navigation = *m_navigation] { return navigation.isViewingArchiveSearchResult(); });
-    m_review->setShownRecording([&navigation = *m_navigation] { return navigation.recordingForSidebar(); });
-    m_transcription->setIsAutoTranscribing(
-        [&queue = *m_autoTranscriptionQueue] { return queue.isAutoTranscribing(); });
-    m_navigation->setArchiveSearchStatusText(
-        [&search = *m_archiveSearch] { return search.archiveSearchStatusText(); });
+    wireArchiveControllers(ArchiveControllerWiring{
+        .session = *m_transcriptSession,
+        .people = *m_peopleCatalog,
+        .archiveHealth = *m_archiveHealth,
+        .review = *m_review,
+        .navigation = *m_navigation,
+        .archiveSearch = *m_archiveSearch,
+        .recordings = *m_recordings,
+    });
 
-    connect(m_transcription.get(), &TranscriptionController::transcriptsSaved, m_archiveSearch.get(),
-            &ArchiveSearchController::refreshSavedTranscriptCount);
-    // The queue's transcript shows at once while its recording is open, ready to play.
-    connect(m_autoTranscriptionQueue.get(), &AutoTranscriptionQueueController::transcriptSaved, this,
-            [this](const TranscriptDocument &transcript, const MeetingRecording &recording) {
-                m_archiveSearch->refreshSavedTranscriptCount();
-                if (m_recordings->recording() && m_recordings->recording()->recordingID() == recording.recordingID()) {
-                    m_shownTranscript->setTranscript(transcript);
-                    m_review->prepareReviewPlayback();
-                }
-            });
-    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_archiveSearch.get(),
-            &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
-    // A first save, or one that moved an older file to its current name, changes the recording's saved file.
-    connect(m_transcriptSession.get(), &TranscriptSessionController::transcriptWritten, m_recordings.get(),
-            &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
-    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotionSaved,
-            m_archiveSearch.get(), &ArchiveSearchController::refreshSavedTranscriptCount);
-    connect(m_existingTranscriptIntake.get(), &ExistingTranscriptIntakeController::promotedTranscriptShown, this,
-            [this](const std::optional<QString> &sourceArtifactID) {
-                m_review->setSelectedSourceArtifactID(sourceArtifactID);
-                m_review->prepareReviewPlayback();
-            });
+    wireRecordingControllers(RecordingControllerWiring{
+        .transcription = *m_transcription,
+        .autoTranscriptionQueue = *m_autoTranscriptionQueue,
+        .intake = *m_existingTranscriptIntake,
+        .archiveSearch = *m_archiveSearch,
+        .recordings = *m_recordings,
+        .shown = *m_shownTranscript,
+        .review = *m_review,
+    });
 }
 
 RecordingWorkspaceViewModel::~RecordingWorkspaceViewModel()

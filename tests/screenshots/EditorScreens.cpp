@@ -9,7 +9,6 @@
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QAbstractButton>
 #include <QTextCursor>

@@ -7,7 +7,6 @@
 #include "views/frame/TranscriptWorkspace.h"
 #include "views/inspectors/SourceArtifactCard.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -91,8 +91,8 @@ protected:
     // The screen, shown, once it has read the view model.
     std::unique_ptr<ArchiveHealthView> showScreen()
     {
-        auto screen = std::make_unique<ArchiveHealthView>(viewModel->archiveHealth(), viewModel->navigation(),
-                                                          viewModel->platformPort(), viewModel->review());
+        auto screen = std::make_unique<ArchiveHealthView>(controllers->archiveHealth(), controllers->navigation(),
+                                                          controllers->platformPort(), controllers->review());
         screen->resize(1000, 800);
         screen->show();
         QCoreApplication::processEvents();
@@ -158,7 +158,7 @@ protected:
     {
         WorkspaceCollaborators collaborators = fixture.collaborators();
         collaborators.archiveHealthInspector = std::move(inspector);
-        rebuildViewModel(std::move(collaborators));
+        rebuildControllers(std::move(collaborators));
     }
 
 };
@@ -174,7 +174,7 @@ TEST_F(ArchiveHealthViewTest, EachRecordShowsItsBadgesExplanationAndRepairs)
     save(QStringLiteral("All missing"), {QStringLiteral("gone.m4a"), QStringLiteral("gone too.m4a")});
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "{\"title\": \"half"));
-    QCoro::waitFor(viewModel->archiveHealth().refresh());
+    QCoro::waitFor(controllers->archiveHealth().refresh());
     const auto screen = showScreen();
 
     const Badge readable{QStringLiteral("Transcript readable"), QStringLiteral("checkmark.circle.fill"), Tone::positive};
@@ -249,38 +249,38 @@ TEST_F(ArchiveHealthViewTest, TheRepairsRevealOpenAndRelinkThroughTheViewModel)
     const TranscriptDocument partly = save(QStringLiteral("Partly missing"), {QStringLiteral("kept.m4a"), QStringLiteral("gone.m4a")});
     const QString brokenFile = QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json"));
     ASSERT_TRUE(writeFileAtomically(brokenFile, "not json"));
-    viewModel->navigation().showArchiveHealth();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    controllers->navigation().showArchiveHealth();
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
     const auto screen = showScreen();
 
     // Revealing changes nothing: the screen stays, and the invalid record is only handed to the file manager.
     click(*screen, QStringLiteral("Broken"), QStringLiteral("Reveal Record"));
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Reveal Media"));
     EXPECT_EQ(fixture.platform->revealedFiles, (QStringList{brokenFile, kept}));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveHealth());
+    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
 
     // A press taken off the button before its release does nothing.
     ArchiveHealthRecordList *list = screen->recordList();
     const int reachable = rowOf(*screen, QStringLiteral("Reachable"));
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->actionRect({reachable, 0}).center());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->recordModel()->index(reachable)).bottomLeft());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
 
     click(*screen, QStringLiteral("Reachable"), QStringLiteral("Open"));
     // The record's transcript is read on a worker.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Reachable"));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealthResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
+    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Reachable"));
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveHealth());
 
     // The chooser relinks the first missing reference of the opened record; cancelled, the record stays open.
     click(*screen, QStringLiteral("Partly missing"), QStringLiteral("Locate Media…"));
     // The chooser comes once the record is open.
     ASSERT_TRUE(waitUntil([&] { return fixture.platform->fileChoosers.size() == 1; }));
     EXPECT_EQ(fixture.platform->fileChoosers.first().chooser.title, QStringLiteral("Locate Review Media"));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Partly missing"));
-    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Partly missing"));
+    EXPECT_EQ(controllers->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
 }
 
 TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAndPressesTheFocusedOne)
@@ -288,7 +288,7 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     for (int number = 0; number < 40; ++number)
         save(QStringLiteral("Meeting %1").arg(number, 2, 10, QLatin1Char('0')), {QStringLiteral("kept.m4a")});
-    QCoro::waitFor(viewModel->archiveHealth().refresh());
+    QCoro::waitFor(controllers->archiveHealth().refresh());
     const auto screen = showScreen();
     ArchiveHealthRecordList *list = screen->recordList();
     ASSERT_EQ(list->recordModel()->rowCount(), 40);
@@ -316,12 +316,12 @@ TEST_F(ArchiveHealthViewTest, TheKeyboardMovesFromCardToCardAndButtonToButtonAnd
     const ArchiveHealthItem shown = list->recordModel()->row(38).item;
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
 
     QTest::keyClick(list, Qt::Key_Left);
     QTest::keyClick(list, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, shown.title);
+    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, shown.title);
 }
 
 TEST_F(ArchiveHealthViewTest, TheRecordModelUpdatesTheSameRecordsInPlaceAndReplacesOthers)
@@ -456,11 +456,11 @@ TEST_F(ArchiveHealthViewTest, TheFiguresCountRecordsAndShowMeasuredStorage)
                         .speakerModelFileCount = 0};
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(measured), 100);
     useInspector(inspector);
-    QCoro::waitFor(viewModel->archiveHealth().refresh());
+    QCoro::waitFor(controllers->archiveHealth().refresh());
     const auto screen = showScreen();
 
     // Measured model files make the snapshot something: showing it asks for no other inspection.
-    EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
+    EXPECT_FALSE(controllers->archiveHealth().isRefreshing());
     EXPECT_EQ(inspector->calls.loadRelaxed(), 1);
     EXPECT_EQ(tileTexts(*screen, ArchiveMetricTile::Kind::summary),
               (QStringList{QStringLiteral("Transcript records: 0 / Every saved record found"),
@@ -490,7 +490,7 @@ TEST_F(ArchiveHealthViewTest, TheOverviewCountsAnItemInEveryTileItBelongsTo)
     save(QStringLiteral("Text only"));
     ASSERT_TRUE(writeFileAtomically(QDir(fixture.archive).filePath(QStringLiteral("Transcripts/Broken.quorvane.json")),
                                     "[]"));
-    QCoro::waitFor(viewModel->archiveHealth().refresh());
+    QCoro::waitFor(controllers->archiveHealth().refresh());
     const auto screen = showScreen();
     QStringList values;
     for (const ArchiveMetricTile *tile : screen->findChildren<ArchiveMetricTile *>())
@@ -505,7 +505,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<FixedInspector>(ArchiveHealthSnapshot::empty()), 0);
     useInspector(inspector);
     const auto screen = showScreen();
-    ASSERT_TRUE(viewModel->archiveHealth().isRefreshing()) << "shown with nothing inspected, the screen asks";
+    ASSERT_TRUE(controllers->archiveHealth().isRefreshing()) << "shown with nothing inspected, the screen asks";
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 1; }));
     QCoreApplication::processEvents();
 
@@ -518,7 +518,7 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     EXPECT_FALSE(isShown(*screen, QStringLiteral("No Saved Transcript Records")));
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(refresh->text(), QStringLiteral("Refresh"));
@@ -528,11 +528,11 @@ TEST_F(ArchiveHealthViewTest, AnEmptySnapshotIsInspectedOnShowingWithProgressInT
     screen->hide();
     inspector->released.release(2);
     screen->show();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 2);
     QCoreApplication::processEvents();
     refresh->click();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
     EXPECT_EQ(inspector->calls.loadRelaxed(), 3);
 }
 
@@ -541,11 +541,11 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     auto inspector = std::make_shared<GatedInspector>(std::make_shared<ArchiveHealthInspector>(fixture.archive), 1);
     useInspector(inspector);
     save(QStringLiteral("Weekly"));
-    QCoro::waitFor(viewModel->archiveHealth().refresh());
+    QCoro::waitFor(controllers->archiveHealth().refresh());
     const auto screen = showScreen();
     save(QStringLiteral("Planning"));
 
-    viewModel->archiveHealth().refreshInBackground();
+    controllers->archiveHealth().refreshInBackground();
     ASSERT_TRUE(waitUntil([&] { return inspector->calls.loadRelaxed() == 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 1);
@@ -553,7 +553,7 @@ TEST_F(ArchiveHealthViewTest, WhileARefreshRunsOverRecordsTheRowsStayUntilTheNew
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("refreshArchiveHealth"))->isEnabled());
 
     inspector->released.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->recordList()->recordModel()->rowCount(), 2);
 }

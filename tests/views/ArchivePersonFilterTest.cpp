@@ -1,7 +1,7 @@
 // The archive search's person filter over a real view model and a real people catalog.
 
 #include "QStringPrinting.h"
-#include "WorkspaceTest.h"
+#include "ArchiveControllersTest.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
@@ -20,11 +20,11 @@
 
 namespace {
 
-class ArchivePersonFilterTest : public WorkspaceTest {
+class ArchivePersonFilterTest : public ArchiveControllersTest {
 protected:
     Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
     {
-        const std::optional<Person> person = viewModel->peopleCatalog().createPerson(name, organization);
+        const std::optional<Person> person = controllers->peopleCatalog().createPerson(name, organization);
         EXPECT_TRUE(person);
         return person.value_or(Person());
     }
@@ -74,7 +74,7 @@ protected:
         QTest::mouseClick(rows()->viewport(), Qt::LeftButton, {}, rows()->visualItemRect(found.first()).center());
     }
 
-    ArchivePersonFilter filter{viewModel->archiveSearch(), viewModel->peopleCatalog()};
+    ArchivePersonFilter filter{controllers->archiveSearch(), controllers->peopleCatalog()};
 };
 
 TEST_F(ArchivePersonFilterTest, WithoutPeopleOnlyAllPeopleIsListedAndAFindTextSaysNothingMatches)
@@ -133,7 +133,7 @@ TEST_F(ArchivePersonFilterTest, ThePopoverHangsUnderItsButtonAndNearTheWindowsRi
     create(QStringLiteral("Alexandra Montgomery-Whitfield"), QStringLiteral("Northwind Traders International"));
     QWidget window;
     window.resize(900, 400);
-    auto *placed = new ArchivePersonFilter(viewModel->archiveSearch(), viewModel->peopleCatalog(), &window);
+    auto *placed = new ArchivePersonFilter(controllers->archiveSearch(), controllers->peopleCatalog(), &window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QPushButton *button = placed->button();
@@ -166,11 +166,11 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     open();
     typeFind(QStringLiteral("acme"));
     choose(QStringLiteral("Ben — Acme"));
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), ben.id);
+    EXPECT_EQ(controllers->archiveSearch().archiveSearchPersonID(), ben.id);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"))
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"))
         << "the search ran with the filter";
 
     // The find text stays for the next opening; the chosen person carries the checkmark.
@@ -178,14 +178,14 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_EQ(find()->text(), QStringLiteral("acme"));
     EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("All People"), QStringLiteral("Ben — Acme ✓")}));
     choose(QStringLiteral("All People"));
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), std::nullopt);
+    EXPECT_EQ(controllers->archiveSearch().archiveSearchPersonID(), std::nullopt);
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("All People"));
 
     // Merged away, the chosen person's filter moves to the kept person, whom the button then names.
-    viewModel->archiveSearch().updateArchiveSearchPersonID(ben.id);
-    viewModel->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchPersonID(), carl.id);
+    controllers->archiveSearch().updateArchiveSearchPersonID(ben.id);
+    controllers->peopleCatalog().mergePeople(ben.id, carl.id, carl.id);
+    EXPECT_EQ(controllers->archiveSearch().archiveSearchPersonID(), carl.id);
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Carl"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Carl"));
 }

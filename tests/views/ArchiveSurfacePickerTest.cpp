@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeepsTheSurfaceShown)
 {
-    ArchiveSurfacePicker picker(viewModel->navigation());
+    ArchiveSurfacePicker picker(workspace->navigation());
     picker.show();
     QToolButton *search = segment(picker, QStringLiteral("Search"));
     QToolButton *health = segment(picker, QStringLiteral("Health"));
@@ -39,18 +39,18 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     EXPECT_TRUE(search->isChecked());
 
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(workspace->navigation().isViewingArchiveHealth());
     EXPECT_TRUE(health->isChecked());
     QTest::mouseClick(search, Qt::LeftButton);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(workspace->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(workspace->navigation().isViewingArchiveSearch());
     EXPECT_TRUE(search->isChecked());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveHealth().isRefreshing(); }));
 
     // A click on the surface shown does nothing: the health check does not run again.
     QTest::mouseClick(health, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
-    QSignalSpy refreshes(&viewModel->archiveHealth(), &ArchiveHealthController::isRefreshingChanged);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveHealth().isRefreshing(); }));
+    QSignalSpy refreshes(&workspace->archiveHealth(), &ArchiveHealthController::isRefreshingChanged);
     QTest::mouseClick(health, Qt::LeftButton);
     EXPECT_TRUE(health->isChecked());
     EXPECT_EQ(refreshes.size(), 0);
@@ -59,18 +59,18 @@ TEST_F(ArchiveSurfacePickerTest, ASegmentAsksTheViewModelToSwitchAndARefusalKeep
     // A running transcription holds neither back: the picker goes where the view model goes.
     folders.meeting(QStringLiteral("Inbox/Planning"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->recordings().recording());
+    ASSERT_TRUE(workspace->recordings().recording());
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
-    viewModel->transcription().transcribe();
-    ASSERT_TRUE(viewModel->transcription().isTranscribing());
+    workspace->transcription().transcribe();
+    ASSERT_TRUE(workspace->transcription().isTranscribing());
     QTest::mouseClick(health, Qt::LeftButton);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(workspace->navigation().isViewingArchiveHealth());
     EXPECT_TRUE(health->isChecked());
     EXPECT_FALSE(search->isChecked());
-    EXPECT_TRUE(viewModel->transcription().isTranscribing());
+    EXPECT_TRUE(workspace->transcription().isTranscribing());
 
-    viewModel->transcription().cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 60000));
+    workspace->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, 60000));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ class AutoTranscriptionQueueSettingsPaneTest : public AutoTranscriptionTest {
 protected:
     void makePane()
     {
-        pane = std::make_unique<AutoTranscriptionQueueSettingsPane>(viewModel->autoTranscriptionQueue());
+        pane = std::make_unique<AutoTranscriptionQueueSettingsPane>(workspace->autoTranscriptionQueue());
         pane->resize(620, 900);
         pane->show();
     }
@@ -233,12 +233,12 @@ TEST_F(AutoTranscriptionQueueSettingsPaneTest, ThePauseButtonPausesAndResumesThe
     ASSERT_TRUE(pauseButton()->isEnabled());
 
     pauseButton()->click();
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
+    EXPECT_TRUE(workspace->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_EQ(runState()->text(), QStringLiteral("Paused"));
     EXPECT_EQ(pauseButton()->text(), QStringLiteral("Resume"));
 
     pauseButton()->click();
-    EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
+    EXPECT_FALSE(workspace->autoTranscriptionQueue().snapshot().isPaused);
     EXPECT_EQ(runState()->text(), QStringLiteral("Sequential processing"));
     EXPECT_EQ(pauseButton()->text(), QStringLiteral("Pause"));
 }

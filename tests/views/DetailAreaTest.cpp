@@ -9,9 +9,9 @@
 #include "views/inbox/RecordingChoiceListView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/transcript/TranscriptToolbar.h"
-#include "views/frame/TranscriptWorkspace.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/WorkspaceNavigationController.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-class DetailAreaTest : public RecordingListTest {
+class DetailAreaTest : public WholeWorkspaceListTest {
 protected:
     void SetUp() override
     {
@@ -38,7 +38,7 @@ protected:
     MeetingRecording standup;
     MeetingRecording review;
     QUndoStack undoStack;
-    DetailArea area{*viewModel, undoStack};
+    DetailArea area{*workspace, undoStack};
 };
 
 TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
@@ -50,26 +50,26 @@ TEST_F(DetailAreaTest, EachStateOfTheWorkspaceShowsItsPaneBelowTheToolbar)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     EXPECT_TRUE(shows<RecordingChoiceListView>());
     // A filter that hides every recording still shows the list, not the empty state.
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::needsAttention);
-    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
+    workspace->recordings().setInboxFilter(RecordingInboxFilter::needsAttention);
+    ASSERT_TRUE(workspace->recordings().filteredRecordingChoices().isEmpty());
     EXPECT_TRUE(shows<RecordingChoiceListView>());
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::all);
+    workspace->recordings().setInboxFilter(RecordingInboxFilter::all);
 
-    openRecordingAndWait(*viewModel, standup);
+    openRecordingAndWait(*workspace, standup);
     EXPECT_TRUE(shows<RecordingReadyView>()) << "a recording without a transcript";
-    openRecordingAndWait(*viewModel, review);
+    openRecordingAndWait(*workspace, review);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a recording with its transcript";
 
-    viewModel->navigation().showArchiveHealth();
+    workspace->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
-    viewModel->navigation().showArchiveSearch();
+    workspace->navigation().showArchiveSearch();
     EXPECT_TRUE(shows<SavedTranscriptSearchView>());
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
     // A search typed while the archive is counted on a worker runs once the count is done.
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveSearch().archiveSearchResults().isEmpty(); }));
     QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
-    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt);
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
+    ASSERT_EQ(workspace->recordings().recording(), std::nullopt);
     EXPECT_TRUE(shows<TranscriptWorkspace>()) << "a transcript from the archive, no recording open";
     settle();
 }
@@ -78,15 +78,15 @@ TEST_F(DetailAreaTest, TheArchiveScreensStayInFrontOfWhatTheViewModelStillHolds)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->navigation().showArchiveSearch();
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    workspace->navigation().showArchiveSearch();
+    workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
     // A search typed while the archive is counted on a worker runs once the count is done.
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveSearch().archiveSearchResults().isEmpty(); }));
     QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
     // Opening the health list from a shown transcript: the health screen, never the transcript behind it.
-    viewModel->navigation().showArchiveHealth();
+    workspace->navigation().showArchiveHealth();
     EXPECT_TRUE(shows<ArchiveHealthView>());
     settle();
 }
@@ -95,14 +95,14 @@ TEST_F(DetailAreaTest, PanesAreMadeOnceAndKeptWhileTheyAreSwitched)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    openRecordingAndWait(*viewModel, review);
+    openRecordingAndWait(*workspace, review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
-    QWidget *const workspace = area.currentPane();
-    openRecordingAndWait(*viewModel, standup);
+    QWidget *const transcriptPane = area.currentPane();
+    openRecordingAndWait(*workspace, standup);
     ASSERT_TRUE(shows<RecordingReadyView>());
-    openRecordingAndWait(*viewModel, review);
+    openRecordingAndWait(*workspace, review);
     ASSERT_TRUE(shows<TranscriptWorkspace>());
-    EXPECT_EQ(area.currentPane(), workspace);
+    EXPECT_EQ(area.currentPane(), transcriptPane);
 }
 
 } // namespace

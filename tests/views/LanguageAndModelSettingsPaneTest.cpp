@@ -31,8 +31,8 @@ protected:
     {
         fixture.modelHub = server.url();
         installModel(WhisperModel::fastEnglish);
-        viewModel = fixture.makeViewModel();
-        pane = std::make_unique<LanguageAndModelSettingsPane>(viewModel->transcription());
+        workspace = makeWorkspace();
+        pane = std::make_unique<LanguageAndModelSettingsPane>(workspace->transcription());
         languagePicker = findPicker(QStringLiteral("Spoken language"));
         modelPicker = findPicker(QStringLiteral("Model"));
     }
@@ -41,7 +41,7 @@ protected:
     ~LanguageAndModelSettingsPaneTest() override
     {
         pane.reset();
-        viewModel.reset();
+        workspace.reset();
         backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     }
 
@@ -104,16 +104,16 @@ TEST_F(LanguageAndModelSettingsPaneTest, ShowsTheChoicesTheirNotesAndAnInstalled
 TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelOffersItsDownloadAndStartsNone)
 {
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
-    EXPECT_EQ(viewModel->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(workspace->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
     EXPECT_FALSE(isChoiceEnabled(modelPicker, fastEnglish));
     EXPECT_TRUE(isChoiceEnabled(modelPicker, multilingual));
     EXPECT_TRUE(showsText(QStringLiteral("Model required before first transcription")));
     ASSERT_TRUE(showsDownload());
     EXPECT_EQ(downloadButton()->text(), QStringLiteral("Download Multilingual"));
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing())
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing())
         << "choosing downloads nothing";
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Auto-detect"));
 
     // English lets the English model be chosen again, but leaves the model as it is.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("English")));
@@ -122,10 +122,10 @@ TEST_F(LanguageAndModelSettingsPaneTest, ALanguageThatNeedsTheMultilingualModelO
 
     // Choosing the installed model takes the download away; the button names the model chosen.
     ASSERT_TRUE(choose(modelPicker, fastEnglish));
-    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
+    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::fastEnglish);
     EXPECT_TRUE(showsText(QStringLiteral("Local model installed")));
     EXPECT_FALSE(showsDownload());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 }
 
 TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMadeElsewhereShowsTheStoredValue)
@@ -133,11 +133,11 @@ TEST_F(LanguageAndModelSettingsPaneTest, AChoiceTheViewModelRefusesOrAChangeMade
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Chinese")));
     forceChoice(modelPicker, fastEnglish);
     EXPECT_EQ(modelPicker->currentText(), multilingual);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
 
     // The main window's menu works on the same view model.
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
-    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    workspace->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
     settlePane();
     EXPECT_EQ(languagePicker->currentText(), QStringLiteral("English"));
     EXPECT_EQ(modelPicker->currentText(), fastEnglish);
@@ -151,7 +151,7 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
                    HttpResponse::ok(WhisperSetup::modelBytes()).announcing(200'000'000).stalling());
     downloadButton()->click();
     settlePane();
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installing());
     EXPECT_TRUE(showsProgress());
     EXPECT_TRUE(showsText(QStringLiteral("Downloading local model")));
     EXPECT_FALSE(showsDownload());
@@ -160,14 +160,14 @@ TEST_F(LanguageAndModelSettingsPaneTest, ADownloadShowsItsProgressAndOffersTheBu
 
     // Another language cancels the download.
     ASSERT_TRUE(choose(languagePicker, QStringLiteral("Auto-detect")));
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing());
     EXPECT_FALSE(showsProgress());
     EXPECT_TRUE(showsDownload());
 
     server.respond(multilingualTarget, HttpResponse::withStatus(404, "Not Found"));
     downloadButton()->click();
     ASSERT_TRUE(waitUntil(
-        [&] { return viewModel->transcription().modelInstallState().state == LocalModelInstallState::Case::failed; },
+        [&] { return workspace->transcription().modelInstallState().state == LocalModelInstallState::Case::failed; },
         60000));
     settlePane();
     EXPECT_TRUE(showsText(QStringLiteral("Model install failed: The transcription model download could not be "

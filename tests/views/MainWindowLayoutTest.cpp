@@ -10,6 +10,7 @@
 #include "views/frame/TranscriptWorkspace.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -29,7 +30,7 @@
 namespace {
 
 // A window over a view model whose remembered folder lists two meetings once the window has appeared.
-class MainWindowLayoutTest : public RecordingListTest {
+class MainWindowLayoutTest : public WholeWorkspaceListTest {
 protected:
     void SetUp() override
     {
@@ -78,14 +79,14 @@ protected:
     }
 
     MeetingRecording review;
-    MainWindow window{*viewModel};
+    MainWindow window{*workspace};
 };
 
 TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenTheLineIsCrossed)
 {
     rememberInbox();
     showAt(900);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
     EXPECT_TRUE(sidebarShown());
 
     resizeTo(760);
@@ -93,7 +94,7 @@ TEST_F(MainWindowLayoutTest, TheSidebarGivesWayBelowTheCollapseWidthAndOnlyWhenT
     EXPECT_TRUE(sidebarShown());
     resizeTo(759);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(workspace->navigation().isSidebarVisible());
     EXPECT_FALSE(sidebarShown());
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
@@ -118,9 +119,9 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     saveTranscript(review);
     rememberInbox();
     showAt(roomForReview - 30);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
-    openRecordingAndWait(*viewModel, review);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
+    openRecordingAndWait(*workspace, review);
+    ASSERT_TRUE(waitUntil([&] { return workspace->shownTranscript().transcript().has_value(); }));
     settle();
     ASSERT_TRUE(sidebarShown()) << "wide enough while no inspector is open";
 
@@ -147,7 +148,7 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
     EXPECT_FALSE(sidebarShown());
 
     // The list has no inspector: leaving the transcript crosses the line back.
-    viewModel->navigation().returnToRecordingChoices();
+    workspace->navigation().returnToRecordingChoices();
     settle();
     EXPECT_FALSE(window.isCompactLayout());
     EXPECT_TRUE(sidebarShown());
@@ -156,16 +157,16 @@ TEST_F(MainWindowLayoutTest, AnOpenInspectorMovesTheCollapseLineOutAsFarAsTheEdi
 TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListedOneBringsItUnlessCompact)
 {
     showAt(900);
-    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
+    EXPECT_FALSE(workspace->navigation().isSidebarAvailable());
     EXPECT_FALSE(sidebarShown());
     resizeTo(740);
     EXPECT_TRUE(window.isCompactLayout());
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible()) << "with no sidebar available the view model is left alone";
+    EXPECT_TRUE(workspace->navigation().isSidebarVisible()) << "with no sidebar available the view model is left alone";
 
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->navigation().isSidebarAvailable());
+    ASSERT_TRUE(workspace->navigation().isSidebarAvailable());
     EXPECT_FALSE(sidebarShown()) << "too narrow";
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_FALSE(workspace->navigation().isSidebarVisible());
     resizeTo(900);
     EXPECT_TRUE(sidebarShown());
 }
@@ -173,7 +174,7 @@ TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListe
 TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTheMessage)
 {
     showAt(900);
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
+    workspace->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
     window.flush();
     QMessageBox *alert = window.errorAlert();
     ASSERT_NE(alert, nullptr);
@@ -183,16 +184,16 @@ TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTh
     EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
 
     alert->buttons().first()->click();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
     settle();
     EXPECT_EQ(window.errorAlert(), nullptr);
 
     // The same message can be shown again.
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
+    workspace->statusAlerts().setErrorMessage(QStringLiteral("The archive folder is full."));
     window.flush();
     ASSERT_NE(window.errorAlert(), nullptr);
     window.errorAlert()->reject();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileDoesNothing)
@@ -204,19 +205,19 @@ TEST_F(MainWindowLayoutTest, ADropImportsTheFirstFolderOnlyAndADropWithoutAFileD
     text->setText(QStringLiteral("not a folder"));
     EXPECT_FALSE(drop(text));
     settle();
-    EXPECT_FALSE(viewModel->recordings().isImporting());
-    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_FALSE(workspace->recordings().isImporting());
+    EXPECT_TRUE(workspace->recordings().recordingSources().isEmpty());
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
 
     auto *three = new QMimeData;
     three->setUrls({QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox"))),
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Other"))),
                     QUrl::fromLocalFile(folders.path(QStringLiteral("Inbox/Review")))});
     EXPECT_TRUE(drop(three));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
     settle();
-    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
-    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
+    ASSERT_EQ(workspace->recordings().recordingSources().size(), 1);
+    EXPECT_EQ(workspace->recordings().recordingSources().first().path, folders.path(QStringLiteral("Inbox")));
 }
 
 // The desktop drops a folder named in Latin-1 as a URL holding the name's bytes; the import gets that folder.
@@ -233,19 +234,19 @@ TEST_F(MainWindowLayoutTest, ADroppedFolderNamedInLatin1IsImportedUnderItsOwnNam
     dropped->setUrls({QUrl::fromEncoded("file://" + nativePath(latin1).toPercentEncoding("/"))});
     ASSERT_EQ(nativePath(pathFromFileURL(dropped->urls().first())), nativePath(latin1));
     EXPECT_TRUE(drop(dropped));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); })) << "its one meeting opens";
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recording().has_value(); })) << "its one meeting opens";
     settle();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, latin1 + QStringLiteral("/Retro"));
-    ASSERT_EQ(viewModel->recordings().recordingSources().size(), 1);
-    EXPECT_EQ(viewModel->recordings().recordingSources().first().path, latin1);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, latin1 + QStringLiteral("/Retro"));
+    ASSERT_EQ(workspace->recordings().recordingSources().size(), 1);
+    EXPECT_EQ(workspace->recordings().recordingSources().first().path, latin1);
 }
 
 TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWindow)
 {
     rememberInbox();
     showAt(1100);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
     ASSERT_TRUE(sidebarShown());
     window.resize(1111, 777);
     window.findChild<QSplitter *>()->setSizes({290, 821});
@@ -253,7 +254,7 @@ TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWin
     ASSERT_EQ(window.sidebarColumn()->width(), 290);
     window.close();
 
-    MainWindow next(*viewModel);
+    MainWindow next(*workspace);
     next.show();
     settle();
     EXPECT_EQ(next.size(), QSize(1111, 777));

@@ -105,7 +105,7 @@ protected:
     Person ben = createPerson(QStringLiteral("Ben"));
     Person cy = createPerson(QStringLiteral("Cy"), QStringLiteral("Acme"));
     QWidget window;
-    PersonMergeSheet sheet{viewModel().peopleCatalog(), ana, &window};
+    PersonMergeSheet sheet{controllers().peopleCatalog(), ana, &window};
 };
 
 TEST_F(PersonMergeSheetTest, CandidatesAreTheOtherActivePeopleAndTheKeepChoiceAppearsOnceOneIsChosen)
@@ -167,7 +167,7 @@ TEST_F(PersonMergeSheetTest, TheConfirmationNamesBothAndMergesKeepingTheChosenPe
             button->click();
     }
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
+    EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Ben"), QStringLiteral("Cy")}));
 }
 
@@ -179,8 +179,8 @@ TEST_F(PersonMergeSheetTest, ACandidateMergedAwayMeanwhileCanNoLongerBeConfirmed
     sheet.reviewButton()->click();
     ASSERT_NE(sheet.confirmation(), nullptr);
 
-    viewModel().peopleCatalog().mergePeople(ben.id, cy.id, cy.id);
-    ASSERT_EQ(viewModel().statusAlerts().errorMessage(), std::nullopt);
+    controllers().peopleCatalog().mergePeople(ben.id, cy.id, cy.id);
+    ASSERT_EQ(controllers().statusAlerts().errorMessage(), std::nullopt);
     EXPECT_FALSE(sheet.reviewButton()->isEnabled());
     EXPECT_FALSE(sheet.survivorPicker()->isVisibleTo(&sheet));
 

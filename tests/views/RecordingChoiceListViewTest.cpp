@@ -101,13 +101,13 @@ protected:
     RecordingChoiceListView::Controllers controllers() const
     {
         return RecordingChoiceListView::Controllers{
-            .archiveSearch = viewModel->archiveSearch(),
-            .autoTranscriptionQueue = viewModel->autoTranscriptionQueue(),
-            .recordingOpening = viewModel->recordingOpening(),
-            .recordings = viewModel->recordings(),
-            .sampleArchive = viewModel->sampleArchive(),
-            .shownTranscript = viewModel->shownTranscript(),
-            .transcription = viewModel->transcription(),
+            .archiveSearch = workspace->archiveSearch(),
+            .autoTranscriptionQueue = workspace->autoTranscriptionQueue(),
+            .recordingOpening = workspace->recordingOpening(),
+            .recordings = workspace->recordings(),
+            .sampleArchive = workspace->sampleArchive(),
+            .shownTranscript = workspace->shownTranscript(),
+            .transcription = workspace->transcription(),
         };
     }
 
@@ -131,7 +131,7 @@ protected:
 TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordingIsTheLatest)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(workspace->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
     const MeetingRecording saved = parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10)));
     saveTranscript(saved);
@@ -168,7 +168,7 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
     EXPECT_NE(plain.details().last().text, QStringLiteral("Transcript saved"));
 
     // A status that changes reaches its card in place.
-    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, plain.recording,
+    workspace->recordings().saveStatus(RecordingStatus::needsAttention, plain.recording,
                                        QStringLiteral("Transcription failed."));
     refreshed();
     EXPECT_EQ(card(QStringLiteral("Plain")).details().last().text, QStringLiteral("Needs attention: Transcription failed."));
@@ -177,7 +177,7 @@ TEST_F(RecordingChoiceListViewTest, CardsFollowTheStatusesAndTheFirstUserRecordi
 TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampleOnlyRemovesTheSample)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(workspace->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
@@ -196,14 +196,14 @@ TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampl
 
     QTest::mouseClick(remove, Qt::LeftButton);
     refreshed();
-    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "removing does not open the sample";
+    EXPECT_EQ(workspace->recordings().recording(), std::nullopt) << "removing does not open the sample";
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
     EXPECT_TRUE(view->findChildren<QPushButton *>(QStringLiteral("remove-included-sample")).isEmpty());
     EXPECT_TRUE(showsText(QStringLiteral("Quorvane found multiple meetings in this folder.")));
 
     clickCard(1);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChangesTheBatchWording)
@@ -219,7 +219,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(button(QStringLiteral("Transcribe Remaining")));
 
     chooseFilter(QStringLiteral("New & pending (1)"));
-    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::newAndPending);
+    EXPECT_EQ(workspace->recordings().inboxFilter(), RecordingInboxFilter::newAndPending);
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Plain")});
     // The wording follows the filter; the batch it starts does not.
     EXPECT_TRUE(button(QStringLiteral("Transcribe Pending")));
@@ -237,7 +237,7 @@ TEST_F(RecordingChoiceListViewTest, TheFilterCountsThePendingRecordingsAndChange
     EXPECT_TRUE(showsText(QStringLiteral("Choose a Recording")));
 
     // Once the recording is saved too nothing is pending, and the count says 0.
-    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
+    workspace->recordings().saveStatus(RecordingStatus::transcriptSaved, listed(QStringLiteral("Plain")), std::nullopt);
     refreshed();
     EXPECT_EQ(filterItems().at(1), QStringLiteral("New & pending (0)"));
 }
@@ -246,7 +246,7 @@ TEST_F(RecordingChoiceListViewTest, TheUnfilteredBatchButtonIsOffWhenNoCardLeftH
 {
     // Neither the sample, nor a saved recording, nor one without media gives the batch anything to do.
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(workspace->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10))));
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(11));
     importAndWait(folders.path(QStringLiteral("Inbox")));
@@ -256,7 +256,7 @@ TEST_F(RecordingChoiceListViewTest, TheUnfilteredBatchButtonIsOffWhenNoCardLeftH
     QPushButton *batch = button(QStringLiteral("Transcribe Remaining"));
     ASSERT_TRUE(batch);
     EXPECT_FALSE(batch->isEnabled());
-    EXPECT_FALSE(viewModel->transcription().canTranscribeAll()) << "the cards and the archive agree";
+    EXPECT_FALSE(workspace->transcription().canTranscribeAll()) << "the cards and the archive agree";
 
     // A recording with media and no transcript turns it on.
     folders.meeting(QStringLiteral("Inbox/Plain"), at(12));
@@ -264,7 +264,7 @@ TEST_F(RecordingChoiceListViewTest, TheUnfilteredBatchButtonIsOffWhenNoCardLeftH
     refreshed();
     ASSERT_EQ(listedNames().size(), 4);
     EXPECT_TRUE(batch->isEnabled());
-    EXPECT_TRUE(viewModel->transcription().canTranscribeAll());
+    EXPECT_TRUE(workspace->transcription().canTranscribeAll());
 }
 
 TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSummaryAfterwards)
@@ -282,7 +282,7 @@ TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSum
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(batch, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->transcription().batchProgressText().value_or(QString()).contains(QStringLiteral(" of 2"));
+        return workspace->transcription().batchProgressText().value_or(QString()).contains(QStringLiteral(" of 2"));
     }));
     refreshed();
     EXPECT_EQ(batch->text(), QStringLiteral("Transcribing"));
@@ -291,12 +291,12 @@ TEST_F(RecordingChoiceListViewTest, TheBatchShowsItsProgressWhileItRunsAndItsSum
     EXPECT_TRUE(progress->text().contains(QStringLiteral(" of 2"))) << progress->text().toStdString();
     EXPECT_EQ(progress->symbol(), QStringLiteral("clock"));
 
-    viewModel->transcription().cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, 30000));
+    workspace->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, 30000));
     refreshed();
     EXPECT_EQ(batch->text(), QStringLiteral("Transcribe All"));
-    ASSERT_TRUE(viewModel->transcription().batchProgressText());
-    EXPECT_EQ(progress->text(), *viewModel->transcription().batchProgressText()) << "the summary stays";
+    ASSERT_TRUE(workspace->transcription().batchProgressText());
+    EXPECT_EQ(progress->text(), *workspace->transcription().batchProgressText()) << "the summary stays";
     EXPECT_EQ(progress->symbol(), QStringLiteral("checkmark.circle"));
 }
 
@@ -391,7 +391,7 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
 
     for (int hour = 8; hour < 20; ++hour)
         folders.meeting(QStringLiteral("Inbox/Meeting %1").arg(hour, 2, 10, QLatin1Char('0')), at(hour));
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     refreshed();
     ASSERT_TRUE(waitUntil([&] { return scrollBar->isVisible() && scrollBar->maximum() > 0; }));
 
@@ -399,9 +399,9 @@ TEST_F(RecordingChoiceListViewTest, TheListScrollsOnlyWhenItMustAndKeepsItsPlace
     scrollBar->setValue(scrollBar->maximum() / 2);
     const int place = scrollBar->value();
     QCoro::waitFor(
-        viewModel->recordingImport().setWatching(true, viewModel->recordings().recordingSources().first().id));
+        workspace->recordingImport().setWatching(true, workspace->recordings().recordingSources().first().id));
     refreshed();
-    ASSERT_TRUE(viewModel->recordings().recordingSources().first().isWatching);
+    ASSERT_TRUE(workspace->recordings().recordingSources().first().isWatching);
     EXPECT_EQ(scrollBar->value(), place);
 
     // A folder imported now has its first recording brought into sight, far down the list as it is.
@@ -426,8 +426,8 @@ TEST_F(RecordingChoiceListViewTest, ReturnOpensTheCurrentCard)
     view->listView()->setFocus();
     view->listView()->setCurrentIndex(view->model()->index(1));
     QTest::keyClick(view->listView(), Qt::Key_Return);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderName, QStringLiteral("Monday"));
 }
 
 TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableAsTheHealthScreenFindsIt)
@@ -435,19 +435,19 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     const MeetingRecording damaged = parsed(folders.meeting(QStringLiteral("Inbox/Damaged"), at(10)));
     saveTranscript(damaged);
     saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Kept"), at(9))));
-    const QString file = **viewModel->store().transcripts().savedTranscriptURL(damaged);
+    const QString file = **workspace->store().transcripts().savedTranscriptURL(damaged);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Counted while it still read, as at an earlier start: the archive's index keeps what it knew of the file.
-    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 2; }));
+    workspace->archiveSearch().refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 2; }));
 
     const QByteArray damage = "{\"title\": \"half";
     ASSERT_TRUE(writeFileAtomically(file, damage));
     ASSERT_TRUE(setModificationTime(file, at(11)));
     showView();
-    viewModel->archiveSearch().refreshSavedTranscriptCountInBackground();
+    workspace->archiveSearch().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(
-        waitUntil([&] { return viewModel->archiveSearch().unreadableTranscriptFiles() == QSet<QString>{file}; }));
+        waitUntil([&] { return workspace->archiveSearch().unreadableTranscriptFiles() == QSet<QString>{file}; }));
     refreshed();
 
     const QList<RecordingChoiceDetail> details = card(QStringLiteral("Damaged")).details();
@@ -464,8 +464,8 @@ TEST_F(RecordingChoiceListViewTest, ADamagedSavedTranscriptIsListedAsUnreadableA
     EXPECT_EQ(card(QStringLiteral("Kept")).details().last().text, QStringLiteral("Transcript saved"));
 
     // The health screen finds the same file unreadable, and neither looked at it in a way that changed it.
-    QCoro::waitFor(viewModel->archiveHealth().refresh());
-    const QList<ArchiveHealthItem> &items = viewModel->archiveHealth().snapshot().items;
+    QCoro::waitFor(workspace->archiveHealth().refresh());
+    const QList<ArchiveHealthItem> &items = workspace->archiveHealth().snapshot().items;
     const auto item = std::ranges::find(items, file, &ArchiveHealthItem::transcriptRecordURL);
     ASSERT_NE(item, items.end());
     EXPECT_EQ(item->transcriptHealth, ArchiveTranscriptHealth::invalid);
@@ -484,7 +484,7 @@ TEST_F(RecordingChoiceListViewTest, CardsShowTheSavedTranscriptsAWorkerFoundAndI
     saveTranscript(weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     showView();
-    const QString current = viewModel->store().transcripts().savedTranscriptURL(weekly).value().value();
+    const QString current = workspace->store().transcripts().savedTranscriptURL(weekly).value().value();
     const QString savedText = QStringLiteral("Saved transcript");
     EXPECT_TRUE(card(QStringLiteral("Weekly")).details().contains(
         RecordingChoiceDetail{QStringLiteral("doc.text.fill"), savedText}));
@@ -494,9 +494,9 @@ TEST_F(RecordingChoiceListViewTest, CardsShowTheSavedTranscriptsAWorkerFoundAndI
                                                             + QStringLiteral(".quorvane.json"));
     ASSERT_TRUE(QFile::rename(current, older));
     HeldWorkers workers;
-    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
+    workspace->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
                                        QStringLiteral("Transcription failed."));
-    viewModel->recordings().refreshSavedTranscriptFiles();
+    workspace->recordings().refreshSavedTranscriptFiles();
     refreshed();
     EXPECT_EQ(card(QStringLiteral("Weekly")).details().last().text,
               QStringLiteral("Needs attention: Transcription failed."));

@@ -38,9 +38,9 @@ protected:
     // The pane over the view model as it is now; a test that rebuilds the view model makes it afterwards.
     void makePane()
     {
-        pane = std::make_unique<RecordingInboxSettingsPane>(viewModel->recordings(), viewModel->transcription(),
-                                                            viewModel->watching(), viewModel->autoTranscriptionQueue(),
-                                                            viewModel->recordingImport());
+        pane = std::make_unique<RecordingInboxSettingsPane>(workspace->recordings(), workspace->transcription(),
+                                                            workspace->watching(), workspace->autoTranscriptionQueue(),
+                                                            workspace->recordingImport());
         pane->resize(620, 900);
         pane->show();
     }
@@ -109,7 +109,7 @@ TEST_F(RecordingInboxSettingsPaneTest, FoldersNotWatchedShowTheirSwitchPathAndSt
     arrive(longFolder, QStringLiteral("Review"), longAgo());
     importAndWait(inbox);
     importAndWait(longFolder);
-    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+    workspace->autoTranscriptionQueue().setWatchedRootImportMode(
         WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, longFolder);
     makePane();
     pane->resize(300, 900);
@@ -139,7 +139,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+    workspace->autoTranscriptionQueue().setWatchedRootImportMode(
         WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::chinese, inbox);
     makePane();
 
@@ -152,7 +152,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
         EXPECT_FALSE(watchToggle->isChecked());
         EXPECT_FALSE(stored(inbox).isWatching);
     }
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOnNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->statusAlerts().statusText() == watchingOnNotice; }));
     settlePane();
     EXPECT_TRUE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -175,7 +175,7 @@ TEST_F(RecordingInboxSettingsPaneTest, TheWatchSwitchShowsWatchingOnlyOnceStored
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     watchToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == watchingOffNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->statusAlerts().statusText() == watchingOffNotice; }));
     settlePane();
     EXPECT_FALSE(watchToggle->isChecked());
     EXPECT_EQ(shownParts(QStringLiteral("Inbox")),
@@ -192,14 +192,14 @@ TEST_F(RecordingInboxSettingsPaneTest, ARefusedNotificationPermissionTurnsTheSwi
 
     fixture.notifications->permission = false;
     notifyToggle->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->statusAlerts().statusText() == refusedNotice; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->statusAlerts().statusText() == refusedNotice; }));
     settlePane();
     EXPECT_FALSE(notifyToggle->isChecked());
 
     fixture.notifications->permission = true;
     notifyToggle->click();
     // The folder's record is written off the window's thread; the folders shown change once it is.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingSources().first().notificationsEnabled; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingSources().first().notificationsEnabled; }));
     EXPECT_TRUE(stored(inbox).notificationsEnabled);
     settlePane();
     EXPECT_TRUE(notifyToggle->isChecked());
@@ -216,7 +216,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     const auto *status = part<SymbolLabel>(inboxName, "setupStatus");
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add and transcribe")));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace->statusAlerts().statusText(),
               QStringLiteral("New stable recordings will be queued for local transcription "
                              "with Fast English in English."));
     EXPECT_EQ(stored(inbox).importMode, WatchedRootImportMode::addAndTranscribe);
@@ -228,7 +228,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
 
     // Every model is offered, also one that cannot serve the folder's language.
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "language"), QStringLiteral("Chinese")));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace->statusAlerts().statusText(),
               QStringLiteral("New stable recordings will be queued for local transcription "
                              "with Fast English in Chinese."));
     EXPECT_TRUE(isChoiceEnabled(part<QComboBox>(inboxName, "model"), QStringLiteral("Fast English")));
@@ -241,7 +241,7 @@ TEST_F(RecordingInboxSettingsPaneTest, EachChoiceOfWhatHappensToNewRecordingsIsS
     EXPECT_EQ(status->tone(), SymbolLabel::Tone::warning);
 
     ASSERT_TRUE(choose(part<QComboBox>(inboxName, "mode"), QStringLiteral("Add to inbox only")));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace->statusAlerts().statusText(),
               QStringLiteral("New stable recordings will be added to the inbox only."));
     EXPECT_EQ(stored(inbox).transcriptionModel, WhisperModel::multilingualQuality);
     EXPECT_FALSE(isShown(part<QComboBox>(inboxName, "language")));
@@ -258,7 +258,7 @@ TEST_F(RecordingInboxSettingsPaneTest, AFailedCheckShowsItsReasonInPlaceOfTheTim
 
     ASSERT_TRUE(QDir(kickoff).removeRecursively());
     checkNow()->click();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recordingSources().first().lastError.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingSources().first().lastError.has_value(); }));
     EXPECT_TRUE(stored(inbox).lastError.has_value());
     settlePane();
     const auto *error = part<SymbolLabel>(QStringLiteral("Inbox"), "lastError");

@@ -40,18 +40,18 @@ protected:
             QStringLiteral("Inbox/Weekly"), at(9),
             {{QStringLiteral("captions.vtt"), timedCaptions}, {QStringLiteral("notes.txt"), "Ana: the plan stands\n"}}));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(viewModel->recordings().recording(), weekly);
+        EXPECT_EQ(workspace->recordings().recording(), weekly);
         return weekly;
     }
 
     RecordingReadyView::Controllers controllers() const
     {
         return RecordingReadyView::Controllers{
-            .archiveSearch = viewModel->archiveSearch(),
-            .existingTranscriptIntake = viewModel->existingTranscriptIntake(),
-            .recordings = viewModel->recordings(),
-            .shownTranscript = viewModel->shownTranscript(),
-            .transcription = viewModel->transcription(),
+            .archiveSearch = workspace->archiveSearch(),
+            .existingTranscriptIntake = workspace->existingTranscriptIntake(),
+            .recordings = workspace->recordings(),
+            .shownTranscript = workspace->shownTranscript(),
+            .transcription = workspace->transcription(),
         };
     }
 
@@ -120,7 +120,7 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     EXPECT_EQ(lines.at(5), QStringLiteral("2 text files found"));
     EXPECT_FALSE(lines.contains(QStringLiteral("Saved Quorvane transcript in the archive")));
 
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->existingTranscriptIntake().isDiscovering(); }));
     refreshed();
     auto *intake = view->findChild<ExistingTranscriptIntakeView *>();
     ASSERT_TRUE(intake->isVisible());
@@ -137,7 +137,7 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
     // Saved behind the screen's back: the next lookup of the saved files says so, without the file's meaningless
     // name.
     saveTranscript(weekly);
-    viewModel->recordings().refreshSavedTranscriptFiles();
+    workspace->recordings().refreshSavedTranscriptFiles();
     EXPECT_TRUE(waitUntil([&] {
         refreshed();
         return shownLines().contains(QStringLiteral("Saved Quorvane transcript in the archive"));
@@ -151,7 +151,7 @@ TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScrol
         files.insert(QStringLiteral("notes %1.txt").arg(index, 2, 10, QLatin1Char('0')), "Ana: the plan stands\n");
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), files);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->existingTranscriptIntake().candidates().size() == 14; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->existingTranscriptIntake().candidates().size() == 14; }));
     view = std::make_unique<RecordingReadyView>(controllers());
     view->resize(800, 600);
     view->show();
@@ -176,7 +176,7 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
 {
     openWeekly();
     showView();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->existingTranscriptIntake().candidates().isEmpty(); }));
     refreshed();
 
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
@@ -188,30 +188,30 @@ TEST_F(RecordingReadyViewTest, AFileBecomesTheTranscriptOnlyOnceTheUserConfirms)
                              "timestamps will support media navigation."));
     answer(QStringLiteral("Cancel"));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_FALSE(viewModel->existingTranscriptIntake().isPromoting());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_FALSE(workspace->existingTranscriptIntake().isPromoting());
+    EXPECT_EQ(workspace->shownTranscript().transcript(), std::nullopt);
 
     QTest::mouseClick(useButton(QStringLiteral("captions.vtt")), Qt::LeftButton);
     answer(QStringLiteral("Use as Transcript"));
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
+    ASSERT_TRUE(waitUntil([&] { return workspace->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Existing transcript imported with timestamps"));
 }
 
 TEST_F(RecordingReadyViewTest, WhileTheSearchRunsOnlyTheCheckingLineShows)
 {
     const MeetingRecording weekly = openWeekly();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().candidates().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->existingTranscriptIntake().candidates().isEmpty(); }));
     showView();
     {
         const HeldWorkers held;
-        viewModel->existingTranscriptIntake().discoverCandidates(weekly);
+        workspace->existingTranscriptIntake().discoverCandidates(weekly);
         refreshed();
         EXPECT_TRUE(std::ranges::any_of(view->findChildren<QLabel *>(), [](QLabel *label) {
             return label->isVisible() && label->text() == QStringLiteral("Checking existing transcript files…");
         }));
         EXPECT_FALSE(view->findChild<ExistingTranscriptIntakeView *>()->isVisible());
     }
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->existingTranscriptIntake().isDiscovering(); }));
     refreshed();
     EXPECT_TRUE(view->findChild<ExistingTranscriptIntakeView *>()->isVisible());
 }
@@ -224,20 +224,20 @@ TEST_F(RecordingReadyViewTest, ARunningTranscriptionShowsItsProgressAndAFailureI
     EXPECT_FALSE(progress->isVisible());
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
-        viewModel->transcription().transcribe();
-        ASSERT_TRUE(waitUntil([&] { return viewModel->transcription().isTranscribing(); }));
+        workspace->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return workspace->transcription().isTranscribing(); }));
         refreshed();
         EXPECT_TRUE(progress->isVisible());
         // The run's step and its elapsed time; the step moves on by itself.
         EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
         EXPECT_TRUE(shownLines().contains(QStringLiteral("Transcribing")));
-        viewModel->transcription().cancelTranscription();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 30000));
+        workspace->transcription().cancelTranscription();
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, 30000));
         refreshed();
         EXPECT_FALSE(progress->isVisible());
     }
 
-    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
+    workspace->recordings().saveStatus(RecordingStatus::needsAttention, weekly,
                                        QStringLiteral("The previous transcription was interrupted."));
     refreshed();
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Needs attention: The previous transcription was interrupted.")));
@@ -252,12 +252,12 @@ TEST_F(RecordingReadyViewTest, ABatchShowsItsRunOnThePageOfTheRecordingItWorksOn
     showView();
     auto *progress = view->findChild<QLabel *>(QStringLiteral("transcription-progress"));
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
-    viewModel->transcription().transcribeAllRecordings();
+    workspace->transcription().transcribeAllRecordings();
     std::optional<MeetingRecording> working;
     std::optional<MeetingRecording> waiting;
     ASSERT_TRUE(waitUntil([&] {
-        for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
-            if (viewModel->recordings().recordingStatuses().value(recording.recordingID())
+        for (const MeetingRecording &recording : workspace->recordings().recordingChoices()) {
+            if (workspace->recordings().recordingStatuses().value(recording.recordingID())
                 == RecordingStatus::inProgress)
                 working = recording;
             else
@@ -266,18 +266,18 @@ TEST_F(RecordingReadyViewTest, ABatchShowsItsRunOnThePageOfTheRecordingItWorksOn
         return working && waiting;
     }));
 
-    viewModel->recordingOpening().selectRecording(*working);
+    workspace->recordingOpening().selectRecording(*working);
     refreshed();
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(progress->text().endsWith(QStringLiteral(" elapsed"))) << progress->text().toStdString();
     EXPECT_TRUE(shownLines().contains(QStringLiteral("Transcribing")));
 
-    viewModel->recordingOpening().selectRecording(*waiting);
+    workspace->recordingOpening().selectRecording(*waiting);
     refreshed();
     EXPECT_FALSE(progress->isVisible());
 
-    viewModel->transcription().cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, 30000));
+    workspace->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, 30000));
 }
 
 // One wording for the counts of the facts, whatever the count.

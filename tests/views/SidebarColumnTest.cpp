@@ -27,16 +27,16 @@
 
 namespace {
 
-SidebarColumn::Controllers controllers(RecordingWorkspaceViewModel &viewModel)
+SidebarColumn::Controllers controllers(RecordingControllers &workspace)
 {
     return SidebarColumn::Controllers{
-        .navigation = viewModel.navigation(),
-        .recordings = viewModel.recordings(),
-        .shownTranscript = viewModel.shownTranscript(),
-        .archiveSearch = viewModel.archiveSearch(),
-        .recordingOpening = viewModel.recordingOpening(),
-        .recordingImport = viewModel.recordingImport(),
-        .statusAlerts = viewModel.statusAlerts(),
+        .navigation = workspace.navigation(),
+        .recordings = workspace.recordings(),
+        .shownTranscript = workspace.shownTranscript(),
+        .archiveSearch = workspace.archiveSearch(),
+        .recordingOpening = workspace.recordingOpening(),
+        .recordingImport = workspace.recordingImport(),
+        .statusAlerts = workspace.statusAlerts(),
     };
 }
 
@@ -84,7 +84,7 @@ protected:
     MeetingRecording review;
 
 private:
-    SidebarColumn m_column{controllers(*viewModel)};
+    SidebarColumn m_column{controllers(*workspace)};
 };
 
 TEST_F(SidebarColumnTest, WithNothingListedOnlyTheStatusLineShows)
@@ -103,10 +103,10 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
     EXPECT_TRUE(pickerShows(false));
 
     installSample();
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("2 plus sample")));
 
-    openRecordingAndWait(*viewModel, review);
+    openRecordingAndWait(*workspace, review);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(false));
     EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("Review")));
@@ -124,20 +124,20 @@ TEST_F(SidebarColumnTest, TheSidebarFollowsTheListTheRecordingAndTheArchive)
 
     // Choosing Transcripts closes the recording and shows the archive with its count.
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_EQ(workspace->recordings().recording(), std::nullopt);
+    EXPECT_TRUE(workspace->navigation().isViewingArchiveSearch());
     ASSERT_TRUE(shownSidebar<TranscriptArchiveSidebar>());
     EXPECT_TRUE(pickerShows(true));
-    viewModel->archiveSearch().refreshSavedTranscriptCount();
+    workspace->archiveSearch().refreshSavedTranscriptCount();
     // Counted on a worker.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 1; }));
     EXPECT_TRUE(showsVisibleText(column(), QStringLiteral("1 saved")));
 
     // A transcript opened from the archive whose recording is listed shows that recording, under Transcripts.
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveSearch().archiveSearchResults().isEmpty(); }));
     QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(pickerShows(true));
 
@@ -151,19 +151,19 @@ TEST_F(SidebarColumnTest, AClickOnTheSelectedSectionDoesNothing)
 {
     saveTranscript(review);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    openRecordingAndWait(*viewModel, review);
+    openRecordingAndWait(*workspace, review);
     column().sectionPicker()->segment(recordingsSection)->click();
-    EXPECT_EQ(viewModel->recordings().recording(), review) << "the recording stays open";
+    EXPECT_EQ(workspace->recordings().recording(), review) << "the recording stays open";
     EXPECT_TRUE(pickerShows(false));
 
     column().sectionPicker()->segment(transcriptsSection)->click();
-    ASSERT_TRUE(viewModel->navigation().isViewingArchiveSearch());
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    ASSERT_TRUE(workspace->navigation().isViewingArchiveSearch());
+    workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Review"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveSearch().archiveSearchResults().isEmpty(); }));
     QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
     column().sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult()) << "the transcript from the search stays open";
+    EXPECT_TRUE(workspace->navigation().isViewingArchiveSearchResult()) << "the transcript from the search stays open";
     EXPECT_TRUE(pickerShows(true));
     settle();
 }
@@ -180,13 +180,13 @@ TEST_F(SidebarColumnTest, TheSavedTranscriptShowsOnceTheOpenRecordingHasOne)
             return std::nullopt;
         return (*saved)->value();
     };
-    openRecordingAndWait(*viewModel, standup);
+    openRecordingAndWait(*workspace, standup);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_EQ(savedMetric(), std::nullopt);
 
     saveTranscript(standup);
-    openRecordingAndWait(*viewModel, standup);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript().has_value());
+    openRecordingAndWait(*workspace, standup);
+    ASSERT_TRUE(workspace->shownTranscript().transcript().has_value());
     // As the lookup of the saved files on a worker finds it.
     EXPECT_TRUE(waitUntil([&] { return savedMetric() == QStringLiteral("In the Quorvane archive"); }))
         << savedMetric().value_or(QString()).toStdString();
@@ -205,12 +205,12 @@ TEST_F(SidebarColumnTest, MediaDeletedSinceTheFolderWasReadIsShownMissing)
     const QString audio = standup.transcriptionCandidates().first().path;
     ASSERT_TRUE(QFile::remove(audio)) << audio.toStdString();
 
-    openRecordingAndWait(*viewModel, standup);
+    openRecordingAndWait(*workspace, standup);
     ASSERT_TRUE(shownSidebar<RecordingSummarySidebar>());
     EXPECT_TRUE(waitUntil([&] { return transcriptionSource() == QStringLiteral("Media missing"); }))
         << transcriptionSource().toStdString();
 
-    openRecordingAndWait(*viewModel, review);
+    openRecordingAndWait(*workspace, review);
     EXPECT_TRUE(waitUntil([&] { return transcriptionSource().startsWith(QStringLiteral("Review.m4a")); }))
         << transcriptionSource().toStdString();
     EXPECT_FALSE(transcriptionSource().contains(QStringLiteral("missing")));
@@ -223,23 +223,23 @@ TEST_F(SectionPickerDuringTranscriptionTest, TheSegmentsLeadAwayWhileATranscript
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     folders.meeting(QStringLiteral("Inbox/Monthly"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    openRecordingAndWait(*viewModel, listed(QStringLiteral("Weekly")));
-    SidebarColumn column(controllers(*viewModel));
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Weekly")));
+    SidebarColumn column(controllers(*workspace));
     column.flush();
 
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
-    viewModel->transcription().transcribe();
-    ASSERT_TRUE(viewModel->transcription().isTranscribing());
+    workspace->transcription().transcribe();
+    ASSERT_TRUE(workspace->transcription().isTranscribing());
     column.sectionPicker()->segment(transcriptsSection)->click();
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_TRUE(workspace->navigation().isViewingArchiveSearch());
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), transcriptsSection);
     column.sectionPicker()->segment(recordingsSection)->click();
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(workspace->navigation().isViewingArchiveSearch());
     EXPECT_EQ(column.sectionPicker()->selectedIndex(), recordingsSection);
-    EXPECT_TRUE(viewModel->transcription().isTranscribing()) << "the run goes on behind the lists";
+    EXPECT_TRUE(workspace->transcription().isTranscribing()) << "the run goes on behind the lists";
 
-    viewModel->transcription().cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, 60000));
+    workspace->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, 60000));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-// The Supporting Files inspector over a view model showing a transcript whose supporting files are real files in
-// a temporary folder.
+// The Supporting Files inspector over the controllers of a shown transcript whose supporting files are real
+// files in a temporary folder.
 
+#include "ArchiveControllersTest.h"
 #include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "ShownTranscriptTestAccess.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceTest.h"
 #include "models/Sha256.h"
 #include "platform/FileContents.h"
 #include "views/inspectors/SourceArtifactCard.h"
@@ -42,7 +42,7 @@ TranscriptImportProvenance provenance(const QString &artifactID, TranscriptImpor
     return provenance;
 }
 
-class SourceArtifactsViewTest : public WorkspaceTest {
+class SourceArtifactsViewTest : public ArchiveControllersTest {
 protected:
     // A snapshot of the file as it is now, or of these bytes when given.
     SourceArtifact snapshot(const QString &name, std::optional<QByteArray> bytes = std::nullopt,
@@ -79,7 +79,7 @@ protected:
         TranscriptDocument transcript = transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"));
         transcript.sourceArtifacts = artifacts;
         transcript.importProvenance = std::move(provenance);
-        ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
+        ShownTranscriptTestAccess::show(*controllers, std::nullopt, transcript);
         QCoreApplication::processEvents();
     }
 
@@ -110,7 +110,7 @@ protected:
     }
 
     QTemporaryDir files;
-    SourceArtifactsView view{viewModel->shownTranscript(), viewModel->review(), viewModel->platformPort()};
+    SourceArtifactsView view{controllers->shownTranscript(), controllers->review(), controllers->platformPort()};
 };
 
 TEST_F(SourceArtifactsViewTest, EachAvailabilityHasItsTextAndColourAndOnlyAMissingFileCannotBeOpened)
@@ -270,7 +270,7 @@ TEST_F(SourceArtifactsViewTest, TheSelectedCardIsTintedAndTheImportSourceMarked)
     EXPECT_FALSE(cards[1]->isSelected());
 
     cards[1]->setExpanded(true);
-    viewModel->review().setSelectedSourceArtifactID(chat.id);
+    controllers->review().setSelectedSourceArtifactID(chat.id);
     QCoreApplication::processEvents();
     EXPECT_FALSE(cards[0]->isSelected());
     EXPECT_TRUE(cards[1]->isSelected());

@@ -35,16 +35,16 @@ protected:
         QUndoStack &stack = workspace.undoStack;
         const Person ana = createPerson(QStringLiteral("Ana"));
         if (kind == QStringLiteral("Reassign Speaker")) {
-            viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
-            viewModel().transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
+            controllers().shownTranscript().toggleTranscriptBlockSelection(0);
+            controllers().transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Speaker 2"), &stack);
         } else if (kind == QStringLiteral("Merge Speakers")) {
-            viewModel().transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+            controllers().transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
                                                          &stack);
         } else if (kind == QStringLiteral("Assign Person")) {
-            viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
-            viewModel().peopleCatalog().reassignSelectedTranscriptBlocks(ana.id, &stack);
+            controllers().shownTranscript().toggleTranscriptBlockSelection(0);
+            controllers().peopleCatalog().reassignSelectedTranscriptBlocks(ana.id, &stack);
         } else if (kind == QStringLiteral("Split Turn")) {
-            viewModel().transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
+            controllers().transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &stack);
         } else {
             // Typing in a turn: the editor's own step, under a name of its own.
             stack.push(new QUndoCommand(kind));
@@ -55,9 +55,9 @@ protected:
 
 TEST_P(SpeakerUndoButtons, FollowTheNameOfTheNextUndoStep)
 {
-    TranscriptDetailsView inspector(viewModel().shownTranscript(), viewModel().transcriptSession(),
-                                    viewModel().peopleCatalog(), workspace.undoStack);
-    SpeakerRepairBar bar(viewModel().shownTranscript(), viewModel().transcriptSession(), viewModel().peopleCatalog(),
+    TranscriptDetailsView inspector(controllers().shownTranscript(), controllers().transcriptSession(),
+                                    controllers().peopleCatalog(), workspace.undoStack);
+    SpeakerRepairBar bar(controllers().shownTranscript(), controllers().transcriptSession(), controllers().peopleCatalog(),
                          workspace.undoStack);
     const QPushButton &inspectorUndo = *inspector.mergeControls()->undoButton();
     const QToolButton &barUndo = *bar.undoButton();

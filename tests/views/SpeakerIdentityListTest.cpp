@@ -43,8 +43,8 @@ protected:
 
     PersonEditorSheet *openSheet() const { return list.findChild<PersonEditorSheet *>(); }
 
-    SpeakerIdentityList list{viewModel().shownTranscript(), viewModel().transcriptSession(),
-                             viewModel().peopleCatalog()};
+    SpeakerIdentityList list{controllers().shownTranscript(), controllers().transcriptSession(),
+                             controllers().peopleCatalog()};
 };
 
 TEST_F(SpeakerIdentityListTest, OneRowPerLabelLinkedRowsShowThePersonOthersTheirName)
@@ -86,8 +86,8 @@ TEST_F(SpeakerIdentityListTest, AListInAClosedPanelShowsTheLatestSpeakersWhenOpe
 {
     QWidget window;
     auto *panel = new QWidget(&window);
-    auto *closedList = new SpeakerIdentityList(viewModel().shownTranscript(), viewModel().transcriptSession(),
-                                               viewModel().peopleCatalog(), panel);
+    auto *closedList = new SpeakerIdentityList(controllers().shownTranscript(), controllers().transcriptSession(),
+                                               controllers().peopleCatalog(), panel);
     panel->hide();
     window.show();
     showWith({{speaker2, QStringLiteral("Bo")}}, {});
@@ -101,8 +101,8 @@ TEST_F(SpeakerIdentityListTest, AListInAClosedPanelShowsTheLatestSpeakersWhenOpe
 TEST(SpeakerIdentityListEmpty, ATranscriptWithoutSpeakerLabelsHasNoRows)
 {
     SpeakerViewTest test(QStringLiteral("Just some notes without any heading."));
-    SpeakerIdentityList list(test.viewModel().shownTranscript(), test.viewModel().transcriptSession(),
-                             test.viewModel().peopleCatalog());
+    SpeakerIdentityList list(test.controllers().shownTranscript(), test.controllers().transcriptSession(),
+                             test.controllers().peopleCatalog());
     EXPECT_TRUE(list.rows().isEmpty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(SpeakerIdentityListTest, TheNameIsAppliedOnReturnNotWhileTyping)
 
     QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("[00:05] Carla\n")));
     EXPECT_EQ(field.text(), QStringLiteral("Carla"));
@@ -182,7 +182,7 @@ TEST_P(SpeakerIdentityListRefusal, ShowsTheMessageAndPutsTheNameInForceBack)
     typeName(field, GetParam().typed);
     QTest::keyClick(&field, Qt::Key_Return);
 
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), GetParam().message);
+    EXPECT_EQ(controllers().statusAlerts().errorMessage(), GetParam().message);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(field.text(), QStringLiteral("Bo"));
 }
@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SpeakerIdentityListLiteral, ARenameRewritesTheHeadingsOfTheLabelAsWrittenAndKeepsTheNameAsTyped)
 {
     SpeakerViewTest test(QStringLiteral("[00:00] Bo.b (1)\nHi.\n\n[00:04] Bob 1\nHo.\n\n[00:09] Bo.b (1)\nHa."));
-    SpeakerIdentityList list(test.viewModel().shownTranscript(), test.viewModel().transcriptSession(),
-                             test.viewModel().peopleCatalog());
+    SpeakerIdentityList list(test.controllers().shownTranscript(), test.controllers().transcriptSession(),
+                             test.controllers().peopleCatalog());
     ASSERT_EQ(list.rows().at(0)->canonicalName(), QStringLiteral("Bo.b (1)"));
     QLineEdit &field = *list.rows().at(0)->displayNameField();
     field.selectAll();
@@ -246,7 +246,7 @@ TEST_F(SpeakerIdentityListTest, PickingAPersonLinksTheSpeakerAndTheMeetingOnlyBu
 
     pickMenuItem(*row(0).assignmentMenu()->menu(), QStringLiteral("Ben"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(speaker1), ben.id);
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
+    EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
     settle();
 
     row(0).meetingOnlyButton()->click();
@@ -269,7 +269,7 @@ TEST_F(SpeakerIdentityListTest, NewPersonStartsWithTheShownNameAndStaysOpenUntil
     EXPECT_EQ(sheet->organizationField()->text(), QString());
 
     sheet->actionButton()->click();
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
+    EXPECT_EQ(controllers().statusAlerts().errorMessage(), duplicatePerson);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(workspace.shown().speakerPersonIDs.contains(speaker2));
 
@@ -278,8 +278,8 @@ TEST_F(SpeakerIdentityListTest, NewPersonStartsWithTheShownNameAndStaysOpenUntil
     settle();
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Bo"), QStringLiteral("Bo")}));
-    ASSERT_TRUE(viewModel().peopleCatalog().personAssigned(speaker2));
-    EXPECT_EQ(viewModel().peopleCatalog().personAssigned(speaker2)->organization, QStringLiteral("Acme"));
+    ASSERT_TRUE(controllers().peopleCatalog().personAssigned(speaker2));
+    EXPECT_EQ(controllers().peopleCatalog().personAssigned(speaker2)->organization, QStringLiteral("Acme"));
     EXPECT_EQ(row(1).assignmentMenu()->label(), QStringLiteral("Bo — Acme"));
 }
 
@@ -309,7 +309,7 @@ TEST_F(SpeakerIdentityListTest, ADamagedCatalogRefusesTheNewPersonWithItsOwnText
     ASSERT_NE(sheet, nullptr);
     sheet->actionButton()->click();
 
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(),
+    EXPECT_EQ(controllers().statusAlerts().errorMessage(),
               QStringLiteral("The local People catalog is damaged. Transcript assignments were kept, but People cannot "
                              "be changed until the catalog is repaired."));
     EXPECT_TRUE(sheet->isVisible());
@@ -334,14 +334,14 @@ TEST_F(SpeakerIdentityListTest, EditPersonEverywhereSavesThroughTheViewModelAndS
     sheet->organizationField()->selectAll();
     QTest::keyClick(sheet->organizationField(), Qt::Key_Delete);
     sheet->actionButton()->click();
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePerson);
+    EXPECT_EQ(controllers().statusAlerts().errorMessage(), duplicatePerson);
     EXPECT_TRUE(sheet->isVisible());
 
     QTest::keyClicks(sheet->organizationField(), QStringLiteral("Initech"));
     sheet->actionButton()->click();
     settle();
     EXPECT_EQ(openSheet(), nullptr);
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
+    EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
     EXPECT_EQ(row(0).assignmentMenu()->label(), QStringLiteral("Ann — Initech"));
 }
 

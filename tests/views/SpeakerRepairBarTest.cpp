@@ -34,7 +34,7 @@ protected:
     void select(std::initializer_list<int> blockIDs)
     {
         for (int id : blockIDs)
-            viewModel().shownTranscript().toggleTranscriptBlockSelection(id);
+            controllers().shownTranscript().toggleTranscriptBlockSelection(id);
         settle();
     }
 
@@ -52,7 +52,7 @@ protected:
         return *bar.newPersonSheet();
     }
 
-    SpeakerRepairBar bar{viewModel().shownTranscript(), viewModel().transcriptSession(), viewModel().peopleCatalog(),
+    SpeakerRepairBar bar{controllers().shownTranscript(), controllers().transcriptSession(), controllers().peopleCatalog(),
                          workspace.undoStack};
 };
 
@@ -80,7 +80,7 @@ TEST_F(SpeakerRepairBarTest, ReturnReassignsTheTypedLabelAsTypedAndBlanksDoNothi
 
     EXPECT_EQ(speakers(), (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2"), QString()}));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
-    EXPECT_TRUE(viewModel().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(controllers().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 TEST_F(SpeakerRepairBarTest, AReassignmentThatChangesNothingKeepsTheSelectionAndTheText)
@@ -90,7 +90,7 @@ TEST_F(SpeakerRepairBarTest, AReassignmentThatChangesNothingKeepsTheSelectionAnd
     bar.reassignButton()->click();
     settle();
 
-    EXPECT_EQ(viewModel().shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(controllers().shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
     EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Speaker 1"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -104,16 +104,16 @@ TEST_F(SpeakerRepairBarTest, ChooseExistingOnlyFillsTheField)
 
     EXPECT_EQ(bar.speakerField()->text(), QStringLiteral("Speaker 2"));
     EXPECT_EQ(speakers().first(), QStringLiteral("Speaker 1"));
-    EXPECT_EQ(viewModel().shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_EQ(controllers().shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
 }
 
 // An "&" in a label is the label's own, not the mark of a shortcut letter.
 TEST(SpeakerRepairBarWithAnAmpersand, ChooseExistingShowsTheLabelAsWritten)
 {
     SpeakerViewTest test(QStringLiteral("[00:00] Ana & Bob\nGood morning."));
-    SpeakerRepairBar bar(test.viewModel().shownTranscript(), test.viewModel().transcriptSession(),
-                         test.viewModel().peopleCatalog(), test.workspace.undoStack);
-    test.viewModel().shownTranscript().toggleTranscriptBlockSelection(0);
+    SpeakerRepairBar bar(test.controllers().shownTranscript(), test.controllers().transcriptSession(),
+                         test.controllers().peopleCatalog(), test.workspace.undoStack);
+    test.controllers().shownTranscript().toggleTranscriptBlockSelection(0);
     QCoreApplication::processEvents();
     QMenu &menu = *bar.chooseExistingButton()->menu();
     emit menu.aboutToShow();
@@ -132,8 +132,8 @@ TEST_F(SpeakerRepairBarTest, ANarrowBarKeepsEveryButtonWhole)
     QWidget host;
     auto *column = new QVBoxLayout(&host);
     column->setSizeConstraint(QLayout::SetNoConstraint);
-    auto *narrowBar = new SpeakerRepairBar(viewModel().shownTranscript(), viewModel().transcriptSession(),
-                                           viewModel().peopleCatalog(), workspace.undoStack, &host);
+    auto *narrowBar = new SpeakerRepairBar(controllers().shownTranscript(), controllers().transcriptSession(),
+                                           controllers().peopleCatalog(), workspace.undoStack, &host);
     column->addWidget(narrowBar);
     host.show();
     for (const int width : {900, 420, 300}) {
@@ -152,8 +152,8 @@ TEST_F(SpeakerRepairBarTest, ANarrowBarKeepsEveryButtonWhole)
 TEST(SpeakerRepairBarWithoutSpeakers, ChooseExistingIsDisabled)
 {
     SpeakerViewTest test(QStringLiteral("Notes without any heading."));
-    SpeakerRepairBar bar(test.viewModel().shownTranscript(), test.viewModel().transcriptSession(),
-                         test.viewModel().peopleCatalog(), test.workspace.undoStack);
+    SpeakerRepairBar bar(test.controllers().shownTranscript(), test.controllers().transcriptSession(),
+                         test.controllers().peopleCatalog(), test.workspace.undoStack);
     EXPECT_FALSE(bar.chooseExistingButton()->isEnabled());
 }
 
@@ -189,7 +189,7 @@ class SpeakerRepairBarSuggestion : public SpeakerRepairBarTest, public testing::
 TEST_P(SpeakerRepairBarSuggestion, NewPersonStartsWithTheSuggestedName)
 {
     for (int id : GetParam().selected)
-        viewModel().shownTranscript().toggleTranscriptBlockSelection(id);
+        controllers().shownTranscript().toggleTranscriptBlockSelection(id);
     settle();
     QTest::keyClicks(bar.speakerField(), GetParam().typed);
     const PersonEditorSheet &sheet = openNewPersonSheet();
@@ -211,7 +211,7 @@ TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRe
     select({1});
     PersonEditorSheet &sheet = openNewPersonSheet();
     sheet.actionButton()->click();
-    EXPECT_EQ(viewModel().statusAlerts().errorMessage(), duplicatePersonMessage);
+    EXPECT_EQ(controllers().statusAlerts().errorMessage(), duplicatePersonMessage);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 
@@ -220,7 +220,7 @@ TEST_F(SpeakerRepairBarTest, NewPersonCreatesAndAssignsOrStaysOpenWhenTheStoreRe
     settle();
 
     EXPECT_EQ(bar.newPersonSheet(), nullptr);
-    EXPECT_TRUE(viewModel().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(controllers().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
     EXPECT_EQ(peopleNames(), (QStringList{QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2")}));
     EXPECT_TRUE(menuEntries(*bar.assignPersonButton()->menu()).contains(QStringLiteral("Speaker 2 — Acme")));
@@ -235,7 +235,7 @@ TEST_F(SpeakerRepairBarTest, WhatWasTypedGoesWhenTheSelectionEmpties)
 
     bar.clearButton()->click();
     settle();
-    EXPECT_TRUE(viewModel().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(controllers().shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(bar.speakerField()->text(), QString());
 }
 

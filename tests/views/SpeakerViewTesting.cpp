@@ -16,7 +16,7 @@ SpeakerViewTest::SpeakerViewTest(const QString &body)
 
 Person SpeakerViewTest::createPerson(const QString &name, const std::optional<QString> &organization)
 {
-    const std::optional<Person> person = viewModel().peopleCatalog().createPerson(name, organization);
+    const std::optional<Person> person = controllers().peopleCatalog().createPerson(name, organization);
     EXPECT_TRUE(person);
     return person.value_or(Person());
 }
@@ -33,7 +33,7 @@ void SpeakerViewTest::showWith(const QMap<QString, QString> &speakerNames, const
 
 QStringList SpeakerViewTest::peopleNames() const
 {
-    const Result<QList<Person>> people = workspace.viewModel->store().personStore()->activePeople(QString());
+    const Result<QList<Person>> people = workspace.controllers->store().personStore()->activePeople(QString());
     QStringList names;
     for (const Person &person : people.value_or(QList<Person>()))
         names.append(person.name);

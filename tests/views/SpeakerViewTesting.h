@@ -20,7 +20,7 @@ public:
     QStringList peopleNames() const;
     void damageCatalog();
 
-    RecordingWorkspaceViewModel &viewModel() { return *workspace.viewModel; }
+    ArchiveControllers &controllers() { return *workspace.controllers; }
 
     EditingWorkspace workspace;
 };

@@ -75,8 +75,8 @@ protected:
     void open(QSize size = QSize(700, 600))
     {
         editor = std::make_unique<StructuredTranscriptEditor>(
-            workspace.viewModel->shownTranscript(), workspace.viewModel->transcriptSession(),
-            workspace.viewModel->peopleCatalog(), workspace.viewModel->review(), workspace.undoStack);
+            workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
+            workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.undoStack);
         editor->resize(size);
         editor->show();
         editor->activateWindow();
@@ -110,7 +110,7 @@ TEST_F(StructuredTranscriptEditorTest, ShowsEachTurnWithItsTimeSpeakerAndText)
 {
     open();
     ASSERT_EQ(editor->blockList()->rows().size(), 3);
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();
     // The window gives its first turn the keyboard, so that turn's editor took over.
     ASSERT_NE(row(0)->textView(), nullptr);
     EXPECT_TRUE(row(0)->textView()->hasFocus());
@@ -150,7 +150,7 @@ TEST_F(StructuredTranscriptEditorTest, TypingSavesEveryKeystrokeAndLeavesTheCurs
 
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("Let us now begin with the budget.")));
     ASSERT_TRUE(waitUntil(
-        [&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+        [&] { return workspace.controllers->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us now begin with the budget."));
     EXPECT_EQ(textOf(1)->textCursor().position(), 10);
@@ -179,7 +179,7 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
     QTest::keyClicks(textOf(1), QStringLiteral("z"));
     settle();
     EXPECT_EQ(textOf(1)->text(), stored + QStringLiteral(" x y\nz"));
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text,
               stored + QStringLiteral(" x y\nz"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped
         QStringLiteral("[::] Speaker 2"), QStringLiteral("## Notes"), QStringLiteral("## "),
         QStringLiteral("## [Untimed split]"), QStringLiteral("## [Untimed split] Bob"),
     };
-    const QList<TranscriptBlock> turnsBefore = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> turnsBefore = workspace.controllers->transcriptSession().transcriptBlocks();
     std::mt19937 random(58);
     const auto below = [&random](qsizetype bound) {
         return std::uniform_int_distribution<qsizetype>(0, bound - 1)(random);
@@ -224,12 +224,12 @@ TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped
         const QString expected = before.first(offset) + typed + before.sliced(offset);
         ASSERT_EQ(text->text(), expected) << context;
         ASSERT_EQ(text->textCursor().position(), offset + typed.size()) << context;
-        const QList<TranscriptBlock> turns = workspace.viewModel->transcriptSession().transcriptBlocks();
+        const QList<TranscriptBlock> turns = workspace.controllers->transcriptSession().transcriptBlocks();
         ASSERT_EQ(turns.size(), turnsBefore.size()) << context;
         ASSERT_EQ(turns.at(turn).text, expected.trimmed()) << context;
     }
 
-    workspace.viewModel->transcriptSession().finishTypedTextSaving();
+    workspace.controllers->transcriptSession().finishTypedTextSaving();
     const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
     ASSERT_TRUE(saved);
     const QList<TranscriptBlock> savedTurns = TranscriptBlockParser::parse(saved->body);
@@ -282,7 +282,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
     open();
     QTest::mouseClick(buttonNamed(row(2), QStringLiteral("Select transcript block")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
     EXPECT_TRUE(row(2)->content().isSelected);
     QAbstractButton *deselect = buttonNamed(row(2), QStringLiteral("Deselect transcript block"));
     ASSERT_NE(deselect, nullptr);
@@ -290,7 +290,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSelectionToggleAddsAndRemovesTheTurn)
 
     QTest::mouseClick(deselect, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_NE(buttonNamed(row(2), QStringLiteral("Select transcript block")), nullptr);
 }
 
@@ -331,15 +331,15 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     QTest::mouseClick(splitButton(1), Qt::LeftButton);
     settle();
 
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
     EXPECT_EQ(blocks.at(2).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(),
               QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // The turn being edited keeps the keyboard; the new turn shows its mark and the selected look.
     EXPECT_EQ(textOf(1)->text(), QStringLiteral("Let us"));
@@ -363,7 +363,7 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(0, 5, 9);
     QTest::keyClick(textOf(0), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(0).text, QStringLiteral("Good"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("morning, everyone."));
@@ -371,10 +371,10 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     editAt(3, QStringLiteral("The numbers are in.").size());
     QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 4);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().size(), 4);
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(),
               QStringLiteral("Move the split boundary before the end of this turn."));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
     EXPECT_EQ(textOf(3)->text(), QStringLiteral("The numbers are in."));
 }
 
@@ -421,7 +421,7 @@ TEST_F(StructuredTranscriptEditorTest, EachSpeakerRowCarriesItsPaletteSlot)
     for (qsizetype index = 0; index < 3; ++index) {
         const QString speaker = *row(index)->content().block.speaker;
         EXPECT_EQ(row(index)->content().speakerPaletteSlot,
-                  workspace.viewModel->transcriptSession().speakerPaletteSlot(speaker));
+                  workspace.controllers->transcriptSession().speakerPaletteSlot(speaker));
     }
     EXPECT_NE(row(0)->content().speakerPaletteSlot, row(1)->content().speakerPaletteSlot);
     EXPECT_EQ(row(0)->content().speakerPaletteSlot, row(2)->content().speakerPaletteSlot);
@@ -434,14 +434,14 @@ TEST_F(StructuredTranscriptEditorTest, ALinkedSpeakerKeepsItsColour)
     open();
     const std::optional<int> slot = row(1)->content().speakerPaletteSlot;
     const std::optional<Person> person =
-        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Zoë"), std::nullopt);
+        workspace.controllers->peopleCatalog().createPerson(QStringLiteral("Zoë"), std::nullopt);
     ASSERT_TRUE(person);
-    workspace.viewModel->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 2"));
+    workspace.controllers->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 2"));
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Zoë"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
 
-    workspace.viewModel->peopleCatalog().updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
+    workspace.controllers->peopleCatalog().updatePerson(person->id, QStringLiteral("Aaron"), std::nullopt);
     settle();
     ASSERT_EQ(row(1)->content().block.speaker, QStringLiteral("Aaron"));
     EXPECT_EQ(row(1)->content().speakerPaletteSlot, slot);
@@ -493,7 +493,7 @@ TEST_F(StructuredTranscriptEditorTest, AClickOnADrawnTurnPutsTheCaretAtTheClicke
 
     QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
     settle();
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("Let us"));
     EXPECT_EQ(blocks.at(2).text, QStringLiteral("begin with the budget."));
@@ -524,8 +524,8 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     QWidget window;
     auto *field = new QLineEdit(&window);
     editor = std::make_unique<StructuredTranscriptEditor>(
-        workspace.viewModel->shownTranscript(), workspace.viewModel->transcriptSession(),
-        workspace.viewModel->peopleCatalog(), workspace.viewModel->review(), workspace.undoStack, &window);
+        workspace.controllers->shownTranscript(), workspace.controllers->transcriptSession(),
+        workspace.controllers->peopleCatalog(), workspace.controllers->review(), workspace.undoStack, &window);
     // The window deletes the editor with itself.
     const auto ownedByTheWindow = qScopeGuard([this] { static_cast<void>(editor.release()); });
     auto *layout = new QVBoxLayout(&window);
@@ -564,10 +564,10 @@ TEST_F(StructuredTranscriptEditorTest, TheKeyboardReachesDrawnTurnsInTheirOrderA
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("So "));
     // The keys of one pass of the event loop reach the transcript together, at the pass's end.
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("So Let us begin with the budget."));
     EXPECT_TRUE(waitUntil(
-        [&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+        [&] { return workspace.controllers->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
 }
 
 TEST_F(StructuredTranscriptEditorTest, ATurnTooTallToShowWithoutScrollingIsEditedAtOnce)
@@ -684,7 +684,7 @@ TEST_F(StructuredTranscriptEditorTest, TheCaretStaysInViewWhereverTheKeysTakeIt)
     }
     ASSERT_EQ(textOf(1)->height(), TranscriptBlockTextView::maximumHeight);
     EXPECT_GT(row(1)->height(), listViewport->height());
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text,
               (QStringLiteral("Let us begin with the budget.") + monologue + QStringLiteral("Yes")).trimmed());
 }
 
@@ -787,7 +787,7 @@ TEST_F(LongTranscriptEditorTest, TheTurnBeingEditedKeepsItsRowWhenScrolledAway)
     EXPECT_TRUE(textOf(1)->hasFocus());
     QTest::keyClicks(textOf(1), QStringLiteral("X"));
     settle();
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("TurnX 1 says a few words about the plan."));
 }
 
@@ -801,7 +801,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
     EXPECT_EQ(editor->blockList()->rows().at(200).bookmarks, QList<ReviewBookmark>{intro});
     EXPECT_EQ(editor->blockList()->rows().at(120).bookmarks, QList<ReviewBookmark>{between});
 
-    workspace.viewModel->review().navigateToReviewBookmark(intro);
+    workspace.controllers->review().navigateToReviewBookmark(intro);
     settle();
     EXPECT_EQ(topOnceAt(200, 0), 0);
     QSignalSpy chosen(editor.get(), &StructuredTranscriptEditor::bookmarkActivated);
@@ -812,7 +812,7 @@ TEST_F(LongTranscriptEditorTest, BookmarksSitOnTheNearestTimedTurnAndChoosingOne
     // The same bookmark again scrolls again.
     editor->blockList()->verticalScrollBar()->setValue(0);
     settle();
-    workspace.viewModel->review().navigateToReviewBookmark(intro);
+    workspace.controllers->review().navigateToReviewBookmark(intro);
     settle();
     EXPECT_EQ(topOnceAt(200, 0), 0);
 }
@@ -821,7 +821,7 @@ TEST_F(LongTranscriptEditorTest, ARequestMadeBeforeTheEditorAppearsScrollsNothin
 {
     const ReviewBookmark late = bookmarkAt(1200);
     showWithBookmarks({late});
-    workspace.viewModel->review().navigateToReviewBookmark(late);
+    workspace.controllers->review().navigateToReviewBookmark(late);
     open();
     letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
@@ -836,7 +836,7 @@ TEST_F(LongTranscriptEditorTest, WithoutATimedTurnNoBookmarkIsShownOrScrolledTo)
     open();
     for (const TranscriptBlockRowContent &content : editor->blockList()->rows())
         EXPECT_TRUE(content.bookmarks.isEmpty());
-    workspace.viewModel->review().navigateToReviewBookmark(bookmark);
+    workspace.controllers->review().navigateToReviewBookmark(bookmark);
     letScrollsEnd();
     EXPECT_EQ(editor->blockList()->verticalScrollBar()->value(), 0);
 }
@@ -864,7 +864,7 @@ TEST_F(ManyHoursTranscriptEditorTest, RowsAreWorkedOutOnAWorkerAndShownInOneStep
     // The window's thread went on without them.
     EXPECT_TRUE(editor->blockList()->rows().isEmpty());
     // A change while they are worked out is worked out again; the rows from before it never show.
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(5);
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(5);
     settle();
     EXPECT_TRUE(editor->blockList()->rows().isEmpty());
 
@@ -873,12 +873,12 @@ TEST_F(ManyHoursTranscriptEditorTest, RowsAreWorkedOutOnAWorkerAndShownInOneStep
     backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();
     EXPECT_TRUE(editor->blockList()->rows().at(5).isSelected);
-    const QList<TranscriptBlock> blocks = workspace.viewModel->transcriptSession().transcriptBlocks();
+    const QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();
     const QList<TranscriptBlockRowContent> &rows = editor->blockList()->rows();
     for (const qsizetype index : {qsizetype(0), qsizetype(1), qsizetype(1250), qsizetype(turnCount - 1)}) {
         EXPECT_EQ(rows.at(index).block, blocks.at(index));
         EXPECT_EQ(rows.at(index).speakerPaletteSlot,
-                  workspace.viewModel->transcriptSession().speakerPaletteSlot(*blocks.at(index).speaker));
+                  workspace.controllers->transcriptSession().speakerPaletteSlot(*blocks.at(index).speaker));
     }
     // The turns not built count with their guessed heights: the last one can be scrolled to.
     QScrollBar *scrollBar = editor->blockList()->verticalScrollBar();
@@ -891,8 +891,8 @@ TEST_F(ManyHoursTranscriptEditorTest, RowsAreWorkedOutOnAWorkerAndShownInOneStep
     // A change to the transcript shown reaches its rows at once, workers busy or not: a key typed into a row
     // left as it was would be handed on with the row's old text.
     HeldWorkers busy;
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(turnCount - 1);
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(7, QStringLiteral("Changed by another edit."));
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(turnCount - 1);
+    workspace.controllers->transcriptSession().updateTranscriptBlock(7, QStringLiteral("Changed by another edit."));
     ASSERT_TRUE(waitForQueuedEvents());
     EXPECT_TRUE(editor->blockList()->rows().at(turnCount - 1).isSelected);
     EXPECT_EQ(editor->blockList()->rows().at(7).block.text, QStringLiteral("Changed by another edit."));
@@ -925,7 +925,7 @@ TEST_F(ManyHoursTranscriptEditorTest, KeysTypedRightAfterAChangeLandInTheTurnAsC
     ASSERT_TRUE(rowsSettle(*editor->blockList(), turnCount));
     HeldWorkers workers;
     const auto turnText = [&](qsizetype index) {
-        return workspace.viewModel->transcriptSession().transcriptBlocks().at(index).text;
+        return workspace.controllers->transcriptSession().transcriptBlocks().at(index).text;
     };
 
     editAt(1, 7);

@@ -31,7 +31,7 @@ protected:
     // The screen in a window of its own, shown and active, once it has read the view model.
     std::unique_ptr<TranscriptArchiveSearchView> showScreen(bool autoFocus = true)
     {
-        auto screen = std::make_unique<TranscriptArchiveSearchView>(search(), viewModel->peopleCatalog(), autoFocus);
+        auto screen = std::make_unique<TranscriptArchiveSearchView>(search(), controllers->peopleCatalog(), autoFocus);
         // Every change the results announce is checked against what they hold then; a broken one ends the test.
         QAbstractItemModel *results = list(*screen)->model();
         new QAbstractItemModelTester(results, QAbstractItemModelTester::FailureReportingMode::Fatal, results);
@@ -169,7 +169,7 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
     EXPECT_EQ(searchField->cursorPosition(), 7) << "Down does not move the insertion point to the end";
 
     searchField->selectAll();
@@ -188,13 +188,13 @@ TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTh
 
     press(searchField, Qt::Key_Down);
     press(searchField, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
+    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveSearchResult());
 
     // Escape clears the query, the person filter and the list, even with an empty query.
-    const Person ana = *viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
-    viewModel->navigation().showArchiveSearch();
+    const Person ana = *controllers->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
+    controllers->navigation().showArchiveSearch();
     search().updateArchiveSearchPersonID(ana.id);
     press(searchField, Qt::Key_Escape);
     EXPECT_EQ(search().archiveSearchQuery(), QString());
@@ -220,9 +220,9 @@ TEST_F(TranscriptArchiveSearchViewTest, AClickHighlightsTheResultAndOpensIt)
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(third).center());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 2);
     // Its file is read in the background.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().transcript().has_value(); }));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 3"));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
+    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Meeting 3"));
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, ARowNamesWhereTheHitLiesAndOnlyAPositionInTheListIsHighlighted)
@@ -267,7 +267,7 @@ TEST_F(TranscriptArchiveSearchViewTest, OnlyWithAutoFocusTheFieldTakesTheFocusAn
         auto *column = new QVBoxLayout(&window);
         auto *before = new QLineEdit;
         column->addWidget(before);
-        auto *screen = new TranscriptArchiveSearchView(search(), viewModel->peopleCatalog(), autoFocus);
+        auto *screen = new TranscriptArchiveSearchView(search(), controllers->peopleCatalog(), autoFocus);
         column->addWidget(screen);
         window.show();
         window.activateWindow();

@@ -62,8 +62,8 @@ protected:
         ADD_FAILURE() << "no button " << text.toStdString();
     }
 
-    TranscriptDetailsView inspector{viewModel().shownTranscript(), viewModel().transcriptSession(),
-                                    viewModel().peopleCatalog(), workspace.undoStack};
+    TranscriptDetailsView inspector{controllers().shownTranscript(), controllers().transcriptSession(),
+                                    controllers().peopleCatalog(), workspace.undoStack};
 };
 
 TEST_F(TranscriptDetailsViewTest, ShowsTheSpeakersAndAFoldedMergeSectionForTwoOrMoreNames)
@@ -98,7 +98,7 @@ TEST_F(OneSpeakerDetails, OneSpeakerNameGetsNoMergeSection)
 TEST_F(TranscriptDetailsViewTest, LinksThatLeadNowhereAreWarnedAboutOneLineEach)
 {
     showWith({}, {{speaker1, QUuid::createUuid()}, {speaker2, QUuid::createUuid()}});
-    const QStringList warnings = viewModel().peopleCatalog().personReferenceWarnings();
+    const QStringList warnings = controllers().peopleCatalog().personReferenceWarnings();
     ASSERT_EQ(warnings.size(), 2);
 
     EXPECT_TRUE(inspector.warningText()->isVisibleTo(&inspector));
@@ -155,8 +155,8 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     pressAlertButton(pressMergeAll(), QStringLiteral("Merge All"));
     settle();
 
-    EXPECT_EQ(viewModel().statusAlerts().statusText(), QStringLiteral("Speakers merged"));
-    EXPECT_EQ(viewModel().transcriptSession().visibleSpeakerNames(), QStringList{speaker2});
+    EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(controllers().transcriptSession().visibleSpeakerNames(), QStringList{speaker2});
     EXPECT_EQ(merge().sourcePicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_EQ(merge().targetPicker()->currentText(), QStringLiteral("Choose speaker"));
     EXPECT_FALSE(inspector.mergeDisclosure()->isVisibleTo(&inspector));

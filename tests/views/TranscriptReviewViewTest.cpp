@@ -6,7 +6,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
-#include "WorkspaceTest.h"
+#include "ArchiveControllersTest.h"
 #include "models/PlaybackTime.h"
 #include "platform/FileContents.h"
 #include "views/inspectors/ReviewBookmarkCard.h"
@@ -35,7 +35,7 @@
 
 namespace {
 
-class TranscriptReviewViewTest : public WorkspaceTest {
+class TranscriptReviewViewTest : public ArchiveControllersTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -65,14 +65,14 @@ protected:
         savedFile = *saved;
         openFirstSearchResult(QStringLiteral("good morning"));
         makeView();
-        viewModel->review().prepareReviewPlayback();
+        controllers->review().prepareReviewPlayback();
         QCoreApplication::processEvents();
     }
 
     void makeView()
     {
-        view = std::make_unique<TranscriptReviewView>(viewModel->shownTranscript(), viewModel->review(),
-                                                      viewModel->playbackController(), viewModel->recordings());
+        view = std::make_unique<TranscriptReviewView>(controllers->shownTranscript(), controllers->review(),
+                                                      controllers->playbackController(), controllers->recordings());
         view->resize(350, 800);
         view->show();
         QCoreApplication::processEvents();
@@ -93,7 +93,7 @@ protected:
         return found != bookmarks.end() ? *found : ReviewBookmark();
     }
 
-    ReviewPlaybackController &player() const { return viewModel->playbackController(); }
+    ReviewPlaybackController &player() const { return controllers->playbackController(); }
     QPushButton *playButton() const { return view->playbackSection()->findChild<QPushButton *>(); }
     QSlider *slider() const { return view->playbackSection()->findChild<QSlider *>(); }
     QString timeText() const
@@ -157,7 +157,7 @@ TEST_F(TranscriptReviewViewTest, PlaysPausesAndSeeksRealSpeech)
 {
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.playbackController = new ReviewPlaybackController(ReviewMediaPlayer::factory());
-    rebuildViewModel(std::move(collaborators));
+    rebuildControllers(std::move(collaborators));
     openSaved({speech()});
 
     EXPECT_EQ(view->sourceSection()->findChild<ElidedLabel *>(QStringLiteral("mediaPath"))->text(), speech());
@@ -235,8 +235,8 @@ TEST_F(TranscriptReviewViewTest, BookmarksAreAddedAtThePositionEditedAsTypedNavi
     player().seek(40);
     QTest::mouseClick(cards()[1]->timeButton(), Qt::LeftButton);
     EXPECT_EQ(player().positionSeconds(), 12);
-    ASSERT_TRUE(viewModel->review().reviewBookmarkNavigationRequest());
-    EXPECT_EQ(viewModel->review().reviewBookmarkNavigationRequest()->bookmarkID, later);
+    ASSERT_TRUE(controllers->review().reviewBookmarkNavigationRequest());
+    EXPECT_EQ(controllers->review().reviewBookmarkNavigationRequest()->bookmarkID, later);
 
     QTest::mouseClick(cards()[0]->deleteButton(), Qt::LeftButton);
     shown = cards();
@@ -261,7 +261,7 @@ TEST_F(TranscriptReviewViewTest, MissingMediaIsRelinkedOnlyToAReadableMediaFile)
     ASSERT_TRUE(writeFileAtomically(notes, "not audio"));
     fixture.platform->fileAnswers = {notes};
     QTest::mouseClick(locateButton(), Qt::LeftButton);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(controllers->statusAlerts().errorMessage(),
               QStringLiteral("Choose a readable local audio or movie file. The saved transcript was not changed."));
     EXPECT_TRUE(locateButton()->isVisible()) << "the warning stays";
     EXPECT_EQ(stored().reviewMediaSources.first().originalPath, gone);
@@ -291,8 +291,8 @@ TEST_F(TranscriptReviewViewTest, ThePickerChoosesTheSourceAndKeepsThePosition)
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_Down);
     QCoreApplication::processEvents();
-    EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              viewModel->shownTranscript().transcript()->reviewMediaSources[1].id);
+    EXPECT_EQ(controllers->review().selectedReviewSourceID(),
+              controllers->shownTranscript().transcript()->reviewMediaSources[1].id);
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_TRUE(locateButton()->isVisible()) << "the second file is missing";
     EXPECT_FALSE(playButton()->isEnabled());

@@ -45,13 +45,13 @@ protected:
     void showToolbar()
     {
         toolbar = std::make_unique<TranscriptToolbar>(TranscriptToolbar::Controllers{
-            .navigation = viewModel->navigation(),
-            .recordings = viewModel->recordings(),
-            .recordingOpening = viewModel->recordingOpening(),
-            .sharing = viewModel->sharing(),
-            .shownTranscript = viewModel->shownTranscript(),
-            .transcription = viewModel->transcription(),
-            .autoTranscriptionQueue = viewModel->autoTranscriptionQueue(),
+            .navigation = workspace->navigation(),
+            .recordings = workspace->recordings(),
+            .recordingOpening = workspace->recordingOpening(),
+            .sharing = workspace->sharing(),
+            .shownTranscript = workspace->shownTranscript(),
+            .transcription = workspace->transcription(),
+            .autoTranscriptionQueue = workspace->autoTranscriptionQueue(),
         });
         toolbar->resize(1000, 60);
         toolbar->show();
@@ -157,14 +157,14 @@ TEST_F(TranscriptToolbarTest, BackToRecordingsByButtonEscapeOrCtrlLeftClosesTheR
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
-        openRecordingAndWait(*viewModel, monday);
+        openRecordingAndWait(*workspace, monday);
         refreshed();
         EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Transcribe")}));
         EXPECT_TRUE(button(QStringLiteral("Transcribe"))->isEnabled());
         way.goBack();
         refreshed();
-        EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
+        EXPECT_EQ(workspace->recordings().recording(), std::nullopt);
+        EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
         EXPECT_EQ(visibleButtons(), QStringList());
     }
 }
@@ -173,7 +173,7 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
 {
     importTwoMeetings();
     showToolbar();
-    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Monday")));
     refreshed();
     // A field of the same window, as a speaker's rename field beside the transcript.
     auto *field = new QLineEdit(toolbar.get());
@@ -183,20 +183,20 @@ TEST_F(TranscriptToolbarTest, EscapeInATextFieldStaysWithTheFieldAndLeavesTheRec
 
     QTest::keyClick(field, Qt::Key_Escape);
     refreshed();
-    EXPECT_TRUE(viewModel->recordings().recording().has_value()) << "the field took Escape";
+    EXPECT_TRUE(workspace->recordings().recording().has_value()) << "the field took Escape";
     EXPECT_EQ(field->text(), QStringLiteral("Alice"));
 
     field->clearFocus();
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     refreshed();
-    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << "with no field in charge, Escape goes back";
+    EXPECT_EQ(workspace->recordings().recording(), std::nullopt) << "with no field in charge, Escape goes back";
 }
 
 TEST_F(TranscriptToolbarTest, ItemsStandTenPointsApart)
 {
     importTwoMeetings();
     showToolbar();
-    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Monday")));
     refreshed();
     QList<QWidget *> items;
     for (int index = 0; index < toolbar->layout()->count(); ++index) {
@@ -213,7 +213,7 @@ TEST_F(TranscriptToolbarTest, AShortBarGivesUpItsTitlesOneAtATimeTranscribeLast)
 {
     importTwoMeetings();
     showToolbar();
-    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Monday")));
     refreshed();
     auto *back = qobject_cast<CollapsibleTextButton *>(button(QStringLiteral("Back to Recordings")));
     auto *transcribe = qobject_cast<CollapsibleTextButton *>(button(QStringLiteral("Transcribe")));
@@ -250,11 +250,11 @@ TEST_F(TranscriptToolbarTest, AShortBarGivesUpItsTitlesOneAtATimeTranscribeLast)
 TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelAndKeepsTheWayBack)
 {
     importTwoMeetings();
-    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Monday")));
     showToolbar();
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Transcribe")), Qt::LeftButton);
-    ASSERT_TRUE(viewModel->transcription().isTranscribing());
+    ASSERT_TRUE(workspace->transcription().isTranscribing());
     // Wide enough for the way back, every title and the whole progress line.
     toolbar->resize(1200, toolbar->height());
     refreshed();
@@ -272,27 +272,27 @@ TEST_F(TranscriptToolbarTest, ARunShowsItsProgressAndCancelAndKeepsTheWayBack)
     // shortened at its end, so that it still reads from its start.
     const int wide = toolbar->layout()->sizeHint().width();
     toolbar->resize(wide - 40, toolbar->height());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText() == viewModel->statusAlerts().statusText(); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText() == workspace->statusAlerts().statusText(); }))
         << progress->shownText().toStdString();
     EXPECT_TRUE(progress->toolTip().endsWith(QStringLiteral(" elapsed"))) << "the whole text in its tooltip";
     const int roomForAFewCharacters = progress->fontMetrics().horizontalAdvance(QStringLiteral("Transcrib"));
     toolbar->resize(toolbar->width() - progress->width() + roomForAFewCharacters, toolbar->height());
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->shownText().endsWith(QChar(0x2026)); }))
         << progress->shownText().toStdString();
-    EXPECT_TRUE(viewModel->statusAlerts().statusText().startsWith(progress->shownText().chopped(1)))
+    EXPECT_TRUE(workspace->statusAlerts().statusText().startsWith(progress->shownText().chopped(1)))
         << progress->shownText().toStdString();
     EXPECT_GT(progress->shownText().size(), 2) << "a few characters of the step, not a bare ellipsis";
     EXPECT_TRUE(button(QStringLiteral("Cancel"))->isVisible());
     // The run never holds the user on its recording: Escape goes back to the list while it goes on.
     QTest::keyClick(toolbar.get(), Qt::Key_Escape);
     refreshed();
-    EXPECT_EQ(viewModel->recordings().recording(), std::nullopt);
-    EXPECT_TRUE(viewModel->transcription().isTranscribing());
+    EXPECT_EQ(workspace->recordings().recording(), std::nullopt);
+    EXPECT_TRUE(workspace->transcription().isTranscribing());
     EXPECT_TRUE(progress->isVisible());
 
     QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
     refreshed();
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(visibleButtons().isEmpty());
@@ -304,23 +304,23 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     saveTranscript(monday);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    openRecordingAndWait(*viewModel, listed(QStringLiteral("Monday")));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Monday")));
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
     showToolbar();
 
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Recordings"), QStringLiteral("Retranscribe")}));
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
-    EXPECT_FALSE(viewModel->transcription().isTranscribing()) << "nothing runs before the answer";
+    EXPECT_FALSE(workspace->transcription().isTranscribing()) << "nothing runs before the answer";
     // Return takes the safe answer.
     QMessageBox *confirmation = toolbar->retranscribeConfirmation();
     ASSERT_TRUE(confirmation);
     QTest::keyClick(confirmation, Qt::Key_Return);
     refreshed();
-    EXPECT_FALSE(viewModel->transcription().isTranscribing());
+    EXPECT_FALSE(workspace->transcription().isTranscribing());
     EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     answer(QStringLiteral("Cancel"));
-    EXPECT_FALSE(viewModel->transcription().isTranscribing());
+    EXPECT_FALSE(workspace->transcription().isTranscribing());
     EXPECT_EQ(toolbar->retranscribeConfirmation(), nullptr);
 
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -336,16 +336,16 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);
     answer(QStringLiteral("Retranscribe"));
-    EXPECT_TRUE(viewModel->transcription().isTranscribing());
-    viewModel->transcription().cancelTranscription();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
+    EXPECT_TRUE(workspace->transcription().isTranscribing());
+    workspace->transcription().cancelTranscription();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
 }
 
 TEST_F(TranscriptToolbarTest, TheIncludedSampleHasNoTranscribeButton)
 {
     importTwoMeetings();
-    openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->shownTranscript().isSampleTranscript(); }));
+    openSampleArchiveAndWait(*workspace);
+    ASSERT_TRUE(waitUntil([&] { return workspace->shownTranscript().isSampleTranscript(); }));
     showToolbar();
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Back to Recordings")});
     EXPECT_TRUE(shareMenu()->isEnabled());
@@ -359,24 +359,24 @@ TEST_F(TranscriptToolbarTest, ATranscriptFromTheSearchGoesBackToTheSearchOrToIts
     importAndWait(folders.path(QStringLiteral("Inbox")));
     showToolbar();
 
-    viewModel->navigation().showArchiveSearch();
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monday"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    workspace->navigation().showArchiveSearch();
+    workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monday"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveSearch().archiveSearchResults().isEmpty(); }));
     QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
     refreshed();
     EXPECT_EQ(visibleButtons(), (QStringList{QStringLiteral("Back to Search"), QStringLiteral("Show Recording")}));
     QTest::mouseClick(button(QStringLiteral("Back to Search")), Qt::LeftButton);
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch());
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    EXPECT_TRUE(workspace->navigation().isViewingArchiveSearch());
+    EXPECT_EQ(workspace->shownTranscript().transcript(), std::nullopt);
 
     QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
     refreshed();
     QTest::mouseClick(button(QStringLiteral("Show Recording")), Qt::LeftButton);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_FALSE(workspace->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)
@@ -399,8 +399,8 @@ TEST_F(TranscriptToolbarTest, TheLanguageMenuMarksTheSelectedLanguage)
     installModel(WhisperModel::multilingualQuality);
     action(languageMenu(), QStringLiteral("Auto-detect"))->trigger();
     refreshed();
-    EXPECT_EQ(viewModel->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
-    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(workspace->transcription().selectedTranscriptionLanguage(), TranscriptionLanguage::autoDetect);
+    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_EQ(languageMenu()->text(), QStringLiteral("Auto-detect"));
     EXPECT_EQ(marked(), QStringList{QStringLiteral("Auto-detect")});
     EXPECT_EQ(toolbar->modelInstallSheet(), nullptr);
@@ -415,14 +415,14 @@ protected:
         : TranscriptToolbarTest(false)
     {
         fixture.modelHub = server.url();
-        viewModel = fixture.makeViewModel();
+        workspace = makeWorkspace();
     }
 
     // A download still running ends before the server and the folders go.
     ~ModelInstallSheetTest() override
     {
         toolbar.reset();
-        viewModel.reset();
+        workspace.reset();
         backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     }
 
@@ -464,8 +464,8 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
 
     // The other model: the download switches to it and the sheet stays, now marking it.
     QTest::mouseClick(sheet->modelRow(WhisperModel::multilingualQuality), Qt::LeftButton);
-    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installing());
     EXPECT_EQ(openSheet(), sheet);
     EXPECT_TRUE(sheet->modelRow(WhisperModel::multilingualQuality)->isChecked());
     EXPECT_FALSE(sheet->modelRow(WhisperModel::fastEnglish)->isChecked());
@@ -473,11 +473,11 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
     // The marked row again changes nothing.
     QTest::mouseClick(sheet->modelRow(WhisperModel::multilingualQuality), Qt::LeftButton);
     EXPECT_EQ(openSheet(), sheet);
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installing());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installing());
 
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
     EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 
@@ -489,7 +489,7 @@ TEST_F(ModelInstallSheetTest, TheSheetStaysUpWhileTheModelDownloadsAndCancelEnds
         if (candidate->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel"))
             candidate->click();
     }
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::cancelled());
     EXPECT_EQ(openSheet(), nullptr);
 }
 
@@ -502,7 +502,7 @@ TEST_F(ModelInstallSheetTest, AutoDetectAndChineseLeaveOnlyTheMultilingualRow)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->modelRow(WhisperModel::multilingualQuality)->isChecked());
     EXPECT_FALSE(sheet->modelRow(WhisperModel::fastEnglish)->isEnabled());
-    viewModel->transcription().cancelModelInstall();
+    workspace->transcription().cancelModelInstall();
     EXPECT_EQ(openSheet(), nullptr);
 }
 
@@ -513,12 +513,12 @@ TEST_F(ModelInstallSheetTest, AFailedDownloadClosesTheSheetAndOffersTheInstallAg
     QTest::mouseClick(button(QStringLiteral("Install Model")), Qt::LeftButton);
     EXPECT_TRUE(openSheet());
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->transcription().modelInstallState().state == LocalModelInstallState::Case::failed;
+        return workspace->transcription().modelInstallState().state == LocalModelInstallState::Case::failed;
     }));
     EXPECT_EQ(openSheet(), nullptr);
-    EXPECT_FALSE(viewModel->transcription().modelInstallState().message.isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), viewModel->transcription().modelInstallState().message)
+    EXPECT_FALSE(workspace->transcription().modelInstallState().message.isEmpty());
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), workspace->transcription().modelInstallState().message)
         << "the window's alert shows it";
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install failed"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Model install failed"));
     EXPECT_EQ(visibleButtons(), QStringList{QStringLiteral("Install Model")});
 }

@@ -11,6 +11,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
 #include "views/widgets/ElidedLabel.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -44,7 +45,7 @@ protected:
         other = recordingIn(editing.fixture.whisper.homePath(QStringLiteral("Meetings/Monthly")),
                             {assetAt(editing.fixture.whisper.homePath(QStringLiteral("Meetings/Monthly/meeting.m4a")),
                                      RecordingAssetKind::audio)});
-        return TranscriptDocument::fresh(other, EditingWorkspace::defaultBody, editing.fixture.now);
+        return TranscriptDocument::fresh(other, WholeEditingWorkspace::defaultBody, editing.fixture.now);
     }
 
     bool headerShows(const QString &text)
@@ -55,8 +56,8 @@ protected:
         });
     }
 
-    EditingWorkspace editing;
-    RecordingWorkspaceViewModel &viewModel = *editing.viewModel;
+    WholeEditingWorkspace editing;
+    RecordingWorkspaceViewModel &viewModel = *editing.controllers;
     MeetingRecording other;
     TranscriptWorkspace workspace{TranscriptWorkspace::Controllers{
                                       .shownTranscript = viewModel.shownTranscript(),
@@ -80,7 +81,7 @@ TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus
     EXPECT_FALSE(headerShows(QStringLiteral("Included Sample")));
     EXPECT_FALSE(shown().header()->sampleMenuButton()->isVisibleTo(&workspace));
 
-    TranscriptDocument timed = editing.transcriptWithBody(EditingWorkspace::defaultBody);
+    TranscriptDocument timed = editing.transcriptWithBody(WholeEditingWorkspace::defaultBody);
     timed.audioDurationSeconds = 3725;
     editing.showAsRecording(timed);
     EXPECT_TRUE(headerShows(QStringLiteral("1h 2m")));
@@ -103,7 +104,7 @@ TEST_F(TranscriptWorkspaceTest, TheHeaderNamesTheTranscriptItsLengthAndTheStatus
 
 TEST_F(TranscriptWorkspaceTest, TheSampleMenuActsAtOnceAfterClearingTheEditsThatCouldBeUndone)
 {
-    TranscriptDocument sample = editing.transcriptWithBody(EditingWorkspace::defaultBody);
+    TranscriptDocument sample = editing.transcriptWithBody(WholeEditingWorkspace::defaultBody);
     sample.origin = TranscriptDocument::Origin::sample;
     editing.showFromArchive(sample);
     for (const QString &item : {QStringLiteral("Reset Sample"), QStringLiteral("Remove Sample")}) {
@@ -239,7 +240,7 @@ TEST_F(TranscriptWorkspaceTest, ATimestampOpensReviewPreparesPlaybackAndSeeks)
 TEST_F(TranscriptWorkspaceTest, ABookmarkOpensReviewAndIsNavigatedTo)
 {
     const ReviewBookmark bookmark{QUuid::createUuid(), 6, QStringLiteral("Budget"), QString(), editing.fixture.now};
-    TranscriptDocument marked = editing.transcriptWithBody(EditingWorkspace::defaultBody);
+    TranscriptDocument marked = editing.transcriptWithBody(WholeEditingWorkspace::defaultBody);
     marked.reviewBookmarks = {bookmark};
     editing.showAsRecording(marked);
 

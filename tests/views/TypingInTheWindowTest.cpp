@@ -9,6 +9,7 @@
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"

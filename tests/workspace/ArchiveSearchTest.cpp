@@ -38,8 +38,8 @@ class ArchiveSearchTest : public SearchableArchiveTest {};
 
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {
-    viewModel->navigation().showArchiveSearch();
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
+    controllers->navigation().showArchiveSearch();
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
     search().refreshSavedTranscriptCount();
@@ -59,7 +59,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     };
     for (const Case &searched : cases) {
         search().updateArchiveSearchQuery(searched.query);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), searched.status) << searched.query.toStdString();
+        EXPECT_EQ(controllers->statusAlerts().statusText(), searched.status) << searched.query.toStdString();
         EXPECT_EQ(search().archiveSearchStatusText(), searched.archiveText) << searched.query.toStdString();
     }
     // The search recounted the archive before it ran.
@@ -69,7 +69,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     search().updateArchiveSearchQuery(QStringLiteral(" \t\n"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
     EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("2 saved transcripts available"));
 }
 
@@ -85,12 +85,12 @@ TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
     search().updateArchiveSearchPersonID(ana->id);
     ASSERT_EQ(search().archiveSearchResults().size(), 1);
     EXPECT_EQ(search().archiveSearchResults().first().title, QStringLiteral("Linked"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive result found"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("1 archive result found"));
 
     // With a query as well, both must hold.
     search().updateArchiveSearchQuery(QStringLiteral("linked here"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
 }
 
 TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheList)
@@ -124,7 +124,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 {
     const TranscriptDocument older = save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -132,19 +132,19 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
     search().moveArchiveSearchSelection(1);
     QCoro::waitFor(search().openSelectedArchiveSearchResult());
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, older.title);
-    EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), std::nullopt);
+    ASSERT_TRUE(controllers->shownTranscript().transcript());
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, older.title);
+    EXPECT_EQ(controllers->review().selectedSourceArtifactID(), std::nullopt);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveSearch());
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveHealth());
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveHealthResult());
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
+    EXPECT_EQ(controllers->statusAlerts().errorMessage(), std::nullopt);
 
     QCoro::waitFor(search().openArchiveSearchResult(results.first()));
-    EXPECT_EQ(viewModel->review().selectedSourceArtifactID(), results.first().sourceArtifactID);
+    EXPECT_EQ(controllers->review().selectedSourceArtifactID(), results.first().sourceArtifactID);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
 
     // A result that is no longer listed still opens, as its file now holds it; nothing is highlighted.
@@ -157,20 +157,20 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     unlisted.transcriptURL = *sampleFile;
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Sample"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
 
     // One whose file went since it was found leaves the shown transcript as it was and says why.
     ASSERT_TRUE(QFile::remove(*sampleFile));
     QCoro::waitFor(search().openArchiveSearchResult(unlisted));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Sample"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
-    EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
-    viewModel->statusAlerts().setErrorMessage(std::nullopt);
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Sample"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_TRUE(controllers->statusAlerts().errorMessage());
+    controllers->statusAlerts().setErrorMessage(std::nullopt);
 
     // Typing while a result is open goes back to the list and searches again.
     search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveSearchResult());
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
 
@@ -183,9 +183,9 @@ TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTra
     save(2, QStringLiteral("[00:00] Speaker 1\n") + sentence.repeated(400));
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.largestOpenedTranscriptSize = 4096;
-    viewModel = fixture.makeViewModel(std::move(collaborators));
-    store = viewModel->store();
-    viewModel->navigation().showArchiveSearch();
+    controllers = fixture.makeArchiveControllers(std::move(collaborators));
+    store = controllers->store();
+    controllers->navigation().showArchiveSearch();
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
@@ -199,10 +199,10 @@ TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTra
     const QByteArray largeBytes = readFileContents(large.transcriptURL).value();
 
     QCoro::waitFor(search().openArchiveSearchResult(small));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(controllers->shownTranscript().transcript());
     QCoro::waitFor(search().openArchiveSearchResult(large));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Meeting 1"));
-    expectRefusedAsTooLarge(viewModel->statusAlerts(), 4096, large.transcriptURL);
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Meeting 1"));
+    expectRefusedAsTooLarge(controllers->statusAlerts(), 4096, large.transcriptURL);
     EXPECT_EQ(readFileContents(large.transcriptURL).value(), largeBytes) << "the refused file was changed";
 }
 
@@ -212,7 +212,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -226,13 +226,13 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
         QString status;
     };
     std::optional<AtTurn> seen;
-    QObject::connect(&viewModel->navigation(), &WorkspaceNavigationController::archiveScreenChanged, viewModel.get(),
-                     [&] {
-                         const std::optional<TranscriptDocument> &shown = viewModel->shownTranscript().transcript();
+    QObject::connect(&controllers->navigation(), &WorkspaceNavigationController::archiveScreenChanged,
+                     &controllers->navigation(), [&] {
+                         const std::optional<TranscriptDocument> &shown = controllers->shownTranscript().transcript();
                          seen = AtTurn{.title = shown ? std::optional(shown->title) : std::nullopt,
-                                       .sourceArtifactID = viewModel->review().selectedSourceArtifactID(),
+                                       .sourceArtifactID = controllers->review().selectedSourceArtifactID(),
                                        .selection = search().archiveSearchSelectionIndex(),
-                                       .status = viewModel->statusAlerts().statusText()};
+                                       .status = controllers->statusAlerts().statusText()};
                      });
     QCoro::waitFor(search().openArchiveSearchResult(results.first()));
 
@@ -241,7 +241,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
     EXPECT_EQ(seen->sourceArtifactID, results.first().sourceArtifactID);
     EXPECT_EQ(seen->selection, 0);
     EXPECT_EQ(seen->status, QStringLiteral("2 archive results found"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Saved transcript opened"));
 }
 
 // The file is read away from the window: whatever the user did meanwhile wins over an open still reading.
@@ -249,7 +249,7 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe launch holds."));
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     search().updateArchiveSearchQuery(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
@@ -257,16 +257,16 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     QCoro::Task<> overtaken = search().openArchiveSearchResult(results.at(0));
     QCoro::waitFor(search().openArchiveSearchResult(results.at(1)));
     QCoro::waitFor(std::move(overtaken));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
+    ASSERT_TRUE(controllers->shownTranscript().transcript());
+    EXPECT_EQ(controllers->shownTranscript().transcript()->recordingFolderPath, results.at(1).recordingFolderPath);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
-    viewModel->navigation().returnToArchiveSearchResults();
+    controllers->navigation().returnToArchiveSearchResults();
     QCoro::Task<> abandoned = search().openArchiveSearchResult(results.at(0));
-    viewModel->navigation().showArchiveHealth();
+    controllers->navigation().showArchiveHealth();
     QCoro::waitFor(std::move(abandoned));
-    EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveHealth());
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveSearchResult());
 }
 
 TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarning)
@@ -276,17 +276,17 @@ TEST_F(ArchiveSearchTest, OpeningATranscriptLinkedToAMissingPersonShowsTheWarnin
     linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), missing}};
     ASSERT_TRUE(store.transcripts().save(linked));
     openFirstSearchResult(QStringLiteral("good morning"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
+    ASSERT_TRUE(controllers->shownTranscript().transcript());
+    EXPECT_EQ(controllers->shownTranscript().transcript()->speakerPersonIDs, linked.speakerPersonIDs);
     EXPECT_EQ(
-        viewModel->statusAlerts().errorMessage(),
+        controllers->statusAlerts().errorMessage(),
         QStringLiteral("A speaker assignment references a missing Person (6A2F41F5-0B9E-4A59-8A8D-3C9A4F2F9B10)."));
 }
 
 TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScreen)
 {
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget."));
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("budget"));
     ASSERT_TRUE(waitForBackgroundWork());
     save(2, QStringLiteral("[00:00] Speaker 1\nAnother one."));
@@ -296,11 +296,11 @@ TEST_F(ArchiveSearchTest, ClearingResetsTheSearchWithoutSearchingAndKeepsTheScre
     EXPECT_EQ(search().archiveSearchPersonID(), std::nullopt);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearchResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveHealthResult());
-    EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch()) << "the flags of the screens stay as they were";
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveSearchResult());
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveHealthResult());
+    EXPECT_FALSE(controllers->navigation().isViewingArchiveSearch()) << "the flags of the screens stay as they were";
     // No recount ran: the second transcript is not counted yet.
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 saved transcript available"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("1 saved transcript available"));
 }
 
 TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
@@ -310,15 +310,15 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     ASSERT_TRUE(writeFileAtomically(blocked, "not a folder"));
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.store = TranscriptStore(blocked);
-    rebuildViewModel(std::move(collaborators));
-    viewModel->statusAlerts().setErrorMessage(std::nullopt);
+    rebuildControllers(std::move(collaborators));
+    controllers->statusAlerts().setErrorMessage(std::nullopt);
 
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Search failed"));
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Search failed"));
+    ASSERT_TRUE(controllers->statusAlerts().errorMessage());
+    EXPECT_FALSE(controllers->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(search().savedTranscriptCount(), 0);
 }
 
@@ -335,7 +335,7 @@ TEST_F(ArchiveSearchTest, TheBackgroundRecountCountsUserTranscriptsAndNoticesThe
 
     // Destroyed while counting: the count arrives to no one.
     search().refreshSavedTranscriptCountInBackground();
-    viewModel.reset();
+    controllers.reset();
     EXPECT_TRUE(waitForBackgroundWork());
 }
 
@@ -355,9 +355,9 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
         QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")).toLocal8Bit();
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     // A later start, whose index has not yet compared itself with the archive.
-    viewModel = fixture.makeViewModel();
-    store = viewModel->store();
-    viewModel->navigation().showArchiveSearch();
+    controllers = fixture.makeArchiveControllers();
+    store = controllers->store();
+    controllers->navigation().showArchiveSearch();
     search().refreshSavedTranscriptCountInBackground();
     ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));
 
@@ -374,17 +374,17 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const QString statusBefore = viewModel->statusAlerts().statusText();
+    const QString statusBefore = controllers->statusAlerts().statusText();
     QElapsedTimer typing;
     typing.start();
     search().updateArchiveSearchQuery(QStringLiteral("budget"));
     EXPECT_LT(typing.elapsed(), 1000);
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), statusBefore);
+    EXPECT_EQ(controllers->statusAlerts().statusText(), statusBefore);
 
     released = true;
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 3; }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 archive results found"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("3 archive results found"));
     // The count's own pass over unreadable files reads the pipe too before the writer stops.
     ASSERT_TRUE(waitUntil([&] { return search().unreadableTranscriptFiles().size() == 1; }));
 }
@@ -400,8 +400,8 @@ TEST_F(ArchiveSearchTest, CountingAfterASaveNeverBuildsTheIndexOnTheWindowsThrea
     ASSERT_EQ(saved.size(), 2);
     HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
     ASSERT_TRUE(held.isMade());
-    viewModel = fixture.makeViewModel();
-    store = viewModel->store();
+    controllers = fixture.makeArchiveControllers();
+    store = controllers->store();
 
     QElapsedTimer counting;
     counting.start();
@@ -417,7 +417,7 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     // Two hits a meeting, far more than a screenful.
     for (int number = 1; number <= 40; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."), {captionsHolding(QStringLiteral("budget"))});
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     const QList<TranscriptSearchResult> whole = store.search().searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
 
@@ -427,7 +427,7 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     ASSERT_LT(first.size(), whole.size());
     EXPECT_EQ(first, whole.first(first.size()));
     // The status line counts what is known, never the key before's count, while the rest are read.
-    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(controllers->statusAlerts().statusText(),
               QString::number(first.size()) + QStringLiteral(" archive results found"));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
     // The selection moved among the first hits stays where it was.
@@ -435,14 +435,14 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == whole.size(); }));
     EXPECT_EQ(search().archiveSearchResults(), whole);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 3);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
 
     // A key typed before the rest arrive: what the older search went on to find is never shown.
     search().updateArchiveSearchQuery(QStringLiteral("budge"));
     search().updateArchiveSearchQuery(QStringLiteral("budget again"));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 40; }));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("40 archive results found"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("40 archive results found"));
     EXPECT_EQ(search().archiveSearchResults().size(), 40);
     EXPECT_TRUE(std::ranges::none_of(search().archiveSearchResults(),
                                      [](const TranscriptSearchResult &hit) { return hit.sourceArtifactID.has_value(); }));

@@ -72,24 +72,24 @@ void PrintTo(const ViewFlags &flags, std::ostream *out)
          << ", health result " << flags.healthResult;
 }
 
-ViewFlags flagsOf(const RecordingWorkspaceViewModel &viewModel)
+ViewFlags flagsOf(ArchiveControllers &controllers)
 {
-    return {viewModel.navigation().isViewingArchiveSearch(), viewModel.navigation().isViewingArchiveHealth(),
-            viewModel.navigation().isViewingArchiveSearchResult(),
-            viewModel.navigation().isViewingArchiveHealthResult()};
+    return {controllers.navigation().isViewingArchiveSearch(), controllers.navigation().isViewingArchiveHealth(),
+            controllers.navigation().isViewingArchiveSearchResult(),
+            controllers.navigation().isViewingArchiveHealthResult()};
 }
 
 class ArchiveSurfacesTest : public ReviewMediaArchiveTest {
 protected:
     void refreshHealth()
     {
-        QCoro::waitFor(viewModel->archiveHealth().refresh());
+        QCoro::waitFor(controllers->archiveHealth().refresh());
     }
 
     // The snapshot's item of that title.
     ArchiveHealthItem item(const QString &title) const
     {
-        for (const ArchiveHealthItem &item : viewModel->archiveHealth().snapshot().items) {
+        for (const ArchiveHealthItem &item : controllers->archiveHealth().snapshot().items) {
             if (item.title == title)
                 return item;
         }
@@ -102,45 +102,45 @@ protected:
 TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 {
     save(QStringLiteral("Weekly"));
-    viewModel->navigation().showArchiveSearch();
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
+    controllers->navigation().showArchiveSearch();
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{true, false, false, false}));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
-    viewModel->navigation().showArchiveHealth();
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
+    controllers->navigation().showArchiveHealth();
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{false, true, false, false}));
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
-    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Weekly")));
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, true}));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Weekly"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+    openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("Weekly")));
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{false, false, true, true}));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Weekly"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 
     // Back from a transcript of the health list: the health list, inspected again.
     save(QStringLiteral("Planning"));
-    viewModel->navigation().returnToArchiveSearchResults();
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, true, false, false}));
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->archiveHealth().snapshot().items.size() == 2; }));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
+    controllers->navigation().returnToArchiveSearchResults();
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{false, true, false, false}));
+    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return controllers->archiveHealth().snapshot().items.size() == 2; }));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     openFirstSearchResult(QStringLiteral("good morning"));
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{false, false, true, false}));
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{false, false, true, false}));
 
     // Back from a transcript of the search list: the list as it was, not searched again.
     save(QStringLiteral("Monthly"));
-    viewModel->navigation().returnToArchiveSearchResults();
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->archiveSearch().archiveSearchResults().size(), 2);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
-    EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
+    controllers->navigation().returnToArchiveSearchResults();
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{true, false, false, false}));
+    EXPECT_EQ(controllers->archiveSearch().archiveSearchResults().size(), 2);
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
+    EXPECT_FALSE(controllers->archiveHealth().isRefreshing());
 
     // Only a shown result can be left for its list; with no recording listed there is no list to go back to.
-    viewModel->navigation().returnToArchiveSearchResults();
-    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
+    controllers->navigation().returnToArchiveSearchResults();
+    controllers->navigation().returnToRecordingChoicesFromArchiveSearch();
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{true, false, false, false}));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("2 saved transcripts found"));
 }
 
 TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
@@ -148,18 +148,18 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
     mediaFile(QStringLiteral("weekly.m4a"));
     save(QStringLiteral("Weekly"), {QStringLiteral("weekly.m4a")});
     refreshHealth();
-    ReviewPlaybackController &player = viewModel->playbackController();
+    ReviewPlaybackController &player = controllers->playbackController();
     const auto openAndPlay = [&] {
-        openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Weekly")));
-        viewModel->review().prepareReviewPlayback();
+        openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("Weekly")));
+        controllers->review().prepareReviewPlayback();
         player.togglePlayback();
         ASSERT_TRUE(player.isPlaying());
     };
 
     const std::function<void()> ways[] = {
-        [&] { viewModel->navigation().returnToArchiveSearchResults(); },
-        [&] { viewModel->navigation().showArchiveSearch(); },
-        [&] { viewModel->navigation().showArchiveHealth(); },
+        [&] { controllers->navigation().returnToArchiveSearchResults(); },
+        [&] { controllers->navigation().showArchiveSearch(); },
+        [&] { controllers->navigation().showArchiveHealth(); },
     };
     for (const std::function<void()> &leave : ways) {
         openAndPlay();
@@ -168,7 +168,7 @@ TEST_F(ArchiveSurfacesTest, LeavingATranscriptForAListStopsItsPlayback)
         EXPECT_FALSE(player.isPlaying());
         ASSERT_TRUE(fixture.players.latest() == nullptr) << "the player of the left transcript is gone";
     }
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
 }
 
 TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
@@ -182,13 +182,13 @@ TEST_F(ArchiveSurfacesTest, OpeningAnItemSelectsTheSourceToRelinkOrToPlay)
     save(QStringLiteral("No media"));
     refreshHealth();
 
-    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Partly missing")));
-    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
-    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Reachable")));
-    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
-    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("No media")));
-    EXPECT_EQ(viewModel->review().selectedReviewSourceID(), std::nullopt);
-    EXPECT_EQ(viewModel->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
+    openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("Partly missing")));
+    EXPECT_EQ(controllers->review().selectedReviewSourceID(), partly.reviewMediaSources.at(1).id);
+    openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("Reachable")));
+    EXPECT_EQ(controllers->review().selectedReviewSourceID(), reachable.reviewMediaSources.first().id);
+    openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("No media")));
+    EXPECT_EQ(controllers->review().selectedReviewSourceID(), std::nullopt);
+    EXPECT_EQ(controllers->playbackController().sourceURL(), std::nullopt) << "opening loads nothing";
 }
 
 TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOnlyWhenReachable)
@@ -198,19 +198,19 @@ TEST_F(ArchiveSurfacesTest, AnUnreadableRecordCannotBeOpenedAndMediaIsRevealedOn
     const QString kept = mediaFile(QStringLiteral("kept.m4a"));
     save(QStringLiteral("Reachable"), {QStringLiteral("gone.m4a"), QStringLiteral("kept.m4a")});
     save(QStringLiteral("Missing"), {QStringLiteral("gone.m4a")});
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     refreshHealth();
 
     const ArchiveHealthItem broken = item(QStringLiteral("Broken"));
     ASSERT_TRUE(broken.invalidExplanation);
-    openArchiveHealthItem(viewModel->navigation(), broken);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), broken.invalidExplanation);
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
-    EXPECT_EQ(flagsOf(*viewModel), (ViewFlags{true, false, false, false}));
+    openArchiveHealthItem(controllers->navigation(), broken);
+    EXPECT_EQ(controllers->statusAlerts().errorMessage(), broken.invalidExplanation);
+    EXPECT_EQ(controllers->shownTranscript().transcript(), std::nullopt);
+    EXPECT_EQ(flagsOf(*controllers), (ViewFlags{true, false, false, false}));
 
-    viewModel->archiveHealth().revealMedia(item(QStringLiteral("Missing")));
+    controllers->archiveHealth().revealMedia(item(QStringLiteral("Missing")));
     EXPECT_TRUE(fixture.platform->revealedFiles.isEmpty());
-    viewModel->archiveHealth().revealMedia(item(QStringLiteral("Reachable")));
+    controllers->archiveHealth().revealMedia(item(QStringLiteral("Reachable")));
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{kept});
 }
 
@@ -219,22 +219,22 @@ TEST_F(ArchiveSurfacesTest, ARecordTooLargeToOpenIsRefusedWithTheReason)
 {
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.largestOpenedTranscriptSize = 4096;
-    viewModel = fixture.makeViewModel(std::move(collaborators));
-    store = viewModel->store();
+    controllers = fixture.makeArchiveControllers(std::move(collaborators));
+    store = controllers->store();
     save(QStringLiteral("Small"));
     save(QStringLiteral("Large"));
-    viewModel->navigation().showArchiveSearch();
+    controllers->navigation().showArchiveSearch();
     refreshHealth();
     // Grown after the health screen read it, as a record can be by the time it is opened.
     const QString largePath = item(QStringLiteral("Large")).transcriptRecordURL;
     ASSERT_TRUE(writeFileAtomically(largePath, readFileContents(largePath).value() + QByteArray(4096, ' ')));
     const QByteArray largeBytes = readFileContents(largePath).value();
 
-    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Small")));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Large")));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->title, QStringLiteral("Small"));
-    expectRefusedAsTooLarge(viewModel->statusAlerts(), 4096, largePath);
+    openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("Small")));
+    ASSERT_TRUE(controllers->shownTranscript().transcript());
+    openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("Large")));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Small"));
+    expectRefusedAsTooLarge(controllers->statusAlerts(), 4096, largePath);
     EXPECT_EQ(readFileContents(largePath).value(), largeBytes);
 }
 
@@ -250,8 +250,8 @@ TEST_F(ArchiveSurfacesTest, TheHealthStatusCountsItemsInSingularAndPlural)
         while (saved < count)
             save(QStringLiteral("Meeting %1").arg(++saved));
         refreshHealth();
-        EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), count);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+        EXPECT_EQ(controllers->archiveHealth().snapshot().items.size(), count);
+        EXPECT_EQ(controllers->statusAlerts().statusText(), status);
     }
 }
 
@@ -259,11 +259,11 @@ TEST_F(ArchiveSurfacesTest, AFinishedRefreshLeavesTheStatusOfAnOpenedArchiveTran
 {
     save(QStringLiteral("Weekly"));
     refreshHealth();
-    openArchiveHealthItem(viewModel->navigation(), item(QStringLiteral("Weekly")));
+    openArchiveHealthItem(controllers->navigation(), item(QStringLiteral("Weekly")));
     save(QStringLiteral("Planning"));
     refreshHealth();
-    EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 2);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
+    EXPECT_EQ(controllers->archiveHealth().snapshot().items.size(), 2);
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Saved transcript opened from Archive Health"));
 }
 
 // A refresh hands on the records it finds unchanged as they are shown, their texts and all, so the window never
@@ -276,11 +276,11 @@ TEST_F(ArchiveSurfacesTest, ARefreshKeepsTheRecordsItFindsUnchanged)
     const ArchiveHealthItem shownWeekly = item(QStringLiteral("Weekly"));
     const quint64 planningBytes = item(QStringLiteral("Planning")).recordFingerprint;
     int changes = 0;
-    QObject::connect(&viewModel->archiveHealth(), &ArchiveHealthController::snapshotChanged, [&] { ++changes; });
+    QObject::connect(&controllers->archiveHealth(), &ArchiveHealthController::snapshotChanged, [&] { ++changes; });
 
     refreshHealth();
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("2 archive items inspected"));
 
     planning.body += QStringLiteral("One more line.\n");
     ASSERT_TRUE(store.transcripts().save(planning));
@@ -298,21 +298,21 @@ TEST_F(ArchiveSurfacesTest, AFailedInspectionKeepsTheLastSnapshotAndSaysWhy)
                                     transcriptOf(QStringLiteral("/meetings/Weekly"), QStringLiteral("Weekly"))));
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = std::make_shared<ArchiveHealthInspector>(inspected);
-    rebuildViewModel(std::move(collaborators));
+    rebuildControllers(std::move(collaborators));
     refreshHealth();
-    const ArchiveHealthSnapshot last = viewModel->archiveHealth().snapshot();
+    const ArchiveHealthSnapshot last = controllers->archiveHealth().snapshot();
     ASSERT_EQ(last.items.size(), 1);
 
     // An entry whose flags cannot be read leaves the list of records unfinished.
     const UnreachableEntry unreachable(inspected + QStringLiteral("/Transcripts"));
     refreshHealth();
-    EXPECT_FALSE(viewModel->archiveHealth().isRefreshing());
-    EXPECT_EQ(viewModel->archiveHealth().snapshot(), last);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Archive health inspection failed"));
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    EXPECT_TRUE(viewModel->statusAlerts().errorMessage()->startsWith(
+    EXPECT_FALSE(controllers->archiveHealth().isRefreshing());
+    EXPECT_EQ(controllers->archiveHealth().snapshot(), last);
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Archive health inspection failed"));
+    ASSERT_TRUE(controllers->statusAlerts().errorMessage());
+    EXPECT_TRUE(controllers->statusAlerts().errorMessage()->startsWith(
         QStringLiteral("Archive Health could not finish inspecting local files: ")));
-    EXPECT_GT(viewModel->statusAlerts().errorMessage()->size(), 60) << "the reason follows";
+    EXPECT_GT(controllers->statusAlerts().errorMessage()->size(), 60) << "the reason follows";
 }
 
 TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
@@ -320,31 +320,31 @@ TEST_F(ArchiveSurfacesTest, OnlyTheLatestOfOverlappingRefreshesIsApplied)
     auto held = std::make_shared<HeldInspector>(fixture.archive);
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.archiveHealthInspector = held;
-    rebuildViewModel(std::move(collaborators));
+    rebuildControllers(std::move(collaborators));
 
-    viewModel->archiveHealth().refreshInBackground();
+    controllers->archiveHealth().refreshInBackground();
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     // The first refresh saw an empty archive; the second one will see a transcript.
     save(QStringLiteral("Weekly"));
-    viewModel->archiveHealth().refreshInBackground();
+    controllers->archiveHealth().refreshInBackground();
 
     held->released[0].release();
     // Once the second inspection has begun and no other worker runs, the first is over and its outcome queued.
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
     ASSERT_TRUE(waitForBackgroundWork(1));
-    EXPECT_TRUE(viewModel->archiveHealth().isRefreshing()) << "the flag belongs to the newer refresh";
-    EXPECT_EQ(viewModel->archiveHealth().snapshot(), ArchiveHealthSnapshot::empty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_TRUE(controllers->archiveHealth().isRefreshing()) << "the flag belongs to the newer refresh";
+    EXPECT_EQ(controllers->archiveHealth().snapshot(), ArchiveHealthSnapshot::empty());
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     held->released[1].release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }));
-    EXPECT_EQ(viewModel->archiveHealth().snapshot().items.size(), 1);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
+    ASSERT_TRUE(waitUntil([&] { return !controllers->archiveHealth().isRefreshing(); }));
+    EXPECT_EQ(controllers->archiveHealth().snapshot().items.size(), 1);
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("1 archive item inspected"));
 
     // Destroyed while inspecting: the outcome arrives to no one.
-    viewModel->archiveHealth().refreshInBackground();
+    controllers->archiveHealth().refreshInBackground();
     ASSERT_TRUE(held->inspected.tryAcquire(1, 10000));
-    viewModel.reset();
+    controllers.reset();
     held->released[2].release();
     EXPECT_TRUE(waitForBackgroundWork());
 }

@@ -36,16 +36,16 @@ protected:
 TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFoldersModelAndLanguage)
 {
     installModel(WhisperModel::multilingualQuality);
-    viewModel->autoTranscriptionQueue().setPaused(true);
+    workspace->autoTranscriptionQueue().setPaused(true);
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
 
     enqueue(planning, RecordingSource::forFolder(inbox));
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty())
+    EXPECT_TRUE(workspace->autoTranscriptionQueue().snapshot().items.isEmpty())
         << "an inbox-only folder queues nothing";
 
     enqueue(
         planning, transcribingInbox(WhisperModel::multilingualQuality, TranscriptionLanguage::chinese));
-    ASSERT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
+    ASSERT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
     const AutoTranscriptionQueueItem added = item(0);
     EXPECT_FALSE(added.id.isNull());
     EXPECT_EQ(added.recordingID, planning.recordingID());
@@ -57,20 +57,20 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
     EXPECT_EQ(added.updatedAt, fixture.now);
     EXPECT_EQ(added.state, AutoTranscriptionQueueState::queued) << "paused: it waits";
     EXPECT_EQ(added.statusDetail, std::nullopt);
-    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue().snapshot());
+    EXPECT_EQ(storedQueue(), workspace->autoTranscriptionQueue().snapshot());
 
     // Whatever became of its item, a recording is not queued twice, and nothing is saved for it.
     ASSERT_TRUE(QFile::remove(queueFile()));
     enqueue(planning, transcribingInbox());
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
+    EXPECT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
     EXPECT_FALSE(QFile::exists(queueFile()));
 
     // A recording with a saved transcript gets no item at all.
     const MeetingRecording saved = meeting(QStringLiteral("Saved"));
     ASSERT_TRUE(
-        viewModel->store().transcripts().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+        workspace->store().transcripts().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
     enqueue(saved, transcribingInbox());
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
+    EXPECT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
 
     // A model that cannot run the language, or is not installed, fails its item at once, visibly.
     struct Case {
@@ -88,12 +88,12 @@ TEST_F(AutoTranscriptionQueueTest, AddingQueuesOneItemPerRecordingWithTheFolders
     for (const Case &test : unready) {
         enqueue(
             meeting(test.meeting), transcribingInbox(test.model, test.language));
-        const AutoTranscriptionQueueItem failed = viewModel->autoTranscriptionQueue().snapshot().items.last();
+        const AutoTranscriptionQueueItem failed = workspace->autoTranscriptionQueue().snapshot().items.last();
         EXPECT_EQ(failed.state, AutoTranscriptionQueueState::failed) << test.meeting.toStdString();
         EXPECT_EQ(failed.statusDetail, test.detail);
     }
-    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue().snapshot());
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(storedQueue(), workspace->autoTranscriptionQueue().snapshot());
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(AutoTranscriptionQueueTest, CancelAndRetryWorkOnTheItemsOwnStateModelAndLanguage)
@@ -109,40 +109,40 @@ TEST_F(AutoTranscriptionQueueTest, CancelAndRetryWorkOnTheItemsOwnStateModelAndL
                             storedItem(chinese, AutoTranscriptionQueueState::failed, WhisperModel::fastEnglish,
                                        TranscriptionLanguage::chinese),
                             storedItem(done, AutoTranscriptionQueueState::completed)}});
-    const AutoTranscriptionQueueSnapshot before = viewModel->autoTranscriptionQueue().snapshot();
+    const AutoTranscriptionQueueSnapshot before = workspace->autoTranscriptionQueue().snapshot();
     fixture.now = fixture.now.addSecs(30);
 
     // Nothing to do for an unknown id, a retry of work that is not over, or a cancel of finished work.
-    viewModel->autoTranscriptionQueue().cancel(QUuid::createUuid());
-    viewModel->autoTranscriptionQueue().retry(QUuid::createUuid());
-    viewModel->autoTranscriptionQueue().retry(item(0).id);
-    viewModel->autoTranscriptionQueue().retry(item(3).id);
-    viewModel->autoTranscriptionQueue().cancel(item(3).id);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot(), before);
+    workspace->autoTranscriptionQueue().cancel(QUuid::createUuid());
+    workspace->autoTranscriptionQueue().retry(QUuid::createUuid());
+    workspace->autoTranscriptionQueue().retry(item(0).id);
+    workspace->autoTranscriptionQueue().retry(item(3).id);
+    workspace->autoTranscriptionQueue().cancel(item(3).id);
+    EXPECT_EQ(workspace->autoTranscriptionQueue().snapshot(), before);
 
-    viewModel->autoTranscriptionQueue().cancel(item(0).id);
+    workspace->autoTranscriptionQueue().cancel(item(0).id);
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::canceled);
     EXPECT_EQ(item(0).statusDetail, QStringLiteral("Canceled"));
     EXPECT_EQ(item(0).updatedAt, fixture.now);
 
-    viewModel->autoTranscriptionQueue().retry(item(1).id);
+    workspace->autoTranscriptionQueue().retry(item(1).id);
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::failed);
     EXPECT_EQ(item(1).statusDetail, QStringLiteral("Multilingual is still missing. Install it before retrying."));
     EXPECT_EQ(item(1).updatedAt, before.items[1].updatedAt);
-    viewModel->autoTranscriptionQueue().retry(item(2).id);
+    workspace->autoTranscriptionQueue().retry(item(2).id);
     EXPECT_EQ(item(2).state, AutoTranscriptionQueueState::failed);
     EXPECT_EQ(item(2).statusDetail,
               QStringLiteral("The configured model is incompatible with this language. Change the watched-root "
                              "configuration for future recordings."));
 
     fixture.now = fixture.now.addSecs(30);
-    viewModel->autoTranscriptionQueue().retry(item(0).id);
+    workspace->autoTranscriptionQueue().retry(item(0).id);
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::queued);
     EXPECT_EQ(item(0).statusDetail, std::nullopt);
     EXPECT_EQ(item(0).updatedAt, fixture.now);
     EXPECT_EQ(item(0).createdAt, before.items[0].createdAt);
     EXPECT_EQ(item(0).id, before.items[0].id) << "it keeps its place in the queue";
-    EXPECT_EQ(storedQueue(), viewModel->autoTranscriptionQueue().snapshot());
+    EXPECT_EQ(storedQueue(), workspace->autoTranscriptionQueue().snapshot());
 }
 
 TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollowTheTimeTheyWereQueued)
@@ -161,7 +161,7 @@ TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollow
     relaunchWith({.isPaused = false, .items = items});
 
     QStringList visible;
-    const AutoTranscriptionQueueController &queue = viewModel->autoTranscriptionQueue();
+    const AutoTranscriptionQueueController &queue = workspace->autoTranscriptionQueue();
     for (const AutoTranscriptionQueueItem &shown : queue.visibleAutoTranscriptionQueueItems())
         visible.append(shown.recording.folderName);
     EXPECT_EQ(visible,
@@ -170,9 +170,9 @@ TEST_F(AutoTranscriptionQueueTest, TheVisibleItemsLeaveOutCompletedOnesAndFollow
 
 TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQueueKeepsTheChange)
 {
-    viewModel->autoTranscriptionQueue().setPaused(true);
+    workspace->autoTranscriptionQueue().setPaused(true);
     EXPECT_TRUE(storedQueue().isPaused);
-    viewModel->autoTranscriptionQueue().setPaused(false);
+    workspace->autoTranscriptionQueue().setPaused(false);
     EXPECT_FALSE(storedQueue().isPaused);
 
     // The queue's folder is a file: loading fails (paused, said at start-up), and so does every save.
@@ -182,15 +182,15 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     WorkspaceCollaborators broken = collaborators();
     broken.autoTranscriptionQueueStore = AutoTranscriptionQueueStore(notAFolder);
     rebuild(std::move(broken));
-    ASSERT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
-    viewModel->statusAlerts().setErrorMessage(std::nullopt);
+    ASSERT_TRUE(workspace->autoTranscriptionQueue().snapshot().isPaused);
+    workspace->statusAlerts().setErrorMessage(std::nullopt);
 
-    viewModel->autoTranscriptionQueue().setPaused(false);
+    workspace->autoTranscriptionQueue().setPaused(false);
     const VoidResult refused = AutoTranscriptionQueueStore(notAFolder).save(AutoTranscriptionQueueSnapshot{});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(),
               QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message);
-    EXPECT_FALSE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
+    EXPECT_FALSE(workspace->autoTranscriptionQueue().snapshot().isPaused);
 }
 
 TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLanguageAndReported)
@@ -199,7 +199,7 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     watch(inbox);
     const RecordingSource before = stored(inbox);
 
-    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+    workspace->autoTranscriptionQueue().setWatchedRootImportMode(
         WatchedRootImportMode::addAndTranscribe, WhisperModel::multilingualQuality, TranscriptionLanguage::autoDetect,
         inbox);
     RecordingSource expected = before;
@@ -207,19 +207,19 @@ TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLang
     expected.transcriptionModel = WhisperModel::multilingualQuality;
     expected.transcriptionLanguage = TranscriptionLanguage::autoDetect;
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+    EXPECT_EQ(workspace->recordings().recordingSources(), sourceStore().sources());
     const QString queuing = QStringLiteral(
         "New stable recordings will be queued for local transcription with Multilingual in Auto-detect.");
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), queuing);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), queuing);
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(), queuing);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), queuing);
     EXPECT_FALSE(QFile::exists(queueFile())) << "the queue is not touched";
 
     // A folder that is not remembered changes nothing, but the choice is still reported.
-    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+    workspace->autoTranscriptionQueue().setWatchedRootImportMode(
         WatchedRootImportMode::inboxOnly, WhisperModel::fastEnglish, TranscriptionLanguage::english,
         QStringLiteral("/nowhere"));
     EXPECT_EQ(stored(inbox), expected);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace->statusAlerts().statusText(),
               QStringLiteral("New stable recordings will be added to the inbox only."));
 }
 
@@ -242,5 +242,5 @@ TEST_F(AutoTranscriptionQueueTest, TheConfigurationStatusNamesTheFirstThingThatK
          QStringLiteral("Ready \u00b7 local sequential queue")},
     };
     for (const Case &test : cases)
-        EXPECT_EQ(viewModel->autoTranscriptionQueue().configurationStatus(test.source), test.status);
+        EXPECT_EQ(workspace->autoTranscriptionQueue().configurationStatus(test.source), test.status);
 }

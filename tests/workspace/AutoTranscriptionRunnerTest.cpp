@@ -32,14 +32,14 @@ protected:
 
     std::optional<TranscriptDocument> savedTranscript(const MeetingRecording &recording) const
     {
-        const Result<std::optional<TranscriptDocument>> loaded = viewModel->store().transcripts().load(recording);
+        const Result<std::optional<TranscriptDocument>> loaded = workspace->store().transcripts().load(recording);
         return loaded ? *loaded : std::nullopt;
     }
 
     std::optional<RecordingStatus> status(const MeetingRecording &recording) const
     {
-        const auto found = viewModel->recordings().recordingStatuses().constFind(recording.recordingID());
-        return found != viewModel->recordings().recordingStatuses().constEnd() ? std::optional(*found) : std::nullopt;
+        const auto found = workspace->recordings().recordingStatuses().constFind(recording.recordingID());
+        return found != workspace->recordings().recordingStatuses().constEnd() ? std::optional(*found) : std::nullopt;
     }
 
     // Waits until the stand-in of the running item is running and will not end by itself.
@@ -59,11 +59,11 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
                                            {{QStringLiteral("chat.txt"), "09:00 Alice: hello"}});
     importAndWait(inbox);
     const MeetingRecording planning = parsed(folder);
-    ASSERT_EQ(viewModel->recordings().recording(), planning) << "the one meeting is open";
+    ASSERT_EQ(workspace->recordings().recording(), planning) << "the one meeting is open";
     followFirstItemDetails();
 
     enqueue(planning, transcribingInbox());
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().isAutoTranscribing());
+    EXPECT_TRUE(workspace->autoTranscriptionQueue().isAutoTranscribing());
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     ASSERT_TRUE(waitForOutcome(0));
 
@@ -72,7 +72,7 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
               (QStringList{QStringLiteral("Transcribing locally"), QStringLiteral("Preparing audio"),
                            QStringLiteral("Transcribing locally"), QStringLiteral("Preparing speaker identification"),
                            savedDetail}));
-    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isAutoTranscribing());
+    EXPECT_FALSE(workspace->autoTranscriptionQueue().isAutoTranscribing());
     const std::optional<TranscriptDocument> saved = savedTranscript(planning);
     ASSERT_TRUE(saved);
     EXPECT_FALSE(saved->body.isEmpty());
@@ -84,14 +84,14 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     EXPECT_EQ(saved->sourceArtifacts.size(), 1) << "the chat file's snapshot";
     EXPECT_TRUE(readStandInLog(standIn.logPath).contains(QStringLiteral("argument en")));
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript()) << "the open recording shows its new transcript";
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);
+    EXPECT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 1; }));
+    ASSERT_TRUE(workspace->shownTranscript().transcript()) << "the open recording shows its new transcript";
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, saved->body);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->recordingFolderPath, saved->recordingFolderPath);
     const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->items.first().statusDetail, savedDetail);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTheRunnerGoesOn)
@@ -103,7 +103,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     const MeetingRecording chinese = meeting(QStringLiteral("Chinese"));
     const MeetingRecording unconfigured = meeting(QStringLiteral("Unconfigured"));
     ASSERT_TRUE(
-        viewModel->store().transcripts().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
+        workspace->store().transcripts().persistAssociatedTranscript(transcriptOf(saved.folderPath, saved.folderName), saved));
     relaunchWith({.isPaused = true,
                   .items = {storedItem(saved, AutoTranscriptionQueueState::queued),
                             storedItem(missing, AutoTranscriptionQueueState::queued, WhisperModel::multilingualQuality),
@@ -111,7 +111,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
                                        TranscriptionLanguage::chinese),
                             storedItem(unconfigured, AutoTranscriptionQueueState::queued)}});
 
-    viewModel->autoTranscriptionQueue().setPaused(false);
+    workspace->autoTranscriptionQueue().setPaused(false);
     ASSERT_TRUE(waitForOutcome(3));
 
     const QString unprepared = fixture.whisper.toolMissingMessage();
@@ -129,7 +129,7 @@ TEST_F(AutoTranscriptionRunnerTest, ItemsThatCannotRunAreSettledAtTheirTurnAndTh
     for (const MeetingRecording &settled : {saved, missing, chinese})
         EXPECT_EQ(status(settled), std::nullopt) << settled.folderName.toStdString();
     EXPECT_EQ(status(unconfigured), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(unconfigured.recordingID()), unprepared);
+    EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(unconfigured.recordingID()), unprepared);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheItemIsSkipped)
@@ -141,7 +141,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheI
 
     // The user promotes a caption file, or writes a transcript of their own, meanwhile.
     const TranscriptDocument chosen = transcriptOf(planning.folderPath, planning.folderName);
-    ASSERT_TRUE(viewModel->store().transcripts().saveIfAbsent(chosen, planning));
+    ASSERT_TRUE(workspace->store().transcripts().saveIfAbsent(chosen, planning));
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::completed);
@@ -156,19 +156,19 @@ TEST_F(AutoTranscriptionRunnerTest, AFailedRunFailsItsItemMarksItsRecordingAndTh
 {
     const MeetingRecording vanished = meeting(QStringLiteral("Vanished"));
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
-    viewModel->autoTranscriptionQueue().setPaused(true);
+    workspace->autoTranscriptionQueue().setPaused(true);
     enqueue(vanished, transcribingInbox());
     enqueue(planning, transcribingInbox());
     ASSERT_TRUE(QDir(vanished.folderPath).removeRecursively());
 
-    viewModel->autoTranscriptionQueue().setPaused(false);
+    workspace->autoTranscriptionQueue().setPaused(false);
     ASSERT_TRUE(waitForOutcome(1));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
     ASSERT_TRUE(item(0).statusDetail);
     EXPECT_FALSE(item(0).statusDetail->isEmpty());
     EXPECT_EQ(status(vanished), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(vanished.recordingID()), item(0).statusDetail);
+    EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(vanished.recordingID()), item(0).statusDetail);
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::completed);
     EXPECT_EQ(item(1).statusDetail, savedDetail);
 }
@@ -180,7 +180,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     const QString transcripts = QDir(fixture.archive).filePath(QStringLiteral("Transcripts"));
     ASSERT_TRUE(QDir(transcripts).removeRecursively());
     writeTextFile(transcripts, "not a folder");
-    const Result<std::optional<QString>> lookup = viewModel->store().transcripts().savedTranscriptURL(planning);
+    const Result<std::optional<QString>> lookup = workspace->store().transcripts().savedTranscriptURL(planning);
     ASSERT_FALSE(lookup);
 
     enqueue(planning, transcribingInbox());
@@ -189,7 +189,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptThatCannotBeSavedFailsItsItemWith
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::failed);
     EXPECT_EQ(item(0).statusDetail, lookup.error().message);
     EXPECT_EQ(status(planning), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), lookup.error().message);
+    EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(planning.recordingID()), lookup.error().message);
 }
 
 TEST_F(AutoTranscriptionRunnerTest, CancellingTheRunningItemStopsItsToolAndTheNextItemStartsOnItsOwn)
@@ -203,7 +203,7 @@ TEST_F(AutoTranscriptionRunnerTest, CancellingTheRunningItemStopsItsToolAndTheNe
     const qint64 tool = standInLoggedPid(standIn.logPath);
     hang.reset();
 
-    viewModel->autoTranscriptionQueue().cancel(item(0).id);
+    workspace->autoTranscriptionQueue().cancel(item(0).id);
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::canceled);
     EXPECT_EQ(item(0).statusDetail, QStringLiteral("Canceled"));
     ASSERT_TRUE(waitForOutcome(1));
@@ -225,8 +225,8 @@ TEST_F(AutoTranscriptionRunnerTest, ARunStoppedWithoutItsItemBeingCancelledPutsT
     hang.reset();
 
     // Retried before the stopped run has come back: the run was stopped, but the item wants to run.
-    viewModel->autoTranscriptionQueue().cancel(item(0).id);
-    viewModel->autoTranscriptionQueue().retry(item(0).id);
+    workspace->autoTranscriptionQueue().cancel(item(0).id);
+    workspace->autoTranscriptionQueue().retry(item(0).id);
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_TRUE(firstItemDetails.contains(QStringLiteral("Interrupted; ready to resume")));
@@ -241,13 +241,13 @@ TEST_F(AutoTranscriptionRunnerTest, PausingLetsTheRunningItemFinishAndHoldsTheNe
     const MeetingRecording second = meeting(QStringLiteral("Second"));
     enqueue(first, transcribingInbox());
     enqueue(second, transcribingInbox());
-    viewModel->autoTranscriptionQueue().setPaused(true);
+    workspace->autoTranscriptionQueue().setPaused(true);
     ASSERT_TRUE(waitForOutcome(0));
     settle();
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::completed);
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::queued);
-    viewModel->autoTranscriptionQueue().setPaused(false);
+    workspace->autoTranscriptionQueue().setPaused(false);
     ASSERT_TRUE(waitForOutcome(1));
     EXPECT_EQ(item(1).state, AutoTranscriptionQueueState::completed);
 }
@@ -260,13 +260,13 @@ TEST_F(AutoTranscriptionRunnerTest, AReloadDuringARunLeavesItsRecordingInProgres
     enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
 
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(status(planning), RecordingStatus::inProgress);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()), QString());
+    EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(planning.recordingID()), QString());
 
-    viewModel->autoTranscriptionQueue().cancel(item(0).id);
+    workspace->autoTranscriptionQueue().cancel(item(0).id);
     ASSERT_TRUE(waitUntil([&] {
-        return !viewModel->autoTranscriptionQueue().isAutoTranscribing()
+        return !workspace->autoTranscriptionQueue().isAutoTranscribing()
             && status(planning) != RecordingStatus::inProgress;
     }));
 }
@@ -276,17 +276,17 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemCutOffByTheEndOfTheLastLaunchReturnsTo
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     // Two meetings, so that the reload lists them instead of opening one.
     meeting(QStringLiteral("Other"));
-    ASSERT_TRUE(viewModel->store().recordingIndex().upsertRecordingIndexEntry(planning, RecordingStatus::inProgress, std::nullopt));
+    ASSERT_TRUE(workspace->store().recordingIndex().upsertRecordingIndexEntry(planning, RecordingStatus::inProgress, std::nullopt));
     relaunchWith({.isPaused = false, .items = {storedItem(planning, AutoTranscriptionQueueState::inProgress)}});
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::queued);
     EXPECT_EQ(item(0).statusDetail, QStringLiteral("Interrupted by relaunch; ready to resume"));
     importAndWait(inbox);
     EXPECT_EQ(status(planning), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(planning.recordingID()),
+    EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(planning.recordingID()),
               QStringLiteral("The previous transcription was interrupted."));
 
-    viewModel->autoTranscriptionQueue().startAutoTranscriptionQueueIfNeeded();
+    workspace->autoTranscriptionQueue().startAutoTranscriptionQueueIfNeeded();
     ASSERT_TRUE(waitForOutcome(0));
     EXPECT_EQ(item(0).statusDetail, savedDetail);
     EXPECT_EQ(status(planning), RecordingStatus::transcriptSaved);
@@ -303,7 +303,7 @@ TEST_F(AutoTranscriptionRunnerTest, DestroyingTheViewModelDuringARunWritesNothin
     const Result<QByteArray> queueBefore = readFileContents(queueFile());
     const Result<QByteArray> indexBefore = readFileContents(index);
 
-    viewModel.reset();
+    workspace.reset();
     ASSERT_TRUE(waitUntil([&] { return processHasEnded(tool); }));
     backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();

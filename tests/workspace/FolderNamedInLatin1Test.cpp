@@ -64,7 +64,7 @@ protected:
 
     RecordingSourceStore sourceStore() { return RecordingSourceStore(fixture.whisper.settings); }
 
-    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(workspace->recordings().userRecordingChoices()); }
     QSet<QString> listedNameSet() const
     {
         const QStringList names = listedNames();
@@ -73,24 +73,24 @@ protected:
 
     void restart()
     {
-        viewModel.reset();
-        viewModel = fixture.makeViewModel();
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        workspace.reset();
+        workspace = makeWorkspace();
+        QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     }
 
     // Moves the clock past the watch loop's four seconds and runs one pass to its end.
     void pass()
     {
         fixture.now = fixture.now.addSecs(4);
-        QCoro::waitFor(viewModel->watching().scanWatchedRecordingSourcesNow());
+        QCoro::waitFor(workspace->watching().scanWatchedRecordingSourcesNow());
     }
 
     void transcribe(const MeetingRecording &recording)
     {
-        openRecordingAndWait(*viewModel, recording);
-        viewModel->transcription().transcribe();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+        openRecordingAndWait(*workspace, recording);
+        workspace->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
+        EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
     }
 
     const QString parent = QFileInfo(folders.path(QStringLiteral("x"))).absolutePath();
@@ -104,15 +104,15 @@ TEST_F(FolderNamedInLatin1Test, IsChosenWatchedRememberedAndItsRecordingsTranscr
 {
     meeting(root, "Caf\xe9 weekly", "m4a", at(9));
     fixture.platform->folderAnswers.append(root);
-    viewModel->recordingImport().openRecordingFolderImporter();
+    workspace->recordingImport().openRecordingFolderImporter();
     settle();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    ASSERT_TRUE(viewModel->recordings().recording()) << "the one recording of the folder opens";
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, root + QLatin1Char('/') + weeklyName);
-    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 1);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
+    ASSERT_TRUE(workspace->recordings().recording()) << "the one recording of the folder opens";
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, root + QLatin1Char('/') + weeklyName);
+    EXPECT_EQ(workspace->recordings().recording()->assets.size(), 1);
     EXPECT_EQ(sourceStore().folderURLs(), QStringList{root});
 
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, root));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, root));
     EXPECT_TRUE(sourceStore().sources().value(0).isWatching);
     meeting(root, "Stand-up \xe0 9h", "wav", fixture.now.addSecs(-600));
     pass();
@@ -154,16 +154,16 @@ TEST_F(FolderNamedInLatin1Test, ATranscriptIsExportedIntoSuchAFolderUnderItsOwnN
 {
     meeting(root, "Caf\xe9 weekly", "wav", at(9));
     importAndWait(root);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    const MeetingRecording recording = *viewModel->recordings().recording();
+    ASSERT_TRUE(workspace->recordings().recording());
+    const MeetingRecording recording = *workspace->recordings().recording();
     transcribe(recording);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
 
     const QString target = root + QLatin1Char('/') + pathFromNative("Caf\xe9 weekly.md");
     fixture.platform->saveAnswers.append(target);
-    viewModel->sharing().exportTranscript(TranscriptExportFormat::markdown);
+    workspace->sharing().exportTranscript(TranscriptExportFormat::markdown);
     ASSERT_TRUE(
-        waitUntil([&] { return viewModel->statusAlerts().statusText().startsWith(QStringLiteral("Exported")); }));
+        waitUntil([&] { return workspace->statusAlerts().statusText().startsWith(QStringLiteral("Exported")); }));
     EXPECT_EQ(fixture.platform->proposedSaveNames.value(0), weeklyName + QStringLiteral(".md"));
     const Result<QByteArray> exported = readFileContents(target);
     ASSERT_TRUE(exported) << exported.error().message.toStdString();

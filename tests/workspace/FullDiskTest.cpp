@@ -19,40 +19,40 @@ TEST(FullDisk, EveryChangeThatCannotBeStoredSaysSoWithTheReasonAndKeepsTheSavedF
 {
     const struct {
         const char *name;
-        std::function<void(RecordingWorkspaceViewModel &)> change;
+        std::function<void(ArchiveControllers &)> change;
         QString failure;
     } changes[] = {
         {"edit",
-         [](RecordingWorkspaceViewModel &model) {
+         [](ArchiveControllers &model) {
              model.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nShort."));
          },
          QStringLiteral("Save failed")},
         {"speaker name",
-         [](RecordingWorkspaceViewModel &model) {
+         [](ArchiveControllers &model) {
              model.transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral("Ana"));
          },
          QStringLiteral("Save failed")},
-        {"share", [](RecordingWorkspaceViewModel &model) { model.sharing().share(TranscriptExportFormat::markdown); },
+        {"share", [](ArchiveControllers &model) { model.sharing().share(TranscriptExportFormat::markdown); },
          QStringLiteral("Share failed")},
     };
     for (const auto &test : changes) {
         SCOPED_TRACE(test.name);
         EditingWorkspace workspace;
-        workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody
+        workspace.controllers->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody
                                                                       + QStringLiteral(" Saved."));
-        QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(),
+        QTRY_COMPARE_WITH_TIMEOUT(workspace.controllers->statusAlerts().statusText(),
                                   QStringLiteral("Edits saved locally"), 10'000);
         const QByteArray saved = readFileContents(workspace.recordingTranscriptPath()).value();
         workspace.tick();
         {
             const FileSizeLimit full(16);
-            test.change(*workspace.viewModel);
-            QTRY_COMPARE_WITH_TIMEOUT(workspace.viewModel->statusAlerts().statusText(), test.failure, 10'000);
+            test.change(*workspace.controllers);
+            QTRY_COMPARE_WITH_TIMEOUT(workspace.controllers->statusAlerts().statusText(), test.failure, 10'000);
         }
-        ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
+        ASSERT_TRUE(workspace.controllers->statusAlerts().errorMessage());
         EXPECT_TRUE(
-            workspace.viewModel->statusAlerts().errorMessage()->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-            << workspace.viewModel->statusAlerts().errorMessage()->toStdString();
+            workspace.controllers->statusAlerts().errorMessage()->contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << workspace.controllers->statusAlerts().errorMessage()->toStdString();
         EXPECT_EQ(readFileContents(workspace.recordingTranscriptPath()).value(), saved);
     }
 }

@@ -28,15 +28,15 @@ protected:
         saveTranscript(weekly);
         saveTranscript(monthly);
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 2);
+        ASSERT_EQ(workspace->recordings().recordingChoices().size(), 2);
     }
 
     // Opens the recording's transcript, selects its first turn and plays its media.
     void openSelectAndPlay(const MeetingRecording &recording)
     {
-        openRecordingAndWait(*viewModel, recording);
-        ASSERT_TRUE(viewModel->shownTranscript().transcript());
-        viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+        openRecordingAndWait(*workspace, recording);
+        ASSERT_TRUE(workspace->shownTranscript().transcript());
+        workspace->shownTranscript().toggleTranscriptBlockSelection(0);
         ASSERT_TRUE(player().sourceURL()) << "opening prepares playback";
         player().togglePlayback();
         ASSERT_TRUE(player().isPlaying());
@@ -46,10 +46,10 @@ protected:
     {
         EXPECT_FALSE(player().isPlaying()) << way;
         EXPECT_EQ(player().sourceURL(), std::nullopt) << way;
-        EXPECT_TRUE(viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty()) << way;
+        EXPECT_TRUE(workspace->shownTranscript().selectedTranscriptBlockIDs().isEmpty()) << way;
     }
 
-    ReviewPlaybackController &player() { return viewModel->playbackController(); }
+    ReviewPlaybackController &player() { return workspace->playbackController(); }
 
     MeetingRecording weekly;
     MeetingRecording monthly;
@@ -58,14 +58,14 @@ protected:
 TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 {
     openSelectAndPlay(weekly);
-    viewModel->navigation().showArchiveSearch();
+    workspace->navigation().showArchiveSearch();
     expectLeft("to the archive search");
 
     openSelectAndPlay(weekly);
-    viewModel->navigation().showArchiveSearch();
-    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
+    workspace->navigation().showArchiveSearch();
+    workspace->navigation().returnToRecordingChoicesFromArchiveSearch();
     openSelectAndPlay(monthly);
-    viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
+    workspace->navigation().returnToRecordingChoicesFromArchiveSearch();
     expectLeft("back to the list");
     settle();
 }
@@ -73,11 +73,11 @@ TEST_F(LeavingTheShownTranscriptTest, GoingBackToTheListOrToAnArchiveScreen)
 TEST_F(LeavingTheShownTranscriptTest, OpeningAnArchiveResultOfAnotherRecording)
 {
     openSelectAndPlay(weekly);
-    viewModel->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monthly"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveSearch().archiveSearchResults().isEmpty(); }));
+    workspace->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Monthly"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->archiveSearch().archiveSearchResults().isEmpty(); }));
     QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
-    ASSERT_EQ(viewModel->shownTranscript().transcript()->recordingFolderPath, monthly.folderPath);
+        workspace->archiveSearch().openArchiveSearchResult(workspace->archiveSearch().archiveSearchResults().first()));
+    ASSERT_EQ(workspace->shownTranscript().transcript()->recordingFolderPath, monthly.folderPath);
     expectLeft("to a search result");
 }
 
@@ -85,27 +85,27 @@ TEST_F(LeavingTheShownTranscriptTest, AReloadThatNoLongerListsTheOpenRecording)
 {
     openSelectAndPlay(weekly);
     ASSERT_TRUE(QDir(weekly.folderPath).removeRecursively());
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    ASSERT_EQ(workspace->shownTranscript().transcript(), std::nullopt);
     expectLeft("a reload");
 }
 
 TEST_F(LeavingTheShownTranscriptTest, ForgettingTheImportedFolders)
 {
     openSelectAndPlay(weekly);
-    viewModel->recordingImport().forgetRecordingSources();
-    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    workspace->recordingImport().forgetRecordingSources();
+    ASSERT_EQ(workspace->shownTranscript().transcript(), std::nullopt);
     expectLeft("forgetting the folders");
 }
 
 TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    ASSERT_TRUE(workspace->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
-    viewModel->sampleArchive().removeSampleArchive();
-    ASSERT_EQ(viewModel->shownTranscript().transcript(), std::nullopt);
+    workspace->sampleArchive().removeSampleArchive();
+    ASSERT_EQ(workspace->shownTranscript().transcript(), std::nullopt);
     expectLeft("removing the sample");
 }
 

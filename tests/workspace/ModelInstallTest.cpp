@@ -38,16 +38,16 @@ protected:
     // A download still running ends before the server and the folders go.
     ~ModelInstallTest() override
     {
-        viewModel.reset();
+        workspace.reset();
         backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     }
 
     // A view model that starts with what is installed now.
-    void rebuild() { viewModel = fixture.makeViewModel(); }
+    void rebuild() { workspace = makeWorkspace(); }
 
     bool isInstalling() const
     {
-        return viewModel->transcription().modelInstallState() == LocalModelInstallState::installing();
+        return workspace->transcription().modelInstallState() == LocalModelInstallState::installing();
     }
 
     QStringList modelFiles() const
@@ -60,7 +60,7 @@ protected:
     {
         const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
         importAndWait(folders.path(QStringLiteral("Inbox")));
-        EXPECT_EQ(viewModel->recordings().recording(), weekly);
+        EXPECT_EQ(workspace->recordings().recording(), weekly);
         return weekly;
     }
 
@@ -72,81 +72,81 @@ TEST_F(ModelInstallTest, ChoosingALanguageSaysWhatItNeedsAndInstallsWhenAsked)
 {
     installModel(WhisperModel::fastEnglish);
     rebuild();
-    ASSERT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
+    ASSERT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installed());
 
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
-    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
+    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(workspace->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedTranscriptionLanguage")).toString(),
               QStringLiteral("chinese"));
 
     // The language already chosen changes nothing, not even with an install asked for.
-    viewModel->statusAlerts().setErrorMessage(QStringLiteral("earlier"));
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), QStringLiteral("earlier"));
+    workspace->statusAlerts().setErrorMessage(QStringLiteral("earlier"));
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Multilingual is required for Chinese"));
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), QStringLiteral("earlier"));
 
     const QString multilingual = installModel(WhisperModel::multilingualQuality);
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
-    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality)
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality)
         << "English keeps the model";
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: English"));
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription language: Auto-detect"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Transcription language: English"));
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::autoDetect, false);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Transcription language: Auto-detect"));
 
     ASSERT_TRUE(QFile::remove(multilingual));
     server.respond(multilingualTarget, stallingDownload());
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, true);
     EXPECT_TRUE(isInstalling());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_FALSE(workspace->transcription().shouldTranscribeAfterModelInstall());
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{multilingualTarget});
 
     // Another language while it downloads cancels that install first.
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is required for English"));
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::english, false);
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Multilingual is required for English"));
 }
 
 TEST_F(ModelInstallTest, ChoosingAModelSaysWhetherItIsInstalled)
 {
     installModel(WhisperModel::fastEnglish);
     rebuild();
-    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"))
+    workspace->transcription().selectWhisperModel(WhisperModel::fastEnglish, false);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("No recording loaded"))
         << "the selected one again: nothing";
-    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
+    workspace->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Using Fast English"));
 
-    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, false);
-    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Multilingual is not installed"));
+    workspace->transcription().selectWhisperModel(WhisperModel::multilingualQuality, false);
+    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Multilingual is not installed"));
     EXPECT_EQ(fixture.whisper.settings.value(QStringLiteral("selectedWhisperModel")).toString(),
               QStringLiteral("multilingualQuality"));
 
     // Asked again with the install: the download starts, with no transcription waiting for it.
     server.respond(multilingualTarget, stallingDownload());
-    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
+    workspace->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
     EXPECT_TRUE(isInstalling());
-    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
-    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAllAfterModelInstall());
-    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
+    EXPECT_FALSE(workspace->transcription().shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(workspace->transcription().shouldTranscribeAllAfterModelInstall());
+    workspace->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
     EXPECT_TRUE(isInstalling()) << "the one downloading: nothing";
 
     // The English-only model cannot serve Chinese: refused, and the running install goes on.
-    viewModel->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
+    workspace->transcription().selectTranscriptionLanguage(TranscriptionLanguage::chinese, false);
     server.respond(multilingualTarget, stallingDownload());
-    viewModel->transcription().installLocalModel(false, false);
+    workspace->transcription().installLocalModel(false, false);
     ASSERT_TRUE(isInstalling());
-    viewModel->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
-    EXPECT_EQ(viewModel->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
+    workspace->transcription().selectWhisperModel(WhisperModel::fastEnglish, true);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Auto-detect and Chinese require Multilingual"));
+    EXPECT_EQ(workspace->transcription().selectedWhisperModel(), WhisperModel::multilingualQuality);
     EXPECT_TRUE(isInstalling());
 }
 
@@ -154,32 +154,32 @@ TEST_F(ModelInstallTest, AnInstallForATranscriptionRunsItOnceTheModelIsInstalled
 {
     server.respond(englishTarget, HttpResponse::ok(modelBytes));
     const MeetingRecording weekly = openMeeting();
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing());
-    EXPECT_TRUE(viewModel->transcription().canTranscribe());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing());
+    EXPECT_TRUE(workspace->transcription().canTranscribe());
 
-    viewModel->transcription().transcribe();
+    workspace->transcription().transcribe();
     EXPECT_TRUE(isInstalling());
-    EXPECT_TRUE(viewModel->transcription().shouldTranscribeAfterModelInstall());
-    EXPECT_FALSE(viewModel->transcription().isTranscribing());
-    EXPECT_FALSE(viewModel->transcription().canTranscribe()) << "no transcription while the model downloads";
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
+    EXPECT_TRUE(workspace->transcription().shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(workspace->transcription().isTranscribing());
+    EXPECT_FALSE(workspace->transcription().canTranscribe()) << "no transcription while the model downloads";
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Downloading local model"));
     // Asked again meanwhile: the install goes on as it is.
-    viewModel->transcription().transcribe();
-    EXPECT_TRUE(viewModel->transcription().shouldTranscribeAfterModelInstall());
+    workspace->transcription().transcribe();
+    EXPECT_TRUE(workspace->transcription().shouldTranscribeAfterModelInstall());
 
     ASSERT_TRUE(
-        waitUntil([&] { return viewModel->statusAlerts().statusText() == QStringLiteral("Transcript saved locally"); },
+        waitUntil([&] { return workspace->statusAlerts().statusText() == QStringLiteral("Transcript saved locally"); },
                   runTimeoutMs));
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(viewModel->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
-    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
-    EXPECT_FALSE(viewModel->transcription().isTranscribing());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(workspace->transcription().installedWhisperModels(), std::set<WhisperModel>{WhisperModel::fastEnglish});
+    EXPECT_FALSE(workspace->transcription().shouldTranscribeAfterModelInstall());
+    EXPECT_FALSE(workspace->transcription().isTranscribing());
     const QString installed = QDir(fixture.whisper.modelsFolder()).filePath(fileName(WhisperModel::fastEnglish));
     EXPECT_EQ(readFileContents(installed).value_or(QByteArray()), modelBytes);
     EXPECT_EQ(fixture.whisper.settingsStore.load().modelPath, installed) << "the set-up is saved";
     EXPECT_EQ(server.requestedTargets(), QList<QByteArray>{englishTarget});
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(viewModel->store().transcripts().load(weekly).value());
+    EXPECT_TRUE(workspace->store().transcripts().load(weekly).value());
 }
 
 TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
@@ -189,54 +189,54 @@ TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
 
-    viewModel->transcription().transcribeAllRecordings();
+    workspace->transcription().transcribeAllRecordings();
     EXPECT_TRUE(isInstalling());
-    EXPECT_TRUE(viewModel->transcription().shouldTranscribeAllAfterModelInstall());
+    EXPECT_TRUE(workspace->transcription().shouldTranscribeAllAfterModelInstall());
     EXPECT_EQ(status(listed(QStringLiteral("Notes"))), RecordingStatus::needsAttention);
-    EXPECT_FALSE(viewModel->transcription().canTranscribeAll());
+    EXPECT_FALSE(workspace->transcription().canTranscribeAll());
 
     const QString summary = QStringLiteral("1 transcribed · 0 skipped · 1 failed");
-    ASSERT_TRUE(waitUntil([&] { return viewModel->transcription().batchProgressText() == summary; }, runTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return workspace->transcription().batchProgressText() == summary; }, runTimeoutMs));
     EXPECT_EQ(status(listed(QStringLiteral("First"))), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAllAfterModelInstall());
+    EXPECT_FALSE(workspace->transcription().shouldTranscribeAllAfterModelInstall());
 }
 
 TEST_F(ModelInstallTest, ACancelledInstallStopsTheDownloadAndDropsTheWaitingTranscription)
 {
     server.respond(englishTarget, stallingDownload());
     openMeeting();
-    viewModel->transcription().cancelModelInstall();
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::missing()) << "nothing to cancel";
+    workspace->transcription().cancelModelInstall();
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::missing()) << "nothing to cancel";
 
-    viewModel->transcription().transcribe();
+    workspace->transcription().transcribe();
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     // How far it has come: the first bytes of the 200 MB the server announced.
     EXPECT_TRUE(waitUntil([&] {
-        return viewModel->statusAlerts().statusText() == QStringLiteral("Downloading local model (0 of 200 MB)");
-    })) << viewModel->statusAlerts().statusText().toStdString();
-    viewModel->transcription().cancelModelInstall();
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
-    EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
+        return workspace->statusAlerts().statusText() == QStringLiteral("Downloading local model (0 of 200 MB)");
+    })) << workspace->statusAlerts().statusText().toStdString();
+    workspace->transcription().cancelModelInstall();
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_FALSE(workspace->transcription().shouldTranscribeAfterModelInstall());
 
     // The cancelled download's own end changes nothing.
     backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::cancelled());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
-    EXPECT_FALSE(viewModel->transcription().isTranscribing());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::cancelled());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Model install cancelled"));
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_FALSE(workspace->transcription().isTranscribing());
     EXPECT_EQ(modelFiles(), QStringList());
 
     // A cancelled install may start again.
     server.respond(englishTarget, HttpResponse::ok(modelBytes));
-    viewModel->transcription().installLocalModel(false, false);
+    workspace->transcription().installLocalModel(false, false);
     ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
     settle();
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Local model installed"))
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installed());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Local model installed"))
         << "no late progress over it";
-    EXPECT_FALSE(viewModel->transcription().isTranscribing()) << "no transcription was waiting";
+    EXPECT_FALSE(workspace->transcription().isTranscribing()) << "no transcription was waiting";
 }
 
 // A transcription waiting for an install moves on to the model chosen instead: installed already, it starts.
@@ -244,17 +244,17 @@ TEST_F(ModelInstallTest, ChoosingAnInstalledModelDuringAnInstallStartsTheWaiting
 {
     server.respond(englishTarget, stallingDownload());
     const MeetingRecording weekly = openMeeting();
-    viewModel->transcription().transcribe();
+    workspace->transcription().transcribe();
     ASSERT_TRUE(server.waitForResponsesWritten(1));
     installModel(WhisperModel::multilingualQuality);
 
-    viewModel->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Preparing local transcription"));
-    EXPECT_TRUE(viewModel->transcription().isTranscribing());
-    EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::installed());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
-    const std::optional<TranscriptDocument> saved = viewModel->store().transcripts().load(weekly).value_or(std::nullopt);
+    workspace->transcription().selectWhisperModel(WhisperModel::multilingualQuality, true);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Preparing local transcription"));
+    EXPECT_TRUE(workspace->transcription().isTranscribing());
+    EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::installed());
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
+    const std::optional<TranscriptDocument> saved = workspace->store().transcripts().load(weekly).value_or(std::nullopt);
     ASSERT_TRUE(saved && saved->transcriptionMetadata);
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::multilingualQuality);
     EXPECT_EQ(modelFiles(), QStringList{fileName(WhisperModel::multilingualQuality)});
@@ -283,13 +283,13 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
         server.respond(englishTarget, testCase.response);
         if (testCase.withoutTool)
             removeTool();
-        viewModel->transcription().transcribe();
+        workspace->transcription().transcribe();
         ASSERT_TRUE(waitUntil([&] { return !isInstalling(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->transcription().modelInstallState(), LocalModelInstallState::failed(testCase.message));
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
-        EXPECT_FALSE(viewModel->transcription().shouldTranscribeAfterModelInstall());
-        EXPECT_FALSE(viewModel->transcription().isTranscribing());
+        EXPECT_EQ(workspace->transcription().modelInstallState(), LocalModelInstallState::failed(testCase.message));
+        EXPECT_EQ(workspace->statusAlerts().errorMessage(), testCase.message);
+        EXPECT_EQ(workspace->statusAlerts().statusText(), testCase.status);
+        EXPECT_FALSE(workspace->transcription().shouldTranscribeAfterModelInstall());
+        EXPECT_FALSE(workspace->transcription().isTranscribing());
         EXPECT_EQ(status(weekly), before);
         EXPECT_EQ(modelFiles(), QStringList());
     }
@@ -299,10 +299,10 @@ TEST_F(ModelInstallTest, AFailedInstallShowsWhyAndDropsTheWaitingTranscription)
 TEST_F(ModelInstallTest, AViewModelDestroyedDuringAnInstallWritesNothingAfterwards)
 {
     server.respond(englishTarget, stallingDownload());
-    viewModel->transcription().installLocalModel(false, false);
+    workspace->transcription().installLocalModel(false, false);
     ASSERT_TRUE(server.waitForResponsesWritten(1));
 
-    viewModel.reset();
+    workspace.reset();
     backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
     settle();
     EXPECT_EQ(modelFiles(), QStringList());

@@ -58,7 +58,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(workspace->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -81,9 +81,9 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     ASSERT_GT(speech.size(), 3000);
     arrive(inbox, QStringLiteral("Kickoff"), fixture.now.addSecs(-600));
     watch(inbox);
-    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+    workspace->autoTranscriptionQueue().setWatchedRootImportMode(
         WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, inbox);
-    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(true, inbox));
     ASSERT_TRUE(stored(inbox).notificationsEnabled) << "the notification server answers";
 
     // The meeting tool creates the meeting's folder with the start of its media, then writes on.
@@ -100,16 +100,16 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     writeMedia(media, speech.size(), started.addSecs(8));
     nextPass();
     // Complete now, but it changed less than eight seconds ago.
-    EXPECT_NE(viewModel->watching().watchedRecordingNotice(), reported);
+    EXPECT_NE(workspace->watching().watchedRecordingNotice(), reported);
     EXPECT_TRUE(server.calls.isEmpty());
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty());
+    EXPECT_TRUE(workspace->autoTranscriptionQueue().snapshot().items.isEmpty());
     EXPECT_FALSE(isListed(planning));
 
     nextPass();
-    ASSERT_TRUE(waitUntil([&] { return viewModel->watching().watchedRecordingNotice() == reported; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->watching().watchedRecordingNotice() == reported; }));
     const MeetingRecording recording = parsed(planning);
     // The queue takes it in once a worker has looked for its saved transcript.
-    ASSERT_TRUE(waitUntil([&] { return viewModel->autoTranscriptionQueue().snapshot().items.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->autoTranscriptionQueue().snapshot().items.size() == 1; }));
     EXPECT_EQ(item(0).recordingID, recording.recordingID());
     EXPECT_EQ(item(0).model, WhisperModel::fastEnglish);
     EXPECT_EQ(item(0).language, TranscriptionLanguage::english);
@@ -122,32 +122,32 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     nextPass();
     nextPass();
     EXPECT_EQ(server.calls.size(), 1);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 1);
+    EXPECT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 1);
     EXPECT_EQ(server.calls.first().summary, QStringLiteral("New recording ready"));
-    const Result<std::optional<TranscriptDocument>> saved = viewModel->store().transcripts().load(recording);
+    const Result<std::optional<TranscriptDocument>> saved = workspace->store().transcripts().load(recording);
     ASSERT_TRUE(saved && *saved);
     EXPECT_FALSE((*saved)->body.isEmpty());
-    const Result<std::optional<RecordingIndexEntry>> entry = viewModel->store().recordingIndex().recordingIndexEntry(recording);
+    const Result<std::optional<RecordingIndexEntry>> entry = workspace->store().recordingIndex().recordingIndexEntry(recording);
     ASSERT_TRUE(entry && *entry);
     EXPECT_EQ((*entry)->status, RecordingStatus::transcriptSaved);
     EXPECT_EQ((*entry)->discoveredAt, started.addSecs(16));
     EXPECT_EQ((*entry)->sourceRootPath, inbox);
     EXPECT_TRUE((*entry)->notificationSentAt);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(recording.recordingID()),
               RecordingStatus::transcriptSaved);
     EXPECT_TRUE(isListed(planning));
 
     // The application hands a click on the notification to the view model.
     QObject::connect(notifications.get(), &RecordingNotificationService::openWatchedRecording,
-                     &viewModel->recordingImport(), &RecordingImportController::openRecordingNotification);
+                     &workspace->recordingImport(), &RecordingImportController::openRecordingNotification);
     QSignalSpy clicked(notifications.get(), &RecordingNotificationService::openWatchedRecording);
     server.emitActionInvoked(1, QStringLiteral("default"));
     ASSERT_TRUE(clicked.wait(5000));
     EXPECT_EQ(clicked.first().first().toString(), recording.recordingID());
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->recordings().recording()
-            && viewModel->recordings().recording()->recordingID() == recording.recordingID();
+        return workspace->recordings().recording()
+            && workspace->recordings().recording()->recordingID() == recording.recordingID();
     }));
-    ASSERT_TRUE(waitForOpening(*viewModel));
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), *saved);
+    ASSERT_TRUE(waitForOpening(*workspace));
+    EXPECT_EQ(workspace->shownTranscript().transcript(), *saved);
 }

@@ -16,7 +16,7 @@ const QString missingPerson = QStringLiteral("That Person no longer exists in th
 
 class People : public testing::Test {
 protected:
-    PeopleController &catalog() { return workspace.viewModel->peopleCatalog(); }
+    PeopleController &catalog() { return workspace.controllers->peopleCatalog(); }
 
     Person create(const QString &name, const std::optional<QString> &organization = std::nullopt)
     {
@@ -28,7 +28,7 @@ protected:
     void merge(const Person &first, const Person &second, const Person &keeping)
     {
         catalog().mergePeople(first.id, second.id, keeping.id);
-        ASSERT_EQ(workspace.viewModel->statusAlerts().errorMessage(), std::nullopt);
+        ASSERT_EQ(workspace.controllers->statusAlerts().errorMessage(), std::nullopt);
     }
 
     void showWith(const QString &body, const QMap<QString, QString> &speakerNames,
@@ -44,7 +44,7 @@ protected:
     QStringList speakersShown() const
     {
         QStringList speakers;
-        for (const TranscriptBlock &block : workspace.viewModel->transcriptSession().transcriptBlocks())
+        for (const TranscriptBlock &block : workspace.controllers->transcriptSession().transcriptBlocks())
             speakers.append(block.speaker.value_or(QString()));
         return speakers;
     }
@@ -65,14 +65,14 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), ana.id);
     ASSERT_TRUE(catalog().personAssigned(QStringLiteral("Speaker 1")));
     EXPECT_EQ(catalog().personAssigned(QStringLiteral("Speaker 1"))->id, anna.id);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs, workspace.shown().speakerPersonIDs);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Speaker 2"), QStringLiteral("Anna")}));
 
     catalog().assignPerson(std::nullopt, QStringLiteral("Speaker 1"));
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
     EXPECT_FALSE(catalog().personAssigned(QStringLiteral("Speaker 1")));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person assignment removed"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Person assignment removed"));
 }
 
 // A typed character reads the blocks from the edit's own reading of the body instead of parsing it again:
@@ -81,21 +81,21 @@ TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
 {
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    const QString typed = workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text + QLatin1Char('!');
+    const QString typed = workspace.controllers->transcriptSession().transcriptBlocks().at(1).text + QLatin1Char('!');
 
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(1, typed);
+    workspace.controllers->transcriptSession().updateTranscriptBlock(1, typed);
 
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text, typed);
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text, typed);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks(),
-              workspace.shown().materializedBlocks(workspace.viewModel->store().personLinks().personResolutions(workspace.shown())));
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks(),
+              workspace.shown().materializedBlocks(workspace.controllers->store().personLinks().personResolutions(workspace.shown())));
 }
 
 TEST_F(People, LinkToAPersonNotInTheCatalogIsRefused)
 {
     const TranscriptDocument before = workspace.shown();
     catalog().assignPerson(QUuid::createUuid(), QStringLiteral("Speaker 1"));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
 }
@@ -111,7 +111,7 @@ TEST_F(People, MeetingOnlyLabelWritesThePersonsNameIntoTheHeadingsAndDropsTheLin
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), (QStringList{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2")}));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Using meeting-only speaker label"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Using meeting-only speaker label"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
 
@@ -136,7 +136,7 @@ TEST_F(People, MeetingOnlyLabelIsRefusedWhenAnotherSpeakerShowsThePersonsName)
     catalog().useFreeMeetingLabel(QStringLiteral("Speaker 1"));
 
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(),
               QStringLiteral("Another speaker is already shown as “Ana”. Merge the two speakers to combine them."));
 }
 
@@ -144,16 +144,16 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
 {
     const Person ana = create(QStringLiteral("Ana"));
     showWith(QStringLiteral("[00:00] Ana\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Ana 2\nYes."), {}, {});
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(1);
 
     catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, QStringLiteral("Ana 3"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(),
               QStringLiteral("Selected transcript blocks assigned to Ana"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Assign Person"));
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
@@ -163,44 +163,44 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     merge(anna, ana, ana);
     showWith(QStringLiteral("[00:00] Speaker 10\nHi.\n\n[00:02] Speaker 2\nHello.\n\n[00:04] Speaker 3\nYes."), {},
              {{QStringLiteral("Speaker 10"), ana.id}, {QStringLiteral("Speaker 2"), anna.id}});
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(2);
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(2);
 
     catalog().reassignSelectedTranscriptBlocks(anna.id, nullptr);
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(2).speaker, QStringLiteral("Speaker 2"));
     // The label's link now names the person the merges lead to.
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 2")), ana.id);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(),
               QStringLiteral("Selected transcript blocks assigned to Ana"));
 }
 
 TEST_F(People, SelectedBlocksStayWhenThePersonCannotBeFound)
 {
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
     catalog().reassignSelectedTranscriptBlocks(QUuid::createUuid(),
                                                                               &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
-    EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
+    EXPECT_EQ(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{0});
+    EXPECT_FALSE(workspace.controllers->statusAlerts().errorMessage());
 }
 
 TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
 {
     const Person ana = create(QStringLiteral("Ana"));
     ASSERT_TRUE(writeFileAtomically(workspace.fixture.archive + QStringLiteral("/People.json"), "{not json"));
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(0);
     const TranscriptDocument before = workspace.shown();
 
     catalog().refreshPeople();
     EXPECT_TRUE(catalog().people().isEmpty());
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::corruptCatalog));
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), describe(PersonStoreError::corruptCatalog));
     EXPECT_TRUE(catalog().personPickerSections(QString()).isEmpty());
 
     catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
     EXPECT_EQ(workspace.shown(), before);
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 2"));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(workspace.shown(), before);
 }
 
@@ -229,7 +229,7 @@ TEST_F(People, CreatedPersonIsListedAtOnceOnTheWorkspacesClockAndADuplicateIsRef
     EXPECT_EQ(catalog().people().at(0).id, ana->id);
 
     EXPECT_EQ(catalog().createPerson(QStringLiteral("ana"), QStringLiteral("ACME")), std::nullopt);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
     EXPECT_EQ(catalog().people().size(), 1);
 }
 
@@ -237,21 +237,21 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
 {
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    workspace.viewModel->archiveSearch().updateArchiveSearchPersonID(ana.id);
-    ASSERT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
-    const QString statusBefore = workspace.viewModel->statusAlerts().statusText();
+    workspace.controllers->archiveSearch().updateArchiveSearchPersonID(ana.id);
+    ASSERT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
+    const QString statusBefore = workspace.controllers->statusAlerts().statusText();
 
     EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
-    EXPECT_NE(statusBefore, workspace.viewModel->statusAlerts().statusText());
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
+    EXPECT_NE(statusBefore, workspace.controllers->statusAlerts().statusText());
     EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
-    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
+    EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
 }
 
 TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
@@ -259,16 +259,16 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     catalog().assignPerson(bob.id, QStringLiteral("Speaker 2"));
-    workspace.viewModel->archiveSearch().updateArchiveSearchPersonID(bob.id);
+    workspace.controllers->archiveSearch().updateArchiveSearchPersonID(bob.id);
 
     catalog().mergePeople(ana.id, bob.id, ana.id);
 
-    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchPersonID(), ana.id);
+    EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchPersonID(), ana.id);
     EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
     EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
-    EXPECT_EQ(workspace.viewModel->archiveSearch().archiveSearchResults().size(), 1);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
+    EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
 }
 
 TEST_F(People, MergeKeepingNeitherPersonIsRefused)
@@ -280,9 +280,9 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
 
     catalog().mergePeople(ana.id, bob.id, carl.id);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), missingPerson);
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(catalog().people(), people);
-    EXPECT_EQ(workspace.viewModel->store().personStore()->activePeople(QString()), people);
+    EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), people);
 }
 
 TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)

@@ -5,7 +5,7 @@
 #include "QStringPrinting.h"
 #include "TranscriptBuilders.h"
 #include "WhisperStandIn.h"
-#include "WorkspaceTest.h"
+#include "ArchiveControllersTest.h"
 #include "platform/FileContents.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-class SharingTest : public WorkspaceTest {
+class SharingTest : public ArchiveControllersTest {
 protected:
     void open(const QString &title)
     {
@@ -32,7 +32,7 @@ protected:
     QByteArray rendering(TranscriptExportFormat format) const
     {
         const QString path = scratch.filePath(QStringLiteral("expected.") + fileExtension(format));
-        EXPECT_TRUE(store.exporter().exportFile(*viewModel->shownTranscript().transcript(), format, path));
+        EXPECT_TRUE(store.exporter().exportFile(*controllers->shownTranscript().transcript(), format, path));
         return readFileContents(path).value_or(QByteArray());
     }
 
@@ -48,16 +48,16 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
         {TranscriptExportFormat::text, QStringLiteral("Prepared TXT for sharing")},
     };
     for (const auto &[format, status] : formats) {
-        viewModel->sharing().share(format);
+        controllers->sharing().share(format);
         ASSERT_FALSE(fixture.platform->sharedFiles.isEmpty());
         const QString shared = fixture.platform->sharedFiles.last();
         EXPECT_EQ(QFileInfo(shared).fileName(), QStringLiteral("Weekly.") + fileExtension(format));
         EXPECT_EQ(readFileContents(shared).value_or(QByteArray()), rendering(format));
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+        EXPECT_EQ(controllers->statusAlerts().statusText(), status);
     }
 
     // Sharing again writes another file in another folder, and leaves the first one.
-    viewModel->sharing().share(TranscriptExportFormat::text);
+    controllers->sharing().share(TranscriptExportFormat::text);
     const QStringList shared = fixture.platform->sharedFiles;
     ASSERT_EQ(shared.size(), 4);
     EXPECT_NE(QFileInfo(shared[2]).absolutePath(), QFileInfo(shared[3]).absolutePath());
@@ -72,11 +72,11 @@ TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
     const QString notAFolder = scratch.filePath(QStringLiteral("not-a-folder"));
     writeTextFile(notAFolder, "x");
     const ScopedEnvironment temporary("TMPDIR", QFile::encodeName(notAFolder));
-    viewModel->sharing().share(TranscriptExportFormat::markdown);
+    controllers->sharing().share(TranscriptExportFormat::markdown);
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Share failed"));
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    EXPECT_FALSE(viewModel->statusAlerts().errorMessage()->isEmpty());
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Share failed"));
+    ASSERT_TRUE(controllers->statusAlerts().errorMessage());
+    EXPECT_FALSE(controllers->statusAlerts().errorMessage()->isEmpty());
 }
 
 TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
@@ -84,32 +84,32 @@ TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
     open(QStringLiteral("Weekly: review"));
     const QString chosen = scratch.filePath(QStringLiteral("For the team.md"));
     fixture.platform->saveAnswers = {chosen};
-    viewModel->sharing().exportTranscript(TranscriptExportFormat::markdown);
+    controllers->sharing().exportTranscript(TranscriptExportFormat::markdown);
     EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Weekly: review.md")});
     EXPECT_EQ(readFileContents(chosen).value_or(QByteArray()), rendering(TranscriptExportFormat::markdown));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // Cancelled: nothing written, nothing said.
-    viewModel->sharing().exportTranscript(TranscriptExportFormat::html);
+    controllers->sharing().exportTranscript(TranscriptExportFormat::html);
     EXPECT_EQ(fixture.platform->proposedSaveNames.last(), QStringLiteral("Weekly: review.html"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // A place that cannot be written: the alert says why, the status line stays.
     fixture.platform->saveAnswers = {chosen + QStringLiteral("/inside a file.txt")};
-    viewModel->sharing().exportTranscript(TranscriptExportFormat::text);
-    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
+    controllers->sharing().exportTranscript(TranscriptExportFormat::text);
+    ASSERT_TRUE(controllers->statusAlerts().errorMessage());
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 }
 
 TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)
 {
     for (const TranscriptExportFormat format : allTranscriptExportFormats) {
-        viewModel->sharing().share(format);
-        viewModel->sharing().exportTranscript(format);
+        controllers->sharing().share(format);
+        controllers->sharing().exportTranscript(format);
     }
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
     EXPECT_TRUE(fixture.platform->proposedSaveNames.isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 } // namespace

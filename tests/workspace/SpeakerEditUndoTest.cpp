@@ -28,8 +28,8 @@ void PrintTo(const UndoableEdit &testCase, std::ostream *out)
 
 void reassign(EditingWorkspace &workspace)
 {
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"),
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(1);
+    workspace.controllers->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"),
                                                                               &workspace.undoStack);
 }
 
@@ -39,21 +39,21 @@ std::vector<UndoableEdit> undoableEdits()
         {"Reassign", QStringLiteral("Reassign Speaker"), reassign},
         {"Merge", QStringLiteral("Merge Speakers"),
          [](EditingWorkspace &workspace) {
-             workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"),
+             workspace.controllers->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"),
                                                                    QStringLiteral("Speaker 1"), &workspace.undoStack);
          }},
         {"AssignPerson", QStringLiteral("Assign Person"),
          [](EditingWorkspace &workspace) {
              const std::optional<Person> person =
-                 workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
+                 workspace.controllers->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
              ASSERT_TRUE(person);
-             workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
-             workspace.viewModel->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
+             workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(1);
+             workspace.controllers->peopleCatalog().reassignSelectedTranscriptBlocks(person->id,
                                                                                        &workspace.undoStack);
          }},
         {"SplitTurn", QStringLiteral("Split Turn"),
          [](EditingWorkspace &workspace) {
-             ASSERT_TRUE(workspace.viewModel->transcriptSession().splitTranscriptTurn(
+             ASSERT_TRUE(workspace.controllers->transcriptSession().splitTranscriptTurn(
                  1, TextRange{.location = 6, .length = 0}, &workspace.undoStack));
          }},
     };
@@ -76,16 +76,16 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
 
     workspace.undoStack.undo();
     EXPECT_EQ(workspace.shown(), before);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
     ASSERT_TRUE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, before.body);
     EXPECT_EQ(workspace.savedRecordingTranscript()->updatedAt, before.updatedAt);
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.undoStack.redoText(), GetParam().actionName);
 
     workspace.undoStack.redo();
     EXPECT_EQ(workspace.shown(), edited);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit redone"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Speaker edit redone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, edited.body);
     EXPECT_EQ(workspace.undoStack.undoText(), GetParam().actionName);
 
@@ -103,14 +103,14 @@ TEST_P(SpeakerEditUndo, UndoWhileAnotherTranscriptIsShownIsUsedUpWithoutChanging
     const MeetingRecording other = recordingIn(workspace.fixture.whisper.homePath(QStringLiteral("Meetings/Retro")), {});
     const TranscriptDocument otherTranscript =
         TranscriptDocument::fresh(other, EditingWorkspace::defaultBody, workspace.fixture.now);
-    ShownTranscriptTestAccess::show(*workspace.viewModel, other, otherTranscript);
-    const QString status = workspace.viewModel->statusAlerts().statusText();
+    ShownTranscriptTestAccess::show(*workspace.controllers, other, otherTranscript);
+    const QString status = workspace.controllers->statusAlerts().statusText();
 
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown(), otherTranscript);
     EXPECT_EQ(workspace.savedRecordingTranscript(), editedFile);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), status);
     EXPECT_FALSE(workspace.undoStack.canRedo());
     EXPECT_EQ(workspace.undoStack.count(), 0);
 
@@ -126,7 +126,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 {
     EditingWorkspace workspace;
     reassign(workspace);
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(2, QStringLiteral("The numbers are in, finally."));
+    workspace.controllers->transcriptSession().updateTranscriptBlock(2, QStringLiteral("The numbers are in, finally."));
     const TranscriptDocument typed = workspace.shown();
     const std::optional<TranscriptDocument> typedFile = workspace.savedRecordingTranscript();
 
@@ -134,7 +134,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheBodyChangedIsRefusedAndKeepsTheLaterEdi
 
     EXPECT_EQ(workspace.shown(), typed);
     EXPECT_EQ(workspace.savedRecordingTranscript(), typedFile);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(),
               QStringLiteral("Speaker edit not undone: the transcript changed since"));
     EXPECT_FALSE(workspace.undoStack.canRedo());
 }
@@ -144,13 +144,13 @@ TEST(SpeakerEditUndoRefusal, RedoAfterTheBodyChangedIsRefused)
     EditingWorkspace workspace;
     reassign(workspace);
     workspace.undoStack.undo();
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    workspace.controllers->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
     const TranscriptDocument typed = workspace.shown();
 
     workspace.undoStack.redo();
 
     EXPECT_EQ(workspace.shown(), typed);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(),
               QStringLiteral("Speaker edit not redone: the transcript changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -163,10 +163,10 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     const TranscriptDocument edited = workspace.shown();
     // A person link made after the edit changes no heading, so the edit can still be undone.
     const std::optional<Person> person =
-        workspace.viewModel->peopleCatalog().createPerson(QStringLiteral("Bob"), std::nullopt);
+        workspace.controllers->peopleCatalog().createPerson(QStringLiteral("Bob"), std::nullopt);
     ASSERT_TRUE(person);
     workspace.tick();
-    workspace.viewModel->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 1"));
+    workspace.controllers->peopleCatalog().assignPerson(person->id, QStringLiteral("Speaker 1"));
     workspace.tick();
 
     workspace.undoStack.undo();
@@ -175,7 +175,7 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     EXPECT_EQ(workspace.shown().speakerPaletteSlots, before.speakerPaletteSlots);
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), person->id);
 
     workspace.undoStack.redo();
@@ -188,7 +188,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheViewModelIsGoneDoesNothing)
     EditingWorkspace workspace;
     reassign(workspace);
     const std::optional<TranscriptDocument> editedFile = workspace.savedRecordingTranscript();
-    workspace.viewModel.reset();
+    workspace.controllers.reset();
 
     workspace.undoStack.undo();
 

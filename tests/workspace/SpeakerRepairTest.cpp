@@ -20,10 +20,10 @@ Speakers speakersOf(const QString &body)
     return speakers;
 }
 
-void select(RecordingWorkspaceViewModel &viewModel, const QList<int> &blockIDs)
+void select(ArchiveControllers &controllers, const QList<int> &blockIDs)
 {
     for (const int id : blockIDs)
-        viewModel.shownTranscript().toggleTranscriptBlockSelection(id);
+        controllers.shownTranscript().toggleTranscriptBlockSelection(id);
 }
 
 // A timed turn, a timed turn without a speaker, an untimed split turn without one, a section and a turn that
@@ -37,11 +37,11 @@ const QString mixedBody = QStringLiteral("[00:00] Speaker 1\nHello.\n\n[00:03]\n
 TEST(BlockSelection, TogglesBlockByBlockAndClears)
 {
     EditingWorkspace workspace;
-    RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
-    select(viewModel, {0, 2, 0});
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
-    viewModel.shownTranscript().clearTranscriptBlockSelection();
-    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    ArchiveControllers &controllers = *workspace.controllers;
+    select(controllers, {0, 2, 0});
+    EXPECT_EQ(controllers.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    controllers.shownTranscript().clearTranscriptBlockSelection();
+    EXPECT_TRUE(controllers.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 // A timed turn without a speaker (every turn of a caption file without voice tags) takes the label too: it has a
@@ -49,17 +49,17 @@ TEST(BlockSelection, TogglesBlockByBlockAndClears)
 TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNone)
 {
     EditingWorkspace workspace(mixedBody);
-    RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
+    ArchiveControllers &controllers = *workspace.controllers;
     workspace.tick();
-    select(viewModel, {0, 1, 2, 3, 4});
+    select(controllers, {0, 1, 2, 3, 4});
 
-    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
+    controllers.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
                         QStringLiteral("Ana")}));
-    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Selected transcript blocks reassigned"));
-    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_EQ(controllers.statusAlerts().statusText(), QStringLiteral("Selected transcript blocks reassigned"));
+    EXPECT_TRUE(controllers.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots.keys(), QStringList{QStringLiteral("Ana")});
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Reassign Speaker"));
@@ -70,9 +70,9 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
 TEST(SpeakerReassignment, InnerLineBreaksAndTabsOfTheTypedLabelBecomeOneBlank)
 {
     EditingWorkspace workspace;
-    select(*workspace.viewModel, {1});
+    select(*workspace.controllers, {1});
 
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana\tMaría\r\nLópez"),
+    workspace.controllers->transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana\tMaría\r\nLópez"),
                                                                               nullptr);
 
     EXPECT_EQ(speakersOf(workspace.shown().body).at(1), QStringLiteral("Ana María López"));
@@ -98,20 +98,20 @@ TEST_P(SpeakerReassignmentWithoutChange, SavesNothingRegistersNothingAndKeepsThe
 {
     EditingWorkspace workspace(mixedBody);
     const TranscriptDocument before = workspace.shown();
-    select(*workspace.viewModel, GetParam().selection);
-    const QSet<int> selection = workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs();
+    select(*workspace.controllers, GetParam().selection);
+    const QSet<int> selection = workspace.controllers->shownTranscript().selectedTranscriptBlockIDs();
 
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(GetParam().label, &workspace.undoStack);
+    workspace.controllers->transcriptSession().reassignSelectedTranscriptBlocks(GetParam().label, &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), selection);
+    EXPECT_EQ(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs(), selection);
     if (GetParam().refused)
-        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(),
+        EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(),
                   QStringLiteral("A speaker name can have at most 60 characters."));
     else
-        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
+        EXPECT_FALSE(workspace.controllers->statusAlerts().errorMessage());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,35 +125,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SpeakerReassignment, LabelOfSixtyCharactersIsTaken)
 {
     EditingWorkspace workspace;
-    select(*workspace.viewModel, {0});
-    workspace.viewModel->transcriptSession().reassignSelectedTranscriptBlocks(QString(60, u'x'), nullptr);
+    select(*workspace.controllers, {0});
+    workspace.controllers->transcriptSession().reassignSelectedTranscriptBlocks(QString(60, u'x'), nullptr);
     EXPECT_EQ(speakersOf(workspace.shown().body).at(0), QString(60, u'x'));
 }
 
 TEST(SpeakerReassignment, SelectionIsClearedWhenAnEditChangesTheTurns)
 {
     EditingWorkspace workspace;
-    RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
-    select(viewModel, {2});
+    ArchiveControllers &controllers = *workspace.controllers;
+    select(controllers, {2});
 
     // A change of text alone leaves the turns where they were.
-    viewModel.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    controllers.transcriptSession().updateTranscriptBlock(0, QStringLiteral("Good morning, all."));
+    EXPECT_EQ(controllers.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // A heading typed into a turn stays text of that turn, so the turns stay where they were too.
-    viewModel.transcriptSession().updateTranscriptBlock(0,
+    controllers.transcriptSession().updateTranscriptBlock(0,
                                                         QStringLiteral("Good morning.\n[00:02] Speaker 2\nMorning."));
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 3);
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
+    EXPECT_EQ(controllers.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{2});
 
     // A turn put before the others moves them: the old block 2 is block 3 now.
-    viewModel.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
+    controllers.transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 3\nFirst.\n\n")
                                                        + workspace.shown().body);
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 4);
-    EXPECT_TRUE(viewModel.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(controllers.shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 
     const TranscriptDocument before = workspace.shown();
-    viewModel.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), nullptr);
+    controllers.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("Ana"), nullptr);
     EXPECT_EQ(workspace.shown(), before);
 }
 
@@ -166,9 +166,9 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
                           {QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                           {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}};
     workspace.showAsRecording(shown);
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(0);
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(0);
 
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
+    workspace.controllers->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
                                                           &workspace.undoStack);
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
@@ -176,9 +176,9 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
     EXPECT_EQ(workspace.shown().speakerNames,
               (QMap<QString, QString>{{QStringLiteral("Speaker 3"), QStringLiteral("Bob")},
                                       {QStringLiteral("Speaker 2"), QStringLiteral("Carol")}}));
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speakers merged"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Speakers merged"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Merge Speakers"));
-    EXPECT_TRUE(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
+    EXPECT_TRUE(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs().isEmpty());
 }
 
 struct MergeLinkCase {
@@ -208,7 +208,7 @@ TEST_P(SpeakerMergeLinks, TargetKeepsItsOwnPersonElseTakesTheSources)
         shown.speakerPersonIDs.insert(QStringLiteral("Speaker 2"), targetPerson);
     workspace.showAsRecording(shown);
 
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
+    workspace.controllers->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2"),
                                                           nullptr);
 
     const QMap<QString, QUuid> &links = workspace.shown().speakerPersonIDs;
@@ -236,15 +236,15 @@ TEST(SpeakerMerge, DoesNothingForTheSameLabelOrALabelNoBlockCarries)
 {
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
-    workspace.viewModel->shownTranscript().toggleTranscriptBlockSelection(1);
+    workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(1);
 
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
+    workspace.controllers->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"),
+    workspace.controllers->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 9"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
 
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     EXPECT_EQ(workspace.undoStack.count(), 0);
-    EXPECT_EQ(workspace.viewModel->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_EQ(workspace.controllers->shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
 }

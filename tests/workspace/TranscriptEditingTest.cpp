@@ -22,21 +22,21 @@ QList<TranscriptBlock> blocksOf(const EditingWorkspace &workspace)
 TEST(TranscriptBlockEdit, ReplacesTheBlocksTextAndSavesUnlessTheBodyStaysTheSame)
 {
     EditingWorkspace workspace;
-    RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
+    ArchiveControllers &controllers = *workspace.controllers;
 
     // Trimmed on writing, so the body does not change.
-    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
-    viewModel.transcriptSession().updateTranscriptBlock(7, QStringLiteral("No such block."));
+    controllers.transcriptSession().updateTranscriptBlock(1, QStringLiteral("  Let us begin with the budget.\n"));
+    controllers.transcriptSession().updateTranscriptBlock(7, QStringLiteral("No such block."));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(controllers.statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 
     workspace.tick();
-    viewModel.transcriptSession().updateTranscriptBlock(1, QStringLiteral("Let us begin."));
+    controllers.transcriptSession().updateTranscriptBlock(1, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).text, QStringLiteral("Let us begin."));
     EXPECT_EQ(blocksOf(workspace).at(1).speaker, QStringLiteral("Speaker 2"));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     ASSERT_TRUE(
-        waitUntil([&] { return viewModel.statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+        waitUntil([&] { return controllers.statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
 
@@ -45,7 +45,7 @@ TEST(TranscriptBodyEdit, ReconcilesThePaletteWithTheNewSpeakers)
     EditingWorkspace workspace;
     const QMap<QString, qint64> slotsBefore = workspace.shown().speakerPaletteSlots;
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(
+    workspace.controllers->transcriptSession().updateTranscriptBody(
         QStringLiteral("[00:00] Speaker 2\nHi.\n\n[00:04] Speaker 3\nHello."));
 
     EXPECT_EQ(workspace.shown().speakerPaletteSlots,
@@ -75,7 +75,7 @@ TEST_P(SplitTurnCheck, AnswersInOrderOfItsSteps)
     const SplitTurnAvailability expected = GetParam().reason.isEmpty()
         ? SplitTurnAvailability::available()
         : SplitTurnAvailability::unavailable(GetParam().reason);
-    EXPECT_EQ(workspace.viewModel->transcriptSession().splitTurnAvailability(GetParam().blockID, GetParam().range),
+    EXPECT_EQ(workspace.controllers->transcriptSession().splitTurnAvailability(GetParam().blockID, GetParam().range),
               expected);
 }
 
@@ -105,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
 {
     EditingWorkspace workspace(QStringLiteral("[00:00] Speaker 1\nHello there\n\n[00:05] Speaker 2\nBye."));
-    RecordingWorkspaceViewModel &viewModel = *workspace.viewModel;
-    viewModel.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
-    viewModel.shownTranscript().toggleTranscriptBlockSelection(1);
+    ArchiveControllers &controllers = *workspace.controllers;
+    controllers.statusAlerts().setErrorMessage(QStringLiteral("An earlier complaint"));
+    controllers.shownTranscript().toggleTranscriptBlockSelection(1);
 
-    EXPECT_TRUE(viewModel.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
+    EXPECT_TRUE(controllers.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
 
     const QList<TranscriptBlock> blocks = blocksOf(workspace);
     ASSERT_EQ(blocks.size(), 3);
@@ -117,9 +117,9 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     EXPECT_EQ(blocks.at(1).headingStyle, TranscriptBlock::HeadingStyle::derivedSplit());
     EXPECT_EQ(blocks.at(1).speaker, QStringLiteral("Speaker 1"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("there"));
-    EXPECT_EQ(viewModel.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
-    EXPECT_FALSE(viewModel.statusAlerts().errorMessage());
-    EXPECT_EQ(viewModel.statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
+    EXPECT_EQ(controllers.shownTranscript().selectedTranscriptBlockIDs(), QSet<int>{1});
+    EXPECT_FALSE(controllers.statusAlerts().errorMessage());
+    EXPECT_EQ(controllers.statusAlerts().statusText(), QStringLiteral("Turn split · new turn has no timestamp"));
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Split Turn"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 }
@@ -129,10 +129,10 @@ TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
     EditingWorkspace workspace;
     const TranscriptDocument before = workspace.shown();
 
-    EXPECT_FALSE(workspace.viewModel->transcriptSession().splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
+    EXPECT_FALSE(workspace.controllers->transcriptSession().splitTranscriptTurn(0, std::nullopt, &workspace.undoStack));
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), placeInsertionPoint);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), placeInsertionPoint);
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Split Turn unavailable"));
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -140,8 +140,8 @@ TEST(SplitTurn, RefusedSplitShowsTheReasonAndChangesNothing)
 TEST(SplitTurn, WithoutATranscriptNothingCanBeSplit)
 {
     EditingWorkspace workspace;
-    ShownTranscriptTestAccess::show(*workspace.viewModel, std::nullopt, std::nullopt);
-    EXPECT_EQ(workspace.viewModel->transcriptSession().splitTurnAvailability(0, TextRange{1, 0}),
+    ShownTranscriptTestAccess::show(*workspace.controllers, std::nullopt, std::nullopt);
+    EXPECT_EQ(workspace.controllers->transcriptSession().splitTurnAvailability(0, TextRange{1, 0}),
               SplitTurnAvailability::unavailable(noLongerAvailable));
 }
 
@@ -158,7 +158,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EditingWorkspace workspace(renameBody);
     workspace.tick();
 
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
+    workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
 
     EXPECT_EQ(workspace.shown().body,
               QStringLiteral("[00:05] Ana\nSpeaker 1 said hello.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.\n\n"
@@ -166,11 +166,11 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
     EXPECT_TRUE(workspace.shown().speakerPaletteSlots.contains(QStringLiteral("Speaker 1")));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
 
     // An empty field gives the speaker its label back.
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QString());
+    workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QString());
     EXPECT_EQ(workspace.shown().body, renameBody);
     EXPECT_FALSE(workspace.shown().speakerNames.contains(QStringLiteral("Speaker 1")));
 }
@@ -179,16 +179,16 @@ TEST(SpeakerRename, KeepsEveryCharacterOfTheNameAsTyped)
 {
     for (const QString &name : {QStringLiteral("Ana $1 & Co"), QStringLiteral(R"(C:\Users\ana)"), QStringLiteral(R"(\1 $0 \\)")}) {
         EditingWorkspace workspace;
-        workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), name);
+        workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), name);
         EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, name);
-        EXPECT_EQ(workspace.viewModel->transcriptSession().speakerNameEntries().at(1).displayName, name);
+        EXPECT_EQ(workspace.controllers->transcriptSession().speakerNameEntries().at(1).displayName, name);
     }
 }
 
 TEST(SpeakerRename, InnerLineBreaksAndTabsBecomeOneBlank)
 {
     EditingWorkspace workspace;
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
+    workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
                                                                QStringLiteral("Ana\n\nMaría\tLópez"));
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 2")), QStringLiteral("Ana María López"));
     EXPECT_EQ(blocksOf(workspace).size(), 3);
@@ -217,14 +217,14 @@ TEST_P(SpeakerRenameRefusal, ChangesNothing)
     shown.body.replace(QStringLiteral("Speaker 2"), QStringLiteral("Bob"));
     workspace.showAsRecording(shown);
 
-    workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), GetParam().typed);
+    workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"), GetParam().typed);
 
     EXPECT_EQ(workspace.shown(), shown);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     if (GetParam().message.isEmpty())
-        EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage());
+        EXPECT_FALSE(workspace.controllers->statusAlerts().errorMessage());
     else
-        EXPECT_EQ(workspace.viewModel->statusAlerts().errorMessage(), GetParam().message);
+        EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

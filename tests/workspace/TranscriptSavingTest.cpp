@@ -37,9 +37,9 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     workspace.showAsRecording(shown);
     workspace.tick();
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     // The shown transcript keeps its own folder and title; text edits raise no version.
@@ -54,32 +54,32 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     ASSERT_TRUE(waitForBackgroundWork());
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
-    ASSERT_TRUE(workspace.viewModel->recordings().recordingIndexEntries().contains(id));
-    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
+    EXPECT_EQ(workspace.controllers->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
+    ASSERT_TRUE(workspace.controllers->recordings().recordingIndexEntries().contains(id));
+    EXPECT_EQ(workspace.controllers->recordings().recordingIndexEntries().value(id).status,
               RecordingStatus::transcriptSaved);
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(workspace.controllers->archiveSearch().savedTranscriptCount(), 1);
 }
 
 TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
 {
     EditingWorkspace workspace;
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
-    workspace.viewModel->recordings().saveStatus(RecordingStatus::needsAttention, workspace.recording,
+    workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.controllers->recordings().saveStatus(RecordingStatus::needsAttention, workspace.recording,
                                                  QStringLiteral("Stale"));
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
+    workspace.controllers->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
     // The recording's index entry is written on a worker.
     ASSERT_TRUE(waitForBackgroundWork());
 
     const QString id = workspace.recording.recordingID();
-    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(workspace.viewModel->recordings().recordingStatusDetails().contains(id));
-    EXPECT_EQ(workspace.viewModel->recordings().recordingIndexEntries().value(id).status,
+    EXPECT_EQ(workspace.controllers->recordings().recordingStatuses().value(id), RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(workspace.controllers->recordings().recordingStatusDetails().contains(id));
+    EXPECT_EQ(workspace.controllers->recordings().recordingIndexEntries().value(id).status,
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(workspace.viewModel->recordings().recordingIndexEntries().value(id).statusDetail);
+    EXPECT_FALSE(workspace.controllers->recordings().recordingIndexEntries().value(id).statusDetail);
 }
 
 TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatusesAlone)
@@ -89,18 +89,18 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     sample.origin = TranscriptDocument::Origin::sample;
     workspace.showAsRecording(sample);
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     const Result<TranscriptDocument> saved = readTranscriptDocument(samplePath(workspace));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, editedBody);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.controllers->recordings().recordingStatuses().isEmpty());
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_TRUE(workspace.viewModel->archiveSearch().hasSampleArchive());
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
+    EXPECT_TRUE(workspace.controllers->archiveSearch().hasSampleArchive());
+    EXPECT_EQ(workspace.controllers->archiveSearch().savedTranscriptCount(), 0);
 }
 
 TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
@@ -108,12 +108,12 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     EditingWorkspace workspace;
     workspace.showFromArchive(workspace.shown());
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
+    workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.controllers->transcriptSession().updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.controllers->recordings().recordingStatuses().isEmpty());
     // The second save found the first one's file and wrote over it.
     const QStringList files = QDir(workspace.fixture.archive).entryList({QStringLiteral("*.quorvane.json")});
     ASSERT_EQ(files, QStringList{QStringLiteral("Weekly Sync.quorvane.json")});
@@ -122,7 +122,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
     EXPECT_EQ(saved->body, editedBody + QStringLiteral(" Welcome."));
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 1);
+    EXPECT_EQ(workspace.controllers->archiveSearch().savedTranscriptCount(), 1);
 }
 
 struct SaveFailureCase {
@@ -147,16 +147,16 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     ASSERT_TRUE(waitForBackgroundWork());
     GetParam().block(workspace);
 
-    workspace.viewModel->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
 
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(), QStringLiteral("Save failed"));
-    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
-    EXPECT_FALSE(workspace.viewModel->statusAlerts().errorMessage()->isEmpty());
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Save failed"));
+    ASSERT_TRUE(workspace.controllers->statusAlerts().errorMessage());
+    EXPECT_FALSE(workspace.controllers->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.controllers->recordings().recordingStatuses().isEmpty());
     // The count is taken again on a worker after a save.
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(workspace.viewModel->archiveSearch().savedTranscriptCount(), 0);
+    EXPECT_EQ(workspace.controllers->archiveSearch().savedTranscriptCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

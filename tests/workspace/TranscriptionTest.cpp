@@ -54,24 +54,24 @@ protected:
     // A run that fails before its first step ends at once.
     void transcribeAndWait()
     {
-        viewModel->transcription().transcribe();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
+        workspace->transcription().transcribe();
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
     void transcribeAllAndWait()
     {
-        viewModel->transcription().transcribeAllRecordings();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
+        workspace->transcription().transcribeAllRecordings();
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, runTimeoutMs));
     }
 
     void save(const TranscriptDocument &transcript, const MeetingRecording &recording) const
     {
-        ASSERT_TRUE(viewModel->store().transcripts().persistAssociatedTranscript(transcript, recording));
+        ASSERT_TRUE(workspace->store().transcripts().persistAssociatedTranscript(transcript, recording));
     }
 
     QString detail(const MeetingRecording &recording) const
     {
-        return viewModel->recordings().recordingStatusDetails().value(recording.recordingID());
+        return workspace->recordings().recordingStatusDetails().value(recording.recordingID());
     }
 };
 
@@ -80,37 +80,37 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     const MeetingRecording weekly =
         parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("captions.vtt"), captions}}));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_EQ(viewModel->recordings().recording(), weekly) << "the one recording of the folder opens";
-    EXPECT_TRUE(viewModel->transcription().canTranscribe());
+    ASSERT_EQ(workspace->recordings().recording(), weekly) << "the one recording of the folder opens";
+    EXPECT_TRUE(workspace->transcription().canTranscribe());
     recordStatusTexts();
 
-    viewModel->transcription().transcribe();
-    EXPECT_TRUE(viewModel->transcription().isTranscribing());
-    EXPECT_FALSE(viewModel->transcription().canTranscribe());
+    workspace->transcription().transcribe();
+    EXPECT_TRUE(workspace->transcription().isTranscribing());
+    EXPECT_FALSE(workspace->transcription().canTranscribe());
     EXPECT_EQ(status(weekly), RecordingStatus::inProgress);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
 
     EXPECT_EQ(statusTexts, (QStringList{QStringLiteral("Preparing local transcription"),
                                         QStringLiteral("Preparing audio"), QStringLiteral("Transcribing locally"),
                                         QStringLiteral("Preparing speaker identification"),
                                         QStringLiteral("Transcript saved locally")}));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
-    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 1; }));
-    EXPECT_TRUE(viewModel->transcription().canTranscribe()) << "it may be transcribed again";
+    EXPECT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 1; }));
+    EXPECT_TRUE(workspace->transcription().canTranscribe()) << "it may be transcribed again";
 
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, saved->body);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, saved->body);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->sourceArtifacts.size(), 1);
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting."))) << saved->body.toStdString();
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
     EXPECT_EQ(saved->sourceArtifacts.first().originalPath, weekly.folderPath + QStringLiteral("/captions.vtt"));
     EXPECT_EQ(saved->sourceArtifacts.first().snapshotAt, fixture.now);
     ASSERT_TRUE(saved->transcriptionMetadata);
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::fastEnglish);
-    EXPECT_EQ(viewModel->transcription().detectedTranscriptionLanguageText(), std::nullopt)
+    EXPECT_EQ(workspace->transcription().detectedTranscriptionLanguageText(), std::nullopt)
         << "English was chosen, not detected";
 }
 
@@ -125,7 +125,7 @@ TEST_F(TranscriptionTest, ARunThatFindsNoSpeechSaysSo)
         const ScopedEnvironment transcript("WHISPER_STAND_IN_TRANSCRIPT", empty.toUtf8());
         transcribeAndWait();
     }
-    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace->statusAlerts().statusText(),
               QStringLiteral("No speech found; an empty transcript was saved locally"));
     EXPECT_EQ(status(silent), RecordingStatus::transcriptSaved);
     ASSERT_TRUE(savedTranscript(silent));
@@ -138,7 +138,7 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     const ReviewBookmark decision = bookmarkAt(2, QStringLiteral("Decision"));
     save(reviewedTranscript(weekly, 6, decision), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
 
     transcribeAndWait();
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
@@ -146,8 +146,8 @@ TEST_F(TranscriptionTest, TranscribingAgainKeepsBookmarksAndTheColoursOfSpeakers
     EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     EXPECT_EQ(saved->reviewBookmarks, QList<ReviewBookmark>{decision});
     EXPECT_EQ(saved->speakerPaletteSlots.value(QStringLiteral("Speaker 1")), 6);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, saved->reviewBookmarks);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->reviewBookmarks, saved->reviewBookmarks);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->speakerPaletteSlots, saved->speakerPaletteSlots);
 }
 
 TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
@@ -155,7 +155,7 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
     const MeetingRecording weekly = parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9)));
     save(transcriptOf(weekly.folderPath, weekly.folderName), weekly);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const std::optional<TranscriptDocument> shown = viewModel->shownTranscript().transcript();
+    const std::optional<TranscriptDocument> shown = workspace->shownTranscript().transcript();
     const QByteArray file = savedTranscriptBytes(weekly);
     ASSERT_TRUE(shown);
 
@@ -176,13 +176,13 @@ TEST_F(TranscriptionTest, AFailedRunShowsItsErrorAndLeavesTheShownTranscript)
         const ScopedEnvironment exit("WHISPER_STAND_IN_EXIT", testCase.exitCode);
         if (testCase.withoutTool)
             removeTool();
-        viewModel->statusAlerts().setErrorMessage(std::nullopt);
+        workspace->statusAlerts().setErrorMessage(std::nullopt);
         transcribeAndWait();
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), testCase.message);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), testCase.status);
+        EXPECT_EQ(workspace->statusAlerts().errorMessage(), testCase.message);
+        EXPECT_EQ(workspace->statusAlerts().statusText(), testCase.status);
         EXPECT_EQ(status(weekly), RecordingStatus::needsAttention);
         EXPECT_EQ(detail(weekly), testCase.message);
-        EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
+        EXPECT_EQ(workspace->shownTranscript().transcript(), shown);
         EXPECT_EQ(savedTranscriptBytes(weekly), file);
     }
 }
@@ -193,11 +193,11 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     const MeetingRecording fresh = parsed(folders.meeting(QStringLiteral("Inbox/Fresh"), at(8)));
     save(transcriptOf(saved.folderPath, saved.folderName), saved);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->transcription().cancelTranscription();
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"))
+    workspace->transcription().cancelTranscription();
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("2 recordings found"))
         << "nothing runs: nothing to cancel";
     // Opening it first completes its file, which the runs below must leave as it is then.
-    openRecordingAndWait(*viewModel, saved);
+    openRecordingAndWait(*workspace, saved);
     const QByteArray savedFile = savedTranscriptBytes(saved);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
 
@@ -216,24 +216,24 @@ TEST_F(TranscriptionTest, CancellingStopsTheToolAndTakesTheStatusFromTheRecordin
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         QFile::remove(toolLog);
-        openRecordingAndWait(*viewModel, testCase.transcribed);
-        viewModel->transcription().transcribe();
+        openRecordingAndWait(*workspace, testCase.transcribed);
+        workspace->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         if (testCase.openedMeanwhile)
-            openRecordingAndWait(*viewModel, *testCase.openedMeanwhile);
+            openRecordingAndWait(*workspace, *testCase.openedMeanwhile);
 
         // A reload while the run goes on keeps the recording in progress.
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         EXPECT_EQ(status(testCase.transcribed), RecordingStatus::inProgress);
         // A batch waits for the run: it would take the run's cancel away.
-        viewModel->transcription().transcribeAllRecordings();
-        EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
+        workspace->transcription().transcribeAllRecordings();
+        EXPECT_FALSE(workspace->transcription().isBatchTranscribing());
 
-        viewModel->transcription().cancelTranscription();
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+        workspace->transcription().cancelTranscription();
+        EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
+        EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Transcription cancelled"));
+        EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
         // Once a worker has looked for the recording's saved transcript.
         EXPECT_TRUE(waitUntil([&] { return status(testCase.transcribed) == testCase.statusAfter; }));
         EXPECT_TRUE(processHasEnded(standInLoggedPid(toolLog)));
@@ -252,21 +252,21 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
     save(reviewedTranscript(second, 3, bookmarkAt(3, QStringLiteral("Second decision"))), second);
     importAndWait(folders.path(QStringLiteral("Inbox")));
     // Opened once before, so that its file is complete and the run must leave it as it is.
-    openRecordingAndWait(*viewModel, second);
+    openRecordingAndWait(*workspace, second);
     const QByteArray secondFile = savedTranscriptBytes(second);
 
-    openRecordingAndWait(*viewModel, first);
+    openRecordingAndWait(*workspace, first);
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
-        viewModel->transcription().transcribe();
+        workspace->transcription().transcribe();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
-        openRecordingAndWait(*viewModel, second);
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isTranscribing(); }, runTimeoutMs));
+        openRecordingAndWait(*workspace, second);
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
-    EXPECT_EQ(viewModel->recordings().recording(), second);
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), savedTranscript(second))
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Transcript saved locally"));
+    EXPECT_EQ(workspace->recordings().recording(), second);
+    EXPECT_EQ(workspace->shownTranscript().transcript(), savedTranscript(second))
         << "the open recording still shows its own";
     EXPECT_EQ(savedTranscriptBytes(second), secondFile);
     EXPECT_EQ(status(second), RecordingStatus::transcriptSaved);
@@ -280,7 +280,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
 
     // An edit of the open recording saves its own transcript, and only that.
     const QByteArray firstFile = savedTranscriptBytes(first);
-    viewModel->transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    workspace->transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscript(second)->body, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscriptBytes(first), firstFile);
 }
@@ -290,16 +290,16 @@ TEST_F(TranscriptionTest, TheIncludedSampleKeepsItsReadyMadeTranscript)
     installSample();
     folders.meeting(QStringLiteral("Inbox/Weekly"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    const RecordingStatus before = status(*viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->transcription().canTranscribe());
+    openSampleArchiveAndWait(*workspace);
+    ASSERT_TRUE(workspace->recordings().recording());
+    const RecordingStatus before = status(*workspace->recordings().recording());
+    EXPECT_FALSE(workspace->transcription().canTranscribe());
 
-    viewModel->transcription().transcribe();
-    EXPECT_FALSE(viewModel->transcription().isTranscribing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(),
+    workspace->transcription().transcribe();
+    EXPECT_FALSE(workspace->transcription().isTranscribing());
+    EXPECT_EQ(workspace->statusAlerts().statusText(),
               QStringLiteral("The included sample uses its ready-made transcript"));
-    EXPECT_EQ(status(*viewModel->recordings().recording()), before);
+    EXPECT_EQ(status(*workspace->recordings().recording()), before);
 }
 
 // ---- Batch transcription ----
@@ -319,28 +319,28 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     const MeetingRecording delta = listed(QStringLiteral("Delta"));
     const MeetingRecording echo = listed(QStringLiteral("Echo"));
     const QByteArray charlieFile = savedTranscriptBytes(charlie);
-    EXPECT_TRUE(viewModel->transcription().canTranscribeAll());
-    EXPECT_TRUE(viewModel->transcription().hasSavedTranscriptsInInbox());
+    EXPECT_TRUE(workspace->transcription().canTranscribeAll());
+    EXPECT_TRUE(workspace->transcription().hasSavedTranscriptsInInbox());
     // The open recording shows its new transcript as soon as it is saved.
-    openRecordingAndWait(*viewModel, echo);
+    openRecordingAndWait(*workspace, echo);
     QStringList batchLines;
-    QObject::connect(&viewModel->transcription(), &TranscriptionController::batchProgressTextChanged, viewModel.get(),
+    QObject::connect(&workspace->transcription(), &TranscriptionController::batchProgressTextChanged, &workspace->transcription(),
                      [&] {
                          batchLines.append(
-                             viewModel->transcription().batchProgressText().value_or(QStringLiteral("(none)")));
+                             workspace->transcription().batchProgressText().value_or(QStringLiteral("(none)")));
                      });
     recordStatusTexts();
 
-    viewModel->transcription().transcribeAllRecordings();
+    workspace->transcription().transcribeAllRecordings();
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention) << "marked before the batch starts";
-    EXPECT_FALSE(viewModel->transcription().canTranscribe());
-    EXPECT_FALSE(viewModel->transcription().canTranscribeAll());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
+    EXPECT_FALSE(workspace->transcription().canTranscribe());
+    EXPECT_FALSE(workspace->transcription().canTranscribeAll());
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, runTimeoutMs));
 
     const QString summary = QStringLiteral("2 transcribed · 1 skipped · 2 failed");
-    EXPECT_EQ(viewModel->transcription().batchProgressText(), summary);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), summary);
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt) << "a failed recording raises no alert";
+    EXPECT_EQ(workspace->transcription().batchProgressText(), summary);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), summary);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt) << "a failed recording raises no alert";
     EXPECT_EQ(batchLines.first(), QStringLiteral("Preparing batch transcription"));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("Transcribing 1 of 3: Alpha")));
     EXPECT_TRUE(batchLines.contains(QStringLiteral("1 of 3: Alpha")));
@@ -354,16 +354,16 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
         ASSERT_TRUE(saved) << done.folderName.toStdString();
         EXPECT_TRUE(saved->body.contains(QStringLiteral("Hello from the meeting.")));
     }
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, savedTranscript(echo)->body);
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, savedTranscript(echo)->body);
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(bravo), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(delta), RecordingStatus::needsAttention);
     EXPECT_EQ(detail(delta), malformedMediaError(QStringLiteral("recording.wav")).message);
     EXPECT_EQ(savedTranscriptBytes(charlie), charlieFile);
-    EXPECT_TRUE(waitUntil([&] { return viewModel->archiveSearch().savedTranscriptCount() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return workspace->archiveSearch().savedTranscriptCount() == 3; }));
     EXPECT_EQ(savedTranscript(sample), std::nullopt) << "the included sample never enters a batch";
-    EXPECT_TRUE(viewModel->transcription().canTranscribeAll()) << "the failed one may be tried again";
+    EXPECT_TRUE(workspace->transcription().canTranscribeAll()) << "the failed one may be tried again";
 }
 
 TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
@@ -373,18 +373,18 @@ TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
     save(transcriptOf(first.folderPath, first.folderName), first);
     save(transcriptOf(second.folderPath, second.folderName), second);
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    EXPECT_FALSE(viewModel->transcription().canTranscribeAll());
+    EXPECT_FALSE(workspace->transcription().canTranscribeAll());
 
-    viewModel->transcription().transcribeAllRecordings();
-    EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("All recordings already transcribed"));
-    EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
+    workspace->transcription().transcribeAllRecordings();
+    EXPECT_FALSE(workspace->transcription().isBatchTranscribing());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("All recordings already transcribed"));
+    EXPECT_EQ(workspace->transcription().batchProgressText(), std::nullopt);
 
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->transcription().transcribeAllRecordings();
-    EXPECT_FALSE(viewModel->transcription().isBatchTranscribing());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 skipped · 1 failed"));
+    workspace->transcription().transcribeAllRecordings();
+    EXPECT_FALSE(workspace->transcription().isBatchTranscribing());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("2 skipped · 1 failed"));
     EXPECT_EQ(detail(listed(QStringLiteral("Notes"))), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
 }
@@ -401,19 +401,19 @@ TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItW
     const RecordingStatus thirdBefore = status(third);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
 
-    viewModel->transcription().transcribeAllRecordings();
+    workspace->transcription().transcribeAllRecordings();
     ASSERT_TRUE(waitUntil([&] { return status(second) == RecordingStatus::inProgress; }, runTimeoutMs));
     // Also a manual run waits for the batch: it would take the batch's cancel away.
-    openRecordingAndWait(*viewModel, third);
-    viewModel->transcription().transcribe();
-    EXPECT_FALSE(viewModel->transcription().isTranscribing());
-    viewModel->transcription().cancelTranscription();
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
+    openRecordingAndWait(*workspace, third);
+    workspace->transcription().transcribe();
+    EXPECT_FALSE(workspace->transcription().isTranscribing());
+    workspace->transcription().cancelTranscription();
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Cancelling transcription"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, runTimeoutMs));
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Batch transcription cancelled"));
-    EXPECT_EQ(viewModel->transcription().batchProgressText(), QStringLiteral("Batch transcription cancelled"));
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(workspace->transcription().batchProgressText(), QStringLiteral("Batch transcription cancelled"));
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
     EXPECT_TRUE(savedTranscript(first));
     EXPECT_EQ(status(second), RecordingStatus::notTranscribed);
@@ -435,29 +435,29 @@ TEST_F(TranscriptionTest, EveryWayOutOfTheRecordingStaysOpenWhileARunGoesOn)
         const char *run;
         std::function<void()> start;
     } runs[] = {
-        {"manual", [&] { viewModel->transcription().transcribe(); }},
-        {"batch", [&] { viewModel->transcription().transcribeAllRecordings(); }},
+        {"manual", [&] { workspace->transcription().transcribe(); }},
+        {"batch", [&] { workspace->transcription().transcribeAllRecordings(); }},
     };
     for (const auto &[run, start] : runs) {
-        viewModel->recordingOpening().selectRecording(first);
+        workspace->recordingOpening().selectRecording(first);
         start();
         ASSERT_TRUE(waitUntil([&] { return status(first) == RecordingStatus::inProgress; }, runTimeoutMs)) << run;
-        EXPECT_TRUE(viewModel->navigation().canReturnToRecordingChoices()) << run;
-        EXPECT_TRUE(viewModel->navigation().canSwitchWorkspaceSections()) << run;
+        EXPECT_TRUE(workspace->navigation().canReturnToRecordingChoices()) << run;
+        EXPECT_TRUE(workspace->navigation().canSwitchWorkspaceSections()) << run;
 
-        viewModel->navigation().returnToRecordingChoices();
-        EXPECT_EQ(viewModel->recordings().recording(), std::nullopt) << run;
-        viewModel->navigation().showArchiveHealth();
-        EXPECT_TRUE(viewModel->navigation().isViewingArchiveHealth()) << run;
-        viewModel->navigation().showArchiveSearch();
-        EXPECT_TRUE(viewModel->navigation().isViewingArchiveSearch()) << run;
-        viewModel->navigation().returnToRecordingChoicesFromArchiveSearch();
-        EXPECT_FALSE(viewModel->navigation().isViewingArchiveSearch()) << run;
-        EXPECT_TRUE(viewModel->transcription().isRunning()) << run;
+        workspace->navigation().returnToRecordingChoices();
+        EXPECT_EQ(workspace->recordings().recording(), std::nullopt) << run;
+        workspace->navigation().showArchiveHealth();
+        EXPECT_TRUE(workspace->navigation().isViewingArchiveHealth()) << run;
+        workspace->navigation().showArchiveSearch();
+        EXPECT_TRUE(workspace->navigation().isViewingArchiveSearch()) << run;
+        workspace->navigation().returnToRecordingChoicesFromArchiveSearch();
+        EXPECT_FALSE(workspace->navigation().isViewingArchiveSearch()) << run;
+        EXPECT_TRUE(workspace->transcription().isRunning()) << run;
 
-        viewModel->transcription().cancelTranscription();
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isRunning(); }, runTimeoutMs)) << run;
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->archiveHealth().isRefreshing(); }, runTimeoutMs));
+        workspace->transcription().cancelTranscription();
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isRunning(); }, runTimeoutMs)) << run;
+        ASSERT_TRUE(waitUntil([&] { return !workspace->archiveHealth().isRefreshing(); }, runTimeoutMs));
     }
 }
 
@@ -470,30 +470,30 @@ TEST_F(TranscriptionTest, ATranscriptThatAppearedDuringTheRunIsKeptAndTheRecordi
     folders.meeting(QStringLiteral("Inbox/Other"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const MeetingRecording weekly = listed(QStringLiteral("Weekly"));
-    openRecordingAndWait(*viewModel, weekly);
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
-    ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
-    const SourceArtifact notes = viewModel->existingTranscriptIntake().candidates().first();
+    openRecordingAndWait(*workspace, weekly);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_EQ(workspace->existingTranscriptIntake().candidates().size(), 1);
+    const SourceArtifact notes = workspace->existingTranscriptIntake().candidates().first();
 
     {
         const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1500");
-        viewModel->transcription().transcribeAllRecordings();
+        workspace->transcription().transcribeAllRecordings();
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         // A reload while the batch transcribes it keeps it in progress.
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
         ASSERT_EQ(status(weekly), RecordingStatus::inProgress);
-        viewModel->existingTranscriptIntake().promote(notes);
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isPromoting(); }));
-        ASSERT_TRUE(waitUntil([&] { return !viewModel->transcription().isBatchTranscribing(); }, runTimeoutMs));
+        workspace->existingTranscriptIntake().promote(notes);
+        ASSERT_TRUE(waitUntil([&] { return !workspace->existingTranscriptIntake().isPromoting(); }));
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, runTimeoutMs));
     }
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("1 transcribed · 1 skipped · 0 failed"));
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
     ASSERT_TRUE(saved->importProvenance) << "the promoted transcript stays";
     EXPECT_EQ(saved->importProvenance->sourceArtifactID, notes.id);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->importProvenance, saved->importProvenance);
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->shownTranscript().transcript()->importProvenance, saved->importProvenance);
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     EXPECT_EQ(status(listed(QStringLiteral("Other"))), RecordingStatus::transcriptSaved);
 }
@@ -503,14 +503,14 @@ TEST_F(TranscriptionTest, ABatchWithoutAToolFailsBeforeAnyRecording)
     folders.meeting(QStringLiteral("Inbox/First"), at(9));
     folders.meeting(QStringLiteral("Inbox/Second"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    const QHash<QString, RecordingStatus> statuses = viewModel->recordings().recordingStatuses();
+    const QHash<QString, RecordingStatus> statuses = workspace->recordings().recordingStatuses();
     removeTool();
 
     transcribeAllAndWait();
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), fixture.whisper.toolMissingMessage());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Transcription tool not found"));
-    EXPECT_EQ(viewModel->transcription().batchProgressText(), std::nullopt);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses(), statuses);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), fixture.whisper.toolMissingMessage());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Transcription tool not found"));
+    EXPECT_EQ(workspace->transcription().batchProgressText(), std::nullopt);
+    EXPECT_EQ(workspace->recordings().recordingStatuses(), statuses);
 }
 
 // ---- A view model destroyed while a run goes on ----
@@ -525,23 +525,23 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
     const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "1000");
 
-    const std::function<void(RecordingWorkspaceViewModel &)> starts[] = {
-        [&](RecordingWorkspaceViewModel &subject) {
+    const std::function<void(RecordingControllers &)> starts[] = {
+        [&](RecordingControllers &subject) {
             openRecordingAndWait(subject, first);
             subject.transcription().transcribe();
         },
-        [](RecordingWorkspaceViewModel &subject) { subject.transcription().transcribeAllRecordings(); },
+        [](RecordingControllers &subject) { subject.transcription().transcribeAllRecordings(); },
     };
     for (const auto &start : starts) {
         QFile::remove(toolLog);
-        viewModel = fixture.makeViewModel();
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-        start(*viewModel);
-        ASSERT_TRUE(viewModel->transcription().isTranscribing() || viewModel->transcription().isBatchTranscribing());
+        workspace = makeWorkspace();
+        QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+        start(*workspace);
+        ASSERT_TRUE(workspace->transcription().isTranscribing() || workspace->transcription().isBatchTranscribing());
         ASSERT_TRUE(waitForToolLine(QStringLiteral("sleeping")));
         const QByteArray indexBefore = readFileContents(index).value_or(QByteArray());
 
-        viewModel.reset();
+        workspace.reset();
         backgroundThreadPool(BackgroundPriority::userInitiated)->waitForDone();
         settle();
         EXPECT_EQ(QDir(transcripts).entryList(QDir::Files), QStringList());

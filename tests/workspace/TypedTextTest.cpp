@@ -5,6 +5,7 @@
 #include "ShownTranscriptTestAccess.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -19,16 +20,16 @@ namespace {
 const QString edited = QStringLiteral("Let us begin with the numbers, quickly.");
 
 // Types the text into the turn one character at a time, as the editor hands each keystroke on.
-void typeInto(EditingWorkspace &workspace, int blockID, const QString &typed, QUndoStack *undoStack = nullptr)
+void typeInto(WholeEditingWorkspace &workspace, int blockID, const QString &typed, QUndoStack *undoStack = nullptr)
 {
-    QString text = workspace.viewModel->transcriptSession().transcriptBlocks().at(blockID).text;
+    QString text = workspace.controllers->transcriptSession().transcriptBlocks().at(blockID).text;
     for (const QChar character : typed) {
         text += character;
-        workspace.viewModel->transcriptSession().updateTranscriptBlock(blockID, text, undoStack);
+        workspace.controllers->transcriptSession().updateTranscriptBlock(blockID, text, undoStack);
     }
 }
 
-QString savedTurn(const EditingWorkspace &workspace, int blockID)
+QString savedTurn(const WholeEditingWorkspace &workspace, int blockID)
 {
     const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
     return saved ? TranscriptBlockParser::parse(saved->body).value(blockID).text : QString();
@@ -38,48 +39,48 @@ QString savedTurn(const EditingWorkspace &workspace, int blockID)
 
 TEST(TypedText, IsShownAtOnceAndSavedOnceTheBurstIsOver)
 {
-    EditingWorkspace workspace;
+    WholeEditingWorkspace workspace;
     workspace.tick();
 
     typeInto(workspace, 1, QStringLiteral(" And then some."));
 
     // In memory at once; on disk only once the keystrokes stop coming.
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(1).text,
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text,
               QStringLiteral("Let us begin with the budget. And then some."));
     EXPECT_EQ(workspace.shown().updatedAt, workspace.fixture.now);
     EXPECT_FALSE(workspace.savedRecordingTranscript());
     ASSERT_TRUE(waitUntil(
-        [&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
+        [&] { return workspace.controllers->statusAlerts().statusText() == QStringLiteral("Edits saved locally"); }));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
-    EXPECT_EQ(workspace.viewModel->recordings().recordingStatuses().value(workspace.recording.recordingID()),
+    EXPECT_EQ(workspace.controllers->recordings().recordingStatuses().value(workspace.recording.recordingID()),
               RecordingStatus::transcriptSaved);
     // The first save made the transcript's file: one more saved transcript, counted on a worker.
-    EXPECT_TRUE(waitUntil([&] { return workspace.viewModel->archiveSearch().savedTranscriptCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().savedTranscriptCount() == 1; }));
 }
 
 // Whatever shows another transcript, writes the archive's transcripts itself or ends the view model finds
 // what was typed on disk first.
 TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 {
-    const std::vector<std::pair<const char *, std::function<void(EditingWorkspace &)>>> nextSteps = {
+    const std::vector<std::pair<const char *, std::function<void(WholeEditingWorkspace &)>>> nextSteps = {
         {"the archive screen",
-         [](EditingWorkspace &workspace) { workspace.viewModel->navigation().showArchiveHealth(); }},
+         [](WholeEditingWorkspace &workspace) { workspace.controllers->navigation().showArchiveHealth(); }},
         {"opening the recording again",
-         [](EditingWorkspace &workspace) {
-             openRecordingAndWait(*workspace.viewModel, workspace.recording);
+         [](WholeEditingWorkspace &workspace) {
+             openRecordingAndWait(*workspace.controllers, workspace.recording);
              // The read waited for the typed text's write, without the window waiting.
-             EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().value(2).text,
+             EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().value(2).text,
                        QStringLiteral("The numbers are in. Finally."));
          }},
         {"another edit",
-         [](EditingWorkspace &workspace) {
-             workspace.viewModel->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
+         [](WholeEditingWorkspace &workspace) {
+             workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
                                                                         QStringLiteral("Ana"));
          }},
-        {"quitting", [](EditingWorkspace &workspace) { workspace.viewModel.reset(); }},
+        {"quitting", [](WholeEditingWorkspace &workspace) { workspace.controllers.reset(); }},
     };
     for (const auto &[name, next] : nextSteps) {
-        EditingWorkspace workspace;
+        WholeEditingWorkspace workspace;
         typeInto(workspace, 2, QStringLiteral(" Finally."));
         next(workspace);
         EXPECT_EQ(savedTurn(workspace, 2), QStringLiteral("The numbers are in. Finally.")) << name;
@@ -88,27 +89,27 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 
 TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)
 {
-    EditingWorkspace workspace;
+    WholeEditingWorkspace workspace;
     QDir().mkpath(workspace.recordingTranscriptPath());
 
     typeInto(workspace, 0, QStringLiteral(" Welcome."));
 
     ASSERT_TRUE(
-        waitUntil([&] { return workspace.viewModel->statusAlerts().statusText() == QStringLiteral("Save failed"); }));
-    ASSERT_TRUE(workspace.viewModel->statusAlerts().errorMessage());
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text,
+        waitUntil([&] { return workspace.controllers->statusAlerts().statusText() == QStringLiteral("Save failed"); }));
+    ASSERT_TRUE(workspace.controllers->statusAlerts().errorMessage());
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(0).text,
               QStringLiteral("Good morning, everyone. Welcome."));
-    EXPECT_TRUE(workspace.viewModel->recordings().recordingStatuses().isEmpty());
+    EXPECT_TRUE(workspace.controllers->recordings().recordingStatuses().isEmpty());
 }
 
 TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)
 {
-    EditingWorkspace workspace;
+    WholeEditingWorkspace workspace;
     QStringList bodies = {workspace.shown().body};
     typeInto(workspace, 0, QStringLiteral(" OK"), &workspace.undoStack);
     bodies.append(workspace.shown().body);
     EXPECT_EQ(workspace.undoStack.undoText(), QStringLiteral("Typing"));
-    workspace.viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
+    workspace.controllers->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
                                                           &workspace.undoStack);
     bodies.append(workspace.shown().body);
     typeInto(workspace, 2, QStringLiteral(" Yes!"), &workspace.undoStack);
@@ -132,7 +133,7 @@ TEST(TypingUndo, KeystrokesInOneTurnAreOneStepBesideTheSpeakerEdits)
 
 TEST(TypingUndo, AStepWhoseTurnHoldsOtherTextNowIsRefused)
 {
-    EditingWorkspace workspace;
+    WholeEditingWorkspace workspace;
     typeInto(workspace, 1, QStringLiteral(" Now."), &workspace.undoStack);
     // Typed without the stack: the turn no longer holds what the step typed.
     typeInto(workspace, 1, QStringLiteral(" Really."));
@@ -141,7 +142,7 @@ TEST(TypingUndo, AStepWhoseTurnHoldsOtherTextNowIsRefused)
     workspace.undoStack.undo();
 
     EXPECT_EQ(workspace.shown().body, typed);
-    EXPECT_EQ(workspace.viewModel->statusAlerts().statusText(),
+    EXPECT_EQ(workspace.controllers->statusAlerts().statusText(),
               QStringLiteral("Typing not undone: the turn changed since"));
     EXPECT_EQ(workspace.undoStack.count(), 0);
 }
@@ -150,11 +151,11 @@ TEST(TypingUndo, AStepWhoseTurnHoldsOtherTextNowIsRefused)
 // the next speaker's turn.
 TEST(TypedText, AnEmptiedPassageKeepsItsPlaceUntilTypedAgain)
 {
-    EditingWorkspace workspace(QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone."));
+    WholeEditingWorkspace workspace(QStringLiteral("Agenda\n\n[00:05] Speaker 1\nGood morning, everyone."));
 
-    workspace.viewModel->transcriptSession().updateTranscriptBlock(0, QString());
-    ASSERT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().size(), 2);
-    EXPECT_EQ(workspace.viewModel->transcriptSession().transcriptBlocks().at(0).text, QString());
+    workspace.controllers->transcriptSession().updateTranscriptBlock(0, QString());
+    ASSERT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().size(), 2);
+    EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(0).text, QString());
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).size(), 1);
     typeInto(workspace, 0, QStringLiteral("Plan"));
 

@@ -16,7 +16,7 @@ class WatchSettingsTest : public WatchedInboxTest {
 protected:
     QDateTime longAgo() const { return fixture.now.addSecs(-600); }
 
-    QStringList listedNames() const { return folderNames(viewModel->recordings().userRecordingChoices()); }
+    QStringList listedNames() const { return folderNames(workspace->recordings().userRecordingChoices()); }
 };
 
 const QString watchingOnNotice =
@@ -36,24 +36,24 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
                                 QStringLiteral("E")})
         held.insert(parsed(arrive(inbox, name, longAgo())).recordingID());
     importAndWait(inbox);
-    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+    workspace->autoTranscriptionQueue().setWatchedRootImportMode(
         WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, inbox);
-    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(true, inbox));
 
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, inbox));
     const RecordingSource watched = stored(inbox);
     EXPECT_TRUE(watched.isWatching);
     EXPECT_EQ(watched.knownRecordingIDs, held);
     EXPECT_EQ(watched.knownRecordingSignatures.size(), 5);
     EXPECT_EQ(watched.lastScanAt, fixture.now);
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOnNotice);
-    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(), watchingOnNotice) << "whatever the import mode";
+    EXPECT_EQ(workspace->statusAlerts().statusText(), watchingOnNotice);
+    EXPECT_EQ(workspace->recordings().recordingSources(), sourceStore().sources());
     EXPECT_EQ(listedNames().size(), 5);
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty());
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty());
+    EXPECT_TRUE(workspace->autoTranscriptionQueue().snapshot().items.isEmpty());
 
     arrive(inbox, QStringLiteral("F"), longAgo());
     pass();
@@ -62,19 +62,19 @@ TEST_F(WatchSettingsTest, TurningWatchingOnKnowsWhatTheFolderHoldsAndReportsOnly
     EXPECT_EQ(listedNames().size(), 6);
 
     // Turning it off forgets what it knew; the folder lists all it holds, as an imported folder does.
-    QCoro::waitFor(viewModel->recordingImport().setWatching(false, inbox));
+    QCoro::waitFor(workspace->recordingImport().setWatching(false, inbox));
     const RecordingSource unwatched = stored(inbox);
     EXPECT_FALSE(unwatched.isWatching);
     EXPECT_TRUE(unwatched.knownRecordingIDs.isEmpty());
     EXPECT_TRUE(unwatched.knownRecordingSignatures.isEmpty());
     EXPECT_EQ(unwatched.lastScanAt, std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), watchingOffNotice);
     arrive(inbox, QStringLiteral("G"), longAgo());
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     EXPECT_EQ(listedNames().size(), 7);
 
     // A meeting that arrived while watching was off is part of the next baseline.
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, inbox));
     pass();
     pass();
     EXPECT_EQ(fixture.notifications->posts.size(), 1);
@@ -84,19 +84,19 @@ TEST_F(WatchSettingsTest, OfQuickFlipsOfTheWatchSwitchOnlyTheLastTakesEffect)
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    QSignalSpy notices(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
+    QSignalSpy notices(&workspace->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
 
     std::optional<HeldWorkers> parses(std::in_place);
-    QCoro::Task<> on = viewModel->recordingImport().setWatching(true, inbox);
-    QCoro::Task<> off = viewModel->recordingImport().setWatching(false, inbox);
+    QCoro::Task<> on = workspace->recordingImport().setWatching(true, inbox);
+    QCoro::Task<> off = workspace->recordingImport().setWatching(false, inbox);
     parses.reset();
     QCoro::waitFor(std::move(on));
     QCoro::waitFor(std::move(off));
 
     EXPECT_FALSE(stored(inbox).isWatching);
     EXPECT_EQ(notices.count(), 1);
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), watchingOffNotice);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingOffNotice);
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(), watchingOffNotice);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), watchingOffNotice);
 }
 
 TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
@@ -123,13 +123,13 @@ TEST_F(WatchSettingsTest, TheNotificationSwitchAsksForPermissionOnlyToTurnItOn)
         fixture.notifications->permission = test.permission;
         fixture.notifications->permissionRequests = 0;
         sourceStore().setNotificationsEnabled(!test.enabled, inbox);
-        QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(test.wanted, inbox));
+        QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(test.wanted, inbox));
         EXPECT_EQ(stored(inbox).notificationsEnabled, test.enabled);
-        EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), test.notice);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), test.notice);
-        EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+        EXPECT_EQ(workspace->watching().watchedRecordingNotice(), test.notice);
+        EXPECT_EQ(workspace->statusAlerts().statusText(), test.notice);
+        EXPECT_EQ(workspace->recordings().recordingSources(), sourceStore().sources());
         EXPECT_EQ(fixture.notifications->permissionRequests, test.requests);
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), std::nullopt);
+        EXPECT_EQ(workspace->statusAlerts().errorMessage(), std::nullopt);
         EXPECT_FALSE(stored(inbox).isWatching) << "independent of watching";
     }
 }
@@ -142,30 +142,30 @@ TEST_F(WatchSettingsTest, APermissionAnswerThatArrivesAfterALaterFlipDoesNotUndo
     answer.start();
     fixture.notifications->heldPermission = answer.future();
 
-    QCoro::Task<> turningOn = viewModel->watching().setWatchedRecordingNotifications(true, inbox);
+    QCoro::Task<> turningOn = workspace->watching().setWatchedRecordingNotifications(true, inbox);
     fixture.notifications->heldPermission.reset();
-    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(false, inbox));
+    QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(false, inbox));
     answer.addResult(true);
     answer.finish();
     QCoro::waitFor(std::move(turningOn));
 
     EXPECT_FALSE(stored(inbox).notificationsEnabled);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), notificationsOffNotice);
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), notificationsOffNotice);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), notificationsOffNotice);
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(), notificationsOffNotice);
 }
 
 TEST_F(WatchSettingsTest, AFolderThatIsNoLongerRememberedChangesNothingAndSaysNothing)
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->recordingImport().forgetRecordingSources();
-    const QString status = viewModel->statusAlerts().statusText();
+    workspace->recordingImport().forgetRecordingSources();
+    const QString status = workspace->statusAlerts().statusText();
 
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
-    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, inbox));
+    QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(true, inbox));
 
     EXPECT_TRUE(sourceStore().sources().isEmpty());
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), std::nullopt);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(), std::nullopt);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), status);
     EXPECT_EQ(fixture.notifications->permissionRequests, 0);
 }

@@ -75,11 +75,11 @@ protected:
         return meetings;
     }
 
-    qsizetype listedCount() const { return viewModel->recordings().userRecordingChoices().size(); }
+    qsizetype listedCount() const { return workspace->recordings().userRecordingChoices().size(); }
 
     qsizetype discoveredCount() const
     {
-        const Result<RecordingIndex> index = viewModel->store().recordingIndex().loadRecordingIndex();
+        const Result<RecordingIndex> index = workspace->store().recordingIndex().loadRecordingIndex();
         return index ? std::ranges::count_if(*index, [](const RecordingIndexEntry &entry) {
             return entry.discoveredAt.has_value();
         }) : -1;
@@ -87,7 +87,7 @@ protected:
 
     void turnNotificationsOn()
     {
-        QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
+        QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(true, inbox));
         ASSERT_TRUE(stored(inbox).notificationsEnabled) << "the notification server answers";
     }
 
@@ -118,7 +118,7 @@ TEST_F(WatchedFolderBurstTest, AFolderWatchedWithoutABaselineListsWhatItHoldsAnd
     pass();
     pass();
     EXPECT_TRUE(server.calls.isEmpty());
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), std::nullopt);
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(), std::nullopt);
     EXPECT_EQ(discoveredCount(), 0);
 
     const QStringList later = arriveMany(inbox, burst, 3);
@@ -127,7 +127,7 @@ TEST_F(WatchedFolderBurstTest, AFolderWatchedWithoutABaselineListsWhatItHoldsAnd
     ASSERT_EQ(server.calls.size(), 1);
     EXPECT_EQ(server.calls[0].summary, QStringLiteral("3 new recordings"));
     EXPECT_EQ(server.calls[0].body, QStringLiteral("3 stable recordings were added to your Quorvane inbox."));
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(),
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(),
               QStringLiteral("3 completed recordings added to the inbox"));
     EXPECT_EQ(listedCount(), burst + 3);
 
@@ -150,7 +150,7 @@ TEST_F(WatchedFolderBurstTest, ABurstOfNewMeetingsIsTakenInWithoutHoldingTheWind
     pass();
     EXPECT_LE(watchdog.longestGapMilliseconds(), responsiveMilliseconds);
 
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(),
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(),
               QStringLiteral("1500 completed recordings added to the inbox"));
     EXPECT_EQ(discoveredCount(), burst);
     EXPECT_EQ(listedCount(), burst + 1);
@@ -163,7 +163,7 @@ TEST_F(WatchedFolderBurstTest, MeetingsThatArrivedWhileTheApplicationWasClosedAr
     arriveMany(inbox, 0, 1);
     watch(inbox);
     turnNotificationsOn();
-    viewModel.reset();
+    workspace.reset();
     arriveMany(inbox, 1, burst + 1);
 
     WorkspaceCollaborators live = collaborators();
@@ -171,7 +171,7 @@ TEST_F(WatchedFolderBurstTest, MeetingsThatArrivedWhileTheApplicationWasClosedAr
     rebuild(std::move(live));
     const MainThreadWatchdog watchdog;
     // As the main window starts the application's work when it first appears.
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     pass();
     pass();
     EXPECT_LE(watchdog.longestGapMilliseconds(), responsiveMilliseconds);

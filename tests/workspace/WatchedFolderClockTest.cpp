@@ -12,7 +12,7 @@ class WatchedFolderClockTest : public WatchedInboxTest {
 protected:
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(workspace->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -32,6 +32,6 @@ TEST_F(WatchedFolderClockTest, AMeetingDatedAheadOfTheClockIsReportedOnceSeenUnc
     EXPECT_FALSE(isListed(visit)) << "seen unchanged for one interval only";
 
     pass();
-    EXPECT_EQ(viewModel->watching().watchedRecordingNotice(), QStringLiteral("1 completed recording added to the inbox"));
+    EXPECT_EQ(workspace->watching().watchedRecordingNotice(), QStringLiteral("1 completed recording added to the inbox"));
     EXPECT_TRUE(isListed(visit));
 }

@@ -32,7 +32,7 @@ protected:
 
     bool isListed(const QString &meetingFolder) const
     {
-        return std::ranges::any_of(viewModel->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
+        return std::ranges::any_of(workspace->recordings().recordingChoices(), [&](const MeetingRecording &recording) {
             return recording.folderPath == meetingFolder;
         });
     }
@@ -40,13 +40,13 @@ protected:
     std::optional<RecordingIndexEntry> indexEntry(const QString &meetingFolder) const
     {
         const Result<std::optional<RecordingIndexEntry>> entry =
-            viewModel->store().recordingIndex().recordingIndexEntry(parsed(meetingFolder));
+            workspace->store().recordingIndex().recordingIndexEntry(parsed(meetingFolder));
         return entry ? *entry : std::nullopt;
     }
 
     QString indexFile() const { return QDir(fixture.archive).filePath(RecordingIndexStore::fileName); }
 
-    std::optional<QString> notice() const { return viewModel->watching().watchedRecordingNotice(); }
+    std::optional<QString> notice() const { return workspace->watching().watchedRecordingNotice(); }
 };
 
 const QString watchingNotice = QStringLiteral("Watching for completed recordings. Automatic transcription stays off.");
@@ -58,7 +58,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
-    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(true, inbox));
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty()) << "what the folder held when watched is known";
@@ -70,7 +70,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
 
     pass();
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_NE(viewModel->statusAlerts().statusText(), *notice()) << "the notice stays off the status line";
+    EXPECT_NE(workspace->statusAlerts().statusText(), *notice()) << "the notice stays off the status line";
     EXPECT_TRUE(isListed(planning));
     const QDateTime discoveredAt = fixture.now;
     const std::optional<RecordingIndexEntry> entry = indexEntry(planning);
@@ -81,7 +81,7 @@ TEST_F(WatchedFolderPollingTest, AMeetingThatArrivesIsReportedOnceByThePassThatF
     ASSERT_EQ(fixture.notifications->posts.size(), 1);
     EXPECT_EQ(fixture.notifications->posts[0].recordingID, parsed(planning).recordingID());
     EXPECT_EQ(fixture.notifications->posts[0].sourceRootPath, inbox);
-    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().items.isEmpty()) << "the folder only adds to the inbox";
+    EXPECT_TRUE(workspace->autoTranscriptionQueue().snapshot().items.isEmpty()) << "the folder only adds to the inbox";
     EXPECT_TRUE(stored(inbox).knownRecordingIDs.contains(parsed(planning).recordingID()));
     EXPECT_EQ(stored(inbox).lastScanAt, fixture.now);
 
@@ -107,7 +107,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     watch(inbox);
-    viewModel->autoTranscriptionQueue().setWatchedRootImportMode(
+    workspace->autoTranscriptionQueue().setWatchedRootImportMode(
         WatchedRootImportMode::addAndTranscribe, WhisperModel::fastEnglish, TranscriptionLanguage::english, inbox);
     const QString alpha = arrive(inbox, QStringLiteral("Alpha"), longAgo());
     const QString beta = arrive(inbox, QStringLiteral("Beta"), longAgo());
@@ -117,7 +117,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     EXPECT_EQ(notice(), QStringLiteral("2 completed recordings added to the inbox"));
     EXPECT_TRUE(indexEntry(alpha) && indexEntry(alpha)->discoveredAt);
     EXPECT_TRUE(indexEntry(beta) && indexEntry(beta)->discoveredAt);
-    const QList<AutoTranscriptionQueueItem> items = viewModel->autoTranscriptionQueue().snapshot().items;
+    const QList<AutoTranscriptionQueueItem> items = workspace->autoTranscriptionQueue().snapshot().items;
     ASSERT_EQ(items.size(), 2);
     for (const AutoTranscriptionQueueItem &item : items) {
         EXPECT_EQ(item.state, AutoTranscriptionQueueState::failed) << "no model is installed";
@@ -127,7 +127,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     EXPECT_TRUE(fixture.notifications->posts.isEmpty()) << "notifications are off";
 
     // Turning them on afterwards announces nothing the folder already knows; the next arrival is announced.
-    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(true, inbox));
     pass();
     pass();
     EXPECT_TRUE(fixture.notifications->posts.isEmpty());
@@ -137,7 +137,7 @@ TEST_F(WatchedFolderPollingTest, MeetingsStableInOnePassAreCountedQueuedAndNotif
     pass();
     ASSERT_EQ(fixture.notifications->posts.size(), 1) << "one notification for both";
     EXPECT_EQ(fixture.notifications->posts[0].recordingCount, 2);
-    EXPECT_EQ(viewModel->autoTranscriptionQueue().snapshot().items.size(), 4);
+    EXPECT_EQ(workspace->autoTranscriptionQueue().snapshot().items.size(), 4);
 }
 
 TEST_F(WatchedFolderPollingTest, AFolderThatCannotBeParsedRecordsWhyOnEveryPassWhileTheOthersAreScanned)
@@ -188,8 +188,8 @@ TEST_F(WatchedFolderPollingTest, AScanUnderWayWhenTheFolderWatchingChangesWrites
 
         std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
         fixture.now = fixture.now.addSecs(4);
-        QCoro::Task<> stillScanning = viewModel->watching().scanWatchedRecordingSourcesNow();
-        QCoro::waitFor(viewModel->recordingImport().setWatching(watchingAfter, folder));
+        QCoro::Task<> stillScanning = workspace->watching().scanWatchedRecordingSourcesNow();
+        QCoro::waitFor(workspace->recordingImport().setWatching(watchingAfter, folder));
         scans.reset();
         QCoro::waitFor(std::move(stillScanning));
 
@@ -225,8 +225,8 @@ TEST_F(WatchedFolderPollingTest, AFolderWhoseWatchingChangedWhileAnEarlierFolder
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> scanningAlpha = viewModel->watching().scanWatchedRecordingSourcesNow();
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, beta));
+    QCoro::Task<> scanningAlpha = workspace->watching().scanWatchedRecordingSourcesNow();
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, beta));
     fixture.now = fixture.now.addSecs(1);
     scans.reset();
     QCoro::waitFor(std::move(scanningAlpha));
@@ -244,15 +244,15 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAForgetDoesNotListTheForgot
     QMetaObject::Connection forgetting;
     const auto forget = [&] {
         QObject::disconnect(forgetting);
-        viewModel->recordingImport().forgetRecordingSources();
+        workspace->recordingImport().forgetRecordingSources();
     };
-    forgetting = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
-                                  viewModel.get(), forget);
+    forgetting = QObject::connect(&workspace->recordings(), &RecordingsController::recordingSourcesChanged,
+                                  &workspace->recordings(), forget);
     pass();
 
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(workspace->recordings().recordingSources().isEmpty());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteTheImportsList)
@@ -267,13 +267,13 @@ TEST_F(WatchedFolderPollingTest, APassThatBeganBeforeAnImportDoesNotOverwriteThe
     const auto import = [&] {
         QObject::disconnect(importing);
         reloads.emplace(BackgroundPriority::utility);
-        viewModel->recordingImport().importFolderInBackground(other);
+        workspace->recordingImport().importFolderInBackground(other);
     };
-    importing = QObject::connect(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged,
-                                 viewModel.get(), import);
+    importing = QObject::connect(&workspace->recordings(), &RecordingsController::recordingSourcesChanged,
+                                 &workspace->recordings(), import);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> stillReloading = viewModel->watching().scanWatchedRecordingSourcesNow();
-    ASSERT_TRUE(waitUntil([&] { return reloads && !viewModel->recordings().isImporting(); }));
+    QCoro::Task<> stillReloading = workspace->watching().scanWatchedRecordingSourcesNow();
+    ASSERT_TRUE(waitUntil([&] { return reloads && !workspace->recordings().isImporting(); }));
     ASSERT_TRUE(isListed(retro));
     reloads.reset();
     QCoro::waitFor(std::move(stillReloading));
@@ -296,7 +296,7 @@ TEST_F(WatchedFolderPollingTest, TheNoticeCountsOnlyTheDiscoveriesThatWereRecord
     newer.folderPath = delta;
     newer.folderName = QStringLiteral("Delta");
     newer.importedAt = newer.updatedAt = longAgo();
-    Result<RecordingIndex> index = viewModel->store().recordingIndex().loadRecordingIndex();
+    Result<RecordingIndex> index = workspace->store().recordingIndex().loadRecordingIndex();
     ASSERT_TRUE(index);
     index->insert(newer.recordingID, newer);
     ASSERT_TRUE(writeFileAtomically(indexFile(), QJsonDocument(recordingIndexToJson(*index)).toJson()));
@@ -315,7 +315,7 @@ TEST_F(WatchedFolderPollingTest, TheNoticeCountsOnlyTheDiscoveriesThatWereRecord
     const QString echo = arrive(inbox, QStringLiteral("Echo"), longAgo());
     pass();
     ASSERT_TRUE(writeFileAtomically(indexFile(), "not an index"));
-    QSignalSpy notices(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
+    QSignalSpy notices(&workspace->watching(), &RecordingWatchController::watchedRecordingNoticeChanged);
     pass();
     EXPECT_EQ(notices.count(), 0);
     EXPECT_FALSE(isListed(echo));
@@ -336,14 +336,14 @@ TEST_F(WatchedFolderPollingTest, WatchingAFolderThatCannotBeReadKeepsWhatItKnewI
 
     const QString away = inbox + QStringLiteral(" (moved)");
     ASSERT_TRUE(QDir().rename(inbox, away));
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, inbox));
     const RecordingSource unreadable = stored(inbox);
     EXPECT_TRUE(unreadable.isWatching);
     EXPECT_EQ(unreadable.knownRecordingIDs, before.knownRecordingIDs);
     EXPECT_EQ(unreadable.knownRecordingSignatures, before.knownRecordingSignatures);
     ASSERT_TRUE(unreadable.lastError);
     EXPECT_FALSE(unreadable.lastError->isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), watchingNotice);
 
     ASSERT_TRUE(QDir().rename(away, inbox));
     pass();
@@ -375,8 +375,8 @@ TEST_F(WatchedFolderPollingTest, APassAskedForWhileOneRunsIsDropped)
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> running = viewModel->watching().scanWatchedRecordingSourcesNow();
-    QCoro::Task<> dropped = viewModel->watching().scanWatchedRecordingSourcesNow();
+    QCoro::Task<> running = workspace->watching().scanWatchedRecordingSourcesNow();
+    QCoro::Task<> dropped = workspace->watching().scanWatchedRecordingSourcesNow();
     EXPECT_FALSE(running.isReady());
     EXPECT_TRUE(dropped.isReady());
     EXPECT_EQ(stored(inbox).lastScanAt, watchedAt);
@@ -393,7 +393,7 @@ TEST_F(WatchedFolderPollingTest, TheLoopScansAgainAfterEachIntervalWhileAFolderI
     rebuild(std::move(quick));
     const QString kickoff = arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
-    viewModel->watching().restartIfNeeded();
+    workspace->watching().restartIfNeeded();
     fixture.now = fixture.now.addSecs(4);
     // A timer of the same interval started after the loop's fires after it, and the pass a loop would then
     // start is over once the background work is.
@@ -405,7 +405,7 @@ TEST_F(WatchedFolderPollingTest, TheLoopScansAgainAfterEachIntervalWhileAFolderI
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(stored(inbox).lastScanAt, std::nullopt) << "no loop while no folder is watched";
 
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, inbox));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, inbox));
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
     for (int turn = 0; turn < 2; ++turn) {
         fixture.now = fixture.now.addSecs(4);
@@ -419,7 +419,7 @@ TEST_F(WatchedFolderPollingTest, DestroyingTheViewModelDuringAScanWritesNothingA
 {
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     watch(inbox);
-    QCoro::waitFor(viewModel->watching().setWatchedRecordingNotifications(true, inbox));
+    QCoro::waitFor(workspace->watching().setWatchedRecordingNotifications(true, inbox));
     arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();
     const RecordingSource before = stored(inbox);
@@ -428,8 +428,8 @@ TEST_F(WatchedFolderPollingTest, DestroyingTheViewModelDuringAScanWritesNothingA
     {
         HeldWorkers scans(BackgroundPriority::utility);
         fixture.now = fixture.now.addSecs(4);
-        QCoro::Task<> orphaned = viewModel->watching().scanWatchedRecordingSourcesNow();
-        viewModel.reset();
+        QCoro::Task<> orphaned = workspace->watching().scanWatchedRecordingSourcesNow();
+        workspace.reset();
     }
     backgroundThreadPool(BackgroundPriority::utility)->waitForDone();
     settle();
@@ -446,9 +446,9 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     arrive(inbox, QStringLiteral("Review"), longAgo());
     watch(inbox);
-    viewModel->navigation().setSidebarVisible(false);
-    ASSERT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
-    ASSERT_EQ(viewModel->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
+    workspace->navigation().setSidebarVisible(false);
+    ASSERT_EQ(workspace->statusAlerts().statusText(), watchingNotice);
+    ASSERT_EQ(workspace->recordings().recording(), std::nullopt) << "the list is shown, as after a reload";
 
     const QString planning = arrive(inbox, QStringLiteral("Planning"), longAgo());
     pass();
@@ -456,8 +456,8 @@ TEST_F(WatchedFolderPollingTest, APassLeavesTheStatusLineAndAHiddenSidebarAsThey
 
     EXPECT_TRUE(isListed(planning));
     EXPECT_EQ(notice(), QStringLiteral("1 completed recording added to the inbox"));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), watchingNotice);
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), watchingNotice);
+    EXPECT_FALSE(workspace->navigation().isSidebarVisible());
 }
 
 // A folder stored as watched that no switch and no pass has looked at (no last scan) starts from what it
@@ -508,14 +508,14 @@ TEST_F(WatchedFolderPollingTest, ASwitchStartedBeforeAForgetIsDroppedAfterTheFol
     arrive(inbox, QStringLiteral("Kickoff"), longAgo());
     importAndWait(inbox);
     QStringList notices;
-    QObject::connect(&viewModel->watching(), &RecordingWatchController::watchedRecordingNoticeChanged, viewModel.get(),
-                     [&] { notices.append(viewModel->watching().watchedRecordingNotice().value_or(QString())); });
+    QObject::connect(&workspace->watching(), &RecordingWatchController::watchedRecordingNoticeChanged, &workspace->watching(),
+                     [&] { notices.append(workspace->watching().watchedRecordingNotice().value_or(QString())); });
 
     std::optional<HeldWorkers> parses(std::in_place);
-    QCoro::Task<> watchingOn = viewModel->recordingImport().setWatching(true, inbox);
-    viewModel->recordingImport().forgetRecordingSources();
+    QCoro::Task<> watchingOn = workspace->recordingImport().setWatching(true, inbox);
+    workspace->recordingImport().forgetRecordingSources();
     sourceStore().add(inbox);
-    QCoro::Task<> watchingOff = viewModel->recordingImport().setWatching(false, inbox);
+    QCoro::Task<> watchingOff = workspace->recordingImport().setWatching(false, inbox);
     parses.reset();
     QCoro::waitFor(std::move(watchingOn));
     QCoro::waitFor(std::move(watchingOff));
@@ -533,8 +533,8 @@ TEST_F(WatchedFolderPollingTest, APassAskedForBeforeAForgetRecordsNothingAfterTh
 
     std::optional<HeldWorkers> scans(std::in_place, BackgroundPriority::utility);
     fixture.now = fixture.now.addSecs(4);
-    QCoro::Task<> checking = viewModel->watching().scanWatchedRecordingSourcesNow();
-    viewModel->recordingImport().forgetRecordingSources();
+    QCoro::Task<> checking = workspace->watching().scanWatchedRecordingSourcesNow();
+    workspace->recordingImport().forgetRecordingSources();
     watch(inbox);
     const RecordingSource rewatched = stored(inbox);
     scans.reset();

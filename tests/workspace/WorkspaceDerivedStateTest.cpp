@@ -18,28 +18,28 @@ namespace {
 TEST(WorkspaceDerivedState, WithNothingListedOrShown)
 {
     WorkspaceFixture fixture;
-    const auto viewModel = fixture.makeViewModel();
+    const auto workspace = fixture.makeRecordingControllers();
 
-    EXPECT_FALSE(viewModel->navigation().isSidebarAvailable());
-    EXPECT_FALSE(viewModel->navigation().canSwitchWorkspaceSections());
-    EXPECT_FALSE(viewModel->navigation().canReturnToRecordingChoices());
-    EXPECT_FALSE(viewModel->navigation().isInTranscriptArchive());
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
-    EXPECT_EQ(viewModel->navigation().recordingForSidebar(), std::nullopt);
-    EXPECT_EQ(viewModel->recordings().currentSavedTranscriptURL(), std::nullopt);
-    EXPECT_TRUE(viewModel->transcriptSession().transcriptBlocks().isEmpty());
-    EXPECT_TRUE(viewModel->transcriptSession().speakerNameEntries().isEmpty());
-    EXPECT_TRUE(viewModel->transcriptSession().visibleSpeakerNames().isEmpty());
+    EXPECT_FALSE(workspace->navigation().isSidebarAvailable());
+    EXPECT_FALSE(workspace->navigation().canSwitchWorkspaceSections());
+    EXPECT_FALSE(workspace->navigation().canReturnToRecordingChoices());
+    EXPECT_FALSE(workspace->navigation().isInTranscriptArchive());
+    EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("0 recordings found"));
+    EXPECT_EQ(workspace->navigation().recordingForSidebar(), std::nullopt);
+    EXPECT_EQ(workspace->recordings().currentSavedTranscriptURL(), std::nullopt);
+    EXPECT_TRUE(workspace->transcriptSession().transcriptBlocks().isEmpty());
+    EXPECT_TRUE(workspace->transcriptSession().speakerNameEntries().isEmpty());
+    EXPECT_TRUE(workspace->transcriptSession().visibleSpeakerNames().isEmpty());
     // The overflow slot of an empty label.
-    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QString()), 5);
-    EXPECT_EQ(viewModel->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(workspace->transcriptSession().speakerPaletteSlot(QString()), 5);
+    EXPECT_EQ(workspace->transcription().transcriptionProgressText(), QStringLiteral("No recording loaded"));
 }
 
 // Only a language the tool found by itself is shown as detected; one the user chose is only repeated by it.
 TEST(WorkspaceDerivedState, TheDetectedLanguageIsShownOnlyWhereItWasDetected)
 {
     WorkspaceFixture fixture;
-    const auto viewModel = fixture.makeViewModel();
+    const auto workspace = fixture.makeRecordingControllers();
     const struct {
         TranscriptionLanguage requested;
         const char *reported;
@@ -57,8 +57,8 @@ TEST(WorkspaceDerivedState, TheDetectedLanguageIsShownOnlyWhereItWasDetected)
                                                               .detectedLanguage = QString::fromLatin1(reported),
                                                               .transcriptionTask = QStringLiteral("transcribe"),
                                                               .model = WhisperModel::multilingualQuality};
-        ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
-        EXPECT_EQ(viewModel->transcription().detectedTranscriptionLanguageText(), shown) << reported;
+        ShownTranscriptTestAccess::show(*workspace, std::nullopt, transcript);
+        EXPECT_EQ(workspace->transcription().detectedTranscriptionLanguageText(), shown) << reported;
     }
 }
 
@@ -81,46 +81,46 @@ class WorkspaceDerivedListTest : public RecordingListTest {};
 
 TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncludedSample)
 {
-    openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
-    EXPECT_TRUE(viewModel->recordings().userRecordingChoices().isEmpty());
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("Included sample ready"));
+    openSampleArchiveAndWait(*workspace);
+    ASSERT_TRUE(workspace->recordings().hasIncludedSampleRecording());
+    EXPECT_TRUE(workspace->recordings().userRecordingChoices().isEmpty());
+    EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("Included sample ready"));
 
     folders.meeting(QStringLiteral("Inbox/Standup"), at(9));
     importAndWait(folders.path(QStringLiteral("Inbox/Standup")));
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
-    EXPECT_TRUE(viewModel->navigation().isSidebarAvailable());
+    EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("1 recording and included sample"));
+    EXPECT_TRUE(workspace->navigation().isSidebarAvailable());
 
     folders.meeting(QStringLiteral("Team/Retro"), at(10));
     folders.meeting(QStringLiteral("Team/Planning"), at(11));
     importAndWait(folders.path(QStringLiteral("Team")));
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
+    EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
 
-    viewModel->sampleArchive().removeSampleArchive();
-    EXPECT_EQ(viewModel->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
+    workspace->sampleArchive().removeSampleArchive();
+    EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
 }
 
 TEST_F(WorkspaceDerivedListTest, TheOpenTranscriptsSpeakersSortNaturallyAndShowTheirDisplayNames)
 {
-    openSampleArchiveAndWait(*viewModel);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    TranscriptDocument transcript = *viewModel->shownTranscript().transcript();
+    openSampleArchiveAndWait(*workspace);
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    TranscriptDocument transcript = *workspace->shownTranscript().transcript();
     transcript.body = QStringLiteral("[00:00] Alice\nHello\n\n[00:04] Speaker 10\nYes\n\n[00:08] Speaker 2\nNo");
     transcript.speakerNames = {{QStringLiteral("Speaker 1"), QStringLiteral("Alice")}};
     transcript.speakerPaletteSlots = {{QStringLiteral("Speaker 1"), 3}};
-    ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
+    ShownTranscriptTestAccess::show(*workspace, std::nullopt, transcript);
 
     const QList<TranscriptSessionController::SpeakerNameEntry> expected{
         {QStringLiteral("Speaker 1"), QStringLiteral("Alice")},
         {QStringLiteral("Speaker 2"), QStringLiteral("Speaker 2")},
         {QStringLiteral("Speaker 10"), QStringLiteral("Speaker 10")},
     };
-    EXPECT_EQ(viewModel->transcriptSession().speakerNameEntries(), expected);
-    EXPECT_EQ(viewModel->transcriptSession().visibleSpeakerNames(),
+    EXPECT_EQ(workspace->transcriptSession().speakerNameEntries(), expected);
+    EXPECT_EQ(workspace->transcriptSession().visibleSpeakerNames(),
               (QStringList{QStringLiteral("Alice"), QStringLiteral("Speaker 2"), QStringLiteral("Speaker 10")}));
     // A display name finds its label's slot; a label without a stored slot its overflow slot.
-    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Alice")), 3);
-    EXPECT_EQ(viewModel->transcriptSession().speakerPaletteSlot(QStringLiteral("Speaker 10")),
+    EXPECT_EQ(workspace->transcriptSession().speakerPaletteSlot(QStringLiteral("Alice")), 3);
+    EXPECT_EQ(workspace->transcriptSession().speakerPaletteSlot(QStringLiteral("Speaker 10")),
               SpeakerPaletteAssignments::stableOverflowSlot(QStringLiteral("Speaker 10")));
 }
 

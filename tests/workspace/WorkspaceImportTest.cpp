@@ -32,7 +32,7 @@ protected:
 
     void reload(bool selectSingleRecording = false)
     {
-        QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(selectSingleRecording));
+        QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(selectSingleRecording));
     }
 };
 
@@ -41,26 +41,26 @@ protected:
 TEST_F(WorkspaceImportTest, AFolderOfOneMeetingOpensThatMeetingInPlaceOfAList)
 {
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9), {{QStringLiteral("chat.txt"), "09:00 hi"}});
-    QSignalSpy importing(&viewModel->recordings(), &RecordingsController::isImportingChanged);
+    QSignalSpy importing(&workspace->recordings(), &RecordingsController::isImportingChanged);
 
     HeldWorkers workers;
-    viewModel->recordingImport().importFolderInBackground(standup);
-    EXPECT_TRUE(viewModel->recordings().isImporting());
+    workspace->recordingImport().importFolderInBackground(standup);
+    EXPECT_TRUE(workspace->recordings().isImporting());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().isImporting(); }));
     // The meeting's files are counted once it has opened, which follows the import.
-    ASSERT_TRUE(waitForOpening(*viewModel));
+    ASSERT_TRUE(waitForOpening(*workspace));
 
     EXPECT_EQ(importing.count(), 2);
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recording files indexed"));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(viewModel->recordings().recording()->recordingID()),
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, standup);
+    EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
+    EXPECT_TRUE(workspace->navigation().isSidebarVisible());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("2 recording files indexed"));
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(workspace->recordings().recording()->recordingID()),
               RecordingStatus::notTranscribed);
     EXPECT_EQ(rememberedPaths(), QStringList{standup});
-    EXPECT_EQ(viewModel->recordings().recordingSources(), sourceStore().sources());
+    EXPECT_EQ(workspace->recordings().recordingSources(), sourceStore().sources());
 }
 
 TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSample)
@@ -70,13 +70,13 @@ TEST_F(WorkspaceImportTest, WithTheSampleInstalledTheOneMeetingOpensBelowTheSamp
 
     importAndWait(standup);
 
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(sample.recordingID()));
+    EXPECT_FALSE(workspace->recordings().recordingIndexEntries().contains(sample.recordingID()));
 }
 
 TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
@@ -87,19 +87,19 @@ TEST_F(WorkspaceImportTest, AFolderOfMeetingsIsListedNewestFirstWithNothingOpen)
 
     importAndWait(folders.path(QStringLiteral("Team")));
 
-    EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_FALSE(workspace->recordings().recording());
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Wednesday"), QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recordings found"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("3 recordings found"));
     // Every listed recording has its status shown and stored.
-    for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
-        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+    for (const MeetingRecording &recording : workspace->recordings().recordingChoices()) {
+        EXPECT_EQ(workspace->recordings().recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::notTranscribed);
-        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
+        EXPECT_EQ(workspace->recordings().recordingIndexEntries().value(recording.recordingID()).status,
                   RecordingStatus::notTranscribed);
     }
-    EXPECT_EQ(viewModel->store().recordingIndex().loadRecordingIndex().value().size(), 3);
+    EXPECT_EQ(workspace->store().recordingIndex().loadRecordingIndex().value().size(), 3);
 }
 
 TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListAndClosesWhatWasOpen)
@@ -107,16 +107,16 @@ TEST_F(WorkspaceImportTest, ImportingBesideAnotherRememberedMeetingShowsTheListA
     const QString monday = folders.meeting(QStringLiteral("Monday"), at(9));
     saveTranscript(parsed(monday));
     importAndWait(monday);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
 
     importAndWait(folders.meeting(QStringLiteral("Tuesday"), at(10)));
 
-    EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_FALSE(workspace->recordings().recording());
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRemembered)
@@ -134,12 +134,12 @@ TEST_F(WorkspaceImportTest, AFolderWithoutRecordingsFailsTheImportAndIsNotRememb
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.folder.toStdString());
-        viewModel->statusAlerts().setErrorMessage(std::nullopt);
+        workspace->statusAlerts().setErrorMessage(std::nullopt);
         importAndWait(failure.folder);
-        EXPECT_EQ(viewModel->statusAlerts().errorMessage(), failure.alert);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Import failed"));
+        EXPECT_EQ(workspace->statusAlerts().errorMessage(), failure.alert);
+        EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Import failed"));
         EXPECT_TRUE(rememberedPaths().isEmpty());
-        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+        EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(WorkspaceImportTest, ImportingAFolderTwiceRemembersItOnceAndListsEachMeet
     importAndWait(folders.path(QStringLiteral("Team/")));
 
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))});
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
 }
 
@@ -162,24 +162,24 @@ TEST_F(WorkspaceImportTest, OnlyTheNewerOfTwoRacingImportsChangesTheWorkspace)
     const QString second = folders.meeting(QStringLiteral("Second"), at(10));
     // What was open when the flag went down: the superseded import must leave the flag to the newer one.
     std::optional<MeetingRecording> openWhenImportEnded;
-    QObject::connect(&viewModel->recordings(), &RecordingsController::isImportingChanged, viewModel.get(), [&] {
-        if (!viewModel->recordings().isImporting())
-            openWhenImportEnded = viewModel->recordings().recording();
+    QObject::connect(&workspace->recordings(), &RecordingsController::isImportingChanged, &workspace->recordings(), [&] {
+        if (!workspace->recordings().isImporting())
+            openWhenImportEnded = workspace->recordings().recording();
     });
-    QSignalSpy opened(&viewModel->recordings(), &RecordingsController::recordingChanged);
+    QSignalSpy opened(&workspace->recordings(), &RecordingsController::recordingChanged);
 
     HeldWorkers workers;
-    viewModel->recordingImport().importFolderInBackground(first);
-    viewModel->recordingImport().importFolderInBackground(second);
+    workspace->recordingImport().importFolderInBackground(first);
+    workspace->recordingImport().importFolderInBackground(second);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().isImporting(); }));
     settle();
 
     ASSERT_TRUE(openWhenImportEnded);
     EXPECT_EQ(openWhenImportEnded->folderPath, second);
-    EXPECT_FALSE(viewModel->recordings().isImporting());
+    EXPECT_FALSE(workspace->recordings().isImporting());
     EXPECT_EQ(opened.count(), 1);
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, second);
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, second);
     EXPECT_EQ(rememberedPaths(), QStringList{second}) << "the superseded import remembers nothing";
 }
 
@@ -190,25 +190,25 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
     sourceStore().add(monday);
 
     // Two reloads with nothing between them both apply, each with the folders it read.
-    QSignalSpy sourcesApplied(&viewModel->recordings(), &RecordingsController::recordingSourcesChanged);
-    QCoro::Task<> firstReload = viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+    QSignalSpy sourcesApplied(&workspace->recordings(), &RecordingsController::recordingSourcesChanged);
+    QCoro::Task<> firstReload = workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false);
     sourceStore().add(tuesday);
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     QCoro::waitFor(std::move(firstReload));
     EXPECT_EQ(sourcesApplied.count(), 2);
 
     // A reload that an import overtakes changes nothing: only the import's own reload applies its list.
     sourceStore().add(folders.meeting(QStringLiteral("Thursday"), at(12)));
     const QString wednesday = folders.meeting(QStringLiteral("Wednesday"), at(11));
-    QSignalSpy listApplied(&viewModel->recordings(), &RecordingsController::recordingChoicesChanged);
+    QSignalSpy listApplied(&workspace->recordings(), &RecordingsController::recordingChoicesChanged);
     HeldWorkers workers;
-    viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
-    viewModel->recordingImport().importFolderInBackground(wednesday);
+    workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+    workspace->recordingImport().importFolderInBackground(wednesday);
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().isImporting(); }));
     settle();
     EXPECT_EQ(listApplied.count(), 1);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Thursday"), QStringLiteral("Wednesday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Monday")}));
 }
@@ -216,17 +216,17 @@ TEST_F(WorkspaceImportTest, AReloadOverlappedByAnImportIsDroppedWhileTwoReloadsB
 TEST_F(WorkspaceImportTest, ForgettingDuringAnImportEndsItAtOnceAndItChangesNothingLater)
 {
     HeldWorkers workers;
-    viewModel->recordingImport().importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
-    viewModel->recordingImport().forgetRecordingSources();
-    EXPECT_FALSE(viewModel->recordings().isImporting());
+    workspace->recordingImport().importFolderInBackground(folders.meeting(QStringLiteral("Standup"), at(9)));
+    workspace->recordingImport().forgetRecordingSources();
+    EXPECT_FALSE(workspace->recordings().isImporting());
 
     workers.release();
     settle();
-    EXPECT_FALSE(viewModel->recordings().isImporting());
+    EXPECT_FALSE(workspace->recordings().isImporting());
     EXPECT_TRUE(rememberedPaths().isEmpty());
-    EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_FALSE(workspace->recordings().recording());
+    EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
 }
 
 TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
@@ -237,24 +237,24 @@ TEST_F(WorkspaceImportTest, ForgettingLeavesOnlyTheIncludedSampleWhenThereIsOne)
 
     importAndWait(team);
     fixture.whisper.settings.setValue(RecordingSourceStore::legacyFolderPathsKey, QStringList{team});
-    viewModel->recordingImport().forgetRecordingSources();
+    workspace->recordingImport().forgetRecordingSources();
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::legacyFolderPathsKey));
-    EXPECT_TRUE(viewModel->recordings().recordingSources().isEmpty());
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().size(), 2) << "statuses are not forgotten";
+    EXPECT_TRUE(workspace->recordings().recordingSources().isEmpty());
+    EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
+    EXPECT_FALSE(workspace->navigation().isSidebarVisible());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("No recording loaded"));
+    EXPECT_EQ(workspace->recordings().recordingStatuses().size(), 2) << "statuses are not forgotten";
 
     installSample();
     importAndWait(team);
-    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().last());
-    viewModel->recordingImport().forgetRecordingSources();
-    EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
+    openRecordingAndWait(*workspace, workspace->recordings().recordingChoices().last());
+    workspace->recordingImport().forgetRecordingSources();
+    EXPECT_FALSE(workspace->recordings().recording());
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_TRUE(workspace->navigation().isSidebarVisible());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample ready"));
 }
 
 TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
@@ -269,7 +269,7 @@ TEST_F(WorkspaceImportTest, AWatchedFolderListsOnlyTheRecordingsItsWatchTookIn)
 
     reload();
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Accepted")});
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()), QStringList{QStringLiteral("Accepted")});
 }
 
 TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOnce)
@@ -281,7 +281,7 @@ TEST_F(WorkspaceImportTest, AMeetingReachedThroughTwoRememberedFoldersIsListedOn
 
     reload();
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Planning"), QStringLiteral("Retro")}));
 }
 
@@ -291,19 +291,19 @@ TEST_F(WorkspaceImportTest, AReloadKeepsTheOpenRecordingWithItsTranscriptAndRefr
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     saveTranscript(parsed(monday));
     importAndWait(folders.path(QStringLiteral("Team")));
-    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().last());
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    const TranscriptDocument shown = *viewModel->shownTranscript().transcript();
+    openRecordingAndWait(*workspace, workspace->recordings().recordingChoices().last());
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    const TranscriptDocument shown = *workspace->shownTranscript().transcript();
 
     writeTextFile(monday + QStringLiteral("/chat.txt"), "09:01 From Alice to Everyone: hello");
     reload();
 
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, monday);
-    EXPECT_EQ(viewModel->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
-    EXPECT_EQ(viewModel->shownTranscript().transcript(), shown);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
-    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 2);
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, monday);
+    EXPECT_EQ(workspace->recordings().recording()->assets.size(), 2) << "the open recording is the freshly parsed one";
+    EXPECT_EQ(workspace->shownTranscript().transcript(), shown);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    EXPECT_EQ(workspace->recordings().recordingChoices().size(), 2);
 }
 
 TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
@@ -311,17 +311,17 @@ TEST_F(WorkspaceImportTest, AReloadThatFindsNoRecordingLeavesTheWindowAsItWas)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().first());
-    const QList<MeetingRecording> listed = viewModel->recordings().recordingChoices();
-    const std::optional<MeetingRecording> open = viewModel->recordings().recording();
-    const QString status = viewModel->statusAlerts().statusText();
+    openRecordingAndWait(*workspace, workspace->recordings().recordingChoices().first());
+    const QList<MeetingRecording> listed = workspace->recordings().recordingChoices();
+    const std::optional<MeetingRecording> open = workspace->recordings().recording();
+    const QString status = workspace->statusAlerts().statusText();
 
     ASSERT_TRUE(QDir(folders.path(QStringLiteral("Team"))).removeRecursively());
     reload();
 
-    EXPECT_EQ(viewModel->recordings().recordingChoices(), listed);
-    EXPECT_EQ(viewModel->recordings().recording(), open);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), status);
+    EXPECT_EQ(workspace->recordings().recordingChoices(), listed);
+    EXPECT_EQ(workspace->recordings().recording(), open);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), status);
     EXPECT_EQ(rememberedPaths(), QStringList{folders.path(QStringLiteral("Team"))}) << "the folder stays remembered";
 }
 
@@ -330,18 +330,18 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     {
         HeldWorkers workers;
-        viewModel->recordingImport().importFolderInBackground(standup);
-        viewModel.reset();
+        workspace->recordingImport().importFolderInBackground(standup);
+        workspace.reset();
     }
     settle();
     EXPECT_FALSE(fixture.whisper.settings.contains(RecordingSourceStore::sourcesKey));
 
     sourceStore().add(standup);
-    viewModel = fixture.makeViewModel();
+    workspace = makeWorkspace();
     {
         HeldWorkers workers;
-        viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false);
-        viewModel.reset();
+        workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false);
+        workspace.reset();
     }
     settle();
     EXPECT_FALSE(QFileInfo::exists(QDir(fixture.archive).filePath(RecordingIndexStore::fileName)))
@@ -350,24 +350,24 @@ TEST_F(WorkspaceImportTest, AViewModelDestroyedWhileItsFoldersAreParsedWritesNot
 
 TEST_F(WorkspaceImportTest, TheImportChooserStartsInTheMeetingToolsFolderWhenThereIsOne)
 {
-    viewModel->recordingImport().openRecordingFolderImporter();
+    workspace->recordingImport().openRecordingFolderImporter();
     ASSERT_EQ(fixture.platform->folderChoosers.size(), 1);
     const WorkspacePlatformPort::Chooser &chooser = fixture.platform->folderChoosers.first();
     EXPECT_EQ(chooser.title, QStringLiteral("Import Recording Folder"));
     EXPECT_EQ(chooser.message, QStringLiteral("Choose a local meeting recording folder."));
     EXPECT_EQ(chooser.acceptLabel, QStringLiteral("Import"));
     EXPECT_EQ(chooser.startFolder, QDir::homePath());
-    EXPECT_FALSE(viewModel->recordings().isImporting()) << "a cancelled chooser changes nothing";
+    EXPECT_FALSE(workspace->recordings().isImporting()) << "a cancelled chooser changes nothing";
 
     const QString meetingTool = fixture.whisper.homePath(QStringLiteral("Documents/Zoom"));
     ASSERT_TRUE(QDir().mkpath(meetingTool));
     const QString standup = folders.meeting(QStringLiteral("Standup"), at(9));
     fixture.platform->folderAnswers.append(standup);
     HeldWorkers workers;
-    viewModel->recordingImport().openRecordingFolderImporter();
+    workspace->recordingImport().openRecordingFolderImporter();
     EXPECT_EQ(fixture.platform->folderChoosers.last().startFolder, meetingTool);
-    EXPECT_TRUE(viewModel->recordings().isImporting());
+    EXPECT_TRUE(workspace->recordings().isImporting());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().isImporting(); }));
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().isImporting(); }));
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, standup);
 }

@@ -18,7 +18,7 @@ protected:
 
     const MeetingRecording &listed(const QString &folderName) const
     {
-        const QList<MeetingRecording> &choices = viewModel->recordings().recordingChoices();
+        const QList<MeetingRecording> &choices = workspace->recordings().recordingChoices();
         const auto found = std::ranges::find(choices, folderName, &MeetingRecording::folderName);
         EXPECT_NE(found, choices.end()) << folderName.toStdString();
         return *found;
@@ -30,7 +30,7 @@ protected:
 TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
 {
     const MeetingRecording sample = installSample();
-    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    ASSERT_TRUE(workspace->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     folders.meeting(QStringLiteral("Inbox/Plain"), at(9));
     saveTranscript(parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(10))));
     folders.meeting(QStringLiteral("Inbox/Running"), at(11));
@@ -38,7 +38,7 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
     writeTextFile(folders.path(QStringLiteral("Inbox/Silent/chat.txt")), "09:00 From Alice to Everyone: hello");
     ASSERT_TRUE(setModificationTime(folders.path(QStringLiteral("Inbox/Silent")), at(12)));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordings().saveStatus(RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
+    workspace->recordings().saveStatus(RecordingStatus::inProgress, listed(QStringLiteral("Running")), std::nullopt);
 
     const struct {
         RecordingInboxFilter filter;
@@ -52,11 +52,11 @@ TEST_F(WorkspaceInboxTest, EachFilterShowsItsRecordingsAndOnlyAllShowsTheSample)
         {RecordingInboxFilter::needsAttention, {QStringLiteral("Silent")}},
     };
     for (const auto &[filter, expected] : filters) {
-        viewModel->recordings().setInboxFilter(filter);
-        EXPECT_EQ(folderNames(viewModel->recordings().filteredRecordingChoices()), expected)
+        workspace->recordings().setInboxFilter(filter);
+        EXPECT_EQ(folderNames(workspace->recordings().filteredRecordingChoices()), expected)
             << toStoredName(filter).toStdString();
     }
-    EXPECT_EQ(viewModel->recordings().newAndPendingRecordingCount(), 2);
+    EXPECT_EQ(workspace->recordings().newAndPendingRecordingCount(), 2);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFilter)
@@ -64,14 +64,14 @@ TEST_F(WorkspaceInboxTest, ANotificationForAListedRecordingOpensItWhateverTheFil
     folders.meeting(QStringLiteral("Inbox/Monday"), at(9));
     folders.meeting(QStringLiteral("Inbox/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Inbox")));
-    viewModel->recordings().setInboxFilter(RecordingInboxFilter::saved);
-    ASSERT_TRUE(viewModel->recordings().filteredRecordingChoices().isEmpty());
+    workspace->recordings().setInboxFilter(RecordingInboxFilter::saved);
+    ASSERT_TRUE(workspace->recordings().filteredRecordingChoices().isEmpty());
 
-    viewModel->recordingImport().openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
+    workspace->recordingImport().openRecordingNotification(listed(QStringLiteral("Monday")).recordingID());
 
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
-    EXPECT_EQ(viewModel->recordings().inboxFilter(), RecordingInboxFilter::saved);
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_EQ(workspace->recordings().inboxFilter(), RecordingInboxFilter::saved);
 }
 
 TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsRecordingOnceListed)
@@ -81,11 +81,11 @@ TEST_F(WorkspaceInboxTest, ANotificationClickedBeforeTheListIsLoadedOpensItsReco
     sourceStore().add(standup);
     sourceStore().add(folders.path(QStringLiteral("Retro")));
 
-    viewModel->recordingImport().openRecordingNotification(parsed(standup).recordingID());
+    workspace->recordingImport().openRecordingNotification(parsed(standup).recordingID());
 
-    ASSERT_TRUE(waitUntil([&] { return viewModel->recordings().recording().has_value(); }));
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, standup);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recording().has_value(); }));
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, standup);
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Retro"), QStringLiteral("Standup")}));
 }
 
@@ -94,19 +94,19 @@ TEST_F(WorkspaceInboxTest, ANotificationForARecordingNoLongerListedWaitsForALate
     sourceStore().add(folders.meeting(QStringLiteral("Retro"), at(10)));
     const QString forgotten = folders.meeting(QStringLiteral("Forgotten"), at(9));
 
-    viewModel->recordingImport().openRecordingNotification(parsed(forgotten).recordingID());
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->recordings().recordingChoices().isEmpty(); }));
-    EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->statusAlerts().errorMessage());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording found"));
+    workspace->recordingImport().openRecordingNotification(parsed(forgotten).recordingID());
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().recordingChoices().isEmpty(); }));
+    EXPECT_FALSE(workspace->recordings().recording());
+    EXPECT_FALSE(workspace->statusAlerts().errorMessage());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("1 recording found"));
 
     sourceStore().add(forgotten);
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, forgotten);
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, forgotten);
 
     // Opened once: a further load keeps what is open and opens nothing of its own.
-    openRecordingAndWait(*viewModel, listed(QStringLiteral("Retro")));
-    QCoro::waitFor(viewModel->recordingImport().loadRememberedRecordingSourcesInBackground(false));
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Retro"));
+    openRecordingAndWait(*workspace, listed(QStringLiteral("Retro")));
+    QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
+    EXPECT_EQ(workspace->recordings().recording()->folderName, QStringLiteral("Retro"));
 }

@@ -58,12 +58,12 @@ class WorkspaceOpeningTest : public RecordingListTest {
 protected:
     std::optional<TranscriptDocument> storedTranscript(const MeetingRecording &recording) const
     {
-        return viewModel->store().transcripts().load(recording).value_or(std::nullopt);
+        return workspace->store().transcripts().load(recording).value_or(std::nullopt);
     }
 
     void saveTranscript(const MeetingRecording &recording, const TranscriptDocument &transcript) const
     {
-        ASSERT_TRUE(viewModel->store().transcripts().persistAssociatedTranscript(transcript, recording));
+        ASSERT_TRUE(workspace->store().transcripts().persistAssociatedTranscript(transcript, recording));
     }
 
     using RecordingListTest::saveTranscript;
@@ -74,24 +74,24 @@ protected:
 TEST_F(WorkspaceOpeningTest, ARecordingWithoutTranscriptCountsItsFilesAndLooksForOnesToPromote)
 {
     const MeetingRecording solo = parsed(folders.meeting(QStringLiteral("Solo"), at(9)));
-    openRecordingAndWait(*viewModel, solo);
+    openRecordingAndWait(*workspace, solo);
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
-    EXPECT_EQ(viewModel->store().recordingIndex().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("1 recording file indexed"));
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(solo.recordingID()), RecordingStatus::notTranscribed);
+    EXPECT_EQ(workspace->store().recordingIndex().recordingIndexEntry(solo).value()->status, RecordingStatus::notTranscribed);
 
     const MeetingRecording team = parsed(folders.meeting(QStringLiteral("Team Sync"), at(10),
                                                          {{QStringLiteral("Team Sync.vtt"), captions},
                                                           {QStringLiteral("chat.txt"), chat}}));
     HeldWorkers workers;
-    openRecordingAndWait(*viewModel, team);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
-    EXPECT_TRUE(viewModel->existingTranscriptIntake().isDiscovering());
+    openRecordingAndWait(*workspace, team);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("3 recording files indexed"));
+    EXPECT_TRUE(workspace->existingTranscriptIntake().isDiscovering());
     workers.release();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
-    ASSERT_EQ(viewModel->existingTranscriptIntake().candidates().size(), 1);
-    EXPECT_EQ(viewModel->existingTranscriptIntake().candidates().first().originalFileName,
+    ASSERT_TRUE(waitUntil([&] { return !workspace->existingTranscriptIntake().isDiscovering(); }));
+    ASSERT_EQ(workspace->existingTranscriptIntake().candidates().size(), 1);
+    EXPECT_EQ(workspace->existingTranscriptIntake().candidates().first().originalFileName,
               QStringLiteral("Team Sync.vtt"));
 }
 
@@ -101,17 +101,17 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     const MeetingRecording retro = parsed(folder);
     saveTranscript(retro);
 
-    openRecordingAndWait(*viewModel, retro);
+    openRecordingAndWait(*workspace, retro);
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->store().recordingIndex().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering());
-    ASSERT_EQ(viewModel->shownTranscript().transcript()->reviewMediaSources.size(), 1);
-    EXPECT_EQ(viewModel->review().selectedReviewSourceID(),
-              viewModel->shownTranscript().transcript()->reviewMediaSources.first().id);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(workspace->store().recordingIndex().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
+    EXPECT_FALSE(workspace->existingTranscriptIntake().isDiscovering());
+    ASSERT_EQ(workspace->shownTranscript().transcript()->reviewMediaSources.size(), 1);
+    EXPECT_EQ(workspace->review().selectedReviewSourceID(),
+              workspace->shownTranscript().transcript()->reviewMediaSources.first().id);
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, folder + QStringLiteral("/Retro.m4a"));
 }
@@ -137,8 +137,8 @@ TEST_F(WorkspaceOpeningTest, APromotedTranscriptSaysWhetherItsTimestampsCanBeFol
         ASSERT_EQ(candidates.size(), 1);
         saveTranscript(recording, importer.makeTranscript(candidates.first(), recording, fixture.now).value());
 
-        openRecordingAndWait(*viewModel, recording);
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), promoted.status);
+        openRecordingAndWait(*workspace, recording);
+        EXPECT_EQ(workspace->statusAlerts().statusText(), promoted.status);
     }
 }
 
@@ -146,23 +146,23 @@ TEST_F(WorkspaceOpeningTest, AnUnreadableTranscriptIsReportedAndItsRecordingStay
 {
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     saveTranscript(retro);
-    const QString file = viewModel->store().transcripts().savedTranscriptURL(retro).value().value();
+    const QString file = workspace->store().transcripts().savedTranscriptURL(retro).value().value();
     writeTextFile(file, "{ \"schemaVersion\": ");
-    const QString reason = viewModel->store().transcripts().load(retro).error().message;
+    const QString reason = workspace->store().transcripts().load(retro).error().message;
 
-    openRecordingAndWait(*viewModel, retro);
+    openRecordingAndWait(*workspace, retro);
 
-    EXPECT_EQ(viewModel->statusAlerts().errorMessage(), reason);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->recordings().recording(), retro);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
+    EXPECT_EQ(workspace->statusAlerts().errorMessage(), reason);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Saved transcript could not be loaded"));
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->recordings().recording(), retro);
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::needsAttention);
+    EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(retro.recordingID()), reason);
     ASSERT_TRUE(waitForBackgroundWork());
-    const RecordingIndexEntry stored = viewModel->store().recordingIndex().recordingIndexEntry(retro).value().value();
+    const RecordingIndexEntry stored = workspace->store().recordingIndex().recordingIndexEntry(retro).value().value();
     EXPECT_EQ(stored.status, RecordingStatus::needsAttention);
     EXPECT_EQ(stored.statusDetail, reason);
-    EXPECT_FALSE(viewModel->existingTranscriptIntake().isDiscovering()) << "no search for files to promote";
+    EXPECT_FALSE(workspace->existingTranscriptIntake().isDiscovering()) << "no search for files to promote";
     EXPECT_FALSE(fixture.players.latest()) << "nothing to play";
 }
 
@@ -177,21 +177,21 @@ TEST_F(WorkspaceOpeningTest, ATranscriptTooLargeToOpenIsRefusedWithTheReasonAndL
     TranscriptDocument longer = transcriptOf(offsite.folderPath, offsite.folderName);
     longer.body = QStringLiteral("[00:00] Speaker 1\n") + QStringLiteral("The offsite moves to May. ").repeated(400);
     saveTranscript(offsite, longer);
-    const QString file = viewModel->store().transcripts().savedTranscriptURL(offsite).value().value();
+    const QString file = workspace->store().transcripts().savedTranscriptURL(offsite).value().value();
     ASSERT_GT(QFileInfo(file).size(), bound);
     const QByteArray bytes = readFileContents(file).value();
     WorkspaceCollaborators collaborators = fixture.collaborators();
     collaborators.largestOpenedTranscriptSize = bound;
-    viewModel = fixture.makeViewModel(std::move(collaborators));
+    workspace = makeWorkspace(std::move(collaborators));
 
-    openRecordingAndWait(*viewModel, standup);
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    openRecordingAndWait(*viewModel, offsite);
+    openRecordingAndWait(*workspace, standup);
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    openRecordingAndWait(*workspace, offsite);
 
-    const QString refusal = expectRefusedAsTooLarge(viewModel->statusAlerts(), bound, file);
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->recordings().recording(), offsite);
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(offsite.recordingID()), refusal);
+    const QString refusal = expectRefusedAsTooLarge(workspace->statusAlerts(), bound, file);
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->recordings().recording(), offsite);
+    EXPECT_EQ(workspace->recordings().recordingStatusDetails().value(offsite.recordingID()), refusal);
     settle();
     EXPECT_EQ(readFileContents(file).value(), bytes) << "the refused file was changed";
 }
@@ -200,19 +200,19 @@ TEST_F(WorkspaceOpeningTest, TheSampleShowsItsTranscriptOrSaysItIsMissingWithout
 {
     const MeetingRecording sample = installSample();
 
-    openRecordingAndWait(*viewModel, sample);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
+    openRecordingAndWait(*workspace, sample);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample transcript is missing"));
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(sample.recordingID()), RecordingStatus::needsAttention);
 
-    ASSERT_TRUE(viewModel->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
-    openRecordingAndWait(*viewModel, sample);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+    ASSERT_TRUE(workspace->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
+    openRecordingAndWait(*workspace, sample);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample loaded"));
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->shownTranscript().transcript()->origin, TranscriptDocument::Origin::sample);
+    EXPECT_EQ(workspace->recordings().recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->store().recordingIndex().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
+    EXPECT_FALSE(workspace->store().recordingIndex().recordingIndexEntry(sample).value()) << "the sample's status is never stored";
     ASSERT_TRUE(fixture.players.latest());
     EXPECT_EQ(fixture.players.latest()->filePath, sample.assets.first().path);
 }
@@ -231,27 +231,27 @@ TEST_F(WorkspaceOpeningTest, OpeningTakesInNewSupportingFilesOnceAndKeepsAChange
     writeTextFile(folder + QStringLiteral("/chat.txt"), chat);
     const MeetingRecording withChat = parsed(folder);
     fixture.now = at(12);
-    openRecordingAndWait(*viewModel, withChat);
+    openRecordingAndWait(*workspace, withChat);
 
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    const QList<SourceArtifact> refreshed = viewModel->shownTranscript().transcript()->sourceArtifacts;
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    const QList<SourceArtifact> refreshed = workspace->shownTranscript().transcript()->sourceArtifacts;
     ASSERT_EQ(refreshed.size(), 2);
     EXPECT_EQ(refreshed[0].relativePath, QStringLiteral("chat.txt"));
     EXPECT_EQ(refreshed[1].relativePath, QStringLiteral("Review.vtt"));
     EXPECT_EQ(refreshed[1].parserVersion, SourceArtifact::currentParserVersion);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->updatedAt, at(12));
+    EXPECT_EQ(workspace->shownTranscript().transcript()->updatedAt, at(12));
     EXPECT_EQ(snapshotSummary(storedTranscript(withChat)->sourceArtifacts), snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
     // Nothing new: nothing is saved.
     fixture.now = at(13);
-    openRecordingAndWait(*viewModel, withChat);
+    openRecordingAndWait(*workspace, withChat);
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 
     // A file changed since its snapshot keeps the snapshot of what the transcript was made with.
     writeTextFile(folder + QStringLiteral("/Review.vtt"), captions + "\n00:00:03.000 --> 00:00:04.000\nBob: Later.\n");
-    openRecordingAndWait(*viewModel, parsed(folder));
-    EXPECT_EQ(snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts), snapshotSummary(refreshed));
+    openRecordingAndWait(*workspace, parsed(folder));
+    EXPECT_EQ(snapshotSummary(workspace->shownTranscript().transcript()->sourceArtifacts), snapshotSummary(refreshed));
     EXPECT_EQ(storedTranscript(withChat)->updatedAt, at(12));
 }
 
@@ -268,14 +268,14 @@ TEST_F(WorkspaceOpeningTest, OpeningAMovedFolderPointsEverySnapshotAtItsNewPlace
     ASSERT_TRUE(QDir().rename(before, after));
     const MeetingRecording moved = parsed(after);
     fixture.now = at(12);
-    openRecordingAndWait(*viewModel, moved);
+    openRecordingAndWait(*workspace, moved);
 
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    ASSERT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.size(), 1);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->sourceArtifacts.first().originalPath,
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    ASSERT_EQ(workspace->shownTranscript().transcript()->sourceArtifacts.size(), 1);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->sourceArtifacts.first().originalPath,
               after + QStringLiteral("/Planning.vtt"));
     EXPECT_EQ(snapshotSummary(storedTranscript(moved)->sourceArtifacts),
-              snapshotSummary(viewModel->shownTranscript().transcript()->sourceArtifacts));
+              snapshotSummary(workspace->shownTranscript().transcript()->sourceArtifacts));
     EXPECT_EQ(storedTranscript(moved)->updatedAt, at(12));
 }
 
@@ -283,15 +283,15 @@ TEST_F(WorkspaceOpeningTest, OpeningAnotherRecordingStopsThePlayback)
 {
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     saveTranscript(retro);
-    openRecordingAndWait(*viewModel, retro);
-    viewModel->playbackController().togglePlayback();
-    ASSERT_TRUE(viewModel->playbackController().isPlaying());
+    openRecordingAndWait(*workspace, retro);
+    workspace->playbackController().togglePlayback();
+    ASSERT_TRUE(workspace->playbackController().isPlaying());
 
-    openRecordingAndWait(*viewModel, parsed(folders.meeting(QStringLiteral("Standup"), at(10))));
+    openRecordingAndWait(*workspace, parsed(folders.meeting(QStringLiteral("Standup"), at(10))));
 
-    EXPECT_FALSE(viewModel->playbackController().isPlaying());
-    EXPECT_FALSE(viewModel->playbackController().sourceURL());
-    EXPECT_FALSE(viewModel->review().selectedReviewSourceID());
+    EXPECT_FALSE(workspace->playbackController().isPlaying());
+    EXPECT_FALSE(workspace->playbackController().sourceURL());
+    EXPECT_FALSE(workspace->review().selectedReviewSourceID());
 }
 
 TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)
@@ -299,11 +299,11 @@ TEST_F(WorkspaceOpeningTest, RevealShowsTheFileToTranscribeOrElseOpensTheFolder)
     const QString folder = folders.meeting(QStringLiteral("Retro"), at(9));
     const MeetingRecording retro = parsed(folder);
 
-    viewModel->recordingOpening().revealInFinder(retro);
+    workspace->recordingOpening().revealInFinder(retro);
     EXPECT_EQ(fixture.platform->revealedFiles, QStringList{folder + QStringLiteral("/Retro.m4a")});
 
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Retro.m4a")));
-    viewModel->recordingOpening().revealInFinder(retro);
+    workspace->recordingOpening().revealInFinder(retro);
     EXPECT_EQ(fixture.platform->openedPaths, QStringList{folder});
     EXPECT_EQ(fixture.platform->revealedFiles.size(), 1);
 }
@@ -317,7 +317,7 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
     const MeetingRecording retro = parsed(folders.meeting(QStringLiteral("Retro"), at(9)));
     TranscriptDocument older = transcriptOf(retro.folderPath, retro.folderName);
     older.schemaVersion = 8;
-    const QString transcriptFile = viewModel->store().transcripts().persistAssociatedTranscript(older, retro).value();
+    const QString transcriptFile = workspace->store().transcripts().persistAssociatedTranscript(older, retro).value();
     const QString pipe = QFileInfo(transcriptFile).dir().filePath(QStringLiteral("held.quorvane.json"));
     ASSERT_EQ(::mkfifo(nativePath(pipe).constData(), 0600), 0);
 
@@ -353,7 +353,7 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
         }
         releaseAsked.notify_one();
     };
-    const TranscriptStore store = viewModel->store();
+    const TranscriptStore store = workspace->store();
     std::thread build([store] { (void)store.search().savedTranscriptCount(); });
     // However the test ends, nothing is left waiting on the pipe.
     const auto stopFeeding = qScopeGuard([&] {
@@ -367,18 +367,18 @@ TEST_F(WorkspaceOpeningTest, OpeningDuringTheFirstIndexBuildShowsTheTranscriptAt
 
     QElapsedTimer opening;
     opening.start();
-    viewModel->recordingOpening().selectRecording(retro);
+    workspace->recordingOpening().selectRecording(retro);
     const qint64 selected = opening.elapsed();
-    const bool opened = waitForOpening(*viewModel);
+    const bool opened = waitForOpening(*workspace);
     const qint64 shown = opening.elapsed();
     release();
 
     EXPECT_LT(selected, 1000) << "opening waited for the build";
     ASSERT_TRUE(opened);
     EXPECT_LT(shown, 2000) << "the transcript was shown only after the build";
-    ASSERT_TRUE(viewModel->shownTranscript().transcript());
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->schemaVersion, TranscriptDocument::currentSchemaVersion);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
+    ASSERT_TRUE(workspace->shownTranscript().transcript());
+    EXPECT_EQ(workspace->shownTranscript().transcript()->schemaVersion, TranscriptDocument::currentSchemaVersion);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Saved transcript loaded"));
     EXPECT_TRUE(waitUntil([&] {
         const Result<TranscriptDocument> stored = readTranscriptDocument(transcriptFile);
         return stored && stored->schemaVersion == TranscriptDocument::currentSchemaVersion;

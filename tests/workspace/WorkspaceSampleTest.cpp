@@ -18,7 +18,7 @@ namespace {
 
 class WorkspaceSampleTest : public RecordingListTest {
 protected:
-    std::optional<TranscriptDocument> savedSample() const { return viewModel->store().transcripts().loadSample().value_or(std::nullopt); }
+    std::optional<TranscriptDocument> savedSample() const { return workspace->store().transcripts().loadSample().value_or(std::nullopt); }
 
     // The user's own work on the sample: an edited turn and a bookmark.
     TranscriptDocument editSavedSample() const
@@ -27,7 +27,7 @@ protected:
         edited.body.replace(QStringLiteral("Okay, before we wrap up"), QStringLiteral("Right, before we finish"));
         edited.reviewBookmarks = {{.id = QUuid::createUuid(), .timeSeconds = 6, .label = QStringLiteral("Plan"),
                                    .note = QString(), .createdAt = fixture.now}};
-        EXPECT_TRUE(viewModel->store().transcripts().saveSample(edited));
+        EXPECT_TRUE(workspace->store().transcripts().saveSample(edited));
         return edited;
     }
 
@@ -41,111 +41,111 @@ protected:
 
 TEST_F(WorkspaceSampleTest, OpeningInstallsTheSampleAndOpensItAndASecondOpeningKeepsTheUsersWork)
 {
-    openSampleArchiveAndWait(*viewModel);
+    openSampleArchiveAndWait(*workspace);
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
-    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Product Planning"));
-    EXPECT_TRUE(viewModel->shownTranscript().isSampleTranscript());
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample opened"));
+    EXPECT_TRUE(workspace->archiveSearch().hasSampleArchive());
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderName, QStringLiteral("Product Planning"));
+    EXPECT_TRUE(workspace->shownTranscript().isSampleTranscript());
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()), QStringList{QStringLiteral("Product Planning")});
     ASSERT_TRUE(savedSample());
-    EXPECT_EQ(savedSample()->body, freshBody(*viewModel->recordings().recording()));
+    EXPECT_EQ(savedSample()->body, freshBody(*workspace->recordings().recording()));
 
     const TranscriptDocument edited = editSavedSample();
-    openSampleArchiveAndWait(*viewModel);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, edited.body);
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
-    EXPECT_EQ(viewModel->recordings().recordingChoices().size(), 1);
+    openSampleArchiveAndWait(*workspace);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, edited.body);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(workspace->recordings().recordingChoices().size(), 1);
 }
 
 TEST_F(WorkspaceSampleTest, NewSampleAudioGetsAFreshTranscriptThatKeepsTheBookmarks)
 {
-    openSampleArchiveAndWait(*viewModel);
-    const MeetingRecording sample = *viewModel->recordings().recording();
+    openSampleArchiveAndWait(*workspace);
+    const MeetingRecording sample = *workspace->recordings().recording();
     const TranscriptDocument edited = editSavedSample();
     QFile audio(sample.assets.first().path);
     ASSERT_TRUE(audio.open(QIODevice::Append));
     audio.write("edited");
     audio.close();
 
-    openSampleArchiveAndWait(*viewModel);
+    openSampleArchiveAndWait(*workspace);
 
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, freshBody(sample));
+    EXPECT_EQ(workspace->shownTranscript().transcript()->reviewBookmarks, edited.reviewBookmarks);
     EXPECT_EQ(savedSample()->reviewBookmarks, edited.reviewBookmarks);
 }
 
 TEST_F(WorkspaceSampleTest, ASampleTranscriptNamingAnotherFolderIsPointedBackAtTheSample)
 {
-    openSampleArchiveAndWait(*viewModel);
-    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
+    openSampleArchiveAndWait(*workspace);
+    const QString sampleFolder = workspace->recordings().recording()->folderPath;
     TranscriptDocument elsewhere = savedSample().value();
     elsewhere.recordingFolderPath = QStringLiteral("/home/someone/Old Archive/Product Planning");
-    ASSERT_TRUE(viewModel->store().transcripts().saveSample(elsewhere));
+    ASSERT_TRUE(workspace->store().transcripts().saveSample(elsewhere));
 
     fixture.now = at(14);
-    openSampleArchiveAndWait(*viewModel);
+    openSampleArchiveAndWait(*workspace);
     EXPECT_EQ(savedSample()->recordingFolderPath, sampleFolder);
     EXPECT_EQ(savedSample()->updatedAt, at(14));
 
     fixture.now = at(15);
-    openSampleArchiveAndWait(*viewModel);
+    openSampleArchiveAndWait(*workspace);
     EXPECT_EQ(savedSample()->updatedAt, at(14)) << "a transcript that names the sample already is saved as it is";
 }
 
 TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed)
 {
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
-    openRecordingAndWait(*viewModel, standup);
-    ASSERT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
+    openRecordingAndWait(*workspace, standup);
+    ASSERT_TRUE(workspace->recordings().recordingChoices().isEmpty());
 
-    openSampleArchiveAndWait(*viewModel);
+    openSampleArchiveAndWait(*workspace);
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
 }
 
 TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItOnlyWhenItWasOpen)
 {
-    openSampleArchiveAndWait(*viewModel);
-    const MeetingRecording sample = *viewModel->recordings().recording();
+    openSampleArchiveAndWait(*workspace);
+    const MeetingRecording sample = *workspace->recordings().recording();
     editSavedSample();
-    openSampleArchiveAndWait(*viewModel);
-    ASSERT_FALSE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
+    openSampleArchiveAndWait(*workspace);
+    ASSERT_FALSE(workspace->shownTranscript().transcript()->reviewBookmarks.isEmpty());
 
-    resetSampleArchiveAndWait(*viewModel);
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample reset"));
+    resetSampleArchiveAndWait(*workspace);
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample reset"));
     // The folder was made anew, so the recording is the new one in the same place.
-    ASSERT_TRUE(viewModel->recordings().recording());
-    EXPECT_EQ(viewModel->recordings().recording()->folderPath, sample.folderPath);
-    EXPECT_EQ(viewModel->recordings().recordingChoices(),
-              QList<MeetingRecording>{*viewModel->recordings().recording()});
-    EXPECT_EQ(viewModel->shownTranscript().transcript()->body, freshBody(sample));
-    EXPECT_TRUE(viewModel->shownTranscript().transcript()->reviewBookmarks.isEmpty());
+    ASSERT_TRUE(workspace->recordings().recording());
+    EXPECT_EQ(workspace->recordings().recording()->folderPath, sample.folderPath);
+    EXPECT_EQ(workspace->recordings().recordingChoices(),
+              QList<MeetingRecording>{*workspace->recordings().recording()});
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, freshBody(sample));
+    EXPECT_TRUE(workspace->shownTranscript().transcript()->reviewBookmarks.isEmpty());
     EXPECT_EQ(savedSample()->body, freshBody(sample));
-    EXPECT_TRUE(viewModel->archiveSearch().hasSampleArchive());
+    EXPECT_TRUE(workspace->archiveSearch().hasSampleArchive());
 
     const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
-    openRecordingAndWait(*viewModel, standup);
-    resetSampleArchiveAndWait(*viewModel);
-    EXPECT_EQ(viewModel->recordings().recording(), standup);
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()).first(), QStringLiteral("Product Planning"));
+    openRecordingAndWait(*workspace, standup);
+    resetSampleArchiveAndWait(*workspace);
+    EXPECT_EQ(workspace->recordings().recording(), standup);
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()).first(), QStringLiteral("Product Planning"));
 }
 
 TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSidebar)
 {
-    openSampleArchiveAndWait(*viewModel);
-    const QString sampleFolder = viewModel->recordings().recording()->folderPath;
+    openSampleArchiveAndWait(*workspace);
+    const QString sampleFolder = workspace->recordings().recording()->folderPath;
 
-    viewModel->sampleArchive().removeSampleArchive();
+    workspace->sampleArchive().removeSampleArchive();
 
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
-    EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-    EXPECT_FALSE(viewModel->recordings().recording());
-    EXPECT_FALSE(viewModel->shownTranscript().transcript());
-    EXPECT_FALSE(viewModel->navigation().isSidebarVisible());
-    EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
+    EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
+    EXPECT_FALSE(workspace->recordings().recording());
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
+    EXPECT_FALSE(workspace->navigation().isSidebarVisible());
+    EXPECT_FALSE(workspace->archiveSearch().hasSampleArchive());
     EXPECT_FALSE(savedSample());
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
 }
@@ -155,17 +155,17 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     folders.meeting(QStringLiteral("Team/Monday"), at(9));
     folders.meeting(QStringLiteral("Team/Tuesday"), at(10));
     importAndWait(folders.path(QStringLiteral("Team")));
-    openSampleArchiveAndWait(*viewModel);
-    ASSERT_EQ(viewModel->recordings().recordingChoices().size(), 3);
-    openRecordingAndWait(*viewModel, viewModel->recordings().recordingChoices().last());
+    openSampleArchiveAndWait(*workspace);
+    ASSERT_EQ(workspace->recordings().recordingChoices().size(), 3);
+    openRecordingAndWait(*workspace, workspace->recordings().recordingChoices().last());
 
-    viewModel->sampleArchive().removeSampleArchive();
+    workspace->sampleArchive().removeSampleArchive();
 
-    EXPECT_EQ(folderNames(viewModel->recordings().recordingChoices()),
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
-    EXPECT_EQ(viewModel->recordings().recording()->folderName, QStringLiteral("Monday"));
-    EXPECT_TRUE(viewModel->navigation().isSidebarVisible());
-    EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
+    EXPECT_EQ(workspace->recordings().recording()->folderName, QStringLiteral("Monday"));
+    EXPECT_TRUE(workspace->navigation().isSidebarVisible());
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("2 recordings found"));
 }
 
 TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingElse)
@@ -181,14 +181,14 @@ TEST_F(WorkspaceSampleTest, AFailedOpeningOrResetShowsTheErrorAndChangesNothingE
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.status.toStdString());
-        viewModel->statusAlerts().setErrorMessage(std::nullopt);
-        (viewModel->sampleArchive().*failure.operation)();
+        workspace->statusAlerts().setErrorMessage(std::nullopt);
+        (workspace->sampleArchive().*failure.operation)();
         // Both change the sample's files on a worker.
         ASSERT_TRUE(waitForBackgroundWork());
-        ASSERT_TRUE(waitForOpening(*viewModel));
-        EXPECT_EQ(viewModel->statusAlerts().statusText(), failure.status);
-        EXPECT_TRUE(viewModel->statusAlerts().errorMessage());
-        EXPECT_TRUE(viewModel->recordings().recordingChoices().isEmpty());
-        EXPECT_FALSE(viewModel->archiveSearch().hasSampleArchive());
+        ASSERT_TRUE(waitForOpening(*workspace));
+        EXPECT_EQ(workspace->statusAlerts().statusText(), failure.status);
+        EXPECT_TRUE(workspace->statusAlerts().errorMessage());
+        EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
+        EXPECT_FALSE(workspace->archiveSearch().hasSampleArchive());
     }
 }

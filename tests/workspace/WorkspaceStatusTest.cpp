@@ -47,7 +47,8 @@ protected:
     }
 
     WorkspaceFixture fixture;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    RecordingsController controller{RecordingFolderParser(), TranscriptStore(fixture.archive),
+                                    SampleArchiveProvider(fixture.archive)};
 };
 
 TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItShows)
@@ -91,15 +92,15 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         recordings.append(recording);
     }
 
-    viewModel->recordings().refreshStatuses(recordings);
+    controller.refreshStatuses(recordings);
     ASSERT_TRUE(waitForBackgroundWork());
 
     for (qsizetype index = 0; index < recordings.size(); ++index) {
         const Case &testCase = cases[index];
         const QString id = recordings[index].recordingID();
-        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(id), testCase.shown) << testCase.name;
-        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().contains(id)
-                      ? std::optional(viewModel->recordings().recordingStatusDetails()[id])
+        EXPECT_EQ(controller.recordingStatuses().value(id), testCase.shown) << testCase.name;
+        EXPECT_EQ(controller.recordingStatusDetails().contains(id)
+                      ? std::optional(controller.recordingStatusDetails()[id])
                       : std::nullopt,
                   testCase.detail)
             << testCase.name;
@@ -107,7 +108,7 @@ TEST_F(WorkspaceStatusTest, RefreshResolvesEachStoredStatusAndWritesBackWhatItSh
         ASSERT_TRUE(entry) << testCase.name;
         EXPECT_EQ(entry->status, testCase.shown) << testCase.name;
         EXPECT_EQ(entry->statusDetail, testCase.detail) << testCase.name;
-        EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(id), *entry) << testCase.name;
+        EXPECT_EQ(controller.recordingIndexEntries().value(id), *entry) << testCase.name;
     }
 }
 
@@ -118,38 +119,38 @@ TEST_F(WorkspaceStatusTest, AnUnreadableIndexMarksEachRecordingButTheShownStatus
     const QString indexFile = QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json"));
     ASSERT_TRUE(writeFileAtomically(indexFile, "not an index"));
 
-    viewModel->recordings().refreshStatuses({first, second});
+    controller.refreshStatuses({first, second});
     ASSERT_TRUE(waitForBackgroundWork());
     for (const MeetingRecording &recording : {first, second}) {
-        EXPECT_EQ(viewModel->recordings().recordingStatuses().value(recording.recordingID()),
+        EXPECT_EQ(controller.recordingStatuses().value(recording.recordingID()),
                   RecordingStatus::needsAttention);
-        EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
+        EXPECT_EQ(controller.recordingStatusDetails().value(recording.recordingID()),
                   QStringLiteral("Quorvane could not read the saved recording status."));
     }
 
-    viewModel->recordings().saveStatus(RecordingStatus::inProgress, first, std::nullopt);
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
-    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(first.recordingID()));
+    controller.saveStatus(RecordingStatus::inProgress, first, std::nullopt);
+    EXPECT_EQ(controller.recordingStatuses().value(first.recordingID()), RecordingStatus::inProgress);
+    EXPECT_FALSE(controller.recordingStatusDetails().contains(first.recordingID()));
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_FALSE(viewModel->recordings().recordingIndexEntries().contains(first.recordingID()));
+    EXPECT_FALSE(controller.recordingIndexEntries().contains(first.recordingID()));
     EXPECT_EQ(readFileContents(indexFile), Result<QByteArray>(QByteArray("not an index")));
 }
 
 TEST_F(WorkspaceStatusTest, SavingWithoutADetailRemovesTheEarlierOneInMemoryAndInTheIndex)
 {
     const MeetingRecording recording = recordingWithAudio(QStringLiteral("Meeting"));
-    viewModel->recordings().saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
-    EXPECT_EQ(viewModel->recordings().recordingStatusDetails().value(recording.recordingID()),
+    controller.saveStatus(RecordingStatus::needsAttention, recording, QStringLiteral("Tool failed"));
+    EXPECT_EQ(controller.recordingStatusDetails().value(recording.recordingID()),
               QStringLiteral("Tool failed"));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(storedEntry(recording)->statusDetail, QStringLiteral("Tool failed"));
 
-    viewModel->recordings().saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(recording.recordingID()));
+    controller.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
+    EXPECT_FALSE(controller.recordingStatusDetails().contains(recording.recordingID()));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(storedEntry(recording)->statusDetail, std::nullopt);
     EXPECT_EQ(storedEntry(recording)->status, RecordingStatus::transcriptSaved);
-    EXPECT_EQ(viewModel->recordings().recordingIndexEntries().value(recording.recordingID()).status,
+    EXPECT_EQ(controller.recordingIndexEntries().value(recording.recordingID()).status,
               RecordingStatus::transcriptSaved);
 }
 
@@ -158,24 +159,24 @@ TEST_F(WorkspaceStatusTest, TheIncludedSampleReadsSavedWithoutTouchingTheIndex)
     const auto installation = SampleArchiveProvider(fixture.archive).installWithRefreshState(QUORVANE_SOURCE_RESOURCES);
     ASSERT_TRUE(installation) << installation.error().message.toStdString();
     const MeetingRecording sample = installation->recording;
-    ASSERT_TRUE(viewModel->recordings().isIncludedSample(sample));
+    ASSERT_TRUE(controller.isIncludedSample(sample));
     // Without its transcript the sample is an ordinary recording for the default status.
-    EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::notTranscribed);
+    EXPECT_EQ(controller.defaultStatus(sample), RecordingStatus::notTranscribed);
 
-    viewModel->recordings().refreshStatuses({sample});
+    controller.refreshStatuses({sample});
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(viewModel->recordings().recordingStatuses().value(sample.recordingID()),
+    EXPECT_EQ(controller.recordingStatuses().value(sample.recordingID()),
               RecordingStatus::transcriptSaved);
-    EXPECT_FALSE(viewModel->recordings().recordingStatusDetails().contains(sample.recordingID()));
+    EXPECT_FALSE(controller.recordingStatusDetails().contains(sample.recordingID()));
     EXPECT_EQ(storedEntry(sample), std::nullopt);
 
     ASSERT_TRUE(TranscriptStore(fixture.archive).transcripts().saveSample(
         SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     // Once the lookup of the listed recordings' files has found it.
-    viewModel->recordings().setRecordingChoices(QList<MeetingRecording>{sample});
-    viewModel->recordings().refreshSavedTranscriptFiles();
+    controller.setRecordingChoices(QList<MeetingRecording>{sample});
+    controller.refreshSavedTranscriptFiles();
     ASSERT_TRUE(waitForBackgroundWork());
-    EXPECT_EQ(viewModel->recordings().defaultStatus(sample), RecordingStatus::transcriptSaved);
+    EXPECT_EQ(controller.defaultStatus(sample), RecordingStatus::transcriptSaved);
 }
 
 // An index file that holds its reader (a named pipe nobody writes yet): saving statuses shows them at once and
@@ -185,7 +186,9 @@ TEST_F(WorkspaceStatusTest, SavingAStatusShowsItAtOnceAndWritesItInOrderWithoutW
 {
     const MeetingRecording first = recordingWithAudio(QStringLiteral("One"));
     const MeetingRecording second = recordingWithAudio(QStringLiteral("Two"));
-    RecordingsController &list = viewModel->recordings();
+    RecordingsController &list = controller;
+    // Nothing built alone here makes the archive's folder, as the application's start does.
+    ASSERT_TRUE(QDir().mkpath(fixture.archive));
     {
         HeldPipe index(QDir(fixture.archive).filePath(QStringLiteral("RecordingIndex.json")));
         ASSERT_TRUE(index.isMade());
@@ -219,7 +222,7 @@ TEST_F(WorkspaceStatusTest, AReloadAppliesWhatChangedSinceItBeganAndOverridesWha
     const MeetingRecording changed = recordingWithAudio(QStringLiteral("Changed"));
     const MeetingRecording kept = recordingWithAudio(QStringLiteral("Kept"));
     const QList<MeetingRecording> recordings{changed, kept};
-    RecordingsController &list = viewModel->recordings();
+    RecordingsController &list = controller;
     list.refreshStatuses(recordings);
     ASSERT_TRUE(waitForBackgroundWork());
     ASSERT_EQ(list.recordingStatuses().value(kept.recordingID()), RecordingStatus::notTranscribed);
@@ -252,7 +255,7 @@ TEST_F(WorkspaceStatusTest, StatusesStoredInTheBackgroundShowButForOneSavedMeanw
     const MeetingRecording stored = recordingWithAudio(QStringLiteral("Stored"));
     const MeetingRecording savedMeanwhile = recordingWithAudio(QStringLiteral("Saved meanwhile"));
     const QList<MeetingRecording> recordings{stored, savedMeanwhile};
-    RecordingsController &list = viewModel->recordings();
+    RecordingsController &list = controller;
     const RecordingSource folder = RecordingSource::forFolder(fixture.whisper.home.path());
     const RecordingsController::RememberedList reloaded =
         list.readRememberedList(BackgroundPriority::userInitiated, {folder}, {{folder.path, recordings}}).result();

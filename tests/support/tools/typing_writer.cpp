@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     nameTestApplication();
     EditingWorkspace workspace;
     constexpr int typedTurn = 1;
-    QString text = workspace.viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text;
+    QString text = workspace.controllers->transcriptSession().transcriptBlocks().at(typedTurn).text;
     std::printf("file %s\nturn %s\n", qPrintable(workspace.recordingTranscriptPath()), qPrintable(text));
     std::fflush(stdout);
 
@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
             return;
         }
         text += typed.at(next++);
-        workspace.viewModel->transcriptSession().updateTranscriptBlock(typedTurn, text);
+        workspace.controllers->transcriptSession().updateTranscriptBlock(typedTurn, text);
         std::printf("typed %lld\n", static_cast<long long>(next));
         std::fflush(stdout);
     });

@@ -39,7 +39,7 @@ AutoTranscriptionQueueItem AutoTranscriptionTest::storedItem(const MeetingRecord
 
 void AutoTranscriptionTest::enqueue(const MeetingRecording &recording, const RecordingSource &source)
 {
-    AutoTranscriptionQueueController &queue = viewModel->autoTranscriptionQueue();
+    AutoTranscriptionQueueController &queue = workspace->autoTranscriptionQueue();
     queue.enqueue(recording, source);
     EXPECT_TRUE(waitUntil([&] { return !queue.isAddingRecordings(); }));
     // The runner looks again on a worker before it takes an item; one worker may stay busy with the item's run.
@@ -70,13 +70,13 @@ bool AutoTranscriptionTest::waitForOutcome(qsizetype index) const
 void AutoTranscriptionTest::followFirstItemDetails()
 {
     const auto follow = [this] {
-        const QList<AutoTranscriptionQueueItem> &items = viewModel->autoTranscriptionQueue().snapshot().items;
+        const QList<AutoTranscriptionQueueItem> &items = workspace->autoTranscriptionQueue().snapshot().items;
         if (items.isEmpty() || !items.first().statusDetail)
             return;
         const QString &detail = *items.first().statusDetail;
         if (firstItemDetails.isEmpty() || firstItemDetails.last() != detail)
             firstItemDetails.append(detail);
     };
-    QObject::connect(&viewModel->autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged,
-                     viewModel.get(), follow);
+    QObject::connect(&workspace->autoTranscriptionQueue(), &AutoTranscriptionQueueController::snapshotChanged,
+                     &workspace->autoTranscriptionQueue(), follow);
 }

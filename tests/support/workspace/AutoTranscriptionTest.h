@@ -25,13 +25,13 @@ protected:
     // Hands the recording to the queue, as a watch pass does, and waits until the queue has taken it in or
     // turned it down.
     void enqueue(const MeetingRecording &recording, const RecordingSource &source);
-    // Writes the queue file, then builds the view model anew so that it loads it.
+    // Writes the queue file, then builds the controllers anew so that it loads it.
     void relaunchWith(const AutoTranscriptionQueueSnapshot &queue);
 
     QString queueFile() const;
     AutoTranscriptionQueueItem item(qsizetype index) const
     {
-        return viewModel->autoTranscriptionQueue().snapshot().items.at(index);
+        return workspace->autoTranscriptionQueue().snapshot().items.at(index);
     }
     // Waits until the item has left the queued and running states; whether it did within a minute.
     bool waitForOutcome(qsizetype index) const;

@@ -1,51 +1,68 @@
 #include "EditingWorkspace.h"
 
+#include "ArchiveControllers.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "services/TranscriptSearchIndex.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
-const QString EditingWorkspace::defaultBody = QStringLiteral(
+template <typename Controllers>
+const QString EditingWorkspaceOf<Controllers>::defaultBody = QStringLiteral(
     "[00:00] Speaker 1\nGood morning, everyone.\n\n[00:05] Speaker 2\nLet us begin with the budget.\n\n"
     "[00:12] Speaker 1\nThe numbers are in.");
 
-EditingWorkspace::EditingWorkspace(const QString &body)
+template <typename Controllers>
+EditingWorkspaceOf<Controllers>::EditingWorkspaceOf(const QString &body)
     : recording(recordingIn(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync")),
                             {assetAt(fixture.whisper.homePath(QStringLiteral("Meetings/Weekly Sync/meeting.m4a")),
                                      RecordingAssetKind::audio)}))
-    , viewModel(fixture.makeViewModel())
+    , controllers(std::make_unique<Controllers>(fixture.collaborators()))
 {
     showAsRecording(transcriptWithBody(body));
 }
 
-TranscriptDocument EditingWorkspace::transcriptWithBody(const QString &body) const
+template <typename Controllers>
+EditingWorkspaceOf<Controllers>::~EditingWorkspaceOf() = default;
+
+template <typename Controllers>
+TranscriptDocument EditingWorkspaceOf<Controllers>::transcriptWithBody(const QString &body) const
 {
     return TranscriptDocument::fresh(recording, body, fixture.now.addSecs(-3600));
 }
 
-void EditingWorkspace::showAsRecording(const TranscriptDocument &transcript)
+template <typename Controllers>
+void EditingWorkspaceOf<Controllers>::showAsRecording(const TranscriptDocument &transcript)
 {
-    ShownTranscriptTestAccess::show(*viewModel, recording, transcript);
+    ShownTranscriptTestAccess::show(*controllers, recording, transcript);
 }
 
-void EditingWorkspace::showFromArchive(const TranscriptDocument &transcript)
+template <typename Controllers>
+void EditingWorkspaceOf<Controllers>::showFromArchive(const TranscriptDocument &transcript)
 {
-    ShownTranscriptTestAccess::show(*viewModel, std::nullopt, transcript);
+    ShownTranscriptTestAccess::show(*controllers, std::nullopt, transcript);
 }
 
-const TranscriptDocument &EditingWorkspace::shown() const
+template <typename Controllers>
+const TranscriptDocument &EditingWorkspaceOf<Controllers>::shown() const
 {
-    return *viewModel->shownTranscript().transcript();
+    return *controllers->shownTranscript().transcript();
 }
 
-QString EditingWorkspace::recordingTranscriptPath() const
+template <typename Controllers>
+QString EditingWorkspaceOf<Controllers>::recordingTranscriptPath() const
 {
     return fixture.archive + QStringLiteral("/Transcripts/Recording-") + recording.recordingID()
         + QStringLiteral(".quorvane.json");
 }
 
-std::optional<TranscriptDocument> EditingWorkspace::savedRecordingTranscript() const
+template <typename Controllers>
+std::optional<TranscriptDocument> EditingWorkspaceOf<Controllers>::savedRecordingTranscript() const
 {
     const Result<TranscriptDocument> saved = readTranscriptDocument(recordingTranscriptPath());
     return saved ? std::optional(*saved) : std::nullopt;
 }
+
+template class EditingWorkspaceOf<ArchiveControllers>;
+template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ArchiveControllers.h"
 #include "WorkspaceFixture.h"
+#include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
 
 #include <QString>
 #include <QUndoStack>
@@ -8,15 +11,21 @@
 #include <memory>
 #include <optional>
 
-// A view model showing one transcript, with the window's undo stack, for the tests of the edits of the shown
-// transcript. Its recording lives in a folder of its own below the private home; the transcript is shown as
-// that recording's by default.
-class EditingWorkspace {
+class RecordingWorkspaceViewModel;
+
+// Controllers showing one transcript, with the window's undo stack, for the tests of the edits of the shown
+// transcript: those of the shown transcript and the archive built alone, or the whole workspace where a test
+// goes through what only the whole workspace does (opening a recording, the views of the whole transcript
+// pane). The recording lives in a folder of its own below the private home; the transcript is shown as that
+// recording's by default.
+template <typename Controllers>
+class EditingWorkspaceOf {
 public:
+    explicit EditingWorkspaceOf(const QString &body = defaultBody);
+    ~EditingWorkspaceOf();
+
     // Three timed turns of two speakers.
     static const QString defaultBody;
-
-    explicit EditingWorkspace(const QString &body = defaultBody);
 
     // The recording's transcript, created an hour before the fixture's clock, with the palette the body gives.
     TranscriptDocument transcriptWithBody(const QString &body) const;
@@ -34,6 +43,12 @@ public:
 
     WorkspaceFixture fixture;
     MeetingRecording recording;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel;
+    std::unique_ptr<Controllers> controllers;
     QUndoStack undoStack;
 };
+
+using EditingWorkspace = EditingWorkspaceOf<ArchiveControllers>;
+using WholeEditingWorkspace = EditingWorkspaceOf<RecordingWorkspaceViewModel>;
+
+extern template class EditingWorkspaceOf<ArchiveControllers>;
+extern template class EditingWorkspaceOf<RecordingWorkspaceViewModel>;

@@ -2,35 +2,48 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "RecordingControllers.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/TranscriptSessionController.h"
 
-void openRecordingAndWait(RecordingWorkspaceViewModel &viewModel, const MeetingRecording &recording)
+template <typename Controllers>
+void openRecordingAndWait(Controllers &controllers, const MeetingRecording &recording)
 {
-    viewModel.recordingOpening().selectRecording(recording);
-    (void)waitForOpening(viewModel);
+    controllers.recordingOpening().selectRecording(recording);
+    (void)waitForOpening(controllers);
 }
 
-void openSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel)
+template <typename Controllers>
+void openSampleArchiveAndWait(Controllers &controllers)
 {
-    viewModel.sampleArchive().openSampleArchive();
-    (void)waitForOpening(viewModel);
+    controllers.sampleArchive().openSampleArchive();
+    (void)waitForOpening(controllers);
 }
 
-void resetSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel)
+template <typename Controllers>
+void resetSampleArchiveAndWait(Controllers &controllers)
 {
-    viewModel.sampleArchive().resetSampleArchive();
+    controllers.sampleArchive().resetSampleArchive();
     // The reset's files change on a worker; the opening it may start follows.
     (void)waitForBackgroundWork();
-    (void)waitForOpening(viewModel);
+    (void)waitForOpening(controllers);
 }
 
-bool waitForOpening(RecordingWorkspaceViewModel &viewModel)
+template <typename Controllers>
+bool waitForOpening(Controllers &controllers)
 {
-    const bool shown = waitUntil([&viewModel] { return !viewModel.recordingOpening().isOpening(); });
+    const bool shown = waitUntil([&controllers] { return !controllers.recordingOpening().isOpening(); });
     // What opening wrote back goes to the shown transcript's writer, after the edits before it.
-    viewModel.transcriptSession().finishTypedTextSaving();
+    controllers.transcriptSession().finishTypedTextSaving();
     return shown;
 }
+
+#define QUORVANE_DEFINE_RECORDING_IMPORTING(Controllers)                                                              \
+    template void openRecordingAndWait(Controllers &, const MeetingRecording &);                                      \
+    template void openSampleArchiveAndWait(Controllers &);                                                             \
+    template void resetSampleArchiveAndWait(Controllers &);                                                            \
+    template bool waitForOpening(Controllers &);
+QUORVANE_DEFINE_RECORDING_IMPORTING(RecordingControllers)
+QUORVANE_DEFINE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)

@@ -1,13 +1,28 @@
 #pragma once
 
 struct MeetingRecording;
+class RecordingControllers;
 class RecordingWorkspaceViewModel;
 
 // Opening a recording or the included sample as the window does it, waiting until the transcript, read on a
-// worker, is shown and what opening wrote back is written.
-void openRecordingAndWait(RecordingWorkspaceViewModel &viewModel, const MeetingRecording &recording);
+// worker, is shown and what opening wrote back is written; on the controllers that bring recordings in, built
+// alone, or on the whole workspace.
+template <typename Controllers>
+void openRecordingAndWait(Controllers &controllers, const MeetingRecording &recording);
 // The sample commands, waiting as `openRecordingAndWait` does for the sample they open.
-void openSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel);
-void resetSampleArchiveAndWait(RecordingWorkspaceViewModel &viewModel);
+template <typename Controllers>
+void openSampleArchiveAndWait(Controllers &controllers);
+template <typename Controllers>
+void resetSampleArchiveAndWait(Controllers &controllers);
 // Waits until a recording being opened is shown, however it was opened; whether it was in time.
-bool waitForOpening(RecordingWorkspaceViewModel &viewModel);
+template <typename Controllers>
+bool waitForOpening(Controllers &controllers);
+
+#define QUORVANE_DECLARE_RECORDING_IMPORTING(Controllers)                                                             \
+    extern template void openRecordingAndWait(Controllers &, const MeetingRecording &);                               \
+    extern template void openSampleArchiveAndWait(Controllers &);                                                      \
+    extern template void resetSampleArchiveAndWait(Controllers &);                                                     \
+    extern template bool waitForOpening(Controllers &);
+QUORVANE_DECLARE_RECORDING_IMPORTING(RecordingControllers)
+QUORVANE_DECLARE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)
+#undef QUORVANE_DECLARE_RECORDING_IMPORTING

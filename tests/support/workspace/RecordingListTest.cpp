@@ -7,7 +7,9 @@
 #include "workspace/BackgroundWork.h"
 #include "workspace/OpeningThreadPool.h"
 #include "workspace/RecordingImportController.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/WorkspaceCollaborators.h"
 
 #include <QCoreApplication>
 
@@ -38,12 +40,35 @@ void HeldWorkers::release()
     m_pool->waitForDone();
 }
 
-QDateTime RecordingListTest::at(int hour)
+template <typename Controllers>
+RecordingListTestOf<Controllers>::RecordingListTestOf()
+    : workspace(makeWorkspace())
+{
+}
+
+template <typename Controllers>
+RecordingListTestOf<Controllers>::~RecordingListTestOf() = default;
+
+template <typename Controllers>
+std::unique_ptr<Controllers> RecordingListTestOf<Controllers>::makeWorkspace()
+{
+    return makeWorkspace(fixture.collaborators());
+}
+
+template <typename Controllers>
+std::unique_ptr<Controllers> RecordingListTestOf<Controllers>::makeWorkspace(WorkspaceCollaborators collaborators)
+{
+    return std::make_unique<Controllers>(std::move(collaborators));
+}
+
+template <typename Controllers>
+QDateTime RecordingListTestOf<Controllers>::at(int hour)
 {
     return QDateTime(QDate(2026, 2, 10), QTime(hour, 0), Qt::UTC);
 }
 
-QStringList RecordingListTest::folderNames(const QList<MeetingRecording> &recordings)
+template <typename Controllers>
+QStringList RecordingListTestOf<Controllers>::folderNames(const QList<MeetingRecording> &recordings)
 {
     QStringList names;
     for (const MeetingRecording &recording : recordings)
@@ -51,22 +76,25 @@ QStringList RecordingListTest::folderNames(const QList<MeetingRecording> &record
     return names;
 }
 
-MeetingRecording RecordingListTest::parsed(const QString &meetingFolder)
+template <typename Controllers>
+MeetingRecording RecordingListTestOf<Controllers>::parsed(const QString &meetingFolder)
 {
     const Result<QList<MeetingRecording>> recordings = RecordingFolderParser().recordings(meetingFolder);
     EXPECT_TRUE(recordings && recordings->size() == 1) << meetingFolder.toStdString();
     return recordings && !recordings->isEmpty() ? recordings->first() : MeetingRecording{};
 }
 
-void RecordingListTest::importAndWait(const QString &folder)
+template <typename Controllers>
+void RecordingListTestOf<Controllers>::importAndWait(const QString &folder)
 {
-    viewModel->recordingImport().importFolderInBackground(folder);
-    EXPECT_TRUE(waitUntil([this] { return !viewModel->recordings().isImporting(); })) << folder.toStdString();
+    workspace->recordingImport().importFolderInBackground(folder);
+    EXPECT_TRUE(waitUntil([this] { return !workspace->recordings().isImporting(); })) << folder.toStdString();
     // An import of one meeting opens it.
-    EXPECT_TRUE(waitForOpening(*viewModel));
+    EXPECT_TRUE(waitForOpening(*workspace));
 }
 
-void RecordingListTest::settle()
+template <typename Controllers>
+void RecordingListTestOf<Controllers>::settle()
 {
     QThreadPool *pool = backgroundThreadPool(BackgroundPriority::userInitiated);
     // A flow that resumes may start the next piece of work, so this goes on until a round starts none.
@@ -78,7 +106,8 @@ void RecordingListTest::settle()
     }
 }
 
-MeetingRecording RecordingListTest::installSample() const
+template <typename Controllers>
+MeetingRecording RecordingListTestOf<Controllers>::installSample() const
 {
     const Result<SampleArchiveProvider::Installation> installation =
         SampleArchiveProvider(fixture.archive).installWithRefreshState();
@@ -86,8 +115,12 @@ MeetingRecording RecordingListTest::installSample() const
     return installation ? installation->recording : MeetingRecording{};
 }
 
-void RecordingListTest::saveTranscript(const MeetingRecording &recording) const
+template <typename Controllers>
+void RecordingListTestOf<Controllers>::saveTranscript(const MeetingRecording &recording) const
 {
-    EXPECT_TRUE(viewModel->store().transcripts().persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName),
+    EXPECT_TRUE(workspace->store().transcripts().persistAssociatedTranscript(transcriptOf(recording.folderPath, recording.folderName),
                                                                recording));
 }
+
+template class RecordingListTestOf<RecordingControllers>;
+template class RecordingListTestOf<RecordingWorkspaceViewModel>;

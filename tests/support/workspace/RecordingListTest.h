@@ -2,6 +2,7 @@
 
 #include "MeetingFolders.h"
 #include "QStringPrinting.h"
+#include "RecordingControllers.h"
 #include "WorkspaceFixture.h"
 #include "workspace/BackgroundWork.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+class RecordingWorkspaceViewModel;
 
 // Keeps every worker of the pool of one priority (by default the one that runs imports and reloads) busy until
 // it is released (at the latest when it goes), so work started meanwhile waits in the queue: a flow is then
@@ -36,10 +39,15 @@ private:
     bool m_isHeld = true;
 };
 
-// The ground of the tests of the recording list: a view model over real stores with meeting folders on disk,
-// and the steps those tests take again and again.
-class RecordingListTest : public ::testing::Test {
+// The ground of the tests of the recording list: controllers over real stores with meeting folders on disk, and
+// the steps those tests take again and again. The controllers are those that bring recordings in, built alone, or
+// the whole workspace for the tests of the window around them.
+template <typename Controllers>
+class RecordingListTestOf : public ::testing::Test {
 protected:
+    RecordingListTestOf();
+    ~RecordingListTestOf() override;
+
     // A time on one fixed day, for folder dates that order the list.
     static QDateTime at(int hour);
     static QStringList folderNames(const QList<MeetingRecording> &recordings);
@@ -47,9 +55,13 @@ protected:
     // The one meeting of a meeting folder, as the parser reads it.
     static MeetingRecording parsed(const QString &meetingFolder);
 
+    // Controllers built anew over the fixture's folders, as the next launch builds them.
+    std::unique_ptr<Controllers> makeWorkspace();
+    std::unique_ptr<Controllers> makeWorkspace(WorkspaceCollaborators collaborators);
+
     // Starts the import and runs the event loop until it has ended.
     void importAndWait(const QString &folder);
-    // Runs the event loop until the view model's background work has come back and started no more.
+    // Runs the event loop until the controllers' background work has come back and started no more.
     static void settle();
 
     // Installs the included sample from the resources beside the test program, as opening it would.
@@ -59,5 +71,11 @@ protected:
 
     WorkspaceFixture fixture;
     MeetingFolders folders;
-    std::unique_ptr<RecordingWorkspaceViewModel> viewModel = fixture.makeViewModel();
+    std::unique_ptr<Controllers> workspace;
 };
+
+using RecordingListTest = RecordingListTestOf<RecordingControllers>;
+using WholeWorkspaceListTest = RecordingListTestOf<RecordingWorkspaceViewModel>;
+
+extern template class RecordingListTestOf<RecordingControllers>;
+extern template class RecordingListTestOf<RecordingWorkspaceViewModel>;

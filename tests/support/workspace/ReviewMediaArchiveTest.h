@@ -1,13 +1,13 @@
 #pragma once
 
-#include "WorkspaceTest.h"
+#include "ArchiveControllersTest.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A workspace test whose saved transcripts reference review media in a folder of their own, each file existing
+// A test of the archive's controllers whose saved transcripts reference review media in a folder of their own, each file existing
 // or missing as the test made it: the ground of the archive health tests.
-class ReviewMediaArchiveTest : public WorkspaceTest {
+class ReviewMediaArchiveTest : public ArchiveControllersTest {
 protected:
     // A saved transcript of that title whose review sources point at these files of the media folder.
     TranscriptDocument save(const QString &title, const QStringList &mediaFiles = {});

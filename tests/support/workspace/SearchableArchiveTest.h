@@ -1,17 +1,17 @@
 #pragma once
 
-#include "WorkspaceTest.h"
+#include "ArchiveControllersTest.h"
 #include "models/SourceArtifact.h"
 #include "workspace/ArchiveSearchController.h"
 
 #include <QList>
 #include <QString>
 
-// A workspace test over numbered meetings saved with the bodies and supporting files the test gives: the ground
+// A test of the archive's controllers over numbered meetings saved with the bodies and supporting files the test gives: the ground
 // of the archive search tests.
-class SearchableArchiveTest : public WorkspaceTest {
+class SearchableArchiveTest : public ArchiveControllersTest {
 protected:
-    ArchiveSearchController &search() { return viewModel->archiveSearch(); }
+    ArchiveSearchController &search() { return controllers->archiveSearch(); }
 
     // "Meeting N", saved as a plain transcript of its own folder and updated a day later for each number, so
     // newer ones list first.

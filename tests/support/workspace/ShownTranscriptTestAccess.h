@@ -1,8 +1,15 @@
 #pragma once
 
-#include "workspace/RecordingWorkspaceViewModel.h"
+#include "models/MeetingRecording.h"
+#include "models/TranscriptDocument.h"
 
 #include <optional>
+
+class ArchiveControllers;
+class RecordingWorkspaceViewModel;
+class RecordingsController;
+class ShownTranscriptController;
+class WorkspaceNavigationController;
 
 // Shows a transcript the way opening a recording or an archive search result leaves the workspace, for tests
 // of the operations on the shown transcript: the recording (none for a transcript from the archive) and the
@@ -10,5 +17,12 @@
 class ShownTranscriptTestAccess {
 public:
     static void show(RecordingWorkspaceViewModel &viewModel, std::optional<MeetingRecording> recording,
+                     std::optional<TranscriptDocument> transcript);
+    static void show(ArchiveControllers &controllers, std::optional<MeetingRecording> recording,
+                     std::optional<TranscriptDocument> transcript);
+
+private:
+    static void show(RecordingsController &recordings, ShownTranscriptController &shown,
+                     WorkspaceNavigationController &navigation, std::optional<MeetingRecording> recording,
                      std::optional<TranscriptDocument> transcript);
 };

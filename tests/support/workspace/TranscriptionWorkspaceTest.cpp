@@ -15,7 +15,7 @@ TranscriptionWorkspaceTest::TranscriptionWorkspaceTest(bool withModel)
     if (withModel)
         installModel(WhisperModel::fastEnglish);
     // Built again, so that it starts with what is installed now.
-    viewModel = fixture.makeViewModel();
+    workspace = makeWorkspace();
 }
 
 QString TranscriptionWorkspaceTest::installModel(WhisperModel model) const
@@ -47,7 +47,7 @@ void TranscriptionWorkspaceTest::removeTool() const
 
 MeetingRecording TranscriptionWorkspaceTest::listed(const QString &folderName) const
 {
-    for (const MeetingRecording &recording : viewModel->recordings().recordingChoices()) {
+    for (const MeetingRecording &recording : workspace->recordings().recordingChoices()) {
         if (recording.folderName == folderName)
             return recording;
     }
@@ -57,14 +57,14 @@ MeetingRecording TranscriptionWorkspaceTest::listed(const QString &folderName) c
 
 std::optional<TranscriptDocument> TranscriptionWorkspaceTest::savedTranscript(const MeetingRecording &recording) const
 {
-    const Result<std::optional<TranscriptDocument>> loaded = viewModel->store().transcripts().load(recording);
+    const Result<std::optional<TranscriptDocument>> loaded = workspace->store().transcripts().load(recording);
     EXPECT_TRUE(loaded) << recording.folderName.toStdString();
     return loaded ? *loaded : std::nullopt;
 }
 
 QByteArray TranscriptionWorkspaceTest::savedTranscriptBytes(const MeetingRecording &recording) const
 {
-    const Result<std::optional<QString>> file = viewModel->store().transcripts().savedTranscriptURL(recording);
+    const Result<std::optional<QString>> file = workspace->store().transcripts().savedTranscriptURL(recording);
     if (!file || !*file)
         return {};
     return readFileContents(**file).value_or(QByteArray());
@@ -72,7 +72,7 @@ QByteArray TranscriptionWorkspaceTest::savedTranscriptBytes(const MeetingRecordi
 
 RecordingStatus TranscriptionWorkspaceTest::status(const MeetingRecording &recording) const
 {
-    return viewModel->recordings().recordingStatuses().value(recording.recordingID(), RecordingStatus::new_);
+    return workspace->recordings().recordingStatuses().value(recording.recordingID(), RecordingStatus::new_);
 }
 
 bool TranscriptionWorkspaceTest::waitForToolLine(const QString &line) const
@@ -82,7 +82,7 @@ bool TranscriptionWorkspaceTest::waitForToolLine(const QString &line) const
 
 void TranscriptionWorkspaceTest::recordStatusTexts()
 {
-    StatusAlertsController &alerts = viewModel->statusAlerts();
+    StatusAlertsController &alerts = workspace->statusAlerts();
     QObject::connect(&alerts, &StatusAlertsController::statusTextChanged, &alerts,
                      [this, &alerts] { statusTexts.append(alerts.statusText()); });
 }

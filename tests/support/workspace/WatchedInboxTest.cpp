@@ -28,8 +28,8 @@ WorkspaceCollaborators WatchedInboxTest::collaborators()
 
 void WatchedInboxTest::rebuild(WorkspaceCollaborators collaborators)
 {
-    viewModel.reset();
-    viewModel = fixture.makeViewModel(std::move(collaborators));
+    workspace.reset();
+    workspace = makeWorkspace(std::move(collaborators));
 }
 
 RecordingSource WatchedInboxTest::stored(const QString &folder)
@@ -58,16 +58,16 @@ void WatchedInboxTest::touchEverything(const QString &meetingFolder, const QDate
 void WatchedInboxTest::watch(const QString &folder)
 {
     importAndWait(folder);
-    QCoro::waitFor(viewModel->recordingImport().setWatching(true, folder));
+    QCoro::waitFor(workspace->recordingImport().setWatching(true, folder));
     ASSERT_TRUE(stored(folder).isWatching) << folder.toStdString();
 }
 
 void WatchedInboxTest::pass()
 {
     fixture.now = fixture.now.addSecs(4);
-    QCoro::waitFor(viewModel->watching().scanWatchedRecordingSourcesNow());
+    QCoro::waitFor(workspace->watching().scanWatchedRecordingSourcesNow());
     // The queue takes the meetings the pass found in once it has looked for their saved transcripts.
-    EXPECT_TRUE(waitUntil([&] { return !viewModel->autoTranscriptionQueue().isAddingRecordings(); }));
+    EXPECT_TRUE(waitUntil([&] { return !workspace->autoTranscriptionQueue().isAddingRecordings(); }));
 }
 
 void WatchedInboxTest::installWhisper()

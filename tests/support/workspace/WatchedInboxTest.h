@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-// The ground of the tests of watched folders: meeting folders that arrive in a folder the view model watches,
+// The ground of the tests of watched folders: meeting folders that arrive in a folder the controllers watch,
 // a clock the test moves, and passes the test runs one at a time. The loop's own turns come only where a test
 // asks for them with a short interval; otherwise an hour lies between them.
 class WatchedInboxTest : public RecordingListTest {
@@ -31,7 +31,7 @@ protected:
     void pass();
 
     // The application's own whisper tool (the stand-in) and a file of the English model, installed before the
-    // view model is built so that it finds the model installed.
+    // controllers are built so that they find the model installed.
     void installWhisper();
 
     const QString inbox = folders.path(QStringLiteral("Inbox"));

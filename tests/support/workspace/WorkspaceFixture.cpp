@@ -1,7 +1,10 @@
 #include "WorkspaceFixture.h"
 
+#include "ArchiveControllers.h"
+#include "RecordingControllers.h"
 #include "platform/ApplicationSupport.h"
 #include "services/URLSessionWhisperModelDownloader.h"
+#include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
@@ -44,4 +47,24 @@ std::unique_ptr<RecordingWorkspaceViewModel>
 WorkspaceFixture::makeViewModel(WorkspaceCollaborators collaborators)
 {
     return std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
+}
+
+std::unique_ptr<ArchiveControllers> WorkspaceFixture::makeArchiveControllers()
+{
+    return makeArchiveControllers(collaborators());
+}
+
+std::unique_ptr<ArchiveControllers> WorkspaceFixture::makeArchiveControllers(WorkspaceCollaborators collaborators)
+{
+    return std::make_unique<ArchiveControllers>(std::move(collaborators));
+}
+
+std::unique_ptr<RecordingControllers> WorkspaceFixture::makeRecordingControllers()
+{
+    return makeRecordingControllers(collaborators());
+}
+
+std::unique_ptr<RecordingControllers> WorkspaceFixture::makeRecordingControllers(WorkspaceCollaborators collaborators)
+{
+    return std::make_unique<RecordingControllers>(std::move(collaborators));
 }

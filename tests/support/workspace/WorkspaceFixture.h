@@ -4,13 +4,17 @@
 #include "FakeRecordingNotifications.h"
 #include "FakeReviewMediaPlayer.h"
 #include "WhisperSetup.h"
-#include "workspace/RecordingWorkspaceViewModel.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 #include <QUrl>
 
 #include <memory>
+
+class ArchiveControllers;
+class RecordingControllers;
+class RecordingWorkspaceViewModel;
+struct WorkspaceCollaborators;
 
 // A view model over real stores in a private home folder (archive, settings, models and resources all below
 // it), with fakes only for what a test cannot run: the desktop's choosers and file manager, the notification
@@ -23,6 +27,13 @@ public:
     WorkspaceCollaborators collaborators();
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel();
     std::unique_ptr<RecordingWorkspaceViewModel> makeViewModel(WorkspaceCollaborators collaborators);
+    // Only the controllers of the shown transcript and of the archive, for the tests that need no more.
+    std::unique_ptr<ArchiveControllers> makeArchiveControllers();
+    std::unique_ptr<ArchiveControllers> makeArchiveControllers(WorkspaceCollaborators collaborators);
+    // The archive's controllers with those that bring recordings and transcripts in, for the tests that need
+    // no window.
+    std::unique_ptr<RecordingControllers> makeRecordingControllers();
+    std::unique_ptr<RecordingControllers> makeRecordingControllers(WorkspaceCollaborators collaborators);
 
     WhisperSetup whisper;
     // Our per-user data folder below the private home.

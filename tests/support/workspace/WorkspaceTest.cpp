@@ -1,6 +1,6 @@
 #include "WorkspaceTest.h"
 
-#include "workspace/ArchiveSearchController.h"
+#include "SearchResultOpening.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
@@ -11,9 +11,5 @@ void WorkspaceTest::rebuildViewModel(WorkspaceCollaborators collaborators)
 
 void WorkspaceTest::openFirstSearchResult(const QString &query)
 {
-    viewModel->archiveSearch().updateArchiveSearchQuery(query);
-    ASSERT_FALSE(viewModel->archiveSearch().archiveSearchResults().isEmpty())
-        << "nothing found for " << query.toStdString();
-    QCoro::waitFor(
-        viewModel->archiveSearch().openArchiveSearchResult(viewModel->archiveSearch().archiveSearchResults().first()));
+    ::openFirstSearchResult(viewModel->archiveSearch(), query);
 }

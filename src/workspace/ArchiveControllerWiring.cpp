@@ -1,0 +1,38 @@
+#include "workspace/ArchiveControllerWiring.h"
+
+#include "workspace/ArchiveHealthController.h"
+#include "workspace/PeopleController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
+#include "workspace/TranscriptSessionController.h"
+#include "workspace/WorkspaceNavigationController.h"
+
+ArchiveSearchController::Workspace archiveSearchWorkspace(WorkspaceNavigationController &navigation,
+                                                          ReviewController &review,
+                                                          qint64 largestOpenedTranscriptSize)
+{
+    return ArchiveSearchController::Workspace{
+        .archiveScreen = [&navigation] { return navigation.archiveScreen(); },
+        .leaveShownTranscript = [&navigation] { navigation.leaveShownTranscript(); },
+        .selectSourceArtifact = [&review](const std::optional<QString> &id) { review.setSelectedSourceArtifactID(id); },
+        .showOpenedResult = [&navigation] { navigation.setArchiveScreen(ArchiveScreen::openedFromSearch); },
+        .forgetOpenedResult = [&navigation] { navigation.forgetOpenedArchiveResult(); },
+        .largestOpenedTranscriptSize = largestOpenedTranscriptSize,
+    };
+}
+
+void wireArchiveControllers(const ArchiveControllerWiring &controllers)
+{
+    WorkspaceNavigationController &navigation = controllers.navigation;
+    controllers.session.setLinkedPeople([&people = controllers.people] { return people.linkedPeople(); });
+    controllers.archiveHealth.setShowsOpenedTranscript([&navigation] { return navigation.isViewingArchiveSearchResult(); });
+    controllers.review.setShownRecording([&navigation] { return navigation.recordingForSidebar(); });
+    navigation.setArchiveSearchStatusText(
+        [&search = controllers.archiveSearch] { return search.archiveSearchStatusText(); });
+
+    QObject::connect(&controllers.session, &TranscriptSessionController::transcriptWritten, &controllers.archiveSearch,
+                     &ArchiveSearchController::refreshSavedTranscriptCountIfChanged);
+    // A first save, or one that moved an older file to its current name, changes the recording's saved file.
+    QObject::connect(&controllers.session, &TranscriptSessionController::transcriptWritten, &controllers.recordings,
+                     &RecordingsController::refreshSavedTranscriptFilesIfStoreChanged);
+}

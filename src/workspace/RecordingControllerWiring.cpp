@@ -1,0 +1,75 @@
+#include "workspace/RecordingControllerWiring.h"
+
+#include "services/LocalDiarizationService.h"
+#include "services/WhisperCommandTranscriptionService.h"
+#include "workspace/ArchiveSearchController.h"
+#include "workspace/AutoTranscriptionQueueController.h"
+#include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/PeopleController.h"
+#include "workspace/RecordingsController.h"
+#include "workspace/ReviewController.h"
+#include "workspace/ShownTranscriptController.h"
+#include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
+
+#include <QDir>
+#include <QStringList>
+
+TranscriptionServiceFactory defaultTranscriptionServiceFactory(const QString &archiveFolder)
+{
+    const QString diarizationModels = QDir(archiveFolder).filePath(QLatin1String(LocalDiarizationService::modelFolderName));
+    return [diarizationModels](const WhisperCommandConfiguration &configuration, TranscriptionLanguage language,
+                               WhisperModel model) -> std::shared_ptr<const TranscriptionService> {
+        auto service = std::make_shared<WhisperCommandTranscriptionService>();
+        service->configuration = configuration;
+        service->language = language;
+        service->model = model;
+        service->diarizationService = std::make_shared<LocalDiarizationService>(diarizationModels);
+        return service;
+    };
+}
+
+void wireRecordingControllers(const RecordingControllerWiring &controllers)
+{
+    ArchiveSearchController &archiveSearch = controllers.archiveSearch;
+    ReviewController &review = controllers.review;
+
+    // The questions a controller asks one built after it.
+    controllers.transcription.setIsAutoTranscribing(
+        [&queue = controllers.autoTranscriptionQueue] { return queue.isAutoTranscribing(); });
+
+    QObject::connect(&controllers.transcription, &TranscriptionController::transcriptsSaved, &archiveSearch,
+                     &ArchiveSearchController::refreshSavedTranscriptCount);
+    // The queue's transcript shows at once while its recording is open, ready to play.
+    QObject::connect(&controllers.autoTranscriptionQueue, &AutoTranscriptionQueueController::transcriptSaved,
+                     &archiveSearch,
+                     [&archiveSearch, &review, &recordings = controllers.recordings, &shown = controllers.shown](
+                         const TranscriptDocument &transcript, const MeetingRecording &recording) {
+                         archiveSearch.refreshSavedTranscriptCount();
+                         if (recordings.recording() && recordings.recording()->recordingID() == recording.recordingID()) {
+                             shown.setTranscript(transcript);
+                             review.prepareReviewPlayback();
+                         }
+                     });
+    QObject::connect(&controllers.intake, &ExistingTranscriptIntakeController::promotionSaved, &archiveSearch,
+                     &ArchiveSearchController::refreshSavedTranscriptCount);
+    QObject::connect(&controllers.intake, &ExistingTranscriptIntakeController::promotedTranscriptShown, &review,
+                     [&review](const std::optional<QString> &sourceArtifactID) {
+                         review.setSelectedSourceArtifactID(sourceArtifactID);
+                         review.prepareReviewPlayback();
+                     });
+}
+
+void loadStoredWorkspaceState(AutoTranscriptionQueueController &queue, PeopleController &people,
+                              StatusAlertsController &statusAlerts)
+{
+    QStringList startupErrors;
+    if (const std::optional<QString> failure = queue.load())
+        startupErrors.append(*failure);
+
+    people.refreshPeople();
+    if (statusAlerts.errorMessage())
+        startupErrors.append(*statusAlerts.errorMessage());
+    if (!startupErrors.isEmpty())
+        statusAlerts.setErrorMessage(startupErrors.join(QStringLiteral("\n\n")));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "workspace/TranscriptionServiceFactory.h"
+
+#include <QString>
+
+class ArchiveSearchController;
+class AutoTranscriptionQueueController;
+class ExistingTranscriptIntakeController;
+class PeopleController;
+class RecordingsController;
+class ReviewController;
+class ShownTranscriptController;
+class StatusAlertsController;
+class TranscriptionController;
+
+// The whisper command line with our diarization engine, its speaker models kept in the archive folder.
+TranscriptionServiceFactory defaultTranscriptionServiceFactory(const QString &archiveFolder);
+
+// The controllers that bring transcripts into the archive (transcription, the automatic queue and the intake of
+// existing transcripts) answer the questions each asks one built after it, and tell the archive and the shown
+// recording what they saved. Every controller named outlives the wiring.
+struct RecordingControllerWiring {
+    TranscriptionController &transcription;
+    AutoTranscriptionQueueController &autoTranscriptionQueue;
+    ExistingTranscriptIntakeController &intake;
+    ArchiveSearchController &archiveSearch;
+    RecordingsController &recordings;
+    ShownTranscriptController &shown;
+    ReviewController &review;
+};
+void wireRecordingControllers(const RecordingControllerWiring &controllers);
+
+// Reads what the controllers keep between runs: the automatic queue and the people. Both start-up failures reach
+// the user, the queue's first, instead of the second hiding the first.
+void loadStoredWorkspaceState(AutoTranscriptionQueueController &queue, PeopleController &people,
+                              StatusAlertsController &statusAlerts);
