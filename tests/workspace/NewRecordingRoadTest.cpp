@@ -1,4 +1,5 @@
 #include "AutoTranscriptionTest.h"
+#include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
 #include "FakeNotificationServer.h"
 #include "MediaFixtures.h"
@@ -127,6 +128,8 @@ TEST_F(NewRecordingRoadTest, AMeetingWrittenInStagesIsReportedOnceTranscribedSav
     const Result<std::optional<TranscriptDocument>> saved = workspace->store().transcripts().load(recording);
     ASSERT_TRUE(saved && *saved);
     EXPECT_FALSE((*saved)->body.isEmpty());
+    // Statuses are written by a worker.
+    ASSERT_TRUE(waitForBackgroundWork());
     const Result<std::optional<RecordingIndexEntry>> entry = workspace->store().recordingIndex().recordingIndexEntry(recording);
     ASSERT_TRUE(entry && *entry);
     EXPECT_EQ((*entry)->status, RecordingStatus::transcriptSaved);

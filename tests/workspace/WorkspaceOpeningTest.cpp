@@ -107,6 +107,8 @@ TEST_F(WorkspaceOpeningTest, ASavedTranscriptIsShownWithItsMediaReadyToPlay)
     ASSERT_TRUE(workspace->shownTranscript().transcript());
     EXPECT_EQ(workspace->shownTranscript().transcript()->body, transcriptOf(folder, QStringLiteral("Retro")).body);
     EXPECT_EQ(workspace->recordings().recordingStatuses().value(retro.recordingID()), RecordingStatus::transcriptSaved);
+    // The status is written by a worker.
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(workspace->store().recordingIndex().recordingIndexEntry(retro).value()->status, RecordingStatus::transcriptSaved);
     EXPECT_FALSE(workspace->existingTranscriptIntake().isDiscovering());
     ASSERT_EQ(workspace->shownTranscript().transcript()->reviewMediaSources.size(), 1);
