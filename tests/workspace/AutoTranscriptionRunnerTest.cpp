@@ -55,6 +55,8 @@ const QString skippedDetail = QStringLiteral("Skipped because a transcript alrea
 
 TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShownStepByStep)
 {
+    // Long enough for the run to be seen in progress before it ends.
+    ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "500");
     const QString folder = folders.meeting(QStringLiteral("Inbox/Planning"), fixture.now.addSecs(-600),
                                            {{QStringLiteral("chat.txt"), "09:00 Alice: hello"}});
     importAndWait(inbox);
@@ -63,8 +65,9 @@ TEST_F(AutoTranscriptionRunnerTest, AnItemIsTranscribedWithItsModelSavedAndShown
     followFirstItemDetails();
 
     enqueue(planning, transcribingInbox());
+    // The runner takes the item once a worker has looked for a saved transcript of it.
+    EXPECT_TRUE(waitUntil([&] { return status(planning) == RecordingStatus::inProgress; }));
     EXPECT_TRUE(workspace->autoTranscriptionQueue().isAutoTranscribing());
-    EXPECT_EQ(status(planning), RecordingStatus::inProgress);
     ASSERT_TRUE(waitForOutcome(0));
 
     EXPECT_EQ(item(0).state, AutoTranscriptionQueueState::completed);
@@ -137,7 +140,7 @@ TEST_F(AutoTranscriptionRunnerTest, ATranscriptSavedWhileTheItemRanIsKeptAndTheI
     ScopedEnvironment slow("WHISPER_STAND_IN_SLEEP_MS", "1500");
     const MeetingRecording planning = meeting(QStringLiteral("Planning"));
     enqueue(planning, transcribingInbox());
-    ASSERT_EQ(item(0).state, AutoTranscriptionQueueState::inProgress);
+    ASSERT_TRUE(waitUntil([&] { return item(0).state == AutoTranscriptionQueueState::inProgress; }));
 
     // The user promotes a caption file, or writes a transcript of their own, meanwhile.
     const TranscriptDocument chosen = transcriptOf(planning.folderPath, planning.folderName);
