@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
+#include "RecordingListTest.h"
 #include "WorkspaceTest.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
@@ -177,8 +178,11 @@ TEST_F(ExistingTranscriptIntakeTest, TheFilesOfTheOpenRecordingAreOfferedAndNoOt
     QList<QList<SourceArtifact>> shown;
     QObject::connect(&viewModel->existingTranscriptIntake(), &ExistingTranscriptIntakeController::candidatesChanged,
                      viewModel.get(), [&] { shown.append(viewModel->existingTranscriptIntake().candidates()); });
+    // The searches wait until both are open, as a machine under load might make them.
+    HeldWorkers workers;
     openRecordingAndWait(*viewModel, first);
     openRecordingAndWait(*viewModel, second);
+    workers.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->existingTranscriptIntake().isDiscovering(); }));
     EXPECT_EQ(paths(viewModel->existingTranscriptIntake().candidates()), paths(secondFiles));
     ASSERT_TRUE(waitForBackgroundWork());
