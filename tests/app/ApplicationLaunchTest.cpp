@@ -61,13 +61,15 @@ public:
 
 private:
     // The server writes its display number to the given descriptor once it accepts clients; it ends at once when
-    // the number is taken.
+    // the number is taken. Without -noreset it starts over each time its last client leaves: a window lookup
+    // ending just as the application connects would turn the application away.
     QString started(int display)
     {
         const QString name = QLatin1Char(':') + QString::number(display);
         m_server.start(QStringLiteral("Xvfb"),
-                       {name, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
+                       {name, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x800x24")});
         if (!m_server.waitForStarted(10000))
             return {};
         while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {

@@ -177,7 +177,7 @@ TEST_F(AutoTranscriptionQueueSettingsPaneTest, EachRowShowsItsStateAndOffersCanc
     makePane();
     enqueue(meeting(QStringLiteral("Standup")), transcribingInbox());
     enqueue(meeting(QStringLiteral("Review")), transcribingInbox());
-    ASSERT_TRUE(waitForStandInLogLine(standIn.logPath, QStringLiteral("running")));
+    ASSERT_TRUE(waitForHangingTool());
     settlePane();
 
     EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Budget"), QStringLiteral("Offsite"), QStringLiteral("Standup"),

@@ -42,9 +42,6 @@ protected:
         return found != workspace->recordings().recordingStatuses().constEnd() ? std::optional(*found) : std::nullopt;
     }
 
-    // Waits until the stand-in of the running item is running and will not end by itself.
-    bool waitForHangingTool() const { return waitForStandInLogLine(standIn.logPath, QStringLiteral("running")); }
-
     static constexpr auto hangVariable = "WHISPER_STAND_IN_HANG";
 };
 

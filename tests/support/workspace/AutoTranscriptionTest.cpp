@@ -2,6 +2,7 @@
 
 #include "BackgroundWorkWaiting.h"
 #include "EventLoopWaiting.h"
+#include "WhisperStandIn.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
@@ -65,6 +66,11 @@ bool AutoTranscriptionTest::waitForOutcome(qsizetype index) const
             return state != AutoTranscriptionQueueState::queued && state != AutoTranscriptionQueueState::inProgress;
         },
         60000);
+}
+
+bool AutoTranscriptionTest::waitForHangingTool() const
+{
+    return waitUntil([&] { return readStandInLog(standIn.logPath).contains(QStringLiteral("running")); }, 30000);
 }
 
 void AutoTranscriptionTest::followFirstItemDetails()

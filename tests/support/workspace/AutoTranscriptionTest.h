@@ -35,6 +35,9 @@ protected:
     }
     // Waits until the item has left the queued and running states; whether it did within a minute.
     bool waitForOutcome(qsizetype index) const;
+    // Waits until the stand-in of the running item is running and will not end by itself. The runner takes an
+    // item through the event loop, so it runs while waiting.
+    bool waitForHangingTool() const;
     // Records into `firstItemDetails` each status detail the first item shows from now on, each change once.
     void followFirstItemDetails();
 
