@@ -67,10 +67,12 @@ protected:
         return {titles, highlighted};
     }
 
+    // Each keystroke searches; after the stored files changed, the search follows a count on a worker.
     void type(QWidget *widget, const QString &text)
     {
         QTest::keyClicks(widget, text);
         QCoreApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return !search().isCountingBeforeSearch(); }));
     }
 
     void press(QWidget *widget, Qt::Key key)

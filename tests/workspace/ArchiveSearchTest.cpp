@@ -58,7 +58,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
         {QStringLiteral("nowhere"), QStringLiteral("0 archive results found"), QStringLiteral("No saved transcripts found")},
     };
     for (const Case &searched : cases) {
-        search().updateArchiveSearchQuery(searched.query);
+        searchFor(searched.query);
         EXPECT_EQ(controllers->statusAlerts().statusText(), searched.status) << searched.query.toStdString();
         EXPECT_EQ(search().archiveSearchStatusText(), searched.archiveText) << searched.query.toStdString();
     }
@@ -66,7 +66,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     EXPECT_EQ(search().savedTranscriptCount(), 2);
 
     // Blanks alone are no search: nothing found, the status line left alone, the archive described again.
-    search().updateArchiveSearchQuery(QStringLiteral(" \t\n"));
+    searchFor(QStringLiteral(" \t\n"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
@@ -82,13 +82,13 @@ TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
     ASSERT_TRUE(store.transcripts().save(linked));
     save(2, QStringLiteral("[00:00] Speaker 1\nNobody linked here."));
 
-    search().updateArchiveSearchPersonID(ana->id);
+    filterByPerson(ana->id);
     ASSERT_EQ(search().archiveSearchResults().size(), 1);
     EXPECT_EQ(search().archiveSearchResults().first().title, QStringLiteral("Linked"));
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("1 archive result found"));
 
     // With a query as well, both must hold.
-    search().updateArchiveSearchQuery(QStringLiteral("linked here"));
+    searchFor(QStringLiteral("linked here"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
 }
@@ -100,7 +100,7 @@ TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheLis
 
     for (int number = 1; number <= 3; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nQuarterly review."));
-    search().updateArchiveSearchQuery(QStringLiteral("quarterly"));
+    searchFor(QStringLiteral("quarterly"));
     ASSERT_EQ(search().archiveSearchResults().size(), 3);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
 
@@ -114,7 +114,7 @@ TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheLis
     search().moveArchiveSearchSelection(1);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
-    search().updateArchiveSearchQuery(QStringLiteral("no such words"));
+    searchFor(QStringLiteral("no such words"));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     search().moveArchiveSearchSelection(-1);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
@@ -125,7 +125,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     const TranscriptDocument older = save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
     ASSERT_TRUE(results.first().sourceArtifactID) << "the newer meeting matched in its captions only";
@@ -169,7 +169,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     controllers->statusAlerts().setErrorMessage(std::nullopt);
 
     // Typing while a result is open goes back to the list and searches again.
-    search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
+    searchFor(QStringLiteral("launch slips"));
     EXPECT_FALSE(controllers->navigation().isViewingArchiveSearchResult());
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
@@ -186,7 +186,7 @@ TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTra
     controllers = fixture.makeArchiveControllers(std::move(collaborators));
     store = controllers->store();
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     const auto hitOf = [&](const QString &title) {
@@ -213,7 +213,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
     ASSERT_TRUE(results.first().sourceArtifactID);
@@ -250,7 +250,7 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe launch holds."));
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
 
@@ -313,7 +313,7 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     rebuildControllers(std::move(collaborators));
     controllers->statusAlerts().setErrorMessage(std::nullopt);
 
-    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    searchFor(QStringLiteral("budget"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Search failed"));
@@ -412,6 +412,30 @@ TEST_F(ArchiveSearchTest, CountingAfterASaveNeverBuildsTheIndexOnTheWindowsThrea
     EXPECT_TRUE(waitForBackgroundWork());
 }
 
+// A search after the stored files changed first counts them, which brings the index in line with them: the count
+// runs on a worker and the search follows it, while one file holds the reading and the window's thread goes on.
+TEST_F(ArchiveSearchTest, ASearchAfterTheFilesChangedCountsThemOnAWorkerFirst)
+{
+    for (int number = 1; number <= 2; ++number)
+        save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
+    const QStringList saved = store.archive().storedTranscriptURLs().value();
+    ASSERT_EQ(saved.size(), 2);
+    HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+    ASSERT_TRUE(held.isMade());
+    controllers = fixture.makeArchiveControllers();
+    store = controllers->store();
+
+    QElapsedTimer typing;
+    typing.start();
+    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    EXPECT_LT(typing.elapsed(), 1000);
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("2 archive results found"));
+    EXPECT_GE(search().savedTranscriptCount(), 2);
+    EXPECT_TRUE(waitForBackgroundWork());
+}
+
 TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)
 {
     // Two hits a meeting, far more than a screenful.
@@ -421,7 +445,7 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     const QList<TranscriptSearchResult> whole = store.search().searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
 
-    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    searchFor(QStringLiteral("budget"));
     const QList<TranscriptSearchResult> first = search().archiveSearchResults();
     ASSERT_GT(first.size(), 0);
     ASSERT_LT(first.size(), whole.size());
@@ -438,8 +462,8 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
 
     // A key typed before the rest arrive: what the older search went on to find is never shown.
-    search().updateArchiveSearchQuery(QStringLiteral("budge"));
-    search().updateArchiveSearchQuery(QStringLiteral("budget again"));
+    searchFor(QStringLiteral("budge"));
+    searchFor(QStringLiteral("budget again"));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 40; }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("40 archive results found"));
