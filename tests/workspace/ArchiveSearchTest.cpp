@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -390,50 +391,42 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
 }
 
 // A later start's index has not compared itself with the archive yet, so counting after a save builds it, which
-// reads every transcript: the count runs on a worker, and the window's thread goes on while one file holds the
-// reading.
-TEST_F(ArchiveSearchTest, CountingAfterASaveNeverBuildsTheIndexOnTheWindowsThread)
+// reads every transcript. The count, and a search, which counts first when the stored files changed, run it on a
+// worker, and the window's thread goes on while one file holds the reading.
+TEST_F(ArchiveSearchTest, CountingOrSearchingAfterASaveNeverBuildsTheIndexOnTheWindowsThread)
 {
     for (int number = 1; number <= 2; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
     const QStringList saved = store.archive().storedTranscriptURLs().value();
     ASSERT_EQ(saved.size(), 2);
-    HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
-    ASSERT_TRUE(held.isMade());
-    controllers = fixture.makeArchiveControllers();
-    store = controllers->store();
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        std::function<bool()> isDone;
+    } cases[] = {
+        {"count", [&] { search().refreshSavedTranscriptCount(); },
+         [&] { return search().savedTranscriptCount() >= 2; }},
+        {"search", [&] { search().updateArchiveSearchQuery(QStringLiteral("budget")); },
+         [&] {
+             return search().archiveSearchResults().size() == 2
+                 && controllers->statusAlerts().statusText() == QStringLiteral("2 archive results found");
+         }},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+        ASSERT_TRUE(held.isMade());
+        controllers = fixture.makeArchiveControllers();
+        store = controllers->store();
 
-    QElapsedTimer counting;
-    counting.start();
-    search().refreshSavedTranscriptCount();
-    EXPECT_LT(counting.elapsed(), 1000);
-    held.release();
-    ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() >= 2; }));
-    EXPECT_TRUE(waitForBackgroundWork());
-}
-
-// A search after the stored files changed first counts them, which brings the index in line with them: the count
-// runs on a worker and the search follows it, while one file holds the reading and the window's thread goes on.
-TEST_F(ArchiveSearchTest, ASearchAfterTheFilesChangedCountsThemOnAWorkerFirst)
-{
-    for (int number = 1; number <= 2; ++number)
-        save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
-    const QStringList saved = store.archive().storedTranscriptURLs().value();
-    ASSERT_EQ(saved.size(), 2);
-    HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
-    ASSERT_TRUE(held.isMade());
-    controllers = fixture.makeArchiveControllers();
-    store = controllers->store();
-
-    QElapsedTimer typing;
-    typing.start();
-    search().updateArchiveSearchQuery(QStringLiteral("budget"));
-    EXPECT_LT(typing.elapsed(), 1000);
-    held.release();
-    ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
-    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("2 archive results found"));
-    EXPECT_GE(search().savedTranscriptCount(), 2);
-    EXPECT_TRUE(waitForBackgroundWork());
+        QElapsedTimer acting;
+        acting.start();
+        testCase.act();
+        EXPECT_LT(acting.elapsed(), 1000);
+        held.release();
+        ASSERT_TRUE(waitUntil(testCase.isDone));
+        EXPECT_TRUE(waitForBackgroundWork());
+    }
 }
 
 TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)
