@@ -72,7 +72,12 @@ protected:
     {
         QTest::keyClicks(widget, text);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(waitUntil([&] { return !search().isCountingBeforeSearch(); }));
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        EXPECT_TRUE(waitUntil([&] {
+            return (!field || search().archiveSearchQuery() == field->text()) && !search().isCountingBeforeSearch();
+        }));
+        // The list shows the hits from a queued refresh.
+        QCoreApplication::processEvents();
     }
 
     void press(QWidget *widget, Qt::Key key)

@@ -240,8 +240,7 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
     workspace.controllers->archiveSearch().updateArchiveSearchPersonID(ana.id);
     // The search follows a count of the changed files on a worker.
-    ASSERT_TRUE(waitUntil([&] { return !workspace.controllers->archiveSearch().isCountingBeforeSearch(); }));
-    ASSERT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
     const QString statusBefore = workspace.controllers->statusAlerts().statusText();
 
     EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
@@ -250,9 +249,7 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     EXPECT_NE(statusBefore, workspace.controllers->statusAlerts().statusText());
     EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
-    // The search follows a count of the changed files on a worker.
-    ASSERT_TRUE(waitUntil([&] { return !workspace.controllers->archiveSearch().isCountingBeforeSearch(); }));
-    EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
