@@ -113,10 +113,19 @@ QCoro::Task<> ArchiveSearchController::runSavedTranscriptCount()
 
 void ArchiveSearchController::refreshSavedTranscriptCount()
 {
+    countSavedTranscripts({});
+}
+
+void ArchiveSearchController::countSavedTranscripts(std::function<void()> afterwards)
+{
     QFuture<SavedTranscriptFigures> counting =
         runInBackground(BackgroundPriority::userInitiated, [store = m_store] { return savedTranscriptFigures(store); });
     thenInContext(std::move(counting), this,
-                  [this](const SavedTranscriptFigures &figures) { showFigures(figures); });
+                  [this, afterwards = std::move(afterwards)](const SavedTranscriptFigures &figures) {
+                      showFigures(figures);
+                      if (afterwards)
+                          afterwards();
+                  });
 }
 
 void ArchiveSearchController::showFigures(const SavedTranscriptFigures &figures)
@@ -167,9 +176,23 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     }
     m_archiveSearchAwaitingIndex.reset();
     // Counted again only when the stored files changed since: at every keystroke, counting a large archive
-    // would cost as much as the search. The count brings the index in line with the files the search reads.
-    if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration())
-        showFigures(savedTranscriptFigures(m_store));
+    // would cost as much as the search. The count brings the index in line with the files the search reads, so
+    // the search waits for it on a worker, and the window goes on.
+    if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration()) {
+        ++m_countsBeforeSearch;
+        countSavedTranscripts([this, generation, updatingStatus] {
+            --m_countsBeforeSearch;
+            // A newer search counts and searches for itself.
+            if (generation == m_archiveSearchGeneration)
+                startArchiveSearch(generation, updatingStatus);
+        });
+        return;
+    }
+    startArchiveSearch(generation, updatingStatus);
+}
+
+void ArchiveSearchController::startArchiveSearch(quint64 generation, bool updatingStatus)
+{
     Result<ArchiveSearch> search =
         m_store.search().startArchiveSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
     if (!search) {

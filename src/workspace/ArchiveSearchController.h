@@ -84,6 +84,8 @@ public:
     void updateArchiveSearchQuery(const QString &query);
     void updateArchiveSearchPersonID(const std::optional<QUuid> &personID);
     void refreshArchiveSearch(bool updatingStatus);
+    // Whether a search asked for still waits for the count that brings the index in line with the stored files.
+    bool isCountingBeforeSearch() const { return m_countsBeforeSearch > 0; }
     void moveArchiveSearchSelection(qsizetype step);
     // Both show the transcript once its file has been read in the background; the task ends when it is shown,
     // or when the open was given up.
@@ -103,7 +105,11 @@ signals:
 private:
     // Shows what a count found, unless a later count is shown already.
     void showFigures(const SavedTranscriptFigures &figures);
+    // Counts on a worker, shows the figures, then does what is to follow them.
+    void countSavedTranscripts(std::function<void()> afterwards);
     QCoro::Task<> runSavedTranscriptCount();
+    // Shows the first hits of the search of this generation, once the index is in line with the stored files.
+    void startArchiveSearch(quint64 generation, bool updatingStatus);
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
     void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
@@ -135,6 +141,7 @@ private:
 
     // The set of stored transcript files when the saved transcripts were last counted.
     std::optional<quint64> m_countedTranscriptFiles;
+    int m_countsBeforeSearch = 0;
     // The search whose results are shown: a newer one stops the completion of the one before.
     quint64 m_archiveSearchGeneration = 0;
     // The latest hit being opened: an earlier one read meanwhile is not shown.

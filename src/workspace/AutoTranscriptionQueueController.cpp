@@ -2,6 +2,7 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "models/TranscriptionError.h"
+#include "workspace/BackgroundTranscription.h"
 #include "workspace/BackgroundWork.h"
 #include "workspace/RecordingWatchController.h"
 #include "workspace/RecordingsController.h"
@@ -46,6 +47,7 @@ AutoTranscriptionQueueController::AutoTranscriptionQueueController(
     , m_recordings(recordings)
     , m_watching(watching)
     , m_statusAlerts(statusAlerts)
+    , m_queueSaves(BackgroundPriority::userInitiated)
 {
     connect(&m_watching, &RecordingWatchController::recordingDiscovered, this,
             &AutoTranscriptionQueueController::enqueue);
@@ -237,10 +239,16 @@ QString AutoTranscriptionQueueController::configurationStatus(const RecordingSou
 
 void AutoTranscriptionQueueController::persist()
 {
+    ++m_queueSavesRunning;
+    QFuture<VoidResult> saving = m_queueSaves.run(
+        [store = m_collaborators.queueStore, queue = m_snapshot.get()] { return store.save(queue); });
     // The queue in memory keeps the change either way; the next change saves the whole queue again.
-    if (const VoidResult saved = m_collaborators.queueStore.save(m_snapshot.get()); !saved)
-        m_statusAlerts.setErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
-                                        + saved.error().message);
+    thenInContext(std::move(saving), this, [this](const VoidResult &saved) {
+        --m_queueSavesRunning;
+        if (!saved)
+            m_statusAlerts.setErrorMessage(QStringLiteral("The automatic transcription queue could not be saved: ")
+                                            + saved.error().message);
+    });
 }
 
 std::optional<qsizetype> AutoTranscriptionQueueController::itemIndex(const QUuid &itemID) const
@@ -355,8 +363,9 @@ QCoro::Task<bool> AutoTranscriptionQueueController::processItem(qsizetype index,
         settleRecording(item.recording);
         co_return false;
     }
-    finishSuccessfulItem(*transcribed, item);
-    co_return true;
+    QCoro::Task<> finishing = finishSuccessfulItem(*transcribed, std::move(item));
+    co_await finishing;
+    co_return static_cast<bool>(self);
 }
 
 std::optional<QString>
@@ -416,10 +425,6 @@ AutoTranscriptionQueueController::transcribeItem(AutoTranscriptionQueueItem item
                                    return service->transcribe(recording, progress, task);
                                });
     Result<TranscriptDocument> transcribed = co_await run;
-    if (!self || !transcribed)
-        co_return transcribed;
-    transcribed->sourceArtifacts =
-        m_collaborators.sourceArtifactParser.snapshotArtifacts(item.recording, m_collaborators.now());
     co_return transcribed;
 }
 
@@ -433,30 +438,38 @@ void AutoTranscriptionQueueController::showProgress(const QUuid &itemID, const Q
         [&](AutoTranscriptionQueueSnapshot &queue) { queue.items[*index].statusDetail = message; });
 }
 
-void AutoTranscriptionQueueController::finishSuccessfulItem(TranscriptDocument transcript,
-                                                            const AutoTranscriptionQueueItem &item)
+QCoro::Task<> AutoTranscriptionQueueController::finishSuccessfulItem(TranscriptDocument transcript,
+                                                                     AutoTranscriptionQueueItem item)
 {
     const MeetingRecording &recording = item.recording;
     transcript.recordingFolderPath = recording.folderPath;
     transcript.title = recording.folderName;
+    // The supporting files are read and the transcript saved on a worker: either may wait on a slow disk.
     // A transcript saved while this one was made (the user promoted or wrote one meanwhile) is the one the
     // user chose: it is kept, also against a save racing this one.
-    const Result<QString> saved = m_collaborators.transcriptStore.saveIfAbsent(transcript, recording);
+    QFuture<SavedRunTranscript> saving =
+        saveNewTranscriptInBackground(m_collaborators.transcriptStore, m_collaborators.sourceArtifactParser,
+                                      m_collaborators.now(), std::move(transcript), recording);
+    const QPointer self(this);
+    const SavedRunTranscript outcome = co_await takeResult(saving);
+    if (!self)
+        co_return;
+    const auto &[saved, savedTranscript] = outcome;
     if (!saved && saved.error().is(ExistingTranscriptImportError::authoritativeTranscriptExists)) {
         m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
         if (const std::optional<qsizetype> index = itemIndex(item.id))
             finishItem(*index, AutoTranscriptionQueueState::completed, skippedDetail);
-        return;
+        co_return;
     }
     if (!saved) {
         if (const std::optional<qsizetype> index = itemIndex(item.id))
             finishItem(*index, AutoTranscriptionQueueState::failed, saved.error().message);
         m_recordings.saveStatus(RecordingStatus::needsAttention, recording, saved.error().message);
-        return;
+        co_return;
     }
 
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    emit transcriptSaved(transcript, recording);
+    emit transcriptSaved(savedTranscript, recording);
     if (const std::optional<qsizetype> index = itemIndex(item.id))
         finishItem(*index, AutoTranscriptionQueueState::completed, savedDetail);
 }

@@ -10,6 +10,7 @@
 #include "services/SourceArtifactParser.h"
 #include "services/TranscriptFileStore.h"
 #include "workspace/Observed.h"
+#include "workspace/SerialBackgroundWork.h"
 
 #include <QDateTime>
 #include <QList>
@@ -67,6 +68,8 @@ public:
     void retry(const QUuid &itemID);
     void setPaused(bool paused);
     void startAutoTranscriptionQueueIfNeeded();
+    // Whether saves of the queue asked for are still under way on their worker.
+    bool isSavingQueue() const { return m_queueSavesRunning > 0; }
 
     // Whether the folder's new recordings are queued, and with which model and language.
     void setWatchedRootImportMode(WatchedRootImportMode mode, WhisperModel model, TranscriptionLanguage language,
@@ -79,6 +82,8 @@ signals:
     void transcriptSaved(const TranscriptDocument &transcript, const MeetingRecording &recording);
 
 private:
+    // Saves the queue as it is now on the queue's own writer, after the saves asked for before: a later state
+    // never lands before an earlier one, and the last one asked for lands even when the window closes first.
     void persist();
 
     struct AwaitingRecording {
@@ -108,7 +113,7 @@ private:
     void beginItem(qsizetype index, const MeetingRecording &recording);
     QCoro::Task<Result<TranscriptDocument>> transcribeItem(AutoTranscriptionQueueItem item, std::stop_token task);
     void showProgress(const QUuid &itemID, const QString &message);
-    void finishSuccessfulItem(TranscriptDocument transcript, const AutoTranscriptionQueueItem &item);
+    QCoro::Task<> finishSuccessfulItem(TranscriptDocument transcript, AutoTranscriptionQueueItem item);
     void finishItem(qsizetype index, AutoTranscriptionQueueState state, const QString &detail);
     void restoreCanceledItem(const AutoTranscriptionQueueItem &item);
     // The recording's run is over without a transcript of its own: its status is the one it would have
@@ -125,4 +130,6 @@ private:
         this, &AutoTranscriptionQueueController::snapshotChanged};
     std::optional<std::stop_source> m_autoTranscriptionQueueTask;
     std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
+    SerialBackgroundWork m_queueSaves;
+    int m_queueSavesRunning = 0;
 };

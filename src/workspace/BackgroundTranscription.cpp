@@ -34,3 +34,16 @@ QCoro::Task<Result<TranscriptDocument>> transcribeInBackground(std::shared_ptr<c
     *isShowing = false;
     co_return document;
 }
+
+QFuture<SavedRunTranscript> saveNewTranscriptInBackground(TranscriptFileStore store, SourceArtifactParser parser,
+                                                          QDateTime now, TranscriptDocument transcript,
+                                                          MeetingRecording recording)
+{
+    return runInBackground(BackgroundPriority::userInitiated,
+                           [store = std::move(store), parser = std::move(parser), now = std::move(now),
+                            transcript = std::move(transcript), recording = std::move(recording)]() mutable {
+                               transcript.sourceArtifacts = parser.snapshotArtifacts(recording, now);
+                               Result<QString> saved = store.saveIfAbsent(transcript, recording);
+                               return SavedRunTranscript{std::move(saved), std::move(transcript)};
+                           });
+}

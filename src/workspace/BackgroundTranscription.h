@@ -3,8 +3,12 @@
 #include "models/Error.h"
 #include "models/MeetingRecording.h"
 #include "models/TranscriptDocument.h"
+#include "services/SourceArtifactParser.h"
+#include "services/TranscriptFileStore.h"
 #include "services/TranscriptionService.h"
 
+#include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -22,3 +26,15 @@ QCoro::Task<Result<TranscriptDocument>> transcribeInBackground(std::shared_ptr<c
                                                                MeetingRecording recording, QObject *receiver,
                                                                std::function<void(const QString &)> show,
                                                                std::stop_token stopToken);
+
+// A finished run's transcript as saved: its save's outcome, and the transcript with its supporting files.
+struct SavedRunTranscript {
+    Result<QString> saved;
+    TranscriptDocument transcript;
+};
+
+// Snapshots the recording's supporting files as they are `now` into the transcript and saves it only where the
+// recording has no transcript yet, on a worker the user waits for: either may wait on a slow disk.
+QFuture<SavedRunTranscript> saveNewTranscriptInBackground(TranscriptFileStore store, SourceArtifactParser parser,
+                                                          QDateTime now, TranscriptDocument transcript,
+                                                          MeetingRecording recording);

@@ -158,11 +158,6 @@ public:
     QFuture<QList<bool>> lookUpSavedTranscriptFiles(const QList<MeetingRecording> &recordings) const;
     // The open recording's saved transcript file, as the last lookup found it.
     std::optional<QString> currentSavedTranscriptURL() const;
-    // The recordings that have a saved transcript file, by identifier, in one look at the archive.
-    QSet<QString> recordingsWithSavedTranscripts(const QList<MeetingRecording> &recordings) const
-    {
-        return recordingsWithSavedTranscripts(m_store, recordings);
-    }
     // While a recording's transcription (manual, batch or queued) runs in this process, a reload keeps its
     // status as it is.
     void setBeingTranscribed(const QString &recordingID, bool transcribing);

@@ -126,23 +126,29 @@ void SampleArchiveController::resetSampleArchive()
 
 void SampleArchiveController::removeSampleArchive()
 {
-    m_controllers.session.finishTypedTextSaving();
-    const bool wasOpen = isSampleOpen();
-    const auto fail = [this](const Error &error) {
-        m_controllers.statusAlerts.reportFailure(error.message, QStringLiteral("Sample removal failed"));
-    };
-    if (const VoidResult removed = m_collaborators.store.removeSample(); !removed)
-        return fail(removed.error());
-    if (const VoidResult removed = m_collaborators.provider.removeRecording(); !removed)
-        return fail(removed.error());
-
-    m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
-    if (wasOpen)
-        m_controllers.navigation.closeShownTranscript();
-    m_controllers.archiveSearch.setHasSampleArchive(false);
-    m_controllers.archiveSearch.clearArchiveSearch();
-    const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();
-    m_controllers.navigation.setSidebarVisible(hasRecordings);
-    m_controllers.statusAlerts.setStatusText(hasRecordings ? m_controllers.recordings.recordingChoicesStatusText()
-                                                           : QStringLiteral("Included sample removed"));
+    // As for a reset: what was typed into the sample is written first, and the files go on a worker.
+    QFuture<void> written = m_controllers.session.typedTextWritten();
+    QFuture<VoidResult> removing = written.then(
+        backgroundThreadPool(BackgroundPriority::userInitiated),
+        [provider = m_collaborators.provider, store = m_collaborators.store]() -> VoidResult {
+            if (const VoidResult removed = store.removeSample(); !removed)
+                return removed;
+            return provider.removeRecording();
+        });
+    thenInContext(std::move(removing), this, [this, wasOpen = isSampleOpen()](const VoidResult &removed) {
+        if (!removed) {
+            m_controllers.statusAlerts.reportFailure(removed.error().message, QStringLiteral("Sample removal failed"));
+            return;
+        }
+        m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
+        if (wasOpen)
+            m_controllers.navigation.closeShownTranscript();
+        m_controllers.archiveSearch.setHasSampleArchive(false);
+        m_controllers.archiveSearch.clearArchiveSearch();
+        const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();
+        m_controllers.navigation.setSidebarVisible(hasRecordings);
+        m_controllers.statusAlerts.setStatusText(hasRecordings
+                                                     ? m_controllers.recordings.recordingChoicesStatusText()
+                                                     : QStringLiteral("Included sample removed"));
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "models/ExistingTranscriptImportError.h"
 #include "workspace/BackgroundTranscription.h"
+#include "workspace/BackgroundWork.h"
 #include "workspace/InboxRecording.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -231,10 +232,12 @@ bool TranscriptionController::canTranscribeAll() const
 {
     if (isBatchHeldBack())
         return false;
-    QList<MeetingRecording> withMedia = m_recordings.userRecordingChoices();
-    withMedia.removeIf([](const MeetingRecording &recording) { return !hasMedia(recording); });
-    // One look at the archive for the whole list: the inbox asks this at every refresh.
-    return m_recordings.recordingsWithSavedTranscripts(withMedia).size() < withMedia.size();
+    // Until the lookup that follows a change comes back, a recording may count by the archive as it just was: a
+    // batch offered then looks again before it runs, and skips what has a transcript by then.
+    const QHash<QString, QString> &saved = m_recordings.savedTranscriptFiles();
+    return std::ranges::any_of(m_recordings.userRecordingChoices(), [&](const MeetingRecording &recording) {
+        return hasMedia(recording) && !saved.contains(recording.recordingID());
+    });
 }
 
 bool TranscriptionController::canTranscribeAll(const QList<InboxRecording> &listed,
@@ -252,23 +255,39 @@ bool TranscriptionController::canTranscribeAll(const QList<InboxRecording> &list
 
 bool TranscriptionController::hasSavedTranscriptsInInbox() const
 {
-    return !m_recordings.recordingsWithSavedTranscripts(m_recordings.userRecordingChoices()).isEmpty();
+    const QHash<QString, QString> &saved = m_recordings.savedTranscriptFiles();
+    return std::ranges::any_of(m_recordings.userRecordingChoices(), [&](const MeetingRecording &recording) {
+        return saved.contains(recording.recordingID());
+    });
 }
 
 void TranscriptionController::transcribeAllRecordings()
 {
-    if (isRunning() || m_isAutoTranscribing())
+    if (isRunning() || m_isAutoTranscribing() || m_isPreparingBatch)
         return;
     // The list holds no included sample: it never enters a batch and is not counted.
-    const QList<MeetingRecording> choices = m_recordings.userRecordingChoices();
+    QList<MeetingRecording> choices = m_recordings.userRecordingChoices();
     if (choices.isEmpty())
         return;
-    const QSet<QString> saved = m_recordings.recordingsWithSavedTranscripts(choices);
+    m_isPreparingBatch = true;
+    // The archive is asked on a worker, since it may move older-named files; the answer counts as of the request.
+    QFuture<QList<bool>> lookup = m_recordings.lookUpSavedTranscriptFiles(choices);
+    thenInContext(std::move(lookup), this, [this, choices = std::move(choices)](const QList<bool> &hasSaved) {
+        m_isPreparingBatch = false;
+        // A run that started meanwhile holds the batch back, as it would have at the request.
+        if (!isRunning() && !m_isAutoTranscribing())
+            startBatch(choices, hasSaved);
+    });
+}
+
+void TranscriptionController::startBatch(const QList<MeetingRecording> &choices, const QList<bool> &hasSavedTranscript)
+{
     int alreadySavedCount = 0;
     QList<MeetingRecording> withoutMedia;
     QList<MeetingRecording> toTranscribe;
-    for (const MeetingRecording &recording : choices) {
-        if (saved.contains(recording.recordingID()))
+    for (qsizetype index = 0; index < choices.size(); ++index) {
+        const MeetingRecording &recording = choices.at(index);
+        if (hasSavedTranscript.at(index))
             ++alreadySavedCount;
         else if (!hasMedia(recording))
             withoutMedia.append(recording);
@@ -359,10 +378,13 @@ TranscriptionController::processBatch(QList<MeetingRecording> recordings,
         if (!self)
             co_return std::unexpected(Error::cancelled());
 
-        if (transcript)
-            transcript->sourceArtifacts = snapshotArtifacts(recording);
-        const VoidResult saved = transcript ? saveBatchTranscript(std::move(*transcript), recording)
-                                            : VoidResult(std::unexpected(transcript.error()));
+        VoidResult saved = transcript ? VoidResult{} : VoidResult(std::unexpected(transcript.error()));
+        if (transcript) {
+            QCoro::Task<VoidResult> saving = saveBatchTranscript(std::move(*transcript), recording);
+            saved = co_await saving;
+            if (!self)
+                co_return std::unexpected(Error::cancelled());
+        }
         m_recordings.setBeingTranscribed(recording.recordingID(), false);
         if (saved) {
             ++counts.transcribed;
@@ -407,15 +429,22 @@ QCoro::Task<Result<TranscriptDocument>> TranscriptionController::transcribeBatch
         task);
 }
 
-VoidResult TranscriptionController::saveBatchTranscript(TranscriptDocument transcript,
-                                                        const MeetingRecording &recording)
+QCoro::Task<VoidResult> TranscriptionController::saveBatchTranscript(TranscriptDocument transcript,
+                                                                     MeetingRecording recording)
 {
-    if (Result<QString> saved = m_collaborators.store.saveIfAbsent(transcript, recording); !saved)
-        return std::unexpected(saved.error());
+    QFuture<SavedRunTranscript> saving =
+        saveNewTranscriptInBackground(m_collaborators.store, m_collaborators.sourceArtifactParser,
+                                      m_collaborators.now(), std::move(transcript), recording);
+    const QPointer self(this);
+    SavedRunTranscript outcome = co_await takeResult(saving);
+    if (!self)
+        co_return std::unexpected(Error::cancelled());
+    if (!outcome.saved)
+        co_return std::unexpected(outcome.saved.error());
     if (isOpen(recording))
-        m_shown.setTranscript(std::move(transcript));
+        m_shown.setTranscript(std::move(outcome.transcript));
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
-    return {};
+    co_return VoidResult{};
 }
 
 void TranscriptionController::finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount)

@@ -84,13 +84,18 @@ public:
     void transcribe();
     void cancelTranscription();
     std::optional<QString> detectedTranscriptionLanguageText() const;
+    // Both answer at once from the saved transcript files the recordings controller last looked up on a worker,
+    // which follow every change of the list and of the archive's transcript files.
     bool canTranscribeAll() const;
     // The same for a caller that has just looked up the saved transcript file of each listed recording, in their
     // order.
     bool canTranscribeAll(const QList<InboxRecording> &listed,
                           const QList<std::optional<QString>> &savedTranscriptFiles) const;
     bool hasSavedTranscriptsInInbox() const;
+    // Looks up on a worker which listed recordings have a saved transcript, then starts the batch of the rest.
     void transcribeAllRecordings();
+    // Whether a batch asked for still waits for that lookup; asking again meanwhile does nothing.
+    bool isPreparingBatch() const { return m_isPreparingBatch; }
 
     // ---- Language and model selection, model installation ----
 
@@ -168,6 +173,8 @@ private:
     std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
     // A run or a model download holds the batch back, whatever the recordings.
     bool isBatchHeldBack() const;
+    // Starts the batch of the listed recordings, given whether each has a saved transcript, in their order.
+    void startBatch(const QList<MeetingRecording> &choices, const QList<bool> &hasSavedTranscript);
     QCoro::Task<> runBatchTranscription(QList<MeetingRecording> recordings, int alreadySavedCount,
                                         int missingMediaCount, std::stop_token task);
     QCoro::Task<Result<BatchCounts>> processBatch(QList<MeetingRecording> recordings,
@@ -178,9 +185,10 @@ private:
     QCoro::Task<Result<TranscriptDocument>> transcribeBatchRecording(
         MeetingRecording recording, qsizetype index, qsizetype totalCount,
         std::shared_ptr<const TranscriptionService> transcriber, std::stop_token task);
-    // Saves only where the recording has no transcript; one that appeared during the run is kept, and the
-    // save fails with authoritativeTranscriptExists.
-    VoidResult saveBatchTranscript(TranscriptDocument transcript, const MeetingRecording &recording);
+    // Snapshots the supporting files and saves, on a worker, only where the recording has no transcript; one
+    // that appeared during the run is kept, and the save fails with authoritativeTranscriptExists. Once saved,
+    // the transcript is shown while its recording is open.
+    QCoro::Task<VoidResult> saveBatchTranscript(TranscriptDocument transcript, MeetingRecording recording);
     void finishBatchTranscription(int transcribedCount, int skippedCount, int failedCount);
     void finishBatchRun(const std::optional<Error> &failure);
 
@@ -225,6 +233,7 @@ private:
     // The manual or batch run: a job holds a copy of its task's stop source, and drops its result when it resumes
     // to find the task stopped.
     std::optional<std::stop_source> m_transcriptionTask;
+    bool m_isPreparingBatch = false;
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
     QTimer m_timer;
     QDateTime m_startedAt;

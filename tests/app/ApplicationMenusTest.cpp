@@ -147,6 +147,8 @@ TEST_F(ApplicationMenusTest, OpenIncludedSampleIsThereOnlyWhileTheSampleIsNotLis
                            QStringLiteral("Show Recordings\tCtrl+1"), QStringLiteral("Show Transcripts\tCtrl+2")}));
 
     viewModel->sampleArchive().removeSampleArchive();
+    // The sample's files go on a worker; the list follows once they are gone.
+    EXPECT_TRUE(waitUntil([&] { return !viewModel->recordings().hasIncludedSampleRecording(); }));
     EXPECT_TRUE(shown(QStringLiteral("&File")).contains(QStringLiteral("Open Included Sample")));
 }
 

@@ -44,6 +44,8 @@ void searchFor(ScreenshotStage &stage, const QString &query)
 {
     stage.viewModel().navigation().showArchiveSearch();
     stage.viewModel().archiveSearch().updateArchiveSearchQuery(query);
+    stage.waitUntil([&] { return !stage.viewModel().archiveSearch().isCountingBeforeSearch(); },
+                    QStringLiteral("the search"));
 }
 
 const ScreenRegistration healthWithProblems{{

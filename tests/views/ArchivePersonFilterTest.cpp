@@ -2,6 +2,7 @@
 
 #include "QStringPrinting.h"
 #include "ArchiveControllersTest.h"
+#include "EventLoopWaiting.h"
 #include "views/archive/ArchivePersonFilter.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
@@ -170,7 +171,9 @@ TEST_F(ArchivePersonFilterTest, ChoosingARowFiltersTheSearchClosesThePopoverAndN
     EXPECT_FALSE(filter.isPresented());
     EXPECT_EQ(filter.button()->text(), QStringLiteral("Ben — Acme"));
     EXPECT_EQ(filter.button()->accessibleName(), QStringLiteral("Person filter: Ben — Acme"));
-    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"))
+    // The first search follows a count of the archive on a worker.
+    EXPECT_TRUE(waitUntil(
+        [&] { return controllers->statusAlerts().statusText() == QStringLiteral("0 archive results found"); }))
         << "the search ran with the filter";
 
     // The find text stays for the next opening; the chosen person carries the checkmark.

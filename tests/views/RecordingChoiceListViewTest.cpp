@@ -195,6 +195,8 @@ TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampl
     EXPECT_TRUE(sampleCard.contains(remove->geometry())) << "the button sits on the sample's card";
 
     QTest::mouseClick(remove, Qt::LeftButton);
+    // The sample's files go on a worker; the list follows once they are gone.
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().hasIncludedSampleRecording(); }));
     refreshed();
     EXPECT_EQ(workspace->recordings().recording(), std::nullopt) << "removing does not open the sample";
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));

@@ -67,9 +67,16 @@ protected:
         return {titles, highlighted};
     }
 
+    // Each keystroke searches; after the stored files changed, the search follows a count on a worker.
     void type(QWidget *widget, const QString &text)
     {
         QTest::keyClicks(widget, text);
+        QCoreApplication::processEvents();
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        EXPECT_TRUE(waitUntil([&] {
+            return (!field || search().archiveSearchQuery() == field->text()) && !search().isCountingBeforeSearch();
+        }));
+        // The list shows the hits from a queued refresh.
         QCoreApplication::processEvents();
     }
 

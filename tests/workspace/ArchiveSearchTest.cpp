@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -58,7 +59,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
         {QStringLiteral("nowhere"), QStringLiteral("0 archive results found"), QStringLiteral("No saved transcripts found")},
     };
     for (const Case &searched : cases) {
-        search().updateArchiveSearchQuery(searched.query);
+        searchFor(searched.query);
         EXPECT_EQ(controllers->statusAlerts().statusText(), searched.status) << searched.query.toStdString();
         EXPECT_EQ(search().archiveSearchStatusText(), searched.archiveText) << searched.query.toStdString();
     }
@@ -66,7 +67,7 @@ TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndP
     EXPECT_EQ(search().savedTranscriptCount(), 2);
 
     // Blanks alone are no search: nothing found, the status line left alone, the archive described again.
-    search().updateArchiveSearchQuery(QStringLiteral(" \t\n"));
+    searchFor(QStringLiteral(" \t\n"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
@@ -82,13 +83,13 @@ TEST_F(ArchiveSearchTest, APersonFilterAloneIsASearchOfItsOwn)
     ASSERT_TRUE(store.transcripts().save(linked));
     save(2, QStringLiteral("[00:00] Speaker 1\nNobody linked here."));
 
-    search().updateArchiveSearchPersonID(ana->id);
+    filterByPerson(ana->id);
     ASSERT_EQ(search().archiveSearchResults().size(), 1);
     EXPECT_EQ(search().archiveSearchResults().first().title, QStringLiteral("Linked"));
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("1 archive result found"));
 
     // With a query as well, both must hold.
-    search().updateArchiveSearchQuery(QStringLiteral("linked here"));
+    searchFor(QStringLiteral("linked here"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("0 archive results found"));
 }
@@ -100,7 +101,7 @@ TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheLis
 
     for (int number = 1; number <= 3; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nQuarterly review."));
-    search().updateArchiveSearchQuery(QStringLiteral("quarterly"));
+    searchFor(QStringLiteral("quarterly"));
     ASSERT_EQ(search().archiveSearchResults().size(), 3);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 0);
 
@@ -114,7 +115,7 @@ TEST_F(ArchiveSearchTest, TheHighlightStartsAtTheFirstResultAndStaysWithinTheLis
     search().moveArchiveSearchSelection(1);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), 1);
 
-    search().updateArchiveSearchQuery(QStringLiteral("no such words"));
+    searchFor(QStringLiteral("no such words"));
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     search().moveArchiveSearchSelection(-1);
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
@@ -125,7 +126,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     const TranscriptDocument older = save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
     ASSERT_TRUE(results.first().sourceArtifactID) << "the newer meeting matched in its captions only";
@@ -169,7 +170,7 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
     controllers->statusAlerts().setErrorMessage(std::nullopt);
 
     // Typing while a result is open goes back to the list and searches again.
-    search().updateArchiveSearchQuery(QStringLiteral("launch slips"));
+    searchFor(QStringLiteral("launch slips"));
     EXPECT_FALSE(controllers->navigation().isViewingArchiveSearchResult());
     EXPECT_EQ(search().archiveSearchResults().size(), 1);
 }
@@ -186,7 +187,7 @@ TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTra
     controllers = fixture.makeArchiveControllers(std::move(collaborators));
     store = controllers->store();
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     const auto hitOf = [&](const QString &title) {
@@ -213,7 +214,7 @@ TEST_F(ArchiveSearchTest, TheScreenTurnsToAnOpenedHitOnceTheHitIsShown)
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nNothing about it."), {captionsHolding(QStringLiteral("launch date moved"))});
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
     ASSERT_TRUE(results.first().sourceArtifactID);
@@ -250,7 +251,7 @@ TEST_F(ArchiveSearchTest, AnOpenOvertakenWhileItsFileIsReadIsNotShown)
     save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe launch holds."));
     controllers->navigation().showArchiveSearch();
-    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    searchFor(QStringLiteral("launch"));
     const QList<TranscriptSearchResult> results = search().archiveSearchResults();
     ASSERT_EQ(results.size(), 2);
 
@@ -313,7 +314,7 @@ TEST_F(ArchiveSearchTest, AFailedSearchEmptiesTheResultsAndSaysSo)
     rebuildControllers(std::move(collaborators));
     controllers->statusAlerts().setErrorMessage(std::nullopt);
 
-    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    searchFor(QStringLiteral("budget"));
     EXPECT_TRUE(search().archiveSearchResults().isEmpty());
     EXPECT_EQ(search().archiveSearchSelectionIndex(), std::nullopt);
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Search failed"));
@@ -390,26 +391,42 @@ TEST_F(ArchiveSearchTest, AKeyTypedDuringTheFirstBuildDoesNotWaitForIt)
 }
 
 // A later start's index has not compared itself with the archive yet, so counting after a save builds it, which
-// reads every transcript: the count runs on a worker, and the window's thread goes on while one file holds the
-// reading.
-TEST_F(ArchiveSearchTest, CountingAfterASaveNeverBuildsTheIndexOnTheWindowsThread)
+// reads every transcript. The count, and a search, which counts first when the stored files changed, run it on a
+// worker, and the window's thread goes on while one file holds the reading.
+TEST_F(ArchiveSearchTest, CountingOrSearchingAfterASaveNeverBuildsTheIndexOnTheWindowsThread)
 {
     for (int number = 1; number <= 2; ++number)
         save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
     const QStringList saved = store.archive().storedTranscriptURLs().value();
     ASSERT_EQ(saved.size(), 2);
-    HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
-    ASSERT_TRUE(held.isMade());
-    controllers = fixture.makeArchiveControllers();
-    store = controllers->store();
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        std::function<bool()> isDone;
+    } cases[] = {
+        {"count", [&] { search().refreshSavedTranscriptCount(); },
+         [&] { return search().savedTranscriptCount() >= 2; }},
+        {"search", [&] { search().updateArchiveSearchQuery(QStringLiteral("budget")); },
+         [&] {
+             return search().archiveSearchResults().size() == 2
+                 && controllers->statusAlerts().statusText() == QStringLiteral("2 archive results found");
+         }},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+        ASSERT_TRUE(held.isMade());
+        controllers = fixture.makeArchiveControllers();
+        store = controllers->store();
 
-    QElapsedTimer counting;
-    counting.start();
-    search().refreshSavedTranscriptCount();
-    EXPECT_LT(counting.elapsed(), 1000);
-    held.release();
-    ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() >= 2; }));
-    EXPECT_TRUE(waitForBackgroundWork());
+        QElapsedTimer acting;
+        acting.start();
+        testCase.act();
+        EXPECT_LT(acting.elapsed(), 1000);
+        held.release();
+        ASSERT_TRUE(waitUntil(testCase.isDone));
+        EXPECT_TRUE(waitForBackgroundWork());
+    }
 }
 
 TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)
@@ -421,7 +438,7 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     const QList<TranscriptSearchResult> whole = store.search().searchTranscripts(QStringLiteral("budget"), std::nullopt).value();
     ASSERT_EQ(whole.size(), 80);
 
-    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    searchFor(QStringLiteral("budget"));
     const QList<TranscriptSearchResult> first = search().archiveSearchResults();
     ASSERT_GT(first.size(), 0);
     ASSERT_LT(first.size(), whole.size());
@@ -438,8 +455,8 @@ TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAre
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("80 archive results found"));
 
     // A key typed before the rest arrive: what the older search went on to find is never shown.
-    search().updateArchiveSearchQuery(QStringLiteral("budge"));
-    search().updateArchiveSearchQuery(QStringLiteral("budget again"));
+    searchFor(QStringLiteral("budge"));
+    searchFor(QStringLiteral("budget again"));
     ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 40; }));
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("40 archive results found"));

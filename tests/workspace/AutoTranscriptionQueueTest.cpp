@@ -1,4 +1,6 @@
 #include "AutoTranscriptionTest.h"
+#include "EventLoopWaiting.h"
+#include "HeldPipe.h"
 #include "MediaFixtures.h"
 #include "TranscriptBuilders.h"
 #include "platform/FileContents.h"
@@ -9,6 +11,7 @@
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,8 +20,10 @@ namespace {
 // Nothing runs here: the queue is paused, or no model is installed.
 class AutoTranscriptionQueueTest : public AutoTranscriptionTest {
 protected:
+    // The queue file once the saves asked for so far have landed.
     AutoTranscriptionQueueSnapshot storedQueue() const
     {
+        EXPECT_TRUE(waitUntil([&] { return !workspace->autoTranscriptionQueue().isSavingQueue(); }));
         const Result<AutoTranscriptionQueueSnapshot> stored = AutoTranscriptionQueueStore(fixture.archive).load();
         EXPECT_TRUE(stored);
         return stored.value_or(AutoTranscriptionQueueSnapshot{});
@@ -188,9 +193,30 @@ TEST_F(AutoTranscriptionQueueTest, PausingIsSavedAndAFailedSaveIsShownWhileTheQu
     workspace->autoTranscriptionQueue().setPaused(false);
     const VoidResult refused = AutoTranscriptionQueueStore(notAFolder).save(AutoTranscriptionQueueSnapshot{});
     ASSERT_FALSE(refused);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->autoTranscriptionQueue().isSavingQueue(); }));
     EXPECT_EQ(workspace->statusAlerts().errorMessage(),
               QStringLiteral("The automatic transcription queue could not be saved: ") + refused.error().message);
     EXPECT_FALSE(workspace->autoTranscriptionQueue().snapshot().isPaused);
+}
+
+TEST_F(AutoTranscriptionQueueTest, SavesWaitOnTheirWorkerNeverTheWindowAndTheLastStateAskedForLands)
+{
+    AutoTranscriptionQueueController &queue = workspace->autoTranscriptionQueue();
+    QFile::remove(queueFile());
+    {
+        HeldPipe held(queueFile());
+        ASSERT_TRUE(held.isMade());
+        QElapsedTimer changing;
+        changing.start();
+        for (const bool paused : {true, false, true, false, true})
+            queue.setPaused(paused);
+        EXPECT_LT(changing.elapsed(), 1000) << "the window's thread waited for the queue file";
+        EXPECT_TRUE(queue.isSavingQueue());
+        held.release();
+        ASSERT_TRUE(waitUntil([&] { return !queue.isSavingQueue(); }));
+    }
+    // Each save writes the whole queue anew, in the order asked: an earlier state never lands over a later one.
+    EXPECT_TRUE(storedQueue().isPaused);
 }
 
 TEST_F(AutoTranscriptionQueueTest, AFoldersImportModeIsStoredWithItsModelAndLanguageAndReported)

@@ -299,6 +299,7 @@ TEST_F(AutoTranscriptionRunnerTest, DestroyingTheViewModelDuringARunWritesNothin
     enqueue(planning, transcribingInbox());
     ASSERT_TRUE(waitForHangingTool());
     const qint64 tool = standInLoggedPid(standIn.logPath);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->autoTranscriptionQueue().isSavingQueue(); }));
     const QString index = QDir(fixture.archive).filePath(RecordingIndexStore::fileName);
     const Result<QByteArray> queueBefore = readFileContents(queueFile());
     const Result<QByteArray> indexBefore = readFileContents(index);

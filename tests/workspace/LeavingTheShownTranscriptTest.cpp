@@ -104,7 +104,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
     ASSERT_TRUE(workspace->store().transcripts().saveSample(SampleArchiveProvider(fixture.archive).transcript(sample, fixture.now)));
     QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
-    workspace->sampleArchive().removeSampleArchive();
+    removeSampleArchiveAndWait(*workspace);
     ASSERT_EQ(workspace->shownTranscript().transcript(), std::nullopt);
     expectLeft("removing the sample");
 }

@@ -190,6 +190,7 @@ TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
     importAndWait(folders.path(QStringLiteral("Inbox")));
 
     workspace->transcription().transcribeAllRecordings();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
     EXPECT_TRUE(isInstalling());
     EXPECT_TRUE(workspace->transcription().shouldTranscribeAllAfterModelInstall());
     EXPECT_EQ(status(listed(QStringLiteral("Notes"))), RecordingStatus::needsAttention);

@@ -1,4 +1,5 @@
 #include "EditingWorkspace.h"
+#include "EventLoopWaiting.h"
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
@@ -238,7 +239,8 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
     workspace.controllers->archiveSearch().updateArchiveSearchPersonID(ana.id);
-    ASSERT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
+    // The search follows a count of the changed files on a worker.
+    ASSERT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
     const QString statusBefore = workspace.controllers->statusAlerts().statusText();
 
     EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
@@ -247,7 +249,7 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
     EXPECT_NE(statusBefore, workspace.controllers->statusAlerts().statusText());
     EXPECT_EQ(catalog().people().at(0).name, QStringLiteral("Ana María"));
     EXPECT_EQ(speakersShown().at(0), QStringLiteral("Ana María"));
-    EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
 
     create(QStringLiteral("Bob"), QStringLiteral("Acme"));
     EXPECT_FALSE(catalog().updatePerson(ana.id, QStringLiteral("bob"), QStringLiteral("ACME")));
@@ -267,7 +269,8 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
     EXPECT_EQ(catalog().people().at(0).id, ana.id);
     EXPECT_EQ(speakersShown().at(1), QStringLiteral("Ana"));
-    EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchResults().size(), 1);
+    // The search follows a count of the changed files on a worker.
+    EXPECT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("People merged across the archive"));
 }
 

@@ -61,6 +61,7 @@ protected:
     void transcribeAllAndWait()
     {
         workspace->transcription().transcribeAllRecordings();
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
         ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, runTimeoutMs));
     }
 
@@ -332,6 +333,7 @@ TEST_F(TranscriptionTest, ABatchTranscribesWhatItCanAndCountsTheRest)
     recordStatusTexts();
 
     workspace->transcription().transcribeAllRecordings();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
     EXPECT_EQ(status(bravo), RecordingStatus::needsAttention) << "marked before the batch starts";
     EXPECT_FALSE(workspace->transcription().canTranscribe());
     EXPECT_FALSE(workspace->transcription().canTranscribeAll());
@@ -376,6 +378,7 @@ TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
     EXPECT_FALSE(workspace->transcription().canTranscribeAll());
 
     workspace->transcription().transcribeAllRecordings();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
     EXPECT_FALSE(workspace->transcription().isBatchTranscribing());
     EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("All recordings already transcribed"));
     EXPECT_EQ(workspace->transcription().batchProgressText(), std::nullopt);
@@ -383,10 +386,42 @@ TEST_F(TranscriptionTest, ABatchWithNothingToTranscribeOnlySaysSo)
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
     importAndWait(folders.path(QStringLiteral("Inbox")));
     workspace->transcription().transcribeAllRecordings();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
     EXPECT_FALSE(workspace->transcription().isBatchTranscribing());
     EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("2 skipped · 1 failed"));
     EXPECT_EQ(detail(listed(QStringLiteral("Notes"))), QStringLiteral("No usable audio source found."));
     EXPECT_EQ(status(first), RecordingStatus::transcriptSaved);
+}
+
+// The archive may hold thousands of recordings: which have a transcript is asked on a worker, and the buttons answer
+// from what the last lookup found.
+TEST_F(TranscriptionTest, ABatchAsksTheArchiveOnAWorkerAndTheButtonsAnswerFromWhatWasLookedUp)
+{
+    const MeetingRecording saved = parsed(folders.meeting(QStringLiteral("Inbox/Saved"), at(9)));
+    save(transcriptOf(saved.folderPath, saved.folderName), saved);
+    folders.meeting(QStringLiteral("Inbox/Plain"), at(8));
+    meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(7));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    EXPECT_TRUE(workspace->transcription().canTranscribeAll());
+    EXPECT_TRUE(workspace->transcription().hasSavedTranscriptsInInbox());
+    const MeetingRecording notes = listed(QStringLiteral("Notes"));
+    const RecordingStatus notesBefore = status(notes);
+
+    {
+        HeldWorkers held;
+        workspace->transcription().transcribeAllRecordings();
+        EXPECT_TRUE(workspace->transcription().isPreparingBatch());
+        EXPECT_FALSE(workspace->transcription().isBatchTranscribing());
+        EXPECT_EQ(status(notes), notesBefore) << "nothing is decided before the archive has answered";
+        // Asked from a menu meanwhile: answered from memory, with the workers still held.
+        EXPECT_TRUE(workspace->transcription().hasSavedTranscriptsInInbox());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isBatchTranscribing(); }, runTimeoutMs));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("1 transcribed · 1 skipped · 1 failed"));
+    EXPECT_EQ(status(notes), RecordingStatus::needsAttention);
+    // Once the lookup that follows the saved transcripts is back, nothing is left with media to transcribe.
+    EXPECT_TRUE(waitUntil([&] { return !workspace->transcription().canTranscribeAll(); }));
 }
 
 TEST_F(TranscriptionTest, CancellingABatchKeepsWhatWasSavedAndLeavesTheRestAsItWas)
@@ -436,7 +471,11 @@ TEST_F(TranscriptionTest, EveryWayOutOfTheRecordingStaysOpenWhileARunGoesOn)
         std::function<void()> start;
     } runs[] = {
         {"manual", [&] { workspace->transcription().transcribe(); }},
-        {"batch", [&] { workspace->transcription().transcribeAllRecordings(); }},
+        {"batch",
+         [&] {
+             workspace->transcription().transcribeAllRecordings();
+             ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
+         }},
     };
     for (const auto &[run, start] : runs) {
         workspace->recordingOpening().selectRecording(first);
@@ -530,7 +569,10 @@ TEST_F(TranscriptionTest, AViewModelDestroyedDuringARunWritesNothingAfterwards)
             openRecordingAndWait(subject, first);
             subject.transcription().transcribe();
         },
-        [](RecordingControllers &subject) { subject.transcription().transcribeAllRecordings(); },
+        [](RecordingControllers &subject) {
+            subject.transcription().transcribeAllRecordings();
+            EXPECT_TRUE(waitUntil([&] { return !subject.transcription().isPreparingBatch(); }));
+        },
     };
     for (const auto &start : starts) {
         QFile::remove(toolLog);

@@ -96,7 +96,7 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
     importAndWait(folders.path(QStringLiteral("Team")));
     EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
 
-    workspace->sampleArchive().removeSampleArchive();
+    removeSampleArchiveAndWait(*workspace);
     EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
 }
 

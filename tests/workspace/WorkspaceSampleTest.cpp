@@ -1,4 +1,5 @@
 #include "BackgroundWorkWaiting.h"
+#include "EventLoopWaiting.h"
 #include "MediaFixtures.h"
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
@@ -138,7 +139,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     openSampleArchiveAndWait(*workspace);
     const QString sampleFolder = workspace->recordings().recording()->folderPath;
 
-    workspace->sampleArchive().removeSampleArchive();
+    removeSampleArchiveAndWait(*workspace);
 
     EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
     EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
@@ -146,6 +147,25 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_FALSE(workspace->shownTranscript().transcript());
     EXPECT_FALSE(workspace->navigation().isSidebarVisible());
     EXPECT_FALSE(workspace->archiveSearch().hasSampleArchive());
+    EXPECT_FALSE(savedSample());
+    EXPECT_FALSE(QFileInfo::exists(sampleFolder));
+}
+
+TEST_F(WorkspaceSampleTest, RemovingTheSampleLeavesItsFilesToAWorkerAndChangesTheListOnlyOnceTheyAreGone)
+{
+    openSampleArchiveAndWait(*workspace);
+    const QString sampleFolder = workspace->recordings().recording()->folderPath;
+    {
+        HeldWorkers held;
+        workspace->sampleArchive().removeSampleArchive();
+        EXPECT_TRUE(savedSample());
+        EXPECT_TRUE(QFileInfo::exists(sampleFolder));
+        EXPECT_TRUE(workspace->recordings().hasIncludedSampleRecording());
+        EXPECT_TRUE(workspace->shownTranscript().transcript());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().hasIncludedSampleRecording(); }));
+    EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
+    EXPECT_FALSE(workspace->shownTranscript().transcript());
     EXPECT_FALSE(savedSample());
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
 }
@@ -159,7 +179,7 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     ASSERT_EQ(workspace->recordings().recordingChoices().size(), 3);
     openRecordingAndWait(*workspace, workspace->recordings().recordingChoices().last());
 
-    workspace->sampleArchive().removeSampleArchive();
+    removeSampleArchiveAndWait(*workspace);
 
     EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));

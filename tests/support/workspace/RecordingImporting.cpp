@@ -32,6 +32,13 @@ void resetSampleArchiveAndWait(Controllers &controllers)
 }
 
 template <typename Controllers>
+void removeSampleArchiveAndWait(Controllers &controllers)
+{
+    controllers.sampleArchive().removeSampleArchive();
+    (void)waitForBackgroundWork();
+}
+
+template <typename Controllers>
 bool waitForOpening(Controllers &controllers)
 {
     const bool shown = waitUntil([&controllers] { return !controllers.recordingOpening().isOpening(); });
@@ -44,6 +51,7 @@ bool waitForOpening(Controllers &controllers)
     template void openRecordingAndWait(Controllers &, const MeetingRecording &);                                      \
     template void openSampleArchiveAndWait(Controllers &);                                                             \
     template void resetSampleArchiveAndWait(Controllers &);                                                            \
+    template void removeSampleArchiveAndWait(Controllers &);                                                           \
     template bool waitForOpening(Controllers &);
 QUORVANE_DEFINE_RECORDING_IMPORTING(RecordingControllers)
 QUORVANE_DEFINE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)

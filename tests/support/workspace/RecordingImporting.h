@@ -14,6 +14,9 @@ template <typename Controllers>
 void openSampleArchiveAndWait(Controllers &controllers);
 template <typename Controllers>
 void resetSampleArchiveAndWait(Controllers &controllers);
+// Removes the sample, waiting until its files are gone on a worker and the window has been told.
+template <typename Controllers>
+void removeSampleArchiveAndWait(Controllers &controllers);
 // Waits until a recording being opened is shown, however it was opened; whether it was in time.
 template <typename Controllers>
 bool waitForOpening(Controllers &controllers);
@@ -22,6 +25,7 @@ bool waitForOpening(Controllers &controllers);
     extern template void openRecordingAndWait(Controllers &, const MeetingRecording &);                               \
     extern template void openSampleArchiveAndWait(Controllers &);                                                      \
     extern template void resetSampleArchiveAndWait(Controllers &);                                                     \
+    extern template void removeSampleArchiveAndWait(Controllers &);                                                    \
     extern template bool waitForOpening(Controllers &);
 QUORVANE_DECLARE_RECORDING_IMPORTING(RecordingControllers)
 QUORVANE_DECLARE_RECORDING_IMPORTING(RecordingWorkspaceViewModel)

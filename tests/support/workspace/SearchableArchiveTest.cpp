@@ -13,6 +13,18 @@ TranscriptDocument SearchableArchiveTest::save(int number, const QString &body, 
     return transcript;
 }
 
+void SearchableArchiveTest::searchFor(const QString &query)
+{
+    search().updateArchiveSearchQuery(query);
+    EXPECT_TRUE(waitUntil([&] { return !search().isCountingBeforeSearch(); }));
+}
+
+void SearchableArchiveTest::filterByPerson(const std::optional<QUuid> &personID)
+{
+    search().updateArchiveSearchPersonID(personID);
+    EXPECT_TRUE(waitUntil([&] { return !search().isCountingBeforeSearch(); }));
+}
+
 SourceArtifact SearchableArchiveTest::captionsHolding(const QString &text)
 {
     SourceArtifact captions;

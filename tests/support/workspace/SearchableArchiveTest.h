@@ -17,6 +17,11 @@ protected:
     // newer ones list first.
     TranscriptDocument save(int number, const QString &body, QList<SourceArtifact> artifacts = {});
 
+    // Both change the search as the search field and the person filter do, and wait until its first hits show:
+    // after the stored files changed, the search follows a count on a worker.
+    void searchFor(const QString &query);
+    void filterByPerson(const std::optional<QUuid> &personID);
+
     // A caption file kept with a transcript, holding one cue with the text, at "00:04" by Ana.
     static SourceArtifact captionsHolding(const QString &text);
 };
