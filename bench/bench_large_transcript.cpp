@@ -21,6 +21,7 @@
 #include "services/RecordingFolderParser.h"
 #include "services/TranscriptSearchIndex.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
+#include "views/transcript/TranscriptBlockList.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ShownTranscriptController.h"
@@ -69,8 +70,9 @@ struct OpeningFigures {
     bool shown = false;
 };
 
-// A click on the recording's card, with the editor on screen, until what it opens is shown.
-OpeningFigures open(RecordingControllers &controllers, const MeetingRecording &recording)
+// A click on the recording's card, with the editor on screen, until what it opens is shown: for a transcript, until
+// the editor's rows, which a worker works out for a long one after the opening is over, are in the list.
+OpeningFigures open(RecordingControllers &controllers, const TranscriptBlockList &rows, const MeetingRecording &recording)
 {
     malloc_trim(0);
     const long before = statusKilobytes("VmRSS");
@@ -80,7 +82,11 @@ OpeningFigures open(RecordingControllers &controllers, const MeetingRecording &r
         MainThreadLateness lateness;
         const auto began = std::chrono::steady_clock::now();
         controllers.recordingOpening().selectRecording(recording);
-        while (controllers.recordingOpening().isOpening())
+        const auto showing = [&] {
+            return controllers.recordingOpening().isOpening()
+                || (controllers.shownTranscript().transcript().has_value() && rows.rows().isEmpty());
+        };
+        while (showing())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         // Shown once the editor has been laid out and painted with it.
         QCoreApplication::processEvents();
@@ -145,7 +151,8 @@ int main(int argc, char *argv[])
     const QString twentyPath = fixture.archive
         + QStringLiteral("/Transcripts/Recording-%1.quorvane.json").arg(twenty.recordingID());
     const double baseline = readAndParseMilliseconds(twentyPath);
-    const OpeningFigures small = open(*controllers, twenty);
+    const TranscriptBlockList &rows = *editor.findChild<TranscriptBlockList *>();
+    const OpeningFigures small = open(*controllers, rows, twenty);
     const double ratio = small.shownMilliseconds / baseline;
     const double smallMemory = small.peakMegabytes * megabyte / double(twentyBytes);
     const bool smallMet = small.shown && small.longestBlockMilliseconds <= blockGoalMilliseconds
@@ -158,7 +165,7 @@ int main(int argc, char *argv[])
                 memoryGoalRatio, verdict(smallMet));
     std::fflush(stdout);
 
-    const OpeningFigures large = open(*controllers, twoHundred);
+    const OpeningFigures large = open(*controllers, rows, twoHundred);
     const double largeMemory = large.peakMegabytes * megabyte / double(twoHundredBytes);
     const bool largeMet = large.longestBlockMilliseconds <= blockGoalMilliseconds && largeMemory <= memoryGoalRatio;
     std::printf("%.0f MB transcript: %s after %.0f ms (\"%s\"); longest block of the window's thread %.1f ms (goal: "

@@ -4,6 +4,7 @@
 #include "views/widgets/BandedScrollBarStyle.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/Style.h"
+#include "views/widgets/SymbolIcons.h"
 #include "workspace/BackgroundWork.h"
 
 #include <QApplication>
@@ -45,6 +46,11 @@ TranscriptBlockList::TranscriptBlockList(ShownTranscriptController &shownTranscr
     verticalScrollBar()->setStyle(BandedScrollBarStyle::instance());
 
     m_heightGuess = TranscriptRowHeightGuess(Style::font(Style::TextStyle::body));
+    // Every row shows these: read with the window rather than when the first transcript's rows are built, where
+    // reading their drawings (and the icon engine, the first time) would hold the window while it opens.
+    for (const QString &symbol : {QStringLiteral("square"), QStringLiteral("checkmark.square.fill"),
+                                 QStringLiteral("scissors")})
+        SymbolIcons::icon(symbol);
 
     m_scrollAnimation.setDuration(250);
     m_scrollAnimation.setEasingCurve(QEasingCurve::InOutQuad);
