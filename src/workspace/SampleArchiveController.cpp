@@ -10,6 +10,8 @@
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
+#include <QPointer>
+
 SampleArchiveController::SampleArchiveController(Collaborators collaborators, Controllers controllers, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
@@ -126,16 +128,30 @@ void SampleArchiveController::resetSampleArchive()
 
 void SampleArchiveController::removeSampleArchive()
 {
-    m_controllers.session.finishTypedTextSaving();
-    const bool wasOpen = isSampleOpen();
-    const auto fail = [this](const Error &error) {
-        m_controllers.statusAlerts.reportFailure(error.message, QStringLiteral("Sample removal failed"));
-    };
-    if (const VoidResult removed = m_collaborators.store.removeSample(); !removed)
-        return fail(removed.error());
-    if (const VoidResult removed = m_collaborators.provider.removeRecording(); !removed)
-        return fail(removed.error());
+    // In order with the writes of what was typed: one of the sample's that landed after the removal would bring
+    // its file back. The window goes on meanwhile.
+    const QPointer self(this);
+    m_controllers.session.writeInOrder(
+        [self, provider = m_collaborators.provider, store = m_collaborators.store]() -> SerialFileWriter::Finish {
+            VoidResult removed = store.removeSample();
+            if (removed)
+                removed = provider.removeRecording();
+            return [self, removed] {
+                if (!self)
+                    return;
+                if (!removed) {
+                    self->m_controllers.statusAlerts.reportFailure(removed.error().message,
+                                                                   QStringLiteral("Sample removal failed"));
+                    return;
+                }
+                self->showSampleRemoved();
+            };
+        });
+}
 
+void SampleArchiveController::showSampleRemoved()
+{
+    const bool wasOpen = isSampleOpen();
     m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
     if (wasOpen)
         m_controllers.navigation.closeShownTranscript();

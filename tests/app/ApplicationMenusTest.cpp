@@ -10,6 +10,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
@@ -147,6 +148,7 @@ TEST_F(ApplicationMenusTest, OpenIncludedSampleIsThereOnlyWhileTheSampleIsNotLis
                            QStringLiteral("Show Recordings\tCtrl+1"), QStringLiteral("Show Transcripts\tCtrl+2")}));
 
     viewModel->sampleArchive().removeSampleArchive();
+    viewModel->transcriptSession().finishTypedTextSaving();
     EXPECT_TRUE(shown(QStringLiteral("&File")).contains(QStringLiteral("Open Included Sample")));
 }
 

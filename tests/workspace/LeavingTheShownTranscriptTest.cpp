@@ -8,6 +8,7 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -105,6 +106,7 @@ TEST_F(LeavingTheShownTranscriptTest, RemovingTheSampleWhileItIsShown)
     QCoro::waitFor(workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false));
     openSelectAndPlay(sample);
     workspace->sampleArchive().removeSampleArchive();
+    workspace->transcriptSession().finishTypedTextSaving();
     ASSERT_EQ(workspace->shownTranscript().transcript(), std::nullopt);
     expectLeft("removing the sample");
 }

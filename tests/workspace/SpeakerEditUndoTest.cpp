@@ -170,6 +170,7 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     workspace.tick();
 
     workspace.undoStack.undo();
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.shown().body, before.body);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots, before.speakerPaletteSlots);
@@ -187,6 +188,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheViewModelIsGoneDoesNothing)
 {
     EditingWorkspace workspace;
     reassign(workspace);
+    workspace.finishWrites();
     const std::optional<TranscriptDocument> editedFile = workspace.savedRecordingTranscript();
     workspace.controllers.reset();
 

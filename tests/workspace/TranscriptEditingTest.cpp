@@ -159,6 +159,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     workspace.tick();
 
     workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.shown().body,
               QStringLiteral("[00:05] Ana\nSpeaker 1 said hello.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.\n\n"

@@ -97,6 +97,7 @@ TEST_F(WorkspaceDerivedListTest, TheListSummaryCountsRecordingsBesideTheIncluded
     EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings and included sample"));
 
     workspace->sampleArchive().removeSampleArchive();
+    workspace->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(workspace->recordings().recordingChoicesStatusText(), QStringLiteral("3 recordings found"));
 }
 

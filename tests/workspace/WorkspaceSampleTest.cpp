@@ -8,6 +8,7 @@
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -139,6 +140,7 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     const QString sampleFolder = workspace->recordings().recording()->folderPath;
 
     workspace->sampleArchive().removeSampleArchive();
+    workspace->transcriptSession().finishTypedTextSaving();
 
     EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
     EXPECT_TRUE(workspace->recordings().recordingChoices().isEmpty());
@@ -160,6 +162,7 @@ TEST_F(WorkspaceSampleTest, RemovingBesideOtherRecordingsKeepsTheOpenOne)
     openRecordingAndWait(*workspace, workspace->recordings().recordingChoices().last());
 
     workspace->sampleArchive().removeSampleArchive();
+    workspace->transcriptSession().finishTypedTextSaving();
 
     EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));
