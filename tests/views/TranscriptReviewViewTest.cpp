@@ -82,7 +82,7 @@ protected:
     TranscriptDocument stored() const
     {
         // Review edits are written off the window's thread.
-        viewModel->transcriptSession().finishTypedTextSaving();
+        controllers->transcriptSession().finishTypedTextSaving();
         const Result<QJsonObject> object = readJsonObject(savedFile);
         EXPECT_TRUE(object);
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
