@@ -57,7 +57,8 @@ public:
     // ---- Saving, speaker repair ----
 
     // Writes the shown transcript where it belongs (the sample's file, the open recording's transcript, else
-    // a plain saved transcript) and reports the outcome; the shown transcript keeps the edit either way.
+    // a plain saved transcript) off the window's thread, after the writes asked for before, and reports the
+    // outcome once written; the shown transcript keeps the edit either way.
     void persistCurrentTranscript(const QString &status);
     // The undoable repairs register under "Reassign Speaker" and "Merge Speakers" on the stack given.
     void reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager);
