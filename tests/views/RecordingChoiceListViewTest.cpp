@@ -17,6 +17,7 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractItemModelTester>
@@ -195,6 +196,7 @@ TEST_F(RecordingChoiceListViewTest, AClickOnACardOpensItsRecordingAndRemoveSampl
     EXPECT_TRUE(sampleCard.contains(remove->geometry())) << "the button sits on the sample's card";
 
     QTest::mouseClick(remove, Qt::LeftButton);
+    workspace->transcriptSession().finishTypedTextSaving();
     refreshed();
     EXPECT_EQ(workspace->recordings().recording(), std::nullopt) << "removing does not open the sample";
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Tuesday"), QStringLiteral("Monday")}));

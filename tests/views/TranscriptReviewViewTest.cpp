@@ -271,6 +271,7 @@ TEST_F(TranscriptReviewViewTest, MissingMediaIsRelinkedOnlyToAReadableMediaFile)
 
     fixture.platform->fileAnswers = {speech()};
     QTest::mouseClick(locateButton(), Qt::LeftButton);
+    controllers->transcriptSession().finishTypedTextSaving();
     QCoreApplication::processEvents();
     EXPECT_FALSE(locateButton()->isVisible());
     EXPECT_EQ(view->sourceSection()->findChild<ElidedLabel *>(QStringLiteral("mediaPath"))->text(), speech());

@@ -110,6 +110,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     controllers.shownTranscript().toggleTranscriptBlockSelection(1);
 
     EXPECT_TRUE(controllers.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
+    workspace.finishWrites();
 
     const QList<TranscriptBlock> blocks = blocksOf(workspace);
     ASSERT_EQ(blocks.size(), 3);

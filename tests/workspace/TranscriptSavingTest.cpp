@@ -152,6 +152,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     GetParam().block(workspace);
 
     workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Save failed"));
     ASSERT_TRUE(workspace.controllers->statusAlerts().errorMessage());
