@@ -26,6 +26,8 @@ void wireArchiveControllers(const ArchiveControllerWiring &controllers)
     WorkspaceNavigationController &navigation = controllers.navigation;
     controllers.session.setLinkedPeople([&people = controllers.people] { return people.linkedPeople(); });
     controllers.archiveHealth.setShowsOpenedTranscript([&navigation] { return navigation.isViewingArchiveSearchResult(); });
+    controllers.archiveHealth.setWrittenBeforeInspecting(
+        [&session = controllers.session] { return session.typedTextWritten(); });
     controllers.review.setShownRecording([&navigation] { return navigation.recordingForSidebar(); });
     navigation.setArchiveSearchStatusText(
         [&search = controllers.archiveSearch] { return search.archiveSearchStatusText(); });

@@ -32,12 +32,13 @@ std::optional<ArchiveHealthSnapshot> sharingShownRecords(ArchiveHealthSnapshot i
 }
 
 QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspect(std::shared_ptr<const ArchiveHealthInspecting> inspector,
-                                                                  ArchiveHealthSnapshot shown)
+                                                                  ArchiveHealthSnapshot shown, QFuture<void> written)
 {
     // The inspection cannot be interrupted; a refresh that no longer wants it drops its outcome.
-    QFuture<Result<std::optional<ArchiveHealthSnapshot>>> inspecting = runInBackground(
-        BackgroundPriority::utility,
+    QFuture<Result<std::optional<ArchiveHealthSnapshot>>> inspecting = written.then(
+        backgroundThreadPool(BackgroundPriority::utility),
         [inspector, shown = std::move(shown)]() -> Result<std::optional<ArchiveHealthSnapshot>> {
+            enterBackgroundPriority(BackgroundPriority::utility);
             Result<ArchiveHealthSnapshot> inspected = inspector->inspect();
             if (!inspected)
                 return std::unexpected(inspected.error());
@@ -110,7 +111,7 @@ QCoro::Task<> ArchiveHealthController::runRefresh(quint64 generation, std::stop_
     // Awaited from a local: g++ 12 destroys temporaries inside a co_await expression twice.
     // Only the newest refresh is applied, and only an applied refresh changes the snapshot: the one shown now
     // is the one shown when this outcome is applied.
-    QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspection = inspect(m_inspector, m_snapshot.get());
+    QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspection = inspect(m_inspector, m_snapshot.get(), m_written());
     const Result<std::optional<ArchiveHealthSnapshot>> result = co_await inspection;
     if (!self || task.stop_requested())
         co_return;

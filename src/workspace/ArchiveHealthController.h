@@ -4,6 +4,7 @@
 #include "services/ArchiveHealthInspector.h"
 #include "workspace/Observed.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -40,6 +41,11 @@ public:
         m_showsOpenedTranscript = std::move(showsOpenedTranscript);
     }
 
+    // What an inspection waits for, on a worker, before it reads: the writes of shown transcripts asked for until
+    // then, any of which may be of a record it reads. The workspace wires it once its controllers exist; until
+    // then nothing is waited for.
+    void setWrittenBeforeInspecting(std::function<QFuture<void>()> written) { m_written = std::move(written); }
+
     void refreshInBackground();
     // Takes over from the background refresh, which is dropped, and returns once this one's outcome is applied.
     QCoro::Task<> refresh();
@@ -61,6 +67,7 @@ private:
     StatusAlertsController &m_statusAlerts;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     std::function<bool()> m_showsOpenedTranscript = [] { return false; };
+    std::function<QFuture<void>()> m_written = [] { return QtFuture::makeReadyFuture(); };
 
     Observed<ArchiveHealthController, ArchiveHealthSnapshot> m_snapshot{this, &ArchiveHealthController::snapshotChanged};
     Observed<ArchiveHealthController, bool> m_isRefreshing{this, &ArchiveHealthController::isRefreshingChanged};

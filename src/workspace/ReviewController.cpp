@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QPointer>
 
 #include <sys/stat.h>
 
@@ -56,7 +57,6 @@ ReviewController::ReviewController(Collaborators collaborators, ShownTranscriptC
                                    TranscriptSessionController &session, StatusAlertsController &statusAlerts,
                                    ArchiveHealthController &archiveHealth, QObject *parent)
     : QObject(parent)
-    , m_store(std::move(collaborators.store))
     , m_resolver(std::move(collaborators.resolver))
     , m_playback(collaborators.playback)
     , m_platformPort(std::move(collaborators.platformPort))
@@ -203,13 +203,21 @@ bool ReviewController::relinkActiveReviewMedia(const QString &filePath)
     source->originalPath = QFileInfo(filePath).absoluteFilePath();
     source->fileName = QFileInfo(filePath).fileName();
     relinked.updatedAt = m_now();
-    // The shown transcript keeps its old link unless the new one is saved.
-    if (!persistReviewEdit(relinked))
-        return false;
-    m_shown.setTranscript(std::move(relinked));
-    selectReviewSource(active->id, std::nullopt);
-    m_statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
-    m_archiveHealth.refreshInBackground();
+    // Shown at once, so that what is typed while it is written keeps the new link; the shown transcript goes back
+    // to its old link unless the new one is saved.
+    const TranscriptDocument before = *m_shown.transcript();
+    m_shown.setTranscript(relinked);
+    persistReviewEdit(
+        relinked,
+        [this, id = active->id] {
+            selectReviewSource(id, std::nullopt);
+            m_statusAlerts.setStatusText(QStringLiteral("Review media relinked"));
+            m_archiveHealth.refreshInBackground();
+        },
+        [this, before, relinked] {
+            if (m_shown.transcript() == relinked)
+                m_shown.setTranscript(before);
+        });
     return true;
 }
 
@@ -228,8 +236,7 @@ void ReviewController::addReviewBookmark()
     });
     changed.updatedAt = now;
     m_shown.setTranscript(changed);
-    if (persistReviewEdit(changed))
-        m_statusAlerts.setStatusText(QStringLiteral("Review bookmark saved"));
+    persistReviewEdit(changed, [this] { m_statusAlerts.setStatusText(QStringLiteral("Review bookmark saved")); });
 }
 
 void ReviewController::updateReviewBookmark(const QUuid &bookmarkID, const std::optional<QString> &label,
@@ -278,13 +285,23 @@ void ReviewController::judgeSourceArtifacts(const QList<SourceArtifact> &artifac
     }
 }
 
-bool ReviewController::persistReviewEdit(const TranscriptDocument &transcript)
+void ReviewController::persistReviewEdit(const TranscriptDocument &transcript, std::function<void()> whenSaved,
+                                         std::function<void()> whenFailed)
 {
-    // This write holds what was typed, and must come after any typed text's write already running.
-    m_session.finishTypedTextSaving();
-    const Result<QString> written =
-        TranscriptSessionController::writeShownTranscript(m_store, transcript, m_shownRecording());
-    if (!written)
-        m_statusAlerts.reportFailure(written.error().message, QStringLiteral("Review changes could not be saved"));
-    return written.has_value();
+    const QPointer self(this);
+    m_session.writeShownTranscriptInOrder(
+        transcript, m_shownRecording(),
+        [self, whenSaved = std::move(whenSaved), whenFailed = std::move(whenFailed)](const Result<QString> &written) {
+            if (!self)
+                return;
+            if (written) {
+                if (whenSaved)
+                    whenSaved();
+                return;
+            }
+            self->m_statusAlerts.reportFailure(written.error().message,
+                                               QStringLiteral("Review changes could not be saved"));
+            if (whenFailed)
+                whenFailed();
+        });
 }

@@ -35,7 +35,6 @@ class ReviewController : public QObject {
 
 public:
     struct Collaborators {
-        TranscriptFileStore store;
         ReviewMediaResolver resolver;
         ReviewPlaybackController &playback;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
@@ -80,6 +79,8 @@ public:
     // Without a position the player's current one.
     void selectReviewSource(const QString &sourceID, std::optional<double> positionSeconds);
     void locateReviewMedia();
+    // Whether the file was taken: the new link shows at once, and goes back to the old one when it cannot be
+    // saved.
     bool relinkActiveReviewMedia(const QString &filePath);
 
     // ---- Supporting files ----
@@ -100,10 +101,11 @@ signals:
     void sourceArtifactAvailabilityChanged();
 
 private:
-    // Saves a review edit, reporting a failure in the alert and the status line; whether it was saved.
-    bool persistReviewEdit(const TranscriptDocument &transcript);
+    // Saves a review edit off the window's thread, in order with the writes of what was typed, then runs
+    // `whenSaved`; a failure is reported in the alert and the status line, then `whenFailed` runs.
+    void persistReviewEdit(const TranscriptDocument &transcript, std::function<void()> whenSaved = {},
+                           std::function<void()> whenFailed = {});
 
-    TranscriptFileStore m_store;
     ReviewMediaResolver m_resolver;
     ReviewPlaybackController &m_playback;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;

@@ -10,6 +10,8 @@
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
+#include <QPointer>
+
 SampleArchiveController::SampleArchiveController(Collaborators collaborators, Controllers controllers, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
@@ -126,29 +128,37 @@ void SampleArchiveController::resetSampleArchive()
 
 void SampleArchiveController::removeSampleArchive()
 {
-    // As for a reset: what was typed into the sample is written first, and the files go on a worker.
-    QFuture<void> written = m_controllers.session.typedTextWritten();
-    QFuture<VoidResult> removing = written.then(
-        backgroundThreadPool(BackgroundPriority::userInitiated),
-        [provider = m_collaborators.provider, store = m_collaborators.store]() -> VoidResult {
-            if (const VoidResult removed = store.removeSample(); !removed)
-                return removed;
-            return provider.removeRecording();
+    // In order with the writes of what was typed: one of the sample's that landed after the removal would bring
+    // its file back. The window goes on meanwhile.
+    const QPointer self(this);
+    m_controllers.session.writeInOrder(
+        [self, provider = m_collaborators.provider, store = m_collaborators.store]() -> SerialFileWriter::Finish {
+            VoidResult removed = store.removeSample();
+            if (removed)
+                removed = provider.removeRecording();
+            return [self, removed] {
+                if (!self)
+                    return;
+                if (!removed) {
+                    self->m_controllers.statusAlerts.reportFailure(removed.error().message,
+                                                                   QStringLiteral("Sample removal failed"));
+                    return;
+                }
+                self->showSampleRemoved();
+            };
         });
-    thenInContext(std::move(removing), this, [this, wasOpen = isSampleOpen()](const VoidResult &removed) {
-        if (!removed) {
-            m_controllers.statusAlerts.reportFailure(removed.error().message, QStringLiteral("Sample removal failed"));
-            return;
-        }
-        m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
-        if (wasOpen)
-            m_controllers.navigation.closeShownTranscript();
-        m_controllers.archiveSearch.setHasSampleArchive(false);
-        m_controllers.archiveSearch.clearArchiveSearch();
-        const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();
-        m_controllers.navigation.setSidebarVisible(hasRecordings);
-        m_controllers.statusAlerts.setStatusText(hasRecordings
-                                                     ? m_controllers.recordings.recordingChoicesStatusText()
-                                                     : QStringLiteral("Included sample removed"));
-    });
+}
+
+void SampleArchiveController::showSampleRemoved()
+{
+    const bool wasOpen = isSampleOpen();
+    m_controllers.recordings.setRecordingChoices(m_controllers.recordings.userRecordingChoices());
+    if (wasOpen)
+        m_controllers.navigation.closeShownTranscript();
+    m_controllers.archiveSearch.setHasSampleArchive(false);
+    m_controllers.archiveSearch.clearArchiveSearch();
+    const bool hasRecordings = !m_controllers.recordings.recordingChoices().isEmpty();
+    m_controllers.navigation.setSidebarVisible(hasRecordings);
+    m_controllers.statusAlerts.setStatusText(hasRecordings ? m_controllers.recordings.recordingChoicesStatusText()
+                                                           : QStringLiteral("Included sample removed"));
 }

@@ -49,6 +49,8 @@ public:
 private:
     // The sample's transcript is shown, or its recording is open.
     bool isSampleOpen() const;
+    // Once its files are gone: the lists, the shown transcript and the status line without the sample.
+    void showSampleRemoved();
 
     Collaborators m_collaborators;
     Controllers m_controllers;

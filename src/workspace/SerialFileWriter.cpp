@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 SerialFileWriter::SerialFileWriter(std::chrono::milliseconds coalescing, QObject *parent)
     : QObject(parent)
 {
@@ -15,37 +17,50 @@ SerialFileWriter::SerialFileWriter(std::chrono::milliseconds coalescing, QObject
 
 SerialFileWriter::~SerialFileWriter()
 {
-    // After the running one, on the same thread.
-    if (m_waiting)
-        m_thread.start([write = std::move(*m_waiting)] { (void)write(); });
+    // After the running one, on the same thread and in their order.
+    if (!m_waiting.empty()) {
+        m_thread.start([waiting = std::exchange(m_waiting, {})] {
+            for (const Waiting &write : waiting)
+                (void)write.write();
+        });
+    }
     m_thread.waitForDone();
     // A worker waiting for these writes goes on: they are over.
     for (QPromise<void> &promise : m_whenWritten)
         promise.finish();
 }
 
-void SerialFileWriter::schedule(Write write)
+void SerialFileWriter::schedule(const QString &file, Write write)
 {
-    m_waiting = std::move(write);
-    if (!m_due && !m_coalescing.isActive())
+    if (!m_waiting.empty() && !m_waiting.back().replaceableFile.isEmpty() && m_waiting.back().replaceableFile == file)
+        m_waiting.back().write = std::move(write);
+    else
+        m_waiting.push_back({.write = std::move(write), .replaceableFile = file});
+    if (!m_waiting.back().due && !m_coalescing.isActive())
         m_coalescing.start();
+}
+
+void SerialFileWriter::scheduleKept(Write write)
+{
+    m_waiting.push_back({.write = std::move(write), .replaceableFile = QString()});
+    flush();
 }
 
 void SerialFileWriter::flush()
 {
     m_coalescing.stop();
-    m_due = m_waiting.has_value();
-    startWaiting();
+    for (Waiting &waiting : m_waiting)
+        waiting.due = true;
+    startNext();
 }
 
-void SerialFileWriter::startWaiting()
+void SerialFileWriter::startNext()
 {
     // Writes never overlap, so they reach the disk in the order they were asked for.
-    if (!m_due || !m_waiting || m_runningNumber != m_finishedNumber)
+    if (m_waiting.empty() || !m_waiting.front().due || m_runningNumber != m_finishedNumber)
         return;
-    m_due = false;
     ++m_runningNumber;
-    m_thread.start([this, write = std::move(*m_waiting)] {
+    m_thread.start([this, write = std::move(m_waiting.front().write)] {
         Finish finish = write();
         {
             const QMutexLocker locker(&m_outcomeMutex);
@@ -53,7 +68,7 @@ void SerialFileWriter::startWaiting()
         }
         QMetaObject::invokeMethod(this, &SerialFileWriter::finishRunning, Qt::QueuedConnection);
     });
-    m_waiting.reset();
+    m_waiting.pop_front();
 }
 
 void SerialFileWriter::finishRunning()
@@ -68,10 +83,7 @@ void SerialFileWriter::finishRunning()
     m_finishedNumber = m_runningNumber;
     if (*finish)
         (*finish)();
-    // A write asked for while this one ran waits its own coalescing time, unless it is due already.
-    if (m_waiting && !m_due && !m_coalescing.isActive())
-        m_coalescing.start();
-    startWaiting();
+    startNext();
     finishWhenWrittenIfIdle();
 }
 
@@ -87,7 +99,7 @@ QFuture<void> SerialFileWriter::whenWritten()
 
 void SerialFileWriter::finishWhenWrittenIfIdle()
 {
-    if (m_waiting || m_runningNumber != m_finishedNumber)
+    if (!m_waiting.empty() || m_runningNumber != m_finishedNumber)
         return;
     for (QPromise<void> &promise : m_whenWritten)
         promise.finish();
@@ -101,8 +113,8 @@ void SerialFileWriter::finishAll()
         // The pool runs one write at a time and this thread starts the next, so this waits for the running one.
         m_thread.waitForDone();
         finishRunning();
-        m_due = m_waiting.has_value();
-        startWaiting();
+        // What an outcome asked to write is written too.
+        flush();
     }
     finishWhenWrittenIfIdle();
 }

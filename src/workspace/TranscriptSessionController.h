@@ -57,7 +57,8 @@ public:
     // ---- Saving, speaker repair ----
 
     // Writes the shown transcript where it belongs (the sample's file, the open recording's transcript, else
-    // a plain saved transcript) and reports the outcome; the shown transcript keeps the edit either way.
+    // a plain saved transcript) off the window's thread, after the writes asked for before, and reports the
+    // outcome once written; the shown transcript keeps the edit either way.
     void persistCurrentTranscript(const QString &status);
     // The undoable repairs register under "Reassign Speaker" and "Merge Speakers" on the stack given.
     void reassignSelectedTranscriptBlocks(const QString &label, QUndoStack *undoManager);
@@ -83,12 +84,21 @@ public:
     void updateTranscriptBlock(int blockID, const QString &text, QUndoStack *undoManager = nullptr);
     // Saves what was typed now rather than a moment later: the user left the turn.
     void saveTypedTextNow();
-    // Saves what was typed and waits until it is written: before another transcript is shown or another
-    // write of the archive's transcripts, and at quit.
+    // Saves what was typed and waits until it is written, with every other write asked for here: for a caller
+    // that must find it on disk at once, such as a test.
     void finishTypedTextSaving();
     // Saves what was typed now without waiting for it: the future finishes once it, and every write of the
     // shown transcript asked for before, is written. A worker that reads a transcript waits for it there.
     QFuture<void> typedTextWritten() { return m_typedTextWriter.whenWritten(); }
+    // Runs the write off the window's thread, at once and after every write of a shown transcript asked for
+    // before it, so that it finds them on disk and none of them lands over it; nothing replaces it. Its outcome
+    // is handled here while this controller lives.
+    void writeInOrder(SerialFileWriter::Write write);
+    using WriteOutcome = std::function<void(const Result<QString> &written)>;
+    // Writes the transcript where the shown one belongs, as `writeInOrder` does; `outcome` gets what the write
+    // gave.
+    void writeShownTranscriptInOrder(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
+                                     WriteOutcome outcome);
     void updateTranscriptBody(const QString &body);
     SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
     // Registers "Split Turn" on the stack given.
@@ -153,6 +163,13 @@ private:
                                = ParsedTranscriptBody::BlockTextEdit::turnsChanged);
     // Hands the shown transcript, as it is now, to the writer, which saves it with the keystrokes that follow.
     void saveTypedTranscript();
+    // The write of the transcript where the shown one belongs, handing its outcome on.
+    SerialFileWriter::Write shownTranscriptWrite(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
+                                                 WriteOutcome outcome) const;
+    // Names the file that `writeShownTranscript` writes for the transcript and recording, for the writer to tell
+    // writes of the same file.
+    static QString shownTranscriptFile(const TranscriptDocument &transcript,
+                                       const std::optional<MeetingRecording> &recording);
     // Puts back a turn's text from before typing, when that transcript is shown and the turn still holds the
     // typed text; false when it did nothing.
     bool revertTypedText(const TypedTurnText &change, bool undoing);

@@ -94,15 +94,14 @@ bool TranscriptSessionController::revertTypedText(const TypedTurnText &change, b
 
 void TranscriptSessionController::saveTypedTranscript()
 {
-    const TranscriptDocument transcript = *m_shown.transcript();
+    const TranscriptDocument &transcript = *m_shown.transcript();
     const std::optional<MeetingRecording> recording = savedRecording();
-    const TranscriptFileStore store = m_store;
-    m_typedTextWriter.schedule([this, store, transcript, recording]() -> SerialFileWriter::Finish {
-        const Result<QString> written = writeShownTranscript(store, transcript, recording);
-        return [this, written, recording] {
-            reportTranscriptSave(written, recording, QStringLiteral("Edits saved locally"));
-        };
-    });
+    m_typedTextWriter.schedule(shownTranscriptFile(transcript, recording),
+                               shownTranscriptWrite(transcript, recording,
+                                                    [this, recording](const Result<QString> &written) {
+                                                        reportTranscriptSave(written, recording,
+                                                                             QStringLiteral("Edits saved locally"));
+                                                    }));
 }
 
 void TranscriptSessionController::saveTypedTextNow()
@@ -113,6 +112,42 @@ void TranscriptSessionController::saveTypedTextNow()
 void TranscriptSessionController::finishTypedTextSaving()
 {
     m_typedTextWriter.finishAll();
+}
+
+void TranscriptSessionController::writeInOrder(SerialFileWriter::Write write)
+{
+    m_typedTextWriter.scheduleKept(std::move(write));
+}
+
+void TranscriptSessionController::writeShownTranscriptInOrder(TranscriptDocument transcript,
+                                                              std::optional<MeetingRecording> recording,
+                                                              WriteOutcome outcome)
+{
+    writeInOrder(shownTranscriptWrite(std::move(transcript), std::move(recording), std::move(outcome)));
+}
+
+SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(TranscriptDocument transcript,
+                                                                          std::optional<MeetingRecording> recording,
+                                                                          WriteOutcome outcome) const
+{
+    return [store = m_store, transcript = std::move(transcript), recording = std::move(recording),
+            outcome = std::move(outcome)]() -> SerialFileWriter::Finish {
+        Result<QString> written = writeShownTranscript(store, transcript, recording);
+        return [outcome, written = std::move(written)] { outcome(written); };
+    };
+}
+
+QString TranscriptSessionController::shownTranscriptFile(const TranscriptDocument &transcript,
+                                                         const std::optional<MeetingRecording> &recording)
+{
+    // As `writeShownTranscript` chooses the file, and of the same document: a later write with the same name
+    // holds everything an earlier one did.
+    const QString document = QStringLiteral(" created ") + transcript.createdAt.toString(Qt::ISODateWithMs);
+    if (transcript.origin == TranscriptDocument::Origin::sample)
+        return QStringLiteral("sample") + document;
+    if (recording)
+        return QStringLiteral("recording ") + recording->recordingID() + document;
+    return QStringLiteral("saved ") + transcript.recordingFolderPath + document;
 }
 
 void TranscriptSessionController::updateTranscriptBody(const QString &body)

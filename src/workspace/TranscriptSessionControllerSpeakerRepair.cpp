@@ -76,17 +76,16 @@ void TranscriptSessionController::storeOpenedTranscript(TranscriptDocument trans
                                                         std::optional<MeetingRecording> recording,
                                                         std::optional<QString> failureStatus)
 {
-    const TranscriptFileStore store = m_store;
-    m_typedTextWriter.schedule([this, store, transcript = std::move(transcript), recording = std::move(recording),
-                                failureStatus = std::move(failureStatus)]() -> SerialFileWriter::Finish {
-        const Result<QString> written = writeShownTranscript(store, transcript, recording);
-        return [this, written, failureStatus] {
-            if (written)
-                emit transcriptWritten();
-            else if (failureStatus)
-                m_statusAlerts.reportFailure(written.error().message, *failureStatus);
-        };
-    });
+    // What typing writes next holds this transcript too, so it may take this write's place.
+    const QString file = shownTranscriptFile(transcript, recording);
+    m_typedTextWriter.schedule(file, shownTranscriptWrite(std::move(transcript), std::move(recording),
+                                                          [this, failureStatus](const Result<QString> &written) {
+                                                              if (written)
+                                                                  emit transcriptWritten();
+                                                              else if (failureStatus)
+                                                                  m_statusAlerts.reportFailure(written.error().message,
+                                                                                               *failureStatus);
+                                                          }));
     m_typedTextWriter.flush();
 }
 
@@ -94,11 +93,11 @@ void TranscriptSessionController::persistCurrentTranscript(const QString &status
 {
     if (!m_shown.transcript())
         return;
-    // This write holds what was typed, and must come after any typed text's write already running.
-    m_typedTextWriter.dropWaiting();
-    m_typedTextWriter.finishAll();
     const std::optional<MeetingRecording> recording = savedRecording();
-    reportTranscriptSave(writeShownTranscript(m_store, *m_shown.transcript(), recording), recording, status);
+    writeShownTranscriptInOrder(*m_shown.transcript(), recording,
+                                [this, recording, status](const Result<QString> &written) {
+                                    reportTranscriptSave(written, recording, status);
+                                });
 }
 
 

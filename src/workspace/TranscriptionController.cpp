@@ -132,37 +132,53 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
     if (!self)
         co_return;
     // A run that finished is kept even when the cancel came after its last step: its work is done.
-    finishTranscription(recording, transcript ? publishTranscription(std::move(*transcript), recording)
-                                              : VoidResult(std::unexpected(transcript.error())));
+    if (transcript)
+        publishTranscription(std::move(*transcript), recording);
+    else
+        finishTranscription(recording, std::unexpected(transcript.error()));
 }
 
-VoidResult TranscriptionController::publishTranscription(TranscriptDocument transcript,
-                                                         const MeetingRecording &recording)
+void TranscriptionController::publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording)
 {
-    // What was typed meanwhile is on disk first, so that it neither overwrites the new transcript nor is lost.
-    m_session.finishTypedTextSaving();
     const bool isStillOpen = isOpen(recording);
     transcript.sourceArtifacts = snapshotArtifacts(recording);
     // Another recording may have been opened during the run: what carries over comes from this recording's
     // own transcript, the shown one while it is open, else its saved one.
-    std::optional<TranscriptDocument> previous;
-    if (isStillOpen)
-        previous = m_shown.transcript();
-    else if (Result<std::optional<TranscriptDocument>> saved = m_collaborators.store.load(recording))
-        previous = std::move(*saved);
-    prepareRetranscribedDocument(transcript, previous);
-    if (isStillOpen)
+    if (isStillOpen) {
+        prepareRetranscribedDocument(transcript, m_shown.transcript());
         m_shown.setTranscript(transcript);
+    }
+    // Written after what was typed before, so that the typed text neither lands over the new transcript nor is
+    // missing from the saved one it carries over from; the window does not wait for either.
+    const QPointer self(this);
+    m_session.writeInOrder([self, store = m_collaborators.store, transcript = std::move(transcript), recording,
+                            isStillOpen]() mutable -> SerialFileWriter::Finish {
+        if (!isStillOpen) {
+            const Result<std::optional<TranscriptDocument>> saved = store.load(recording);
+            prepareRetranscribedDocument(transcript, saved.value_or(std::nullopt));
+        }
+        const Result<QString> saved = store.persistAssociatedTranscript(transcript, recording);
+        // An empty transcript is kept as the run's result, but announced as what it is.
+        const bool isEmpty = transcript.body.trimmed().isEmpty();
+        return [self, recording, saved, isEmpty] {
+            if (self)
+                self->finishPublishing(recording, saved, isEmpty);
+        };
+    });
+}
 
-    if (Result<QString> saved = m_collaborators.store.persistAssociatedTranscript(transcript, recording); !saved)
-        return std::unexpected(saved.error());
+void TranscriptionController::finishPublishing(const MeetingRecording &recording, const Result<QString> &saved,
+                                               bool isEmpty)
+{
+    if (!saved) {
+        finishTranscription(recording, std::unexpected(saved.error()));
+        return;
+    }
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     emit transcriptsSaved();
-    // An empty transcript is kept as the run's result, but announced as what it is.
-    m_statusAlerts.setStatusText(transcript.body.trimmed().isEmpty()
-                                     ? QStringLiteral("No speech found; an empty transcript was saved locally")
-                                     : QStringLiteral("Transcript saved locally"));
-    return {};
+    m_statusAlerts.setStatusText(isEmpty ? QStringLiteral("No speech found; an empty transcript was saved locally")
+                                         : QStringLiteral("Transcript saved locally"));
+    finishTranscription(recording, {});
 }
 
 void TranscriptionController::finishTranscription(const MeetingRecording &recording, const VoidResult &outcome)

@@ -163,8 +163,11 @@ private:
     // A run is tied to the recording it started for, whichever recording is open when it ends.
     QCoro::Task<> runTranscription(MeetingRecording recording, std::stop_token task);
     // Snapshots the supporting files, carries over what the user built on the recording's own transcript,
-    // shows the result while the recording is open and saves it as the recording's transcript.
-    VoidResult publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    // shows the result while the recording is open and saves it as the recording's transcript off the window's
+    // thread; the run finishes once it is saved.
+    void publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    // Records and announces the saved transcript, then finishes the run.
+    void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty);
     void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
     bool isOpen(const MeetingRecording &recording) const;
     // The recording's supporting files as they are now, for the transcript made of it.

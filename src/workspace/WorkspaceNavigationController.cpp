@@ -163,8 +163,9 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
 
 void WorkspaceNavigationController::leaveShownTranscript()
 {
-    // What was typed is on disk before anything else is shown, which may be the same transcript read again.
-    m_controllers.session.finishTypedTextSaving();
+    // What was typed is written now, without the window waiting for it: whatever reads a transcript next, which
+    // may be this same one, waits for the write on its worker first.
+    m_controllers.session.saveTypedTextNow();
     m_controllers.playback.unload();
     m_controllers.shown.clearTranscriptBlockSelection();
 }

@@ -10,6 +10,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 

@@ -7,6 +7,7 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptionController.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ TEST(RealWhisperRoadTest, AMeetingIsTranscribedByTheRealToolAndItsTranscriptSave
     ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
     ASSERT_TRUE(e2e.waitForTranscriptOf(QStringLiteral("Design Review"), 120000))
         << viewModel.statusAlerts().statusText().toStdString();
+    // The run ends once its saved transcript is recorded, a moment after the file is written.
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.transcription().isTranscribing(); }));
     // A weightless model hears no words: an empty transcript, saved as any other, and said to be empty.
     EXPECT_EQ(viewModel.statusAlerts().statusText(),
               QStringLiteral("No speech found; an empty transcript was saved locally"));

@@ -17,6 +17,7 @@
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingImportController.h"
 #include "workspace/RecordingsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QAbstractItemModelTester>

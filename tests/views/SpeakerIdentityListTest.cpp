@@ -114,6 +114,7 @@ TEST_F(SpeakerIdentityListTest, TheNameIsAppliedOnReturnNotWhileTyping)
 
     QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_EQ(workspace.shown().speakerNames.value(speaker2), QStringLiteral("Carla"));
+    workspace.finishWrites();
     EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Speaker names saved locally"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, workspace.shown().body);
     EXPECT_TRUE(workspace.shown().body.contains(QStringLiteral("[00:05] Carla\n")));

@@ -329,6 +329,7 @@ TEST_F(StructuredTranscriptEditorTest, TheSplitButtonSplitsAtTheCursorIntoAnUnti
     editAt(1, 7);
     ASSERT_TRUE(splitButton(1)->isEnabled());
     QTest::mouseClick(splitButton(1), Qt::LeftButton);
+    workspace.finishWrites();
     settle();
 
     const QList<TranscriptBlock> blocks = workspace.controllers->transcriptSession().transcriptBlocks();

@@ -153,6 +153,7 @@ TEST_F(TranscriptDetailsViewTest, AConfirmedMergeRelabelsEmptiesTheChoiceAndCanB
     choose(*merge().sourcePicker(), speaker1);
     choose(*merge().targetPicker(), speaker2);
     pressAlertButton(pressMergeAll(), QStringLiteral("Merge All"));
+    workspace.finishWrites();
     settle();
 
     EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Speakers merged"));

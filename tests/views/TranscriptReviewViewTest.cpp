@@ -22,6 +22,7 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 #include <QComboBox>
@@ -80,6 +81,8 @@ protected:
 
     TranscriptDocument stored() const
     {
+        // Review edits are written off the window's thread.
+        controllers->transcriptSession().finishTypedTextSaving();
         const Result<QJsonObject> object = readJsonObject(savedFile);
         EXPECT_TRUE(object);
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
@@ -268,6 +271,7 @@ TEST_F(TranscriptReviewViewTest, MissingMediaIsRelinkedOnlyToAReadableMediaFile)
 
     fixture.platform->fileAnswers = {speech()};
     QTest::mouseClick(locateButton(), Qt::LeftButton);
+    controllers->transcriptSession().finishTypedTextSaving();
     QCoreApplication::processEvents();
     EXPECT_FALSE(locateButton()->isVisible());
     EXPECT_EQ(view->sourceSection()->findChild<ElidedLabel *>(QStringLiteral("mediaPath"))->text(), speech());

@@ -8,6 +8,7 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>

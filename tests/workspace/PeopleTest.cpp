@@ -62,6 +62,7 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
     merge(ana, anna, anna);
 
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(QStringLiteral("Speaker 1")), ana.id);
     ASSERT_TRUE(catalog().personAssigned(QStringLiteral("Speaker 1")));
@@ -71,6 +72,7 @@ TEST_F(People, LinkKeepsTheChosenIdAndResolvesThroughMerges)
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Speaker 2"), QStringLiteral("Anna")}));
 
     catalog().assignPerson(std::nullopt, QStringLiteral("Speaker 1"));
+    workspace.finishWrites();
     EXPECT_TRUE(workspace.shown().speakerPersonIDs.isEmpty());
     EXPECT_FALSE(catalog().personAssigned(QStringLiteral("Speaker 1")));
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Person assignment removed"));
@@ -107,6 +109,7 @@ TEST_F(People, MeetingOnlyLabelWritesThePersonsNameIntoTheHeadingsAndDropsTheLin
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
 
     catalog().useFreeMeetingLabel(QStringLiteral("Speaker 1"));
+    workspace.finishWrites();
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(0).speaker, QStringLiteral("Ana"));
     EXPECT_EQ(workspace.shown().speakerNames.value(QStringLiteral("Speaker 1")), QStringLiteral("Ana"));
@@ -148,6 +151,7 @@ TEST_F(People, SelectedBlocksGetANewLabelWhenThePersonsNameIsTaken)
     workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(1);
 
     catalog().reassignSelectedTranscriptBlocks(ana.id, &workspace.undoStack);
+    workspace.finishWrites();
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(1).speaker, QStringLiteral("Ana 3"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs, (QMap<QString, QUuid>{{QStringLiteral("Ana 3"), ana.id}}));
@@ -167,6 +171,7 @@ TEST_F(People, SelectedBlocksTakeTheFirstLabelAlreadyLinkedToThePerson)
     workspace.controllers->shownTranscript().toggleTranscriptBlockSelection(2);
 
     catalog().reassignSelectedTranscriptBlocks(anna.id, nullptr);
+    workspace.finishWrites();
 
     EXPECT_EQ(TranscriptBlockParser::parse(workspace.shown().body).at(2).speaker, QStringLiteral("Speaker 2"));
     // The label's link now names the person the merges lead to.

@@ -15,6 +15,7 @@
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,6 +43,8 @@ protected:
 
     TranscriptDocument stored() const
     {
+        // Review edits are written off the window's thread.
+        viewModel->transcriptSession().finishTypedTextSaving();
         const Result<QJsonObject> object = readJsonObject(savedFile);
         EXPECT_TRUE(object);
         return TranscriptDocument::fromJson(object.value_or(QJsonObject())).value_or(TranscriptDocument());
@@ -78,6 +81,7 @@ TEST_F(ReviewTest, BookmarksAreAddedAtThePlayerPositionAndListedByTimeThenCreati
     addAt(12);
     addAt(5);
     addAt(12);
+    viewModel->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
 
     const QList<ReviewBookmark> added = shown().reviewBookmarks;
@@ -95,6 +99,7 @@ TEST_F(ReviewTest, EditingAndRemovingBookmarksSavesEachChange)
 {
     openSaved();
     viewModel->review().addReviewBookmark();
+    viewModel->transcriptSession().finishTypedTextSaving();
     const QUuid id = shown().reviewBookmarks.first().id;
     const QString status = viewModel->statusAlerts().statusText();
 
@@ -127,6 +132,7 @@ TEST_F(ReviewTest, AFailedReviewSaveKeepsTheEditShownAndSaysSo)
     openSaved();
     breakSaving();
     viewModel->review().addReviewBookmark();
+    viewModel->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(shown().reviewBookmarks.size(), 1);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
@@ -240,6 +246,7 @@ TEST_F(ReviewTest, ReviewEditsOfTheIncludedSampleGoToTheSampleFile)
     openFirstSearchResult(QStringLiteral("good morning"));
     player.seek(8);
     viewModel->review().addReviewBookmark();
+    viewModel->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review bookmark saved"));
     EXPECT_EQ(store.transcripts().loadSample().value().value().reviewBookmarks, shown().reviewBookmarks);
     EXPECT_EQ(store.search().savedTranscriptCount().value(), 0) << "no user transcript was written";
@@ -336,7 +343,9 @@ TEST_F(ReviewTest, ARelinkThatCannotBeSavedKeepsTheOldLink)
     openSaved({QStringLiteral("gone.m4a")});
     const ReviewMediaSource before = shown().reviewMediaSources.first();
     breakSaving();
-    EXPECT_FALSE(viewModel->review().relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
+    // Taken at once, and put back once its write has failed.
+    EXPECT_TRUE(viewModel->review().relinkActiveReviewMedia(mediaFile(QStringLiteral("found.m4a"))));
+    viewModel->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(shown().reviewMediaSources.first(), before);
     EXPECT_EQ(viewModel->statusAlerts().statusText(), QStringLiteral("Review changes could not be saved"));
     EXPECT_EQ(player.sourceURL(), std::nullopt);

@@ -49,9 +49,9 @@ TEST(SerialFileWriter, WhenWrittenFinishesAfterEveryWriteAskedForWithoutTheCalle
     // Long enough that only the flush of `whenWritten` can start the waiting write within the test.
     SerialFileWriter writer(std::chrono::hours(1));
     QSemaphore held;
-    writer.schedule(log.write(QStringLiteral("first"), &held));
+    writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("first"), &held));
     writer.flush();
-    writer.schedule(log.write(QStringLiteral("second")));
+    writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("second")));
 
     QElapsedTimer asking;
     asking.start();
@@ -76,10 +76,59 @@ TEST(SerialFileWriter, AWriterThatGoesLetsItsWaitersGoOn)
     QFuture<void> written;
     {
         SerialFileWriter writer(std::chrono::hours(1));
-        writer.schedule(log.write(QStringLiteral("last")));
+        writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("last")));
         written = writer.whenWritten();
     }
     EXPECT_TRUE(written.isFinished());
     EXPECT_FALSE(written.isCanceled());
     EXPECT_EQ(log.writtenSoFar(), QStringList({QStringLiteral("last")}));
+}
+
+// Only a write of the same file, asked for while it waits last, replaces a waiting write: the last text of a
+// transcript left behind, or a write kept for its outcome, is written whatever is typed after it.
+TEST(SerialFileWriter, OnlyAWriteOfTheSameFileReplacesTheLastWaitingOne)
+{
+    WriteLog log;
+    SerialFileWriter writer(std::chrono::hours(1));
+    QSemaphore held;
+    writer.scheduleKept(log.write(QStringLiteral("running"), &held));
+    writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("a typed")));
+    writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("a typed more")));
+    // Left: flushed, and waiting behind the running write.
+    writer.flush();
+    writer.schedule(QStringLiteral("b"), log.write(QStringLiteral("b typed")));
+    writer.scheduleKept(log.write(QStringLiteral("b kept")));
+    writer.schedule(QStringLiteral("b"), log.write(QStringLiteral("b typed after")));
+    writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("a again")));
+
+    held.release();
+    writer.finishAll();
+
+    const QStringList expected = {QStringLiteral("running"), QStringLiteral("a typed more"), QStringLiteral("b typed"),
+                                  QStringLiteral("b kept"),  QStringLiteral("b typed after"), QStringLiteral("a again")};
+    EXPECT_EQ(log.writtenSoFar(), expected);
+    EXPECT_EQ(log.handled, expected);
+}
+
+TEST(SerialFileWriter, AKeptWriteStartsAtOnceAfterTheWritesBeforeIt)
+{
+    WriteLog log;
+    SerialFileWriter writer(std::chrono::hours(1));
+    writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("typed")));
+    writer.scheduleKept(log.write(QStringLiteral("kept")));
+
+    ASSERT_TRUE(waitUntil([&] { return log.handled.size() == 2; }));
+    EXPECT_EQ(log.writtenSoFar(), QStringList({QStringLiteral("typed"), QStringLiteral("kept")}));
+}
+
+TEST(SerialFileWriter, AWriterThatGoesWritesEveryWaitingWriteInOrder)
+{
+    WriteLog log;
+    {
+        SerialFileWriter writer(std::chrono::hours(1));
+        writer.schedule(QStringLiteral("a"), log.write(QStringLiteral("a")));
+        writer.flush();
+        writer.schedule(QStringLiteral("b"), log.write(QStringLiteral("b")));
+    }
+    EXPECT_EQ(log.writtenSoFar(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 }

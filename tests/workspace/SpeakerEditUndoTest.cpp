@@ -75,6 +75,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
     workspace.tick();
 
     workspace.undoStack.undo();
+    workspace.finishWrites();
     EXPECT_EQ(workspace.shown(), before);
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Speaker edit undone"));
     ASSERT_TRUE(workspace.savedRecordingTranscript());
@@ -84,6 +85,7 @@ TEST_P(SpeakerEditUndo, UndoRestoresTheExactPreviousDocumentAndRedoTheEditedOne)
     EXPECT_EQ(workspace.undoStack.redoText(), GetParam().actionName);
 
     workspace.undoStack.redo();
+    workspace.finishWrites();
     EXPECT_EQ(workspace.shown(), edited);
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Speaker edit redone"));
     EXPECT_EQ(workspace.savedRecordingTranscript()->body, edited.body);
@@ -98,6 +100,7 @@ TEST_P(SpeakerEditUndo, UndoWhileAnotherTranscriptIsShownIsUsedUpWithoutChanging
 {
     EditingWorkspace workspace;
     GetParam().edit(workspace);
+    workspace.finishWrites();
     const TranscriptDocument edited = workspace.shown();
     const std::optional<TranscriptDocument> editedFile = workspace.savedRecordingTranscript();
     const MeetingRecording other = recordingIn(workspace.fixture.whisper.homePath(QStringLiteral("Meetings/Retro")), {});
@@ -107,6 +110,7 @@ TEST_P(SpeakerEditUndo, UndoWhileAnotherTranscriptIsShownIsUsedUpWithoutChanging
     const QString status = workspace.controllers->statusAlerts().statusText();
 
     workspace.undoStack.undo();
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.shown(), otherTranscript);
     EXPECT_EQ(workspace.savedRecordingTranscript(), editedFile);
@@ -170,6 +174,7 @@ TEST(SpeakerEditUndoRefusal, UndoPutsBackOnlyWhatTheEditChanged)
     workspace.tick();
 
     workspace.undoStack.undo();
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.shown().body, before.body);
     EXPECT_EQ(workspace.shown().speakerPaletteSlots, before.speakerPaletteSlots);
@@ -187,6 +192,7 @@ TEST(SpeakerEditUndoRefusal, UndoAfterTheViewModelIsGoneDoesNothing)
 {
     EditingWorkspace workspace;
     reassign(workspace);
+    workspace.finishWrites();
     const std::optional<TranscriptDocument> editedFile = workspace.savedRecordingTranscript();
     workspace.controllers.reset();
 

@@ -54,6 +54,7 @@ TEST(SpeakerReassignment, RelabelsEverySelectedTurnThatCarriesAnotherSpeakerOrNo
     select(controllers, {0, 1, 2, 3, 4});
 
     controllers.transcriptSession().reassignSelectedTranscriptBlocks(QStringLiteral("  Ana \n"), &workspace.undoStack);
+    workspace.finishWrites();
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"), QStringLiteral("Ana"),
@@ -170,6 +171,7 @@ TEST(SpeakerMerge, RelabelsEveryBlockOfTheSourceAndDropsItsDisplayNames)
 
     workspace.controllers->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 1"), QStringLiteral("Bob"),
                                                           &workspace.undoStack);
+    workspace.finishWrites();
 
     EXPECT_EQ(speakersOf(workspace.shown().body),
               (Speakers{QStringLiteral("Bob"), QStringLiteral("Bob"), QStringLiteral("Bob"), QStringLiteral("Speaker 2")}));

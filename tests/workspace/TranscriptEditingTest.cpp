@@ -110,6 +110,7 @@ TEST(SplitTurn, SplitsIntoAnUntimedTurnOfTheSameSpeakerAndSelectsIt)
     controllers.shownTranscript().toggleTranscriptBlockSelection(1);
 
     EXPECT_TRUE(controllers.transcriptSession().splitTranscriptTurn(0, TextRange{5, 0}, &workspace.undoStack));
+    workspace.finishWrites();
 
     const QList<TranscriptBlock> blocks = blocksOf(workspace);
     ASSERT_EQ(blocks.size(), 3);
@@ -159,6 +160,7 @@ TEST(SpeakerRename, RewritesEveryHeadingOfTheLabelAndNothingElse)
     workspace.tick();
 
     workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 1"), QStringLiteral(" Ana "));
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.shown().body,
               QStringLiteral("[00:05] Ana\nSpeaker 1 said hello.\n\n## [Untimed split] Ana\n\nMore.\n\n## Ana\n\nNotes.\n\n"

@@ -38,6 +38,7 @@ TEST(TranscriptSaving, OpenRecordingsTranscriptIsSavedUnderTheRecordingsFolderAn
     workspace.tick();
 
     workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_EQ(workspace.shown().body, editedBody);
@@ -71,6 +72,7 @@ TEST(TranscriptSaving, SavedTranscriptClearsAnEarlierStatusOfTheRecording)
                                                  QStringLiteral("Stale"));
 
     workspace.controllers->transcriptSession().updateTranscriptBody(EditingWorkspace::defaultBody);
+    workspace.finishWrites();
     // The recording's index entry is written on a worker.
     ASSERT_TRUE(waitForBackgroundWork());
 
@@ -90,6 +92,7 @@ TEST(TranscriptSaving, SampleIsSavedThroughTheSampleFileAndLeavesRecordingStatus
     workspace.showAsRecording(sample);
 
     workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     const Result<TranscriptDocument> saved = readTranscriptDocument(samplePath(workspace));
@@ -110,6 +113,7 @@ TEST(TranscriptSaving, ArchiveTranscriptIsSavedOverItsOwnFileWithoutARecording)
 
     workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
     workspace.controllers->transcriptSession().updateTranscriptBody(editedBody + QStringLiteral(" Welcome."));
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Edits saved locally"));
     EXPECT_FALSE(workspace.savedRecordingTranscript());
@@ -148,6 +152,7 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     GetParam().block(workspace);
 
     workspace.controllers->transcriptSession().updateTranscriptBody(editedBody);
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Save failed"));
     ASSERT_TRUE(workspace.controllers->statusAlerts().errorMessage());

@@ -282,6 +282,7 @@ TEST_F(TranscriptionTest, ARunFinishingWhileAnotherRecordingIsOpenSavesToItsOwnR
     // An edit of the open recording saves its own transcript, and only that.
     const QByteArray firstFile = savedTranscriptBytes(first);
     workspace->transcriptSession().updateTranscriptBody(QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
+    workspace->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(savedTranscript(second)->body, QStringLiteral("[00:00] Speaker 1\nEdited second meeting."));
     EXPECT_EQ(savedTranscriptBytes(first), firstFile);
 }

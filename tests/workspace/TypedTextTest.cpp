@@ -1,8 +1,12 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
+#include "HeldPipe.h"
 #include "QStringPrinting.h"
+#include "RecordingBuilders.h"
 #include "RecordingImporting.h"
 #include "ShownTranscriptTestAccess.h"
+#include "services/TranscriptSearchIndex.h"
+#include "workspace/ArchiveHealthController.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
@@ -12,6 +16,7 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,21 @@ QString savedTurn(const WholeEditingWorkspace &workspace, int blockID)
 {
     const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
     return saved ? TranscriptBlockParser::parse(saved->body).value(blockID).text : QString();
+}
+
+// Types into the last turn twice, the second time while the first text's write is held: a pipe stands where the
+// recording's transcript had its oldest name, and a write of the transcript reads it, after writing the current
+// file, until the pipe is released.
+std::unique_ptr<HeldPipe> typeBehindAHeldWrite(WholeEditingWorkspace &workspace)
+{
+    auto held = std::make_unique<HeldPipe>(
+        QDir(workspace.fixture.archive).filePath(workspace.recording.folderName + QStringLiteral(".quorvane.json")),
+        std::chrono::seconds(5));
+    EXPECT_TRUE(held->isMade());
+    typeInto(workspace, 2, QStringLiteral(" Finally."));
+    workspace.controllers->transcriptSession().saveTypedTextNow();
+    typeInto(workspace, 2, QStringLiteral(" Done."));
+    return held;
 }
 
 } // namespace
@@ -64,7 +84,13 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
 {
     const std::vector<std::pair<const char *, std::function<void(WholeEditingWorkspace &)>>> nextSteps = {
         {"the archive screen",
-         [](WholeEditingWorkspace &workspace) { workspace.controllers->navigation().showArchiveHealth(); }},
+         [](WholeEditingWorkspace &workspace) {
+             workspace.controllers->navigation().showArchiveHealth();
+             // The inspection read after the write, without the window waiting: it found the transcript's file,
+             // which only the typed text's write makes.
+             ASSERT_TRUE(waitUntil([&] { return !workspace.controllers->archiveHealth().isRefreshing(); }));
+             EXPECT_EQ(workspace.controllers->archiveHealth().snapshot().items.size(), 1);
+         }},
         {"opening the recording again",
          [](WholeEditingWorkspace &workspace) {
              openRecordingAndWait(*workspace.controllers, workspace.recording);
@@ -76,6 +102,9 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
          [](WholeEditingWorkspace &workspace) {
              workspace.controllers->transcriptSession().updateSpeakerName(QStringLiteral("Speaker 2"),
                                                                         QStringLiteral("Ana"));
+             ASSERT_TRUE(waitUntil([&] {
+                 return workspace.controllers->statusAlerts().statusText() == QStringLiteral("Speaker names saved locally");
+             }));
          }},
         {"quitting", [](WholeEditingWorkspace &workspace) { workspace.controllers.reset(); }},
     };
@@ -85,6 +114,45 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
         next(workspace);
         EXPECT_EQ(savedTurn(workspace, 2), QStringLiteral("The numbers are in. Finally.")) << name;
     }
+}
+
+TEST(TypedText, LeavingATranscriptDoesNotWaitForItsWrite)
+{
+    WholeEditingWorkspace workspace;
+    const std::unique_ptr<HeldPipe> held = typeBehindAHeldWrite(workspace);
+
+    QElapsedTimer leaving;
+    leaving.start();
+    workspace.controllers->navigation().showArchiveSearch();
+    EXPECT_LT(leaving.elapsed(), 1000) << "the window waited for the held write";
+
+    held->release();
+    workspace.controllers->transcriptSession().finishTypedTextSaving();
+    EXPECT_EQ(savedTurn(workspace, 2), QStringLiteral("The numbers are in. Finally. Done."));
+}
+
+// Typing into the next transcript while the last text of the one left waits behind a held write: both are written.
+TEST(TypedText, TheLastTextOfATranscriptLeftIsWrittenWhateverIsTypedNext)
+{
+    WholeEditingWorkspace workspace;
+    const std::unique_ptr<HeldPipe> held = typeBehindAHeldWrite(workspace);
+    workspace.controllers->navigation().closeShownTranscript();
+
+    const MeetingRecording next = recordingIn(workspace.fixture.whisper.homePath(QStringLiteral("Meetings/Retro")), {});
+    ShownTranscriptTestAccess::show(*workspace.controllers, next,
+                                    TranscriptDocument::fresh(next, QStringLiteral("[00:00] Speaker 1\nHello."),
+                                                              workspace.fixture.now));
+    workspace.controllers->transcriptSession().updateTranscriptBlock(0, QStringLiteral("Hello again."));
+    workspace.controllers->transcriptSession().saveTypedTextNow();
+
+    held->release();
+    workspace.controllers->transcriptSession().finishTypedTextSaving();
+    EXPECT_EQ(savedTurn(workspace, 2), QStringLiteral("The numbers are in. Finally. Done."));
+    const Result<TranscriptDocument> nextSaved = readTranscriptDocument(
+        workspace.fixture.archive + QStringLiteral("/Transcripts/Recording-") + next.recordingID()
+        + QStringLiteral(".quorvane.json"));
+    ASSERT_TRUE(nextSaved);
+    EXPECT_EQ(nextSaved->body, QStringLiteral("[00:00] Speaker 1\nHello again."));
 }
 
 TEST(TypedText, AFailedWriteShowsTheErrorAndKeepsWhatWasTyped)

@@ -9,6 +9,7 @@
 #include "workspace/SampleArchiveController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
@@ -151,18 +152,13 @@ TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSid
     EXPECT_FALSE(QFileInfo::exists(sampleFolder));
 }
 
-TEST_F(WorkspaceSampleTest, RemovingTheSampleLeavesItsFilesToAWorkerAndChangesTheListOnlyOnceTheyAreGone)
+TEST_F(WorkspaceSampleTest, RemovingTheSampleChangesTheListOnlyOnceItsFilesAreGone)
 {
     openSampleArchiveAndWait(*workspace);
     const QString sampleFolder = workspace->recordings().recording()->folderPath;
-    {
-        HeldWorkers held;
-        workspace->sampleArchive().removeSampleArchive();
-        EXPECT_TRUE(savedSample());
-        EXPECT_TRUE(QFileInfo::exists(sampleFolder));
-        EXPECT_TRUE(workspace->recordings().hasIncludedSampleRecording());
-        EXPECT_TRUE(workspace->shownTranscript().transcript());
-    }
+    workspace->sampleArchive().removeSampleArchive();
+    EXPECT_TRUE(workspace->recordings().hasIncludedSampleRecording());
+    EXPECT_TRUE(workspace->shownTranscript().transcript());
     ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().hasIncludedSampleRecording(); }));
     EXPECT_EQ(workspace->statusAlerts().statusText(), QStringLiteral("Included sample removed"));
     EXPECT_FALSE(workspace->shownTranscript().transcript());

@@ -37,7 +37,6 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
     m_archiveHealth = std::make_unique<ArchiveHealthController>(std::move(inspector), *m_statusAlerts, m_platformPort);
     m_review = std::make_unique<ReviewController>(
         ReviewController::Collaborators{
-            .store = m_store.transcripts(),
             .resolver = std::move(collaborators.reviewMediaResolver),
             .playback = *m_playbackController,
             .platformPort = m_platformPort,

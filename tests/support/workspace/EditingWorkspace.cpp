@@ -6,6 +6,7 @@
 #include "services/TranscriptSearchIndex.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ShownTranscriptController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 template <typename Controllers>
@@ -42,6 +43,12 @@ template <typename Controllers>
 void EditingWorkspaceOf<Controllers>::showFromArchive(const TranscriptDocument &transcript)
 {
     ShownTranscriptTestAccess::show(*controllers, std::nullopt, transcript);
+}
+
+template <typename Controllers>
+void EditingWorkspaceOf<Controllers>::finishWrites()
+{
+    controllers->transcriptSession().finishTypedTextSaving();
 }
 
 template <typename Controllers>

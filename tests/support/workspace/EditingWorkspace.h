@@ -38,6 +38,8 @@ public:
     // The recording's transcript file exactly as written; none when there is none.
     std::optional<TranscriptDocument> savedRecordingTranscript() const;
     QString recordingTranscriptPath() const;
+    // Waits for every write the edits asked for and handles their outcomes, as the window does once they are over.
+    void finishWrites();
     // Moves the clock on, so that every edit after it gets an update time of its own.
     void tick() { fixture.now = fixture.now.addSecs(60); }
 

@@ -35,7 +35,8 @@ template <typename Controllers>
 void removeSampleArchiveAndWait(Controllers &controllers)
 {
     controllers.sampleArchive().removeSampleArchive();
-    (void)waitForBackgroundWork();
+    // The files go in order with the typed text's writes, and the list follows once their outcome is handled.
+    controllers.transcriptSession().finishTypedTextSaving();
 }
 
 template <typename Controllers>
