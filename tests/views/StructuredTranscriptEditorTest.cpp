@@ -368,6 +368,8 @@ TEST_F(StructuredTranscriptEditorTest, CtrlAltReturnSplitsAtTheSelectionOrReport
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks.at(0).text, QStringLiteral("Good"));
     EXPECT_EQ(blocks.at(1).text, QStringLiteral("morning, everyone."));
+    // The split's own status follows its write.
+    workspace.finishWrites();
 
     editAt(3, QStringLiteral("The numbers are in.").size());
     QTest::keyClick(textOf(3), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);

@@ -243,12 +243,14 @@ TEST_F(People, UpdatedPersonReachesTheTranscriptAndTheSearch)
 {
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
+    workspace.finishWrites();
     workspace.controllers->archiveSearch().updateArchiveSearchPersonID(ana.id);
     // The search follows a count of the changed files on a worker.
     ASSERT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
     const QString statusBefore = workspace.controllers->statusAlerts().statusText();
 
     EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana María"), QStringLiteral("Acme")));
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->statusAlerts().statusText(), QStringLiteral("Person updated everywhere"));
     EXPECT_NE(statusBefore, workspace.controllers->statusAlerts().statusText());
@@ -266,9 +268,11 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     const Person ana = create(QStringLiteral("Ana"));
     const Person bob = create(QStringLiteral("Bob"));
     catalog().assignPerson(bob.id, QStringLiteral("Speaker 2"));
+    workspace.finishWrites();
     workspace.controllers->archiveSearch().updateArchiveSearchPersonID(bob.id);
 
     catalog().mergePeople(ana.id, bob.id, ana.id);
+    workspace.finishWrites();
 
     EXPECT_EQ(workspace.controllers->archiveSearch().archiveSearchPersonID(), ana.id);
     EXPECT_EQ(catalog().people(), QList<Person>{catalog().people().at(0)});
