@@ -247,6 +247,7 @@ TEST_F(SpeakerIdentityListTest, PickingAPersonLinksTheSpeakerAndTheMeetingOnlyBu
 
     pickMenuItem(*row(0).assignmentMenu()->menu(), QStringLiteral("Ben"));
     EXPECT_EQ(workspace.shown().speakerPersonIDs.value(speaker1), ben.id);
+    workspace.finishWrites();
     EXPECT_EQ(controllers().statusAlerts().statusText(), QStringLiteral("Person assigned locally"));
     settle();
 

@@ -270,6 +270,8 @@ TEST_F(People, MergedPeopleMoveTheSearchFilterAndTheLinkedSpeakers)
     catalog().assignPerson(bob.id, QStringLiteral("Speaker 2"));
     workspace.finishWrites();
     workspace.controllers->archiveSearch().updateArchiveSearchPersonID(bob.id);
+    // The filter's own search, counted first on a worker, is over before the merge.
+    ASSERT_TRUE(waitUntil([&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
 
     catalog().mergePeople(ana.id, bob.id, ana.id);
     workspace.finishWrites();
