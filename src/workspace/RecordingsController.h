@@ -146,6 +146,8 @@ public:
     // whenever the list or the open recording changes, or a transcript file came or went.
     std::optional<QString> savedTranscriptFile(const QString &recordingID) const;
     const QHash<QString, QString> &savedTranscriptFiles() const { return m_savedTranscriptFiles.get(); }
+    // Whether a lookup is running, so that what the list shows may be about to change.
+    bool isLookingUpSavedTranscriptFiles() const { return m_isLookingUpSavedFiles; }
     // Looks them up again, after the lookup running now, if any.
     void refreshSavedTranscriptFiles();
     // The same when the store's transcript files came, went or moved since the last lookup began.

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 
@@ -189,10 +191,21 @@ TEST_F(ModelInstallTest, AnInstallForABatchMarksTheRecordingsWithoutMediaFirst)
     meetingWithoutMedia(QStringLiteral("Inbox/Notes"), at(8));
     importAndWait(folders.path(QStringLiteral("Inbox")));
 
-    workspace->transcription().transcribeAllRecordings();
-    ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
-    EXPECT_TRUE(isInstalling());
-    EXPECT_TRUE(workspace->transcription().shouldTranscribeAllAfterModelInstall());
+    // The small download may end within the wait for the batch's lookup, so what the install was started for is
+    // taken as it starts.
+    std::optional<bool> installStartedToTranscribeAll;
+    {
+        QObject watching;
+        QObject::connect(&workspace->transcription(), &TranscriptionController::modelInstallStateChanged, &watching,
+                         [&] {
+                             if (isInstalling())
+                                 installStartedToTranscribeAll =
+                                     workspace->transcription().shouldTranscribeAllAfterModelInstall();
+                         });
+        workspace->transcription().transcribeAllRecordings();
+        ASSERT_TRUE(waitUntil([&] { return !workspace->transcription().isPreparingBatch(); }));
+    }
+    EXPECT_EQ(installStartedToTranscribeAll, true);
     EXPECT_EQ(status(listed(QStringLiteral("Notes"))), RecordingStatus::needsAttention);
     EXPECT_FALSE(workspace->transcription().canTranscribeAll());
 

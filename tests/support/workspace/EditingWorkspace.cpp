@@ -1,13 +1,17 @@
 #include "EditingWorkspace.h"
 
 #include "ArchiveControllers.h"
+#include "EventLoopWaiting.h"
 #include "RecordingBuilders.h"
 #include "ShownTranscriptTestAccess.h"
 #include "services/TranscriptSearchIndex.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
+#include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
+
+#include <gtest/gtest.h>
 
 template <typename Controllers>
 const QString EditingWorkspaceOf<Controllers>::defaultBody = QStringLiteral(
@@ -37,6 +41,9 @@ template <typename Controllers>
 void EditingWorkspaceOf<Controllers>::showAsRecording(const TranscriptDocument &transcript)
 {
     ShownTranscriptTestAccess::show(*controllers, recording, transcript);
+    // As opening leaves it: the recording's saved transcript looked up. That lookup moves a file of an older name
+    // to the current one, so a test that writes such a file next must not race it.
+    EXPECT_TRUE(waitUntil([this] { return !controllers->recordings().isLookingUpSavedTranscriptFiles(); }));
 }
 
 template <typename Controllers>

@@ -91,6 +91,8 @@ void RecordingListTestOf<Controllers>::importAndWait(const QString &folder)
     EXPECT_TRUE(waitUntil([this] { return !workspace->recordings().isImporting(); })) << folder.toStdString();
     // An import of one meeting opens it.
     EXPECT_TRUE(waitForOpening(*workspace));
+    // The list's saved transcripts are looked up on a worker once it changed.
+    EXPECT_TRUE(waitUntil([this] { return !workspace->recordings().isLookingUpSavedTranscriptFiles(); }));
 }
 
 template <typename Controllers>
