@@ -70,11 +70,6 @@ bool TranscriptionController::isOpen(const MeetingRecording &recording) const
     return m_recordings.recording() && m_recordings.recording()->recordingID() == recording.recordingID();
 }
 
-QList<SourceArtifact> TranscriptionController::snapshotArtifacts(const MeetingRecording &recording) const
-{
-    return m_collaborators.sourceArtifactParser.snapshotArtifacts(recording, m_collaborators.now());
-}
-
 // ---- Manual transcription ----
 
 bool TranscriptionController::canTranscribe() const
@@ -131,17 +126,27 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
     Result<TranscriptDocument> transcript = co_await running;
     if (!self)
         co_return;
-    // A run that finished is kept even when the cancel came after its last step: its work is done.
-    if (transcript)
-        publishTranscription(std::move(*transcript), recording);
-    else
+    if (!transcript) {
         finishTranscription(recording, std::unexpected(transcript.error()));
+        co_return;
+    }
+    // The supporting files as they are now go with the transcript; they are read on a worker, since one may lie
+    // on a slow disk.
+    QFuture<QList<SourceArtifact>> snapshot =
+        runInBackground(BackgroundPriority::userInitiated,
+                        [parser = m_collaborators.sourceArtifactParser, recording, now = m_collaborators.now()] {
+                            return parser.snapshotArtifacts(recording, now);
+                        });
+    transcript->sourceArtifacts = co_await snapshot;
+    if (!self)
+        co_return;
+    // A run that finished is kept even when the cancel came after its last step: its work is done.
+    publishTranscription(std::move(*transcript), recording);
 }
 
 void TranscriptionController::publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording)
 {
     const bool isStillOpen = isOpen(recording);
-    transcript.sourceArtifacts = snapshotArtifacts(recording);
     // Another recording may have been opened during the run: what carries over comes from this recording's
     // own transcript, the shown one while it is open, else its saved one.
     if (isStillOpen) {

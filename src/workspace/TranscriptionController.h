@@ -160,18 +160,16 @@ private:
     // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
     static void prepareRetranscribedDocument(TranscriptDocument &transcript,
                                              const std::optional<TranscriptDocument> &previousTranscript);
-    // A run is tied to the recording it started for, whichever recording is open when it ends.
+    // A run is tied to the recording it started for, whichever recording is open when it ends. Once it ends the
+    // recording's supporting files are snapshotted into its transcript on a worker.
     QCoro::Task<> runTranscription(MeetingRecording recording, std::stop_token task);
-    // Snapshots the supporting files, carries over what the user built on the recording's own transcript,
-    // shows the result while the recording is open and saves it as the recording's transcript off the window's
-    // thread; the run finishes once it is saved.
+    // Carries over what the user built on the recording's own transcript, shows the result while the recording is
+    // open and saves it as the recording's transcript off the window's thread; the run finishes once it is saved.
     void publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
     // Records and announces the saved transcript, then finishes the run.
     void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty);
     void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
     bool isOpen(const MeetingRecording &recording) const;
-    // The recording's supporting files as they are now, for the transcript made of it.
-    QList<SourceArtifact> snapshotArtifacts(const MeetingRecording &recording) const;
     // The service for a ready configuration, with the language and model selected now.
     std::shared_ptr<const TranscriptionService> transcriberFor(const WhisperCommandConfiguration &configuration) const;
     // A run or a model download holds the batch back, whatever the recordings.

@@ -2,6 +2,7 @@
 // transcription service with the whisper stand-in, over meeting folders with real speech.
 
 #include "EventLoopWaiting.h"
+#include "HeldPipe.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
@@ -23,7 +24,12 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include <qcoro/qcorotask.h>
@@ -113,6 +119,36 @@ TEST_F(TranscriptionTest, AManualRunShowsEachStepThenShowsAndSavesTheTranscript)
     EXPECT_EQ(saved->transcriptionMetadata->model, WhisperModel::fastEnglish);
     EXPECT_EQ(workspace->transcription().detectedTranscriptionLanguageText(), std::nullopt)
         << "English was chosen, not detected";
+}
+
+// The supporting files are read again as the run ends, on a worker: a caption file that holds its reader (as one
+// on a slow or unreachable disk does) never holds the window.
+TEST_F(TranscriptionTest, TheSupportingFilesAreSnapshottedOffTheWindowsThread)
+{
+    const MeetingRecording weekly =
+        parsed(folders.meeting(QStringLiteral("Inbox/Weekly"), at(9), {{QStringLiteral("captions.vtt"), captions}}));
+    importAndWait(folders.path(QStringLiteral("Inbox")));
+    const QString captionsPath = weekly.folderPath + QStringLiteral("/captions.vtt");
+    ASSERT_TRUE(QFile::remove(captionsPath));
+    const HeldPipe held(captionsPath, std::chrono::seconds(2));
+    ASSERT_TRUE(held.isMade());
+    QElapsedTimer sinceTick;
+    qint64 longestGapMs = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+    sinceTick.start();
+    ticks.start();
+
+    transcribeAndWait();
+    ticks.stop();
+
+    EXPECT_LT(longestGapMs, 1000) << "the window's thread waited for the caption file";
+    EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
+    const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->sourceArtifacts.size(), 1);
+    EXPECT_EQ(saved->sourceArtifacts.first().byteCount, 0) << "the pipe ended without a byte";
 }
 
 // A run that heard nothing keeps its empty transcript, and says so rather than that a transcript was saved.
