@@ -175,6 +175,22 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
         return;
     }
     m_archiveSearchAwaitingIndex.reset();
+    // What was typed a moment ago reaches the index with its write: a search for the words just typed waits for
+    // it, without the window waiting, or it would not find them.
+    const QFuture<void> written = m_session.typedTextWritten();
+    if (!written.isFinished()) {
+        thenInContext(written, this, [this, generation, updatingStatus] {
+            // A newer search waits for itself.
+            if (generation == m_archiveSearchGeneration)
+                searchWrittenTranscripts(generation, updatingStatus);
+        });
+        return;
+    }
+    searchWrittenTranscripts(generation, updatingStatus);
+}
+
+void ArchiveSearchController::searchWrittenTranscripts(quint64 generation, bool updatingStatus)
+{
     // Counted again only when the stored files changed since: at every keystroke, counting a large archive
     // would cost as much as the search. The count brings the index in line with the files the search reads, so
     // the search waits for it on a worker, and the window goes on.

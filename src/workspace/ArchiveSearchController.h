@@ -108,6 +108,8 @@ private:
     // Counts on a worker, shows the figures, then does what is to follow them.
     void countSavedTranscripts(std::function<void()> afterwards);
     QCoro::Task<> runSavedTranscriptCount();
+    // Searches once the writes asked for before it are over: counts first when the stored files changed.
+    void searchWrittenTranscripts(quint64 generation, bool updatingStatus);
     // Shows the first hits of the search of this generation, once the index is in line with the stored files.
     void startArchiveSearch(quint64 generation, bool updatingStatus);
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.

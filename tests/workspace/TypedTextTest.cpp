@@ -1,3 +1,4 @@
+#include "BackgroundWorkWaiting.h"
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
 #include "HeldPipe.h"
@@ -106,6 +107,13 @@ TEST(TypedText, IsWrittenBeforeAnythingElseHappens)
                  return workspace.controllers->statusAlerts().statusText() == QStringLiteral("Speaker names saved locally");
              }));
          }},
+        {"a search for the words just typed",
+         [](WholeEditingWorkspace &workspace) {
+             workspace.controllers->archiveSearch().updateArchiveSearchQuery(QStringLiteral("Finally"));
+             // The search ran after the write, without the window waiting: only that write holds the word.
+             EXPECT_TRUE(waitUntil(
+                 [&] { return workspace.controllers->archiveSearch().archiveSearchResults().size() == 1; }));
+         }},
         {"quitting", [](WholeEditingWorkspace &workspace) { workspace.controllers.reset(); }},
     };
     for (const auto &[name, next] : nextSteps) {
@@ -129,6 +137,9 @@ TEST(TypedText, LeavingATranscriptDoesNotWaitForItsWrite)
     held->release();
     workspace.controllers->transcriptSession().finishTypedTextSaving();
     EXPECT_EQ(savedTurn(workspace, 2), QStringLiteral("The numbers are in. Finally. Done."));
+    // The screen's search waited for those writes and reads the archive's files, the pipe among them, after
+    // them: it is over before the pipe goes.
+    EXPECT_TRUE(waitForBackgroundWork());
 }
 
 // Typing into the next transcript while the last text of the one left waits behind a held write: both are written.
