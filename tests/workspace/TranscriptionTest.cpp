@@ -3,6 +3,7 @@
 
 #include "EventLoopWaiting.h"
 #include "HeldPipe.h"
+#include "MainThreadWatchdog.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "RecordingImporting.h"
@@ -24,11 +25,8 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -132,18 +130,11 @@ TEST_F(TranscriptionTest, TheSupportingFilesAreSnapshottedOffTheWindowsThread)
     ASSERT_TRUE(QFile::remove(captionsPath));
     const HeldPipe held(captionsPath, std::chrono::seconds(2));
     ASSERT_TRUE(held.isMade());
-    QElapsedTimer sinceTick;
-    qint64 longestGapMs = 0;
-    QTimer ticks;
-    ticks.setInterval(10);
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-    sinceTick.start();
-    ticks.start();
+    const MainThreadWatchdog watchdog;
 
     transcribeAndWait();
-    ticks.stop();
 
-    EXPECT_LT(longestGapMs, 1000) << "the window's thread waited for the caption file";
+    EXPECT_LT(watchdog.longestGapMilliseconds(), 1000) << "the window's thread waited for the caption file";
     EXPECT_EQ(status(weekly), RecordingStatus::transcriptSaved);
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
