@@ -3,7 +3,6 @@
 #include "models/JsonReader.h"
 #include "models/UuidText.h"
 
-
 QString Person::searchableText() const
 {
     QString text = name;
@@ -43,27 +42,4 @@ Result<Person> Person::fromJson(const QJsonObject &object)
     if (reader.failed())
         return std::unexpected(reader.error());
     return person;
-}
-
-QJsonObject PersonCatalog::toJson() const
-{
-    QJsonObject object{
-        {QStringLiteral("schemaVersion"), schemaVersion},
-        {QStringLiteral("people"), jsonArrayOf(people)},
-    };
-    unknownMembers.addTo(object);
-    return object;
-}
-
-Result<PersonCatalog> PersonCatalog::fromJson(const QJsonObject &object)
-{
-    JsonReader reader(object, JsonReader::Tracking::unreadMembers);
-    PersonCatalog catalog{
-        .schemaVersion = reader.requiredInteger(QStringLiteral("schemaVersion")),
-        .people = reader.requiredList<Person>(QStringLiteral("people"), Person::fromJson),
-    };
-    catalog.unknownMembers.object = reader.unreadMembers();
-    if (reader.failed())
-        return std::unexpected(reader.error());
-    return catalog;
 }

@@ -39,20 +39,6 @@ struct Person {
     bool operator==(const Person &) const = default;
 };
 
-// The content of "People.json": every person ever created, in creation order.
-struct PersonCatalog {
-    // 1 for every catalog the store starts; any lower value is accepted and written back as it was read.
-    qint64 schemaVersion = 1;
-    QList<Person> people;
-    // What a newer version stored in the catalog, written back as it was read.
-    RetainedJson unknownMembers{};
-
-    QJsonObject toJson() const;
-    static Result<PersonCatalog> fromJson(const QJsonObject &object);
-
-    bool operator==(const PersonCatalog &) const = default;
-};
-
 // What a linked person id stands for today, after following merges.
 struct PersonReferenceResolution {
     enum class Kind {

@@ -368,7 +368,7 @@ QCoro::Task<> ArchiveSearchController::openArchiveSearchResult(TranscriptSearchR
                                       ? QStringLiteral("Included sample opened")
                                       : QStringLiteral("Saved transcript opened"));
     // A dangling link to a person does not stop the transcript from opening; the first one is pointed out.
-    if (const QStringList warnings = m_store.personLinks().personReferenceWarnings(*transcript); !warnings.isEmpty())
+    if (const QStringList warnings = m_people.personReferenceWarnings(); !warnings.isEmpty())
         m_statusAlerts.setErrorMessage(warnings.first());
 }
 

@@ -1,11 +1,14 @@
 #include "workspace/PeopleController.h"
 
+#include "models/DateForms.h"
 #include "models/NaturalSort.h"
 #include "models/TranscriptBlock.h"
 #include "services/TranscriptPersonLinks.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -23,13 +26,11 @@ PeopleController::PeopleController(std::shared_ptr<PersonStore> store, ShownTran
 
 std::optional<Person> PeopleController::resolvedPerson(const QUuid &personID) const
 {
+    if (m_unreadable)
+        return std::nullopt;
     auto resolution = m_resolutions.constFind(personID);
-    if (resolution == m_resolutions.constEnd()) {
-        const Result<PersonReferenceResolution> read = m_store->resolution(personID);
-        if (!read)
-            return std::nullopt;
-        resolution = m_resolutions.insert(personID, *read);
-    }
+    if (resolution == m_resolutions.constEnd())
+        resolution = m_resolutions.insert(personID, m_catalog.resolution(personID));
     if (!resolution->resolvedPerson())
         return std::nullopt;
     return *resolution->resolvedPerson();
@@ -39,49 +40,73 @@ QHash<QUuid, PersonReferenceResolution> PeopleController::linkedPeople() const
 {
     if (!m_shown.transcript())
         return {};
-    const TranscriptDocument &transcript = *m_shown.transcript();
-    const bool allRead = std::ranges::all_of(transcript.speakerPersonIDs,
-                                             [this](const QUuid &id) { return m_resolutions.contains(id); });
-    if (!allRead) {
-        const Result<QHash<QUuid, PersonReferenceResolution>> read =
-            m_store->resolutions(transcript.speakerPersonIDs.values());
-        if (!read) {
-            // Showing a transcript must not fail on the catalog: a catalog that cannot be read is asked again
-            // next time, and meanwhile its links show as missing.
-            QHash<QUuid, PersonReferenceResolution> missing;
-            for (const QUuid &id : transcript.speakerPersonIDs)
-                missing.insert(id, PersonReferenceResolution::missing(id));
-            return missing;
-        }
-        m_resolutions.insert(*read);
-    }
     QHash<QUuid, PersonReferenceResolution> linked;
-    for (const QUuid &id : transcript.speakerPersonIDs)
-        linked.insert(id, m_resolutions.value(id));
+    for (const QUuid &id : m_shown.transcript()->speakerPersonIDs) {
+        // Showing a transcript must not fail on the catalog: while it cannot be read, links show as missing.
+        if (m_unreadable) {
+            linked.insert(id, PersonReferenceResolution::missing(id));
+            continue;
+        }
+        auto resolution = m_resolutions.constFind(id);
+        if (resolution == m_resolutions.constEnd())
+            resolution = m_resolutions.insert(id, m_catalog.resolution(id));
+        linked.insert(id, *resolution);
+    }
     return linked;
+}
+
+QDateTime PeopleController::storedTime() const
+{
+    // As the file keeps it, so that the catalog shown is the one written.
+    return toWholeSecond(m_now());
+}
+
+bool PeopleController::refusedWhileUnreadable()
+{
+    if (!m_unreadable)
+        return false;
+    m_statusAlerts.setErrorMessage(m_unreadable->message);
+    refreshPeople();
+    return true;
 }
 
 std::optional<Person> PeopleController::createPerson(const QString &name, const std::optional<QString> &organization)
 {
-    const Result<Person> created = m_store->create(name, organization, m_now());
+    if (refusedWhileUnreadable())
+        return std::nullopt;
+    const QUuid id = QUuid::createUuid();
+    const QDateTime now = storedTime();
+    PersonCatalog changed = m_catalog;
+    const Result<Person> created = changed.create(id, name, organization, now);
     if (!created) {
         m_statusAlerts.setErrorMessage(created.error().message);
         return std::nullopt;
     }
-    refreshPeople();
+    saveChange(std::move(changed), [=](PersonCatalog &catalog) -> VoidResult {
+        if (const Result<Person> made = catalog.create(id, name, organization, now); !made)
+            return std::unexpected(made.error());
+        return {};
+    });
     return *created;
 }
 
 bool PeopleController::updatePerson(const QUuid &personID, const QString &name,
                                     const std::optional<QString> &organization)
 {
-    const Result<Person> updated = m_store->update(personID, name, organization, m_now());
-    if (!updated) {
+    if (refusedWhileUnreadable())
+        return false;
+    const QDateTime now = storedTime();
+    PersonCatalog changed = m_catalog;
+    if (const Result<Person> updated = changed.update(personID, name, organization, now); !updated) {
         m_statusAlerts.setErrorMessage(updated.error().message);
         return false;
     }
     // Transcripts hold only the id, so the new name reaches every linked speaker without a rewrite.
-    refreshPeople();
+    saveChange(std::move(changed), [=](PersonCatalog &catalog) -> VoidResult {
+        if (const Result<Person> updated = catalog.update(personID, name, organization, now); !updated)
+            return std::unexpected(updated.error());
+        return {};
+    });
     emit peopleEdited();
     m_statusAlerts.setStatusText(QStringLiteral("Person updated everywhere"));
     return true;
@@ -89,29 +114,100 @@ bool PeopleController::updatePerson(const QUuid &personID, const QString &name,
 
 void PeopleController::mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping)
 {
-    if (const VoidResult merged = m_store->merge(first, second, keeping, m_now()); !merged) {
+    if (const VoidResult choice = PersonCatalog::checkMergeChoice(first, second, keeping); !choice) {
+        m_statusAlerts.setErrorMessage(choice.error().message);
+        return;
+    }
+    if (refusedWhileUnreadable())
+        return;
+    const QDateTime now = storedTime();
+    PersonCatalog changed = m_catalog;
+    if (const VoidResult merged = changed.merge(first, second, keeping, now); !merged) {
         m_statusAlerts.setErrorMessage(merged.error().message);
         return;
     }
-    // Before the list is read again, so that whoever followed the person not kept can move to the kept one
-    // instead of finding it gone.
+    // Before the list changes, so that whoever followed the person not kept can move to the kept one instead
+    // of finding it gone.
     emit peopleMerged(first, second, keeping);
-    refreshPeople();
+    saveChange(std::move(changed), [=](PersonCatalog &catalog) { return catalog.merge(first, second, keeping, now); });
     emit peopleEdited();
     m_statusAlerts.setStatusText(QStringLiteral("People merged across the archive"));
 }
 
+void PeopleController::saveChange(PersonCatalog changed, PersonStore::Change change)
+{
+    showCatalog(std::move(changed));
+    ++m_changesUnwritten;
+    m_session.writeInOrder([store = m_store, change = std::move(change),
+                            self = QPointer<PeopleController>(this)]() -> SerialFileWriter::Finish {
+        Result<PersonCatalog> written = store->change(change);
+        std::optional<Error> refusal;
+        if (!written) {
+            refusal = written.error();
+            written = store->catalog();
+        }
+        return [self, refusal = std::move(refusal), written = std::move(written)]() mutable {
+            if (!self)
+                return;
+            --self->m_changesUnwritten;
+            if (refusal)
+                self->m_statusAlerts.setErrorMessage(refusal->message);
+            self->adoptCatalog(std::move(written));
+        };
+    });
+}
+
 void PeopleController::refreshPeople()
 {
-    m_resolutions.clear();
-    const Result<QList<Person>> people = m_store->activePeople(QString());
-    if (!people) {
-        m_people.set({});
-        m_statusAlerts.setErrorMessage(people.error().message);
+    m_session.writeInOrder(
+        [store = m_store, self = QPointer<PeopleController>(this)]() -> SerialFileWriter::Finish {
+            return [self, read = store->catalog()]() mutable {
+                if (self)
+                    self->adoptCatalog(std::move(read));
+            };
+        });
+}
+
+void PeopleController::adoptCatalog(Result<PersonCatalog> read)
+{
+    // The change still to be written is shown already, and its own outcome brings what the file holds then.
+    if (m_changesUnwritten > 0)
         return;
+    if (read) {
+        showCatalog(std::move(*read));
+    } else {
+        m_statusAlerts.addErrorMessage(read.error().message);
+        if (!m_unreadable)
+            showUnreadable();
+        m_unreadable = read.error();
     }
-    m_people.set(*people);
     emit catalogRead();
+}
+
+void PeopleController::showUnreadable()
+{
+    m_catalog = PersonCatalog{};
+    m_resolutions.clear();
+    // Linked speakers show as missing now, even when nobody was listed before.
+    if (m_people.get().isEmpty())
+        emit peopleChanged();
+    else
+        m_people.set({});
+}
+
+void PeopleController::showCatalog(PersonCatalog catalog)
+{
+    if (!m_unreadable && catalog == m_catalog)
+        return;
+    m_unreadable.reset();
+    m_catalog = std::move(catalog);
+    m_resolutions.clear();
+    QList<Person> active = m_catalog.activePeople(QString());
+    // Links to people merged away resolve anew even when the active list stays as it was.
+    if (active == m_people.get())
+        emit peopleChanged();
+    else
+        m_people.set(std::move(active));
 }
 
 std::optional<Person> PeopleController::personAssigned(const QString &speakerLabel) const
@@ -131,10 +227,9 @@ std::optional<Person> PeopleController::personAssigned(const QString &speakerLab
 
 QList<PersonRankingSection> PeopleController::personPickerSections(const QString &query) const
 {
-    if (!m_shown.transcript())
+    if (!m_shown.transcript() || m_unreadable)
         return {};
-    const Result<QList<PersonRankingSection>> sections = m_store->rankedPeople(*m_shown.transcript(), query);
-    return sections ? *sections : QList<PersonRankingSection>();
+    return m_catalog.rankedPeople(m_shown.transcript()->speakerPersonIDs, query);
 }
 
 QStringList PeopleController::personReferenceWarnings() const

@@ -26,6 +26,12 @@ class TranscriptSessionController;
 // linked person id stands for, and which person each speaker of the shown transcript is. Every change of the
 // catalog goes through here, stamped by the workspace's clock; a refusal goes to the error alert. A screen that
 // lists, edits or assigns people subscribes here alone.
+//
+// The catalog is held in memory and the file is read and written off the window's thread, in order with the
+// writes of the shown transcript, so a transcript written after a change of its people finds that change on
+// disk. A change is tried on the catalog held here, by the same rules the store applies under its lock, and
+// shown at once; should the file then refuse it (another process changed it, or it cannot be written), the
+// error alert says so and the catalog is read again.
 class PeopleController : public QObject {
     Q_OBJECT
 
@@ -50,7 +56,7 @@ public:
     std::optional<Person> createPerson(const QString &name, const std::optional<QString> &organization);
     bool updatePerson(const QUuid &personID, const QString &name, const std::optional<QString> &organization);
     void mergePeople(const QUuid &first, const QUuid &second, const QUuid &keeping);
-    // Reads the catalog again; every change of it ends here.
+    // Reads the catalog again off the window's thread; `catalogRead` follows.
     void refreshPeople();
 
     // ---- The shown transcript's speakers ----
@@ -81,6 +87,18 @@ private:
     // Shows and saves the shown transcript with the speakers' person links as edited, with the status given.
     void commitAssignment(TranscriptDocument edited, const QString &status);
 
+    // The workspace's clock to the whole second, as the file keeps times.
+    QDateTime storedTime() const;
+    // Refused with the catalog's error, and read again, while the catalog cannot be read: a repaired file is
+    // found by the next try.
+    bool refusedWhileUnreadable();
+    // Shows the catalog as changed here and writes the same change to the file.
+    void saveChange(PersonCatalog changed, PersonStore::Change change);
+    // Takes the catalog as the file holds it, unless a change made here is still to be written.
+    void adoptCatalog(Result<PersonCatalog> read);
+    void showCatalog(PersonCatalog catalog);
+    void showUnreadable();
+
     std::shared_ptr<PersonStore> m_store;
     ShownTranscriptController &m_shown;
     TranscriptSessionController &m_session;
@@ -88,6 +106,11 @@ private:
     std::function<QDateTime()> m_now;
 
     Observed<PeopleController, QList<Person>> m_people{this, &PeopleController::peopleChanged};
+    PersonCatalog m_catalog;
+    // Why the catalog could not be read, while it cannot.
+    std::optional<Error> m_unreadable;
+    // Changes shown here whose writes are not over yet.
+    int m_changesUnwritten = 0;
     // The catalog's answers for linked people, until the catalog changes.
     mutable QHash<QUuid, PersonReferenceResolution> m_resolutions;
 };

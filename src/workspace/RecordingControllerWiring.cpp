@@ -63,13 +63,8 @@ void wireRecordingControllers(const RecordingControllerWiring &controllers)
 void loadStoredWorkspaceState(AutoTranscriptionQueueController &queue, PeopleController &people,
                               StatusAlertsController &statusAlerts)
 {
-    QStringList startupErrors;
     if (const std::optional<QString> failure = queue.load())
-        startupErrors.append(*failure);
-
+        statusAlerts.setErrorMessage(*failure);
+    // Read off the window's thread: a failure of the catalog shows below the queue's.
     people.refreshPeople();
-    if (statusAlerts.errorMessage())
-        startupErrors.append(*statusAlerts.errorMessage());
-    if (!startupErrors.isEmpty())
-        statusAlerts.setErrorMessage(startupErrors.join(QStringLiteral("\n\n")));
 }

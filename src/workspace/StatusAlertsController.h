@@ -21,6 +21,16 @@ public:
     void setStatusText(QString text) { m_statusText.set(std::move(text)); }
     // The alert clears it when the user dismisses it.
     void setErrorMessage(std::optional<QString> message) { m_errorMessage.set(std::move(message)); }
+    // A failure found by work that ends later than what reported one before it: the alert shows it below the one
+    // it still shows, unless that already says it.
+    void addErrorMessage(const QString &message)
+    {
+        const std::optional<QString> &shown = m_errorMessage.get();
+        if (!shown || shown->isEmpty())
+            setErrorMessage(message);
+        else if (!shown->split(QStringLiteral("\n\n")).contains(message))
+            setErrorMessage(*shown + QStringLiteral("\n\n") + message);
+    }
     // A failed command: the alert says why, then the status line says what failed.
     void reportFailure(QString message, QString status)
     {

@@ -15,10 +15,12 @@
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
+#include "workspace/PeopleController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractItemView>
@@ -129,6 +131,9 @@ protected:
         ASSERT_TRUE(ivy);
         transcript.speakerPersonIDs.insert(QStringLiteral("Kim"), ivy->id);
         ASSERT_TRUE(store.transcripts().persistAssociatedTranscript(transcript, sync));
+        // The window holds the catalog it read at start; the person was written after it.
+        viewModel->peopleCatalog().refreshPeople();
+        viewModel->transcriptSession().finishTypedTextSaving();
     }
 
     // Looks over what the window shows now: nothing outside may read as markup or lose an "&".

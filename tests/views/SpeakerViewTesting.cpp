@@ -31,8 +31,10 @@ void SpeakerViewTest::showWith(const QMap<QString, QString> &speakerNames, const
     settle();
 }
 
-QStringList SpeakerViewTest::peopleNames() const
+QStringList SpeakerViewTest::peopleNames()
 {
+    // As the file holds them once the changes asked for so far are written.
+    workspace.finishWrites();
     const Result<QList<Person>> people = workspace.controllers->store().personStore()->activePeople(QString());
     QStringList names;
     for (const Person &person : people.value_or(QList<Person>()))
@@ -43,6 +45,9 @@ QStringList SpeakerViewTest::peopleNames() const
 void SpeakerViewTest::damageCatalog()
 {
     ASSERT_TRUE(writeFileAtomically(workspace.fixture.archive + QStringLiteral("/People.json"), "{not json"));
+    workspace.controllers->peopleCatalog().refreshPeople();
+    workspace.finishWrites();
+    workspace.controllers->statusAlerts().setErrorMessage(std::nullopt);
 }
 
 void settle()

@@ -17,7 +17,7 @@ public:
 
     Person createPerson(const QString &name, const std::optional<QString> &organization = std::nullopt);
     void showWith(const QMap<QString, QString> &speakerNames, const QMap<QString, QUuid> &speakerPersonIDs);
-    QStringList peopleNames() const;
+    QStringList peopleNames();
     void damageCatalog();
 
     ArchiveControllers &controllers() { return *workspace.controllers; }

@@ -3,13 +3,21 @@
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
+#include "platform/StoreFileLock.h"
+#include "services/PersonStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -23,6 +31,8 @@ protected:
     {
         const std::optional<Person> person = catalog().createPerson(name, organization);
         EXPECT_TRUE(person);
+        // In the file too, before the test changes it behind the catalog's back.
+        workspace.finishWrites();
         return person.value_or(Person());
     }
 
@@ -90,6 +100,7 @@ TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
 
     EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text, typed);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Speaker 2"), QStringLiteral("Ana")}));
+    workspace.finishWrites();
     EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks(),
               workspace.shown().materializedBlocks(workspace.controllers->store().personLinks().personResolutions(workspace.shown())));
 }
@@ -199,6 +210,7 @@ TEST_F(People, DamagedCatalogEmptiesThePeopleAndThePickerAndBlocksAssignment)
     const TranscriptDocument before = workspace.shown();
 
     catalog().refreshPeople();
+    workspace.finishWrites();
     EXPECT_TRUE(catalog().people().isEmpty());
     EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), describe(PersonStoreError::corruptCatalog));
     EXPECT_TRUE(catalog().personPickerSections(QString()).isEmpty());
@@ -296,7 +308,61 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
 
     EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), missingPerson);
     EXPECT_EQ(catalog().people(), people);
+    workspace.finishWrites();
     EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), people);
+}
+
+// Whole-archive work and other processes hold the catalog's lock; the window shows and changes people from the
+// catalog it holds, and the file follows in order with the transcript that links them.
+TEST_F(People, TheWindowNeverWaitsForTheCatalogsFile)
+{
+    const Person ana = create(QStringLiteral("Ana"));
+    const QString catalogFile = workspace.fixture.archive + QStringLiteral("/People.json");
+    std::promise<void> locked;
+    std::thread holder([&] {
+        const Result<StoreFileLock> lock = StoreFileLock::forChanging(catalogFile);
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    locked.get_future().wait();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const std::optional<Person> bea = catalog().createPerson(QStringLiteral("Bea"), std::nullopt);
+    ASSERT_TRUE(bea);
+    EXPECT_TRUE(catalog().updatePerson(ana.id, QStringLiteral("Ana Lee"), std::nullopt));
+    catalog().assignPerson(bea->id, QStringLiteral("Speaker 1"));
+    const QList<PersonRankingSection> picker = catalog().personPickerSections(QString());
+    catalog().refreshPeople();
+    const qint64 blocked = elapsed.elapsed();
+    holder.join();
+
+    EXPECT_LT(blocked, 200);
+    EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Bea"), QStringLiteral("Speaker 2"), QStringLiteral("Bea")}));
+    ASSERT_EQ(picker.size(), 1);
+    EXPECT_EQ(picker.first().people.size(), 2);
+    workspace.finishWrites();
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), std::nullopt);
+    EXPECT_EQ(workspace.controllers->store().personStore()->activePeople(QString()), catalog().people());
+    EXPECT_EQ(catalog().people().size(), 2);
+    EXPECT_EQ(workspace.savedRecordingTranscript()->speakerPersonIDs.value(QStringLiteral("Speaker 1")), bea->id);
+}
+
+// Another process may change the file between the catalog's last read and a change made here: the file's own
+// rules refuse what it cannot take, the alert says so and the window shows the file as it is.
+TEST_F(People, AChangeTheFileRefusesIsReportedAndTheFileIsShownAgain)
+{
+    create(QStringLiteral("Ana"));
+    ASSERT_TRUE(PersonStore(workspace.fixture.archive).create(QStringLiteral("Cy"), std::nullopt, workspace.fixture.now));
+
+    ASSERT_TRUE(catalog().createPerson(QStringLiteral("cy"), std::nullopt));
+    workspace.finishWrites();
+
+    EXPECT_EQ(workspace.controllers->statusAlerts().errorMessage(), describe(PersonStoreError::duplicateIdentity));
+    QStringList names;
+    for (const Person &person : catalog().people())
+        names.append(person.name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ana"), QStringLiteral("Cy")}));
 }
 
 TEST_F(People, WarningsNameEveryLinkThatLeadsNowhere)

@@ -71,6 +71,7 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
     });
 
     m_peopleCatalog->refreshPeople();
+    m_transcriptSession->finishTypedTextSaving();
 }
 
 ArchiveControllers::~ArchiveControllers() = default;

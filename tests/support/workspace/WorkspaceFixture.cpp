@@ -6,6 +6,7 @@
 #include "services/URLSessionWhisperModelDownloader.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspaceCollaborators.h"
 
 WorkspaceFixture::WorkspaceFixture()
@@ -46,7 +47,10 @@ std::unique_ptr<RecordingWorkspaceViewModel> WorkspaceFixture::makeViewModel()
 std::unique_ptr<RecordingWorkspaceViewModel>
 WorkspaceFixture::makeViewModel(WorkspaceCollaborators collaborators)
 {
-    return std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
+    auto viewModel = std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
+    // What the start reads off the window's thread (the people catalog) is in before a test looks.
+    viewModel->transcriptSession().finishTypedTextSaving();
+    return viewModel;
 }
 
 std::unique_ptr<ArchiveControllers> WorkspaceFixture::makeArchiveControllers()

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "models/Error.h"
+#include "models/JsonReader.h"
+#include "models/Person.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+enum class PersonStoreError {
+    emptyName,
+    duplicateIdentity,
+    personNotFound,
+    sameMergeIdentity,
+    mergeCycle,
+    corruptCatalog,
+};
+
+QString describe(PersonStoreError error);
+
+// The content of "People.json": every person ever created, in creation order, and what the catalog's rules
+// make of it. The same rules answer for the file under its lock and for a copy held in memory, so a change
+// tried on the copy is refused or made exactly as it will be in the file.
+//
+// Links are never rewritten: a merged person keeps its record with `mergedIntoID`, and every link to it, or to
+// anyone merged into it earlier, reaches the kept person by following those ids. Ids are unique in every catalog
+// the rules changed; in one edited by hand the first record of an id stands for it.
+struct PersonCatalog {
+    // 1 for every catalog the store starts; any lower value is accepted and written back as it was read.
+    qint64 schemaVersion = 1;
+    QList<Person> people;
+    // What a newer version stored in the catalog, written back as it was read.
+    RetainedJson unknownMembers{};
+
+    QJsonObject toJson() const;
+    static Result<PersonCatalog> fromJson(const QJsonObject &object);
+
+    // The active people whose name or organization contains the query (all of them for an empty query), in
+    // person order.
+    QList<Person> activePeople(const QString &query) const;
+    // What a linked person id stands for today, following merges.
+    PersonReferenceResolution resolution(const QUuid &id) const;
+    // The same for many ids, each id once.
+    QHash<QUuid, PersonReferenceResolution> resolutions(const QList<QUuid> &ids) const;
+    // The active people matching the query for a meeting's person picker: those of the organizations of the
+    // people its speakers are linked to come first under their own title; none when nobody matches.
+    QList<PersonRankingSection> rankedPeople(const QMap<QString, QUuid> &speakerPersonIDs, const QString &query) const;
+
+    // A name and organization as the user typed them, trimmed: refused for an empty name.
+    struct Entry {
+        QString name;
+        std::optional<QString> organization;
+    };
+    static Result<Entry> entry(const QString &name, const std::optional<QString> &organization);
+    // Refuses a merge of a person with itself and a kept id that is neither of the two.
+    static VoidResult checkMergeChoice(const QUuid &first, const QUuid &second, const QUuid &keeping);
+
+    // Adds an active person with the id given, created and updated `now`.
+    Result<Person> create(const QUuid &id, const QString &name, const std::optional<QString> &organization,
+                          const QDateTime &now);
+    // An absent organization clears the person's organization.
+    Result<Person> update(const QUuid &id, const QString &name, const std::optional<QString> &organization,
+                          const QDateTime &now);
+    // The one not kept of two active people points at the kept one from now on, which itself stays exactly as it
+    // was. A merge after which the kept id would not resolve (possible only in a hand-edited file) changes
+    // nothing.
+    VoidResult merge(const QUuid &first, const QUuid &second, const QUuid &keeping, const QDateTime &now);
+
+    bool operator==(const PersonCatalog &) const = default;
+
+private:
+    // The active people whose searchable text holds the normalized query (everyone for an empty one), in
+    // catalog order, each id once.
+    QList<Person> activeMatches(const QString &normalizedQuery) const;
+    // Whether an active person other than `except` has this identity: the same name and the same organization
+    // (or none for both), letter case ignored.
+    bool identityTaken(const Entry &entry, const std::optional<QUuid> &except) const;
+};
