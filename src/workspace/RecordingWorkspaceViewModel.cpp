@@ -152,7 +152,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
             .statusAlerts = *m_statusAlerts,
         });
     m_sharing = std::make_unique<TranscriptSharingController>(m_store.exporter(), m_platformPort, *m_shownTranscript,
-                                                              *m_statusAlerts);
+                                                              *m_transcriptSession, *m_statusAlerts);
     m_sampleArchive = std::make_unique<SampleArchiveController>(
         SampleArchiveController::Collaborators{
             .store = m_store.transcripts(),

@@ -1,7 +1,9 @@
 #include "workspace/TranscriptSharingController.h"
 
+#include "workspace/BackgroundWork.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/WorkspacePlatformPort.h"
 
 #include <QFileInfo>
@@ -9,27 +11,44 @@
 TranscriptSharingController::TranscriptSharingController(TranscriptExporter exporter,
                                                          std::shared_ptr<WorkspacePlatformPort> platformPort,
                                                          ShownTranscriptController &shown,
+                                                         TranscriptSessionController &session,
                                                          StatusAlertsController &statusAlerts, QObject *parent)
     : QObject(parent)
     , m_exporter(std::move(exporter))
     , m_platformPort(std::move(platformPort))
     , m_shown(shown)
+    , m_session(session)
     , m_statusAlerts(statusAlerts)
 {
+}
+
+template <typename Export>
+auto TranscriptSharingController::exportedInBackground(Export exportTranscript)
+{
+    return m_session.typedTextWritten().then(backgroundThreadPool(BackgroundPriority::userInitiated),
+                                             [exporter = m_exporter, exportTranscript = std::move(exportTranscript)] {
+                                                 enterBackgroundPriority(BackgroundPriority::userInitiated);
+                                                 return exportTranscript(exporter);
+                                             });
 }
 
 void TranscriptSharingController::share(TranscriptExportFormat format)
 {
     if (!m_shown.transcript())
         return;
-    const Result<QString> file = m_exporter.temporaryExportURL(*m_shown.transcript(), format);
-    if (!file) {
-        m_statusAlerts.reportFailure(file.error().message, QStringLiteral("Share failed"));
-        return;
-    }
-    // The desktop's menu needs no window to stand on: it opens where the pointer is.
-    m_platformPort->presentShareMenu(*file);
-    m_statusAlerts.setStatusText(QStringLiteral("Prepared ") + formatName(format) + QStringLiteral(" for sharing"));
+    QFuture<Result<QString>> exported =
+        exportedInBackground([transcript = *m_shown.transcript(), format](const TranscriptExporter &exporter) {
+            return exporter.temporaryExportURL(transcript, format);
+        });
+    thenInContext(std::move(exported), this, [this, format](const Result<QString> &file) {
+        if (!file) {
+            m_statusAlerts.reportFailure(file.error().message, QStringLiteral("Share failed"));
+            return;
+        }
+        // The desktop's menu needs no window to stand on: it opens where the pointer is.
+        m_platformPort->presentShareMenu(*file);
+        m_statusAlerts.setStatusText(QStringLiteral("Prepared ") + formatName(format) + QStringLiteral(" for sharing"));
+    });
 }
 
 void TranscriptSharingController::exportTranscript(TranscriptExportFormat format)
@@ -43,9 +62,15 @@ void TranscriptSharingController::exportTranscript(TranscriptExportFormat format
         m_platformPort->chooseSaveLocation(transcript.title + QLatin1Char('.') + fileExtension(format));
     if (!destination)
         return;
-    if (const VoidResult written = m_exporter.exportFile(transcript, format, *destination); !written) {
-        m_statusAlerts.setErrorMessage(written.error().message);
-        return;
-    }
-    m_statusAlerts.setStatusText(QStringLiteral("Exported ") + QFileInfo(*destination).fileName());
+    QFuture<VoidResult> exported =
+        exportedInBackground([transcript, format, destination = *destination](const TranscriptExporter &exporter) {
+            return exporter.exportFile(transcript, format, destination);
+        });
+    thenInContext(std::move(exported), this, [this, destination = *destination](const VoidResult &written) {
+        if (!written) {
+            m_statusAlerts.setErrorMessage(written.error().message);
+            return;
+        }
+        m_statusAlerts.setStatusText(QStringLiteral("Exported ") + QFileInfo(destination).fileName());
+    });
 }

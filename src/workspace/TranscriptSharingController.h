@@ -3,31 +3,39 @@
 #include "models/TranscriptExportFormat.h"
 #include "services/TranscriptExporter.h"
 
+#include <QFuture>
 #include <QObject>
 
 #include <memory>
 
 class ShownTranscriptController;
 class StatusAlertsController;
+class TranscriptSessionController;
 class WorkspacePlatformPort;
 
-// Hands the shown transcript on: to the desktop's share menu, or to a file the user chooses. What it did goes to
-// the status line, a failure to the error alert.
+// Hands the shown transcript on: to the desktop's share menu, or to a file the user chooses. The export is
+// written on a worker, after the writes asked for before it (so linked people show as last changed), from the
+// transcript as it was when asked. What it did goes to the status line, a failure to the error alert.
 class TranscriptSharingController : public QObject {
     Q_OBJECT
 
 public:
     TranscriptSharingController(TranscriptExporter exporter, std::shared_ptr<WorkspacePlatformPort> platformPort,
-                                ShownTranscriptController &shown, StatusAlertsController &statusAlerts,
-                                QObject *parent = nullptr);
+                                ShownTranscriptController &shown, TranscriptSessionController &session,
+                                StatusAlertsController &statusAlerts, QObject *parent = nullptr);
 
     void share(TranscriptExportFormat format);
     // Asks where to write the export of the shown transcript, then writes it.
     void exportTranscript(TranscriptExportFormat format);
 
 private:
+    // Runs the export on a worker once the writes asked for so far are over.
+    template <typename Export>
+    auto exportedInBackground(Export exportTranscript);
+
     TranscriptExporter m_exporter;
     std::shared_ptr<WorkspacePlatformPort> m_platformPort;
     ShownTranscriptController &m_shown;
+    TranscriptSessionController &m_session;
     StatusAlertsController &m_statusAlerts;
 };

@@ -6,16 +6,24 @@
 #include "TranscriptBuilders.h"
 #include "WhisperStandIn.h"
 #include "ArchiveControllersTest.h"
+#include "EventLoopWaiting.h"
 #include "platform/FileContents.h"
+#include "platform/StoreFileLock.h"
+#include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSharingController.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -48,8 +56,9 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
         {TranscriptExportFormat::text, QStringLiteral("Prepared TXT for sharing")},
     };
     for (const auto &[format, status] : formats) {
+        const qsizetype sharedBefore = fixture.platform->sharedFiles.size();
         controllers->sharing().share(format);
-        ASSERT_FALSE(fixture.platform->sharedFiles.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return fixture.platform->sharedFiles.size() > sharedBefore; }));
         const QString shared = fixture.platform->sharedFiles.last();
         EXPECT_EQ(QFileInfo(shared).fileName(), QStringLiteral("Weekly.") + fileExtension(format));
         EXPECT_EQ(readFileContents(shared).value_or(QByteArray()), rendering(format));
@@ -58,8 +67,8 @@ TEST_F(SharingTest, SharingWritesAFreshTemporaryExportAndOffersIt)
 
     // Sharing again writes another file in another folder, and leaves the first one.
     controllers->sharing().share(TranscriptExportFormat::text);
+    ASSERT_TRUE(waitUntil([&] { return fixture.platform->sharedFiles.size() == 4; }));
     const QStringList shared = fixture.platform->sharedFiles;
-    ASSERT_EQ(shared.size(), 4);
     EXPECT_NE(QFileInfo(shared[2]).absolutePath(), QFileInfo(shared[3]).absolutePath());
     EXPECT_TRUE(QFileInfo::exists(shared[2]));
     EXPECT_TRUE(QFileInfo::exists(shared[3]));
@@ -73,8 +82,8 @@ TEST_F(SharingTest, AnExportThatCannotBeWrittenForSharingIsReported)
     writeTextFile(notAFolder, "x");
     const ScopedEnvironment temporary("TMPDIR", QFile::encodeName(notAFolder));
     controllers->sharing().share(TranscriptExportFormat::markdown);
+    EXPECT_TRUE(waitUntil([&] { return controllers->statusAlerts().statusText() == QStringLiteral("Share failed"); }));
     EXPECT_TRUE(fixture.platform->sharedFiles.isEmpty());
-    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Share failed"));
     ASSERT_TRUE(controllers->statusAlerts().errorMessage());
     EXPECT_FALSE(controllers->statusAlerts().errorMessage()->isEmpty());
 }
@@ -86,8 +95,9 @@ TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
     fixture.platform->saveAnswers = {chosen};
     controllers->sharing().exportTranscript(TranscriptExportFormat::markdown);
     EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Weekly: review.md")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return controllers->statusAlerts().statusText() == QStringLiteral("Exported For the team.md"); }));
     EXPECT_EQ(readFileContents(chosen).value_or(QByteArray()), rendering(TranscriptExportFormat::markdown));
-    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
 
     // Cancelled: nothing written, nothing said.
     controllers->sharing().exportTranscript(TranscriptExportFormat::html);
@@ -97,8 +107,37 @@ TEST_F(SharingTest, ExportingProposesTheTitleAndWritesWhereTheUserChose)
     // A place that cannot be written: the alert says why, the status line stays.
     fixture.platform->saveAnswers = {chosen + QStringLiteral("/inside a file.txt")};
     controllers->sharing().exportTranscript(TranscriptExportFormat::text);
-    ASSERT_TRUE(controllers->statusAlerts().errorMessage());
+    ASSERT_TRUE(waitUntil([&] { return controllers->statusAlerts().errorMessage().has_value(); }));
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Exported For the team.md"));
+}
+
+// Whole-archive work holds the people catalog's lock while it reads it; the export that names linked people is
+// written on a worker, and shows the people as last changed in the window.
+TEST_F(SharingTest, AnExportOfLinkedPeopleNeverHoldsTheWindow)
+{
+    open(QStringLiteral("Weekly"));
+    const std::optional<Person> ada = controllers->peopleCatalog().createPerson(QStringLiteral("Ada"), std::nullopt);
+    ASSERT_TRUE(ada);
+    const QString speaker = controllers->shownTranscript().transcript()->speakerPaletteSlots.firstKey();
+    controllers->peopleCatalog().assignPerson(ada->id, speaker);
+    ASSERT_TRUE(controllers->peopleCatalog().updatePerson(ada->id, QStringLiteral("Ada Lovelace"), std::nullopt));
+    std::promise<void> locked;
+    std::thread holder([&] {
+        const Result<StoreFileLock> lock = StoreFileLock::forChanging(fixture.archive + QStringLiteral("/People.json"));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    locked.get_future().wait();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    controllers->sharing().share(TranscriptExportFormat::text);
+    const qint64 blocked = elapsed.elapsed();
+    holder.join();
+
+    EXPECT_LT(blocked, 200);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.platform->sharedFiles.isEmpty(); }));
+    EXPECT_TRUE(readFileContents(fixture.platform->sharedFiles.first()).value_or(QByteArray()).contains("Ada Lovelace"));
 }
 
 TEST_F(SharingTest, WithoutATranscriptNothingIsSharedOrExported)

@@ -58,7 +58,7 @@ ArchiveControllers::ArchiveControllers(WorkspaceCollaborators collaborators)
         m_store, archiveSearchWorkspace(*m_navigation, *m_review, collaborators.largestOpenedTranscriptSize),
         *m_shownTranscript, *m_transcriptSession, *m_recordings, *m_peopleCatalog, *m_statusAlerts);
     m_sharing = std::make_unique<TranscriptSharingController>(m_store.exporter(), m_platformPort, *m_shownTranscript,
-                                                              *m_statusAlerts);
+                                                              *m_transcriptSession, *m_statusAlerts);
 
     wireArchiveControllers(ArchiveControllerWiring{
         .session = *m_transcriptSession,
