@@ -250,10 +250,11 @@ void RecordingImportController::forgetRecordingSources()
     m_controllers.intake.cancel();
 
     m_controllers.navigation.leaveShownTranscript();
-    recordings.setRecording(std::nullopt);
+    // The included sample stays as listed.
     QList<MeetingRecording> choices;
-    if (std::optional<MeetingRecording> sample = m_collaborators.sampleArchiveProvider.installedRecording())
+    if (std::optional<MeetingRecording> sample = recordings.listedIncludedSample())
         choices.append(std::move(*sample));
+    recordings.setRecording(std::nullopt);
     recordings.setRecordingChoices(choices);
     m_controllers.shown.setTranscript(std::nullopt);
     m_controllers.navigation.setArchiveScreen(ArchiveScreen::none);

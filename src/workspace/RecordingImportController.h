@@ -2,7 +2,6 @@
 
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
-#include "services/SampleArchiveProvider.h"
 #include "workspace/ListedRecordings.h"
 #include "workspace/PreparedRecordingStatuses.h"
 
@@ -36,7 +35,6 @@ public:
     struct Collaborators {
         RecordingFolderParser parser;
         RecordingSourceStore sourceStore;
-        SampleArchiveProvider sampleArchiveProvider;
         std::shared_ptr<WorkspacePlatformPort> platformPort;
     };
     struct Controllers {

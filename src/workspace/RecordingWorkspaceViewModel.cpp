@@ -139,7 +139,6 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         RecordingImportController::Collaborators{
             .parser = std::move(collaborators.parser),
             .sourceStore = m_recordingSourceStore,
-            .sampleArchiveProvider = m_sampleArchiveProvider,
             .platformPort = m_platformPort,
         },
         RecordingImportController::Controllers{

@@ -85,7 +85,7 @@ ListedRecordings RecordingsController::listedRecordings(
 
 ListedRecordings RecordingsController::listedRecordingsWithSample(const QList<MeetingRecording> &recordings) const
 {
-    return listedRecordings(recordings, m_sampleArchiveProvider.installedRecording(), includedSampleFolder());
+    return listedRecordings(recordings, listedIncludedSample(), includedSampleFolder());
 }
 
 void RecordingsController::setRecordingChoices(const QList<MeetingRecording> &choices)
@@ -133,6 +133,14 @@ QList<MeetingRecording> RecordingsController::userRecordingChoices() const
 bool RecordingsController::hasIncludedSampleRecording() const
 {
     return std::ranges::any_of(m_recordingChoiceKeys, &ListedRecordingKey::isIncludedSample);
+}
+
+std::optional<MeetingRecording> RecordingsController::listedIncludedSample() const
+{
+    const auto sample = std::ranges::find_if(m_recordingChoiceKeys, &ListedRecordingKey::isIncludedSample);
+    if (sample == m_recordingChoiceKeys.end())
+        return std::nullopt;
+    return m_recordingChoices.get().at(sample - m_recordingChoiceKeys.begin());
 }
 
 QString RecordingsController::recordingChoicesStatusText() const

@@ -56,7 +56,8 @@ public:
     static ListedRecordings listedRecordings(QList<MeetingRecording> recordings,
                                              const std::optional<MeetingRecording> &installedSample,
                                              const std::optional<QString> &sampleFolder);
-    // The same with the installed sample as the provider finds it now, which reads its folder.
+    // The same with the included sample as the list shows it now, unless the recordings hold it: reading its
+    // folder again would list it and probe its media on the window's thread.
     ListedRecordings listedRecordingsWithSample(const QList<MeetingRecording> &recordings) const;
 
     void setRecording(std::optional<MeetingRecording> recording) { m_recording.set(std::move(recording)); }
@@ -78,6 +79,7 @@ public:
     std::optional<MeetingRecording> listedRecordingInFolder(const QString &folderPath) const;
     QList<MeetingRecording> userRecordingChoices() const;
     bool hasIncludedSampleRecording() const;
+    std::optional<MeetingRecording> listedIncludedSample() const;
     QString recordingChoicesStatusText() const;
     // Asks the sample provider for its folder, which creates it.
     bool isIncludedSample(const MeetingRecording &recording) const;

@@ -89,7 +89,7 @@ protected:
     {
         const auto installed = SampleArchiveProvider(fixture.archive).installWithRefreshState(QStringLiteral(QUORVANE_SOURCE_RESOURCES));
         ASSERT_TRUE(installed);
-        viewModel->recordingImport().applyRememberedRecordings({}, false);
+        viewModel->recordingImport().applyRememberedRecordings({installed->recording}, false);
         ASSERT_TRUE(viewModel->recordings().hasIncludedSampleRecording());
     }
 

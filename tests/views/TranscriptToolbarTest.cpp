@@ -331,7 +331,7 @@ TEST_F(TranscriptToolbarTest, RetranscribeAsksFirstAndTheShareMenuActsOnTheOpenT
     action(shareMenu(), QStringLiteral("Export Markdown…"))->trigger();
     EXPECT_EQ(fixture.platform->proposedSaveNames, QStringList{QStringLiteral("Monday.md")});
     action(shareMenu(), QStringLiteral("Share TXT"))->trigger();
-    EXPECT_EQ(fixture.platform->sharedFiles.size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return fixture.platform->sharedFiles.size() == 1; }));
 
     const ScopedEnvironment sleep("WHISPER_STAND_IN_SLEEP_MS", "60000");
     QTest::mouseClick(button(QStringLiteral("Retranscribe")), Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "RecordingImporting.h"
 #include "RecordingListTest.h"
 #include "workspace/ArchiveSearchController.h"
+#include "workspace/RecordingImportController.h"
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/SampleArchiveController.h"
@@ -106,6 +107,26 @@ TEST_F(WorkspaceSampleTest, OpeningTheSampleKeepsAnOpenRecordingThatWasNotListed
 
     EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
               (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
+}
+
+// The list changes on the window's thread from what workers read: listing recordings beside the sample, or
+// forgetting the folders, takes the sample as listed and never reads its folder or probes its media there. Its
+// audio gone from the disk meanwhile, it stays listed until the next reload reads the folder.
+TEST_F(WorkspaceSampleTest, ListingBesideTheSampleTakesItAsListedWithoutReadingItsFolder)
+{
+    openSampleArchiveAndWait(*workspace);
+    const MeetingRecording sample = *workspace->recordings().recording();
+    ASSERT_TRUE(QFile::rename(sample.folderPath + QStringLiteral("/Quorvane Sample.m4a"),
+                              fixture.archive + QStringLiteral("/aside.m4a")));
+    const MeetingRecording standup = parsed(folders.meeting(QStringLiteral("Standup"), at(9)));
+
+    workspace->recordingImport().applyRememberedRecordings({standup}, false);
+    EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()),
+              (QStringList{QStringLiteral("Product Planning"), QStringLiteral("Standup")}));
+    EXPECT_EQ(workspace->recordings().recordingChoices().first(), sample);
+
+    workspace->recordingImport().forgetRecordingSources();
+    EXPECT_EQ(workspace->recordings().recordingChoices(), QList<MeetingRecording>{sample});
 }
 
 TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItOnlyWhenItWasOpen)

@@ -87,7 +87,6 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
         RecordingImportController::Collaborators{
             .parser = std::move(collaborators.parser),
             .sourceStore = m_recordingSourceStore,
-            .sampleArchiveProvider = sampleArchiveProvider,
             .platformPort = collaborators.platformPort,
         },
         RecordingImportController::Controllers{
