@@ -1,11 +1,15 @@
 #include "models/TranscriptDocument.h"
 
 #include "models/JsonReader.h"
+#include "models/JsonStringMember.h"
 #include "models/SpeakerPaletteAssignments.h"
+#include "models/TranscriptBlockStream.h"
 #include "models/UuidText.h"
 
+#include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -120,24 +124,42 @@ QString TranscriptDocument::canonicalSpeakerIdentity(const QString &speaker) con
     return SpeakerPaletteAssignments::canonicalIdentity(speaker, speakerNames);
 }
 
+namespace {
+
+// The slots depend on which identities there are, not on how often: a long body names a few speakers over and
+// over, and each is looked up once.
+struct BodySpeakers {
+    QSet<QString> seen;
+    QStringList identities;
+
+    void add(const QList<TranscriptBlock> &blocks, const TranscriptDocument &document)
+    {
+        for (const TranscriptBlock &block : blocks) {
+            if (block.speaker && !seen.contains(*block.speaker)) {
+                seen.insert(*block.speaker);
+                identities.append(document.canonicalSpeakerIdentity(*block.speaker));
+            }
+        }
+    }
+};
+
+} // namespace
+
 void TranscriptDocument::reconcileSpeakerPaletteSlots()
 {
-    reconcileSpeakerPaletteSlots(TranscriptBlockParser::parse(body));
+    // A stretch at a time: the turns of a long body need not all stand in memory, beside it, to name its speakers.
+    BodySpeakers speakers;
+    TranscriptBlockStream blocks(body);
+    for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next())
+        speakers.add(stretch, *this);
+    speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(speakers.identities, speakerPaletteSlots);
 }
 
 void TranscriptDocument::reconcileSpeakerPaletteSlots(const QList<TranscriptBlock> &bodyBlocks)
 {
-    // The slots depend on which identities there are, not on how often: a long body names a few speakers
-    // over and over, and each is looked up once.
-    QSet<QString> speakers;
-    QStringList identities;
-    for (const TranscriptBlock &block : bodyBlocks) {
-        if (block.speaker && !speakers.contains(*block.speaker)) {
-            speakers.insert(*block.speaker);
-            identities.append(canonicalSpeakerIdentity(*block.speaker));
-        }
-    }
-    speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(identities, speakerPaletteSlots);
+    BodySpeakers speakers;
+    speakers.add(bodyBlocks, *this);
+    speakerPaletteSlots = SpeakerPaletteAssignments::reconciled(speakers.identities, speakerPaletteSlots);
 }
 
 QList<TranscriptBlock> TranscriptDocument::materializedBlocks(
@@ -169,6 +191,51 @@ QList<TranscriptBlock> TranscriptDocument::materializedBlocks(
 
 QJsonObject TranscriptDocument::toJson() const
 {
+    QJsonObject object = jsonWithoutBody();
+    object.insert(QStringLiteral("body"), body);
+    return object;
+}
+
+VoidResult TranscriptDocument::writeJsonText(QJsonDocument::JsonFormat format,
+                                             const std::function<VoidResult(QByteArrayView piece)> &write) const
+{
+    // The text of every other key around an empty body, whose quotes the escaped body goes between. A string is
+    // escaped one character at a time, a surrogate pair apart, so stretches that keep each pair whole escape
+    // exactly as the whole body does.
+    QJsonObject shellObject = jsonWithoutBody();
+    shellObject.insert(QStringLiteral("body"), QString());
+    const QByteArray shell = QJsonDocument(shellObject).toJson(format);
+    const JsonSpan quotes = JsonStringMember::locate(shell, QLatin1StringView("body")).value();
+    if (VoidResult written = write(QByteArrayView(shell).first(quotes.begin + 1)); !written)
+        return written;
+    constexpr qsizetype stretch = 1 << 15;
+    for (qsizetype at = 0; at < body.size();) {
+        qsizetype length = std::min(stretch, body.size() - at);
+        if (at + length < body.size() && body.at(at + length - 1).isHighSurrogate())
+            --length;
+        // `["` and `"]` around the escaped stretch.
+        const QByteArray escaped = QJsonDocument(QJsonArray{body.sliced(at, length)}).toJson(QJsonDocument::Compact);
+        if (VoidResult written = write(QByteArrayView(escaped).sliced(2, escaped.size() - 4)); !written)
+            return written;
+        at += length;
+    }
+    return write(QByteArrayView(shell).sliced(quotes.end - 1));
+}
+
+QByteArray TranscriptDocument::toJsonText(QJsonDocument::JsonFormat format) const
+{
+    QByteArray text;
+    // Room for the body and its line breaks' escapes, so that the text is not copied as it grows.
+    text.reserve(body.size() + body.size() / 8 + 4096);
+    (void)writeJsonText(format, [&text](QByteArrayView piece) -> VoidResult {
+        text += piece;
+        return {};
+    });
+    return text;
+}
+
+QJsonObject TranscriptDocument::jsonWithoutBody() const
+{
     QJsonObject object{
         {QStringLiteral("schemaVersion"), schemaVersion},
         {QStringLiteral("recordingFolderPath"), recordingFolderPath},
@@ -182,7 +249,6 @@ QJsonObject TranscriptDocument::toJson() const
         {QStringLiteral("sourceArtifacts"), jsonArrayOf(sourceArtifacts)},
         {QStringLiteral("reviewMediaSources"), jsonArrayOf(reviewMediaSources)},
         {QStringLiteral("reviewBookmarks"), jsonArrayOf(reviewBookmarks)},
-        {QStringLiteral("body"), body},
     };
     if (audioDurationSeconds)
         object.insert(QStringLiteral("audioDurationSeconds"), *audioDurationSeconds);
@@ -195,6 +261,32 @@ QJsonObject TranscriptDocument::toJson() const
 }
 
 Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &object)
+{
+    return fromJson(object, std::nullopt);
+}
+
+Result<TranscriptDocument> TranscriptDocument::fromJsonText(QByteArray text)
+{
+    // Anything the plain scan does not follow is read by the full reader alone, which decides.
+    if (const std::optional<JsonSpan> token = JsonStringMember::locate(text, QLatin1StringView("body"))) {
+        if (std::optional<QString> body = JsonStringMember::decode(QByteArrayView(text).sliced(token->begin, token->size()))) {
+            QByteArray rest = text.first(token->begin);
+            rest += "\"\"";
+            rest += QByteArrayView(text).sliced(token->end);
+            if (Result<QJsonObject> object = parseJsonObject(rest)) {
+                text = QByteArray();
+                object->remove(QStringLiteral("body"));
+                return fromJson(*object, std::move(*body));
+            }
+        }
+    }
+    const Result<QJsonObject> object = parseJsonObject(text);
+    if (!object)
+        return std::unexpected(object.error());
+    return fromJson(*object);
+}
+
+Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &object, std::optional<QString> body)
 {
     JsonReader reader(object, JsonReader::Tracking::unreadMembers);
     TranscriptDocument document{
@@ -227,7 +319,7 @@ Result<TranscriptDocument> TranscriptDocument::fromJson(const QJsonObject &objec
         .sourceArtifacts = optionalRecords<SourceArtifact>(reader, QStringLiteral("sourceArtifacts")),
         .reviewMediaSources = optionalRecords<ReviewMediaSource>(reader, QStringLiteral("reviewMediaSources")),
         .reviewBookmarks = optionalRecords<ReviewBookmark>(reader, QStringLiteral("reviewBookmarks")),
-        .body = reader.requiredString(QStringLiteral("body")),
+        .body = body ? std::move(*body) : reader.requiredString(QStringLiteral("body")),
         .unknownMembers = {reader.unreadMembers()},
     };
     if (reader.failed())

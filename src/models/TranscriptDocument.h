@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -20,6 +21,7 @@
 #include <QUuid>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -142,10 +144,26 @@ struct TranscriptDocument {
     // Writes the document's keys, leaving out the duration, metadata and provenance when absent, and the members
     // it did not read.
     QJsonObject toJson() const;
+    // The text `QJsonDocument(toJson()).toJson(format)` gives, handed to `write` a piece at a time with the body
+    // escaped a stretch at a time: a body of many megabytes is never copied into a JSON tree, and, streamed into
+    // a file, never held as one more whole text. The first refusal of `write` ends it.
+    VoidResult writeJsonText(QJsonDocument::JsonFormat format,
+                             const std::function<VoidResult(QByteArrayView piece)> &write) const;
+    QByteArray toJsonText(QJsonDocument::JsonFormat format) const;
     // Fills the defaults of older files and brings the palette slots in line with the body's speakers.
     static Result<TranscriptDocument> fromJson(const QJsonObject &object);
+    // The same from a stored document's text. The body is decoded from the text straight into its string and
+    // only the rest goes through a JSON tree, so that a body of many megabytes stands in memory once beside the
+    // text, never also as a tree.
+    static Result<TranscriptDocument> fromJsonText(QByteArray text);
 
     bool operator==(const TranscriptDocument &) const = default;
+
+private:
+    // Every key but the body's.
+    QJsonObject jsonWithoutBody() const;
+    // With the body read already, when the object leaves it out.
+    static Result<TranscriptDocument> fromJson(const QJsonObject &object, std::optional<QString> body);
 };
 
 template <>

@@ -75,3 +75,8 @@ QByteArray TranscriptArchive::encode(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
+
+ContentProducer TranscriptArchive::documentText(const TranscriptDocument &transcript)
+{
+    return [&transcript](const ContentWriter &write) { return transcript.writeJsonText(QJsonDocument::Indented, write); };
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/Error.h"
+#include "models/TranscriptDocument.h"
+#include "platform/FileContents.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -37,6 +39,8 @@ public:
 
     // Pretty-printed with sorted keys: the form of every document and of the recording index.
     static QByteArray encode(const QJsonObject &object);
+    // A transcript document in that form, produced for a file a piece at a time.
+    static ContentProducer documentText(const TranscriptDocument &transcript);
 
     static const QString transcriptsFolderName;
     static const QString samplesFolderName;

@@ -363,7 +363,7 @@ Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocum
     if (!candidates)
         return std::unexpected(candidates.error());
     const QString &current = candidates->first();
-    if (VoidResult written = writeFileAtomically(current, TranscriptArchive::encode(transcript.toJson())); !written)
+    if (VoidResult written = writeFileAtomically(current, TranscriptArchive::documentText(transcript)); !written)
         return std::unexpected(written.error());
     // The file is saved; a stale search entry is put right by the next run's listing.
     (void)m_archive.searchIndex()->upsert(transcript, current);
@@ -391,7 +391,7 @@ Result<QString> TranscriptFileStore::saveIfAbsent(TranscriptDocument transcript,
     const QString &current = located->candidates.first();
     // Another save may create the file between the check above and this write; the write itself refuses to
     // replace it.
-    const Result<bool> written = writeFileIfAbsent(current, TranscriptArchive::encode(transcript.toJson()));
+    const Result<bool> written = writeFileIfAbsent(current, transcript.toJsonText(QJsonDocument::Indented));
     if (!written)
         return std::unexpected(written.error());
     if (!*written)
@@ -412,7 +412,7 @@ Result<QString> TranscriptFileStore::save(const TranscriptDocument &transcript) 
         return summary && summary->recordingFolderPath == transcript.recordingFolderPath
             && summary->origin == transcript.origin;
     });
-    const QByteArray encoded = TranscriptArchive::encode(transcript.toJson());
+    const QByteArray encoded = transcript.toJsonText(QJsonDocument::Indented);
 
     QString target;
     if (own != indexed->end()) {
@@ -456,7 +456,7 @@ Result<QString> TranscriptFileStore::saveSample(const TranscriptDocument &transc
     if (!path)
         return path;
     // The write creates the "Samples" folder when it is missing.
-    if (VoidResult written = writeFileAtomically(*path, TranscriptArchive::encode(transcript.toJson())); !written)
+    if (VoidResult written = writeFileAtomically(*path, TranscriptArchive::documentText(transcript)); !written)
         return std::unexpected(written.error());
     (void)m_archive.searchIndex()->upsert(transcript, *path);
     return path;
@@ -473,7 +473,7 @@ Result<std::optional<TranscriptDocument>> TranscriptFileStore::loadSample() cons
     if (!transcript)
         return std::unexpected(transcript.error());
     if (raiseSchemaVersion(*transcript)) {
-        if (VoidResult written = writeFileAtomically(**path, TranscriptArchive::encode(transcript->toJson())); !written)
+        if (VoidResult written = writeFileAtomically(**path, TranscriptArchive::documentText(*transcript)); !written)
             return std::unexpected(written.error());
         (void)m_archive.searchIndex()->upsert(*transcript, **path);
     }

@@ -37,10 +37,10 @@ QByteArray jsonStringText(const QString &text)
 
 Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 {
-    const Result<QJsonObject> object = readJsonObject(path);
-    if (!object)
-        return std::unexpected(object.error());
-    return TranscriptDocument::fromJson(*object);
+    Result<QByteArray> contents = readFileContents(path);
+    if (!contents)
+        return std::unexpected(contents.error());
+    return TranscriptDocument::fromJsonText(std::move(*contents));
 }
 
 // What an entry keeps of its document: its compact JSON; for an entry a build read, only the transcript file it
@@ -51,7 +51,7 @@ class IndexedTranscript::Content {
 public:
     explicit Content(const TranscriptDocument &transcript)
         : m_state(State::compact)
-        , m_json(QJsonDocument(transcript.toJson()).toJson(QJsonDocument::Compact))
+        , m_json(transcript.toJsonText(QJsonDocument::Compact))
     {
     }
 
@@ -130,7 +130,7 @@ public:
         if (!transcript)
             return std::nullopt;
         QByteArray json =
-            state == State::compact ? m_json : QJsonDocument(transcript->toJson()).toJson(QJsonDocument::Compact);
+            state == State::compact ? m_json : transcript->toJsonText(QJsonDocument::Compact);
         return std::pair(std::move(json), IndexedTranscript::searchText(*transcript));
     }
 
@@ -153,7 +153,7 @@ private:
         // itself is read, as a build reads it.
         State checked = State::undecodable;
         if (Result<TranscriptDocument> read = readTranscriptDocument(m_path)) {
-            m_json = QJsonDocument(read->toJson()).toJson(QJsonDocument::Compact);
+            m_json = read->toJsonText(QJsonDocument::Compact);
             checked = State::compact;
         }
         m_file.reset();

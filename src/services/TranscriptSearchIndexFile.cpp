@@ -119,8 +119,7 @@ std::optional<IndexFileContent> readIndexFileContent(const OpenedFile &file, Jso
             simdjson::ondemand::object object;
             if (field.value().get_object().get(object) || object.raw_json().get(text))
                 return std::nullopt;
-            const Result<QJsonObject> json = parseJsonObject(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
-            transcript = json ? TranscriptDocument::fromJson(*json) : Result<TranscriptDocument>(std::unexpected(json.error()));
+            transcript = TranscriptDocument::fromJsonText(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
         } else if (key == "normalizedSearchText") {
             simdjson::ondemand::value &value = field.value();
             normalizedSearchText = JsonMemberReader::readString(value);

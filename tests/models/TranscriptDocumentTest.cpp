@@ -1,4 +1,5 @@
 #include "models/JsonReader.h"
+#include "models/JsonStringMember.h"
 #include "models/TranscriptDocument.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
@@ -18,17 +19,26 @@ QUuid uuid(const char *text)
     return uuidFromText(QString::fromLatin1(text)).value();
 }
 
-// Documents are read from real files, as the transcript store reads them.
+// The document of a stored text as the whole-tree reader reads it.
+Result<TranscriptDocument> readThroughTree(const QByteArray &json)
+{
+    const Result<QJsonObject> object = parseJsonObject(json);
+    if (!object)
+        return std::unexpected(object.error());
+    return TranscriptDocument::fromJson(*object);
+}
+
+// Documents are read from real files, as the transcript store reads them: the body decoded on its own, which
+// must come to exactly what reading the whole tree gives, the same document or the same refusal.
 Result<TranscriptDocument> readDocument(const QByteArray &json)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Recording-1.quorvane.json"));
     if (!writeFileAtomically(path, json))
         return std::unexpected(Error::fileSystem(QStringLiteral("fixture not written")));
-    const Result<QJsonObject> object = parseJsonObject(readFileContents(path).value_or(QByteArray()));
-    if (!object)
-        return std::unexpected(object.error());
-    return TranscriptDocument::fromJson(*object);
+    const Result<TranscriptDocument> read = TranscriptDocument::fromJsonText(readFileContents(path).value_or(QByteArray()));
+    EXPECT_EQ(read, readThroughTree(json)) << json.constData();
+    return read;
 }
 
 QJsonObject roundTrip(const TranscriptDocument &document)
@@ -218,6 +228,57 @@ TEST(TranscriptDocument, RefusesMissingRequiredKeysWrongTypesAndUnknownCases)
     EXPECT_FALSE(readDocument(createdLate));
 }
 
+// The body is decoded from the text without a tree wherever its form is plain, and by the whole-tree reader
+// otherwise: either way to the same text, and a text the tree reader refuses is refused.
+TEST(TranscriptDocument, DecodesTheBodyOnItsOwnExactlyAsTheTreeReaderDoes)
+{
+    const struct {
+        const char *name;
+        QByteArray json;
+        // As the tree reader reads it; none when it refuses the document.
+        std::optional<QString> body;
+        bool decodedOnItsOwn;
+    } cases[] = {
+        {"plain escapes", documentJson({}, R"("[00:01] A\n\"quoted\" \\ back\/slash\b\f\r\ttab")"),
+         QStringLiteral("[00:01] A\n\"quoted\" \\ back/slash\b\f\r\ttab"), true},
+        {"unicode escapes and a pair", documentJson({}, R"("\u0041\u00e9 \ud83d\ude00")"),
+         QStringLiteral("A\u00e9 ") + QString::fromUtf16(u"\U0001F600"), true},
+        {"a lone surrogate", documentJson({}, R"("caf\udce9")"), QStringLiteral("caf") + QChar(0xdce9), true},
+        {"UTF-8 text", documentJson({}, "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""), QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"),
+         true},
+        {"byte order marks", documentJson({}, "\"\xEF\xBB\xBF" "a\\n\xEF\xBB\xBF" "b\""), QStringLiteral("\uFEFFa\n\uFEFFb"),
+         false},
+        {"brackets and quotes in the body, members after it",
+         R"({"body":"} { ] [ \" , :","recordingFolderPath":"/m","title":"t","createdAt":"2025-03-04T09:15:00Z",)"
+         R"("updatedAt":"2025-03-05T10:30:00Z","later":{"body":[1,{"x":"}"}]}})",
+         QStringLiteral("} { ] [ \" , :"), true},
+        {"an empty body", documentJson({}, R"("")"), QString(), true},
+        {"the key written with an escape", "{\"b\\u006fdy\":\"x\"," + documentJson({}, R"("y")").mid(1), QStringLiteral("y"), false},
+        {"two bodies", documentJson(R"("body":"first",)", R"("second")"), QStringLiteral("second"), false},
+        {"an unknown escape", documentJson({}, R"("a\x41")"), QStringLiteral("ax41"), false},
+        {"a short unicode escape", documentJson({}, R"("a\u41")"), std::nullopt, false},
+        {"a raw line break", documentJson({}, "\"a\nb\""), QStringLiteral("a\nb"), false},
+        {"a byte that is not UTF-8", documentJson({}, "\"caf\xE9\""), std::nullopt, false},
+        {"a sequence cut off", documentJson({}, "\"caf\xC3\""), std::nullopt, false},
+        {"a body that is no string", documentJson({}, "[\"x\"]"), std::nullopt, false},
+        {"text after the object", documentJson({}, R"("x")") + " x", std::nullopt, false},
+        {"an unclosed body", documentJson({}, R"("x)").chopped(1), std::nullopt, false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        const Result<TranscriptDocument> read = readDocument(test.json);
+        if (test.body) {
+            ASSERT_TRUE(read) << read.error().message.toStdString();
+            EXPECT_EQ(read->body, *test.body);
+        } else {
+            EXPECT_FALSE(read);
+        }
+        const std::optional<JsonSpan> token = JsonStringMember::locate(test.json, QLatin1StringView("body"));
+        const bool decoded = token && JsonStringMember::decode(QByteArrayView(test.json).sliced(token->begin, token->size()));
+        EXPECT_EQ(decoded, test.decodedOnItsOwn);
+    }
+}
+
 // A member this version does not read, in a document of its own schema version, is written back as it was: a
 // later version may add one without raising the version.
 TEST(TranscriptDocument, WritesItsKeysAndWhatItDidNotReadAndReadsThemBack)
@@ -248,6 +309,52 @@ TEST(TranscriptDocument, WritesItsKeysAndWhatItDidNotReadAndReadsThemBack)
               (QStringList{"model", "requestedLanguage", "transcriptionTask"}));
     EXPECT_EQ(promotedJson.value(QStringLiteral("importProvenance")).toObject().size(), 9);
     EXPECT_EQ(TranscriptDocument::fromJson(promotedJson).value(), promoted);
+}
+
+// The stored text is written with the body escaped a stretch at a time, and must be the very text the whole
+// tree gives: for every character Qt's writer escapes, a pair of surrogates across two stretches, a lone
+// surrogate, and a body long enough for many stretches.
+TEST(TranscriptDocument, WritesTheSameTextAsTheWholeTreeAStretchAtATime)
+{
+    TranscriptDocument document = readDocument(schema9).value();
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    QString longBody;
+    for (int line = 0; longBody.size() < 200'000; ++line)
+        longBody += QStringLiteral("[%1:00] Speaker %2\n\"Quoted\" \\ text\tand caf\u00e9 %3\n\n").arg(line).arg(line % 3).arg(smile);
+    const QString bodies[] = {
+        QString(),
+        QStringLiteral("controls \u0001\u001f\b\f\n\r\t and / \u007f \u2028"),
+        QString(32767, QLatin1Char('a')) + smile + QStringLiteral(" after the first stretch"),
+        QStringLiteral("lone ") + QChar(0xdce9) + QStringLiteral(" and ") + QChar(0xd83d),
+        longBody,
+    };
+    for (const QString &body : bodies) {
+        document.body = body;
+        for (const QJsonDocument::JsonFormat format : {QJsonDocument::Indented, QJsonDocument::Compact}) {
+            const QByteArray tree = QJsonDocument(document.toJson()).toJson(format);
+            EXPECT_EQ(document.toJsonText(format), tree) << body.left(40).toStdString();
+            QByteArray pieces;
+            qsizetype count = 0;
+            ASSERT_TRUE(document.writeJsonText(format, [&](QByteArrayView piece) -> VoidResult {
+                pieces += piece;
+                ++count;
+                return {};
+            }));
+            EXPECT_EQ(pieces, tree);
+            if (body.size() > 100'000) {
+                EXPECT_GT(count, 4) << "the body went in stretches";
+            }
+        }
+    }
+
+    // A refusal of the writer ends the writing with it.
+    int calls = 0;
+    const VoidResult refused = document.writeJsonText(QJsonDocument::Compact, [&](QByteArrayView) -> VoidResult {
+        ++calls;
+        return std::unexpected(Error::fileSystem(QStringLiteral("disk full")));
+    });
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(TranscriptDocument, ReconcilesPaletteSlotsWithTheBodyOnReading)
