@@ -3,10 +3,12 @@
 #include "QStringPrinting.h"
 #include "RecordingListTest.h"
 #include "views/transcript/PaintedTranscriptBlockText.h"
+#include "models/ParsedTranscriptBody.h"
 #include "views/transcript/StructuredTranscriptEditor.h"
 #include "views/transcript/TranscriptBlockList.h"
 #include "views/transcript/TranscriptBlockRow.h"
 #include "views/transcript/TranscriptBlockTextView.h"
+#include "views/transcript/TranscriptEditorRows.h"
 #include "views/widgets/ElidedLabel.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ReviewController.h"
@@ -32,6 +34,7 @@
 
 #include <functional>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -689,6 +692,62 @@ TEST_F(StructuredTranscriptEditorTest, TheCaretStaysInViewWhereverTheKeysTakeIt)
     EXPECT_GT(row(1)->height(), listViewport->height());
     EXPECT_EQ(workspace.controllers->transcriptSession().transcriptBlocks().at(1).text,
               (QStringLiteral("Let us begin with the budget.") + monologue + QStringLiteral("Yes")).trimmed());
+}
+
+// Typing changes one turn's text: its row alone is made again, and the rows must be exactly those worked out
+// afresh. Any other change (turns, selection, bookmarks, colours, width) works every row out again.
+TEST(TranscriptEditorRows, OnlyTheTextsTypedAreWorkedOutAgainAndComeToTheSameRows)
+{
+    const TranscriptRowHeightGuess guess = TranscriptRowHeightGuess(QApplication::font()).atColumnWidth(600);
+    TranscriptDocument transcript = TranscriptDocument::fresh(MeetingRecording{}, turnsBody(40), QDateTime());
+    const ReviewBookmark bookmark{.id = QUuid::createUuid(), .timeSeconds = 12, .label = QStringLiteral("Plan"),
+                                  .note = QString(), .createdAt = QDateTime()};
+    const auto sourceOf = [&](const TranscriptDocument &shown, const ParsedTranscriptBody &parsed) {
+        return TranscriptEditorRowsSource{.shown = {shown, parsed.blocks(), {}},
+                                          .bookmarks = {bookmark},
+                                          .selectedBlockIDs = {3},
+                                          .heightGuess = guess};
+    };
+    const auto typedInto = [&](qsizetype turn, const QString &text) {
+        ParsedTranscriptBody parsed(transcript.body);
+        const TranscriptEditorRowsSource before = sourceOf(transcript, parsed);
+        const TranscriptEditorRows rows = TranscriptEditorRows::workedOut(before);
+        parsed.setBlockText(turn, text);
+        TranscriptDocument after = transcript;
+        after.body = parsed.body();
+        const TranscriptEditorRowsSource now = sourceOf(after, parsed);
+        return std::tuple{TranscriptEditorRows::withTextsChanged(rows, before, now), TranscriptEditorRows::workedOut(now),
+                          before, now, rows};
+    };
+
+    for (const QString &typed : {QStringLiteral("A longer text\nover two lines, typed into the turn."), QString(),
+                                 QStringLiteral("Turn 7 says a few words about the plan."),
+                                 QStringLiteral("Before\n[09:59] Speaker 9\nA line that reads like a heading")}) {
+        const auto [incremental, afresh, before, now, rows] = typedInto(7, typed);
+        ASSERT_TRUE(incremental) << typed.toStdString();
+        EXPECT_EQ(incremental->rows.rows, afresh.rows.rows);
+        EXPECT_EQ(incremental->rows.heights, afresh.rows.heights);
+        EXPECT_EQ(incremental->blocks, afresh.blocks);
+    }
+
+    const auto [unchanged, afresh, before, now, rows] = typedInto(7, QStringLiteral("Typed"));
+    const ParsedTranscriptBody renamed(
+        TranscriptBlockParser::replacingSpeakerLabel(QStringLiteral("Speaker 2"), QStringLiteral("Ada"), transcript.body));
+    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, sourceOf(transcript, renamed)));
+    const ParsedTranscriptBody longer(turnsBody(41));
+    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, sourceOf(transcript, longer)));
+    TranscriptEditorRowsSource changed = now;
+    changed.selectedBlockIDs = {4};
+    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
+    changed = now;
+    changed.bookmarks = {};
+    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
+    changed = now;
+    changed.heightGuess = guess.atColumnWidth(400);
+    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
+    changed = now;
+    changed.shown.transcript->speakerPaletteSlots[QStringLiteral("Speaker 1")] = 7;
+    EXPECT_FALSE(TranscriptEditorRows::withTextsChanged(rows, before, changed));
 }
 
 TEST(TranscriptBlockRowTexts, BookmarkHelpAndAccessibilityLabel)

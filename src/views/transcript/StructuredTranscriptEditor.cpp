@@ -87,7 +87,8 @@ void StructuredTranscriptEditor::markRowsStale()
 void StructuredTranscriptEditor::refresh()
 {
     if (m_blocksDirty) {
-        m_shownBlocks = m_transcriptSession.shownTranscriptBlocks();
+        // The turns of a meeting of many hours take longer to free than a frame lasts.
+        releaseInBackground(std::exchange(m_shownBlocks, m_transcriptSession.shownTranscriptBlocks()));
         m_bookmarks = m_review.reviewBookmarks();
         m_blocksDirty = false;
     }
@@ -102,30 +103,36 @@ void StructuredTranscriptEditor::refresh()
     // replacement, an undo, a reload) reaches them before the next key can, or keys typed into a row left as it
     // was would be handed on with its old text.
     if (source.shown.bodyBlocks.size() <= turnsWorkedOutAtOnce || key == m_rowsTranscript) {
-        showRows(TranscriptEditorRows::workedOut(source), std::move(key));
+        std::optional<TranscriptEditorRows> typed =
+            key && key == m_rowsTranscript ? TranscriptEditorRows::withTextsChanged(m_rows, m_rowsSource, source)
+                                           : std::nullopt;
+        TranscriptEditorRows rows = typed ? std::move(*typed) : TranscriptEditorRows::workedOut(source);
+        showRows(std::move(rows), std::move(key), std::move(source));
         return;
     }
     // Another transcript's rows are worked out on a worker, the list empty meanwhile: no row of the one shown
     // before is left to type into.
-    showRows(TranscriptEditorRows{}, std::nullopt);
+    showRows(TranscriptEditorRows{}, std::nullopt, {});
     const quint64 generation = m_rowsGeneration;
     thenInContext(runInBackground(BackgroundPriority::userInitiated,
-                                  [source = std::move(source)] { return TranscriptEditorRows::workedOut(source); }),
-                  this, [this, generation, key = std::move(key)](TranscriptEditorRows rows) mutable {
+                                  [source] { return TranscriptEditorRows::workedOut(source); }),
+                  this, [this, generation, key = std::move(key), source](TranscriptEditorRows rows) mutable {
                       // Rows of the transcript as it was before a later change would undo that change on screen.
                       if (generation != m_rowsGeneration) {
                           releaseInBackground(std::move(rows));
                           return;
                       }
-                      showRows(std::move(rows), std::move(key));
+                      showRows(std::move(rows), std::move(key), std::move(source));
                   });
 }
 
-void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key)
+void StructuredTranscriptEditor::showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key,
+                                          TranscriptEditorRowsSource source)
 {
-    // The blocks of a meeting of many hours take longer to free than a frame lasts.
-    releaseInBackground(std::exchange(m_blocks, std::move(rows.blocks)));
-    m_list->setRows(std::move(rows.rows));
+    m_list->setRows(rows.rows);
+    // The rows of a meeting of many hours take longer to free than a frame lasts.
+    releaseInBackground(std::exchange(m_rows, std::move(rows)));
+    releaseInBackground(std::exchange(m_rowsSource, std::move(source)));
     m_rowsTranscript = std::move(key);
     // A bookmark chosen while the rows were still being worked out waits for them.
     if (!m_rowsTranscript)
@@ -140,6 +147,6 @@ void StructuredTranscriptEditor::revealBookmark(const QUuid &bookmarkID)
     if (bookmark == m_bookmarks.end())
         return;
     if (const std::optional<qsizetype> blockID =
-            TranscriptBookmarkPlacement::nearestBlockID(bookmark->timeSeconds, m_blocks))
+            TranscriptBookmarkPlacement::nearestBlockID(bookmark->timeSeconds, m_rows.blocks))
         m_list->scrollToRow(*blockID);
 }

@@ -2,6 +2,7 @@
 
 #include "models/ReviewBookmark.h"
 #include "models/TranscriptBlock.h"
+#include "views/transcript/TranscriptEditorRows.h"
 #include "workspace/ShownTranscriptBlocks.h"
 
 #include <QList>
@@ -16,7 +17,6 @@ class ShownTranscriptController;
 class TranscriptSessionController;
 class QUndoStack;
 class TranscriptBlockList;
-struct TranscriptEditorRows;
 
 // The transcript's turns, each with its speaker, time and text, edited in place.
 class StructuredTranscriptEditor final : public QWidget {
@@ -45,9 +45,10 @@ private:
     // from them: at once for a meeting of a few hours or a change to the transcript the rows show, else on a
     // worker while the window goes on answering.
     void refresh();
-    // Hands the worked-out rows of the transcript (none: the list left empty) to the list; then scrolls to a
-    // chosen bookmark's turn.
-    void showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key);
+    // Hands the worked-out rows of the transcript (none: the list left empty) to the list, and keeps them with
+    // what they were worked out from for the next change; then scrolls to a chosen bookmark's turn.
+    void showRows(TranscriptEditorRows rows, std::optional<TranscriptDocument::Identity> key,
+                  TranscriptEditorRowsSource source);
     void revealBookmark(const QUuid &bookmarkID);
 
     ShownTranscriptController &m_shownTranscript;
@@ -57,10 +58,12 @@ private:
     TranscriptBlockList *m_list;
     DeferredRefresh *m_refresh;
 
-    // The view model's blocks as last taken, and the blocks of the rows shown.
+    // The view model's blocks as last taken.
     ShownTranscriptBlocks m_shownBlocks;
-    QList<TranscriptBlock> m_blocks;
     QList<ReviewBookmark> m_bookmarks;
+    // The rows shown and what they were worked out from.
+    TranscriptEditorRows m_rows;
+    TranscriptEditorRowsSource m_rowsSource;
     // Counts the changes: rows worked out on a worker are shown only when nothing changed since.
     quint64 m_rowsGeneration = 0;
     // Which transcript the rows shown stand for: none while the list is empty.

@@ -22,3 +22,53 @@ TranscriptEditorRows TranscriptEditorRows::workedOut(const TranscriptEditorRowsS
     }
     return {.blocks = std::move(blocks), .rows = source.heightGuess.guessed(std::move(rows))};
 }
+
+namespace {
+
+// Whether the rows of the two would show the same speakers, colours, bookmarks and selection, and guess heights
+// alike, for turns of the same headings.
+bool showAlike(const TranscriptEditorRowsSource &before, const TranscriptEditorRowsSource &now)
+{
+    const std::optional<TranscriptDocument> &was = before.shown.transcript;
+    const std::optional<TranscriptDocument> &is = now.shown.transcript;
+    return was && is && was->identity() == is->identity() && was->speakerNames == is->speakerNames
+        && was->speakerPersonIDs == is->speakerPersonIDs && was->speakerPaletteSlots == is->speakerPaletteSlots
+        && before.shown.linkedPeople == now.shown.linkedPeople && before.bookmarks == now.bookmarks
+        && before.selectedBlockIDs == now.selectedBlockIDs && before.heightGuess == now.heightGuess
+        && before.shown.bodyBlocks.size() == now.shown.bodyBlocks.size();
+}
+
+bool sharesText(const QString &text, const QString &other)
+{
+    return text.constData() == other.constData() && text.size() == other.size();
+}
+
+} // namespace
+
+std::optional<TranscriptEditorRows> TranscriptEditorRows::withTextsChanged(const TranscriptEditorRows &previous,
+                                                                          const TranscriptEditorRowsSource &before,
+                                                                          const TranscriptEditorRowsSource &now)
+{
+    const QList<TranscriptBlock> &was = before.shown.bodyBlocks;
+    const QList<TranscriptBlock> &is = now.shown.bodyBlocks;
+    if (!showAlike(before, now) || previous.rows.rows.size() != is.size() || previous.blocks.size() != is.size())
+        return std::nullopt;
+    TranscriptEditorRows rows = previous;
+    // An edit keeps every other turn's text shared with the reading before it, so the turns typed into are found
+    // without reading the others.
+    for (qsizetype index = 0; index < is.size(); ++index) {
+        const TranscriptBlock &old = was.at(index);
+        const TranscriptBlock &block = is.at(index);
+        if (sharesText(old.text, block.text))
+            continue;
+        if (old.id != block.id || old.headingStyle != block.headingStyle || old.speaker != block.speaker)
+            return std::nullopt;
+        if (old.text == block.text)
+            continue;
+        rows.blocks[index].text = block.text;
+        TranscriptBlockRowContent &row = rows.rows.rows[index];
+        row.block.text = block.text;
+        rows.rows.heights[index] = now.heightGuess(row);
+    }
+    return rows;
+}

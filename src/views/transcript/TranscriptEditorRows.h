@@ -8,6 +8,8 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
+
 // What the transcript editor's rows are worked out from, taken on the window's thread without reading a turn.
 struct TranscriptEditorRowsSource {
     ShownTranscriptBlocks shown;
@@ -25,4 +27,10 @@ struct TranscriptEditorRows {
     GuessedTranscriptRows rows;
 
     static TranscriptEditorRows workedOut(const TranscriptEditorRowsSource &source);
+    // The rows of `now` from the rows worked out of `before`, when the two differ only in the texts of some turns
+    // (typing): those turns' rows alone are made again, where working out every row of a meeting of many hours
+    // again would hold the window at every key. None when anything else differs.
+    static std::optional<TranscriptEditorRows> withTextsChanged(const TranscriptEditorRows &previous,
+                                                                const TranscriptEditorRowsSource &before,
+                                                                const TranscriptEditorRowsSource &now);
 };

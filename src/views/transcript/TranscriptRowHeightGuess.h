@@ -29,6 +29,8 @@ public:
     int operator()(const TranscriptBlockRowContent &row) const;
     GuessedTranscriptRows guessed(QList<TranscriptBlockRowContent> rows) const;
 
+    bool operator==(const TranscriptRowHeightGuess &) const = default;
+
 private:
     qreal m_averageCharacterWidth = 0;
     int m_lineSpacing = 0;
