@@ -6,6 +6,7 @@
 // - for the 20 MB one, the time until it shows against reading and parsing the same file directly in the same
 //   run (the document decoded and its body read into turns): <= 3x;
 // - the peak memory of the process while it opens, beyond what it held before the click: <= 4x the file.
+// It also reports, without a goal, how long each key typed into a turn of the 20 MB transcript holds the window.
 
 #include "BenchmarkRatio.h"
 #include "GeneratedMeetings.h"
@@ -26,14 +27,17 @@
 #include "workspace/RecordingOpeningController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QUndoStack>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <string>
 
 #include <malloc.h>
@@ -96,6 +100,29 @@ OpeningFigures open(RecordingControllers &controllers, const TranscriptBlockList
     figures.peakMegabytes = double(statusKilobytes("VmHWM") - before) * 1024 / megabyte;
     figures.shown = controllers.shownTranscript().transcript().has_value();
     return figures;
+}
+
+// Keys typed one at a time into a turn in the middle of the shown transcript, each until the editor shows it: the
+// mean and the longest time the window's thread took for a key.
+std::pair<double, double> typingMilliseconds(RecordingControllers &controllers, QUndoStack &undoStack)
+{
+    constexpr int keys = 30;
+    TranscriptSessionController &session = controllers.transcriptSession();
+    const QList<TranscriptBlock> blocks = session.shownBodyBlocks();
+    const int turn = int(blocks.size() / 2);
+    QString text = blocks.at(turn).text;
+    double total = 0;
+    double longest = 0;
+    for (int key = 0; key < keys; ++key) {
+        const auto began = std::chrono::steady_clock::now();
+        text += QLatin1Char('x');
+        session.updateTranscriptBlock(turn, text, &undoStack);
+        QCoreApplication::processEvents();
+        const double milliseconds = millisecondsSince(began);
+        total += milliseconds;
+        longest = std::max(longest, milliseconds);
+    }
+    return {total / keys, longest};
 }
 
 // Reading and parsing the file directly on this thread, as a baseline for the opening of the same file.
@@ -163,6 +190,10 @@ int main(int argc, char *argv[])
                 double(twentyBytes) / megabyte, small.shownMilliseconds, baseline, ratio, shownGoalRatio,
                 small.longestBlockMilliseconds, blockGoalMilliseconds, small.peakMegabytes, smallMemory,
                 memoryGoalRatio, verdict(smallMet));
+    std::fflush(stdout);
+    const auto [typingMean, typingLongest] = typingMilliseconds(*controllers, undoStack);
+    std::printf("a key typed into a turn of the %.0f MB transcript: %.1f ms on average, the longest %.1f ms (no goal)\n",
+                double(twentyBytes) / megabyte, typingMean, typingLongest);
     std::fflush(stdout);
 
     const OpeningFigures large = open(*controllers, rows, twoHundred);
