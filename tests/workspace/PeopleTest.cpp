@@ -1,9 +1,9 @@
 #include "EditingWorkspace.h"
 #include "EventLoopWaiting.h"
+#include "HeldStoreLock.h"
 #include "QStringPrinting.h"
 #include "models/UuidText.h"
 #include "platform/FileContents.h"
-#include "platform/StoreFileLock.h"
 #include "services/PersonStore.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/PeopleController.h"
@@ -16,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -317,14 +315,8 @@ TEST_F(People, MergeKeepingNeitherPersonIsRefused)
 TEST_F(People, TheWindowNeverWaitsForTheCatalogsFile)
 {
     const Person ana = create(QStringLiteral("Ana"));
-    const QString catalogFile = workspace.fixture.archive + QStringLiteral("/People.json");
-    std::promise<void> locked;
-    std::thread holder([&] {
-        const Result<StoreFileLock> lock = StoreFileLock::forChanging(catalogFile);
-        locked.set_value();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    });
-    locked.get_future().wait();
+    std::optional<HeldStoreLock> held(std::in_place, workspace.fixture.archive + QStringLiteral("/People.json"),
+                                      std::chrono::seconds(1));
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -335,7 +327,7 @@ TEST_F(People, TheWindowNeverWaitsForTheCatalogsFile)
     const QList<PersonRankingSection> picker = catalog().personPickerSections(QString());
     catalog().refreshPeople();
     const qint64 blocked = elapsed.elapsed();
-    holder.join();
+    held.reset();
 
     EXPECT_LT(blocked, 200);
     EXPECT_EQ(speakersShown(), (QStringList{QStringLiteral("Bea"), QStringLiteral("Speaker 2"), QStringLiteral("Bea")}));

@@ -7,8 +7,8 @@
 #include "WhisperStandIn.h"
 #include "ArchiveControllersTest.h"
 #include "EventLoopWaiting.h"
+#include "HeldStoreLock.h"
 #include "platform/FileContents.h"
-#include "platform/StoreFileLock.h"
 #include "workspace/PeopleController.h"
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
@@ -22,8 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -121,19 +119,14 @@ TEST_F(SharingTest, AnExportOfLinkedPeopleNeverHoldsTheWindow)
     const QString speaker = controllers->shownTranscript().transcript()->speakerPaletteSlots.firstKey();
     controllers->peopleCatalog().assignPerson(ada->id, speaker);
     ASSERT_TRUE(controllers->peopleCatalog().updatePerson(ada->id, QStringLiteral("Ada Lovelace"), std::nullopt));
-    std::promise<void> locked;
-    std::thread holder([&] {
-        const Result<StoreFileLock> lock = StoreFileLock::forChanging(fixture.archive + QStringLiteral("/People.json"));
-        locked.set_value();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    });
-    locked.get_future().wait();
+    std::optional<HeldStoreLock> held(std::in_place, fixture.archive + QStringLiteral("/People.json"),
+                                      std::chrono::seconds(1));
 
     QElapsedTimer elapsed;
     elapsed.start();
     controllers->sharing().share(TranscriptExportFormat::text);
     const qint64 blocked = elapsed.elapsed();
-    holder.join();
+    held.reset();
 
     EXPECT_LT(blocked, 200);
     ASSERT_TRUE(waitUntil([&] { return !fixture.platform->sharedFiles.isEmpty(); }));
