@@ -62,15 +62,26 @@ AutoTranscriptionQueueController::~AutoTranscriptionQueueController()
         m_autoTranscriptionQueueTask->request_stop();
 }
 
-std::optional<QString> AutoTranscriptionQueueController::load()
+void AutoTranscriptionQueueController::load()
 {
-    Result<AutoTranscriptionQueueSnapshot> queue = m_collaborators.queueStore.load();
-    if (queue) {
-        m_snapshot.set(std::move(*queue));
-        return std::nullopt;
-    }
-    m_snapshot.set({.isPaused = true, .items = {}});
-    return QStringLiteral("The automatic transcription queue could not be loaded: ") + queue.error().message;
+    QFuture<Result<AutoTranscriptionQueueSnapshot>> reading =
+        m_queueSaves.run([store = m_collaborators.queueStore] { return store.load(); });
+    thenInContext(std::move(reading), this, [this](Result<AutoTranscriptionQueueSnapshot> queue) {
+        m_isLoaded = true;
+        if (queue) {
+            m_snapshot.set(std::move(*queue));
+        } else {
+            m_snapshot.set({.isPaused = true, .items = {}});
+            // Above a failure of the people catalog read at the same start: the queue is what runs on its own.
+            m_statusAlerts.addErrorMessage(QStringLiteral("The automatic transcription queue could not be loaded: ")
+                                               + queue.error().message,
+                                           StatusAlertsController::Placement::above);
+        }
+        emit loaded();
+        addAwaitingRecordings();
+        if (std::exchange(m_startAskedBeforeLoading, false))
+            startAutoTranscriptionQueueIfNeeded();
+    });
 }
 
 // ---- Queue operations ----
@@ -87,7 +98,7 @@ void AutoTranscriptionQueueController::enqueue(const MeetingRecording &recording
 
 void AutoTranscriptionQueueController::addAwaitingRecordings()
 {
-    if (m_isLookingUpAwaiting || m_awaitingRecordings.isEmpty())
+    if (!m_isLoaded || m_isLookingUpAwaiting || m_awaitingRecordings.isEmpty())
         return;
     m_isLookingUpAwaiting = true;
     QList<AwaitingRecording> awaiting = std::exchange(m_awaitingRecordings, {});
@@ -239,6 +250,9 @@ QString AutoTranscriptionQueueController::configurationStatus(const RecordingSou
 
 void AutoTranscriptionQueueController::persist()
 {
+    // A queue not read yet would be saved over the stored one.
+    if (!m_isLoaded)
+        return;
     ++m_queueSavesRunning;
     QFuture<VoidResult> saving = m_queueSaves.run(
         [store = m_collaborators.queueStore, queue = m_snapshot.get()] { return store.save(queue); });
@@ -269,6 +283,10 @@ bool AutoTranscriptionQueueController::isAutoTranscribing() const
 
 void AutoTranscriptionQueueController::startAutoTranscriptionQueueIfNeeded()
 {
+    if (!m_isLoaded) {
+        m_startAskedBeforeLoading = true;
+        return;
+    }
     if (m_autoTranscriptionQueueTask || !nextItemIndex())
         return;
     m_autoTranscriptionQueueTask = std::stop_source();

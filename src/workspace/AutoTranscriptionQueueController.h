@@ -51,9 +51,12 @@ public:
     // Stops the runner; the running item's transcription, ending later, finds no controller and is dropped.
     ~AutoTranscriptionQueueController() override;
 
-    // Reads the stored queue. One that cannot be read starts paused and empty, so nothing runs on its own until
-    // the user resumes it, and its file is left as it is; the message says why.
-    std::optional<QString> load();
+    // Reads the stored queue off the window's thread, in order with its saves; `loaded` follows. One that cannot
+    // be read starts paused and empty, so nothing runs on its own until the user resumes it, and its file is left
+    // as it is; the error alert says why, above any other failure it shows. Until it is read nothing is saved over
+    // it, recordings handed to `enqueue` wait, and a start asked for runs once it is read.
+    void load();
+    bool isLoaded() const { return m_isLoaded; }
 
     const AutoTranscriptionQueueSnapshot &snapshot() const { return m_snapshot.get(); }
     // The items the settings list: all but the completed ones, oldest first.
@@ -78,6 +81,8 @@ public:
 
 signals:
     void snapshotChanged();
+    // The stored queue was read (or found unreadable): `snapshot()` is what it holds.
+    void loaded();
     // An item's transcript was saved as its recording's transcript.
     void transcriptSaved(const TranscriptDocument &transcript, const MeetingRecording &recording);
 
@@ -132,4 +137,6 @@ private:
     std::optional<QUuid> m_cancelingAutoTranscriptionItemID;
     SerialBackgroundWork m_queueSaves;
     int m_queueSavesRunning = 0;
+    bool m_isLoaded = false;
+    bool m_startAskedBeforeLoading = false;
 };

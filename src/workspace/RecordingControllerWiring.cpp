@@ -9,7 +9,6 @@
 #include "workspace/RecordingsController.h"
 #include "workspace/ReviewController.h"
 #include "workspace/ShownTranscriptController.h"
-#include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptionController.h"
 
 #include <QDir>
@@ -60,11 +59,9 @@ void wireRecordingControllers(const RecordingControllerWiring &controllers)
                      });
 }
 
-void loadStoredWorkspaceState(AutoTranscriptionQueueController &queue, PeopleController &people,
-                              StatusAlertsController &statusAlerts)
+void loadStoredWorkspaceState(AutoTranscriptionQueueController &queue, PeopleController &people)
 {
-    if (const std::optional<QString> failure = queue.load())
-        statusAlerts.setErrorMessage(*failure);
-    // Read off the window's thread: a failure of the catalog shows below the queue's.
+    // Both are read off the window's thread at once; when neither can be read, the alert tells of the queue first.
+    queue.load();
     people.refreshPeople();
 }

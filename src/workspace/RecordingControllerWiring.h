@@ -11,7 +11,6 @@ class PeopleController;
 class RecordingsController;
 class ReviewController;
 class ShownTranscriptController;
-class StatusAlertsController;
 class TranscriptionController;
 
 // The whisper command line with our diarization engine, its speaker models kept in the archive folder.
@@ -31,7 +30,6 @@ struct RecordingControllerWiring {
 };
 void wireRecordingControllers(const RecordingControllerWiring &controllers);
 
-// Reads what the controllers keep between runs: the automatic queue and the people. Both start-up failures reach
-// the user, the queue's first, instead of the second hiding the first.
-void loadStoredWorkspaceState(AutoTranscriptionQueueController &queue, PeopleController &people,
-                              StatusAlertsController &statusAlerts);
+// Reads what the controllers keep between runs, off the window's thread: the automatic queue and the people. Both
+// start-up failures reach the user, the queue's first, whichever is read first, instead of one hiding the other.
+void loadStoredWorkspaceState(AutoTranscriptionQueueController &queue, PeopleController &people);

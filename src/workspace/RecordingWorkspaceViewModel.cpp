@@ -170,7 +170,7 @@ RecordingWorkspaceViewModel::RecordingWorkspaceViewModel(WorkspaceCollaborators 
         });
 
     wireControllers();
-    loadStoredWorkspaceState(*m_autoTranscriptionQueue, *m_peopleCatalog, *m_statusAlerts);
+    loadStoredWorkspaceState(*m_autoTranscriptionQueue, *m_peopleCatalog);
 }
 
 void RecordingWorkspaceViewModel::wireControllers()

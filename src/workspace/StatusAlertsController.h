@@ -21,15 +21,18 @@ public:
     void setStatusText(QString text) { m_statusText.set(std::move(text)); }
     // The alert clears it when the user dismisses it.
     void setErrorMessage(std::optional<QString> message) { m_errorMessage.set(std::move(message)); }
-    // A failure found by work that ends later than what reported one before it: the alert shows it below the one
-    // it still shows, unless that already says it.
-    void addErrorMessage(const QString &message)
+    // Where a failure goes among those the alert shows already.
+    enum class Placement { below, above };
+    // A failure found by work that ends later than what reported one before it: the alert shows it beside the one
+    // it still shows (below it, or above it for a failure that is to be read first), unless that already says it.
+    void addErrorMessage(const QString &message, Placement placement = Placement::below)
     {
         const std::optional<QString> &shown = m_errorMessage.get();
         if (!shown || shown->isEmpty())
             setErrorMessage(message);
         else if (!shown->split(QStringLiteral("\n\n")).contains(message))
-            setErrorMessage(*shown + QStringLiteral("\n\n") + message);
+            setErrorMessage(placement == Placement::below ? *shown + QStringLiteral("\n\n") + message
+                                                          : message + QStringLiteral("\n\n") + *shown);
     }
     // A failed command: the alert says why, then the status line says what failed.
     void reportFailure(QString message, QString status)

@@ -1,3 +1,5 @@
+#include "EventLoopWaiting.h"
+#include "HeldPipe.h"
 #include "RecordingBuilders.h"
 #include "WorkspaceFixture.h"
 #include "platform/FileContents.h"
@@ -8,10 +10,12 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/TranscriptSessionController.h"
 #include "workspace/TranscriptionController.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -77,6 +81,34 @@ TEST_F(WorkspaceConstructionTest, ADamagedPeopleCatalogLeavesNoPeopleAndBothStar
 
     write(QStringLiteral("AutoTranscriptionQueue.json"), "[]");
     const auto viewModel = fixture.makeViewModel();
+    ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
+    const QStringList messages = viewModel->statusAlerts().errorMessage()->split(QStringLiteral("\n\n"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The automatic transcription queue could not be loaded: ")));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The local People catalog is damaged.")));
+}
+
+// The stored queue and people are read off the window's thread: a file that holds its reader (a slow disk, a
+// network home) holds no window, and what the reads find reaches the alert once they end.
+TEST_F(WorkspaceConstructionTest, TheQueueAndThePeopleAreReadWithoutHoldingTheWindow)
+{
+    ASSERT_TRUE(ensureFolder(fixture.archive));
+    HeldPipe queueFile(QDir(fixture.archive).filePath(QStringLiteral("AutoTranscriptionQueue.json")));
+    HeldPipe peopleFile(QDir(fixture.archive).filePath(QStringLiteral("People.json")));
+    ASSERT_TRUE(queueFile.isMade() && peopleFile.isMade());
+
+    QElapsedTimer constructing;
+    constructing.start();
+    const auto viewModel = std::make_unique<RecordingWorkspaceViewModel>(fixture.collaborators());
+    EXPECT_LT(constructing.elapsed(), 1000) << "the window's thread waited for a stored file";
+    EXPECT_FALSE(viewModel->autoTranscriptionQueue().isLoaded());
+
+    queueFile.release();
+    peopleFile.release();
+    ASSERT_TRUE(waitUntil([&] { return viewModel->autoTranscriptionQueue().isLoaded(); }));
+    viewModel->transcriptSession().finishTypedTextSaving();
+    // Neither pipe held a readable file.
+    EXPECT_TRUE(viewModel->autoTranscriptionQueue().snapshot().isPaused);
     ASSERT_TRUE(viewModel->statusAlerts().errorMessage());
     const QStringList messages = viewModel->statusAlerts().errorMessage()->split(QStringLiteral("\n\n"));
     ASSERT_EQ(messages.size(), 2);

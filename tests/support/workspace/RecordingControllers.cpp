@@ -1,5 +1,7 @@
 #include "RecordingControllers.h"
 
+#include "EventLoopWaiting.h"
+
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
@@ -124,7 +126,10 @@ RecordingControllers::RecordingControllers(WorkspaceCollaborators collaborators)
         .shown = shownTranscript(),
         .review = review(),
     });
-    loadStoredWorkspaceState(*m_autoTranscriptionQueue, peopleCatalog(), statusAlerts());
+    loadStoredWorkspaceState(*m_autoTranscriptionQueue, peopleCatalog());
+    // What the start reads off the window's thread (the queue, then the people) is in before a test looks.
+    waitUntil([this] { return m_autoTranscriptionQueue->isLoaded(); });
+    transcriptSession().finishTypedTextSaving();
 }
 
 RecordingControllers::~RecordingControllers()

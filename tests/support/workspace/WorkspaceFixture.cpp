@@ -1,9 +1,11 @@
 #include "WorkspaceFixture.h"
 
 #include "ArchiveControllers.h"
+#include "EventLoopWaiting.h"
 #include "RecordingControllers.h"
 #include "platform/ApplicationSupport.h"
 #include "services/URLSessionWhisperModelDownloader.h"
+#include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/ReviewPlaybackController.h"
 #include "workspace/TranscriptSessionController.h"
@@ -48,7 +50,8 @@ std::unique_ptr<RecordingWorkspaceViewModel>
 WorkspaceFixture::makeViewModel(WorkspaceCollaborators collaborators)
 {
     auto viewModel = std::make_unique<RecordingWorkspaceViewModel>(std::move(collaborators));
-    // What the start reads off the window's thread (the people catalog) is in before a test looks.
+    // What the start reads off the window's thread (the queue, then the people) is in before a test looks.
+    waitUntil([&viewModel] { return viewModel->autoTranscriptionQueue().isLoaded(); });
     viewModel->transcriptSession().finishTypedTextSaving();
     return viewModel;
 }
