@@ -61,52 +61,51 @@ QDateTime PeopleController::storedTime() const
     return toWholeSecond(m_now());
 }
 
-bool PeopleController::refusedWhileUnreadable()
+template <typename Change>
+auto PeopleController::changeCatalog(const Change &change, const std::function<void()> &beforeShown)
+    -> std::invoke_result_t<const Change &, PersonCatalog &>
 {
-    if (!m_unreadable)
-        return false;
-    m_statusAlerts.setErrorMessage(m_unreadable->message);
-    refreshPeople();
-    return true;
+    using Outcome = std::invoke_result_t<const Change &, PersonCatalog &>;
+    if (m_unreadable) {
+        // A repaired file is found by the next try.
+        m_statusAlerts.setErrorMessage(m_unreadable->message);
+        refreshPeople();
+        return Outcome(std::unexpected(*m_unreadable));
+    }
+    PersonCatalog changed = m_catalog;
+    Outcome outcome = change(changed);
+    if (!outcome) {
+        m_statusAlerts.setErrorMessage(outcome.error().message);
+        return outcome;
+    }
+    if (beforeShown)
+        beforeShown();
+    saveChange(std::move(changed), [change](PersonCatalog &catalog) -> VoidResult {
+        if (const Outcome again = change(catalog); !again)
+            return std::unexpected(again.error());
+        return {};
+    });
+    return outcome;
 }
 
 std::optional<Person> PeopleController::createPerson(const QString &name, const std::optional<QString> &organization)
 {
-    if (refusedWhileUnreadable())
-        return std::nullopt;
     const QUuid id = QUuid::createUuid();
     const QDateTime now = storedTime();
-    PersonCatalog changed = m_catalog;
-    const Result<Person> created = changed.create(id, name, organization, now);
-    if (!created) {
-        m_statusAlerts.setErrorMessage(created.error().message);
-        return std::nullopt;
-    }
-    saveChange(std::move(changed), [=](PersonCatalog &catalog) -> VoidResult {
-        if (const Result<Person> made = catalog.create(id, name, organization, now); !made)
-            return std::unexpected(made.error());
-        return {};
-    });
-    return *created;
+    const Result<Person> created = changeCatalog(
+        [=](PersonCatalog &catalog) { return catalog.create(id, name, organization, now); });
+    return created ? std::optional(*created) : std::nullopt;
 }
 
 bool PeopleController::updatePerson(const QUuid &personID, const QString &name,
                                     const std::optional<QString> &organization)
 {
-    if (refusedWhileUnreadable())
-        return false;
     const QDateTime now = storedTime();
-    PersonCatalog changed = m_catalog;
-    if (const Result<Person> updated = changed.update(personID, name, organization, now); !updated) {
-        m_statusAlerts.setErrorMessage(updated.error().message);
+    const Result<Person> updated = changeCatalog(
+        [=](PersonCatalog &catalog) { return catalog.update(personID, name, organization, now); });
+    if (!updated)
         return false;
-    }
     // Transcripts hold only the id, so the new name reaches every linked speaker without a rewrite.
-    saveChange(std::move(changed), [=](PersonCatalog &catalog) -> VoidResult {
-        if (const Result<Person> updated = catalog.update(personID, name, organization, now); !updated)
-            return std::unexpected(updated.error());
-        return {};
-    });
     emit peopleEdited();
     m_statusAlerts.setStatusText(QStringLiteral("Person updated everywhere"));
     return true;
@@ -118,18 +117,14 @@ void PeopleController::mergePeople(const QUuid &first, const QUuid &second, cons
         m_statusAlerts.setErrorMessage(choice.error().message);
         return;
     }
-    if (refusedWhileUnreadable())
-        return;
     const QDateTime now = storedTime();
-    PersonCatalog changed = m_catalog;
-    if (const VoidResult merged = changed.merge(first, second, keeping, now); !merged) {
-        m_statusAlerts.setErrorMessage(merged.error().message);
+    const VoidResult merged = changeCatalog(
+        [=](PersonCatalog &catalog) { return catalog.merge(first, second, keeping, now); },
+        // Before the list changes, so that whoever followed the person not kept can move to the kept one instead
+        // of finding it gone.
+        [&] { emit peopleMerged(first, second, keeping); });
+    if (!merged)
         return;
-    }
-    // Before the list changes, so that whoever followed the person not kept can move to the kept one instead
-    // of finding it gone.
-    emit peopleMerged(first, second, keeping);
-    saveChange(std::move(changed), [=](PersonCatalog &catalog) { return catalog.merge(first, second, keeping, now); });
     emit peopleEdited();
     m_statusAlerts.setStatusText(QStringLiteral("People merged across the archive"));
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QUndoStack;
 class ShownTranscriptController;
@@ -89,9 +90,12 @@ private:
 
     // The workspace's clock to the whole second, as the file keeps times.
     QDateTime storedTime() const;
-    // Refused with the catalog's error, and read again, while the catalog cannot be read: a repaired file is
-    // found by the next try.
-    bool refusedWhileUnreadable();
+    // Tries the change on the catalog held here; when it takes, shows the changed catalog (after `beforeShown`)
+    // and writes the same change to the file. Refused, with the alert saying why, when the change is, and while
+    // the catalog cannot be read (which reads it again). The change's own outcome.
+    template <typename Change>
+    auto changeCatalog(const Change &change, const std::function<void()> &beforeShown = {})
+        -> std::invoke_result_t<const Change &, PersonCatalog &>;
     // Shows the catalog as changed here and writes the same change to the file.
     void saveChange(PersonCatalog changed, PersonStore::Change change);
     // Takes the catalog as the file holds it, unless a change made here is still to be written.
