@@ -88,6 +88,7 @@ void SampleArchiveController::resetSampleArchive()
 {
     // What was typed into the sample is written before the sample is, never after: the worker waits for the write,
     // and the window goes on.
+    m_controllers.session.setSampleBeingReplaced(true);
     QFuture<void> written = m_controllers.session.typedTextWritten();
     QFuture<Result<MeetingRecording>> resetting = written.then(
         backgroundThreadPool(BackgroundPriority::userInitiated),
@@ -106,6 +107,7 @@ void SampleArchiveController::resetSampleArchive()
             return sample;
         });
     thenInContext(std::move(resetting), this, [this, wasOpen = isSampleOpen()](const Result<MeetingRecording> &reset) {
+        m_controllers.session.setSampleBeingReplaced(false);
         if (!reset) {
             m_controllers.statusAlerts.reportFailure(reset.error().message, QStringLiteral("Sample reset failed"));
             return;
@@ -131,6 +133,7 @@ void SampleArchiveController::removeSampleArchive()
     // In order with the writes of what was typed: one of the sample's that landed after the removal would bring
     // its file back. The window goes on meanwhile.
     const QPointer self(this);
+    m_controllers.session.setSampleBeingReplaced(true);
     m_controllers.session.writeInOrder(
         [self, provider = m_collaborators.provider, store = m_collaborators.store]() -> SerialFileWriter::Finish {
             VoidResult removed = store.removeSample();
@@ -139,6 +142,7 @@ void SampleArchiveController::removeSampleArchive()
             return [self, removed] {
                 if (!self)
                     return;
+                self->m_controllers.session.setSampleBeingReplaced(false);
                 if (!removed) {
                     self->m_controllers.statusAlerts.reportFailure(removed.error().message,
                                                                    QStringLiteral("Sample removal failed"));

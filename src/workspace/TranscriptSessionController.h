@@ -99,6 +99,9 @@ public:
     // gave.
     void writeShownTranscriptInOrder(TranscriptDocument transcript, std::optional<MeetingRecording> recording,
                                      WriteOutcome outcome);
+    // The included sample is being reset or removed: what is typed into it from then on is not written, or it
+    // would land over the fresh sample, or bring a removed one's file back. The reset or removal ends it.
+    void setSampleBeingReplaced(bool replaced) { m_sampleBeingReplaced = replaced; }
     void updateTranscriptBody(const QString &body);
     SplitTurnAvailability splitTurnAvailability(int blockID, const std::optional<TextRange> &selectedRange) const;
     // Registers "Split Turn" on the stack given.
@@ -188,6 +191,7 @@ private:
 
     // The body the last block edit left, read into blocks: the next keystroke rewrites only its own block.
     ParsedTranscriptBody m_parsedBody;
+    bool m_sampleBeingReplaced = false;
 
     // Declared last, so that at quit it finishes the last typed text's write first.
     SerialFileWriter m_typedTextWriter{std::chrono::milliseconds(300)};

@@ -130,6 +130,8 @@ SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(Transc
                                                                           std::optional<MeetingRecording> recording,
                                                                           WriteOutcome outcome) const
 {
+    if (transcript.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
+        return [] { return SerialFileWriter::Finish([] {}); };
     return [store = m_store, transcript = std::move(transcript), recording = std::move(recording),
             outcome = std::move(outcome)]() -> SerialFileWriter::Finish {
         Result<QString> written = writeShownTranscript(store, transcript, recording);

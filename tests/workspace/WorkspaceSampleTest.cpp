@@ -156,6 +156,38 @@ TEST_F(WorkspaceSampleTest, ResettingGivesTheSampleAFreshTranscriptAndReopensItO
     EXPECT_EQ(folderNames(workspace->recordings().recordingChoices()).first(), QStringLiteral("Product Planning"));
 }
 
+// A key typed into the sample after its reset or removal was asked for, before either is over, is not written:
+// it would land over the fresh sample, or bring the removed sample's file back.
+TEST_F(WorkspaceSampleTest, AKeyTypedWhileTheSampleIsResetOrRemovedIsNotWrittenOverIt)
+{
+    const auto typeIntoTheFirstTurn = [&] {
+        TranscriptSessionController &session = workspace->transcriptSession();
+        session.updateTranscriptBlock(0, session.shownBodyBlocks().at(0).text + QStringLiteral(" typed"));
+    };
+    openSampleArchiveAndWait(*workspace);
+    const MeetingRecording sample = *workspace->recordings().recording();
+
+    workspace->sampleArchive().resetSampleArchive();
+    typeIntoTheFirstTurn();
+    ASSERT_TRUE(waitForBackgroundWork());
+    ASSERT_TRUE(waitForOpening(*workspace));
+    workspace->transcriptSession().finishTypedTextSaving();
+    ASSERT_TRUE(savedSample());
+    EXPECT_EQ(savedSample()->body, freshBody(sample));
+    EXPECT_EQ(workspace->shownTranscript().transcript()->body, freshBody(sample));
+
+    // Typing after the reset is written again.
+    typeIntoTheFirstTurn();
+    workspace->transcriptSession().finishTypedTextSaving();
+    EXPECT_TRUE(savedSample()->body.contains(QStringLiteral(" typed")));
+
+    workspace->sampleArchive().removeSampleArchive();
+    typeIntoTheFirstTurn();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->recordings().hasIncludedSampleRecording(); }));
+    workspace->transcriptSession().finishTypedTextSaving();
+    EXPECT_FALSE(savedSample());
+}
+
 TEST_F(WorkspaceSampleTest, RemovingTheOnlyRecordingEmptiesTheListAndHidesTheSidebar)
 {
     openSampleArchiveAndWait(*workspace);
