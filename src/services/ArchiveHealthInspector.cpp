@@ -1,6 +1,5 @@
 #include "services/ArchiveHealthInspector.h"
 
-#include "models/JsonReader.h"
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
@@ -152,14 +151,6 @@ QString foldedTitle(const QString &title)
     return decomposed.normalized(QString::NormalizationForm_C);
 }
 
-Result<TranscriptDocument> decodedTranscriptDocument(const QByteArray &contents)
-{
-    const Result<QJsonObject> object = parseJsonObject(contents);
-    if (!object)
-        return std::unexpected(object.error());
-    return TranscriptDocument::fromJson(*object);
-}
-
 // Told apart from another reading of the same record within this run only: it is never stored. A hash of
 // the bytes, not a cryptographic digest, as a refresh reads the whole archive and must not take much longer
 // for it.
@@ -269,7 +260,7 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
     // Why it failed does not matter here: the record is reported as unreadable either way.
     const Result<QByteArray> contents = readFileContents(recordURL);
     Result<TranscriptDocument> document =
-        contents ? decodedTranscriptDocument(*contents) : std::unexpected(contents.error());
+        contents ? TranscriptDocument::fromJsonText(*contents) : std::unexpected(contents.error());
     if (contents)
         item.recordFingerprint = fingerprint(*contents);
     if (!document) {

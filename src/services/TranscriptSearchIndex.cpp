@@ -169,10 +169,7 @@ private:
                 return std::move(stored->transcript);
             return std::nullopt;
         case State::compact: {
-            const Result<QJsonObject> json = parseJsonObject(m_json);
-            if (!json)
-                return std::nullopt;
-            Result<TranscriptDocument> transcript = TranscriptDocument::fromJson(*json);
+            Result<TranscriptDocument> transcript = TranscriptDocument::fromJsonText(m_json);
             return transcript ? std::optional(std::move(*transcript)) : std::nullopt;
         }
         case State::inTranscriptFile: {
