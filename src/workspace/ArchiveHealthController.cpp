@@ -35,10 +35,9 @@ QCoro::Task<Result<std::optional<ArchiveHealthSnapshot>>> inspect(std::shared_pt
                                                                   ArchiveHealthSnapshot shown, QFuture<void> written)
 {
     // The inspection cannot be interrupted; a refresh that no longer wants it drops its outcome.
-    QFuture<Result<std::optional<ArchiveHealthSnapshot>>> inspecting = written.then(
-        backgroundThreadPool(BackgroundPriority::utility),
+    QFuture<Result<std::optional<ArchiveHealthSnapshot>>> inspecting = runInBackgroundAfter(
+        written, BackgroundPriority::utility,
         [inspector, shown = std::move(shown)]() -> Result<std::optional<ArchiveHealthSnapshot>> {
-            enterBackgroundPriority(BackgroundPriority::utility);
             Result<ArchiveHealthSnapshot> inspected = inspector->inspect();
             if (!inspected)
                 return std::unexpected(inspected.error());

@@ -31,6 +31,17 @@ auto runInBackground(BackgroundPriority priority, Work work)
     });
 }
 
+// The same once the earlier work the future stands for is over: a read that must find what a write left waits for
+// that write on the worker, never on the window's thread.
+template <typename Work>
+auto runInBackgroundAfter(const QFuture<void> &before, BackgroundPriority priority, Work work)
+{
+    return QFuture<void>(before).then(backgroundThreadPool(priority), [priority, work = std::move(work)]() mutable {
+        enterBackgroundPriority(priority);
+        return work();
+    });
+}
+
 // Hands the future's result to `handle` on the context's thread once it is ready, and drops it when the context
 // went first. QFuture::then with a context reads that context on the worker and, in the Qt this builds with,
 // calls into it even after it was destroyed; a watcher the context owns goes with it instead.

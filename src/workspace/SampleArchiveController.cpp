@@ -90,8 +90,8 @@ void SampleArchiveController::resetSampleArchive()
     // and the window goes on.
     m_controllers.session.setSampleBeingReplaced(true);
     QFuture<void> written = m_controllers.session.typedTextWritten();
-    QFuture<Result<MeetingRecording>> resetting = written.then(
-        backgroundThreadPool(BackgroundPriority::userInitiated),
+    QFuture<Result<MeetingRecording>> resetting = runInBackgroundAfter(
+        written, BackgroundPriority::userInitiated,
         [provider = m_collaborators.provider, store = m_collaborators.store,
          now = m_collaborators.now()]() -> Result<MeetingRecording> {
             if (const VoidResult removed = provider.removeRecording(); !removed)

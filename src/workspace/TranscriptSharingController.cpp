@@ -25,11 +25,10 @@ TranscriptSharingController::TranscriptSharingController(TranscriptExporter expo
 template <typename Export>
 auto TranscriptSharingController::exportedInBackground(Export exportTranscript)
 {
-    return m_session.typedTextWritten().then(backgroundThreadPool(BackgroundPriority::userInitiated),
-                                             [exporter = m_exporter, exportTranscript = std::move(exportTranscript)] {
-                                                 enterBackgroundPriority(BackgroundPriority::userInitiated);
-                                                 return exportTranscript(exporter);
-                                             });
+    return runInBackgroundAfter(m_session.typedTextWritten(), BackgroundPriority::userInitiated,
+                                [exporter = m_exporter, exportTranscript = std::move(exportTranscript)] {
+                                    return exportTranscript(exporter);
+                                });
 }
 
 void TranscriptSharingController::share(TranscriptExportFormat format)

@@ -128,8 +128,8 @@ void WorkspaceNavigationController::openArchiveHealthItem(const ArchiveHealthIte
     const quint64 opening = ++m_healthItemOpening;
     m_isOpeningHealthItem = true;
     const ArchiveScreen screen = m_archiveScreen.get();
-    QFuture<Result<TranscriptDocument>> reading = written.then(
-        backgroundThreadPool(BackgroundPriority::userInitiated),
+    QFuture<Result<TranscriptDocument>> reading = runInBackgroundAfter(
+        written, BackgroundPriority::userInitiated,
         [path = item.transcriptRecordURL, largestSize = m_largestOpenedTranscriptSize]() -> Result<TranscriptDocument> {
             if (std::optional<Error> refusal = TranscriptFileStore::oversizedTranscriptRefusal(path, largestSize))
                 return std::unexpected(std::move(*refusal));
