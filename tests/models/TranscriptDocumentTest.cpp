@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 const QDateTime created(QDate(2025, 3, 4), QTime(9, 15), Qt::UTC);
@@ -276,6 +278,53 @@ TEST(TranscriptDocument, DecodesTheBodyOnItsOwnExactlyAsTheTreeReaderDoes)
         const std::optional<JsonSpan> token = JsonStringMember::locate(test.json, QLatin1StringView("body"));
         const bool decoded = token && JsonStringMember::decode(QByteArrayView(test.json).sliced(token->begin, token->size()));
         EXPECT_EQ(decoded, test.decodedOnItsOwn);
+    }
+}
+
+// Bodies no table above holds: random text of every kind of character, written by Qt's writer and by one that
+// escapes every character outside ASCII (as other tools write JSON), must read the same through both readers, and
+// a body Qt's writer wrote must read back as it was.
+TEST(TranscriptDocument, RandomBodiesReadTheSameThroughBothReaders)
+{
+    std::mt19937 random(20261217);
+    const QList<char16_t> specials{u'"', u'\\', u'/', u'\n', u'\r', u'\t', u'\b', u'\u0001', u'\u001f', u'\u007f',
+                                   u'\u00e9', u'\u2028', u'\ufeff', u'\uffff', 0xd83d, 0xde00};
+    const auto randomBody = [&] {
+        QString body;
+        const int length = std::uniform_int_distribution(0, 120)(random);
+        for (int index = 0; index < length; ++index) {
+            if (std::uniform_int_distribution(0, 3)(random) == 0)
+                body += QChar(specials.at(std::uniform_int_distribution<qsizetype>(0, specials.size() - 1)(random)));
+            else
+                body += QChar(char16_t(std::uniform_int_distribution(0x20, 0x7e)(random)));
+        }
+        return body;
+    };
+    const auto escapedOutsideAscii = [](const QString &body) {
+        QByteArray token = "\"";
+        for (const QChar character : body) {
+            const char16_t unit = character.unicode();
+            if (unit == u'"' || unit == u'\\')
+                token += '\\' + QByteArray(1, char(unit));
+            else if (unit >= 0x20 && unit < 0x7f)
+                token += char(unit);
+            else
+                token += "\\u" + QByteArray::number(unit, 16).rightJustified(4, '0');
+        }
+        return token + "\"";
+    };
+    for (int round = 0; round < 300; ++round) {
+        const QString body = randomBody();
+        TranscriptDocument document = readThroughTree(documentJson({})).value();
+        document.body = body;
+        const QByteArray written = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
+        const Result<TranscriptDocument> read = TranscriptDocument::fromJsonText(written);
+        ASSERT_EQ(read, readThroughTree(written)) << written.constData();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->body, body);
+
+        const QByteArray escaped = documentJson({}, escapedOutsideAscii(body));
+        EXPECT_EQ(TranscriptDocument::fromJsonText(escaped), readThroughTree(escaped)) << escaped.constData();
     }
 }
 
