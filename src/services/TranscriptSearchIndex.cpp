@@ -680,6 +680,8 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
         return std::unexpected(modified.error());
     TranscriptSummary summary = TranscriptSummary::of(transcript);
     IndexedTranscript entry(sourceURL, *modified, transcript);
+    // Known now: counting and listing it must never decode the whole document again.
+    entry.setSummary(summary);
     const std::lock_guard lock(m_lock);
     // Where it is not known what the file was counted as, counting again costs little; nothing is decoded here.
     std::optional<TranscriptSummary> knownSummary;

@@ -732,3 +732,40 @@ TEST_F(TranscriptSearchIndexTest, EntriesABuildWroteReadTheirDocumentsFromTheInd
     ASSERT_NE(omega, entries->end());
     EXPECT_TRUE(omega->normalizedSearchText().contains(QStringLiteral("omega")));
 }
+
+// Counting and listing run after every save; a saved transcript's summary is what its save knew, so neither
+// decodes the whole document again once the index file holds it (a change made in that file in place shows in
+// the document, not in the summary).
+TEST_F(TranscriptSearchIndexTest, ASavedTranscriptIsCountedFromWhatItsSaveKnew)
+{
+    write(QStringLiteral("a.quorvane.json"), QStringLiteral("Alpha"));
+    const auto run = newRun();
+    ASSERT_EQ(titles(*run), QStringList{QStringLiteral("Alpha")});
+    const QString saved = file(QStringLiteral("saved.quorvane.json"));
+    const TranscriptDocument savedDocument = transcriptOf(QStringLiteral("/meetings/Saved"), QStringLiteral("Saved"));
+    ASSERT_TRUE(writeTranscriptFile(saved, savedDocument));
+    ASSERT_TRUE(run->upsert(savedDocument, saved));
+    m_files.append(saved);
+    // A removal writes the index file, the save with it.
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("a.quorvane.json"))));
+    m_files.removeFirst();
+    ASSERT_TRUE(run->remove(file(QStringLiteral("a.quorvane.json"))));
+    ASSERT_EQ(storedKeys(), QStringList{saved});
+
+    QFile stored(indexPath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+    QByteArray content = stored.readAll();
+    content.replace("Saved", "Omega");
+    ASSERT_TRUE(stored.seek(0));
+    ASSERT_EQ(stored.write(content), content.size());
+    stored.close();
+
+    const Result<QList<IndexedTranscript>> entries = run->transcripts(listing());
+    ASSERT_TRUE(entries);
+    const auto entry = std::ranges::find(*entries, saved, &IndexedTranscript::sourceURL);
+    ASSERT_NE(entry, entries->end());
+    EXPECT_EQ(entry->transcript().title, QStringLiteral("Omega")) << "the document is read from the index file";
+    ASSERT_TRUE(entry->summaryIfKnown());
+    EXPECT_EQ(entry->summaryIfKnown()->title, QStringLiteral("Saved"));
+    EXPECT_EQ(entry->summary()->title, QStringLiteral("Saved"));
+}
