@@ -43,19 +43,13 @@ Result<TranscriptDocument> readTranscriptDocument(const QString &path)
     return TranscriptDocument::fromJsonText(std::move(*contents));
 }
 
-// What an entry keeps of its document: its compact JSON; for an entry a build read, only the transcript file it
-// read, until the index file holds it; or, for an entry reused from the index file, the place of its stored form
-// in that file. The first use of a reused entry checks that it decodes; one that does not is
+// What an entry keeps of its document: for an entry a build read or a save wrote, only the transcript file,
+// until the index file holds it; or, for an entry reused from the index file, the place of its stored form in
+// that file. The first use of a reused entry checks that it decodes; one that does not is
 // read from its transcript file instead, as a build reads it, and kept as that file's compact JSON.
 class IndexedTranscript::Content {
 public:
-    explicit Content(const TranscriptDocument &transcript)
-        : m_state(State::compact)
-        , m_json(transcript.toJsonText(QJsonDocument::Compact))
-    {
-    }
-
-    // Of a transcript file just read and decoded, which is read again whenever it is used.
+    // Of a transcript file just read and decoded, or written, which is read again whenever it is used.
     explicit Content(QString transcriptFile)
         : m_state(State::inTranscriptFile)
         , m_transcriptFile(std::move(transcriptFile))
@@ -194,13 +188,6 @@ private:
     JsonSpan m_entry;
     QString m_path;
 };
-
-IndexedTranscript::IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, const TranscriptDocument &transcript)
-    : sourceURL(std::move(sourceURL))
-    , sourceModifiedAt(std::move(sourceModifiedAt))
-    , m_content(std::make_shared<Content>(transcript))
-{
-}
 
 TranscriptDocument IndexedTranscript::transcript() const
 {
@@ -679,8 +666,9 @@ VoidResult TranscriptSearchIndex::upsert(const TranscriptDocument &transcript, c
     if (!modified)
         return std::unexpected(modified.error());
     TranscriptSummary summary = TranscriptSummary::of(transcript);
-    IndexedTranscript entry(sourceURL, *modified, transcript);
-    // Known now: counting and listing it must never decode the whole document again.
+    // The file holds the document just written: a copy of it in memory would double what a long transcript's
+    // save holds, and counting and listing must never decode it again.
+    IndexedTranscript entry = IndexedTranscript::readFromTranscriptFile(sourceURL, *modified);
     entry.setSummary(summary);
     const std::lock_guard lock(m_lock);
     // Where it is not known what the file was counted as, counting again costs little; nothing is decoded here.

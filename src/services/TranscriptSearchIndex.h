@@ -37,7 +37,6 @@ public:
     QDateTime sourceModifiedAt;
 
     IndexedTranscript() = default;
-    IndexedTranscript(QString sourceURL, QDateTime sourceModifiedAt, const TranscriptDocument &transcript);
 
     // Decoded anew at each call; an empty document for an entry that is not decodable.
     TranscriptDocument transcript() const;
@@ -68,8 +67,8 @@ public:
     // is read from `path` instead.
     static IndexedTranscript fromIndexFile(QString sourceURL, QDateTime sourceModifiedAt,
                                            std::shared_ptr<const OpenedFile> file, JsonSpan entry, QString path);
-    // The entry of a transcript file just read and decoded, that keeps nothing of its document but the file, read
-    // again whenever the document is used, until a write of the index file holds it.
+    // The entry of a transcript file just read and decoded, or written, that keeps nothing of its document but the
+    // file, read again whenever the document is used, until a write of the index file holds it.
     static IndexedTranscript readFromTranscriptFile(QString sourceURL, QDateTime sourceModifiedAt);
     // Whether both are the same entry, not only equal ones.
     bool sharesContentWith(const IndexedTranscript &other) const;
@@ -114,7 +113,8 @@ public:
     // later calls answer from memory. The index file is only a cache: when it cannot be written the answer
     // comes from memory all the same, and the next call tries the write again.
     Result<QList<IndexedTranscript>> transcripts(const FileListing &fileURLs);
-    // Replaces the entry of a file just written. The index file is written by the next removal or run.
+    // Replaces the entry of a file just written with `transcript`, which the entry reads from the file again
+    // whenever it is used. The index file is written by the next removal or run.
     VoidResult upsert(const TranscriptDocument &transcript, const QString &sourceURL);
     // Drops the entry of a file just removed, if any, and writes the index file; while a build runs, the build
     // writes it once it is done.
