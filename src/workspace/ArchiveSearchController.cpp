@@ -77,10 +77,12 @@ QString ArchiveSearchController::archiveSearchStatusText() const
             return QStringLiteral("No saved transcripts found");
         return countedNoun(found, QStringLiteral("saved transcript")) + QStringLiteral(" found");
     }
-    const qsizetype saved = m_savedTranscriptCount.get();
-    if (saved == 0)
+    const std::optional<qsizetype> saved = m_savedTranscriptCount.get();
+    if (!saved)
+        return countingSavedTranscriptsText;
+    if (*saved == 0)
         return QStringLiteral("No saved transcripts yet");
-    return countedNoun(saved, QStringLiteral("saved transcript")) + QStringLiteral(" available");
+    return countedNoun(*saved, QStringLiteral("saved transcript")) + QStringLiteral(" available");
 }
 
 void ArchiveSearchController::refreshSavedTranscriptCountInBackground()

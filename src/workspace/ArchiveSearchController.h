@@ -34,6 +34,9 @@ class ArchiveSearchController : public QObject {
     Q_OBJECT
 
 public:
+    // What the archive's count reads as while it is not known yet.
+    static inline const QString countingSavedTranscriptsText = QStringLiteral("Counting saved transcripts…");
+
     // What the workspace keeps around the search: which archive screen shows, the shown transcript, and the
     // supporting file the inspector highlights. An opened hit takes the place of all three.
     struct Workspace {
@@ -61,7 +64,8 @@ public:
     const QList<TranscriptSearchResult> &archiveSearchResults() const { return m_archiveSearchResults.get(); }
     const std::optional<qsizetype> &archiveSearchSelectionIndex() const { return m_archiveSearchSelectionIndex.get(); }
     const std::optional<QUuid> &archiveSearchPersonID() const { return m_archiveSearchPersonID.get(); }
-    qsizetype savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
+    // None until the first count arrives: on a first start it waits for the search index's build.
+    const std::optional<qsizetype> &savedTranscriptCount() const { return m_savedTranscriptCount.get(); }
     bool hasSampleArchive() const { return m_hasSampleArchive.get(); }
     // The stored transcript files that do not read as transcripts, as the last background count found them.
     const QSet<QString> &unreadableTranscriptFiles() const { return m_unreadableTranscriptFiles.get(); }
@@ -71,7 +75,8 @@ public:
     void setArchiveSearchSelectionIndex(std::optional<qsizetype> index) { m_archiveSearchSelectionIndex.set(index); }
     void setHasSampleArchive(bool saved) { m_hasSampleArchive.set(saved); }
 
-    // "No saved transcripts yet", "3 saved transcripts available", "1 saved transcript found", ...
+    // "No saved transcripts yet", "3 saved transcripts available", "1 saved transcript found", ...; "Counting saved
+    // transcripts…" until the first count arrives.
     QString archiveSearchStatusText() const;
 
     // Both count on a worker: a count of an index never compared with the archive reads the whole archive. The
@@ -137,7 +142,7 @@ private:
     Property<std::optional<qsizetype>> m_archiveSearchSelectionIndex{
         this, &ArchiveSearchController::archiveSearchSelectionIndexChanged};
     Property<std::optional<QUuid>> m_archiveSearchPersonID{this, &ArchiveSearchController::archiveSearchPersonIDChanged};
-    Property<qsizetype> m_savedTranscriptCount{this, &ArchiveSearchController::savedTranscriptCountChanged};
+    Property<std::optional<qsizetype>> m_savedTranscriptCount{this, &ArchiveSearchController::savedTranscriptCountChanged};
     Property<bool> m_hasSampleArchive{this, &ArchiveSearchController::hasSampleArchiveChanged};
     Property<QSet<QString>> m_unreadableTranscriptFiles{this, &ArchiveSearchController::unreadableTranscriptFilesChanged};
 

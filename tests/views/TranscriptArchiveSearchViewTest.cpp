@@ -91,10 +91,12 @@ TEST_F(TranscriptArchiveSearchViewTest, TheCaptionSaysWhatTheSearchCovers)
 {
     struct Case {
         bool hasSample;
-        qsizetype count;
+        std::optional<qsizetype> count;
         QString caption;
     };
     const Case cases[] = {
+        {false, std::nullopt, QStringLiteral("Counting saved transcripts…")},
+        {true, std::nullopt, QStringLiteral("Counting saved transcripts…")},
         {false, 0, QStringLiteral("No saved transcripts yet")},
         {false, 1, QStringLiteral("Search across 1 saved transcript")},
         {false, 2, QStringLiteral("Search across 2 saved transcripts")},
@@ -107,7 +109,9 @@ TEST_F(TranscriptArchiveSearchViewTest, TheCaptionSaysWhatTheSearchCovers)
         EXPECT_EQ(TranscriptArchiveSearchView::searchScopeText(testCase.hasSample, testCase.count), testCase.caption);
 
     const auto screen = showScreen();
-    EXPECT_EQ(caption(*screen), QStringLiteral("No saved transcripts yet"));
+    EXPECT_EQ(caption(*screen), QStringLiteral("Counting saved transcripts…"));
+    search().refreshSavedTranscriptCount();
+    ASSERT_TRUE(waitUntil([&] { return caption(*screen) == QStringLiteral("No saved transcripts yet"); }));
     save(1, QStringLiteral("[00:00] Speaker 1\nThe budget is approved."));
     save(2, QStringLiteral("[00:00] Speaker 1\nThe budget needs work."));
     // A search counts the archive again, on a worker.

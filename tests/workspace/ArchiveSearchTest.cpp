@@ -39,6 +39,8 @@ class ArchiveSearchTest : public SearchableArchiveTest {};
 
 TEST_F(ArchiveSearchTest, StatusTextsDescribeTheArchiveOrTheSearchInSingularAndPlural)
 {
+    search().refreshSavedTranscriptCount();
+    ASSERT_TRUE(waitForBackgroundWork());
     controllers->navigation().showArchiveSearch();
     EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
 
@@ -427,6 +429,29 @@ TEST_F(ArchiveSearchTest, CountingOrSearchingAfterASaveNeverBuildsTheIndexOnTheW
         ASSERT_TRUE(waitUntil(testCase.isDone));
         EXPECT_TRUE(waitForBackgroundWork());
     }
+}
+
+// A first start's count waits for the index's build, which reads the whole archive: until it arrives, the
+// archive is said to be counted, never to be empty.
+TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
+{
+    for (int number = 1; number <= 2; ++number)
+        save(number, QStringLiteral("[00:00] Speaker 1\nThe budget again."));
+    const QStringList saved = store.archive().storedTranscriptURLs().value();
+    ASSERT_EQ(saved.size(), 2);
+    HeldPipe held(QFileInfo(saved.first()).dir().filePath(QStringLiteral("Stuck.quorvane.json")));
+    ASSERT_TRUE(held.isMade());
+    controllers = fixture.makeArchiveControllers();
+    store = controllers->store();
+    search().refreshSavedTranscriptCountInBackground();
+    ASSERT_TRUE(waitUntil([&] { return store.search().isSearchIndexBuilding(); }));
+
+    EXPECT_EQ(search().savedTranscriptCount(), std::nullopt);
+    EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("Counting saved transcripts…"));
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() == 2; }));
+    EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("2 saved transcripts available"));
+    EXPECT_TRUE(waitForBackgroundWork());
 }
 
 TEST_F(ArchiveSearchTest, ACommonWordShowsItsFirstHitsAtOnceAndTheRestOnceAllAreRead)

@@ -102,9 +102,11 @@ protected:
 TEST_F(ArchiveSurfacesTest, EachNavigationSetsTheFourScreenFlagsAsTheTableSays)
 {
     save(QStringLiteral("Weekly"));
+    controllers->archiveSearch().refreshSavedTranscriptCount();
+    ASSERT_TRUE(waitForBackgroundWork());
     controllers->navigation().showArchiveSearch();
     EXPECT_EQ(flagsOf(*controllers), (ViewFlags{true, false, false, false}));
-    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("No saved transcripts yet"));
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("1 saved transcript available"));
 
     controllers->navigation().showArchiveHealth();
     EXPECT_EQ(flagsOf(*controllers), (ViewFlags{false, true, false, false}));

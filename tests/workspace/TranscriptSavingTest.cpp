@@ -159,7 +159,8 @@ TEST_P(TranscriptSaveFailure, ShowsTheErrorAndKeepsTheEditShown)
     EXPECT_FALSE(workspace.controllers->statusAlerts().errorMessage()->isEmpty());
     EXPECT_EQ(workspace.shown().body, editedBody);
     EXPECT_TRUE(workspace.controllers->recordings().recordingStatuses().isEmpty());
-    // The count is taken again on a worker after a save.
+    // Nothing was saved to count.
+    workspace.controllers->archiveSearch().refreshSavedTranscriptCount();
     ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(workspace.controllers->archiveSearch().savedTranscriptCount(), 0);
 }

@@ -90,8 +90,11 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(ArchiveSearchController
     refresh();
 }
 
-QString TranscriptArchiveSearchView::searchScopeText(bool hasSampleArchive, qsizetype savedTranscriptCount)
+QString TranscriptArchiveSearchView::searchScopeText(bool hasSampleArchive, std::optional<qsizetype> counted)
 {
+    if (!counted)
+        return ArchiveSearchController::countingSavedTranscriptsText;
+    const qsizetype savedTranscriptCount = *counted;
     const QString count = QString::number(savedTranscriptCount);
     if (hasSampleArchive) {
         if (savedTranscriptCount == 0)

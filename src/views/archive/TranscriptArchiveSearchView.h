@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class ArchivePersonFilter;
 class ArchiveSearchController;
 class ArchiveSearchResultsModel;
@@ -22,7 +24,8 @@ public:
                                 QWidget *parent = nullptr);
 
     // "No saved transcripts yet", "Search 2 saved transcripts and the included sample", ...
-    static QString searchScopeText(bool hasSampleArchive, qsizetype savedTranscriptCount);
+    // "Counting saved transcripts…" while the count is not known yet.
+    static QString searchScopeText(bool hasSampleArchive, std::optional<qsizetype> savedTranscriptCount);
 
 private:
     void scheduleRefresh();

@@ -16,11 +16,11 @@ TranscriptArchiveSidebar::TranscriptArchiveSidebar(QWidget *parent)
     texts->addWidget(m_count);
     connect(SidebarParts::addImportAnotherFolder(frame, this), &QPushButton::clicked, this,
             &TranscriptArchiveSidebar::importRequested);
-    setSavedTranscriptCount(0);
+    setSavedTranscriptCount(std::nullopt);
 }
 
-void TranscriptArchiveSidebar::setSavedTranscriptCount(qsizetype count)
+void TranscriptArchiveSidebar::setSavedTranscriptCount(std::optional<qsizetype> count)
 {
     // One wording for every count, "1 saved" included.
-    m_count->setText(QString::number(count) + QStringLiteral(" saved"));
+    m_count->setText(count ? QString::number(*count) + QStringLiteral(" saved") : QStringLiteral("Counting…"));
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 // The sidebar beside the archive screens: how many transcripts are saved, and a way to import a folder.
@@ -11,7 +13,8 @@ class TranscriptArchiveSidebar final : public QWidget {
 public:
     explicit TranscriptArchiveSidebar(QWidget *parent = nullptr);
 
-    void setSavedTranscriptCount(qsizetype count);
+    // "Counting…" while the count is not known yet.
+    void setSavedTranscriptCount(std::optional<qsizetype> count);
 
 signals:
     void importRequested();
