@@ -71,7 +71,8 @@ ArchiveSearchController::~ArchiveSearchController()
 
 QString ArchiveSearchController::archiveSearchStatusText() const
 {
-    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get())) {
+    // A search that waits for the index's build has found nothing yet: the archive is described meanwhile.
+    if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && !m_archiveSearchAwaitingIndex) {
         const qsizetype found = m_archiveSearchResults.get().size();
         if (found == 0)
             return QStringLiteral("No saved transcripts found");

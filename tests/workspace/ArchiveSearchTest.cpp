@@ -431,8 +431,9 @@ TEST_F(ArchiveSearchTest, CountingOrSearchingAfterASaveNeverBuildsTheIndexOnTheW
     }
 }
 
-// A first start's count waits for the index's build, which reads the whole archive: until it arrives, the
-// archive is said to be counted, never to be empty.
+// A first start's count, and any search, wait for the index's build, which reads the whole archive: until the
+// count arrives, the archive is said to be counted, never to be empty, and a search waiting is never said to have
+// found nothing.
 TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
 {
     for (int number = 1; number <= 2; ++number)
@@ -448,8 +449,15 @@ TEST_F(ArchiveSearchTest, UntilTheFirstCountArrivesTheArchiveIsSaidToBeCounted)
 
     EXPECT_EQ(search().savedTranscriptCount(), std::nullopt);
     EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("Counting saved transcripts…"));
+    // A search typed meanwhile waits for the build, and has found nothing yet.
+    search().updateArchiveSearchQuery(QStringLiteral("budget"));
+    controllers->navigation().showArchiveSearch();
+    EXPECT_EQ(controllers->statusAlerts().statusText(), QStringLiteral("Counting saved transcripts…"));
     held.release();
     ASSERT_TRUE(waitUntil([&] { return search().savedTranscriptCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return search().archiveSearchResults().size() == 2; }));
+    EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("2 saved transcripts found"));
+    search().clearArchiveSearch();
     EXPECT_EQ(search().archiveSearchStatusText(), QStringLiteral("2 saved transcripts available"));
     EXPECT_TRUE(waitForBackgroundWork());
 }
