@@ -205,8 +205,12 @@ VoidResult TranscriptDocument::writeJsonText(QJsonDocument::JsonFormat format,
     QJsonObject shellObject = jsonWithoutBody();
     shellObject.insert(QStringLiteral("body"), QString());
     const QByteArray shell = QJsonDocument(shellObject).toJson(format);
-    const JsonSpan quotes = JsonStringMember::locate(shell, QLatin1StringView("body")).value();
-    if (VoidResult written = write(QByteArrayView(shell).first(quotes.begin + 1)); !written)
+    const std::optional<JsonSpan> quotes = JsonStringMember::locate(shell, QLatin1StringView("body"));
+    // A key written with escapes (of a member kept from another version's file) is beyond the scan: the whole tree
+    // is written then.
+    if (!quotes)
+        return write(QJsonDocument(toJson()).toJson(format));
+    if (VoidResult written = write(QByteArrayView(shell).first(quotes->begin + 1)); !written)
         return written;
     constexpr qsizetype stretch = 1 << 15;
     for (qsizetype at = 0; at < body.size();) {
@@ -219,7 +223,7 @@ VoidResult TranscriptDocument::writeJsonText(QJsonDocument::JsonFormat format,
             return written;
         at += length;
     }
-    return write(QByteArrayView(shell).sliced(quotes.end - 1));
+    return write(QByteArrayView(shell).sliced(quotes->end - 1));
 }
 
 QByteArray TranscriptDocument::toJsonText(QJsonDocument::JsonFormat format) const

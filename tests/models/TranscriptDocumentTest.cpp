@@ -396,6 +396,11 @@ TEST(TranscriptDocument, WritesTheSameTextAsTheWholeTreeAStretchAtATime)
         }
     }
 
+    // A member kept from another version's file, under a key written with escapes, goes back as it came.
+    const TranscriptDocument escapedKey = readDocument(documentJson(R"("future \"key\"\u0001":1,)")).value();
+    for (const QJsonDocument::JsonFormat format : {QJsonDocument::Indented, QJsonDocument::Compact})
+        EXPECT_EQ(escapedKey.toJsonText(format), QJsonDocument(escapedKey.toJson()).toJson(format));
+
     // A refusal of the writer ends the writing with it.
     int calls = 0;
     const VoidResult refused = document.writeJsonText(QJsonDocument::Compact, [&](QByteArrayView) -> VoidResult {
