@@ -92,11 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A viewer shows a NUL as a replacement character; no body the application writes holds one.
     transcript.body = QString::fromUtf8(input).remove(QChar(0));
 
-    const QString markdown = store.markdown(transcript);
+    const QString markdown = store.exporter().markdown(transcript);
     if (fuzzing::whitespaceTokens(shownMarkdown(markdown)) != blockTokens(transcript.body))
         fuzzing::fail("the Markdown shows other words than the transcript", input, markdown);
 
-    const QString text = store.plainText(transcript);
+    const QString text = store.exporter().plainText(transcript);
     if (fuzzing::whitespaceTokens(text) != bodyTokensWithoutHeadingMarks(transcript.body))
         fuzzing::fail("the plain text lost or changed words", input, text);
     if (const std::optional<fuzzing::PromotedText> promoted = fuzzing::promotedText(text.toUtf8()))
