@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray written = read->toJsonText(format);
         if (written != QJsonDocument(read->toJson()).toJson(format))
             fail("the document is not written as the tree writes it", text);
+        // Qt's reader drops a U+FEFF that opens a string (a key or a value), so a document holding one cannot read
+        // back whole: it is still written as the tree writes it.
+        if (written.contains("\"\xEF\xBB\xBF"))
+            continue;
         if (TranscriptDocument::fromJsonText(written) != read)
             fail("the written document reads back differently", text);
     }
