@@ -67,17 +67,6 @@ void finish(OpenBlock &open, QList<TranscriptBlock> &blocks)
     });
 }
 
-// A text line that reads as a heading, or would once the blanks before it were gone.
-bool looksLikeHeading(const QString &line)
-{
-    qsizetype start = 0;
-    while (start < line.size() && line.at(start) == QLatin1Char(' '))
-        ++start;
-    if (start == line.size() || (line.at(start) != QLatin1Char('[') && line.at(start) != QLatin1Char('#')))
-        return false;
-    return TranscriptBlockParser::isHeadingLine(start == 0 ? line : line.sliced(start));
-}
-
 // A line of a turn's text that looks like a heading is written with one blank more before it, which keeps it
 // text, and reading takes that blank off again (`textLine`): the line stays in its turn exactly as typed, blanks
 // before it included, and bodies written before, which put one blank before such a line, read as typed too.
@@ -94,7 +83,7 @@ QString protectedText(const QString &text, bool startsTheBody)
         const QString line = text.sliced(lineStart, lineEnd - lineStart);
         const bool last = lineEnd == text.size();
         if (lineStart > 0 || !startsTheBody) {
-            if (looksLikeHeading(line))
+            if (TranscriptBlockParser::isProtectedTextLine(line))
                 written += QLatin1Char(' ');
             written += line;
         } else {
@@ -113,7 +102,8 @@ QString protectedText(const QString &text, bool startsTheBody)
 // A line of text as the turn holds it: without the blank that writing put before a line that looks like a heading.
 QString textLine(const QString &line)
 {
-    return line.startsWith(QLatin1Char(' ')) && looksLikeHeading(line) ? line.sliced(1) : line;
+    const bool isProtected = line.startsWith(QLatin1Char(' ')) && TranscriptBlockParser::isProtectedTextLine(line);
+    return isProtected ? line.sliced(1) : line;
 }
 
 // Reading trims the whole body, so white space at its very end is lost. Where that white space is what
@@ -165,6 +155,16 @@ bool TranscriptBlockParser::isHeadingLine(const QString &line)
 {
     return line.startsWith(sectionPrefix())
         || (line.startsWith(QLatin1Char('[')) && timedHeadingMatch(line).hasMatch());
+}
+
+bool TranscriptBlockParser::isProtectedTextLine(const QString &line)
+{
+    qsizetype start = 0;
+    while (start < line.size() && line.at(start) == QLatin1Char(' '))
+        ++start;
+    if (start == line.size() || (line.at(start) != QLatin1Char('[') && line.at(start) != QLatin1Char('#')))
+        return false;
+    return isHeadingLine(start == 0 ? line : line.sliced(start));
 }
 
 QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)

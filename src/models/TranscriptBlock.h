@@ -69,6 +69,9 @@ QString serializeBlock(const TranscriptBlock &block);
 
 // True when the line, standing on its own, opens a block.
 bool isHeadingLine(const QString &line);
+// True when a line of a turn's text reads as a heading, or would once the blanks before it were gone: writing puts
+// one blank more before such a line, and reading takes it off again.
+bool isProtectedTextLine(const QString &line);
 
 // The body with every heading of the old speaker label (timed, untimed split, section) showing the new one
 // instead. Text lines are left as they are, and the new label goes in as plain text.

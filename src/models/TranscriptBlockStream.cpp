@@ -12,8 +12,9 @@ qsizetype lineEnd(const QString &text, qsizetype from)
 }
 
 // Reading a stretch on its own trims white space off its end. The last line with anything on it must read
-// the same without that white space: "[00:05] " is text, while "[00:05]" would open a turn. Like the whole
-// body, the stretch loses the white space before that line when nothing comes before it.
+// the same without that white space: "[00:05] " is text, while "[00:05]" would open a turn; " ## " is the text
+// "## " (its blank protects it), while " ##" keeps its blank. Like the whole body, the stretch loses the white
+// space before that line when nothing comes before it.
 bool endsTheSameTrimmed(const QString &body, qsizetype end)
 {
     qsizetype contentEnd = end;
@@ -31,7 +32,8 @@ bool endsTheSameTrimmed(const QString &body, qsizetype end)
     }
     const QString written = body.sliced(lineStart, lineEnd(body, contentEnd) - lineStart);
     const QString read = body.sliced(lineStart, contentEnd - lineStart);
-    return TranscriptBlockParser::isHeadingLine(written) == TranscriptBlockParser::isHeadingLine(read);
+    return TranscriptBlockParser::isHeadingLine(written) == TranscriptBlockParser::isHeadingLine(read)
+        && TranscriptBlockParser::isProtectedTextLine(written) == TranscriptBlockParser::isProtectedTextLine(read);
 }
 
 // Reading the whole body trims white space off its end, which can change its last line ("## " is a heading,

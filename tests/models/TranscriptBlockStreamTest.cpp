@@ -32,6 +32,9 @@ TEST(TranscriptBlockStream, GivesTheBlocksOfTheWholeBodyWhereverItCuts)
         "H\n## \n\n",
         // The body's first line loses its indentation when the whole body is read.
         "\t[0:30] \n[00:02]\nx",
+        // A text line that reads as a heading once its protecting blank is gone, " ## ", is "## " as text; trimmed
+        // at a stretch's end, " ##" would keep its blank.
+        "## Notes\nA line\n ## \n[00:02] B\nx",
     };
     for (const char *body : bodies) {
         const QString text = QString::fromUtf8(body);
