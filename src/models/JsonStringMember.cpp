@@ -1,5 +1,7 @@
 #include "models/JsonStringMember.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringDecoder>
 
 namespace {
@@ -191,4 +193,10 @@ std::optional<QString> JsonStringMember::decode(QByteArrayView token)
         return std::nullopt;
     text.truncate(out - text.constData());
     return text;
+}
+
+QByteArray JsonStringMember::encode(QStringView text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text.toString()}).toJson(QJsonDocument::Compact);
+    return array.sliced(1, array.size() - 2);
 }

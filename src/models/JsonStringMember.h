@@ -2,6 +2,7 @@
 
 #include "models/JsonSpan.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
@@ -26,5 +27,8 @@ std::optional<JsonSpan> locate(QByteArrayView text, QLatin1StringView key);
 // UTF-8 with the standard escapes, or that holds a byte order mark. An escaped lone surrogate ("\udce9") is taken as that code unit, as Qt's JSON
 // reader takes it.
 std::optional<QString> decode(QByteArrayView token);
+
+// The text as a JSON string token, its quotes included, escaped exactly as Qt's JSON writer escapes it.
+QByteArray encode(QStringView text);
 
 } // namespace JsonStringMember

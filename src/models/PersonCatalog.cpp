@@ -116,7 +116,7 @@ QList<Person> PersonCatalog::activePeople(const QString &query) const
     return matches;
 }
 
-PersonReferenceResolution PersonCatalog::resolution(const QUuid &id) const
+QHash<QUuid, const Person *> PersonCatalog::peopleByID() const
 {
     QHash<QUuid, const Person *> byID;
     byID.reserve(people.size());
@@ -124,6 +124,11 @@ PersonReferenceResolution PersonCatalog::resolution(const QUuid &id) const
         if (!byID.contains(person.id))
             byID.insert(person.id, &person);
     }
+    return byID;
+}
+
+PersonReferenceResolution PersonCatalog::resolve(const QHash<QUuid, const Person *> &byID, const QUuid &id)
+{
     // Every step visits a new id or ends, so a chain is never longer than the catalog.
     QSet<QUuid> visited;
     QUuid current = id;
@@ -141,12 +146,19 @@ PersonReferenceResolution PersonCatalog::resolution(const QUuid &id) const
     }
 }
 
+PersonReferenceResolution PersonCatalog::resolution(const QUuid &id) const
+{
+    return resolve(peopleByID(), id);
+}
+
 QHash<QUuid, PersonReferenceResolution> PersonCatalog::resolutions(const QList<QUuid> &ids) const
 {
+    // The catalog is looked up once for all of them: an export or a search asks for every link of many meetings.
+    const QHash<QUuid, const Person *> byID = peopleByID();
     QHash<QUuid, PersonReferenceResolution> resolved;
     for (const QUuid &id : ids) {
         if (!resolved.contains(id))
-            resolved.insert(id, resolution(id));
+            resolved.insert(id, resolve(byID, id));
     }
     return resolved;
 }
@@ -156,9 +168,8 @@ QList<PersonRankingSection> PersonCatalog::rankedPeople(const QMap<QString, QUui
 {
     const QLocale locale;
     QSet<QString> meetingOrganizations;
-    for (const QUuid &linked : speakerPersonIDs) {
-        const PersonReferenceResolution linkedResolution = resolution(linked);
-        if (const Person *person = linkedResolution.resolvedPerson(); person && person->organization)
+    for (const PersonReferenceResolution &linked : resolutions(speakerPersonIDs.values())) {
+        if (const Person *person = linked.resolvedPerson(); person && person->organization)
             meetingOrganizations.insert(locale.toLower(*person->organization));
     }
 

@@ -76,6 +76,9 @@ struct PersonCatalog {
     bool operator==(const PersonCatalog &) const = default;
 
 private:
+    // Each id's record: in a catalog edited by hand, the first of an id.
+    QHash<QUuid, const Person *> peopleByID() const;
+    static PersonReferenceResolution resolve(const QHash<QUuid, const Person *> &byID, const QUuid &id);
     // The active people whose searchable text holds the normalized query (everyone for an empty one), in
     // catalog order, each id once.
     QList<Person> activeMatches(const QString &normalizedQuery) const;

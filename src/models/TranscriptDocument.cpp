@@ -6,7 +6,6 @@
 #include "models/TranscriptBlockStream.h"
 #include "models/UuidText.h"
 
-#include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
@@ -217,9 +216,9 @@ VoidResult TranscriptDocument::writeJsonText(QJsonDocument::JsonFormat format,
         qsizetype length = std::min(stretch, body.size() - at);
         if (at + length < body.size() && body.at(at + length - 1).isHighSurrogate())
             --length;
-        // `["` and `"]` around the escaped stretch.
-        const QByteArray escaped = QJsonDocument(QJsonArray{body.sliced(at, length)}).toJson(QJsonDocument::Compact);
-        if (VoidResult written = write(QByteArrayView(escaped).sliced(2, escaped.size() - 4)); !written)
+        const QByteArray escaped = JsonStringMember::encode(QStringView(body).sliced(at, length));
+        // Without its quotes.
+        if (VoidResult written = write(QByteArrayView(escaped).sliced(1, escaped.size() - 2)); !written)
             return written;
         at += length;
     }

@@ -2,6 +2,7 @@
 
 #include "models/DateForms.h"
 #include "models/JsonReader.h"
+#include "models/JsonStringMember.h"
 #include "models/SearchText.h"
 #include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
@@ -11,7 +12,6 @@
 #include "services/TranscriptSearchIndexFile.h"
 
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSet>
@@ -24,16 +24,6 @@
 const QString TranscriptSearchIndex::fileName = QStringLiteral("TranscriptSearchIndex.json");
 const QString TranscriptSearchIndex::gramsFileName = QStringLiteral("TranscriptSearchIndex.grams");
 
-namespace {
-
-// A text as a JSON string, escaped as the JSON writer escapes it.
-QByteArray jsonStringText(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
-} // namespace
 
 Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 {
@@ -268,11 +258,11 @@ QByteArray IndexedTranscript::storedJson() const
     QByteArray json;
     json.reserve(transcript.size() + searchText.size() + 256);
     json += "{\"normalizedSearchText\":";
-    json += jsonStringText(searchText);
+    json += JsonStringMember::encode(searchText);
     json += ",\"sourceModifiedAt\":";
-    json += jsonStringText(toIso8601(sourceModifiedAt));
+    json += JsonStringMember::encode(toIso8601(sourceModifiedAt));
     json += ",\"sourceURL\":";
-    json += jsonStringText(QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded));
+    json += JsonStringMember::encode(QUrl::fromLocalFile(sourceURL).toString(QUrl::FullyEncoded));
     json += ",\"transcript\":";
     json += transcript;
     json += '}';
@@ -380,7 +370,7 @@ Result<TranscriptSearchIndex::WrittenPlaces> TranscriptSearchIndex::writeEntries
             const QByteArray entry = entries.value(path).storedJson();
             if (entry.isEmpty())
                 continue;
-            written = put((places.isEmpty() ? QByteArray() : QByteArray(",")) + jsonStringText(path) + ':');
+            written = put((places.isEmpty() ? QByteArray() : QByteArray(",")) + JsonStringMember::encode(path) + ':');
             places.insert(path, JsonSpan{.begin = offset, .end = offset + entry.size()});
             if (written)
                 written = put(entry);

@@ -24,16 +24,23 @@ PeopleController::PeopleController(std::shared_ptr<PersonStore> store, ShownTran
 {
 }
 
-std::optional<Person> PeopleController::resolvedPerson(const QUuid &personID) const
+PersonReferenceResolution PeopleController::resolutionOf(const QUuid &personID) const
 {
+    // Showing a transcript must not fail on the catalog: while it cannot be read, links show as missing.
     if (m_unreadable)
-        return std::nullopt;
+        return PersonReferenceResolution::missing(personID);
     auto resolution = m_resolutions.constFind(personID);
     if (resolution == m_resolutions.constEnd())
         resolution = m_resolutions.insert(personID, m_catalog.resolution(personID));
-    if (!resolution->resolvedPerson())
+    return *resolution;
+}
+
+std::optional<Person> PeopleController::resolvedPerson(const QUuid &personID) const
+{
+    const PersonReferenceResolution resolution = resolutionOf(personID);
+    if (!resolution.resolvedPerson())
         return std::nullopt;
-    return *resolution->resolvedPerson();
+    return *resolution.resolvedPerson();
 }
 
 QHash<QUuid, PersonReferenceResolution> PeopleController::linkedPeople() const
@@ -41,17 +48,8 @@ QHash<QUuid, PersonReferenceResolution> PeopleController::linkedPeople() const
     if (!m_shown.transcript())
         return {};
     QHash<QUuid, PersonReferenceResolution> linked;
-    for (const QUuid &id : m_shown.transcript()->speakerPersonIDs) {
-        // Showing a transcript must not fail on the catalog: while it cannot be read, links show as missing.
-        if (m_unreadable) {
-            linked.insert(id, PersonReferenceResolution::missing(id));
-            continue;
-        }
-        auto resolution = m_resolutions.constFind(id);
-        if (resolution == m_resolutions.constEnd())
-            resolution = m_resolutions.insert(id, m_catalog.resolution(id));
-        linked.insert(id, *resolution);
-    }
+    for (const QUuid &id : m_shown.transcript()->speakerPersonIDs)
+        linked.insert(id, resolutionOf(id));
     return linked;
 }
 

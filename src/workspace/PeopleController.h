@@ -88,6 +88,9 @@ private:
     // Shows and saves the shown transcript with the speakers' person links as edited, with the status given.
     void commitAssignment(TranscriptDocument edited, const QString &status);
 
+    // What the id stands for in the catalog held here, kept until the catalog changes; missing while the catalog
+    // cannot be read.
+    PersonReferenceResolution resolutionOf(const QUuid &personID) const;
     // The workspace's clock to the whole second, as the file keeps times.
     QDateTime storedTime() const;
     // Tries the change on the catalog held here; when it takes, shows the changed catalog (after `beforeShown`)
