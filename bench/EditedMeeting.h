@@ -26,7 +26,7 @@ struct EditedMeeting {
         ShownTranscriptTestAccess::show(*controllers, recording,
                                         TranscriptDocument::fresh(recording, twoHourMeetingBody(), fixture.now));
         controllers->transcriptSession().updateTranscriptBlock(
-            typedTurn, controllers->transcriptSession().transcriptBlocks().at(typedTurn).text + QLatin1Char('.'));
+            typedTurn, controllers->transcriptSession().transcriptBlocks().at(typedTurn).text.toString() + QLatin1Char('.'));
         controllers->transcriptSession().finishTypedTextSaving();
         // The open recording's saved transcript is known once a worker has looked it up after the write.
         return waitUntil([this] { return controllers->recordings().currentSavedTranscriptURL().has_value(); });

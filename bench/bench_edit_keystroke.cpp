@@ -42,7 +42,7 @@ void typeIntoOneTurn(benchmark::State &state)
     ArchiveControllers &controllers = *g_bench->meeting.controllers;
     const QString savedPath = *controllers.recordings().currentSavedTranscriptURL();
     const QString barePath = savedPath + QStringLiteral(".bare");
-    QString text = controllers.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
+    QString text = controllers.transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text.toString();
     int typed = 0;
     for (auto _ : state) {
         text.insert(text.size() / 2, QLatin1Char("abcdefghij"[typed++ % 10]));

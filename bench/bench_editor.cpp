@@ -129,7 +129,7 @@ void typeIntoOneTurn(benchmark::State &state)
     }
     g_bench->meeting.controllers->transcriptSession().finishTypedTextSaving();
     const QString turn =
-        g_bench->meeting.controllers->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text;
+        g_bench->meeting.controllers->transcriptSession().transcriptBlocks().at(EditedMeeting::typedTurn).text.toString();
     if (g_bench->meeting.controllers->statusAlerts().statusText() != QStringLiteral("Edits saved locally")
         || !turn.endsWith(QStringLiteral("abcdefghij")))
         state.SkipWithError("the keystrokes were not saved into the turn");

@@ -110,7 +110,7 @@ std::pair<double, double> typingMilliseconds(RecordingControllers &controllers, 
     TranscriptSessionController &session = controllers.transcriptSession();
     const QList<TranscriptBlock> blocks = session.shownBodyBlocks();
     const int turn = int(blocks.size() / 2);
-    QString text = blocks.at(turn).text;
+    QString text = blocks.at(turn).text.toString();
     double total = 0;
     double longest = 0;
     for (int key = 0; key < keys; ++key) {

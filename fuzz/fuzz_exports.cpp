@@ -67,7 +67,7 @@ QStringList blockTokens(const QString &body)
         case Kind::none:
             break;
         }
-        words += QLatin1Char('\n') + block.text + QLatin1Char('\n');
+        words += QLatin1Char('\n') + block.text.toString() + QLatin1Char('\n');
     }
     return fuzzing::whitespaceTokens(words);
 }

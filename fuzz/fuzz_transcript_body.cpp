@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     for (qsizetype index = 0; index < blocks.size(); ++index) {
         const TranscriptBlock &block = blocks.at(index);
-        if (block.id != index || block.text != block.text.trimmed() || (!block.speaker && block.text.isEmpty()))
+        if (block.id != index || block.text.view() != block.text.view().trimmed() || (!block.speaker && block.text.isEmpty()))
             report("a parsed block breaks the block rules", body, written);
         if (index > 0 && block.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::none)
             report("leading text after the first block", body, written);

@@ -37,7 +37,7 @@ ParsedTranscriptBody::ParsedTranscriptBody(QString body)
 
 bool ParsedTranscriptBody::vanishesWhenEmpty(const TranscriptBlock &block)
 {
-    return !block.speaker && block.text.trimmed().isEmpty()
+    return !block.speaker && block.text.view().trimmed().isEmpty()
         && block.headingStyle.kind() != TranscriptBlock::HeadingStyle::Kind::section;
 }
 

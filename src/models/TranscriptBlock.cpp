@@ -52,11 +52,31 @@ struct OpenBlock {
     TranscriptBlock::HeadingStyle headingStyle;
     std::optional<QString> speaker;
     QStringList lines;
+    // Where the text's lines stand in the body, and whether they read there exactly as the text joins them: each
+    // as written, one line feed between two.
+    qsizetype bodyStart = 0;
+    qsizetype bodyEnd = 0;
+    bool readsAsWritten = true;
 };
 
-void finish(OpenBlock &open, QList<TranscriptBlock> &blocks)
+// The block's text: the stretch of the body it stands in when it reads there as written, so that a long body's
+// turns share its memory; else its lines joined anew.
+TextSlice blockText(const OpenBlock &open, const QString &body)
 {
-    QString text = open.lines.join(QLatin1Char('\n')).trimmed();
+    if (!open.readsAsWritten)
+        return open.lines.join(QLatin1Char('\n')).trimmed();
+    qsizetype start = open.bodyStart;
+    qsizetype end = open.bodyEnd;
+    while (start < end && body.at(start).isSpace())
+        ++start;
+    while (end > start && body.at(end - 1).isSpace())
+        --end;
+    return TextSlice::of(body, start, end - start);
+}
+
+void finish(OpenBlock &open, const QString &body, QList<TranscriptBlock> &blocks)
+{
+    TextSlice text = blockText(open, body);
     if (!open.speaker && text.isEmpty())
         return;
     blocks.append(TranscriptBlock{
@@ -179,42 +199,52 @@ QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
     // A long meeting names a few speakers over and over: its turns share one copy of each name.
     QSet<QString> speakers;
     const auto shared = [&speakers](const QString &speaker) { return nonEmpty(*speakers.insert(speaker)); };
+    // Where the trimmed body stands in the body, which the turns' texts share.
+    const qsizetype trimmedStart = trimmed.data() - body.data();
     OpenBlock open;
     for (qsizetype lineStart = 0; lineStart <= trimmed.size();) {
         qsizetype lineEnd = lineStart;
         while (lineEnd < trimmed.size() && !isNewlineCharacter(trimmed.at(lineEnd)))
             ++lineEnd;
         const QString line = trimmed.sliced(lineStart, lineEnd - lineStart).toString();
+        const qsizetype bodyLineStart = trimmedStart + lineStart;
         lineStart = lineEnd + 1;
         if (line.startsWith(QLatin1Char('['))) {
             const QRegularExpressionMatch match = timedHeadingMatch(line);
             if (match.hasMatch()) {
-                finish(open, blocks);
+                finish(open, body, blocks);
                 open = OpenBlock{TranscriptBlock::HeadingStyle::timestamp(match.captured(1)),
                                  shared(match.captured(2).trimmed()), {}};
                 continue;
             }
         }
         if (isUntimedSplitLine(line)) {
-            finish(open, blocks);
+            finish(open, body, blocks);
             open = OpenBlock{TranscriptBlock::HeadingStyle::derivedSplit(),
                              shared(line.mid(untimedSplitHeading().size()).trimmed()), {}};
         } else if (line.startsWith(sectionPrefix())) {
-            finish(open, blocks);
+            finish(open, body, blocks);
             // An empty section title stays a title: a section heading always makes a block.
             open = OpenBlock{TranscriptBlock::HeadingStyle::section(), line.mid(sectionPrefix().size()).trimmed(), {}};
         } else {
-            open.lines.append(textLine(line));
+            QString read = textLine(line);
+            if (open.lines.isEmpty())
+                open.bodyStart = bodyLineStart;
+            else if (body.at(open.bodyEnd) != QLatin1Char('\n'))
+                open.readsAsWritten = false;
+            open.readsAsWritten = open.readsAsWritten && read.size() == line.size();
+            open.bodyEnd = bodyLineStart + line.size();
+            open.lines.append(std::move(read));
         }
     }
-    finish(open, blocks);
+    finish(open, body, blocks);
     return blocks;
 }
 
 QString TranscriptBlockParser::serializeBlock(const TranscriptBlock &block)
 {
     const Kind kind = block.headingStyle.kind();
-    const QString text = protectedText(block.text.trimmed(), kind == Kind::none);
+    const QString text = protectedText(block.text.view().trimmed().toString(), kind == Kind::none);
     const QString speakerSuffix = block.speaker ? QLatin1Char(' ') + *block.speaker : QString();
     switch (kind) {
     case Kind::timestamp:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/TextSlice.h"
+
 #include <QList>
 #include <QString>
 
@@ -45,8 +47,9 @@ struct TranscriptBlock {
     HeadingStyle headingStyle;
     // The speaker shown in the heading; a section's title.
     std::optional<QString> speaker;
-    // Trimmed of white space and line breaks at both ends; may be empty.
-    QString text;
+    // Trimmed of white space and line breaks at both ends; may be empty. A block read from a body shares the
+    // body's memory wherever its text stands in the body as it reads.
+    TextSlice text;
 
     bool operator==(const TranscriptBlock &) const = default;
 };

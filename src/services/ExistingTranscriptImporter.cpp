@@ -222,7 +222,7 @@ QString ExistingTranscriptImporter::authoritativeBody(const QList<SourceArtifact
             // Text without a heading after a turn reads as more of that turn's text: written into it, its
             // lines get the protection of a turn's text, and a line such as "## [Untimed split]" stays text.
             if (turn.headingStyle.kind() == TranscriptBlock::HeadingStyle::Kind::none && !run.isEmpty()) {
-                run.last().text += QStringLiteral("\n\n") + turn.text;
+                run.last().text = run.last().text.toString() + QStringLiteral("\n\n") + turn.text.toString();
                 continue;
             }
             if (run.size() >= turnsPerRun)

@@ -336,7 +336,7 @@ std::optional<Entries> structuredEntries(const QString &text)
             .id = QString::number(entries.size()),
             .timestamp = time ? canonicalTimeOf(*time, SourceArtifactParser::MinuteRange::unbounded) : std::nullopt,
             .author = block.speaker,
-            .text = block.text,
+            .text = block.text.toString(),
         });
     }
     return entries;

@@ -134,7 +134,7 @@ QString markdownBody(const QString &body)
         if (block.speaker)
             block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
                                             : markdownEscaped(*block.speaker);
-        block.text = markdownEscaped(block.text);
+        block.text = markdownEscaped(block.text.toString());
         written.append(TranscriptBlockParser::serializeBlock(block));
     }
     return written.join(QStringLiteral("\n\n"));
@@ -259,7 +259,7 @@ QString htmlSection(const TranscriptBlock &block, const QList<ReviewBookmark> &m
         section += QStringLiteral("\">\n");
         break;
     }
-    return section + htmlParagraphs(block.text) + QStringLiteral("\n  </section>");
+    return section + htmlParagraphs(block.text.toString()) + QStringLiteral("\n  </section>");
 }
 
 // The page's language: the stored one, written as a language tag ("zh_CN" as "zh-CN"). A stored language
@@ -345,7 +345,7 @@ BookmarkPlacement bookmarkPlacement(const TranscriptDocument &prepared)
     TranscriptBlockStream blocks(prepared.body);
     for (QList<TranscriptBlock> stretch = blocks.next(); !stretch.isEmpty(); stretch = blocks.next()) {
         for (TranscriptBlock &block : stretch) {
-            block.text.clear();
+            block.text = TextSlice();
             headings.append(std::move(block));
         }
     }

@@ -52,12 +52,12 @@ void TranscriptSessionController::updateTranscriptBlock(int blockID, const QStri
     const auto block = std::ranges::find(parsed.blocks(), blockID, &TranscriptBlock::id);
     if (block == parsed.blocks().end())
         return;
-    const QString before = block->text;
+    const QString before = block->text.toString();
     const qsizetype blockCount = parsed.blocks().size();
     const ParsedTranscriptBody::BlockTextEdit edit = parsed.setBlockText(blockID, text);
     // A heading typed into the text makes turns of it: that is no longer typing in one turn.
     const bool staysOneTurn = parsed.blocks().size() == blockCount;
-    const QString after = staysOneTurn ? parsed.blocks().at(blockID).text : QString();
+    const QString after = staysOneTurn ? parsed.blocks().at(blockID).text.toString() : QString();
     const QString body = parsed.body();
     if (!publishTranscriptBody(body, edit))
         return;
@@ -189,7 +189,7 @@ SplitTurnAvailability TranscriptSessionController::splitTurnAvailability(
         return SplitTurnAvailability::unavailable(
             QStringLiteral("Place the insertion point or select the suffix where the new turn should begin."));
 
-    const QString &text = block->text;
+    const QStringView text = block->text.view();
     const qsizetype location = selectedRange->location;
     const bool insideCharacter = location > 0 && location < text.size() && text.at(location).isLowSurrogate()
         && text.at(location - 1).isHighSurrogate();
@@ -228,9 +228,9 @@ bool TranscriptSessionController::splitTranscriptTurn(int blockID, const std::op
         .id = position + 1,
         .headingStyle = TranscriptBlock::HeadingStyle::derivedSplit(),
         .speaker = block->speaker,
-        .text = block->text.sliced(selectedRange->location).trimmed(),
+        .text = block->text.view().sliced(selectedRange->location).trimmed().toString(),
     };
-    block->text = block->text.first(selectedRange->location).trimmed();
+    block->text = block->text.view().first(selectedRange->location).trimmed().toString();
     blocks.insert(position + 1, std::move(newTurn));
 
     commitUndoableEdit(TranscriptBlockParser::serialize(blocks), transcript.speakerNames, transcript.speakerPersonIDs,

@@ -73,7 +73,7 @@ void PrintTo(const TranscriptBlock &block, std::ostream *out)
         *out << '"' << block.speaker->toStdString() << '"';
     else
         *out << "none";
-    *out << ", \"" << block.text.toStdString() << "\"}";
+    *out << ", \"" << block.text.toString().toStdString() << "\"}";
 }
 
 TEST(TranscriptBlockParser, ParsesEveryHeadingFormAndItsText)
@@ -139,6 +139,34 @@ TEST(TranscriptBlockParser, ParsesEveryHeadingFormAndItsText)
     };
     for (const ParseCase &testCase : cases)
         EXPECT_EQ(TranscriptBlockParser::parse(QString::fromUtf8(testCase.body)), testCase.expected) << testCase.name;
+}
+
+TEST(TranscriptBlockParser, TurnsShareTheMemoryOfTheBodyTheyAreReadFromAndOutliveIt)
+{
+    QList<TranscriptBlock> blocks;
+    const char16_t *bodyStart = nullptr;
+    const char16_t *bodyEnd = nullptr;
+    {
+        QString body = QStringLiteral("[00:01] Alice\n  Hello\nthere  \n\n[00:02] Bob\n [00:03] Carla\n\n"
+                                      "[00:04] Alice\r\nBye");
+        bodyStart = reinterpret_cast<const char16_t *>(body.utf16());
+        bodyEnd = bodyStart + body.size();
+        blocks = TranscriptBlockParser::parse(body);
+    }
+    const auto standsInTheBody = [&](const TranscriptBlock &block) {
+        const char16_t *text = block.text.view().utf16();
+        return text >= bodyStart && text < bodyEnd;
+    };
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks.at(0).text, QStringLiteral("Hello\nthere"));
+    EXPECT_TRUE(standsInTheBody(blocks.at(0)));
+    // A text that reads otherwise than it is written (the blank that keeps a heading-like line text, a CR LF
+    // line end) is a text of its own.
+    EXPECT_EQ(blocks.at(1).text, QStringLiteral("[00:03] Carla"));
+    EXPECT_FALSE(standsInTheBody(blocks.at(1)));
+    EXPECT_EQ(blocks.at(2).text, QStringLiteral("Bye"));
+    EXPECT_EQ(TranscriptBlockParser::serialize(blocks),
+              QStringLiteral("[00:01] Alice\nHello\nthere\n\n[00:02] Bob\n [00:03] Carla\n\n[00:04] Alice\nBye"));
 }
 
 TEST(TranscriptBlockParser, SerializesEachHeadingStyle)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/TextSlice.h"
+
 #include <QString>
 
 #include <ostream>
@@ -9,4 +11,9 @@
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const TextSlice &text, std::ostream *out)
+{
+    PrintTo(text.toString(), out);
 }

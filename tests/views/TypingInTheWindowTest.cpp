@@ -94,7 +94,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
         << "shown: " << text->text().sliced(before.size()).toStdString();
     // The keys of the last pass reach the transcript once that pass has run.
     ASSERT_TRUE(waitUntil([&] {
-        return viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text.trimmed()
+        return viewModel->transcriptSession().transcriptBlocks().at(typedTurn).text.view().trimmed()
             == (before + typed).trimmed();
     }));
 
@@ -108,7 +108,7 @@ TEST(TypingInTheWindow, BurstsOfKeysAreShownAndSavedAsTyped)
     ASSERT_EQ(savedBlocks.size(), LongUsedArchive::turnCount);
     for (qsizetype index = 0; index < savedBlocks.size(); ++index) {
         const QString expected = index == typedTurn ? (before + typed).trimmed()
-                                                    : TranscriptBlockParser::parse(archive.transcript.body).at(index).text;
+                                                    : TranscriptBlockParser::parse(archive.transcript.body).at(index).text.toString();
         ASSERT_EQ(savedBlocks.at(index).text, expected) << "turn " << index;
     }
     EXPECT_EQ(viewModel->transcriptSession().transcriptBlocks().at(typedTurn - 1), blocksBefore.at(typedTurn - 1));
@@ -202,7 +202,7 @@ TEST(TypingInTheWindow, QueuedKeysReachTheTranscriptOnceAndBeforeWhatFollowsThem
         viewModel.get(),
         [&] {
             changesBeforeMerge = static_cast<int>(changes.count());
-            turnBeforeMerge = viewModel->transcriptSession().transcriptBlocks().at(1).text;
+            turnBeforeMerge = viewModel->transcriptSession().transcriptBlocks().at(1).text.toString();
             viewModel->transcriptSession().mergeSpeaker(QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1"),
                                                         &undoStack);
         },

@@ -92,7 +92,7 @@ TEST_F(People, LinkedSpeakersStillShowAsTheirPeopleAfterEachKeystroke)
 {
     const Person ana = create(QStringLiteral("Ana"));
     catalog().assignPerson(ana.id, QStringLiteral("Speaker 1"));
-    const QString typed = workspace.controllers->transcriptSession().transcriptBlocks().at(1).text + QLatin1Char('!');
+    const QString typed = workspace.controllers->transcriptSession().transcriptBlocks().at(1).text.toString() + QLatin1Char('!');
 
     workspace.controllers->transcriptSession().updateTranscriptBlock(1, typed);
 

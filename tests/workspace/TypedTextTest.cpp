@@ -28,7 +28,7 @@ const QString edited = QStringLiteral("Let us begin with the numbers, quickly.")
 // Types the text into the turn one character at a time, as the editor hands each keystroke on.
 void typeInto(WholeEditingWorkspace &workspace, int blockID, const QString &typed, QUndoStack *undoStack = nullptr)
 {
-    QString text = workspace.controllers->transcriptSession().transcriptBlocks().at(blockID).text;
+    QString text = workspace.controllers->transcriptSession().transcriptBlocks().at(blockID).text.toString();
     for (const QChar character : typed) {
         text += character;
         workspace.controllers->transcriptSession().updateTranscriptBlock(blockID, text, undoStack);
@@ -38,7 +38,7 @@ void typeInto(WholeEditingWorkspace &workspace, int blockID, const QString &type
 QString savedTurn(const WholeEditingWorkspace &workspace, int blockID)
 {
     const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
-    return saved ? TranscriptBlockParser::parse(saved->body).value(blockID).text : QString();
+    return saved ? TranscriptBlockParser::parse(saved->body).value(blockID).text.toString() : QString();
 }
 
 // Types into the last turn twice, the second time while the first text's write is held: a pipe stands where the

@@ -77,7 +77,7 @@ TEST(TypingKilled, TheSavedFileHoldsARecentPrefixOfTheTyping)
             EXPECT_EQ(surelySaved, 0) << "run " << run << ": no file after " << surelySaved << " keys";
             continue;
         }
-        const QString savedTurn = TranscriptBlockParser::parse(saved->body).value(1).text;
+        const QString savedTurn = TranscriptBlockParser::parse(saved->body).value(1).text.toString();
         qsizetype prefix = -1;
         for (qsizetype length = typed.size(); length >= 0 && prefix < 0; --length) {
             if ((turn + typed.first(length)).trimmed() == savedTurn)

@@ -162,7 +162,7 @@ TEST_F(WorkspaceSampleTest, AKeyTypedWhileTheSampleIsResetOrRemovedIsNotWrittenO
 {
     const auto typeIntoTheFirstTurn = [&] {
         TranscriptSessionController &session = workspace->transcriptSession();
-        session.updateTranscriptBlock(0, session.shownBodyBlocks().at(0).text + QStringLiteral(" typed"));
+        session.updateTranscriptBlock(0, session.shownBodyBlocks().at(0).text.toString() + QStringLiteral(" typed"));
     };
     openSampleArchiveAndWait(*workspace);
     const MeetingRecording sample = *workspace->recordings().recording();

@@ -136,10 +136,10 @@ void TranscriptBlockRow::showText()
         // what was typed (a blank at the end, a line break about to be followed by more). Any other text came
         // from elsewhere (an undo, a split) and is shown.
         if (!m_textView->hasFocus() || m_textView->text().trimmed() != m_content.block.text)
-            m_textView->setText(m_content.block.text);
+            m_textView->setText(m_content.block.text.toString());
         m_textView->setPlaceholder(placeholder);
     } else {
-        m_paintedText->setText(m_content.block.text);
+        m_paintedText->setText(m_content.block.text.toString());
         m_paintedText->setPlaceholder(placeholder);
     }
 }

@@ -38,11 +38,6 @@ bool showAlike(const TranscriptEditorRowsSource &before, const TranscriptEditorR
         && before.shown.bodyBlocks.size() == now.shown.bodyBlocks.size();
 }
 
-bool sharesText(const QString &text, const QString &other)
-{
-    return text.constData() == other.constData() && text.size() == other.size();
-}
-
 } // namespace
 
 std::optional<TranscriptEditorRows> TranscriptEditorRows::withTextsChanged(const TranscriptEditorRows &previous,
@@ -59,7 +54,7 @@ std::optional<TranscriptEditorRows> TranscriptEditorRows::withTextsChanged(const
     for (qsizetype index = 0; index < is.size(); ++index) {
         const TranscriptBlock &old = was.at(index);
         const TranscriptBlock &block = is.at(index);
-        if (sharesText(old.text, block.text))
+        if (old.text.sharesMemoryWith(block.text))
             continue;
         if (old.id != block.id || old.headingStyle != block.headingStyle || old.speaker != block.speaker)
             return std::nullopt;

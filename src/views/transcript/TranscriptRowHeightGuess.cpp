@@ -34,7 +34,7 @@ TranscriptRowHeightGuess TranscriptRowHeightGuess::atColumnWidth(int columnWidth
 int TranscriptRowHeightGuess::operator()(const TranscriptBlockRowContent &row) const
 {
     const double textWidth = std::max(1, m_columnWidth - rowHorizontalInsets);
-    const QString &text = row.block.text;
+    const QStringView text = row.block.text.view();
     const qsizetype paragraphs = text.count(QLatin1Char('\n')) + 1;
     const double wrapped = std::ceil(static_cast<double>(text.size()) * m_averageCharacterWidth / textWidth);
     const int lines = static_cast<int>(std::max<double>(static_cast<double>(paragraphs), wrapped));

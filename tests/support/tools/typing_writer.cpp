@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     nameTestApplication();
     EditingWorkspace workspace;
     constexpr int typedTurn = 1;
-    QString text = workspace.controllers->transcriptSession().transcriptBlocks().at(typedTurn).text;
+    QString text = workspace.controllers->transcriptSession().transcriptBlocks().at(typedTurn).text.toString();
     std::printf("file %s\nturn %s\n", qPrintable(workspace.recordingTranscriptPath()), qPrintable(text));
     std::fflush(stdout);
 
