@@ -106,7 +106,7 @@ inline void checkPromotedTurns(const QByteArray &input, const QList<SourceArtifa
         std::ranges::replace_if(author, isNewlineCharacter, QLatin1Char(' '));
         if (turn.speaker != trimmedNonempty(author))
             fail("a promoted turn has another speaker than its cue", input, body);
-        if (withoutProtectingBlanks(turn.text) != withoutProtectingBlanks(entry.text.trimmed()))
+        if (withoutProtectingBlanks(turn.text.toString()) != withoutProtectingBlanks(entry.text.trimmed()))
             fail("a promoted turn has another text than its cue", input, body);
     }
 }
@@ -187,7 +187,7 @@ inline void checkPromotionKeepsWords(const QByteArray &input, const PromotedText
         fail("promoting the text lost or changed words", input, promoted.body);
     QString read;
     for (const TranscriptBlock &block : TranscriptBlockParser::parse(promoted.body))
-        read += block.speaker.value_or(QString()) + QLatin1Char('\n') + block.text + QLatin1Char('\n');
+        read += block.speaker.value_or(QString()) + QLatin1Char('\n') + block.text.toString() + QLatin1Char('\n');
     if (wordsOutsideTimes(read) != words)
         fail("the promoted body reads back with other words", input, promoted.body);
 }
