@@ -24,8 +24,8 @@ namespace JsonStringMember {
 std::optional<JsonSpan> locate(QByteArrayView text, QLatin1StringView key);
 
 // The text of a JSON string token (its quotes included): none for a token that is not a well-formed string of
-// UTF-8 with the standard escapes, or that holds a byte order mark. An escaped lone surrogate ("\udce9") is taken as that code unit, as Qt's JSON
-// reader takes it.
+// UTF-8 with the standard escapes, or that holds a byte order mark. An escaped lone surrogate ("\udce9") is taken
+// as that code unit, as Qt's JSON reader takes it.
 std::optional<QString> decode(QByteArrayView token);
 
 // The text as a JSON string token, its quotes included, escaped exactly as Qt's JSON writer escapes it.

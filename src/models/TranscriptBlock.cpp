@@ -92,7 +92,7 @@ void finish(OpenBlock &open, const QString &body, QList<TranscriptBlock> &blocks
 // before it included, and bodies written before, which put one blank before such a line, read as typed too.
 // The body's first line cannot be kept so, since reading trims the whole body: there a lone time ("[12:30]")
 // keeps the blank after it instead, which trimming the block's text takes off again.
-QString protectedText(const QString &text, bool startsTheBody)
+QString protectedText(QStringView text, bool startsTheBody)
 {
     QString written;
     written.reserve(text.size() + 2);
@@ -100,7 +100,7 @@ QString protectedText(const QString &text, bool startsTheBody)
         qsizetype lineEnd = lineStart;
         while (lineEnd < text.size() && !isNewlineCharacter(text.at(lineEnd)))
             ++lineEnd;
-        const QString line = text.sliced(lineStart, lineEnd - lineStart);
+        const QString line = text.sliced(lineStart, lineEnd - lineStart).toString();
         const bool last = lineEnd == text.size();
         if (lineStart > 0 || !startsTheBody) {
             if (TranscriptBlockParser::isProtectedTextLine(line))
@@ -244,7 +244,7 @@ QList<TranscriptBlock> TranscriptBlockParser::parse(const QString &body)
 QString TranscriptBlockParser::serializeBlock(const TranscriptBlock &block)
 {
     const Kind kind = block.headingStyle.kind();
-    const QString text = protectedText(block.text.view().trimmed().toString(), kind == Kind::none);
+    const QString text = protectedText(block.text.view().trimmed(), kind == Kind::none);
     const QString speakerSuffix = block.speaker ? QLatin1Char(' ') + *block.speaker : QString();
     switch (kind) {
     case Kind::timestamp:

@@ -272,7 +272,8 @@ Result<TranscriptDocument> TranscriptDocument::fromJsonText(QByteArray text)
 {
     // Anything the plain scan does not follow is read by the full reader alone, which decides.
     if (const std::optional<JsonSpan> token = JsonStringMember::locate(text, QLatin1StringView("body"))) {
-        if (std::optional<QString> body = JsonStringMember::decode(QByteArrayView(text).sliced(token->begin, token->size()))) {
+        const QByteArrayView bodyToken = QByteArrayView(text).sliced(token->begin, token->size());
+        if (std::optional<QString> body = JsonStringMember::decode(bodyToken)) {
             QByteArray rest = text.first(token->begin);
             rest += "\"\"";
             rest += QByteArrayView(text).sliced(token->end);

@@ -78,5 +78,7 @@ QByteArray TranscriptArchive::encode(const QJsonObject &object)
 
 ContentProducer TranscriptArchive::documentText(const TranscriptDocument &transcript)
 {
-    return [&transcript](const ContentWriter &write) { return transcript.writeJsonText(QJsonDocument::Indented, write); };
+    return [&transcript](const ContentWriter &write) {
+        return transcript.writeJsonText(QJsonDocument::Indented, write);
+    };
 }

@@ -235,7 +235,8 @@ QString TranscriptSearch::snippet(const TranscriptDocument &transcript, const QS
     }
     const QList<TranscriptBlock> blocks = TranscriptBlockParser::parse(transcript.body);
     const auto first = std::ranges::find_if(blocks, [](const TranscriptBlock &block) { return !block.text.isEmpty(); });
-    return first == blocks.end() ? transcript.recordingFolderPath : firstCharacters(first->text.toString(), snippetLength);
+    return first == blocks.end() ? transcript.recordingFolderPath
+                                 : firstCharacters(first->text.toString(), snippetLength);
 }
 
 bool TranscriptSearch::linksPerson(const QList<QUuid> &linkedPersonIDs, const QUuid &personID,
