@@ -5,7 +5,7 @@
 // - a first start (the search index built, every recording's status stored for the first time) and a later
 //   start (the index reused), each as the application starts: the window answering input, the remembered
 //   folder's recordings listed, the archive counted, and the longest block of the window's thread meanwhile;
-// - archive search per keystroke through the view model (its first results ready, on the window's thread), p95
+// - archive search per keystroke through the view model (until its first results are ready), p95
 //   for a rare word and for a common one;
 // - the recording list's build and first paint against a natural sort of the recordings;
 // - one watch pass over as many unchanged meetings in a watched folder: the longest block of the window's
@@ -28,6 +28,7 @@
 
 #include "ArchiveHealthScreenFigures.h"
 #include "BackgroundWorkWaiting.h"
+#include "EventLoopWaiting.h"
 #include "FreshSampleOpening.h"
 #include "GeneratedTranscripts.h"
 #include "ProcessMemory.h"
@@ -199,6 +200,9 @@ std::optional<Samples> typeIntoSearch(RecordingWorkspaceViewModel &viewModel, co
         for (qsizetype typed = 1; typed <= word.size(); ++typed) {
             const auto began = std::chrono::steady_clock::now();
             viewModel.archiveSearch().updateArchiveSearchQuery(word.left(typed));
+            // The first hits are read on a worker.
+            if (!waitUntil([&viewModel] { return !viewModel.archiveSearch().isSearching(); }, 600000))
+                return std::nullopt;
             samples.milliseconds.push_back(millisecondsSince(began));
         }
         // Beyond the first screenful, the hits come from the background: the whole list must be the archive's.
@@ -385,6 +389,7 @@ std::expected<SectionVerdict, std::string> measureArchive(WorkspaceFixture &fixt
 
     began = std::chrono::steady_clock::now();
     viewModel->archiveSearch().updateArchiveSearchQuery(rareWord);
+    waitUntil([&viewModel] { return !viewModel->archiveSearch().isSearching(); }, 600000);
     std::printf("first search after the later start: %.0f ms\n", millisecondsSince(began));
     std::fflush(stdout);
     const qsizetype rareHits = (count + rareWordSpacing / 2) / rareWordSpacing;

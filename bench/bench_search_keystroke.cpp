@@ -6,6 +6,7 @@
 // times the store's own search.
 
 #include "ArchiveControllers.h"
+#include "EventLoopWaiting.h"
 #include "GeneratedArchiveSearch.h"
 #include "services/RecordingNotificationService.h"
 #include "services/URLSessionWhisperModelDownloader.h"
@@ -90,6 +91,8 @@ bool generate(Workspace &workspace)
     g_controllers = workspace.makeControllers();
     // Warm: the first search of a run reads and decodes every transcript file once.
     g_controllers->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
+    if (!waitUntil([] { return !g_controllers->archiveSearch().isSearching(); }, 600000))
+        return false;
     return g_controllers->archiveSearch().archiveSearchResults().isEmpty()
         && g_controllers->statusAlerts().errorMessage() == std::nullopt;
 }

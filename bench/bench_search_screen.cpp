@@ -6,6 +6,7 @@
 // the store's own search.
 
 #include "ArchiveControllers.h"
+#include "EventLoopWaiting.h"
 #include "GeneratedArchiveSearch.h"
 #include "WorkspaceFixture.h"
 #include "views/archive/TranscriptArchiveSearchView.h"
@@ -59,6 +60,8 @@ bool generate(Bench &bench)
     bench.controllers = bench.fixture.makeArchiveControllers();
     // Warm: the first search of a run reads and decodes every transcript file once.
     bench.controllers->archiveSearch().updateArchiveSearchQuery(QStringLiteral("warm"));
+    if (!waitUntil([&bench] { return !bench.controllers->archiveSearch().isSearching(); }, 600000))
+        return false;
     bench.controllers->archiveSearch().clearArchiveSearch();
     bench.screen = std::make_unique<TranscriptArchiveSearchView>(bench.controllers->archiveSearch(),
                                                                  bench.controllers->peopleCatalog(), true);

@@ -163,6 +163,7 @@ void ArchiveSearchController::updateArchiveSearchPersonID(const std::optional<QU
 
 void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
 {
+    m_openSelectedOnceSearched = false;
     m_archiveSearchCompletion.request_stop();
     m_archiveSearchCompletion = std::stop_source();
     const quint64 generation = ++m_archiveSearchGeneration;
@@ -198,9 +199,7 @@ void ArchiveSearchController::searchWrittenTranscripts(quint64 generation, bool 
     // would cost as much as the search. The count brings the index in line with the files the search reads, so
     // the search waits for it on a worker, and the window goes on.
     if (m_countedTranscriptFiles != m_store.search().storedTranscriptsGeneration()) {
-        ++m_countsBeforeSearch;
         countSavedTranscripts([this, generation, updatingStatus] {
-            --m_countsBeforeSearch;
             // A newer search counts and searches for itself.
             if (generation == m_archiveSearchGeneration)
                 startArchiveSearch(generation, updatingStatus);
@@ -210,30 +209,47 @@ void ArchiveSearchController::searchWrittenTranscripts(quint64 generation, bool 
     startArchiveSearch(generation, updatingStatus);
 }
 
-void ArchiveSearchController::startArchiveSearch(quint64 generation, bool updatingStatus)
+QCoro::Task<> ArchiveSearchController::startArchiveSearch(quint64 generation, bool updatingStatus)
 {
-    Result<ArchiveSearch> search =
-        m_store.search().startArchiveSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get());
-    if (!search) {
-        m_archiveSearchResults.set({});
-        m_archiveSearchSelectionIndex.set(std::nullopt);
-        m_statusAlerts.reportFailure(search.error().message, QStringLiteral("Search failed"));
-        return;
-    }
+    const QPointer self(this);
     // A screenful at once, on every key; a common word found in thousands of transcripts has the rest read in
     // the background, and shown when all are known, in the same order. A result card is some 90 pixels tall:
     // even a window the height of a large display shows fewer than this.
     constexpr qsizetype firstHits = 20;
-    search->fetch(firstHits);
+    // The candidates come from the index (and, for a person, the people catalog) and the first hits from their
+    // transcript files, which for a meeting of days take longer to read than a key lasts: all on a worker.
+    QFuture<Result<ArchiveSearch>> starting = runInBackground(
+        BackgroundPriority::userInitiated,
+        [store = m_store, query = m_archiveSearchQuery.get(), personID = m_archiveSearchPersonID.get(),
+         stop = m_archiveSearchCompletion.get_token()] {
+            Result<ArchiveSearch> started = store.search().startArchiveSearch(query, personID);
+            if (started)
+                started->fetch(firstHits, stop);
+            return started;
+        });
+    Result<ArchiveSearch> search = co_await takeResult(starting);
+    // A newer search shows its own.
+    if (!self || generation != m_archiveSearchGeneration)
+        co_return;
+    m_firstHitsShownGeneration = generation;
+    if (!search) {
+        m_archiveSearchResults.set({});
+        m_archiveSearchSelectionIndex.set(std::nullopt);
+        m_statusAlerts.reportFailure(search.error().message, QStringLiteral("Search failed"));
+        m_openSelectedOnceSearched = false;
+        co_return;
+    }
     if (search->isComplete()) {
         applyArchiveSearchResults(search->hits(), updatingStatus);
-        return;
+    } else {
+        m_archiveSearchResults.set(search->hits());
+        m_archiveSearchSelectionIndex.set(qsizetype(0));
+        if (updatingStatus)
+            showArchiveResultsFound(search->hits().size());
+        completeArchiveSearch(std::move(*search), generation, updatingStatus);
     }
-    m_archiveSearchResults.set(search->hits());
-    m_archiveSearchSelectionIndex.set(qsizetype(0));
-    if (updatingStatus)
-        showArchiveResultsFound(search->hits().size());
-    completeArchiveSearch(std::move(*search), generation, updatingStatus);
+    if (std::exchange(m_openSelectedOnceSearched, false))
+        openSelectedArchiveSearchResult();
 }
 
 QCoro::Task<> ArchiveSearchController::completeArchiveSearch(ArchiveSearch search, quint64 generation,
@@ -317,6 +333,10 @@ void ArchiveSearchController::moveArchiveSearchSelection(qsizetype step)
 
 QCoro::Task<> ArchiveSearchController::openSelectedArchiveSearchResult()
 {
+    if (isSearching()) {
+        m_openSelectedOnceSearched = true;
+        co_return;
+    }
     const std::optional<qsizetype> index = m_archiveSearchSelectionIndex.get();
     const QList<TranscriptSearchResult> &results = m_archiveSearchResults.get();
     if (!index || *index < 0 || *index >= results.size())
@@ -379,7 +399,8 @@ void ArchiveSearchController::clearArchiveSearch()
 {
     m_archiveSearchAwaitingIndex.reset();
     m_archiveSearchCompletion.request_stop();
-    ++m_archiveSearchGeneration;
+    m_firstHitsShownGeneration = ++m_archiveSearchGeneration;
+    m_openSelectedOnceSearched = false;
     m_archiveSearchQuery.set(QString());
     m_archiveSearchPersonID.set(std::nullopt);
     m_archiveSearchResults.set({});

@@ -89,11 +89,14 @@ public:
     void updateArchiveSearchQuery(const QString &query);
     void updateArchiveSearchPersonID(const std::optional<QUuid> &personID);
     void refreshArchiveSearch(bool updatingStatus);
-    // Whether a search asked for still waits for the count that brings the index in line with the stored files.
-    bool isCountingBeforeSearch() const { return m_countsBeforeSearch > 0; }
+    // Whether the first hits of the search asked for last are still to come: a search waits for the index's build,
+    // for the writes of what was just typed and for a count after the stored files changed, then reads its first
+    // hits on a worker.
+    bool isSearching() const { return m_firstHitsShownGeneration != m_archiveSearchGeneration; }
     void moveArchiveSearchSelection(qsizetype step);
     // Both show the transcript once its file has been read in the background; the task ends when it is shown,
-    // or when the open was given up.
+    // or when the open was given up. Asked for while the search's first hits are still read (a query typed and
+    // entered at once), the selected one of them opens once they are shown, unless the search changes first.
     QCoro::Task<> openSelectedArchiveSearchResult();
     QCoro::Task<> openArchiveSearchResult(TranscriptSearchResult result);
     void clearArchiveSearch();
@@ -116,7 +119,7 @@ private:
     // Searches once the writes asked for before it are over: counts first when the stored files changed.
     void searchWrittenTranscripts(quint64 generation, bool updatingStatus);
     // Shows the first hits of the search of this generation, once the index is in line with the stored files.
-    void startArchiveSearch(quint64 generation, bool updatingStatus);
+    QCoro::Task<> startArchiveSearch(quint64 generation, bool updatingStatus);
     // Works out the rest of a search whose first hits are shown, and shows them all once it has.
     QCoro::Task<> completeArchiveSearch(ArchiveSearch search, quint64 generation, bool updatingStatus);
     void applyArchiveSearchResults(QList<TranscriptSearchResult> results, bool updatingStatus);
@@ -148,9 +151,12 @@ private:
 
     // The set of stored transcript files when the saved transcripts were last counted.
     std::optional<quint64> m_countedTranscriptFiles;
-    int m_countsBeforeSearch = 0;
     // The search whose results are shown: a newer one stops the completion of the one before.
     quint64 m_archiveSearchGeneration = 0;
+    // The search whose first hits (or failure) are shown.
+    quint64 m_firstHitsShownGeneration = 0;
+    // The selected hit is to open once the first hits of the search are shown.
+    bool m_openSelectedOnceSearched = false;
     // The latest hit being opened: an earlier one read meanwhile is not shown.
     quint64 m_archiveSearchOpening = 0;
     std::stop_source m_archiveSearchCompletion;

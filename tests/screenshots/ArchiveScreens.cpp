@@ -44,7 +44,7 @@ void searchFor(ScreenshotStage &stage, const QString &query)
 {
     stage.viewModel().navigation().showArchiveSearch();
     stage.viewModel().archiveSearch().updateArchiveSearchQuery(query);
-    stage.waitUntil([&] { return !stage.viewModel().archiveSearch().isCountingBeforeSearch(); },
+    stage.waitUntil([&] { return !stage.viewModel().archiveSearch().isSearching(); },
                     QStringLiteral("the search"));
 }
 

@@ -67,22 +67,27 @@ protected:
         return {titles, highlighted};
     }
 
-    // Each keystroke searches; after the stored files changed, the search follows a count on a worker.
+    // Each keystroke searches, its hits read on a worker (after a count when the stored files changed).
     void type(QWidget *widget, const QString &text)
     {
         QTest::keyClicks(widget, text);
-        QCoreApplication::processEvents();
-        const auto *field = qobject_cast<QLineEdit *>(widget);
-        EXPECT_TRUE(waitUntil([&] {
-            return (!field || search().archiveSearchQuery() == field->text()) && !search().isCountingBeforeSearch();
-        }));
-        // The list shows the hits from a queued refresh.
-        QCoreApplication::processEvents();
+        waitForSearch(widget);
     }
 
     void press(QWidget *widget, Qt::Key key)
     {
         QTest::keyClick(widget, key);
+        waitForSearch(widget);
+    }
+
+    void waitForSearch(QWidget *widget)
+    {
+        QCoreApplication::processEvents();
+        const auto *field = qobject_cast<QLineEdit *>(widget);
+        EXPECT_TRUE(waitUntil([&] {
+            return (!field || search().archiveSearchQuery() == field->text()) && !search().isSearching();
+        }));
+        // The list shows the hits from a queued refresh.
         QCoreApplication::processEvents();
     }
 };

@@ -179,6 +179,32 @@ TEST_F(ArchiveSearchTest, OpeningAResultShowsItsTranscriptAndHighlightsTheFileTh
 
 // A hit opens under the same bound as its recording: one whose file is larger is refused with the reason, and the
 // transcript shown stays. The bound is small here, so that a few kilobytes of text cross it.
+// A query typed and entered at once opens that query's first hit once it is read, never the hit of the query
+// before; a key typed after the Enter searches anew and opens nothing.
+TEST_F(ArchiveSearchTest, AnEnterBeforeTheHitsAreReadOpensTheFirstHitOfWhatWasTyped)
+{
+    save(1, QStringLiteral("[00:00] Speaker 1\nThe launch slips."));
+    save(2, QStringLiteral("[00:00] Speaker 1\nHiring starts in May."));
+    controllers->navigation().showArchiveSearch();
+    searchFor(QStringLiteral("launch"));
+    ASSERT_EQ(search().archiveSearchResults().size(), 1);
+
+    search().updateArchiveSearchQuery(QStringLiteral("hiring"));
+    QCoro::waitFor(search().openSelectedArchiveSearchResult());
+    ASSERT_TRUE(waitUntil([&] { return controllers->shownTranscript().transcript().has_value(); }));
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
+    EXPECT_TRUE(waitForBackgroundWork());
+
+    controllers->navigation().showArchiveSearch();
+    search().updateArchiveSearchQuery(QStringLiteral("launc"));
+    QCoro::waitFor(search().openSelectedArchiveSearchResult());
+    search().updateArchiveSearchQuery(QStringLiteral("launch"));
+    ASSERT_TRUE(waitUntil([&] { return !search().isSearching(); }));
+    EXPECT_TRUE(waitForBackgroundWork());
+    EXPECT_EQ(controllers->shownTranscript().transcript()->title, QStringLiteral("Meeting 2"));
+    EXPECT_TRUE(controllers->navigation().isViewingArchiveSearch());
+}
+
 TEST_F(ArchiveSearchTest, AHitTooLargeToOpenIsRefusedWithTheReasonAndTheShownTranscriptStays)
 {
     const QString sentence = QStringLiteral("The launch slips again. ");
@@ -428,6 +454,52 @@ TEST_F(ArchiveSearchTest, CountingOrSearchingAfterASaveNeverBuildsTheIndexOnTheW
         held.release();
         ASSERT_TRUE(waitUntil(testCase.isDone));
         EXPECT_TRUE(waitForBackgroundWork());
+    }
+}
+
+// A key's search finds its candidates and reads its first hits on a worker: the people catalog of a person filter
+// and the transcript file of a hit (a meeting of days takes longer to read than a key lasts) never hold the window.
+TEST_F(ArchiveSearchTest, AKeyReadsNeitherThePeopleNorAHitsTranscriptOnTheWindowsThread)
+{
+    const Result<Person> ana = store.personStore()->create(QStringLiteral("Ana"), std::nullopt, fixture.now);
+    ASSERT_TRUE(ana);
+    TranscriptDocument linked = transcriptOf(QStringLiteral("/meetings/Linked"), QStringLiteral("Linked"));
+    linked.speakerPersonIDs = {{QStringLiteral("Speaker 1"), ana->id}};
+    linked.body = QStringLiteral("[00:00] Speaker 1\nThe budget again.");
+    ASSERT_TRUE(store.transcripts().save(linked));
+    const QStringList saved = store.archive().storedTranscriptURLs().value();
+    ASSERT_EQ(saved.size(), 1);
+    // Counted from what the save knew: no search has read the transcript yet.
+    search().refreshSavedTranscriptCount();
+    ASSERT_TRUE(waitForBackgroundWork());
+
+    const struct {
+        const char *name;
+        QString heldFile;
+        std::function<void()> search;
+    } cases[] = {
+        {"the people catalog", QDir(fixture.archive).filePath(QStringLiteral("People.json")),
+         [&] { search().updateArchiveSearchPersonID(ana->id); }},
+        {"a hit's transcript", saved.first(), [&] { search().updateArchiveSearchQuery(QStringLiteral("budget")); }},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QString aside = testCase.heldFile + QStringLiteral(".aside");
+        ASSERT_TRUE(QFile::rename(testCase.heldFile, aside));
+        {
+            HeldPipe held(testCase.heldFile);
+            ASSERT_TRUE(held.isMade());
+            QElapsedTimer searching;
+            searching.start();
+            testCase.search();
+            EXPECT_LT(searching.elapsed(), 1000) << "the window's thread read the held file";
+            EXPECT_TRUE(search().isSearching());
+            held.release();
+            ASSERT_TRUE(waitUntil([&] { return !search().isSearching(); }));
+            EXPECT_TRUE(waitForBackgroundWork());
+        }
+        ASSERT_TRUE(QFile::rename(aside, testCase.heldFile));
+        search().clearArchiveSearch();
     }
 }
 

@@ -11,7 +11,7 @@ void openFirstSearchResult(ArchiveSearchController &search, const QString &query
 {
     search.updateArchiveSearchQuery(query);
     // After the stored files changed, the search follows a count on a worker.
-    ASSERT_TRUE(waitUntil([&] { return !search.isCountingBeforeSearch(); }));
+    ASSERT_TRUE(waitUntil([&] { return !search.isSearching(); }));
     ASSERT_FALSE(search.archiveSearchResults().isEmpty()) << "nothing found for " << query.toStdString();
     QCoro::waitFor(search.openArchiveSearchResult(search.archiveSearchResults().first()));
 }

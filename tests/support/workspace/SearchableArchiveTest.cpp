@@ -16,13 +16,13 @@ TranscriptDocument SearchableArchiveTest::save(int number, const QString &body, 
 void SearchableArchiveTest::searchFor(const QString &query)
 {
     search().updateArchiveSearchQuery(query);
-    EXPECT_TRUE(waitUntil([&] { return !search().isCountingBeforeSearch(); }));
+    EXPECT_TRUE(waitUntil([&] { return !search().isSearching(); }));
 }
 
 void SearchableArchiveTest::filterByPerson(const std::optional<QUuid> &personID)
 {
     search().updateArchiveSearchPersonID(personID);
-    EXPECT_TRUE(waitUntil([&] { return !search().isCountingBeforeSearch(); }));
+    EXPECT_TRUE(waitUntil([&] { return !search().isSearching(); }));
 }
 
 SourceArtifact SearchableArchiveTest::captionsHolding(const QString &text)
