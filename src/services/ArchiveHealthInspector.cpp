@@ -3,7 +3,9 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
+#include "services/RecordingIndexStore.h"
 #include "services/ReviewMediaResolver.h"
+#include "services/TranscriptArchive.h"
 #include "services/WhisperResourceResolver.h"
 
 #include <QDir>
@@ -194,9 +196,18 @@ Result<ArchiveHealthSnapshot> ArchiveHealthInspector::inspect() const
     if (!records)
         return std::unexpected(records.error());
 
+    // A record that cannot be read is named after its recording, which the recording index may know: its file is
+    // named after the recording's identifier, 64 hexadecimal digits that tell the user nothing.
+    const Result<RecordingIndex> index = RecordingIndexStore(TranscriptArchive(m_archiveFolderURL)).loadRecordingIndex();
     ArchiveHealthSnapshot snapshot;
-    for (const QString &record : *records)
-        snapshot.items.append(inspectTranscriptRecord(record));
+    for (const QString &record : *records) {
+        ArchiveHealthItem item = inspectTranscriptRecord(record);
+        if (item.transcriptHealth == ArchiveTranscriptHealth::invalid && index) {
+            if (const auto entry = index->constFind(item.title); entry != index->cend() && !entry->folderName.isEmpty())
+                item.title = entry->folderName;
+        }
+        snapshot.items.append(std::move(item));
+    }
     std::sort(snapshot.items.begin(), snapshot.items.end(), deterministicItemOrder);
 
     // Only the first model file found for each model counts, as only that one would be used.
