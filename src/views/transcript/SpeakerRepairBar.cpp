@@ -143,7 +143,7 @@ void SpeakerRepairBar::placeActions(int width)
     if (oneRow)
         m_layout->addWidget(m_actions, 0, 3);
     else
-        m_layout->addWidget(m_actions, 1, 0, 1, 3, Qt::AlignLeading);
+        m_layout->addWidget(m_actions, 1, 0, 1, 3);
 }
 
 void SpeakerRepairBar::refresh()
