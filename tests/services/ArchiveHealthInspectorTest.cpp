@@ -179,15 +179,17 @@ TEST(ArchiveHealthInspector, AnUnreadableRecordIsNamedAfterItsRecordingWhereTheI
 {
     Archive archive;
     const MeetingRecording weekly = recordingIn(archive.root.filePath(QStringLiteral("Meetings/Weekly Sync")), {});
-    ASSERT_TRUE(RecordingIndexStore(TranscriptArchive(archive.root.path()))
+    ASSERT_TRUE(RecordingIndexStore(TranscriptArchive(archive.folder))
                     .upsertRecordingIndexEntry(weekly, RecordingStatus::transcriptSaved, std::nullopt));
     const QByteArray malformed = "{\"title\": \"half a record";
-    archive.write(QStringLiteral("Transcripts/") + weekly.recordingID() + QStringLiteral(".quorvane.json"), malformed);
-    const QString unknown(64, QLatin1Char('a'));
+    archive.write(QStringLiteral("Transcripts/Recording-") + weekly.recordingID() + QStringLiteral(".quorvane.json"),
+                  malformed);
+    const QString unknown = QStringLiteral("Recording-") + QString(64, QLatin1Char('a'));
     archive.write(QStringLiteral("Transcripts/") + unknown + QStringLiteral(".quorvane.json"), malformed);
 
     const ArchiveHealthSnapshot snapshot = archive.inspector().inspect().value();
-    EXPECT_EQ(titles(snapshot), (QStringList{unknown, QStringLiteral("Weekly Sync")}));
+    EXPECT_EQ(titles(snapshot), (QStringList{unknown, QStringLiteral("Weekly Sync")}))
+        << titles(snapshot).join(QStringLiteral(", ")).toStdString();
     for (const ArchiveHealthItem &item : snapshot.items)
         EXPECT_EQ(item.transcriptHealth, ArchiveTranscriptHealth::invalid) << item.title.toStdString();
 }
