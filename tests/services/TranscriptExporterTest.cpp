@@ -242,7 +242,8 @@ TEST(TranscriptExporter, AWriteReplacesTheFileWholeOrFailsWithTheFileSystemsErro
     const QString path = archive.folder.filePath(QStringLiteral("out.txt"));
     ASSERT_TRUE(writeFileAtomically(path, QByteArray(10000, 'x')));
     ASSERT_TRUE(archive.store.exporter().exportText(transcript, path));
-    EXPECT_EQ(readFileContents(path).value(), transcript.body.toUtf8());
+    ASSERT_FALSE(transcript.body.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(readFileContents(path).value(), transcript.body.toUtf8() + '\n') << "the last line ended";
 
     const VoidResult blocked = archive.store.exporter().exportText(transcript, path + QStringLiteral("/inside.txt"));
     ASSERT_FALSE(blocked);

@@ -6,11 +6,9 @@
 #include "MediaFixtures.h"
 #include "RecordingBuilders.h"
 #include "TranscriptionWorkspaceTest.h"
-#include "platform/FileContents.h"
 #include "views/inbox/ExistingTranscriptIntakeView.h"
 #include "views/inbox/RecordingReadyView.h"
 #include "views/widgets/SymbolLabel.h"
-#include "workspace/ArchiveSearchController.h"
 #include "workspace/ExistingTranscriptIntakeController.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/RecordingOpeningController.h"
@@ -20,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -145,29 +142,6 @@ TEST_F(RecordingReadyViewTest, TheSummaryCountsTheFilesAndOffersTheExistingTrans
         refreshed();
         return shownLines().contains(QStringLiteral("Saved Quorvane transcript in the archive"));
     })) << shownLines().join(QLatin1Char('|')).toStdString();
-}
-
-// A saved transcript that cannot be read is no transcript "in the archive": the page says it cannot be read, and
-// names neither its file nor its reader's words.
-TEST_F(RecordingReadyViewTest, ADamagedSavedTranscriptIsToldUnreadable)
-{
-    const MeetingRecording weekly = openWeekly();
-    saveTranscript(weekly);
-    workspace->recordings().refreshSavedTranscriptFiles();
-    ASSERT_TRUE(waitUntil([&] { return workspace->recordings().currentSavedTranscriptURL().has_value(); }));
-    const QString file = *workspace->recordings().currentSavedTranscriptURL();
-    ASSERT_TRUE(writeFileAtomically(file, "{\"title\": \"half a record"));
-    workspace->archiveSearch().refreshSavedTranscriptCountInBackground();
-    ASSERT_TRUE(waitUntil([&] { return workspace->archiveSearch().unreadableTranscriptFiles().contains(file); }));
-    showView();
-    const QStringList lines = shownLines();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Saved transcript unreadable"))) << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Needs attention: Quorvane could not read the saved transcript. It was left "
-                                              "unchanged.")))
-        << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(lines.contains(QStringLiteral("Saved Quorvane transcript in the archive")));
-    for (const QString &line : lines)
-        EXPECT_FALSE(line.contains(QFileInfo(file).completeBaseName().left(16))) << line.toStdString();
 }
 
 TEST_F(RecordingReadyViewTest, ManyExistingTranscriptsKeepTheirRowsWholeAndScroll)

@@ -178,9 +178,13 @@ TEST_F(TranscriptArchiveSearchViewTest, EachKeystrokeSearchesAndTheFieldKeepsFoc
     type(searchField, QStringLiteral("  "));
     EXPECT_EQ(search().archiveSearchQuery(), QStringLiteral("  "));
     EXPECT_FALSE(list(*screen)->isVisible());
+    EXPECT_FALSE(saysNothingFound(*screen)) << "blanks look for nothing";
+
+    searchField->clear();
+    type(searchField, QStringLiteral("zz"));
     EXPECT_TRUE(saysNothingFound(*screen));
     press(searchField, Qt::Key_Escape);
-    EXPECT_FALSE(saysNothingFound(*screen)) << "a cleared search found nothing because it looked for nothing";
+    EXPECT_FALSE(saysNothingFound(*screen)) << "a cleared search looks for nothing";
 }
 
 TEST_F(TranscriptArchiveSearchViewTest, TheFourKeysMoveOpenAndClearAndAreNeverTheFieldsOwn)
