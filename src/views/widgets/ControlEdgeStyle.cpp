@@ -52,9 +52,11 @@ void ControlEdgeStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     const bool isField = element == PE_FrameLineEdit;
     const bool isButton = element == PE_PanelButtonCommand && !(option->state & State_AutoRaise);
-    // A focused control wears the focus outline, which must stay as the style draws it; a flat button has no
-    // edge to draw.
-    if ((!isField && !isButton) || (option->state & State_HasFocus))
+    // A control that wears the focus outline keeps it as the style draws it: a field whenever it has the focus, a
+    // button only when the focus came from the keyboard. A flat button has no edge to draw.
+    const bool wearsFocus = (option->state & State_HasFocus)
+        && (isField || (option->state & State_KeyboardFocusChange));
+    if ((!isField && !isButton) || wearsFocus)
         return;
     if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
         button && (button->features & QStyleOptionButton::Flat))
