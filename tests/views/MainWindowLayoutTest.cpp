@@ -280,8 +280,10 @@ TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWin
     showAt(1100);
     ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
     ASSERT_TRUE(sidebarShown());
-    window.resize(1111, 777);
-    window.findChild<QSplitter *>()->setSizes({290, 821});
+    // Within the test's screen, title bar and all: one kept from a larger screen comes back smaller.
+    const QSize kept(781, 555);
+    window.resize(kept);
+    window.findChild<QSplitter *>()->setSizes({290, kept.width() - 290});
     settle();
     ASSERT_EQ(window.sidebarColumn()->width(), 290);
     window.close();
@@ -289,7 +291,7 @@ TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWin
     MainWindow next(*workspace);
     next.show();
     settle();
-    EXPECT_EQ(next.size(), QSize(1111, 777));
+    EXPECT_EQ(next.size(), kept);
     next.flush();
     EXPECT_EQ(next.sidebarColumn()->width(), 290);
 }
