@@ -16,6 +16,7 @@
 #include "views/frame/MainWindow.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/settings/SettingsWindow.h"
+#include "views/widgets/ControlEdgeStyle.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
 #include "views/widgets/WindowActivation.h"
@@ -37,6 +38,7 @@ void QuorvaneApp::describeApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QGuiApplication::setDesktopFileName(RecordingNotificationService::desktopEntry);
     SymbolIcons::useDesktopIconTheme();
+    ControlEdgeStyle::useForApplication();
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane"), QIcon(QStringLiteral(":/quorvane.svg"))));
 }
 

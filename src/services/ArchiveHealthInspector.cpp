@@ -3,7 +3,9 @@
 #include "platform/FileContents.h"
 #include "platform/FileIdentity.h"
 #include "platform/NativePath.h"
+#include "services/RecordingIndexStore.h"
 #include "services/ReviewMediaResolver.h"
+#include "services/TranscriptArchive.h"
 #include "services/WhisperResourceResolver.h"
 
 #include <QDir>
@@ -170,6 +172,30 @@ int compareScalars(const QString &first, const QString &second)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+void nameUnreadableRecordsAfterTheirRecordings(QList<ArchiveHealthItem> &items, const QString &archiveFolderURL)
+{
+    // A record's file is named after its recording's identifier, 64 hexadecimal digits that tell the user nothing:
+    // one that cannot be read is named after its recording where the recording index knows it. The index is read
+    // only for such a record, whose archive folder is there already.
+    const auto unreadable = [](const ArchiveHealthItem &item) {
+        return item.transcriptHealth == ArchiveTranscriptHealth::invalid;
+    };
+    if (std::ranges::none_of(items, unreadable))
+        return;
+    const Result<RecordingIndex> index = RecordingIndexStore(TranscriptArchive(archiveFolderURL)).loadRecordingIndex();
+    if (!index)
+        return;
+    for (ArchiveHealthItem &item : items) {
+        if (!unreadable(item))
+            continue;
+        const auto entry = std::ranges::find_if(*index, [&](const RecordingIndexEntry &candidate) {
+            return !candidate.recordingID.isEmpty() && item.title.endsWith(candidate.recordingID);
+        });
+        if (entry != index->cend() && !entry->folderName.isEmpty())
+            item.title = entry->folderName;
+    }
+}
+
 } // namespace
 
 ArchiveHealthInspector::ArchiveHealthInspector(QString archiveFolderURL)
@@ -197,6 +223,7 @@ Result<ArchiveHealthSnapshot> ArchiveHealthInspector::inspect() const
     ArchiveHealthSnapshot snapshot;
     for (const QString &record : *records)
         snapshot.items.append(inspectTranscriptRecord(record));
+    nameUnreadableRecordsAfterTheirRecordings(snapshot.items, m_archiveFolderURL);
     std::sort(snapshot.items.begin(), snapshot.items.end(), deterministicItemOrder);
 
     // Only the first model file found for each model counts, as only that one would be used.

@@ -242,14 +242,15 @@ Result<TranscriptFileStore::ReadTranscript> TranscriptFileStore::readCandidate(c
     if (std::optional<Error> refusal = oversizedTranscriptRefusal(found, largestSize))
         return std::unexpected(std::move(*refusal));
     // A file that cannot be decoded is reported, never passed over for an older one that might hold less; the
-    // JSON reader's words alone would not tell the user which file it is, that it is still there, or what to
-    // do about it. The path comes last: where the message is shortened, the advice stays.
+    // JSON reader's words alone would not tell the user which recording's it is, that it is still there, or what
+    // to do about it. The path, named after the recording's identifier, comes last: where the message is
+    // shortened, the recording and the advice stay.
     Result<TranscriptDocument> transcript = readTranscriptDocument(found);
     if (!transcript && transcript.error().kind == Error::Kind::Decoding)
         return std::unexpected(Error::decoding(
-            QStringLiteral("The saved transcript is damaged (%1) and was left unchanged. Repair or remove the file, "
-                           "and the recording reads it again when it is next opened. It is at “%2”.")
-                .arg(transcript.error().message, found)));
+            QStringLiteral("The saved transcript of “%1” is damaged (%2) and was left unchanged. Repair or remove the "
+                           "file, and the recording reads it again when it is next opened. It is at “%3”.")
+                .arg(recording.folderName, transcript.error().message, found)));
     if (!transcript)
         return std::unexpected(transcript.error());
     const bool raised = raiseSchemaVersion(*transcript);

@@ -135,9 +135,22 @@ QString markdownBody(const QString &body)
             block.speaker = markdownHeading ? withTrailingHashesKept(markdownEscaped(*block.speaker))
                                             : markdownEscaped(*block.speaker);
         block.text = markdownEscaped(block.text.toString());
-        written.append(TranscriptBlockParser::serializeBlock(block));
+        QString form = TranscriptBlockParser::serializeBlock(block);
+        // A viewer runs a turn's "[00:05] Ana" line into the text below it as one paragraph: a blank line keeps
+        // the heading a line of its own.
+        if (block.headingStyle.kind() == Kind::timestamp && !block.text.isEmpty())
+            form.insert(form.indexOf(QLatin1Char('\n')), QLatin1Char('\n'));
+        written.append(form);
     }
     return written.join(QStringLiteral("\n\n"));
+}
+
+// A text file ends with a line break, as editors and tools that read it line by line expect.
+QString endingItsLastLine(QString text)
+{
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
 }
 
 QString bookmarkTimestamp(double seconds)
@@ -383,7 +396,7 @@ QString renderedMarkdown(const TranscriptDocument &prepared)
 {
     const QString body = markdownBody(prepared.body);
     if (prepared.reviewBookmarks.isEmpty())
-        return body;
+        return endingItsLastLine(body);
     QStringList lines;
     for (const ReviewBookmark &bookmark : sortedBookmarks(prepared.reviewBookmarks)) {
         const BookmarkTexts texts(bookmark);
@@ -429,5 +442,5 @@ QByteArray renderedHTML(const TranscriptDocument &prepared)
 
 QString renderedPlainText(const TranscriptDocument &prepared)
 {
-    return withoutHeadingMarks(prepared.body);
+    return endingItsLastLine(withoutHeadingMarks(prepared.body));
 }

@@ -75,7 +75,7 @@ QString ArchiveSearchController::archiveSearchStatusText() const
     if (isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && !m_archiveSearchAwaitingIndex) {
         const qsizetype found = m_archiveSearchResults.get().size();
         if (found == 0)
-            return QStringLiteral("No saved transcripts found");
+            return noTranscriptsFoundText;
         return countedNoun(found, QStringLiteral("saved transcript")) + QStringLiteral(" found");
     }
     const std::optional<qsizetype> saved = m_savedTranscriptCount.get();
@@ -84,6 +84,12 @@ QString ArchiveSearchController::archiveSearchStatusText() const
     if (*saved == 0)
         return QStringLiteral("No saved transcripts yet");
     return countedNoun(*saved, QStringLiteral("saved transcript")) + QStringLiteral(" available");
+}
+
+bool ArchiveSearchController::foundNothing() const
+{
+    return isFilteredSearch(m_archiveSearchQuery.get(), m_archiveSearchPersonID.get()) && !isSearching()
+        && !m_archiveSearchAwaitingIndex && m_archiveSearchResults.get().isEmpty();
 }
 
 void ArchiveSearchController::refreshSavedTranscriptCountInBackground()
@@ -167,6 +173,7 @@ void ArchiveSearchController::refreshArchiveSearch(bool updatingStatus)
     m_archiveSearchCompletion.request_stop();
     m_archiveSearchCompletion = std::stop_source();
     const quint64 generation = ++m_archiveSearchGeneration;
+    emit isSearchingChanged();
     // A first start's build reads every transcript, minutes in a large archive, with the index's lock held: the
     // search runs when it is done, rather than the window's thread waiting for it.
     if (m_store.search().isSearchIndexBuilding()) {
@@ -232,6 +239,7 @@ QCoro::Task<> ArchiveSearchController::startArchiveSearch(quint64 generation, bo
     if (!self || generation != m_archiveSearchGeneration)
         co_return;
     m_firstHitsShownGeneration = generation;
+    emit isSearchingChanged();
     if (!search) {
         m_archiveSearchResults.set({});
         m_archiveSearchSelectionIndex.set(std::nullopt);
@@ -400,6 +408,7 @@ void ArchiveSearchController::clearArchiveSearch()
     m_archiveSearchAwaitingIndex.reset();
     m_archiveSearchCompletion.request_stop();
     m_firstHitsShownGeneration = ++m_archiveSearchGeneration;
+    emit isSearchingChanged();
     m_openSelectedOnceSearched = false;
     m_archiveSearchQuery.set(QString());
     m_archiveSearchPersonID.set(std::nullopt);

@@ -100,7 +100,9 @@ void TranscriptionController::transcribe()
     m_isTranscribing.set(true);
     m_recordings.saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
     m_recordings.setBeingTranscribed(recording.recordingID(), true);
-    m_statusAlerts.setStatusText(QStringLiteral("Preparing local transcription"));
+    // An earlier batch's last line is over: this run is not part of it.
+    m_batchProgressText.set(std::nullopt);
+    showRunStep(QStringLiteral("Preparing local transcription"));
     m_statusAlerts.setErrorMessage(std::nullopt);
     startTimer();
     const std::stop_source task;
@@ -120,7 +122,7 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
         co_return;
     }
 
-    const auto show = [this](const QString &message) { m_statusAlerts.setStatusText(message); };
+    const auto show = [this](const QString &message) { showRunStep(message); };
     QCoro::Task<Result<TranscriptDocument>> running =
         transcribeInBackground(transcriberFor(*configuration), recording, this, show, task);
     Result<TranscriptDocument> transcript = co_await running;
@@ -208,7 +210,7 @@ void TranscriptionController::cancelTranscription()
 {
     if (!m_isTranscribing.get() && !m_isBatchTranscribing.get())
         return;
-    m_statusAlerts.setStatusText(QStringLiteral("Cancelling transcription"));
+    showRunStep(QStringLiteral("Cancelling transcription"));
     if (m_transcriptionTask)
         m_transcriptionTask->request_stop();
 }
@@ -335,7 +337,7 @@ void TranscriptionController::startBatch(const QList<MeetingRecording> &choices,
 
     m_isBatchTranscribing.set(true);
     m_batchProgressText.set(QStringLiteral("Preparing batch transcription"));
-    m_statusAlerts.setStatusText(QStringLiteral("Preparing batch transcription"));
+    showRunStep(QStringLiteral("Preparing batch transcription"));
     m_statusAlerts.setErrorMessage(std::nullopt);
     startTimer();
     const std::stop_source task;
@@ -430,7 +432,7 @@ void TranscriptionController::showBatchProgress(qsizetype index, const QList<Mee
     const QString position = batchPosition(index, recordings.size());
     const QString text = QStringLiteral("Transcribing ") + position + QStringLiteral(": ") + recording.folderName;
     m_batchProgressText.set(text);
-    m_statusAlerts.setStatusText(text);
+    showRunStep(text);
     m_recordings.saveStatus(RecordingStatus::inProgress, recording, std::nullopt);
     m_recordings.setBeingTranscribed(recording.recordingID(), true);
 }
@@ -444,7 +446,7 @@ QCoro::Task<Result<TranscriptDocument>> TranscriptionController::transcribeBatch
     return transcribeInBackground(
         std::move(transcriber), std::move(recording), this,
         [this, position, line](const QString &message) {
-            m_statusAlerts.setStatusText(message + separator + position);
+            showRunStep(message + separator + position);
             m_batchProgressText.set(line);
         },
         task);

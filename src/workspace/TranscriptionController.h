@@ -74,7 +74,7 @@ public:
     bool isRunning() const { return isTranscribing() || isBatchTranscribing(); }
     const std::optional<QString> &batchProgressText() const { return m_batchProgressText.get(); }
     double transcriptionElapsedSeconds() const { return m_transcriptionElapsedSeconds.get(); }
-    // The status line, with the elapsed time while a run goes on.
+    // While a run goes on, the step it is at with the elapsed time; otherwise the status line.
     QString transcriptionProgressText() const;
     // The end of that text that tells the elapsed time (" · 4s elapsed"); empty while nothing runs. It matters
     // less than the step before it, so a short line leaves it out first.
@@ -129,7 +129,7 @@ signals:
     void batchProgressTextChanged();
     void transcriptionElapsedSecondsChanged();
     // Any of what the progress line shows: whether a run goes on, alone or in a batch, its elapsed time, and
-    // the status line that names its step.
+    // the step it is at.
     void transcriptionProgressChanged();
     void selectedWhisperModelChanged();
     void selectedTranscriptionLanguageChanged();
@@ -157,6 +157,8 @@ private:
 
     void startTimer();
     void showElapsedTime();
+    // Says in the status line what the run is doing, and keeps it as the run's step for its progress line.
+    void showRunStep(const QString &step);
     // Carries over what the user built on the previous transcript: speaker colours, bookmarks, review media.
     static void prepareRetranscribedDocument(TranscriptDocument &transcript,
                                              const std::optional<TranscriptDocument> &previousTranscript);
@@ -238,6 +240,8 @@ private:
     // The elapsed-time ticker of the running manual or batch transcription, and when that run started.
     QTimer m_timer;
     QDateTime m_startedAt;
+    // What the running manual or batch transcription last said it was doing.
+    QString m_runStep;
 
     // A finishing install compares its generation with this one: a newer install or a cancel owns the state.
     std::optional<std::stop_source> m_modelInstallTask;

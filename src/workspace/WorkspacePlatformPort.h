@@ -24,13 +24,20 @@ public:
         QStringList nameFilters;
     };
 
+    struct SaveChooser {
+        QString proposedFileName;
+        // The kind of file saved and its pattern, such as "Markdown (*.md)".
+        QString nameFilter;
+        QString startFolder;
+    };
+
     virtual ~WorkspacePlatformPort() = default;
 
     // Modal. The chosen path, or none when the user cancelled.
     virtual std::optional<QString> chooseFolder(const Chooser &chooser) = 0;
     virtual std::optional<QString> chooseFile(const MediaChooser &chooser) = 0;
-    // Proposes the file name; asks before replacing a file.
-    virtual std::optional<QString> chooseSaveLocation(const QString &proposedFileName) = 0;
+    // Proposes the file name in the start folder; asks before replacing a file.
+    virtual std::optional<QString> chooseSaveLocation(const SaveChooser &chooser) = 0;
     // The ways the desktop offers to hand on a file: open it, show it in the file manager, copy it.
     virtual void presentShareMenu(const QString &filePath) = 0;
     // Shows the file selected in the file manager, or opens the folder that holds it where no file manager

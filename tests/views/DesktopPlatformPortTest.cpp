@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QDesktopServices>
 #include <QObject>
@@ -138,6 +139,31 @@ TEST(DesktopPlatformPort, ChoosersShowTheirMessageAboveTheFolderRowAndStartWhere
         EXPECT_TRUE(isAbove);
         EXPECT_EQ(folder, QDir(start.path()).absolutePath());
     }
+}
+
+TEST(DesktopPlatformPort, TheSaveChooserStartsWhereAskedWithTheNameAndTheFormatsFiles)
+{
+    DesktopPlatformPort port(QDBusConnection::sessionBus());
+    const QTemporaryDir start;
+    QString folder;
+    QStringList filters;
+    QString name;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        if (const auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name = field->text();
+        dialog->reject();
+    });
+    const std::optional<QString> chosen = port.chooseSaveLocation({.proposedFileName = QStringLiteral("Weekly sync.md"),
+                                                                   .nameFilter = QStringLiteral("Markdown (*.md)"),
+                                                                   .startFolder = start.path()});
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_EQ(folder, QDir(start.path()).absolutePath());
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Markdown (*.md)")});
+    EXPECT_EQ(name, QStringLiteral("Weekly sync.md"));
 }
 
 TEST(DesktopPlatformPort, OpensAFileWithTheDesktopsDefaultApplication)

@@ -17,6 +17,7 @@
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -171,6 +172,37 @@ TEST_F(MainWindowLayoutTest, WithoutAnyRecordingThereIsNoSidebarAndTheFirstListe
     EXPECT_TRUE(sidebarShown());
 }
 
+// A desktop font of 14 points: the sidebar takes the room its segments and buttons need for their whole titles
+// rather than cut them ("Rec…ngs", a button's title clipped at both ends over its icon).
+TEST_F(MainWindowLayoutTest, AtA14PointFontTheSidebarsSegmentsAndButtonsKeepTheirWholeTitles)
+{
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    {
+        MainWindow large14(*workspace);
+        rememberInbox();
+        large14.resize(960, 700);
+        large14.show();
+        ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
+        openRecordingAndWait(*workspace, review);
+        settle();
+        large14.flush();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(large14.sidebarColumn()->isVisible());
+        int checked = 0;
+        for (const QAbstractButton *button : large14.sidebarColumn()->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            ++checked;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
+        EXPECT_GE(checked, 3) << "the two segments and a button at least";
+    }
+    QApplication::setFont(desktopFont);
+}
+
 TEST_F(MainWindowLayoutTest, TheErrorAlertShowsTheMessageAndDismissingItClearsTheMessage)
 {
     showAt(900);
@@ -248,8 +280,10 @@ TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWin
     showAt(1100);
     ASSERT_TRUE(waitUntil([&] { return workspace->recordings().recordingChoices().size() == 2; }));
     ASSERT_TRUE(sidebarShown());
-    window.resize(1111, 777);
-    window.findChild<QSplitter *>()->setSizes({290, 821});
+    // Within the test's screen, title bar and all: one kept from a larger screen comes back smaller.
+    const QSize kept(781, 555);
+    window.resize(kept);
+    window.findChild<QSplitter *>()->setSizes({290, kept.width() - 290});
     settle();
     ASSERT_EQ(window.sidebarColumn()->width(), 290);
     window.close();
@@ -257,7 +291,7 @@ TEST_F(MainWindowLayoutTest, TheWindowSizeAndTheSidebarWidthAreKeptForTheNextWin
     MainWindow next(*workspace);
     next.show();
     settle();
-    EXPECT_EQ(next.size(), QSize(1111, 777));
+    EXPECT_EQ(next.size(), kept);
     next.flush();
     EXPECT_EQ(next.sidebarColumn()->width(), 290);
 }

@@ -4,14 +4,23 @@
 
 #include "BreezeDarkPalette.h"
 #include "DarkPalette.h"
+#include "views/widgets/ControlEdgeStyle.h"
+#include "views/widgets/RoundedPanel.h"
 #include "views/widgets/Style.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,6 +63,16 @@ QList<Pairing> pairings(const QPalette &palette)
         {"a selected segment", highlightedText, Style::fillUnder(highlightedText, palette.color(QPalette::Highlight)), 4.5},
         {"a check box's edge on the window", Style::secondaryText(palette), window, 3.0},
         {"a check box's edge around its box", Style::secondaryText(palette), base, 3.0},
+        {"a control's edge on the window", Style::controlEdge(palette), window, 3.0},
+        {"a control's edge around a field", Style::controlEdge(palette), base, 3.0},
+        {"a control's edge around a button", Style::controlEdge(palette), palette.color(QPalette::Button), 3.0},
+        {"a control's edge on a card", Style::controlEdge(palette), card, 3.0},
+        {"a floating bar's outline on the window", RoundedPanel::outlineColour(RoundedPanel::Outline::control, palette),
+         window, 3.0},
+        {"a damaged card's warning border on the window",
+         Style::composited(RoundedPanel::outlineColour(RoundedPanel::Outline::warning, palette), window), window, 3.0},
+        {"a damaged card's warning border around the card",
+         Style::composited(RoundedPanel::outlineColour(RoundedPanel::Outline::warning, palette), window), card, 3.0},
     };
 }
 
@@ -76,6 +95,66 @@ TEST(PaletteContrast, TextAndControlEdgesReadInTheLightAndTheDarkPalette)
             EXPECT_GE(Style::contrastRatio(pairing.foreground, pairing.background), pairing.least)
                 << name << ": " << pairing.what << " (" << pairing.foreground.name().toStdString() << " on "
                 << pairing.background.name().toStdString() << ')';
+        }
+    }
+    QApplication::setPalette(saved);
+}
+
+// The strongest of the few pixels just inside the box's left, right, top and bottom edge at their middles,
+// against the pixel two beyond it: the weakest side counts.
+double weakestEdge(const QImage &picture, const QRect &box)
+{
+    const QPoint centre = box.center();
+    const QPoint starts[] = {{box.left(), centre.y()}, {box.right(), centre.y()}, {centre.x(), box.top()},
+                             {centre.x(), box.bottom()}};
+    const QPoint inwards[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    double weakest = 21.0;
+    for (int side = 0; side < 4; ++side) {
+        const QPoint outside = starts[side] - inwards[side] * 2;
+        const QColor around = picture.pixelColor(outside);
+        double strongest = 1.0;
+        for (int step = 0; step <= 3; ++step)
+            strongest = std::max(strongest, Style::contrastRatio(picture.pixelColor(starts[side] + inwards[side] * step), around));
+        weakest = std::min(weakest, strongest);
+    }
+    return weakest;
+}
+
+// Drawn by the application's style, an unfocused field, a button, a menu button and a choice box each show an
+// edge at 3:1, in each palette users have.
+TEST(PaletteContrast, FieldsAndButtonsAreDrawnWithEdgesThatReadAt3To1)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ControlEdgeStyle::useForApplication();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette saved = QApplication::palette();
+    const struct {
+        const char *name;
+        QPalette palette;
+    } palettes[] = {{"light", fusion->standardPalette()}, {"Breeze Dark", breezeDarkPalette()}, {"dark", darkPalette()}};
+    for (const auto &[name, palette] : palettes) {
+        QApplication::setPalette(palette);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        auto *field = new QLineEdit(QStringLiteral("Budget"), &window);
+        auto *button = new QPushButton(QStringLiteral("Reassign"), &window);
+        auto *menuButton = new QToolButton(&window);
+        menuButton->setText(QStringLiteral("Choose Existing"));
+        auto *choice = new QComboBox(&window);
+        choice->addItem(QStringLiteral("English"));
+        for (QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(button),
+                                 static_cast<QWidget *>(menuButton), static_cast<QWidget *>(choice)}) {
+            control->setFocusPolicy(Qt::NoFocus);
+            row->addWidget(control);
+        }
+        window.show();
+        const QImage picture = window.grab().toImage();
+        for (QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(button),
+                                 static_cast<QWidget *>(menuButton), static_cast<QWidget *>(choice)}) {
+            EXPECT_GE(weakestEdge(picture, control->geometry()), 3.0)
+                << name << ": " << control->metaObject()->className();
         }
     }
     QApplication::setPalette(saved);

@@ -1,8 +1,13 @@
 #include "QStringPrinting.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +141,37 @@ TEST_F(TranscriptBlockTextViewTest, GrowsWithItsTextBetween38And520PointsAndScro
     view.setText(QStringLiteral("abc"));
     EXPECT_GE(view.heightForWidth(1), 38);
     EXPECT_GE(view.heightForWidth(-5), 38);
+}
+
+// A turn taller than its cap scrolls on its own: its wrapped lines end before its scroll bar, never under it,
+// however it grew there (typed into, given a new text, or widened and narrowed with the window).
+TEST_F(TranscriptBlockTextViewTest, ATallTurnsLinesEndBeforeItsOwnScrollBar)
+{
+    const QString paragraph = QStringLiteral("Budget figures for the quarter were read aloud one by one, line by line, "
+                                             "with every number checked twice against the spreadsheet. ");
+    QString text;
+    for (int count = 0; count < 30; ++count)
+        text += paragraph;
+    view.setText(text);
+    for (const int width : {400, 520, 360, 400}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 520);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        const QRect viewport(view.viewport()->mapTo(&view, QPoint()), view.viewport()->size());
+        const QRect bar(view.verticalScrollBar()->mapTo(&view, QPoint()), view.verticalScrollBar()->size());
+        ASSERT_TRUE(view.verticalScrollBar()->isVisible());
+        EXPECT_FALSE(viewport.intersects(bar));
+        int widest = 0;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            for (int index = 0; index < layout->lineCount(); ++index) {
+                const QTextLine line = layout->lineAt(index);
+                widest = std::max(widest, int(std::ceil(line.x() + line.naturalTextWidth())));
+            }
+        }
+        EXPECT_LE(widest, viewport.width());
+    }
 }
 
 TEST_F(TranscriptBlockTextViewTest, ThePlaceholderNamesTheText)

@@ -96,12 +96,14 @@ std::optional<QString> DesktopPlatformPort::chooseFile(const MediaChooser &choos
     return firstChoice(dialog);
 }
 
-std::optional<QString> DesktopPlatformPort::chooseSaveLocation(const QString &proposedFileName)
+std::optional<QString> DesktopPlatformPort::chooseSaveLocation(const SaveChooser &chooser)
 {
     QFileDialog dialog(m_window);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(proposedFileName);
+    dialog.setNameFilter(chooser.nameFilter);
+    dialog.setDirectory(chooser.startFolder);
+    dialog.selectFile(chooser.proposedFileName);
     return firstChoice(dialog);
 }
 

@@ -17,7 +17,7 @@ public:
 
     std::optional<QString> chooseFolder(const Chooser &chooser) override;
     std::optional<QString> chooseFile(const MediaChooser &chooser) override;
-    std::optional<QString> chooseSaveLocation(const QString &proposedFileName) override;
+    std::optional<QString> chooseSaveLocation(const SaveChooser &chooser) override;
     void presentShareMenu(const QString &filePath) override;
     void revealInFileManager(const QString &filePath) override;
     void open(const QString &path) override;

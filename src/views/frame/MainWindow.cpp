@@ -5,6 +5,7 @@
 #include "views/frame/SidebarColumn.h"
 #include "views/frame/TranscriptWorkspace.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
+#include "views/widgets/Alert.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
@@ -59,8 +60,8 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
             .statusAlerts = m_viewModel.statusAlerts(),
         },
         m_splitter);
-    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
-    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    fitSidebarToContent();
+    m_sidebar->installEventFilter(this);
     m_detailArea = new DetailArea(m_viewModel, m_undoStack, m_splitter);
     m_detailArea->setMinimumWidth(detailMinimumWidth);
     m_splitter->addWidget(m_sidebar);
@@ -158,14 +159,43 @@ void MainWindow::fitFrameOnScreen()
     const QRect available = screen()->availableGeometry();
     if (available.contains(framed) || size() != size().boundedTo(available.size()))
         return;
-    const QMargins frame(geometry().left() - framed.left(), geometry().top() - framed.top(),
-                         framed.right() - geometry().right(), framed.bottom() - geometry().bottom());
-    const WindowSizes sizes = windowSizes(available.size(), frame);
-    setMinimumSize(sizes.minimum);
+    placeOnScreen(QMargins(geometry().left() - framed.left(), geometry().top() - framed.top(),
+                           framed.right() - geometry().right(), framed.bottom() - geometry().bottom()));
+}
+
+void MainWindow::placeOnScreen(const QMargins &frame)
+{
+    const QRect available = screen()->availableGeometry();
+    const QPoint frameTopLeft = geometry().topLeft() - QPoint(frame.left(), frame.top());
+    setMinimumSize(windowSizes(available.size(), frame).minimum);
     resize(size().boundedTo(available.size().shrunkBy(frame)));
     const QSize outer = size().grownBy(frame);
-    move(std::clamp(framed.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
-         std::clamp(framed.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    const int left = std::clamp(frameTopLeft.x(), available.left(),
+                                std::max(available.left(), available.right() + 1 - outer.width()));
+    const int top = std::clamp(frameTopLeft.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - outer.height()));
+    // A window not framed yet is placed by its inside, as its kept geometry was; once framed, by its frame.
+    if (frameGeometry() == geometry())
+        setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size()));
+    else
+        move(left, top);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // What the sidebar shows, and its font, decide how much room it needs.
+    if (watched == m_sidebar && event->type() == QEvent::LayoutRequest)
+        fitSidebarToContent();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::fitSidebarToContent()
+{
+    const int needed = std::max(sidebarMinimumWidth, m_sidebar->minimumSizeHint().width());
+    if (m_sidebar->minimumWidth() == needed)
+        return;
+    m_sidebar->setMinimumWidth(needed);
+    m_sidebar->setMaximumWidth(std::max(sidebarMaximumWidth, needed));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -214,7 +244,7 @@ void MainWindow::refreshErrorAlert()
         m_errorAlert->setText(*message);
         return;
     }
-    m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvane"), *message, QMessageBox::Ok, this);
+    m_errorAlert = makeAlert(QMessageBox::Warning, *message, this, QMessageBox::Ok);
     m_errorAlert->setTextFormat(Qt::PlainText);
     m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
     m_errorAlert->setEscapeButton(QMessageBox::Ok);
@@ -251,7 +281,10 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::restoreLayout()
 {
     const QSettings settings;
-    restoreGeometry(settings.value(geometryKey).toByteArray());
+    // Kept from another screen, or from a larger one, the window may stand partly off this one: its title bar
+    // and its toolbar's last buttons out of reach.
+    if (restoreGeometry(settings.value(geometryKey).toByteArray()))
+        placeOnScreen(assumedFrame);
     const int sidebarWidth = settings.value(sidebarWidthKey, sidebarIdealWidth).toInt();
     m_splitter->setSizes({std::clamp(sidebarWidth, sidebarMinimumWidth, sidebarMaximumWidth),
                           std::max(detailMinimumWidth, width() - sidebarWidth)});

@@ -65,6 +65,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -74,6 +75,12 @@ private:
     void openWatchedRecording(const QString &recordingID);
     void updateSidebarLayout(bool force);
     void fitFrameOnScreen();
+    // The sidebar at least as wide as its content needs, and free to grow that far: at a large font its segments'
+    // and buttons' titles need more than the usual width.
+    void fitSidebarToContent();
+    // Brings the window, in a frame of that size, within the screen's free area: no larger than it, and moved
+    // onto it where it stands partly off it.
+    void placeOnScreen(const QMargins &frame);
     void refreshSidebar();
     void refreshErrorAlert();
     void restoreLayout();

@@ -80,6 +80,8 @@ SidebarColumn::SidebarColumn(const Controllers &controllers, QWidget *parent)
 
     connect(&m_controllers.navigation, &WorkspaceNavigationController::archiveScreenChanged, m_refresh,
             &DeferredRefresh::request);
+    connect(&m_controllers.archiveSearch, &ArchiveSearchController::unreadableTranscriptFilesChanged, m_refresh,
+            &DeferredRefresh::request);
     connect(&m_controllers.archiveSearch, &ArchiveSearchController::savedTranscriptCountChanged, m_refresh,
             &DeferredRefresh::request);
     connect(&m_controllers.shownTranscript, &ShownTranscriptController::transcriptChanged, m_refresh,
@@ -169,6 +171,8 @@ void SidebarColumn::refresh()
             .recording = *recording,
             .isIncludedSample = files.isIncludedSample,
             .savedTranscriptURL = files.savedTranscriptURL,
+            .isSavedTranscriptUnreadable = files.savedTranscriptURL
+                && m_controllers.archiveSearch.unreadableTranscriptFiles().contains(*files.savedTranscriptURL),
             .recordingStatus = listed.shownStatus(*recording, id),
             .recordingStatusDetail = listed.shownStatusDetail(id),
             .missingMediaPaths = m_mediaCheck->missingPaths(id),

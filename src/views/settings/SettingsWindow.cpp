@@ -18,14 +18,14 @@
 
 namespace {
 
-// A pane scrolls on its own when its folders or its queue outgrow the window.
+// A pane scrolls on its own when its folders or its queue outgrow the window; one that cannot be made as
+// narrow as a small screen's window scrolls sideways rather than be cut at its right.
 QScrollArea *scrolling(QWidget *pane)
 {
     auto *area = new QScrollArea;
     area->setWidget(pane);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
 }
 

@@ -164,6 +164,29 @@ QColor separator(const QPalette &palette)
     return withAlpha(palette.color(QPalette::WindowText), Alpha::line);
 }
 
+QColor controlEdge(const QPalette &palette)
+{
+    const QColor grounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                              palette.color(QPalette::Button), controlBackground(palette)};
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    // A little above 3 keeps it there however the edge's pixels are rounded.
+    const auto readsOnEvery = [&](const QColor &edge) {
+        return std::ranges::all_of(grounds, [&](const QColor &ground) { return contrastRatio(edge, ground) >= 3.1; });
+    };
+    for (double amount = 0.2; amount < 1.0; amount += 0.02) {
+        const QColor edge = blend(window, text, amount);
+        if (readsOnEvery(edge))
+            return edge;
+    }
+    return text;
+}
+
+QColor warningEdge(const QPalette &palette)
+{
+    return warning(palette);
+}
+
 QColor controlBackground(const QPalette &palette)
 {
     return blend(palette.color(QPalette::Window), palette.color(QPalette::Base), 0.6);

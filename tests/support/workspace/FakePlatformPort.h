@@ -13,7 +13,7 @@ class FakePlatformPort : public WorkspacePlatformPort {
 public:
     std::optional<QString> chooseFolder(const Chooser &chooser) override;
     std::optional<QString> chooseFile(const MediaChooser &chooser) override;
-    std::optional<QString> chooseSaveLocation(const QString &proposedFileName) override;
+    std::optional<QString> chooseSaveLocation(const SaveChooser &chooser) override;
     void presentShareMenu(const QString &filePath) override { sharedFiles.append(filePath); }
     void revealInFileManager(const QString &filePath) override { revealedFiles.append(filePath); }
     void open(const QString &path) override { openedPaths.append(path); }
@@ -24,7 +24,9 @@ public:
 
     QList<Chooser> folderChoosers;
     QList<MediaChooser> fileChoosers;
-    QStringList proposedSaveNames;
+    QList<SaveChooser> saveChoosers;
+    // The file name each save chooser proposed.
+    QStringList proposedSaveNames() const;
     QStringList sharedFiles;
     QStringList revealedFiles;
     QStringList openedPaths;

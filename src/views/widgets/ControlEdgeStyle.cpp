@@ -1,0 +1,80 @@
+#include "views/widgets/ControlEdgeStyle.h"
+
+#include "views/widgets/Style.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString applicationBaseStyleName()
+{
+    QStyle *style = QApplication::style();
+    if (const auto *edges = qobject_cast<ControlEdgeStyle *>(style))
+        return edges->baseStyle()->name();
+    return style->name();
+}
+
+bool isIndicatorSide(QStyle::PixelMetric metric)
+{
+    return metric == QStyle::PM_IndicatorWidth || metric == QStyle::PM_IndicatorHeight
+        || metric == QStyle::PM_ExclusiveIndicatorWidth || metric == QStyle::PM_ExclusiveIndicatorHeight;
+}
+
+} // namespace
+
+ControlEdgeStyle::ControlEdgeStyle(const QString &baseName)
+    : QProxyStyle(QStyleFactory::create(baseName))
+{
+}
+
+ControlEdgeStyle *ControlEdgeStyle::create()
+{
+    return new ControlEdgeStyle(applicationBaseStyleName());
+}
+
+void ControlEdgeStyle::useForApplication()
+{
+    if (!qobject_cast<ControlEdgeStyle *>(QApplication::style()))
+        QApplication::setStyle(create());
+}
+
+void ControlEdgeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                     const QWidget *widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const bool isField = element == PE_FrameLineEdit;
+    const bool isButton = element == PE_PanelButtonCommand && !(option->state & State_AutoRaise);
+    // A control that wears the focus outline keeps it as the style draws it: a field whenever it has the focus, a
+    // button only when the focus came from the keyboard. A flat button has no edge to draw.
+    const bool wearsFocus = (option->state & State_HasFocus)
+        && (isField || (option->state & State_KeyboardFocusChange));
+    if ((!isField && !isButton) || wearsFocus)
+        return;
+    if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        button && (button->features & QStyleOptionButton::Flat))
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Style::controlEdge(option->palette), 1));
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter->restore();
+}
+
+int ControlEdgeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    const int own = QProxyStyle::pixelMetric(metric, option, widget);
+    if (!isIndicatorSide(metric))
+        return own;
+    // As tall as most of a line of the text beside it: at a large font a box of the style's size is a speck.
+    const QFont font = widget ? widget->font() : QApplication::font();
+    return std::max(own, static_cast<int>(std::lround(QFontMetricsF(font).height() * 0.8)));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProxyStyle>
+#include <QString>
+
+// The application's style, with the edges of text fields and buttons drawn in a colour that reads at 3:1 against
+// the window and against their own fill, and check boxes and radio buttons as large as the text beside them.
+// The styles' own edges are a shade of the window's colour: faint in a light palette and all but gone in a dark
+// one, where an unfocused field is an invisible box; and their boxes keep one size at any font.
+class ControlEdgeStyle final : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    // A new one over a new style of the kind the application draws with.
+    static ControlEdgeStyle *create();
+    // The application draws with one over the style it has now; asked again, nothing changes.
+    static void useForApplication();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+
+private:
+    // Over a new style made by the factory under that name.
+    explicit ControlEdgeStyle(const QString &baseName);
+};
