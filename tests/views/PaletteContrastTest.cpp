@@ -54,6 +54,13 @@ QList<Pairing> pairings(const QPalette &palette)
         {"a selected segment", highlightedText, Style::fillUnder(highlightedText, palette.color(QPalette::Highlight)), 4.5},
         {"a check box's edge on the window", Style::secondaryText(palette), window, 3.0},
         {"a check box's edge around its box", Style::secondaryText(palette), base, 3.0},
+        {"the focus ring on the window", Style::focusRing(palette), window, 3.0},
+        {"the focus ring in a field or list", Style::focusRing(palette), base, 3.0},
+        {"the focus ring on a card", Style::focusRing(palette), card, 3.0},
+        {"the focus ring on a selected turn",
+         Style::focusRing(palette), Style::composited(Style::withAlpha(Style::accent(palette), Style::Alpha::faint), base), 3.0},
+        {"the focus ring on a tinted panel", Style::focusRing(palette), Style::composited(Style::accentTint(palette), window),
+         3.0},
     };
 }
 

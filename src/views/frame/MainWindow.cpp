@@ -6,6 +6,7 @@
 #include "views/frame/TranscriptWorkspace.h"
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/FocusRing.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
@@ -41,6 +42,7 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     , m_alertRefresh(new DeferredRefresh(this, [this] { refreshErrorAlert(); }))
 {
     setWindowTitle(QStringLiteral("Quorvane"));
+    FocusRing::followKeyboard();
     const WindowSizes sizes = windowSizes(screen()->availableGeometry().size(), assumedFrame);
     setMinimumSize(sizes.minimum);
     resize(sizes.first);

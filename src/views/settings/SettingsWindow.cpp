@@ -3,6 +3,7 @@
 #include "views/settings/AutoTranscriptionQueueSettingsPane.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
+#include "views/widgets/FocusRing.h"
 #include "views/widgets/WindowActivation.h"
 
 #include <QEvent>
@@ -36,6 +37,7 @@ SettingsWindow::SettingsWindow(const Controllers &controllers, QWidget *parent)
     , m_panes(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
+    FocusRing::followKeyboard();
     setAttribute(Qt::WA_QuitOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_panes);
