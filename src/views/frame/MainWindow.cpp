@@ -7,6 +7,7 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/FocusRing.h"
+#include "views/widgets/ReadingOrderFocus.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
@@ -226,6 +227,11 @@ void MainWindow::refreshErrorAlert()
             m_viewModel.statusAlerts().setErrorMessage(std::nullopt);
     });
     m_errorAlert->open();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return ReadingOrderFocus::moveFocus(this, next);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -4,6 +4,7 @@
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
 #include "views/widgets/FocusRing.h"
+#include "views/widgets/ReadingOrderFocus.h"
 #include "views/widgets/WindowActivation.h"
 
 #include <QEvent>
@@ -56,6 +57,11 @@ SettingsWindow::SettingsWindow(const Controllers &controllers, QWidget *parent)
         static_cast<QScrollArea *>(m_panes->widget(index))->widget()->installEventFilter(this);
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+bool SettingsWindow::focusNextPrevChild(bool next)
+{
+    return ReadingOrderFocus::moveFocus(this, next);
 }
 
 QSize SettingsWindow::contentSize()

@@ -13,7 +13,9 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/TranscriptSessionController.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,8 +33,8 @@ QToolButton *plainButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    // A click must not take the keyboard from the text being edited, nor end its selection.
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it, but a click must not take the keyboard from the text being edited, nor end its selection.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -103,6 +105,10 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
     });
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
+                // Shift+Tab from the text to its own Split button: the split is still to be made where the
+                // caret was.
+                if (!range && QApplication::focusWidget() == m_splitButton)
+                    return;
                 m_selectedTextRange = range;
                 // Typed text still held is judged once it is handed on.
                 if (!m_typedText->isHolding())
@@ -170,6 +176,7 @@ void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)
     m_splitButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_splitButton->setAccessibleName(QStringLiteral("Split Turn"));
     connect(m_splitButton, &QToolButton::clicked, this, &TranscriptBlockRow::splitTurn);
+    m_splitButton->installEventFilter(this);
 
     // The untimed-split mark and the bookmarks, which few turns have, are made when a turn first needs them.
     for (QWidget *item : {static_cast<QWidget *>(m_selectionToggle), static_cast<QWidget *>(m_timestamp),
@@ -325,6 +332,21 @@ QString TranscriptBlockRow::bookmarkAccessibilityLabel(const ReviewBookmark &boo
     const QString label = QStringLiteral("Bookmark at ") + formatPlaybackTime(bookmark.timeSeconds);
     const QString help = bookmarkHelp(bookmark);
     return help == label ? label : label + QStringLiteral(": ") + help;
+}
+
+bool TranscriptBlockRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The caret kept for the Split button goes once the keyboard leaves the button for anywhere but the text,
+    // which tells its caret again as it takes the keyboard.
+    if (watched == m_splitButton && event->type() == QEvent::FocusOut && m_selectedTextRange
+        && (!m_textView || !m_textView->hasFocus())) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_selectedTextRange.reset();
+            refreshSplitAvailability();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranscriptBlockRow::paintEvent(QPaintEvent *)

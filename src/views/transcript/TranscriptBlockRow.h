@@ -39,7 +39,9 @@ struct TranscriptBlockRowContent {
 // the bookmarks on it, and the split button; below it the turn's text, edited in place. The text is drawn until
 // the turn is about to be edited (a click, the keyboard, a text too tall to show without scrolling): then its
 // editor takes over in the same place and stays for as long as the row does. Every edit, split and selection
-// goes straight to the view model; a time or a bookmark goes to the editor's host.
+// goes straight to the view model; a time or a bookmark goes to the editor's host. The top line's buttons take
+// the keyboard by Tab alone, never by a click, which would take it from the text being edited; the Split button
+// splits where the caret was when Shift+Tab brings the keyboard to it from the text.
 class TranscriptBlockRow final : public QWidget {
     Q_OBJECT
 
@@ -76,6 +78,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

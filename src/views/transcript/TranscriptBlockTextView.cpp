@@ -30,6 +30,9 @@ TranscriptBlockTextView::TranscriptBlockTextView(QWidget *parent)
     setWordWrapMode(TranscriptBlockTextLayout::wrapMode);
     // Typing is undone through the window's undo stack, in one history with the speaker edits.
     setUndoRedoEnabled(false);
+    // Tab moves on to the next control, as everywhere else in the window: a turn never keeps the keyboard, and
+    // the tab it would type is white space the turn's ends cannot keep anyway.
+    setTabChangesFocus(true);
     setFont(Style::font(Style::TextStyle::body));
     // Typed text starts flush with the header above it, a few points below the row's top line.
     document()->setDocumentMargin(0);

@@ -9,7 +9,8 @@
 
 // The editable text of one transcript turn. Every change the user makes is reported at once, with the whole
 // text; the selection is reported while the user edits, and is absent otherwise. It grows with its text
-// between a line-and-a-bit and a screenful, and scrolls beyond that. Ctrl+Alt+Return splits the turn.
+// between a line-and-a-bit and a screenful, and scrolls beyond that. Ctrl+Alt+Return splits the turn; Tab and
+// Shift+Tab move on to the window's other controls.
 class TranscriptBlockTextView final : public QPlainTextEdit {
     Q_OBJECT
 
