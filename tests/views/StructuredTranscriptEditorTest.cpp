@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -235,7 +236,8 @@ TEST_F(StructuredTranscriptEditorTest, TheTurnBeingTypedKeepsWhatWasTypedThrough
 
 // Lines that would open a turn or a section of their own, typed a key at a time at random places in the turns,
 // with the view model's refreshes arriving between some of the keys: each turn shows and keeps exactly what was
-// typed, the caret stays after the last key, and the saved body reads back as the same turns.
+// typed (but for blanks at its very start, which no turn keeps), the caret stays after the last key, and the
+// saved body reads back as the same turns.
 TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped)
 {
     open();
@@ -271,9 +273,14 @@ TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped
         }
         settle();
 
-        const QString expected = before.first(offset) + typed + before.sliced(offset);
+        // A turn keeps no white space at its start: blanks typed there go.
+        const QString typedInto = before.first(offset) + typed + before.sliced(offset);
+        qsizetype dropped = 0;
+        while (typedInto.at(dropped).isSpace())
+            ++dropped;
+        const QString expected = typedInto.sliced(dropped);
         ASSERT_EQ(text->text(), expected) << context;
-        ASSERT_EQ(text->textCursor().position(), offset + typed.size()) << context;
+        ASSERT_EQ(text->textCursor().position(), offset + typed.size() - dropped) << context;
         const QList<TranscriptBlock> turns = workspace.controllers->transcriptSession().transcriptBlocks();
         ASSERT_EQ(turns.size(), turnsBefore.size()) << context;
         ASSERT_EQ(turns.at(turn).text, expected.trimmed()) << context;
@@ -288,6 +295,173 @@ TEST_F(StructuredTranscriptEditorTest, HeadingLikeLinesTypedIntoATurnStayAsTyped
         EXPECT_EQ(savedTurns.at(turn).headingStyle, turnsBefore.at(turn).headingStyle);
         EXPECT_EQ(savedTurns.at(turn).speaker, turnsBefore.at(turn).speaker);
         EXPECT_EQ(savedTurns.at(turn).text, textOf(turn)->text().trimmed());
+    }
+}
+
+// A passage before the first heading, timed turns, an untimed split turn and a section, saved as shown.
+class TurnsShowWhatIsSavedTest : public StructuredTranscriptEditorTest {
+protected:
+    TurnsShowWhatIsSavedTest()
+        : StructuredTranscriptEditorTest(QStringLiteral(
+              "Agenda for the week\n\n[00:00] Speaker 1\nGood morning, everyone.\n\n[00:05] Speaker 2\n"
+              "Let us begin with the budget.\n\n## [Untimed split] Speaker 2\n\nThen the plan.\n\n## Notes\n\nNothing else."))
+    {
+    }
+
+    void SetUp() override
+    {
+        workspace.controllers->transcriptSession().persistCurrentTranscript(QStringLiteral("Edits saved locally"));
+        openBetweenFields(QSize(700, 900));
+        // As the application's Edit menu has them.
+        QAction *undo = workspace.undoStack.createUndoAction(window.get());
+        undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QAction *redo = workspace.undoStack.createRedoAction(window.get());
+        redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        window->addActions({undo, redo});
+    }
+
+    // Every turn's heading and text against the transcript file as written once the edits so far are saved.
+    // Only the turn being typed at its end may show more: the white space typed there before the next word.
+    testing::AssertionResult showsWhatIsSaved()
+    {
+        workspace.finishWrites();
+        const std::optional<TranscriptDocument> saved = workspace.savedRecordingTranscript();
+        if (!saved)
+            return testing::AssertionFailure() << "no transcript file";
+        const QList<TranscriptBlock> savedTurns = TranscriptBlockParser::parse(saved->body);
+        const QList<TranscriptBlockRowContent> &rows = editor->blockList()->rows();
+        qsizetype next = 0;
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            const TranscriptBlockRow *built = row(index);
+            const TranscriptBlock &shown = built ? built->content().block : rows.at(index).block;
+            const TranscriptBlockTextView *text = built ? built->textView() : nullptr;
+            const QString shownText = text ? text->text() : built ? built->paintedText()->text() : shown.text.toString();
+            // A passage or an untitled turn typed away keeps its row for what is typed next; a file has no
+            // place for it.
+            if (shownText.isEmpty() && ParsedTranscriptBody::vanishesWhenEmpty(shown))
+                continue;
+            if (next == savedTurns.size())
+                return testing::AssertionFailure() << "turn " << index << " is not in the file";
+            const TranscriptBlock &savedTurn = savedTurns.at(next++);
+            if (shown.headingStyle != savedTurn.headingStyle || shown.speaker != savedTurn.speaker)
+                return testing::AssertionFailure() << "turn " << index << " is headed otherwise than in the file";
+            const QString savedText = savedTurn.text.toString();
+            const bool typingAtEnd = text && text->hasFocus() && !text->textCursor().hasSelection()
+                && text->textCursor().position() == shownText.size() && !savedText.isEmpty()
+                && shownText.startsWith(savedText) && shownText.sliced(savedText.size()).trimmed().isEmpty();
+            if (shownText != savedText && !typingAtEnd)
+                return testing::AssertionFailure() << "turn " << index << " shows \"" << shownText.toStdString()
+                                                   << "\", the file holds \"" << savedText.toStdString() << '"';
+        }
+        if (next != savedTurns.size())
+            return testing::AssertionFailure() << "the file holds " << savedTurns.size() - next << " turns more";
+        return testing::AssertionSuccess();
+    }
+};
+
+// Keys at random, as a person working through the transcript by keyboard might press them: Tab and Shift+Tab
+// through the controls (and Space on whatever has the keyboard), Returns and pasted tabs and line breaks at a
+// turn's start and end, lines that look like headings typed a key at a time, deletions, undo and redo, and the
+// window resized. After every key, each turn shows exactly what the file holds.
+TEST_F(TurnsShowWhatIsSavedTest, AfterEveryKeyEachTurnShowsWhatTheFileHolds)
+{
+    ASSERT_TRUE(showsWhatIsSaved());
+    const QStringList headingLike = {
+        QStringLiteral("## x"), QStringLiteral("[00:10] Name"), QStringLiteral("## [Untimed split] Bob"),
+        QStringLiteral("[1:02:03]"), QStringLiteral("## "),
+    };
+    const QStringList pasted = {
+        QStringLiteral("\t"), QStringLiteral("\t\t"), QStringLiteral("\n\t"), QStringLiteral("\t\n"), QStringLiteral("\tWell, "),
+        QStringLiteral(" and so on.\n\t"),
+    };
+    std::mt19937 random(73);
+    const auto below = [&random](qsizetype bound) {
+        return std::uniform_int_distribution<qsizetype>(0, bound - 1)(random);
+    };
+    const auto anyTurn = [&] { return below(editor->blockList()->rows().size()); };
+    std::string keys;
+    const auto target = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : window.get(); };
+    const auto press = [&](const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        keys += ' ' + name.toStdString();
+        QTest::keyClick(target(), key, modifiers);
+        settle();
+        return showsWhatIsSaved();
+    };
+    const auto typeText = [&](const QString &typed) {
+        for (const QChar character : typed) {
+            keys += ' ' + QString(character).toStdString();
+            if (character == QLatin1Char('\n'))
+                QTest::keyClick(target(), Qt::Key_Return);
+            else
+                QTest::keyClicks(target(), QString(character));
+            settle();
+            if (const testing::AssertionResult shown = showsWhatIsSaved(); !shown)
+                return shown;
+        }
+        return testing::AssertionSuccess();
+    };
+
+    for (int step = 0; step < 160; ++step) {
+        switch (below(9)) {
+        case 0: {
+            const qsizetype turn = anyTurn();
+            keys += " | turn " + std::to_string(turn) + " start";
+            editAt(turn, 0);
+            ASSERT_TRUE(press(QStringLiteral("Return"), Qt::Key_Return)) << keys;
+            break;
+        }
+        case 1:
+            ASSERT_TRUE(press(QStringLiteral("Tab"), Qt::Key_Tab)) << keys;
+            break;
+        case 2:
+            ASSERT_TRUE(press(QStringLiteral("Shift+Tab"), Qt::Key_Backtab, Qt::ShiftModifier)) << keys;
+            break;
+        case 3: {
+            const qsizetype turn = anyTurn();
+            const qsizetype offset = below(textOf(turn)->text().size() + 1);
+            keys += " | turn " + std::to_string(turn) + " at " + std::to_string(offset);
+            editAt(turn, offset);
+            const QString line = (below(2) == 0 ? QStringLiteral("\n") : QString()) + headingLike.at(below(headingLike.size()))
+                + (below(2) == 0 ? QStringLiteral("\n") : QString());
+            ASSERT_TRUE(typeText(line)) << keys;
+            break;
+        }
+        case 4: {
+            const qsizetype turn = anyTurn();
+            const bool atEnd = below(2) == 0;
+            keys += " | turn " + std::to_string(turn) + (atEnd ? " end" : " start");
+            editAt(turn, atEnd ? textOf(turn)->text().size() : 0);
+            const QString text = pasted.at(below(pasted.size()));
+            QApplication::clipboard()->setText(text);
+            ASSERT_TRUE(press(QStringLiteral("Ctrl+V ") + QString(text).replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+                                  .replace(QLatin1Char('\n'), QStringLiteral("\\n")),
+                              Qt::Key_V, Qt::ControlModifier)) << keys;
+            break;
+        }
+        case 5:
+            ASSERT_TRUE(typeText(QString(QStringLiteral("ab .")[below(4)]))) << keys;
+            break;
+        case 6: {
+            const qsizetype turn = anyTurn();
+            const qsizetype offset = below(textOf(turn)->text().size() + 1);
+            keys += " | turn " + std::to_string(turn) + " at " + std::to_string(offset);
+            editAt(turn, offset);
+            ASSERT_TRUE(below(2) == 0 ? press(QStringLiteral("Backspace"), Qt::Key_Backspace)
+                                      : press(QStringLiteral("Delete"), Qt::Key_Delete)) << keys;
+            break;
+        }
+        case 7:
+            ASSERT_TRUE(below(2) == 0 ? press(QStringLiteral("Ctrl+Z"), Qt::Key_Z, Qt::ControlModifier)
+                                      : press(QStringLiteral("Ctrl+Shift+Z"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier))
+                << keys;
+            break;
+        case 8:
+            keys += " | resized";
+            window->resize(below(2) == 0 ? QSize(520, 900) : QSize(760, 900));
+            settle();
+            ASSERT_TRUE(showsWhatIsSaved()) << keys;
+            break;
+        }
     }
 }
 

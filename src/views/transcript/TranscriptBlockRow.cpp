@@ -7,6 +7,7 @@
 #include "views/transcript/SpeakerColorMarker.h"
 #include "views/transcript/TranscriptBlockTextView.h"
 #include "views/widgets/BareLayouts.h"
+#include "views/widgets/DeferredRefresh.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Style.h"
 #include "views/widgets/SymbolIcons.h"
@@ -90,10 +91,12 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
         return m_textView;
     m_textView = new TranscriptBlockTextView(this);
     m_textView->setSplitAction([this] { splitTurn(); });
+    m_heldTextCheck = new DeferredRefresh(this, [this] { dropWhiteSpaceNotHeld(); });
     m_typedText = std::make_unique<PendingTypedText>(m_textView, [this](const QString &text) {
         m_transcriptSession.updateTranscriptBlock(static_cast<int>(m_content.block.id), text, &m_undoStack);
         // The split was judged against the turn as it was before these keys.
         refreshSplitAvailability();
+        m_heldTextCheck->request();
     });
     connect(m_textView, &TranscriptBlockTextView::textEdited, m_typedText.get(), &PendingTypedText::hold);
     // Leaving the turn saves what was typed in it without waiting for more.
@@ -102,9 +105,13 @@ TranscriptBlockTextView *TranscriptBlockRow::makeTextView(std::optional<Qt::Focu
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (m_textView->hasFocus())
             emit caretMoved();
+        // A caret moved away from the end leaves the white space typed there.
+        m_heldTextCheck->request();
     });
     connect(m_textView, &TranscriptBlockTextView::selectedRangeChanged, this,
             [this](const std::optional<TextRange> &range) {
+                if (!range)
+                    m_heldTextCheck->request();
                 // Shift+Tab from the text to its own Split button: the split is still to be made where the
                 // caret was.
                 if (!range && QApplication::focusWidget() == m_splitButton)
@@ -138,16 +145,21 @@ void TranscriptBlockRow::showText()
 {
     const QString placeholder = m_content.block.speaker ? QStringLiteral("Spoken text") : QStringLiteral("Transcript");
     if (m_textView) {
-        // The turn as the body keeps it is the typed text trimmed: while the user types in it, the editor keeps
-        // what was typed (a blank at the end, a line break about to be followed by more). Any other text came
-        // from elsewhere (an undo, a split) and is shown.
-        if (!m_textView->hasFocus() || m_textView->text().trimmed() != m_content.block.text)
-            m_textView->setText(m_content.block.text.toString());
+        m_textView->showHeldText(m_content.block.text.toString());
         m_textView->setPlaceholder(placeholder);
     } else {
         m_paintedText->setText(m_content.block.text.toString());
         m_paintedText->setPlaceholder(placeholder);
     }
+}
+
+void TranscriptBlockRow::dropWhiteSpaceNotHeld()
+{
+    // Keys still held reach the turn first, and a text that differs from the turn beyond white space at its
+    // ends is one the turn is about to take, when the editor's refresh brings it.
+    if (!m_textView || m_typedText->isHolding() || m_textView->text().trimmed() != m_content.block.text)
+        return;
+    m_textView->showHeldText(m_content.block.text.toString());
 }
 
 void TranscriptBlockRow::buildTopLine(QHBoxLayout *topLine)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class DeferredRefresh;
 class PaintedTranscriptBlockText;
 class PendingTypedText;
 class QHBoxLayout;
@@ -90,6 +91,9 @@ private:
     void showHeader();
     void showBookmarks();
     void showText();
+    // White space typed or pasted at the turn's ends, which the turn does not keep, leaves the editor once the
+    // keys are handed on, unless it is being typed at the end.
+    void dropWhiteSpaceNotHeld();
     // Only the editor can scroll a text taller than it may grow.
     void makeTextViewWhenTooTall();
     void seekToTimestamp();
@@ -112,6 +116,7 @@ private:
     QToolButton *m_splitButton = nullptr;
     PaintedTranscriptBlockText *m_paintedText = nullptr;
     TranscriptBlockTextView *m_textView = nullptr;
+    DeferredRefresh *m_heldTextCheck = nullptr;
     // Made with the editor; last, so that what it still holds is handed on while the rest of the row is there.
     std::unique_ptr<PendingTypedText> m_typedText;
 };
