@@ -98,9 +98,24 @@ private:
             m_ring = new FocusRing(host);
         else if (m_ring->parentWidget() != host)
             m_ring->setParent(host);
-        m_ring->setGeometry(rect);
+        m_ring->surround(rect, neighbours(*host, *control, rect));
         m_ring->raise();
         m_ring->show();
+    }
+
+    // The other controls in the parent that stand where the ring would run.
+    QRegion neighbours(QWidget &host, const QWidget &control, const QRect &ring) const
+    {
+        QRegion taken;
+        for (const QWidget *other : host.findChildren<QWidget *>()) {
+            if (other == m_ring || other == &control || other->focusPolicy() == Qt::NoFocus || !other->isVisible()
+                || other->isAncestorOf(&control) || control.isAncestorOf(other))
+                continue;
+            const QRect rect(other->mapTo(&host, QPoint()), other->size());
+            if (rect.intersects(ring))
+                taken += rect;
+        }
+        return taken;
     }
 
     QPointer<QWidget> m_control;
@@ -125,11 +140,14 @@ FocusRing::FocusRing(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void FocusRing::resizeEvent(QResizeEvent *event)
+void FocusRing::surround(const QRect &rect, const QRegion &leftOut)
 {
-    QWidget::resizeEvent(event);
+    setGeometry(rect);
     // Only the band of the ring: what lies inside it is drawn, and repainted, as if the ring were not there.
-    setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(thickness, thickness, -thickness, -thickness))));
+    const QRect local(QPoint(), rect.size());
+    setMask(QRegion(local)
+                .subtracted(QRegion(local.adjusted(thickness, thickness, -thickness, -thickness)))
+                .subtracted(leftOut.translated(-rect.topLeft())));
 }
 
 void FocusRing::paintEvent(QPaintEvent *)

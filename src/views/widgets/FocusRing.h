@@ -20,7 +20,10 @@ public:
 
     explicit FocusRing(QWidget *parent);
 
+    // Stands over the rectangle of its parent, drawn but where other controls stand in it: a ring never runs
+    // over a neighbour closer to the control than the ring's room (a segment beside a segment).
+    void surround(const QRect &rect, const QRegion &leftOut);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 };
