@@ -13,6 +13,8 @@
 #include "views/frame/MainWindow.h"
 #include "views/frame/SidebarColumn.h"
 #include "views/frame/TranscriptWorkspace.h"
+#include "views/inspectors/SpeakerMergeControls.h"
+#include "views/inspectors/TranscriptDetailsView.h"
 #include "views/settings/SettingsWindow.h"
 #include "views/transcript/SpeakerRepairBar.h"
 #include "views/transcript/TranscriptWorkspaceHeader.h"
@@ -39,6 +41,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -498,10 +501,39 @@ TEST_F(KeyboardSweepTest, TheSheetsAndAlertsOverTheWindow)
     EXPECT_TRUE(sweepsByKeyboard(*sheet)) << "person merge sheet";
     EXPECT_TRUE(escapeLeaves(*sheet)) << "person merge sheet";
 
+    // The confirmation of a speaker merge in the same inspector.
+    auto &inspector = *static_cast<TranscriptDetailsView *>(transcriptPane().inspectorView());
+    inspector.mergeDisclosure()->click();
+    settleSweep();
+    for (QComboBox *picker : {inspector.mergeControls()->sourcePicker(), inspector.mergeControls()->targetPicker()}) {
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
+    }
+    settleSweep();
+    ASSERT_TRUE(inspector.mergeControls()->mergeButton()->isEnabled());
+    inspector.mergeControls()->mergeButton()->click();
+    QMessageBox *alert = openSheet<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(sweepsByKeyboard(*alert)) << "merge confirmation";
+    EXPECT_TRUE(escapeLeaves(*alert)) << "merge confirmation";
+
+    // The confirmation of a new run over the saved transcript, from the toolbar.
+    QAbstractButton *retranscribe = nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("Retranscribe"))
+            retranscribe = button;
+    }
+    ASSERT_NE(retranscribe, nullptr);
+    retranscribe->click();
+    alert = openSheet<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(sweepsByKeyboard(*alert)) << "retranscribe confirmation";
+    EXPECT_TRUE(escapeLeaves(*alert)) << "retranscribe confirmation";
+
     // The error alert.
     workspace->statusAlerts().setErrorMessage(QStringLiteral("Something went wrong."));
     settle();
-    QMessageBox *alert = openSheet<QMessageBox>();
+    alert = openSheet<QMessageBox>();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(sweepsByKeyboard(*alert)) << "error alert";
     EXPECT_TRUE(escapeLeaves(*alert)) << "error alert";
