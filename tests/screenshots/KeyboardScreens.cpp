@@ -41,10 +41,15 @@ void tabTo(ScreenshotStage &stage, const std::function<bool(QWidget &)> &found, 
     qFatal("Tab never reaches %s", what);
 }
 
-bool isTurnToggle(QWidget &widget)
+// The Weekly Sync transcript open, and its first turn selected by Tab and Space.
+void selectATurnByKeyboard(ScreenshotStage &stage)
 {
-    auto *button = qobject_cast<QAbstractButton *>(&widget);
-    return button && button->accessibleName() == QStringLiteral("Select transcript block");
+    stage.openRecording(QStringLiteral("Weekly Sync"));
+    tabTo(stage, [](QWidget &widget) {
+        auto *button = qobject_cast<QAbstractButton *>(&widget);
+        return button && button->accessibleName() == QStringLiteral("Select transcript block");
+    }, "a turn's selection toggle");
+    press(stage, Qt::Key_Space);
 }
 
 const ScreenRegistration sidebarSegment{{
@@ -59,19 +64,13 @@ const ScreenRegistration sidebarSegment{{
 
 const ScreenRegistration turnSelected{{
     .name = QStringLiteral("keyboard-turn-selected"),
-    .stage = [](ScreenshotStage &stage) {
-        stage.openRecording(QStringLiteral("Weekly Sync"));
-        tabTo(stage, isTurnToggle, "a turn's selection toggle");
-        press(stage, Qt::Key_Space);
-    },
+    .stage = selectATurnByKeyboard,
 }};
 
 const ScreenRegistration repairBarField{{
     .name = QStringLiteral("keyboard-repair-bar-field"),
     .stage = [](ScreenshotStage &stage) {
-        stage.openRecording(QStringLiteral("Weekly Sync"));
-        tabTo(stage, isTurnToggle, "a turn's selection toggle");
-        press(stage, Qt::Key_Space);
+        selectATurnByKeyboard(stage);
         tabTo(stage, [&stage](QWidget &widget) {
             const SpeakerRepairBar *bar = stage.window().detailArea()->transcriptWorkspace()->repairBar();
             return bar && bar->isAncestorOf(&widget) && qobject_cast<QLineEdit *>(&widget);

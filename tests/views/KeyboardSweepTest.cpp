@@ -241,6 +241,15 @@ testing::AssertionResult sweepsByKeyboard(QWidget &window, const std::function<i
     return testing::AssertionSuccess();
 }
 
+QAbstractButton *shownButton(const QWidget &parent, const QString &title)
+{
+    for (QAbstractButton *button : parent.findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
 // Escape, as the user presses it in the sheet with the keyboard.
 testing::AssertionResult escapeLeaves(QWidget &sheet)
 {
@@ -403,11 +412,7 @@ TEST_F(KeyboardSweepTest, ATurnSelectedAndReassignedByKeyboard)
     workspace->shownTranscript().selectOnlyTranscriptBlock(1);
     settle();
     settleSweep();
-    QAbstractButton *assignPerson = nullptr;
-    for (QAbstractButton *button : transcriptPane().repairBar()->findChildren<QAbstractButton *>()) {
-        if (button->text() == QStringLiteral("Assign Person"))
-            assignPerson = button;
-    }
+    QAbstractButton *assignPerson = shownButton(*transcriptPane().repairBar(), QStringLiteral("Assign Person"));
     ASSERT_NE(assignPerson, nullptr);
     assignPerson->setFocus(Qt::TabFocusReason);
     QMenu *menu = static_cast<QToolButton *>(assignPerson)->menu();
@@ -469,11 +474,7 @@ TEST_F(KeyboardSweepTest, TheSheetsAndAlertsOverTheWindow)
     openTranscript();
 
     // The model install sheet, from the toolbar.
-    QAbstractButton *install = nullptr;
-    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (button->isVisible() && button->text() == QStringLiteral("Install Model"))
-            install = button;
-    }
+    QAbstractButton *install = shownButton(*window, QStringLiteral("Install Model"));
     ASSERT_NE(install, nullptr);
     install->click();
     QDialog *sheet = openSheet();
@@ -518,11 +519,7 @@ TEST_F(KeyboardSweepTest, TheSheetsAndAlertsOverTheWindow)
     EXPECT_TRUE(escapeLeaves(*alert)) << "merge confirmation";
 
     // The confirmation of a new run over the saved transcript, from the toolbar.
-    QAbstractButton *retranscribe = nullptr;
-    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (button->isVisible() && button->text() == QStringLiteral("Retranscribe"))
-            retranscribe = button;
-    }
+    QAbstractButton *retranscribe = shownButton(*window, QStringLiteral("Retranscribe"));
     ASSERT_NE(retranscribe, nullptr);
     retranscribe->click();
     alert = openSheet<QMessageBox>();

@@ -63,7 +63,7 @@ private:
         }
         m_watched.clear();
         m_control = control;
-        if (control && !control->isWindow() && !(control->window()->windowType() == Qt::Popup)) {
+        if (control && !control->isWindow() && control->window()->windowType() != Qt::Popup) {
             for (QWidget *widget = control; widget && !widget->isWindow(); widget = widget->parentWidget()) {
                 widget->installEventFilter(this);
                 m_watched.append(widget);
