@@ -73,6 +73,13 @@ QList<Pairing> pairings(const QPalette &palette)
          Style::composited(RoundedPanel::outlineColour(RoundedPanel::Outline::warning, palette), window), window, 3.0},
         {"a damaged card's warning border around the card",
          Style::composited(RoundedPanel::outlineColour(RoundedPanel::Outline::warning, palette), window), card, 3.0},
+        {"the focus ring on the window", Style::focusRing(palette), window, 3.0},
+        {"the focus ring in a field or list", Style::focusRing(palette), base, 3.0},
+        {"the focus ring on a card", Style::focusRing(palette), card, 3.0},
+        {"the focus ring on a selected turn",
+         Style::focusRing(palette), Style::composited(Style::withAlpha(Style::accent(palette), Style::Alpha::faint), base), 3.0},
+        {"the focus ring on a tinted panel", Style::focusRing(palette), Style::composited(Style::accentTint(palette), window),
+         3.0},
     };
 }
 

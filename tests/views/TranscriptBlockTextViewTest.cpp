@@ -109,6 +109,47 @@ TEST_F(TranscriptBlockTextViewTest, ANewBoundTextKeepsTheSelectionAsFarAsItReach
     EXPECT_EQ(ranges.size(), reported);
 }
 
+// The text as typed against what the turn holds of it: white space at the ends goes, the caret staying by the
+// characters it stood by, but for the white space typed at the end while the caret is after it.
+TEST_F(TranscriptBlockTextViewTest, ShowsWhatTheTurnHoldsOfTheTypedText)
+{
+    const struct {
+        const char *what;
+        QString typed;
+        int caret;
+        int selected;
+        bool editing;
+        QString held;
+        QString shown;
+        int shownCaret;
+    } cases[] = {
+        {"a Return at the start", QStringLiteral("\nHello"), 1, 0, true, QStringLiteral("Hello"), QStringLiteral("Hello"), 0},
+        {"pasted tabs at the start, caret inside", QStringLiteral("\t\tHello"), 4, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello"), 2},
+        {"a blank typed at the end", QStringLiteral("Hello "), 6, 0, true, QStringLiteral("Hello"), QStringLiteral("Hello "), 6},
+        {"a line break typed at the end", QStringLiteral("Hello\n"), 6, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello\n"), 6},
+        {"the caret moved off the blank at the end", QStringLiteral("Hello "), 2, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello"), 2},
+        {"the blank at the end selected", QStringLiteral("Hello "), 5, 1, true, QStringLiteral("Hello"), QStringLiteral("Hello"), 5},
+        {"editing over", QStringLiteral("Hello\n"), 6, 0, false, QStringLiteral("Hello"), QStringLiteral("Hello"), 5},
+        {"blanks typed into an empty turn", QStringLiteral("  "), 2, 0, true, QString(), QString(), 0},
+        {"white space at both ends", QStringLiteral("\tHello \n"), 8, 0, true, QStringLiteral("Hello"),
+         QStringLiteral("Hello \n"), 7},
+        {"another text", QStringLiteral("Hello there"), 8, 0, true, QStringLiteral("Hello"), QStringLiteral("Hello"), 5},
+    };
+    for (const auto &turn : cases) {
+        view.setFocus();
+        view.setText(turn.typed);
+        placeCursor(turn.caret, turn.selected);
+        if (!turn.editing)
+            view.clearFocus();
+        view.showHeldText(turn.held);
+        EXPECT_EQ(view.text(), turn.shown) << turn.what;
+        EXPECT_EQ(view.textCursor().position(), turn.shownCaret) << turn.what;
+    }
+}
+
 TEST_F(TranscriptBlockTextViewTest, TheSelectionIsReportedOnlyWhileTheViewHasTheKeyboard)
 {
     view.setText(QStringLiteral("Hello"));

@@ -55,6 +55,8 @@ TranscriptArchiveSearchView::TranscriptArchiveSearchView(ArchiveSearchController
     m_resultList->setSpacing(Style::Spacing::tight);
     m_resultList->setSelectionMode(QAbstractItemView::NoSelection);
     m_resultList->setFocusPolicy(Qt::NoFocus);
+    // The hits are gone through from the field, by Up, Down and Return: the list's keyboard is the field's.
+    m_resultList->setFocusProxy(m_field);
     m_resultList->setFrameShape(QFrame::NoFrame);
     stepByLinesOfText(*m_resultList);
     m_resultList->viewport()->setAutoFillBackground(false);

@@ -7,6 +7,8 @@
 #include "views/frame/WatchedRecordingNotificationRouter.h"
 #include "views/widgets/Alert.h"
 #include "views/widgets/DeferredRefresh.h"
+#include "views/widgets/FocusRing.h"
+#include "views/widgets/ReadingOrderFocus.h"
 #include "workspace/ArchiveSearchController.h"
 #include "workspace/AutoTranscriptionQueueController.h"
 #include "workspace/RecordingImportController.h"
@@ -42,6 +44,7 @@ MainWindow::MainWindow(RecordingWorkspaceViewModel &viewModel, QWidget *parent)
     , m_alertRefresh(new DeferredRefresh(this, [this] { refreshErrorAlert(); }))
 {
     setWindowTitle(QStringLiteral("Quorvane"));
+    FocusRing::followKeyboard();
     const WindowSizes sizes = windowSizes(screen()->availableGeometry().size(), assumedFrame);
     setMinimumSize(sizes.minimum);
     resize(sizes.first);
@@ -254,6 +257,11 @@ void MainWindow::refreshErrorAlert()
             m_viewModel.statusAlerts().setErrorMessage(std::nullopt);
     });
     m_errorAlert->open();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return ReadingOrderFocus::moveFocus(this, next);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -68,6 +68,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Tab and Shift+Tab follow the window's reading order: the sidebar, then the detail area from its toolbar
+    // down, then the open inspector.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void startWorkspace();

@@ -3,6 +3,8 @@
 #include "views/settings/AutoTranscriptionQueueSettingsPane.h"
 #include "views/settings/LanguageAndModelSettingsPane.h"
 #include "views/settings/RecordingInboxSettingsPane.h"
+#include "views/widgets/FocusRing.h"
+#include "views/widgets/ReadingOrderFocus.h"
 #include "views/widgets/WindowActivation.h"
 
 #include <QEvent>
@@ -36,6 +38,7 @@ SettingsWindow::SettingsWindow(const Controllers &controllers, QWidget *parent)
     , m_panes(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
+    FocusRing::followKeyboard();
     setAttribute(Qt::WA_QuitOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_panes);
@@ -54,6 +57,11 @@ SettingsWindow::SettingsWindow(const Controllers &controllers, QWidget *parent)
         static_cast<QScrollArea *>(m_panes->widget(index))->widget()->installEventFilter(this);
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+bool SettingsWindow::focusNextPrevChild(bool next)
+{
+    return ReadingOrderFocus::moveFocus(this, next);
 }
 
 QSize SettingsWindow::contentSize()

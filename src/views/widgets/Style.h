@@ -103,6 +103,9 @@ QColor fillUnder(const QColor &text, const QColor &fill);
 QColor readableOn(const QColor &text, const QColor &background);
 // The colour a translucent colour shows laid over an opaque one.
 QColor composited(const QColor &over, const QColor &under);
+// The ring around the control that has the keyboard: the accent, darkened in a light palette or lightened in a
+// dark one, until it reads at 3:1 against every surface a control stands on.
+QColor focusRing(const QPalette &palette);
 
 // A desktop's palette may leave the placeholder text colour unset (Qt's KDE theme does: a dark scheme then
 // shows black placeholders on a black field) or make it faint (half the text colour reads at 4:1). The
