@@ -293,6 +293,16 @@ QString unreadableFileAsideName(const QString &path)
     return target;
 }
 
+Result<QString> setFileAside(const QString &path)
+{
+    const QString target = unreadableFileAsideName(path);
+    if (::rename(nativePath(path).constData(), nativePath(target).constData()) != 0)
+        return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be set aside as “%2”: %3")
+                                                     .arg(QFileInfo(path).fileName(), QFileInfo(target).fileName(),
+                                                          QString::fromLocal8Bit(std::strerror(errno)))));
+    return target;
+}
+
 VoidResult ensureFolder(const QString &path)
 {
     if (isFolder(path))
