@@ -8,6 +8,7 @@
 #include "workspace/ShownTranscriptController.h"
 #include "workspace/StatusAlertsController.h"
 #include "workspace/TranscriptSessionController.h"
+#include "workspace/UnsavedWrites.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -34,13 +35,14 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 TranscriptionController::TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                                                  TranscriptSessionController &session,
                                                  RecordingsController &recordings, StatusAlertsController &statusAlerts,
-                                                 QObject *parent)
+                                                 UnsavedWrites &unsavedWrites, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_shown(shown)
     , m_session(session)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
+    , m_unsavedWrites(unsavedWrites)
 {
     Q_ASSERT(m_collaborators.provisioner && m_collaborators.serviceFactory);
     m_timer.setInterval(m_collaborators.tickInterval);
@@ -179,6 +181,8 @@ void TranscriptionController::finishPublishing(const MeetingRecording &recording
         finishTranscription(recording, std::unexpected(saved.error()));
         return;
     }
+    // The replaced transcript's edits that were kept unwritten would otherwise be written over the new one.
+    m_session.forgetUnsavedEdits(recording);
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     emit transcriptsSaved();
     m_statusAlerts.setStatusText(isEmpty ? QStringLiteral("No speech found; an empty transcript was saved locally")

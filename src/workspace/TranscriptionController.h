@@ -33,6 +33,7 @@ class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
+class UnsavedWrites;
 
 // Transcription the user starts: one recording, or every listed recording without a transcript in a batch; its
 // progress line and elapsed time; the language and model it runs with, the installed models, the model download
@@ -56,7 +57,8 @@ public:
     // recording is open.
     TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                             TranscriptSessionController &session, RecordingsController &recordings,
-                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                            StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                            QObject *parent = nullptr);
     // Tells whether the automatic queue runs an item, which holds every run here back. The queue is built on
     // this controller, so the workspace wires it afterwards; until then no queue runs.
     void setIsAutoTranscribing(std::function<bool()> isAutoTranscribing)
@@ -213,6 +215,7 @@ private:
     TranscriptSessionController &m_session;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
+    UnsavedWrites &m_unsavedWrites;
     std::function<bool()> m_isAutoTranscribing = [] { return false; };
 
     Property<bool> m_isTranscribing{this, &TranscriptionController::isTranscribingChanged};

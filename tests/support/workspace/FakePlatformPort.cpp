@@ -24,3 +24,12 @@ std::optional<QString> FakePlatformPort::chooseSaveLocation(const QString &propo
     proposedSaveNames.append(proposedFileName);
     return nextAnswer(saveAnswers);
 }
+
+WorkspacePlatformPort::UnsavedChangesAnswer
+FakePlatformPort::askAboutUnsavedChanges(const UnsavedChangesQuestion &question)
+{
+    unsavedChangesQuestions.append(question);
+    if (whileAskedAboutUnsavedChanges)
+        whileAskedAboutUnsavedChanges();
+    return unsavedChangesAnswers.isEmpty() ? UnsavedChangesAnswer::stay : unsavedChangesAnswers.takeFirst();
+}
