@@ -168,8 +168,14 @@ private:
     // Carries over what the user built on the recording's own transcript, shows the result while the recording is
     // open and saves it as the recording's transcript off the window's thread; the run finishes once it is saved.
     void publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    // Once the place of the recording's transcript is clear (`keptAside` names where one that could not be opened
+    // went), shows the result while the recording is open and saves it.
+    void showAndSaveTranscription(TranscriptDocument transcript, const MeetingRecording &recording,
+                                  const std::optional<QString> &keptAside);
     // Records and announces the saved transcript, then finishes the run.
-    void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty);
+    // `keptAside` names where the transcript the new one replaced went, when it could not be opened.
+    void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty,
+                          const std::optional<QString> &keptAside);
     void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
     bool isOpen(const MeetingRecording &recording) const;
     // The service for a ready configuration, with the language and model selected now.

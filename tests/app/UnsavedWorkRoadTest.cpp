@@ -1,12 +1,14 @@
 #include "EndToEndApplication.h"
 #include "EventLoopWaiting.h"
 #include "FailingWrites.h"
+#include "MediaFixtures.h"
 #include "QStringPrinting.h"
 #include "WindowDriving.h"
 #include "platform/ApplicationSettingsFile.h"
 #include "platform/FileContents.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingSourceStore.h"
+#include "services/TranscriptSearchIndex.h"
 #include "services/TranscriptStore.h"
 #include "views/frame/MainWindow.h"
 #include "views/settings/SettingsWindow.h"
@@ -23,6 +25,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTabBar>
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -269,3 +273,66 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnsavedWorkRoadTest,
                          [](const ::testing::TestParamInfo<FailingWrites::Way> &info) {
                              return FailingWrites::name(info.param).toStdString();
                          });
+
+namespace {
+
+// A long edited transcript of the meeting cut short partway, as a crash can leave it.
+QByteArray damagedTranscript(const MeetingRecording &recording)
+{
+    QString body;
+    for (int turn = 0; turn < 40; ++turn)
+        body += QStringLiteral("[%1:00] Speaker %2\nWhat we agreed on, item %3, as corrected by hand.\n\n")
+                    .arg(turn, 2, 10, QLatin1Char('0'))
+                    .arg(turn % 2 + 1)
+                    .arg(turn);
+    const QByteArray whole = TranscriptDocument::fresh(recording, body, meetingDay).toJsonText(QJsonDocument::Indented);
+    return whole.first(whole.size() / 2);
+}
+
+} // namespace
+
+// Transcribe over a saved transcript that cannot be opened keeps its bytes aside before the new transcript takes its
+// place, and the alert says where. While the archive cannot be written, nothing is moved or written and the
+// damaged file stays as it was; once it can, the same button does it.
+TEST(UnsavedWorkRoad, TranscribeKeepsADamagedTranscriptAsideBeforeSavingInItsPlace)
+{
+    EndToEndApplication e2e;
+    const QString transcripts = e2e.fixture.archive() + QStringLiteral("/Transcripts");
+    FailingWrites failing(FailingWrites::Way::readOnlyFolder, transcripts);
+    e2e.folders.meeting(QStringLiteral("Meetings/Standup"), meetingDay);
+    const MeetingRecording standup = meetingRecording(e2e, QStringLiteral("Standup"));
+    const QString file = transcriptFile(e2e, standup);
+    const QByteArray damaged = damagedTranscript(standup);
+    writeTextFile(file, damaged);
+    e2e.start();
+    ASSERT_NO_FATAL_FAILURE(importMeetings(e2e));
+    ASSERT_TRUE(waitUntil([&] { return e2e.app().viewModel().recordings().recording().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return errorText(e2e).contains(QStringLiteral("damaged")); }))
+        << errorText(e2e).toStdString();
+    e2e.app().viewModel().statusAlerts().setErrorMessage(std::nullopt);
+
+    if (failing.unavailableReason().isEmpty()) {
+        failing.stop();
+        ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
+        ASSERT_TRUE(waitUntil([&] { return statusText(e2e) == QStringLiteral("Transcription failed"); }, 60000))
+            << statusText(e2e).toStdString();
+        EXPECT_TRUE(errorText(e2e).contains(failureText(failing))) << errorText(e2e).toStdString();
+        EXPECT_FALSE(e2e.app().viewModel().shownTranscript().transcript());
+        EXPECT_EQ(readFileContents(file).value_or(QByteArray()), damaged);
+        EXPECT_EQ(QDir(transcripts).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+        failing.resume();
+        e2e.app().viewModel().statusAlerts().setErrorMessage(std::nullopt);
+    } else {
+        std::cout << "The failing half is left out: " << failing.unavailableReason().toStdString() << '\n';
+    }
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Transcribe")));
+    ASSERT_TRUE(waitUntil([&] { return statusText(e2e) == QStringLiteral("Transcript saved locally"); }, 60000))
+        << statusText(e2e).toStdString();
+    const QStringList aside = QDir(transcripts).entryList({QStringLiteral("Recording-*.unreadable-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    const QString asidePath = QDir(transcripts).filePath(aside.first());
+    EXPECT_EQ(readFileContents(asidePath).value_or(QByteArray()), damaged);
+    EXPECT_TRUE(errorText(e2e).contains(QStringLiteral("kept as “%1”").arg(asidePath))) << errorText(e2e).toStdString();
+    EXPECT_TRUE(readTranscriptDocument(file));
+}
