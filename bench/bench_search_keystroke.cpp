@@ -43,6 +43,10 @@ public:
     void presentShareMenu(const QString &) override {}
     void revealInFileManager(const QString &) override {}
     void open(const QString &) override {}
+    UnsavedChangesAnswer askAboutUnsavedChanges(const UnsavedChangesQuestion &) override
+    {
+        return UnsavedChangesAnswer::stay;
+    }
 };
 
 struct Workspace {

@@ -293,10 +293,27 @@ QString unreadableFileAsideName(const QString &path)
     return target;
 }
 
+Result<QString> setFileAside(const QString &path)
+{
+    const QString target = unreadableFileAsideName(path);
+    if (::rename(nativePath(path).constData(), nativePath(target).constData()) != 0)
+        return std::unexpected(Error::fileSystem(QStringLiteral("“%1” could not be set aside as “%2”: %3")
+                                                     .arg(QFileInfo(path).fileName(), QFileInfo(target).fileName(),
+                                                          QString::fromLocal8Bit(std::strerror(errno)))));
+    return target;
+}
+
 VoidResult ensureFolder(const QString &path)
 {
     if (isFolder(path))
         return {};
+    // The step that failed is told in the file system's own words: a folder that is there but cannot be reached
+    // (a parent closed to us, a file standing in for a folder) must not read as one that could not be made.
+    const auto failure = [&path](const char *what, int errorCode) {
+        return std::unexpected(Error::fileSystem(QStringLiteral("The folder “%1” could not be %2: %3")
+                                                     .arg(path, QLatin1String(what),
+                                                          QString::fromLocal8Bit(std::strerror(errorCode)))));
+    };
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString folder;
     for (const QString &component : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -305,12 +322,14 @@ VoidResult ensureFolder(const QString &path)
         struct stat status {};
         if (::stat(nativeFolder.constData(), &status) == 0)
             continue;
+        if (errno != ENOENT)
+            return failure("opened", errno);
         if (::mkdir(nativeFolder.constData(), S_IRWXU) != 0 && errno != EEXIST)
-            break;
+            return failure("created", errno);
     }
     if (isFolder(absolute))
         return {};
-    return std::unexpected(Error::fileSystem(QStringLiteral("The folder “%1” could not be created.").arg(path)));
+    return failure("created", EEXIST);
 }
 
 VoidResult writeFileAtomically(const QString &path, const QByteArray &contents, FileUse use)

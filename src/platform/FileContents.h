@@ -58,6 +58,8 @@ Result<bool> writeFileIfAbsent(const QString &path, const QByteArray &contents);
 // its base name + ".unreadable-" + the time in UTC, then "-2", "-3"... when taken, and its suffix
 // ("AutoTranscriptionQueue.unreadable-20260302T090000Z.json").
 QString unreadableFileAsideName(const QString &path);
+// Moves the file at `path` to `unreadableFileAsideName(path)` in one step, byte for byte: where it went.
+Result<QString> setFileAside(const QString &path);
 
 // The folder, created with its parents when missing. A folder made here is closed to other users (mode 0700):
 // every folder we make holds data of our own.

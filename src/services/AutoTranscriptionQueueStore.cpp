@@ -6,7 +6,6 @@
 #include "platform/StoreFileLock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -30,11 +29,8 @@ VoidResult setAsideIfUnreadable(const QString &path)
 {
     if (!QFileInfo::exists(path) || readSnapshot(path))
         return {};
-    const QString target = unreadableFileAsideName(path);
-    QFile unreadable(path);
-    if (!unreadable.rename(target))
-        return std::unexpected(Error::fileSystem(QStringLiteral("The unreadable queue file could not be set aside as “%1”: %2")
-                                                     .arg(QFileInfo(target).fileName(), unreadable.errorString())));
+    if (const Result<QString> aside = setFileAside(path); !aside)
+        return std::unexpected(aside.error());
     return {};
 }
 

@@ -379,6 +379,21 @@ Result<QString> TranscriptFileStore::persistAssociatedTranscript(TranscriptDocum
     return current;
 }
 
+Result<std::optional<QString>> TranscriptFileStore::setAsideUnopenableTranscript(const MeetingRecording &recording,
+                                                                                 qint64 largestSize) const
+{
+    const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);
+    if (!located)
+        return std::unexpected(located.error());
+    if (!located->found || readCandidate(recording, located->candidates, *located->found, largestSize))
+        return std::nullopt;
+    Result<QString> aside = setFileAside(*located->found);
+    if (!aside)
+        return std::unexpected(aside.error());
+    (void)m_archive.searchIndex()->remove(*located->found);
+    return *aside;
+}
+
 Result<QString> TranscriptFileStore::saveIfAbsent(TranscriptDocument transcript, const MeetingRecording &recording) const
 {
     const Result<LocatedTranscript> located = locatedTranscript(transcriptCandidateURLs(recording), recording);

@@ -4,6 +4,7 @@
 #include "workspace/CountedNoun.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -141,11 +142,13 @@ Discoveries recordDiscoveries(const RecordingIndexStore &recordingIndex, const Q
 } // namespace
 
 RecordingWatchController::RecordingWatchController(Collaborators collaborators, RecordingsController &recordings,
-                                                   StatusAlertsController &statusAlerts, QObject *parent)
+                                                   StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                                                   QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
+    , m_unsavedWrites(unsavedWrites)
 {
     Q_ASSERT(m_collaborators.notificationService);
     m_sourceWrites.setMaxThreadCount(1);
@@ -310,9 +313,13 @@ RecordingWatchController::scanWatchedSource(QString sourceID, std::stop_token ta
         stored.lastScanAt = now;
         stored.lastError = failure;
     });
-    const std::optional<RecordingSource> stored = co_await writing;
-    if (!self || task.stop_requested())
+    const RecordingSourceStore::Change change = co_await takeResult(writing);
+    if (!self)
         co_return std::nullopt;
+    takeSourceWrite(change.saved);
+    if (task.stop_requested())
+        co_return std::nullopt;
+    const std::optional<RecordingSource> &stored = change.source;
     // Forgotten while its record was written.
     if (!stored)
         co_return std::move(scanned->recordings);
@@ -350,10 +357,19 @@ QCoro::Task<> RecordingWatchController::recordWatchScanFailure(QString sourceID,
         stored.lastScanAt = at;
         stored.lastError = error;
     });
-    (void)co_await writing;
+    const QPointer self(this);
+    const RecordingSourceStore::Change change = co_await takeResult(writing);
+    if (self)
+        takeSourceWrite(change.saved);
 }
 
-QFuture<std::optional<RecordingSource>>
+bool RecordingWatchController::takeSourceWrite(const VoidResult &saved)
+{
+    m_unsavedWrites.takeSettingsWrite(m_collaborators.sourceStore.settingsFileName(), saved);
+    return saved.has_value();
+}
+
+QFuture<RecordingSourceStore::Change>
 RecordingWatchController::changeSource(const QString &sourceID, std::function<void(RecordingSource &)> change)
 {
     return QtConcurrent::run(&m_sourceWrites, [store = m_collaborators.sourceStore, sourceID,
@@ -420,12 +436,18 @@ QCoro::Task<bool> RecordingWatchController::storeWatching(bool watching, QString
             current.lastError = baseline.error().message;
         }
     });
-    (void)co_await storing;
+    const RecordingSourceStore::Change stored = co_await takeResult(storing);
+    if (!self)
+        co_return false;
+    const bool saved = takeSourceWrite(stored.saved);
     // The folders were forgotten while the switch was written: there is nothing left to announce.
-    if (!self || m_configurationGenerations.isEmpty())
+    if (m_configurationGenerations.isEmpty())
         co_return false;
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
-    m_watchedRecordingNotice.set(watching ? watchingOnNotice : watchingOffNotice);
+    // The switch works from now on, but is announced as done only once the settings hold it.
+    m_watchedRecordingNotice.set(!saved ? UnsavedWrites::settingsNotSavedStatus
+                                 : watching ? watchingOnNotice
+                                            : watchingOffNotice);
     co_return true;
 }
 
@@ -447,9 +469,11 @@ QCoro::Task<> RecordingWatchController::setWatchedRecordingNotifications(bool en
         notice = enabled ? notificationsOnNotice : notificationsRefusedNotice;
     }
     auto writing = changeSource(sourceID, [enabled](RecordingSource &source) { source.notificationsEnabled = enabled; });
-    (void)co_await writing;
+    const RecordingSourceStore::Change stored = co_await takeResult(writing);
     if (!self)
         co_return;
+    if (!takeSourceWrite(stored.saved))
+        notice = UnsavedWrites::settingsNotSavedStatus;
     m_watchedRecordingNotice.set(notice);
     m_recordings.setRecordingSources(m_collaborators.sourceStore.sources());
     m_statusAlerts.setStatusText(notice);

@@ -128,28 +128,43 @@ void TranscriptSessionController::writeShownTranscriptInOrder(TranscriptDocument
 
 SerialFileWriter::Write TranscriptSessionController::shownTranscriptWrite(TranscriptDocument transcript,
                                                                           std::optional<MeetingRecording> recording,
-                                                                          WriteOutcome outcome) const
+                                                                          WriteOutcome outcome, WriteOrigin origin)
 {
     if (transcript.origin == TranscriptDocument::Origin::sample && m_sampleBeingReplaced)
         return [] { return SerialFileWriter::Finish([] {}); };
-    return [store = m_store, transcript = std::move(transcript), recording = std::move(recording),
-            outcome = std::move(outcome)]() -> SerialFileWriter::Finish {
+    return [this, store = m_store, transcript = std::move(transcript), recording = std::move(recording),
+            outcome = std::move(outcome), origin]() -> SerialFileWriter::Finish {
         Result<QString> written = writeShownTranscript(store, transcript, recording);
-        return [outcome, written = std::move(written)] { outcome(written); };
+        // Run by the writer, which goes first when this controller goes.
+        return [this, transcript, recording, outcome, origin, written = std::move(written)] {
+            takeWriteOutcome(transcriptPlace(transcript, recording), transcript, recording, written, origin);
+            outcome(written);
+        };
     };
+}
+
+QString TranscriptSessionController::transcriptPlace(const TranscriptDocument &transcript,
+                                                     const std::optional<MeetingRecording> &recording)
+{
+    // As `writeShownTranscript` chooses the file.
+    if (transcript.origin == TranscriptDocument::Origin::sample)
+        return samplePlace;
+    if (recording)
+        return recordingPlace(*recording);
+    return QStringLiteral("saved ") + transcript.recordingFolderPath;
+}
+
+QString TranscriptSessionController::recordingPlace(const MeetingRecording &recording)
+{
+    return QStringLiteral("recording ") + recording.recordingID();
 }
 
 QString TranscriptSessionController::shownTranscriptFile(const TranscriptDocument &transcript,
                                                          const std::optional<MeetingRecording> &recording)
 {
-    // As `writeShownTranscript` chooses the file, and of the same document: a later write with the same name
-    // holds everything an earlier one did.
-    const QString document = QStringLiteral(" created ") + transcript.createdAt.toString(Qt::ISODateWithMs);
-    if (transcript.origin == TranscriptDocument::Origin::sample)
-        return QStringLiteral("sample") + document;
-    if (recording)
-        return QStringLiteral("recording ") + recording->recordingID() + document;
-    return QStringLiteral("saved ") + transcript.recordingFolderPath + document;
+    // Of the same document: a later write with the same name holds everything an earlier one did.
+    return transcriptPlace(transcript, recording) + QStringLiteral(" created ")
+        + transcript.createdAt.toString(Qt::ISODateWithMs);
 }
 
 void TranscriptSessionController::updateTranscriptBody(const QString &body)

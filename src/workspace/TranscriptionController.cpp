@@ -34,13 +34,14 @@ QString batchPosition(qsizetype index, qsizetype totalCount)
 TranscriptionController::TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                                                  TranscriptSessionController &session,
                                                  RecordingsController &recordings, StatusAlertsController &statusAlerts,
-                                                 QObject *parent)
+                                                 UnsavedWrites &unsavedWrites, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_shown(shown)
     , m_session(session)
     , m_recordings(recordings)
     , m_statusAlerts(statusAlerts)
+    , m_unsavedWrites(unsavedWrites)
 {
     Q_ASSERT(m_collaborators.provisioner && m_collaborators.serviceFactory);
     m_timer.setInterval(m_collaborators.tickInterval);
@@ -148,6 +149,32 @@ QCoro::Task<> TranscriptionController::runTranscription(MeetingRecording recordi
 
 void TranscriptionController::publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording)
 {
+    // A saved transcript that cannot be opened is kept aside first, in order with the writes of the shown
+    // transcript: until it is, nothing is shown or written in its place, so a damaged transcript someone could mend
+    // is never written over.
+    const QPointer self(this);
+    m_session.writeInOrder([self, store = m_collaborators.store, transcript = std::move(transcript),
+                            recording]() -> SerialFileWriter::Finish {
+        const Result<std::optional<QString>> keptAside = store.setAsideUnopenableTranscript(recording);
+        return [self, transcript, recording, keptAside] {
+            if (!self)
+                return;
+            if (!keptAside) {
+                self->finishTranscription(
+                    recording, std::unexpected(Error::fileSystem(
+                                   QStringLiteral("The saved transcript cannot be opened and could not be kept aside, "
+                                                  "so the new transcript was not saved in its place. ")
+                                   + keptAside.error().message)));
+                return;
+            }
+            self->showAndSaveTranscription(transcript, recording, *keptAside);
+        };
+    });
+}
+
+void TranscriptionController::showAndSaveTranscription(TranscriptDocument transcript, const MeetingRecording &recording,
+                                                       const std::optional<QString> &keptAside)
+{
     const bool isStillOpen = isOpen(recording);
     // Another recording may have been opened during the run: what carries over comes from this recording's
     // own transcript, the shown one while it is open, else its saved one.
@@ -159,7 +186,7 @@ void TranscriptionController::publishTranscription(TranscriptDocument transcript
     // missing from the saved one it carries over from; the window does not wait for either.
     const QPointer self(this);
     m_session.writeInOrder([self, store = m_collaborators.store, transcript = std::move(transcript), recording,
-                            isStillOpen]() mutable -> SerialFileWriter::Finish {
+                            isStillOpen, keptAside]() mutable -> SerialFileWriter::Finish {
         if (!isStillOpen) {
             const Result<std::optional<TranscriptDocument>> saved = store.load(recording);
             prepareRetranscribedDocument(transcript, saved.value_or(std::nullopt));
@@ -167,20 +194,31 @@ void TranscriptionController::publishTranscription(TranscriptDocument transcript
         const Result<QString> saved = store.persistAssociatedTranscript(transcript, recording);
         // An empty transcript is kept as the run's result, but announced as what it is.
         const bool isEmpty = transcript.body.trimmed().isEmpty();
-        return [self, recording, saved, isEmpty] {
+        return [self, recording, saved, isEmpty, keptAside] {
             if (self)
-                self->finishPublishing(recording, saved, isEmpty);
+                self->finishPublishing(recording, saved, isEmpty, keptAside);
         };
     });
 }
 
 void TranscriptionController::finishPublishing(const MeetingRecording &recording, const Result<QString> &saved,
-                                               bool isEmpty)
+                                               bool isEmpty, const std::optional<QString> &keptAside)
 {
+    const QString keptAsideNotice =
+        keptAside ? QStringLiteral("The saved transcript could not be opened, so it was kept as “%1” before the new "
+                                   "transcript took its place.")
+                        .arg(*keptAside)
+                  : QString();
     if (!saved) {
         finishTranscription(recording, std::unexpected(saved.error()));
+        if (keptAside)
+            m_statusAlerts.addErrorMessage(keptAsideNotice);
         return;
     }
+    // The replaced transcript's edits that were kept unwritten would otherwise be written over the new one.
+    m_session.forgetUnsavedEdits(recording);
+    if (keptAside)
+        m_statusAlerts.addErrorMessage(keptAsideNotice);
     m_recordings.saveStatus(RecordingStatus::transcriptSaved, recording, std::nullopt);
     emit transcriptsSaved();
     m_statusAlerts.setStatusText(isEmpty ? QStringLiteral("No speech found; an empty transcript was saved locally")

@@ -33,6 +33,7 @@ class RecordingsController;
 class ShownTranscriptController;
 class StatusAlertsController;
 class TranscriptSessionController;
+class UnsavedWrites;
 
 // Transcription the user starts: one recording, or every listed recording without a transcript in a batch; its
 // progress line and elapsed time; the language and model it runs with, the installed models, the model download
@@ -56,7 +57,8 @@ public:
     // recording is open.
     TranscriptionController(Collaborators collaborators, ShownTranscriptController &shown,
                             TranscriptSessionController &session, RecordingsController &recordings,
-                            StatusAlertsController &statusAlerts, QObject *parent = nullptr);
+                            StatusAlertsController &statusAlerts, UnsavedWrites &unsavedWrites,
+                            QObject *parent = nullptr);
     // Tells whether the automatic queue runs an item, which holds every run here back. The queue is built on
     // this controller, so the workspace wires it afterwards; until then no queue runs.
     void setIsAutoTranscribing(std::function<bool()> isAutoTranscribing)
@@ -168,8 +170,14 @@ private:
     // Carries over what the user built on the recording's own transcript, shows the result while the recording is
     // open and saves it as the recording's transcript off the window's thread; the run finishes once it is saved.
     void publishTranscription(TranscriptDocument transcript, const MeetingRecording &recording);
+    // Once the place of the recording's transcript is clear (`keptAside` names where one that could not be opened
+    // went), shows the result while the recording is open and saves it.
+    void showAndSaveTranscription(TranscriptDocument transcript, const MeetingRecording &recording,
+                                  const std::optional<QString> &keptAside);
     // Records and announces the saved transcript, then finishes the run.
-    void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty);
+    // `keptAside` names where the transcript the new one replaced went, when it could not be opened.
+    void finishPublishing(const MeetingRecording &recording, const Result<QString> &saved, bool isEmpty,
+                          const std::optional<QString> &keptAside);
     void finishTranscription(const MeetingRecording &recording, const VoidResult &outcome);
     bool isOpen(const MeetingRecording &recording) const;
     // The service for a ready configuration, with the language and model selected now.
@@ -215,6 +223,7 @@ private:
     TranscriptSessionController &m_session;
     RecordingsController &m_recordings;
     StatusAlertsController &m_statusAlerts;
+    UnsavedWrites &m_unsavedWrites;
     std::function<bool()> m_isAutoTranscribing = [] { return false; };
 
     Property<bool> m_isTranscribing{this, &TranscriptionController::isTranscribingChanged};

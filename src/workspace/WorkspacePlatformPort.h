@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// What the workspace asks of the desktop around it: choosers, the hand-on menu for an exported file, and the
-// file manager. The window provides the real one; tests answer on their own.
+// What the workspace asks of the desktop around it: choosers, the hand-on menu for an exported file, the file
+// manager, and the question about changes that could not be written. The window provides the real one; tests
+// answer on their own.
 class WorkspacePlatformPort {
 public:
     struct Chooser {
@@ -31,6 +32,16 @@ public:
         QString startFolder;
     };
 
+    // What to do with changes that could not be written, before leaving what they belong to.
+    enum class UnsavedChangesAnswer { tryAgain, discard, stay };
+    struct UnsavedChangesQuestion {
+        QString title;
+        // What could not be written, and why.
+        QString message;
+        // The button that lets go of the changes and leaves, which says where to.
+        QString discardLabel;
+    };
+
     virtual ~WorkspacePlatformPort() = default;
 
     // Modal. The chosen path, or none when the user cancelled.
@@ -45,4 +56,6 @@ public:
     virtual void revealInFileManager(const QString &filePath) = 0;
     // Opens a file or folder with the desktop's default application.
     virtual void open(const QString &path) = 0;
+    // Modal. Dismissing the question stays.
+    virtual UnsavedChangesAnswer askAboutUnsavedChanges(const UnsavedChangesQuestion &question) = 0;
 };

@@ -1,6 +1,7 @@
 #include "views/frame/DesktopPlatformPort.h"
 
 #include "platform/NativePath.h"
+#include "views/widgets/OutsideText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QUrl>
 
@@ -140,4 +143,24 @@ void DesktopPlatformPort::revealInFileManager(const QString &filePath)
 void DesktopPlatformPort::open(const QString &path)
 {
     QDesktopServices::openUrl(fileURL(path));
+}
+
+WorkspacePlatformPort::UnsavedChangesAnswer
+DesktopPlatformPort::askAboutUnsavedChanges(const UnsavedChangesQuestion &question)
+{
+    QMessageBox box(QMessageBox::Warning, question.title, question.title, QMessageBox::NoButton, m_window);
+    box.setObjectName(QStringLiteral("unsaved-changes-question"));
+    // The errors name files and folders, which may hold anything.
+    setPlainInformativeText(box, question.message);
+    QPushButton *tryAgain = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(question.discardLabel, QMessageBox::DestructiveRole);
+    QPushButton *stay = box.addButton(QStringLiteral("Stay"), QMessageBox::RejectRole);
+    box.setDefaultButton(tryAgain);
+    box.setEscapeButton(stay);
+    box.exec();
+    if (box.clickedButton() == tryAgain)
+        return UnsavedChangesAnswer::tryAgain;
+    if (box.clickedButton() == discard)
+        return UnsavedChangesAnswer::discard;
+    return UnsavedChangesAnswer::stay;
 }

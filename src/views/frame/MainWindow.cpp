@@ -1,5 +1,6 @@
 #include "views/frame/MainWindow.h"
 
+#include "platform/ApplicationSettingsFile.h"
 #include "platform/NativePath.h"
 #include "views/frame/DetailArea.h"
 #include "views/frame/SidebarColumn.h"
@@ -16,6 +17,7 @@
 #include "workspace/RecordingWorkspaceViewModel.h"
 #include "workspace/RecordingsController.h"
 #include "workspace/StatusAlertsController.h"
+#include "workspace/UnsavedWrites.h"
 #include "workspace/WorkspaceNavigationController.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -203,7 +206,21 @@ void MainWindow::fitSidebarToContent()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    saveLayout();
+    UnsavedWrites &unsaved = m_viewModel.unsavedWrites();
+    if (!std::exchange(m_mayClose, false)) {
+        saveLayout();
+        if (unsaved.mustSettleBeforeQuitting()) {
+            // Quitting asks every window to close; held here, it waits for the user's word.
+            event->ignore();
+            unsaved.settleBeforeLeaving(UnsavedWrites::Leaving::application, [self = QPointer(this)](bool mayQuit) {
+                if (!self || !mayQuit)
+                    return;
+                self->m_mayClose = true;
+                self->close();
+            });
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -298,12 +315,13 @@ void MainWindow::restoreLayout()
                           std::max(detailMinimumWidth, width() - sidebarWidth)});
 }
 
-void MainWindow::saveLayout() const
+void MainWindow::saveLayout()
 {
     QSettings settings;
     settings.setValue(geometryKey, saveGeometry());
     if (m_sidebar->isVisible())
         settings.setValue(sidebarWidthKey, m_sidebar->width());
+    m_viewModel.unsavedWrites().takeSettingsWrite(settings.fileName(), writeSettings(settings));
 }
 
 void MainWindow::startWorkspace()

@@ -22,6 +22,9 @@ class SidebarColumn;
 // and opens a recording whose notification was clicked before it appeared; later clicks open their
 // recording at once. It shows the view model's errors in an alert, imports a folder dropped on it, and owns
 // the undo stack of the transcript edits. Its size and the sidebar's width are kept between runs.
+//
+// Closing it, as quitting does, first waits for the writes still running and for those that failed to be written
+// again; while one still cannot be written, the user is asked whether to try again, to discard it, or to stay.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -87,7 +90,7 @@ private:
     void refreshSidebar();
     void refreshErrorAlert();
     void restoreLayout();
-    void saveLayout() const;
+    void saveLayout();
 
     RecordingWorkspaceViewModel &m_viewModel;
     QUndoStack m_undoStack;
@@ -101,4 +104,6 @@ private:
     bool m_isCompactLayout = false;
     bool m_wasSidebarAvailable = false;
     bool m_didFitFrame = false;
+    // The unsaved writes were settled for the close that comes next.
+    bool m_mayClose = false;
 };

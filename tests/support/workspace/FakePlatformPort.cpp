@@ -32,3 +32,12 @@ QStringList FakePlatformPort::proposedSaveNames() const
         names.append(chooser.proposedFileName);
     return names;
 }
+
+WorkspacePlatformPort::UnsavedChangesAnswer
+FakePlatformPort::askAboutUnsavedChanges(const UnsavedChangesQuestion &question)
+{
+    unsavedChangesQuestions.append(question);
+    if (whileAskedAboutUnsavedChanges)
+        whileAskedAboutUnsavedChanges();
+    return unsavedChangesAnswers.isEmpty() ? UnsavedChangesAnswer::stay : unsavedChangesAnswers.takeFirst();
+}
