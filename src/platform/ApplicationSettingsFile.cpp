@@ -69,7 +69,9 @@ std::optional<QString> prepareApplicationSettingsFile(const std::function<bool(c
     // QSettings replaces the file with one of the same access, so a private file stays private.
     if (!ensureFolder(QFileInfo(path).absolutePath()))
         return notice;
-    const int descriptor = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Not waiting for a reader, should a pipe that could not be moved aside stand there.
+    const int descriptor =
+        ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (descriptor >= 0) {
         ::fchmod(descriptor, S_IRUSR | S_IWUSR);
         ::close(descriptor);
