@@ -16,6 +16,8 @@
 namespace {
 
 const QByteArray activateRequest = QByteArrayLiteral("activate\n");
+// Sent back once the window was asked to come to the front, by a process whose loop still runs.
+const QByteArray activatedAnswer = QByteArrayLiteral("activated\n");
 // Nothing we send is longer; a peer that sends more without a line break is not one of us.
 constexpr qint64 longestRequest = 64;
 
@@ -90,10 +92,22 @@ bool SingleInstance::activateRunningInstance(int timeoutMilliseconds)
     if (!isSameUser(connection))
         return false;
     connection.write(activateRequest);
-    if (!connection.waitForBytesWritten(timeoutMilliseconds))
+    if (!connection.waitForBytesWritten(qMax(0, timeoutMilliseconds - int(elapsed.elapsed()))))
         return false;
-    connection.disconnectFromServer();
-    return true;
+    while (!connection.canReadLine()) {
+        if (elapsed.hasExpired(timeoutMilliseconds)
+            || !connection.waitForReadyRead(qMax(1, timeoutMilliseconds - int(elapsed.elapsed()))))
+            return false;
+    }
+    return connection.readLine(longestRequest + 1) == activatedAnswer;
+}
+
+std::optional<qint64> SingleInstance::runningProcessID() const
+{
+    qint64 processID = 0;
+    if (!m_lock.getLockInfo(&processID, nullptr, nullptr) || processID <= 0)
+        return std::nullopt;
+    return processID;
 }
 
 void SingleInstance::serve(QLocalSocket *connection)
@@ -113,8 +127,10 @@ void SingleInstance::serve(QLocalSocket *connection)
             return;
         }
         const QByteArray request = connection->readLine(longestRequest + 1);
-        connection->disconnectFromServer();
-        if (request == activateRequest)
+        if (request == activateRequest) {
             emit activationRequested();
+            connection->write(activatedAnswer);
+        }
+        connection->disconnectFromServer();
     });
 }

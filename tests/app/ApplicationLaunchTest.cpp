@@ -1,5 +1,8 @@
+#include "HeldFile.h"
 #include "MediaFixtures.h"
 #include "PrivateSessionBus.h"
+#include "SpecialFiles.h"
+#include "TranscriptBuilders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include <csignal>
 
 namespace {
 
@@ -213,6 +220,73 @@ TEST_F(ApplicationLaunchTest, ALaunchFromAnotherSessionFindsTheOneRunningOnTheSa
 
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(30000));
+}
+
+// Transcripts that are no files, and one whose reads the system never answers (a network folder gone), do not
+// keep the application from starting, nor from ending when it is asked to: the reading worker is left behind.
+TEST_F(ApplicationLaunchTest, TranscriptsThatAreNoFilesOrNeverAnswerDoNotKeepTheProcessFromEnding)
+{
+    const QString transcripts = dataFile(QStringLiteral("Transcripts"));
+    ASSERT_TRUE(QDir().mkpath(transcripts));
+    ASSERT_TRUE(writeTranscriptFile(QDir(transcripts).filePath(QStringLiteral("Readable.quorvane.json")),
+                                    transcriptOf(home.filePath(QStringLiteral("Meetings/Readable")), QStringLiteral("Readable"))));
+    std::vector<std::unique_ptr<SpecialFileAt>> special;
+    for (const SpecialFileCase &specialCase : specialFileCases()) {
+        special.push_back(std::make_unique<SpecialFileAt>(
+            specialCase.kind, QDir(transcripts).filePath(QStringLiteral("%1.quorvane.json").arg(int(specialCase.kind)))));
+        ASSERT_TRUE(special.back()->isMade()) << specialCase.name;
+    }
+    HeldFile stuck(QDir(transcripts).filePath(QStringLiteral("Stuck.quorvane.json")), std::chrono::minutes(2));
+    ASSERT_TRUE(stuck.isMade());
+
+    QProcess application;
+    launch(application);
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return application.state() != QProcess::Running || display.showsWindow(QStringLiteral("Quorvane")); }, 60000));
+    ASSERT_EQ(application.state(), QProcess::Running) << application.readAll().toStdString();
+    // The count of saved transcripts, started with the window, reads the archive.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck.hasHeldAReader(); }, 30000));
+
+    application.terminate();
+    const bool ended = application.waitForFinished(30000);
+    stuck.release();
+    if (!ended) {
+        application.kill();
+        application.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the application waited for the stuck read";
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
+}
+
+// A later launch that finds the running application but gets no answer from it (its window's loop stopped) says
+// so in a window of its own, rather than end as if it had brought the running one to the front.
+TEST_F(ApplicationLaunchTest, ALaterLaunchThatTheRunningOneDoesNotAnswerSaysSo)
+{
+    QProcess first;
+    launch(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.showsWindow(QStringLiteral("Quorvane")); }, 60000))
+        << first.readAll().toStdString();
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+    QProcess later;
+    launch(later);
+    ASSERT_TRUE(later.waitForStarted(10000));
+    const bool told = QTest::qWaitFor(
+        [&] { return later.state() != QProcess::Running || display.windowsTitled(QStringLiteral("Quorvane")).size() == 2; },
+        60000);
+    const bool stillAsking = later.state() == QProcess::Running;
+    const QByteArray output = later.readAll();
+    later.kill();
+    later.waitForFinished(10000);
+    ::kill(pid_t(first.processId()), SIGCONT);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(30000));
+
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(stillAsking) << "the later launch ended with " << later.exitCode() << ": " << output.toStdString();
+    EXPECT_TRUE(output.contains("Quorvane is already running but does not answer.")) << output.toStdString();
 }
 
 } // namespace
