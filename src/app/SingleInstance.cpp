@@ -10,6 +10,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <climits>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,9 +34,10 @@ bool isSameUser(const QLocalSocket &connection)
 // The same for every path that leads to the folder, and short whatever the folder's path.
 QString socketNameFor(const QString &folder)
 {
-    const QFileInfo info(folder);
-    const QString path = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
-    const QByteArray digest = QCryptographicHash::hash(nativePath(path), QCryptographicHash::Sha256).toHex();
+    const QByteArray given = nativePath(QFileInfo(folder).absoluteFilePath());
+    char resolved[PATH_MAX];
+    const QByteArray path = ::realpath(given.constData(), resolved) != nullptr ? QByteArray(resolved) : given;
+    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex();
     return QStringLiteral("quorvane-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest.left(32)));
 }
 
@@ -47,7 +50,7 @@ QString SingleInstance::defaultFolder()
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_lock(QDir(folder).filePath(QStringLiteral(".quorvane.lock")))
+    , m_lock(QDir(qtReachableFolder(folder)).filePath(QStringLiteral(".quorvane.lock")))
     , m_socketName(socketNameFor(folder))
 {
     // The application runs for hours: only a lock whose process has ended is stale, never an old one.

@@ -1,5 +1,6 @@
 #include "platform/ApplicationSettingsFile.h"
 
+#include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 
@@ -44,10 +45,7 @@ bool isDamaged(const QString &path, const std::function<bool(const QSettings &)>
 QString applicationSettingsPath()
 {
     // Where QSettings looks, worked out without a QSettings object: making one reads the file.
-    QString configurationHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(configurationHome))
-        configurationHome = QDir::homePath() + QStringLiteral("/.config");
-    return QDir(configurationHome).filePath(QStringLiteral("Quorvane/Quorvane.conf"));
+    return QDir(settingsFolder()).filePath(QStringLiteral("Quorvane/Quorvane.conf"));
 }
 
 std::optional<QString> prepareApplicationSettingsFile(const std::function<bool(const QSettings &)> &holdsTruncatedValue,

@@ -1,5 +1,7 @@
 #include "services/URLSessionWhisperModelDownloader.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -83,8 +85,9 @@ Result<QString> URLSessionWhisperModelDownloader::download(WhisperModel model, c
 
     // Beside the model's final place, so the caller can rename it into place in one step. Where the file system
     // allows, it has no name at all until it is whole; elsewhere a hidden one that the resolver never looks for.
-    // Either way a crash mid-download leaves nothing that is taken for a model.
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
+    // Either way a crash mid-download leaves nothing that is taken for a model. Named so that Qt's file classes
+    // reach the folder whatever its name.
+    QTemporaryFile file(QDir(qtReachableFolder(folder)).filePath(QStringLiteral(".download-XXXXXX")));
     if (!file.open())
         return std::unexpected(storageError(folder, file));
 

@@ -1,8 +1,13 @@
+#include "DecodedNames.h"
 #include "HeldFile.h"
 #include "MediaFixtures.h"
+#include "NativeTreeRemoval.h"
 #include "PrivateSessionBus.h"
 #include "SpecialFiles.h"
 #include "TranscriptBuilders.h"
+#include "WhisperStandIn.h"
+#include "platform/FileContents.h"
+#include "platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +24,8 @@
 #include <vector>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,14 +122,17 @@ protected:
 
     void launch(QProcess &process) const { launch(process, runtime); }
 
-    // With no runtime folder, as after su.
-    void launch(QProcess &process, const std::optional<QString> &runtimeFolder) const
+    // With no runtime folder, as after su. The home and its XDG folders are the test's own below `home`, or, when
+    // asked for, whatever this process's environment holds, byte for byte.
+    void launch(QProcess &process, const std::optional<QString> &runtimeFolder, bool homeOfThisProcess = false) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        if (!homeOfThisProcess) {
+            environment.insert(QStringLiteral("HOME"), home.path());
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        }
         if (runtimeFolder)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), *runtimeFolder);
         else
@@ -287,6 +297,41 @@ TEST_F(ApplicationLaunchTest, ALaterLaunchThatTheRunningOneDoesNotAnswerSaysSo)
     ASSERT_TRUE(told);
     ASSERT_TRUE(stillAsking) << "the later launch ended with " << later.exitCode() << ": " << output.toStdString();
     EXPECT_TRUE(output.contains("Quorvane is already running but does not answer.")) << output.toStdString();
+}
+
+// A home whose name is not UTF-8: the archive an earlier run left there is the one used, the running application
+// holds its lock there, its settings are written to the configuration folder there, and nothing is made beside
+// them under a decoded name.
+TEST_F(ApplicationLaunchTest, AHomeNamedOutsideUtf8IsUsedAsItIsNamed)
+{
+    const QByteArray namedHome = QFile::encodeName(home.path()) + "/Ren\xe9\xff\xfe";
+    ASSERT_EQ(::mkdir(namedHome.constData(), 0700), 0);
+    const NativeTreeRemoval removal(pathFromNative(namedHome));
+    const QString archive = pathFromNative(namedHome + "/.local/share/Quorvane");
+    ASSERT_TRUE(writeTranscriptFile(archive + QStringLiteral("/Transcripts/Earlier.quorvane.json"),
+                                    transcriptOf(QStringLiteral("/meetings/Earlier"), QStringLiteral("Earlier"))));
+    const ScopedEnvironment homeVariable("HOME", namedHome);
+    const ScopedEnvironment unsetData("XDG_DATA_HOME", QByteArray());
+    const ScopedEnvironment unsetConfiguration("XDG_CONFIG_HOME", QByteArray());
+    const ScopedEnvironment unsetCache("XDG_CACHE_HOME", QByteArray());
+
+    QProcess application;
+    launch(application, runtime, true);
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return application.state() != QProcess::Running || display.showsWindow(QStringLiteral("Quorvane")); }, 60000));
+    ASSERT_EQ(application.state(), QProcess::Running) << application.readAll().toStdString();
+    struct stat status {};
+    EXPECT_EQ(::stat(nativePath(archive + QStringLiteral("/.quorvane.lock")).constData(), &status), 0);
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(30000));
+    EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
+
+    const Result<QByteArray> settings = readFileContents(pathFromNative(namedHome + "/.config/Quorvane/Quorvane.conf"));
+    ASSERT_TRUE(settings) << settings.error().message.toStdString();
+    EXPECT_TRUE(settings->contains("geometry")) << "the window's size was not kept";
+    EXPECT_TRUE(readFileContents(archive + QStringLiteral("/Transcripts/Earlier.quorvane.json")));
+    EXPECT_EQ(decodedNamesBelow(home.path()), QStringList());
 }
 
 } // namespace
