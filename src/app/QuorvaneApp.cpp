@@ -3,6 +3,7 @@
 #include "app/ApplicationMenus.h"
 #include "app/QuorvaneAppDelegate.h"
 #include "platform/ApplicationSettingsFile.h"
+#include "platform/ApplicationSupport.h"
 #include "services/AutoTranscriptionQueueStore.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingNotificationService.h"
@@ -36,6 +37,10 @@ void QuorvaneApp::describeApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    // Qt would find the settings in its own decoding of the configuration home's name: another folder, when the
+    // name is not UTF-8.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder());
     QGuiApplication::setDesktopFileName(RecordingNotificationService::desktopEntry);
     SymbolIcons::useDesktopIconTheme();
     ControlEdgeStyle::useForApplication();

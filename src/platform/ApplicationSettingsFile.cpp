@@ -1,5 +1,6 @@
 #include "platform/ApplicationSettingsFile.h"
 
+#include "platform/ApplicationSupport.h"
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 
@@ -103,10 +104,7 @@ void listWrittenKeys(const QString &path)
 QString applicationSettingsPath()
 {
     // Where QSettings looks, worked out without a QSettings object: making one reads the file.
-    QString configurationHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(configurationHome))
-        configurationHome = QDir::homePath() + QStringLiteral("/.config");
-    return QDir(configurationHome).filePath(QStringLiteral("Quorvane/Quorvane.conf"));
+    return QDir(settingsFolder()).filePath(QStringLiteral("Quorvane/Quorvane.conf"));
 }
 
 std::optional<QString> prepareApplicationSettingsFile(const std::function<bool(const QSettings &)> &holdsTruncatedValue,
@@ -129,7 +127,8 @@ std::optional<QString> prepareApplicationSettingsFile(const std::function<bool(c
         (void)writeFileAtomically(path, generalSection + listingKeys);
         return notice;
     }
-    const int descriptor = ::open(nativePath(path).constData(), O_WRONLY | O_CLOEXEC);
+    // Not waiting for a reader, should a pipe that could not be moved aside stand there.
+    const int descriptor = ::open(nativePath(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor >= 0) {
         ::fchmod(descriptor, S_IRUSR | S_IWUSR);
         ::close(descriptor);

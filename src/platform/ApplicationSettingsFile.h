@@ -9,7 +9,8 @@
 #include <optional>
 
 // The file the application's settings (QSettings of organization and application "Quorvane") live in:
-// "Quorvane/Quorvane.conf" in the XDG configuration home ($XDG_CONFIG_HOME, else ~/.config).
+// "Quorvane/Quorvane.conf" in the XDG configuration home ($XDG_CONFIG_HOME, else ~/.config), by a path that Qt's
+// file classes reach it by (`settingsFolder`).
 QString applicationSettingsPath();
 
 // Readies the settings file before anything reads it. A file that cannot be read as settings, or that lost what

@@ -73,6 +73,12 @@ bool pathExists(const QString &path)
     return ::stat(nativePath(path).constData(), &status) == 0;
 }
 
+bool isFolder(const QString &path)
+{
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool isGoneError(int errorCode)
 {
     return errorCode == ENOENT || errorCode == ENOTDIR || errorCode == ENAMETOOLONG;

@@ -35,6 +35,8 @@ Result<std::optional<QDateTime>> existingFileModificationDate(const QString &pat
 
 // Whether the path leads to anything, symbolic links followed.
 bool pathExists(const QString &path);
+// Whether the path leads to a folder, symbolic links followed.
+bool isFolder(const QString &path);
 
 // Whether an entry that a path led to a moment ago is gone, by the error (errno) of a call that examined it:
 // it was removed or renamed, a folder on its way was, or the path is too long for the system to name.

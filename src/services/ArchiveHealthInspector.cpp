@@ -97,6 +97,13 @@ bool somethingExists(const QString &path)
     return !path.isEmpty() && pathExists(path);
 }
 
+// Whether the path leads to a regular file, symbolic links followed.
+bool leadsToAFile(const QString &path)
+{
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 void addSaturating(qint64 &sum, qint64 value)
 {
     if (__builtin_add_overflow(sum, value, &sum))
@@ -268,7 +275,10 @@ Result<QStringList> ArchiveHealthInspector::transcriptRecordURLs() const
                                             .arg(entry.relativePath, QString::fromLocal8Bit(std::strerror(entry.statusError))));
             return Visit::stop;
         }
-        if (S_ISREG(entry.status.st_mode) && entry.path.endsWith(recordSuffix))
+        // Anything else of a record's name that leads to no file (a folder, a pipe, a socket, a device, or a link
+        // to one of them or to nothing) is where the store looks for a transcript and finds none it can read: it is
+        // listed, as unreadable, for the user to mend. A link to a file is no record.
+        if (entry.path.endsWith(recordSuffix) && (S_ISREG(entry.status.st_mode) || !leadsToAFile(entry.path)))
             records.append(entry.path);
         return Visit::descend;
     };
@@ -284,8 +294,9 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
     item.id = QDir::cleanPath(recordURL);
     item.transcriptRecordURL = recordURL;
 
-    // Why it failed does not matter here: the record is reported as unreadable either way.
-    const Result<QByteArray> contents = readFileContents(recordURL);
+    // Why it failed matters only where the file was refused unread: the record is reported as unreadable
+    // either way.
+    const Result<QByteArray> contents = readFileContents(recordURL, TranscriptArchive::largestTranscriptFileSize);
     Result<TranscriptDocument> document =
         contents ? TranscriptDocument::fromJsonText(*contents) : std::unexpected(contents.error());
     if (contents)
@@ -296,9 +307,12 @@ ArchiveHealthItem ArchiveHealthInspector::inspectTranscriptRecord(const QString 
         item.updatedAt = modified ? std::optional(*modified) : std::nullopt;
         item.transcriptHealth = ArchiveTranscriptHealth::invalid;
         item.mediaHealth = ArchiveMediaHealth::unknown;
-        item.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record. It was left "
+        const bool refused = !contents
+            && (contents.error().is(FileRefusal::notRegularFile) || contents.error().is(FileRefusal::tooLarge));
+        item.invalidExplanation = QStringLiteral("Quorvane could not read this transcript record.%1 It was left "
                                                  "unchanged. Reveal the record in the file manager to inspect it or "
-                                                 "restore it from a backup.");
+                                                 "restore it from a backup.")
+                                      .arg(refused ? QLatin1Char(' ') + contents.error().message : QString());
         return item;
     }
 

@@ -125,7 +125,7 @@ Result<TranscriptDocument> ExistingTranscriptImporter::makeTranscript(const Sour
     // One read serves the snapshot, its digest and the body, so a file that changes while it is being
     // promoted cannot give a body other than the bytes that were checked. An unreadable file is snapshotted
     // as zero bytes, as a listing snapshots it.
-    Result<QByteArray> data = readFileContents(asset->path);
+    Result<QByteArray> data = readFileContents(asset->path, SourceArtifactParser::largestFileSize);
     const bool read = data.has_value();
     QByteArray bytes = read ? std::move(*data) : QByteArray();
     // Only a text file's body takes its bytes. A caption file's go into its snapshot, which lets them go once

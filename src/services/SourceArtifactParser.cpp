@@ -526,7 +526,7 @@ QString SourceArtifactParser::artifactID(const RecordingAsset &asset, const QStr
 SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,
                                               const QDateTime &now) const
 {
-    return snapshot(asset, recordingFolderPath, now, readFileContents(asset.path).value_or(QByteArray()));
+    return snapshot(asset, recordingFolderPath, now, readFileContents(asset.path, largestFileSize).value_or(QByteArray()));
 }
 
 SourceArtifact SourceArtifactParser::snapshot(const RecordingAsset &asset, const QString &recordingFolderPath,

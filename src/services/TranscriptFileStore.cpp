@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const QString TranscriptFileStore::sampleTranscriptFileName = QStringLiteral("Quorvane-Sample.quorvane.json");
@@ -216,7 +217,10 @@ Result<std::optional<TranscriptFileStore::ReadTranscript>> TranscriptFileStore::
 
 std::optional<Error> TranscriptFileStore::oversizedTranscriptRefusal(const QString &path, qint64 largestSize)
 {
-    const qint64 size = QFileInfo(path).size();
+    struct stat status {};
+    if (::stat(nativePath(path).constData(), &status) != 0)
+        return std::nullopt;
+    const qint64 size = status.st_size;
     if (size <= largestSize)
         return std::nullopt;
     const QLocale locale = QLocale::system();
@@ -250,6 +254,12 @@ Result<TranscriptFileStore::ReadTranscript> TranscriptFileStore::readCandidate(c
         return std::unexpected(Error::decoding(
             QStringLiteral("The saved transcript of “%1” is damaged (%2) and was left unchanged. Repair or remove the "
                            "file, and the recording reads it again when it is next opened. It is at “%3”.")
+                .arg(recording.folderName, transcript.error().message, found)));
+    if (!transcript && transcript.error().is(FileRefusal::notRegularFile))
+        return std::unexpected(Error::fileSystem(
+            QStringLiteral("The saved transcript of “%1” could not be read: %2 It was left unchanged. Remove it or put "
+                           "the transcript file in its place, and the recording reads it again when it is next "
+                           "opened. It is at “%3”.")
                 .arg(recording.folderName, transcript.error().message, found)));
     if (!transcript)
         return std::unexpected(transcript.error());

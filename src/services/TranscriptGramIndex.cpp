@@ -77,7 +77,7 @@ bool readSummary(QDataStream &stream, TranscriptSummary &summary)
 
 TranscriptGramIndex TranscriptGramIndex::read(const QString &path)
 {
-    const Result<QByteArray> contents = readFileContents(path);
+    const Result<QByteArray> contents = readFileContents(path, largestFileSize);
     const Result<QDateTime> writtenAt = fileModificationDate(path);
     if (!contents || !writtenAt)
         return {};

@@ -34,6 +34,10 @@ public:
     // The stored form's version; a file of another version is rebuilt.
     static constexpr quint32 version = 2;
 
+    // Its runs are held in memory whole, as the file holds them: an archive whose file were larger could not be
+    // searched on most machines, so a file larger than this is taken for damaged, unread.
+    static constexpr qint64 largestFileSize = qint64(2) * 1024 * 1024 * 1024;
+
     // Empty when the file is missing, damaged or of another version: the search index then works the runs out
     // again from the transcripts.
     static TranscriptGramIndex read(const QString &path);

@@ -9,6 +9,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/OpenedFile.h"
 #include "services/SearchGrams.h"
+#include "services/TranscriptArchive.h"
 #include "services/TranscriptSearchIndexFile.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ const QString TranscriptSearchIndex::gramsFileName = QStringLiteral("TranscriptS
 
 Result<TranscriptDocument> readTranscriptDocument(const QString &path)
 {
-    Result<QByteArray> contents = readFileContents(path);
+    Result<QByteArray> contents = readFileContents(path, TranscriptArchive::largestTranscriptFileSize);
     if (!contents)
         return std::unexpected(contents.error());
     return TranscriptDocument::fromJsonText(std::move(*contents));

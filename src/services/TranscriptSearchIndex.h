@@ -220,5 +220,6 @@ private:
 };
 
 // A transcript file's document, exactly as stored (no version is raised here); the file's read error or the
-// decoding error when it cannot be read.
+// decoding error when it cannot be read, also for anything but a regular file and a file larger than any
+// transcript.
 Result<TranscriptDocument> readTranscriptDocument(const QString &path);

@@ -4,6 +4,7 @@
 #include "models/JsonMemberReader.h"
 #include "models/JsonReader.h"
 #include "platform/OpenedFile.h"
+#include "services/TranscriptArchive.h"
 
 #include <QUrl>
 
@@ -81,9 +82,11 @@ private:
 std::optional<QList<IndexFileEntry>> readIndexFileEntries(const OpenedFile &file)
 {
     EntryReader reader;
-    const JsonMemberReader members(file.size(), [&file](qint64 offset, char *into, qint64 length) {
-        return file.read(offset, into, length);
-    });
+    // An entry holds a transcript's document and its search text, each no larger than a transcript file.
+    constexpr qint64 longestEntry = 2 * TranscriptArchive::largestTranscriptFileSize + 1024 * 1024;
+    const JsonMemberReader members(
+        file.size(), [&file](qint64 offset, char *into, qint64 length) { return file.read(offset, into, length); },
+        JsonMemberReader::defaultWindow, longestEntry);
     if (!members.readMembers(reader))
         return std::nullopt;
     return std::move(reader.entries);

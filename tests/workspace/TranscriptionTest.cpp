@@ -2,7 +2,7 @@
 // transcription service with the whisper stand-in, over meeting folders with real speech.
 
 #include "EventLoopWaiting.h"
-#include "HeldPipe.h"
+#include "HeldFile.h"
 #include "MainThreadWatchdog.h"
 #include "MediaFixtures.h"
 #include "QStringPrinting.h"
@@ -128,7 +128,7 @@ TEST_F(TranscriptionTest, TheSupportingFilesAreSnapshottedOffTheWindowsThread)
     importAndWait(folders.path(QStringLiteral("Inbox")));
     const QString captionsPath = weekly.folderPath + QStringLiteral("/captions.vtt");
     ASSERT_TRUE(QFile::remove(captionsPath));
-    const HeldPipe held(captionsPath, std::chrono::seconds(2));
+    const HeldFile held(captionsPath, std::chrono::seconds(2));
     ASSERT_TRUE(held.isMade());
     const MainThreadWatchdog watchdog;
 
@@ -139,7 +139,7 @@ TEST_F(TranscriptionTest, TheSupportingFilesAreSnapshottedOffTheWindowsThread)
     const std::optional<TranscriptDocument> saved = savedTranscript(weekly);
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->sourceArtifacts.size(), 1);
-    EXPECT_EQ(saved->sourceArtifacts.first().byteCount, 0) << "the pipe ended without a byte";
+    EXPECT_EQ(saved->sourceArtifacts.first().byteCount, 0) << "the held file is empty";
 }
 
 // A run that heard nothing keeps its empty transcript, and says so rather than that a transcript was saved.
