@@ -100,8 +100,9 @@ TEST_F(DetailAreaTest, WhileTheRememberedFoldersAreReadTheListShowsThatItIsLoadi
 
     // Unreadable now: once read, nothing, so the start screen.
     for (const bool readable : {false, true}) {
-        if (readable)
+        if (readable) {
             ASSERT_TRUE(QDir().rename(folders.path(QStringLiteral("Unplugged")), folders.path(QStringLiteral("Inbox"))));
+        }
         HeldWorkers workers;
         QCoro::Task<> load = workspace->recordingImport().loadRememberedRecordingSourcesInBackground(false);
         EXPECT_TRUE(shows<RecordingChoiceListView>());
