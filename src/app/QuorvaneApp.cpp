@@ -5,6 +5,7 @@
 #include "platform/ApplicationSettingsFile.h"
 #include "platform/ApplicationSupport.h"
 #include "services/AutoTranscriptionQueueStore.h"
+#include "services/MediaDurationCache.h"
 #include "services/RecordingFolderParser.h"
 #include "services/RecordingNotificationService.h"
 #include "services/RecordingSourceStore.h"
@@ -58,7 +59,7 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
     , m_updaterController(QVersionNumber::fromString(QStringLiteral(QUORVANE_VERSION)), environment.updateFeedURL)
 {
     // Each collaborator is only constructed here; the first reads of stored state are the view model's.
-    RecordingFolderParser parser;
+    RecordingFolderParser parser(std::make_shared<MediaDurationCache>());
     TranscriptStore store;
     auto whisperProvisioner = std::make_shared<WhisperProvisioner>(
         WhisperResourceResolver(m_whisperSettingsStore, environment.resourceFolder), m_whisperSettingsStore,
@@ -124,7 +125,6 @@ QuorvaneApp::QuorvaneApp(Environment environment, QObject *parent)
                                                  m_mainWindow.get());
     connect(m_menus.get(), &ApplicationMenus::settingsRequested, this, &QuorvaneApp::showSettings);
     connect(m_menus.get(), &ApplicationMenus::toggleSidebarRequested, m_mainWindow.get(), &MainWindow::toggleSidebar);
-    connect(m_menus.get(), &ApplicationMenus::quitRequested, qApp, &QCoreApplication::quit);
 }
 
 QuorvaneApp::~QuorvaneApp()

@@ -1,3 +1,5 @@
+#include "app/ApplicationMenus.h"
+#include "app/EndingTrace.h"
 #include "app/ExitDeadline.h"
 #include "app/QuorvaneApp.h"
 #include "app/SingleInstance.h"
@@ -43,10 +45,12 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
 
+    EndingTrace ending;
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &application, &QCoreApplication::quit);
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &ending, &EndingTrace::quitOnSignal);
 
     QuorvaneApp app;
+    QObject::connect(&app.menus(), &ApplicationMenus::quitRequested, &ending, &EndingTrace::quitAsAsked);
     QObject::connect(&instance, &SingleInstance::activationRequested, &app, &QuorvaneApp::showMainWindow);
     app.showMainWindow();
     const int status = QApplication::exec();

@@ -77,14 +77,24 @@ QCoro::Task<> RecordingImportController::loadRememberedRecordingSources(
     // Only imports and forgetting move the generation: two loads with neither between them both apply.
     const quint64 generation = recordings.listGeneration();
     const QList<RecordingSource> sources = m_collaborators.sourceStore.sources();
+    // Until the list applies, the window says the folders are being read rather than that there are none.
+    const bool readsFolders = !sources.isEmpty();
+    if (readsFolders)
+        recordings.beginLoadingRecordings();
     QFuture<RecordingsController::RememberedList> parse =
         recordings.readRememberedList(BackgroundPriority::userInitiated, sources, std::move(alreadyParsed));
     RecordingsController::RememberedList parsed = co_await takeResult(parse);
-    if (!self || task.stop_requested() || generation != recordings.listGeneration())
+    if (!self)
         co_return;
-
-    recordings.setRecordingSources(sources);
-    applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
+    const bool isCurrent = !task.stop_requested() && generation == recordings.listGeneration();
+    if (isCurrent) {
+        recordings.setRecordingSources(sources);
+        applyRememberedRecordings(parsed.listed, selectSingleRecording, parsed.statuses);
+    }
+    if (readsFolders)
+        recordings.endLoadingRecordings();
+    if (!isCurrent)
+        co_return;
     releaseInBackground(std::move(parsed));
     m_controllers.watching.restartIfNeeded();
     // Whoever awaits the load then finds the index holding what the list shows.

@@ -159,7 +159,12 @@ protected:
         application.terminate();
         ASSERT_TRUE(application.waitForFinished(30000));
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(application.exitCode(), 0) << application.readAll().toStdString();
+        const QByteArray output = application.readAll();
+        EXPECT_EQ(application.exitCode(), 0) << output.toStdString();
+        // The session's log says what ended it.
+        EXPECT_TRUE(output.contains("Quorvane is quitting: it received SIGTERM from process "
+                                    + QByteArray::number(QCoreApplication::applicationPid())))
+            << output.toStdString();
         EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral(".quorvane.lock"))));
     }
 
