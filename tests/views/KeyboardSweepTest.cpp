@@ -486,6 +486,8 @@ TEST_F(KeyboardSweepTest, TheSheetsAndAlertsOverTheWindow)
     // The merge sheet of a person linked to a speaker, from the Speakers inspector.
     const std::optional<Person> ana = workspace->peopleCatalog().createPerson(QStringLiteral("Ana"), std::nullopt);
     ASSERT_TRUE(ana);
+    // Merging needs someone to merge with.
+    ASSERT_TRUE(workspace->peopleCatalog().createPerson(QStringLiteral("Bea"), std::nullopt));
     workspace->peopleCatalog().assignPerson(ana->id, QStringLiteral("Speaker 1"));
     transcriptPane().header()->toggle(TranscriptInspector::speakers)->click();
     settle();
