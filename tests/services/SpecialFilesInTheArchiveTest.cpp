@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -231,6 +232,15 @@ TEST_F(SpecialFilesInTheArchive, StoreFilesThatAreNoFilesAreRefusedAtOnce)
 // at once, as a damaged one is, and the application starts with fresh settings in a file of its own.
 TEST(SpecialSettingsFile, IsKeptAsideAtOnceAndFreshSettingsBegin)
 {
+    QTemporaryDir freshFolder;
+    const QString freshPath = freshFolder.filePath(QStringLiteral("Quorvane.conf"));
+    EXPECT_FALSE(prepareApplicationSettingsFile({}, freshPath));
+    const auto bytesOf = [](const QString &file) {
+        QFile opened(file);
+        return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
+    };
+    const QByteArray freshSettings = bytesOf(freshPath);
+    ASSERT_FALSE(freshSettings.isEmpty());
     for (const SpecialFileCase &special : specialFileCases()) {
         if (special.kind == SpecialFile::danglingLink)
             continue;
@@ -249,6 +259,6 @@ TEST(SpecialSettingsFile, IsKeptAsideAtOnceAndFreshSettingsBegin)
         EXPECT_TRUE(notice->startsWith(QStringLiteral("The settings file was damaged, so Quorvane started with fresh settings.")))
             << notice->toStdString();
         EXPECT_EQ(entryType(path), mode_t(S_IFREG));
-        EXPECT_EQ(QFileInfo(path).size(), 0);
+        EXPECT_EQ(bytesOf(path), freshSettings);
     }
 }
